@@ -1,0 +1,440 @@
+#include "core/data/db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace syt {
+
+namespace {
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.text();
+    return t;
+}
+
+// Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
+QString rewritePlaceholders(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = (c == u'[') ? QChar(u']') : c;
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == close) {
+                    if (close != u']' && j + 1 < n && sql[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            int j = int(sql.indexOf(u'\n', i));
+            if (j < 0)
+                j = n;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            names << sql.mid(i, j - i).toLower();
+            out += u'?';
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QVariant storable(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+void openFile(QSqlDatabase& db, const QString& path)
+{
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        throw DbError(errorText(db.lastError()));
+    QSqlQuery q(db);
+    // A file that is not SQLite only fails at the first read.
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+        if (!q.exec(QString::fromLatin1(pragma))) {
+            const QString err = errorText(q.lastError());
+            q.finish();
+            db.close();
+            throw DbError(err);
+        }
+        q.finish();
+    }
+}
+
+}  // namespace
+
+Db::Db(const QString& connectionName) : m_name(connectionName)
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+}
+
+Db::~Db()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+Db& Db::main()
+{
+    static Db db(QStringLiteral("syt"));
+    return db;
+}
+
+QSqlDatabase Db::handle() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3* Db::raw() const
+{
+    QVariant v = handle().driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3**>(v.data());
+    return nullptr;
+}
+
+void Db::ConnectDatabase(const QString& path)
+{
+    close();
+    const QString p = path.trimmed();
+    if (p.isEmpty())
+        throw DbError(QStringLiteral("没有指定数据库文件"));
+    if (!QFileInfo(p).isFile())
+        throw DbError(QStringLiteral("数据库文件不存在: %1").arg(p));
+    QSqlDatabase db = handle();
+    openFile(db, p);
+    m_path = p;
+    if (!hasTable(QStringLiteral("t_jbsz"))) {
+        close();
+        throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(p));
+    }
+}
+
+void Db::close()
+{
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        db.close();
+    m_path.clear();
+    m_inTransaction = false;
+}
+
+bool Db::connected() const
+{
+    return handle().isOpen();
+}
+
+QStringList Db::tableNames() const
+{
+    QStringList names;
+    QSqlQuery q(handle());
+    if (!q.exec(QStringLiteral(
+            "select name from sqlite_master where type in ('table','view') and name not like 'sqlite\\_%' escape '\\' order by name")))
+        throw DbError(errorText(q.lastError()));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QStringList Db::columnNames(const QString& table) const
+{
+    QStringList cols;
+    QSqlQuery q(handle());
+    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    while (q.next())
+        cols << q.value(0).toString();
+    return cols;
+}
+
+bool Db::hasTable(const QString& name) const
+{
+    return tableNames().contains(name, Qt::CaseInsensitive);
+}
+
+bool Db::hasColumn(const QString& table, const QString& column) const
+{
+    return columnNames(table).contains(column, Qt::CaseInsensitive);
+}
+
+void Db::execScript(const QString& sql)
+{
+    sqlite3* h = raw();
+    if (!h)
+        throw DbError(QStringLiteral("数据库未连接"));
+    char* err = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+int Db::exec(const QString& sql, const Params& params)
+{
+    Query q(*this, sql);
+    q.bind(params).exec();
+    return q.rowsAffected();
+}
+
+QVariant Db::scalar(const QString& sql, const Params& params)
+{
+    Query q(*this, sql);
+    q.bind(params).exec();
+    if (!q.next())
+        return {};
+    return q.value(0);
+}
+
+qint64 Db::lastInsertId()
+{
+    return sqlite3_last_insert_rowid(raw());
+}
+
+QString Db::schemaSql()
+{
+    QFile f(QStringLiteral(":/core/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("缺少数据库结构脚本"));
+    return QString::fromUtf8(f.readAll());
+}
+
+void Db::CreateDatabase(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("文件已存在: %1").arg(path));
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    {
+        Db db(QStringLiteral("syt-create-") + path);
+        QSqlDatabase h = db.handle();
+        openFile(h, tmp);
+        try {
+            db.execScript(QStringLiteral("BEGIN;") + schemaSql() + QStringLiteral(";COMMIT;"));
+        } catch (...) {
+            h.close();
+            QFile::remove(tmp);
+            throw;
+        }
+        // Leave the file self-contained before it is renamed into place.
+        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        h.close();
+    }
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    if (!QFile::rename(tmp, path)) {
+        QFile::remove(tmp);
+        throw DbError(QStringLiteral("无法创建数据库文件: %1").arg(path));
+    }
+}
+
+// ---- Query ----
+
+Query::Query(Db& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db.handle())
+{
+    const QString converted = rewritePlaceholders(sql, m_names);
+    m_values.resize(m_names.size());
+    m_bound.fill(false, m_names.size());
+    m_query.setForwardOnly(true);
+    if (!db.connected())
+        throw DbError(QStringLiteral("数据库未连接"));
+    if (!m_query.prepare(converted))
+        throw DbError(errorText(m_query.lastError()) + QStringLiteral("\n") + sql);
+}
+
+Query& Query::bind(const QString& name, const QVariant& value)
+{
+    QString key = name.toLower();
+    if (!key.startsWith(u':'))
+        key.prepend(u':');
+    bool found = false;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i] == key) {
+            m_values[i] = storable(value);
+            m_bound[i] = true;
+            found = true;
+        }
+    }
+    if (!found)
+        throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, m_sql));
+    return *this;
+}
+
+Query& Query::bind(const Params& params)
+{
+    for (const auto& [name, value] : params)
+        bind(name, value);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (!m_bound[i])
+            throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql));
+        m_query.bindValue(i, m_values[i]);
+    }
+    if (!m_query.exec())
+        throw DbError(errorText(m_query.lastError()) + QStringLiteral("\n") + m_sql);
+    m_record = m_query.record();
+    m_executed = true;
+    return *this;
+}
+
+bool Query::next()
+{
+    return m_query.next();
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_record.count(); ++i)
+        names << m_record.fieldName(i);
+    return names;
+}
+
+bool Query::hasField(const QString& name) const
+{
+    return m_record.indexOf(name) >= 0;
+}
+
+int Query::index(const QString& column) const
+{
+    const int i = m_record.indexOf(column);
+    if (i < 0)
+        throw DbError(QStringLiteral("没有字段 %1: %2").arg(column, m_sql));
+    return i;
+}
+
+QVariant Query::value(const QString& column) const
+{
+    return m_query.value(index(column));
+}
+
+QVariant Query::value(int i) const
+{
+    return m_query.value(i);
+}
+
+QString Query::str(const QString& column) const
+{
+    return value(column).toString();
+}
+
+int Query::toInt(const QString& column) const
+{
+    return int(value(column).toLongLong());
+}
+
+qint64 Query::toInt64(const QString& column) const
+{
+    return value(column).toLongLong();
+}
+
+double Query::dbl(const QString& column) const
+{
+    return value(column).toDouble();
+}
+
+bool Query::flag(const QString& column) const
+{
+    return value(column).toLongLong() != 0;
+}
+
+bool Query::isNull(const QString& column) const
+{
+    return value(column).isNull();
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Db& db) : m_db(db)
+{
+    if (db.m_inTransaction)
+        throw DbError(QStringLiteral("事务不能嵌套"));
+    db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    db.m_inTransaction = true;
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+            // A failed rollback leaves nothing more to do here; SQLite undoes the
+            // open transaction when the connection closes.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("事务未开始"));
+    m_db.execScript(QStringLiteral("COMMIT"));
+    m_open = false;
+    m_db.m_inTransaction = false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_db.m_inTransaction = false;
+    if (sqlite3_get_autocommit(m_db.raw()) == 0)
+        m_db.execScript(QStringLiteral("ROLLBACK"));
+}
+
+}  // namespace syt

@@ -1,0 +1,134 @@
+#pragma once
+// The one database connection and the small query layer every module uses.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+#include <utility>
+
+struct sqlite3;
+
+namespace syt {
+
+// Any database failure: connection, SQL, constraint. Carries the driver's text.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+using Params = QVector<std::pair<QString, QVariant>>;
+
+class Db {
+public:
+    // connectionName must be unique per instance; the program's own connection is main().
+    explicit Db(const QString& connectionName = QStringLiteral("syt"));
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // The program's connection, shared by every screen.
+    static Db& main();
+
+    // Closes any open file, then opens path. Throws DbError when the path is empty,
+    // the file is missing, is not an SQLite file, or holds no settings table t_jbsz.
+    void ConnectDatabase(const QString& path);
+    void close();
+    bool connected() const;
+    QString path() const { return m_path; }
+    QSqlDatabase handle() const;
+    sqlite3* raw() const;
+
+    // Names of tables and views of the open file, internal sqlite_ tables left out.
+    QStringList tableNames() const;
+    // Column names of a table or view in their declared order; empty when unknown.
+    QStringList columnNames(const QString& table) const;
+    bool hasTable(const QString& name) const;
+    bool hasColumn(const QString& table, const QString& column) const;
+
+    // Runs several statements separated by ';' (schema scripts). Throws DbError.
+    void execScript(const QString& sql);
+    // One statement with named parameters; returns the number of rows changed.
+    int exec(const QString& sql, const Params& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    qint64 lastInsertId();
+
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Writes a fresh database at schema version 235 to path (which must not exist).
+    static void CreateDatabase(const QString& path);
+    // The schema script shipped with the program.
+    static QString schemaSql();
+
+private:
+    friend class Transaction;
+    QString m_name;
+    QString m_path;
+    bool m_inTransaction = false;
+};
+
+// One statement. Named placeholders (:a, :users) are bound by name; every name used in
+// the text must be bound, or exec() fails, as an unbound parameter is a caller's bug.
+class Query {
+public:
+    Query(Db& db, const QString& sql);
+    Query& bind(const QString& name, const QVariant& value);
+    Query& bind(const Params& params);
+    Query& exec();
+
+    bool next();
+    // Reads every remaining row into memory and returns the number (a record count).
+    QSqlRecord record() const { return m_query.record(); }
+    QStringList fieldNames() const;
+    bool hasField(const QString& name) const;
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    QString str(const QString& column) const;
+    int toInt(const QString& column) const;
+    qint64 toInt64(const QString& column) const;
+    double dbl(const QString& column) const;
+    bool flag(const QString& column) const;
+    bool isNull(const QString& column) const;
+    int rowsAffected() const { return m_query.numRowsAffected(); }
+    QVariant lastInsertId() const { return m_query.lastInsertId(); }
+    QSqlQuery& raw() { return m_query; }
+
+private:
+    int index(const QString& column) const;
+    Db& m_db;
+    QString m_sql;
+    QStringList m_names;  // placeholder names in order of appearance, with ':'
+    QVector<QVariant> m_values;
+    QVector<bool> m_bound;
+    QSqlQuery m_query;
+    mutable QSqlRecord m_record;
+    bool m_executed = false;
+};
+
+// BEGIN IMMEDIATE takes the write lock at once, so numbers drawn inside are unique
+// across program instances. Rolls back unless commit() ran. Never nested.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Db& m_db;
+    bool m_open = false;
+};
+
+}  // namespace syt

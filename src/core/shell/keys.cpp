@@ -1,0 +1,98 @@
+#include "core/shell/keys.h"
+
+namespace syt {
+
+int NewUserId = 0;
+int NewCompanyId = 0;
+int NewGoodsId = 0;
+int NewMemberId = 0;
+int NewPriceStrategyId = 0;
+int NewBillSeq = 0;
+int NewSettleSeq = 0;
+
+namespace {
+
+int nextOf(Db& db, const QString& sql, int& shared)
+{
+    Query q(db, sql);
+    q.exec();
+    int id = 1;
+    if (q.next())
+        id = int(q.value(0).toLongLong()) + 1;  // max() of nothing is null, read as 0
+    shared = id;
+    return id;
+}
+
+int nextCounter(Db& db, const QString& sql, int goodsid)
+{
+    Query q(db, sql);
+    q.bind(QStringLiteral(":a"), goodsid).exec();
+    if (q.next())
+        return int(q.value(0).toLongLong()) + 1;
+    return 1;
+}
+
+}  // namespace
+
+int NextUserId(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(userid) as id from t_user_id"), NewUserId);
+}
+
+int NextCompanyId(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(companyid) as id from t_company_id"), NewCompanyId);
+}
+
+int NextGoodsId(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(goodsid) as id from t_goods_id"), NewGoodsId);
+}
+
+int NextMemberId(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(memberid) as id from t_member_id"), NewMemberId);
+}
+
+int NextPriceStrategyId(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(jgclid) as id from t_price_cl_id"), NewPriceStrategyId);
+}
+
+int NextBillSeq(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(bseqid) as id from t_bseqid"), NewBillSeq);
+}
+
+int NextSettleSeq(Db& db)
+{
+    return nextOf(db, QStringLiteral("select max(jsbseqid) as id from t_js_bseqid"), NewSettleSeq);
+}
+
+int NextPackNo(Db& db, int goodsid)
+{
+    return nextCounter(db, QStringLiteral("select packno from t_packno where goodsid=:a"), goodsid);
+}
+
+int NextPackReturnNo(Db& db, int goodsid)
+{
+    return nextCounter(db, QStringLiteral("select packthno from t_packthno where goodsid=:a"), goodsid);
+}
+
+void StorePackNo(Db& db, int goodsid, int packno)
+{
+    if (db.exec(QStringLiteral("update t_packno set packno=:b where goodsid=:a"),
+                {{QStringLiteral(":a"), goodsid}, {QStringLiteral(":b"), packno}}) == 0)
+        db.exec(QStringLiteral("insert into t_packno(goodsid,packno) values(:a,:b)"),
+                {{QStringLiteral(":a"), goodsid}, {QStringLiteral(":b"), packno}});
+}
+
+void StorePackReturnNo(Db& db, int goodsid, int packthno)
+{
+    if (db.exec(QStringLiteral("update t_packthno set packthno=:b where goodsid=:a"),
+                {{QStringLiteral(":a"), goodsid}, {QStringLiteral(":b"), packthno}}) == 0)
+        db.exec(QStringLiteral("insert into t_packthno(goodsid,packthno) values(:a,:b)"),
+                {{QStringLiteral(":a"), goodsid}, {QStringLiteral(":b"), packthno}});
+}
+
+}  // namespace syt

@@ -1,0 +1,36 @@
+#pragma once
+// Money and quantity arithmetic: amounts are doubles, stored and compared through fixed
+// decimal round trips, and shown through one formatter.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace syt {
+
+// "%.2f" and "%.6f" round trips: what a stored amount and a stored unit price become.
+double Round2(double v);
+double Round6(double v);
+
+// The texts of those round trips, as written to work tables and shown in boxes.
+QString Fmt2(double v);
+QString Fmt6(double v);
+
+// Whole-number rounding with halves away from zero. A value that is a half in decimal but
+// stored a hair below it (2.675 * 100) still counts as a half.
+qint64 RoundHalfUp(double x);
+
+// The general number format: the shortest decimal text with up to 15 significant digits,
+// no trailing zeros ("12.5", "3", "0.1").
+QString FloatToStr(double v);
+
+// Text to number in the general format; ok is false for anything that is not a number.
+double StrToFloat(const QString& s, bool* ok = nullptr);
+double StrToFloatDef(const QString& s, double def);
+
+// Renders a grid or report pattern: "0", "0.00", "#,##0.00", "0.00%", "记录:0", and
+// sectioned patterns "positive;negative;zero". An empty pattern gives FloatToStr.
+// '0' is a forced digit, '#' an optional one, ',' asks for thousands separators; text in
+// quotes and every other character is copied as it stands.
+QString FormatFloat(const QString& pattern, double v);
+
+}  // namespace syt

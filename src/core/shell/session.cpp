@@ -1,0 +1,11 @@
+#include "core/shell/session.h"
+
+namespace syt {
+
+Session& Session::current()
+{
+    static Session s;
+    return s;
+}
+
+}  // namespace syt

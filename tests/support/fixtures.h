@@ -1,0 +1,39 @@
+#pragma once
+// Shared test fixtures: a fresh shop database in a temp folder, which is also the
+// program folder (config.ini, Layout/, prints/ land there).
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace syt::test {
+
+class TempShop {
+public:
+    // Makes the temp folder the program folder and creates data.db from the schema.
+    // With connect, Db::main() is connected to it.
+    explicit TempShop(bool connect = true);
+    ~TempShop();
+
+    QString dir() const;           // with trailing '/'
+    QString dbPath() const;        // dir() + "data.db"
+    QString file(const QString& name) const { return dir() + name; }
+    Db& db() { return Db::main(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// gtest fixture holding a TempShop connected through Db::main().
+class ShopTest : public ::testing::Test {
+protected:
+    void SetUp() override { shop = std::make_unique<TempShop>(); }
+    void TearDown() override { shop.reset(); }
+    Db& db() { return Db::main(); }
+    std::unique_ptr<TempShop> shop;
+};
+
+}  // namespace syt::test
