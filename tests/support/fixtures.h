@@ -11,6 +11,9 @@
 
 namespace syt::test {
 
+// Writes a fresh shop database (schema, administrator, rights) to path.
+void CopyFreshShop(const QString& path);
+
 class TempShop {
 public:
     // Makes the temp folder the program folder and creates data.db from the schema.

@@ -247,7 +247,7 @@ QString Db::schemaSql()
     return QString::fromUtf8(f.readAll());
 }
 
-void Db::CreateDatabase(const QString& path)
+void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& seed)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("文件已存在: %1").arg(path));
@@ -258,7 +258,11 @@ void Db::CreateDatabase(const QString& path)
         QSqlDatabase h = db.handle();
         openFile(h, tmp);
         try {
-            db.execScript(QStringLiteral("BEGIN;") + schemaSql() + QStringLiteral(";COMMIT;"));
+            db.execScript(QStringLiteral("BEGIN;") + schemaSql());
+            db.m_path = tmp;
+            if (seed)
+                seed(db);
+            db.execScript(QStringLiteral("COMMIT;"));
         } catch (...) {
             h.close();
             QFile::remove(tmp);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -64,8 +65,9 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
-    // Writes a fresh database at schema version 235 to path (which must not exist).
-    static void CreateDatabase(const QString& path);
+    // Writes a fresh database at schema version 235 to path (which must not exist). seed runs
+    // in the same transaction; the file only appears when everything succeeded.
+    static void CreateDatabase(const QString& path, const std::function<void(Db&)>& seed = {});
     // The schema script shipped with the program.
     static QString schemaSql();
 

@@ -1,0 +1,45 @@
+#include "core/shell/passwords.h"
+
+#include "core/data/inifile.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+namespace syt {
+
+namespace {
+void ensureSodium()
+{
+    static const bool ok = sodium_init() >= 0;
+    if (!ok)
+        throw std::runtime_error("libsodium init failed");
+}
+}  // namespace
+
+QString HashPassword(const QString& password)
+{
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString& hash, const QString& password)
+{
+    ensureSodium();
+    const QByteArray h = hash.toLatin1();
+    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+QString DefaultPassword()
+{
+    return Config().ReadString(QStringLiteral("DATA"), QStringLiteral("MORENMIMA"), QStringLiteral("666"));
+}
+
+}  // namespace syt

@@ -1,0 +1,32 @@
+#pragma once
+// The fixed rights tree and the right check. A row (userid, right name) of t_user_qx
+// grants a right; the texts are stored data and must match exactly.
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QVector>
+
+namespace syt {
+
+struct RightNode {
+    enum Kind { Root, Group, Right };
+    Kind kind;
+    QString text;
+};
+
+// Root 全部权限, eight groups and their rights, in tree order (the order a save writes).
+const QVector<RightNode>& RightsTree();
+
+// True when the user holds the right.
+bool HasRight(Db& db, int userid, const QString& right);
+
+// The two refusal wordings: "系统管理" (A) and "系统管理员" (B).
+enum class RefusalWording { A, B };
+QString RefusalText(const QString& right, RefusalWording wording = RefusalWording::A);
+
+// Replaces the user's rights with the given names, in one transaction.
+void SaveRights(Db& db, int userid, const QStringList& names);
+QStringList LoadRights(Db& db, int userid);
+
+}  // namespace syt

@@ -1,0 +1,135 @@
+#include "core/data/db.h"
+#include "core/shell/newshop.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+TEST(Connect, FailuresAreRaised)
+{
+    QTemporaryDir dir;
+    Db db(QStringLiteral("t-connect"));
+    EXPECT_THROW(db.ConnectDatabase(QString()), DbError);
+    EXPECT_THROW(db.ConnectDatabase(QStringLiteral("   ")), DbError);
+    EXPECT_THROW(db.ConnectDatabase(dir.filePath(QStringLiteral("missing.db"))), DbError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.db"))));  // not created
+
+    const QString junk = dir.filePath(QStringLiteral("junk.db"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_THROW(db.ConnectDatabase(junk), DbError);
+    EXPECT_FALSE(db.connected());
+
+    // An SQLite file of another program.
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    {
+        Db o(QStringLiteral("t-other"));
+        Db::CreateDatabase(other);
+        o.ConnectDatabase(other);
+        o.exec(QStringLiteral("drop table t_jbsz"));
+    }
+    EXPECT_THROW(db.ConnectDatabase(other), DbError);
+}
+
+TEST(Connect, PathWithBlanksAndSemicolon)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"my shop/data.db", "a;b/data.db"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QDir().mkpath(QFileInfo(path).path());
+        CopyFreshShop(path);
+        Db db(QStringLiteral("t-blank"));
+        EXPECT_NO_THROW(db.ConnectDatabase(QStringLiteral("  ") + path + QStringLiteral(" ")));
+        EXPECT_TRUE(db.connected());
+        EXPECT_EQ(db.scalar(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("235"));
+    }
+}
+
+class DbTest : public ShopTest {};
+
+TEST_F(DbTest, NamedParametersAndTypedAccess)
+{
+    db().exec(QStringLiteral("insert into t_log(czrq,userid,czzy) values(:d,:users,:t)"),
+              {{QStringLiteral(":d"), QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))},
+               {QStringLiteral(":users"), 7},
+               {QStringLiteral(":t"), QStringLiteral("[测试]")}});
+    Query q(db(), QStringLiteral("select * from t_log where userid=:a and czzy=:b and czrq>=:a2"));
+    q.bind(QStringLiteral(":a"), 7).bind(QStringLiteral(":b"), QStringLiteral("[测试]"));
+    q.bind(QStringLiteral(":a2"), QDate(2026, 3, 1)).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("CZRQ")), QStringLiteral("2026-03-01 09:05:07"));
+    EXPECT_EQ(q.toInt(QStringLiteral("userid")), 7);
+    EXPECT_TRUE(q.hasField(QStringLiteral("czzy")));
+    EXPECT_FALSE(q.hasField(QStringLiteral("nope")));
+    EXPECT_THROW(q.value(QStringLiteral("nope")), DbError);
+    EXPECT_FALSE(q.next());
+
+    // A repeated name binds every occurrence; a colon inside quotes is no parameter.
+    EXPECT_EQ(db().scalar(QStringLiteral("select (:x + :x) || ':y'"), {{QStringLiteral(":x"), 2}}).toString(),
+              QStringLiteral("4:y"));
+}
+
+TEST_F(DbTest, UnboundParameterAndBadSqlFail)
+{
+    Query q(db(), QStringLiteral("select * from t_log where userid=:a and czzy=:b"));
+    q.bind(QStringLiteral(":a"), 1);
+    EXPECT_THROW(q.exec(), DbError);
+    EXPECT_THROW(q.bind(QStringLiteral(":zz"), 1), DbError);
+    EXPECT_THROW(Query(db(), QStringLiteral("select nope from t_log")), DbError);
+    EXPECT_THROW(db().exec(QStringLiteral("select * from no_such_table")), DbError);
+}
+
+TEST_F(DbTest, TransactionsCommitRollBackAndDoNotNest)
+{
+    {
+        Transaction t(db());
+        db().exec(QStringLiteral("insert into t_log(czzy) values('a')"));
+        EXPECT_THROW(Transaction inner(db()), DbError);
+        t.commit();
+    }
+    {
+        Transaction t(db());
+        db().exec(QStringLiteral("insert into t_log(czzy) values('b')"));
+    }  // not committed
+    try {
+        Transaction t(db());
+        db().exec(QStringLiteral("insert into t_log(czzy) values('c')"));
+        db().exec(QStringLiteral("insert into no_such_table values(1)"));
+        t.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(czzy) from t_log")).toString(), QStringLiteral("a"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
+{
+    Db other(QStringLiteral("t-other-writer"));
+    other.ConnectDatabase(shop->dbPath());
+    other.execScript(QStringLiteral("PRAGMA busy_timeout=50"));
+    Transaction t(db());
+    EXPECT_THROW(Transaction t2(other), DbError);
+    t.commit();
+    Transaction t3(other);
+    t3.commit();
+}
+
+TEST_F(DbTest, TableAndColumnLists)
+{
+    const QStringList tables = db().tableNames();
+    EXPECT_TRUE(tables.contains(QStringLiteral("t_goods_info")));
+    EXPECT_TRUE(tables.contains(QStringLiteral("t_detail")));  // views too
+    EXPECT_FALSE(tables.contains(QStringLiteral("sqlite_sequence")));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("T_RC")));
+    const QStringList cols = db().columnNames(QStringLiteral("t_buy_tj"));
+    EXPECT_EQ(cols.first(), QStringLiteral("ID"));
+    EXPECT_TRUE(cols.contains(QStringLiteral("dh")));
+    EXPECT_TRUE(db().hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("bbh")));
+    EXPECT_TRUE(db().columnNames(QStringLiteral("no_such")).isEmpty());
+}
