@@ -1,0 +1,29 @@
+#pragma once
+// A generated shop for benchmarks: 10,000 goods in a three-level class tree, 300 partners,
+// 20 employees, 2,000 members, 6 warehouses, and 1,000,000 posted document lines over two
+// years across every business type, with their headers, settlement and cash-book rows.
+// Deterministic: the same options give the same file.
+
+#include <QString>
+
+namespace syt::bench {
+
+struct GenOptions {
+    int goods = 10000;
+    int partners = 300;
+    int employees = 20;
+    int members = 2000;
+    int lines = 1000000;
+    int linesPerDocument = 5;
+    QString firstDay = QStringLiteral("2025-01-01");
+    int days = 730;
+};
+
+// Writes a new database at path (which must not exist).
+void GenerateShop(const QString& path, const GenOptions& options = {});
+
+// The shared benchmark shop: $SYT_BENCH_DB, or bench-shop.db beside the benchmark programs;
+// generated on first use.
+QString BenchShopPath();
+
+}  // namespace syt::bench
