@@ -1,0 +1,99 @@
+#include "ui/kit/f_base_1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace syt::ui {
+
+Tt_base_1::Tt_base_1(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setFont(screenFont());
+    resize(812, 526);
+}
+
+Tt_base_1::~Tt_base_1()
+{
+    if (m_filtering)
+        qApp->removeEventFilter(this);
+}
+
+QFont Tt_base_1::screenFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPixelSize(12);
+    return f;
+}
+
+bool Tt_base_1::FormKeyDown(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_escCloses) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool Tt_base_1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        // A key goes first to the focus widget (or the window without one), then climbs to
+        // the parents that the receiver leaves it to: preview it once, at the first receiver.
+        QWidget* first = QWidget::keyboardGrabber();
+        if (!first)
+            first = QApplication::focusWidget();
+        if (!first)
+            first = QApplication::activeWindow();
+        if (w == first && w->window() == this && isVisible())
+            return FormKeyDown(static_cast<QKeyEvent*>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tt_base_1::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_filtering) {
+        qApp->installEventFilter(this);
+        m_filtering = true;
+    }
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void Tt_base_1::hideEvent(QHideEvent* e)
+{
+    if (m_filtering && !e->spontaneous()) {
+        qApp->removeEventFilter(this);
+        m_filtering = false;
+    }
+    QDialog::hideEvent(e);
+}
+
+void Tt_base_1::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        // The preview decides; a screen that keeps Esc stays open.
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // No default button: Enter belongs to the screen's own controls.
+        e->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void Tt_base_1::done(int r)
+{
+    FormClose();
+    QDialog::done(r);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,46 @@
+#pragma once
+// Tt_base_1: the base of almost every screen. A dialog-sized window centred on the
+// desktop that sees every key before the focused control (key preview) and closes on
+// Esc, also while a text box has the focus.
+//
+// Derived screens override FormKeyDown (calling the base first), FormShow (runs at
+// every show) and FormClose (runs once whenever the screen closes: Esc, a button that
+// calls close()/accept()/reject(), or the title bar).
+
+#include <QDialog>
+
+class QKeyEvent;
+
+namespace syt::ui {
+
+class Tt_base_1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tt_base_1(QWidget* parent = nullptr);
+    ~Tt_base_1() override;
+
+    // The screen font: 宋体, 12 pixels.
+    static QFont screenFont();
+
+protected:
+    // Key preview. Returns true when the key is used up. The base closes on Esc.
+    virtual bool FormKeyDown(QKeyEvent* e);
+    virtual void FormShow() {}
+    virtual void FormClose() {}
+    // Off for screens whose Esc must not close them.
+    void setEscCloses(bool on) { m_escCloses = on; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+public Q_SLOTS:
+    void done(int r) override;
+
+private:
+    bool m_escCloses = true;
+    bool m_filtering = false;
+};
+
+}  // namespace syt::ui

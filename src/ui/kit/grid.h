@@ -1,0 +1,164 @@
+#pragma once
+// The grid of every list, document and report screen: a read-only table over a snapshot
+// of rows, with the indicator column ("序号", row numbers, the focused row in bold),
+// footer items (counts and sums), header-click sorting, merged equal cells, column
+// layouts in Layout/<name>.ini and export of the whole grid.
+//
+//     grid->setColumns({{"代号", "goodsid", 40, "", true}, {"数量", "total", 50, "0.00"}});
+//     grid->setFooterItems({{FooterItem::Count, "", "记录:0", "goodsid"},
+//                           {FooterItem::Sum, "total", "0.00", "total"}});
+//     Query q(db, core::SomeStatement()); q.bind(...).exec(); grid->load(q);
+//     grid->currentValue("goodsid");   // the focused row, handed to the next screen
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <QVector>
+
+namespace syt {
+class Query;
+}
+
+namespace syt::ui {
+
+struct GridColumn {
+    QString caption;
+    QString field;       // the rows' column, matched ignoring letter case
+    int width = 80;      // pixels
+    QString format;      // number pattern for FormatFloat ("0.00"), or a date pattern
+                         // ("yyyy-MM-dd"); empty: the value as stored, numbers in the
+                         // general format
+    bool merge = false;  // merge equal adjacent cells, text vertically centred
+    Qt::Alignment align = {};  // empty: numbers right, everything else left
+    bool visible = true;
+};
+
+struct FooterItem {
+    enum Kind { Count, Sum };
+    Kind kind = Sum;
+    QString field;        // summed field (Sum)
+    QString format = QStringLiteral("0.00");
+    QString column;       // field of the column it shows under; empty: shown nowhere
+};
+
+// Rows of a grid. Row r of the model is row r on screen: sorting reorders the rows
+// themselves, so row numbers follow the current order.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent = nullptr);
+
+    void setColumns(const QVector<GridColumn>& columns);
+    const QVector<GridColumn>& columns() const { return m_columns; }
+    int columnOf(const QString& field) const;  // first column showing field, or -1
+
+    void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
+    // Reads every remaining row of an executed query.
+    void load(Query& q);
+    void clear();
+
+    const QStringList& fields() const { return m_fields; }
+    int fieldIndex(const QString& field) const;  // ignoring case, or -1
+    QVariant value(int row, const QString& field) const;
+    const QVector<QVariant>& rowValues(int row) const { return m_rows.at(row); }
+    // The text a cell shows.
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Stable sort by the column's stored values; numbers compare as numbers, texts by
+    // the locale's collation, empty values first. column < 0 leaves the order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The focused row, drawn bold in the indicator column.
+    void setFocusRow(int row);
+    int focusRow() const { return m_focusRow; }
+
+    static QString formatValue(const QVariant& v, const QString& format);
+    static bool isDateFormat(const QString& format);
+    static bool isNumber(const QVariant& v);
+
+private:
+    void mapColumns();
+    QVector<GridColumn> m_columns;
+    QVector<int> m_columnField;  // per column: index into m_fields or -1
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    int m_focusRow = -1;
+};
+
+class GridFooter;
+struct ExportTable;
+
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget* parent = nullptr);
+
+    GridModel* rows() const { return m_model; }
+    void setColumns(const QVector<GridColumn>& columns);
+    const QVector<GridColumn>& columns() const { return m_model->columns(); }
+    void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
+    void load(Query& q);
+    void clear();
+    int rowCount() const { return m_model->rowCount(); }
+
+    // The focused row (-1 when the grid is empty) and its values.
+    int currentRowIndex() const;
+    void setCurrentRowIndex(int row);
+    QVariant currentValue(const QString& field) const;
+
+    // Footer items, by index as the screens' texts name them.
+    void setFooterItems(const QVector<FooterItem>& items);
+    const QVector<FooterItem>& footerItems() const { return m_footerItems; }
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return m_footerVisible; }
+    // Count: the number of rows. Sum: the total, or an invalid value when no row has a
+    // value (the text is then empty, as the footer shows nothing).
+    QVariant footerValue(int item) const;
+    QString footerText(int item) const;
+    // The footer text under a grid column (empty when no item is bound to it).
+    QString footerTextForColumn(int column) const;
+
+    // Width of the indicator column ("序号" and row numbers); 0 hides it.
+    void setIndicatorWidth(int width);
+    QString indicatorCaption() const;
+
+    // Column order, widths and visibility in AppPaths::layoutDir() + name + ".ini".
+    // The default name is the screen's class name followed by the grid's objectName
+    // ("Tt_store_fb" + "cxgrd1"). Restore ignores a missing file and unknown columns.
+    QString layoutName() const;
+    bool saveLayout(const QString& name = QString()) const;
+    bool restoreLayout(const QString& name = QString());
+
+    // Every row, the visible columns in their on-screen order, with the footer.
+    ExportTable exportTable() const;
+
+Q_SIGNALS:
+    void currentRowChanged(int row);
+    // A double click anywhere in the grid; screens act on the focused row.
+    void gridDoubleClicked();
+
+protected:
+    void updateGeometries() override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void afterReset();
+    void updateSpans();
+    void invalidateFooter();
+    QString layoutPath(const QString& name) const;
+
+    GridModel* m_model;
+    GridFooter* m_footer;
+    QVector<FooterItem> m_footerItems;
+    bool m_footerVisible = true;
+    mutable QVector<QVariant> m_footerCache;
+    mutable bool m_footerValid = false;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,269 @@
+#include "ui/kit/grid_export.h"
+
+#include "core/data/inifile.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+namespace syt::ui {
+
+QString ExportFilter()
+{
+    return QStringLiteral("Excel文件 (*.xlsx)|*.xlsx|XML文件 (*.xml)|*.xml|文本文件 (*.txt)|*.txt|网页文件 (*.html)|*.html");
+}
+
+ExportFormat ExportFormatOf(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = int(name.lastIndexOf(u'.'));
+    if (dot < 0)
+        return ExportFormat::Unsupported;
+    const QString ext = name.mid(dot).toUpper();
+    if (ext == QLatin1String(".XLSX"))
+        return ExportFormat::Xlsx;
+    if (ext == QLatin1String(".XML"))
+        return ExportFormat::Xml;
+    if (ext == QLatin1String(".TXT"))
+        return ExportFormat::Text;
+    if (ext == QLatin1String(".HTML"))
+        return ExportFormat::Html;
+    return ExportFormat::Unsupported;
+}
+
+namespace {
+
+QString cannotWrite(const QString& fileName)
+{
+    return QStringLiteral("无法写入文件: %1").arg(fileName);
+}
+
+void commitText(const QString& fileName, const QByteArray& data)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw ExportError(cannotWrite(fileName));
+}
+
+QByteArray textExport(const ExportTable& t)
+{
+    QString out;
+    auto line = [&out](const QStringList& cells) {
+        QStringList clean;
+        for (QString c : cells) {
+            c.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            clean << c;
+        }
+        out += clean.join(u'\t') + QStringLiteral("\r\n");
+    };
+    line(t.captions);
+    for (const QStringList& r : t.texts)
+        line(r);
+    if (!t.footer.isEmpty())
+        line(t.footer);
+    // A byte-order mark lets spreadsheet programs read the Chinese text right.
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray xmlExport(const ExportTable& t)
+{
+    QByteArray data;
+    QXmlStreamWriter w(&data);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("grid"));
+    w.writeStartElement(QStringLiteral("columns"));
+    for (int c = 0; c < t.captions.size(); ++c) {
+        w.writeStartElement(QStringLiteral("column"));
+        w.writeAttribute(QStringLiteral("index"), QString::number(c));
+        w.writeAttribute(QStringLiteral("caption"), t.captions[c]);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    auto cells = [&](const QString& element, const QStringList& texts) {
+        w.writeStartElement(element);
+        for (int c = 0; c < texts.size(); ++c) {
+            w.writeStartElement(QStringLiteral("cell"));
+            w.writeAttribute(QStringLiteral("caption"), t.captions.value(c));
+            w.writeCharacters(texts[c]);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    };
+    w.writeStartElement(QStringLiteral("rows"));
+    for (const QStringList& r : t.texts)
+        cells(QStringLiteral("row"), r);
+    w.writeEndElement();
+    if (!t.footer.isEmpty())
+        cells(QStringLiteral("footer"), t.footer);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return data;
+}
+
+QByteArray htmlExport(const ExportTable& t, const QString& title)
+{
+    QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                               "<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 4px}"
+                               ".n{text-align:right}</style>\n</head>\n<body>\n<table>\n<thead>\n<tr>")
+                    .arg(title.toHtmlEscaped());
+    for (const QString& c : t.captions)
+        h += QStringLiteral("<th>%1</th>").arg(c.toHtmlEscaped());
+    h += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    for (int r = 0; r < t.texts.size(); ++r) {
+        h += QStringLiteral("<tr>");
+        for (int c = 0; c < t.texts[r].size(); ++c) {
+            const bool number = GridModel::isNumber(t.values.value(r).value(c));
+            h += (number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) + t.texts[r][c].toHtmlEscaped()
+                 + QStringLiteral("</td>");
+        }
+        h += QStringLiteral("</tr>\n");
+    }
+    h += QStringLiteral("</tbody>\n");
+    if (!t.footer.isEmpty()) {
+        h += QStringLiteral("<tfoot>\n<tr>");
+        for (const QString& c : t.footer)
+            h += QStringLiteral("<td class=\"n\">%1</td>").arg(c.toHtmlEscaped());
+        h += QStringLiteral("</tr>\n</tfoot>\n");
+    }
+    h += QStringLiteral("</table>\n</body>\n</html>\n");
+    return h.toUtf8();
+}
+
+// A grid number pattern as an Excel number format; text outside the digits is quoted.
+QString excelNumberFormat(const QString& pattern)
+{
+    QString out;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty()) {
+            out += u'"' + literal + u'"';
+            literal.clear();
+        }
+    };
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && QStringLiteral("0#.,%;").contains(c)) {
+            flush();
+            out += c;
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+void xlsxExport(const ExportTable& t, const QString& fileName)
+{
+    const QString tmp = fileName + QStringLiteral(".part");
+    QFile::remove(tmp);
+    const QByteArray path = QFile::encodeName(tmp);
+    lxw_workbook* wb = workbook_new(path.constData());
+    if (!wb)
+        throw ExportError(cannotWrite(fileName));
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+
+    QVector<lxw_format*> numberFormats;
+    for (int c = 0; c < t.captions.size(); ++c) {
+        const QString f = t.formats.value(c);
+        lxw_format* nf = nullptr;
+        if (!f.isEmpty() && !GridModel::isDateFormat(f)) {
+            nf = workbook_add_format(wb);
+            format_set_num_format(nf, excelNumberFormat(f).toUtf8().constData());
+        }
+        numberFormats << nf;
+        const int px = t.widths.value(c, 80);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, px / 7.0), nullptr);
+        worksheet_write_string(ws, 0, lxw_col_t(c), t.captions[c].toUtf8().constData(), bold);
+    }
+    for (int r = 0; r < t.texts.size(); ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        for (int c = 0; c < t.texts[r].size(); ++c) {
+            const QVariant& v = t.values.value(r).value(c);
+            if (GridModel::isNumber(v) && !GridModel::isDateFormat(t.formats.value(c)))
+                worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), numberFormats.value(c));
+            else if (!t.texts[r][c].isEmpty())
+                worksheet_write_string(ws, row, lxw_col_t(c), t.texts[r][c].toUtf8().constData(), nullptr);
+        }
+    }
+    if (!t.footer.isEmpty()) {
+        const lxw_row_t row = lxw_row_t(t.texts.size() + 1);
+        for (int c = 0; c < t.footer.size(); ++c) {
+            if (!t.footer[c].isEmpty())
+                worksheet_write_string(ws, row, lxw_col_t(c), t.footer[c].toUtf8().constData(), bold);
+        }
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR) {
+        QFile::remove(tmp);
+        throw ExportError(cannotWrite(fileName));
+    }
+    if (std::rename(path.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        QFile::remove(tmp);
+        throw ExportError(cannotWrite(fileName));
+    }
+}
+
+}  // namespace
+
+void WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Xlsx:
+        xlsxExport(table, fileName);
+        return;
+    case ExportFormat::Xml:
+        commitText(fileName, xmlExport(table));
+        return;
+    case ExportFormat::Text:
+        commitText(fileName, textExport(table));
+        return;
+    case ExportFormat::Html:
+        commitText(fileName, htmlExport(table, QFileInfo(fileName).completeBaseName()));
+        return;
+    case ExportFormat::Unsupported:
+        break;
+    }
+    throw ExportError(QStringLiteral("不支持的导出格式"));
+}
+
+void ExportGridWithDialog(Grid& grid, QWidget* parent)
+{
+    QString folder;
+    const IniFile config = Config();
+    if (config.exists())
+        folder = config.ReadString(QStringLiteral("CONFIG"), QStringLiteral("DAOCHULUJING"));
+    FileDialogRequest req;
+    req.kind = FileDialogRequest::Save;
+    req.title = QStringLiteral("导出为");
+    req.filter = ExportFilter();
+    req.defaultExt = QStringLiteral("xlsx");
+    req.initialDir = folder;
+    const QString file = RunFileDialog(req, parent ? parent : grid.window());
+    if (file.isEmpty())
+        return;
+    const ExportFormat format = ExportFormatOf(file);
+    if (format == ExportFormat::Unsupported) {
+        Msg(QStringLiteral("不支持的导出格式"), QStringLiteral("温馨提示"), QMessageBox::NoIcon, QMessageBox::Ok, parent);
+        return;
+    }
+    try {
+        WriteExport(grid.exportTable(), file, format);
+    } catch (const ExportError& e) {
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, parent);
+    }
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,53 @@
+#pragma once
+// Export of a whole grid to Excel (.xlsx), XML, text and HTML files.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+
+class QWidget;
+
+namespace syt::ui {
+
+class Grid;
+
+// What a grid shows, in on-screen column order: captions, every row (display texts and
+// stored values) and the footer texts (empty list: no footer).
+struct ExportTable {
+    QStringList captions;
+    QStringList formats;
+    QVector<int> widths;
+    QVector<QStringList> texts;
+    QVector<QVector<QVariant>> values;
+    QStringList footer;
+};
+
+enum class ExportFormat { Unsupported, Xlsx, Xml, Text, Html };
+
+// By the file name's extension in upper case: .XLSX, .XML, .TXT, .HTML.
+ExportFormat ExportFormatOf(const QString& fileName);
+
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Writes the table; the file appears only when complete (an existing file is replaced
+// then). Throws ExportError.
+void WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format);
+
+// The export button of list and report screens: asks for the file (starting in
+// [CONFIG] DAOCHULUJING), then writes every row of the grid in the format its
+// extension names, or says "不支持的导出格式".
+void ExportGridWithDialog(Grid& grid, QWidget* parent = nullptr);
+
+// The dialog's filter.
+QString ExportFilter();
+
+}  // namespace syt::ui

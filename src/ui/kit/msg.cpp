@@ -1,0 +1,97 @@
+#include "ui/kit/msg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+
+namespace syt::ui {
+
+namespace {
+
+MsgAnswerer& answerer()
+{
+    static MsgAnswerer a;
+    return a;
+}
+
+bool headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+}  // namespace
+
+MsgButton DefaultAnswer(MsgButtons buttons)
+{
+    if (buttons.testFlag(QMessageBox::Ok))
+        return QMessageBox::Ok;
+    if (buttons.testFlag(QMessageBox::Yes))
+        return QMessageBox::Yes;
+    for (unsigned b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1) {
+        if (buttons.testFlag(MsgButton(b)))
+            return MsgButton(b);
+    }
+    return QMessageBox::Ok;
+}
+
+MsgAnswerer SetMsgAnswerer(MsgAnswerer a)
+{
+    MsgAnswerer previous = std::move(answerer());
+    answerer() = std::move(a);
+    return previous;
+}
+
+MsgButton Msg(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons, QWidget* parent)
+{
+    if (buttons == QMessageBox::NoButton)
+        buttons = QMessageBox::Ok;
+    const MsgBox box{text, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, icon, buttons};
+    if (answerer())
+        return answerer()(box);
+    if (headless()) {
+        // A box nobody can answer would block a test for ever.
+        qWarning("Msg without an answerer: %s", qPrintable(text));
+        return DefaultAnswer(buttons);
+    }
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox mb(icon, box.caption, text, buttons, parent);
+    if (buttons.testFlag(QMessageBox::Cancel))
+        mb.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons.testFlag(QMessageBox::No))
+        mb.setEscapeButton(QMessageBox::No);
+    const int r = mb.exec();
+    if (r == QMessageBox::NoButton || r < 0)
+        return DefaultAnswer(buttons);
+    return MsgButton(r);
+}
+
+void ShowMessage(const QString& text, QWidget* parent)
+{
+    Msg(text, QString(), QMessageBox::NoIcon, QMessageBox::Ok, parent);
+}
+
+MsgCapture::MsgCapture(QVector<MsgButton> answers) : m_answers(std::move(answers))
+{
+    m_previous = SetMsgAnswerer([this](const MsgBox& box) {
+        m_boxes << box;
+        if (!m_answers.isEmpty())
+            return m_answers.takeFirst();
+        return DefaultAnswer(box.buttons);
+    });
+}
+
+MsgCapture::~MsgCapture()
+{
+    SetMsgAnswerer(std::move(m_previous));
+}
+
+QStringList MsgCapture::texts() const
+{
+    QStringList t;
+    for (const MsgBox& b : m_boxes)
+        t << b.text;
+    return t;
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,63 @@
+#pragma once
+// Every message box of the program goes through Msg, so that tests can see and answer
+// each box without showing anything.
+
+#include <QMessageBox>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace syt::ui {
+
+using MsgIcon = QMessageBox::Icon;              // NoIcon, Information, Warning, Critical, Question
+using MsgButton = QMessageBox::StandardButton;  // Ok, Cancel, Yes, No, ...
+using MsgButtons = QMessageBox::StandardButtons;
+
+// One box as it would be shown.
+struct MsgBox {
+    QString text;
+    QString caption;
+    MsgIcon icon = QMessageBox::NoIcon;
+    MsgButtons buttons = QMessageBox::Ok;
+};
+
+// Shows a modal box and returns the button pressed. An empty caption shows the program's
+// title, as plain notices do. Closing the box with its window button or Esc answers
+// Cancel or No when the box has one, else OK.
+MsgButton Msg(const QString& text, const QString& caption = QString(), MsgIcon icon = QMessageBox::NoIcon,
+              MsgButtons buttons = QMessageBox::Ok, QWidget* parent = nullptr);
+
+// A plain notice: the program's title as caption, no icon, OK.
+void ShowMessage(const QString& text, QWidget* parent = nullptr);
+
+// The answer a box gets when nobody chose one: OK, else Yes, else its first button.
+MsgButton DefaultAnswer(MsgButtons buttons);
+
+// Tests: while an answerer is installed it receives every box instead of the user.
+using MsgAnswerer = std::function<MsgButton(const MsgBox&)>;
+// Returns the previous one; an empty function shows real boxes again.
+MsgAnswerer SetMsgAnswerer(MsgAnswerer answerer);
+
+// Tests: records every box and answers from a queue (DefaultAnswer when it runs dry).
+// Restores the previous answerer when it goes out of scope.
+class MsgCapture {
+public:
+    explicit MsgCapture(QVector<MsgButton> answers = {});
+    ~MsgCapture();
+    MsgCapture(const MsgCapture&) = delete;
+    MsgCapture& operator=(const MsgCapture&) = delete;
+
+    void answer(MsgButton b) { m_answers << b; }  // appends to the queue
+    const QVector<MsgBox>& boxes() const { return m_boxes; }
+    int count() const { return int(m_boxes.size()); }
+    MsgBox last() const { return m_boxes.isEmpty() ? MsgBox{} : m_boxes.last(); }
+    QStringList texts() const;
+    void clear() { m_boxes.clear(); }
+
+private:
+    QVector<MsgButton> m_answers;
+    QVector<MsgBox> m_boxes;
+    MsgAnswerer m_previous;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,124 @@
+#include "ui/kit/waitwindow.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+
+namespace syt::ui {
+
+namespace {
+
+QPointer<TFrmWait>& theInstance()
+{
+    static QPointer<TFrmWait> w;
+    return w;
+}
+
+QStringList& textHistory()
+{
+    static QStringList h;
+    return h;
+}
+
+// The main form: the largest visible top-level window that is not the wait window.
+QWidget* mainForm(const QWidget* self)
+{
+    QWidget* best = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == self || !w->isVisible() || w->inherits("QMenu"))
+            continue;
+        if (w->objectName() == QLatin1String("Tt_main"))
+            return w;
+        if (!best || w->width() * w->height() > best->width() * best->height())
+            best = w;
+    }
+    return best;
+}
+
+}  // namespace
+
+TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TFrmWait"));
+    setFixedSize(520, 44);
+    setModal(false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("bvl1"));
+    bevel->setFrameShape(QFrame::Box);
+    bevel->setFrameShadow(QFrame::Raised);
+    bevel->setGeometry(0, 0, 520, 44);
+
+    m_ani1 = new QLabel(this);
+    m_ani1->setObjectName(QStringLiteral("ani1"));
+    m_ani1->setGeometry(8, 7, 33, 33);
+    m_ani1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+
+    m_lbl1 = new QLabel(this);
+    m_lbl1->setObjectName(QStringLiteral("lbl1"));
+    m_lbl1->setGeometry(48, 13, 459, 20);
+    m_lbl1->setWordWrap(true);
+    QFont f = m_lbl1->font();
+    f.setPixelSize(16);
+    m_lbl1->setFont(f);
+    QPalette p = m_lbl1->palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    m_lbl1->setPalette(p);
+
+    // Lives until the program ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
+}
+
+TFrmWait* TFrmWait::instance()
+{
+    return theInstance().data();
+}
+
+TFrmWait* TFrmWait::ensure()
+{
+    if (!theInstance())
+        theInstance() = new TFrmWait;
+    return theInstance().data();
+}
+
+const QStringList& TFrmWait::history()
+{
+    return textHistory();
+}
+
+QString TFrmWait::text() const
+{
+    return m_lbl1->text();
+}
+
+void TFrmWait::SetWaitText(const QString& t)
+{
+    m_lbl1->setText(t);
+    if (t.isEmpty()) {
+        hide();
+        return;
+    }
+    textHistory() << t;
+    if (!isVisible()) {
+        const QWidget* owner = mainForm(this);
+        const QRect area = owner ? owner->frameGeometry()
+                                 : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768));
+        move(area.center() - rect().center());
+        show();
+        raise();
+    }
+    // Paint now: the caller keeps the UI thread busy until it hides the window again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
+void ShowWait(const QString& text)
+{
+    TFrmWait::ensure()->SetWaitText(text);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The wait window shown around long operations. It does not process input: it is painted
+// once when shown and stays as painted while the caller keeps the UI thread busy.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+namespace syt::ui {
+
+// Shows the wait window with text, or hides it when text is empty. Calls do not nest: a
+// second call only replaces the text; the first empty call hides it.
+void ShowWait(const QString& text);
+
+// Scope guard: shows text now, hides the window when the scope ends, also on a throw.
+class WaitGuard {
+public:
+    explicit WaitGuard(const QString& text) { ShowWait(text); }
+    ~WaitGuard() { ShowWait(QString()); }
+    WaitGuard(const WaitGuard&) = delete;
+    WaitGuard& operator=(const WaitGuard&) = delete;
+};
+
+class TFrmWait : public QDialog {
+    Q_OBJECT
+public:
+    // The one instance, created on first use and kept until the program ends; nullptr
+    // before the first ShowWait.
+    static TFrmWait* instance();
+    static TFrmWait* ensure();
+
+    void SetWaitText(const QString& text);
+    QString text() const;
+
+    // Every text shown since the start (tests read what a long operation announced).
+    static const QStringList& history();
+
+private:
+    TFrmWait();
+    QLabel* m_lbl1 = nullptr;
+    QLabel* m_ani1 = nullptr;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,182 @@
+// Msg, the opener, the base forms, the wait window and the date box.
+#include "ui/kit/datebox.h"
+#include "ui/kit/f_base.h"
+#include "ui/kit/f_base_1.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/waitwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt::ui;
+
+TEST(Msg, CaptureRecordsEveryBoxAndAnswersFromTheQueue)
+{
+    MsgCapture cap({QMessageBox::Cancel});
+    EXPECT_EQ(Msg(QStringLiteral("您确认退出本软件吗?"), QStringLiteral("退出软件"), QMessageBox::Question,
+                  QMessageBox::Ok | QMessageBox::Cancel),
+              QMessageBox::Cancel);
+    // Queue empty: OK, else Yes.
+    EXPECT_EQ(Msg(QStringLiteral("a"), QStringLiteral("c"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No),
+              QMessageBox::Yes);
+    ShowMessage(QStringLiteral("操作成功"));
+    ASSERT_EQ(cap.count(), 3);
+    EXPECT_EQ(cap.boxes()[0].caption, QStringLiteral("退出软件"));
+    EXPECT_EQ(cap.boxes()[0].icon, QMessageBox::Question);
+    EXPECT_EQ(cap.boxes()[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    // A plain notice carries the program's title and OK only.
+    EXPECT_EQ(cap.last().text, QStringLiteral("操作成功"));
+    EXPECT_EQ(cap.last().caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(cap.last().buttons, QMessageBox::Ok);
+}
+
+TEST(Msg, NestedCapturesRestoreTheOuterOne)
+{
+    MsgCapture outer;
+    {
+        MsgCapture inner({QMessageBox::No});
+        EXPECT_EQ(Msg(QStringLiteral("x"), {}, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No), QMessageBox::No);
+        EXPECT_EQ(inner.count(), 1);
+    }
+    Msg(QStringLiteral("y"));
+    EXPECT_EQ(outer.texts(), QStringList{QStringLiteral("y")});
+}
+
+namespace {
+class Probe : public Tt_base_1 {
+public:
+    Probe()
+    {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("cxtxtdt1"));
+        ok = new QPushButton(QStringLiteral("确定"), this);
+        ok->move(0, 40);
+        connect(ok, &QPushButton::clicked, this, [this] { done(7); });
+    }
+    QLineEdit* edit;
+    QPushButton* ok;
+    int shows = 0;
+    int closes = 0;
+
+protected:
+    void FormShow() override { ++shows; }
+    void FormClose() override { ++closes; }
+};
+}  // namespace
+
+TEST(Opener, HookReceivesTheScreenAndReturnsItsResult)
+{
+    QStringList seen;
+    OpenCapture cap([&](QDialog& screen) {
+        screen.show();
+        seen << screen.objectName();
+        static_cast<Probe&>(screen).ok->click();
+        return screen.result();
+    });
+    Probe p;
+    p.setObjectName(QStringLiteral("probe"));
+    EXPECT_EQ(OpenModal(p), 7);
+    EXPECT_EQ(cap.opened().size(), 1);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("probe")});
+    EXPECT_EQ(p.shows, 1);
+    EXPECT_EQ(p.closes, 1);
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST(BaseForms, EscClosesAlsoWhileATextBoxHasTheFocus)
+{
+    for (bool document : {false, true}) {
+        std::unique_ptr<Tt_base_1> form = document ? std::unique_ptr<Tt_base_1>(new Tt_base)
+                                                   : std::unique_ptr<Tt_base_1>(new Probe);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        auto* box = form->findChild<QLineEdit*>(QStringLiteral("cxtxtdt1"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_A);
+        EXPECT_TRUE(form->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(form->isVisible()) << "document=" << document;
+    }
+}
+
+TEST(BaseForms, EnterDoesNotPressAButton)
+{
+    Probe p;
+    p.show();
+    QApplication::setActiveWindow(&p);
+    p.edit->setFocus();
+    QTest::keyClick(p.edit, Qt::Key_Return);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.closes, 0);
+}
+
+TEST(BaseForms, DocumentLayoutHasItsNamedControls)
+{
+    Tt_base f;
+    for (const char* name : {"bvl1", "cxlbl5", "btn10", "pnl1", "pnl2", "cxlbl1", "cxtxtdt1", "btn2", "cxlbl3",
+                             "cxtxtdt3", "btn3", "cxlbl2", "cxtxtdt2", "pnl3", "cbb1", "cxlbl4", "cxdtdt1", "pnl5",
+                             "btn5", "btn6", "btn7", "btn8", "cxgrd1", "pnl6", "cxlbl6", "cxtxtdt4", "btn4", "btn11",
+                             "cxchckbx1", "pnl4", "btn1"})
+        EXPECT_NE(f.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    auto* grid = f.findChild<Grid*>(QStringLiteral("cxgrd1"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->indicatorCaption(), QStringLiteral("序号"));
+    EXPECT_EQ(grid->columns().size(), 6);
+    EXPECT_EQ(grid->columns()[4].caption, QStringLiteral("数量"));
+    EXPECT_EQ(grid->footerItems().size(), 3);
+    EXPECT_EQ(grid->footerText(2), QStringLiteral("记录:0"));
+    f.show();
+    f.findChild<QPushButton*>(QStringLiteral("btn1"))->click();
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST(WaitWindow, TextsReplaceEachOtherAndOneEmptyCallHides)
+{
+    ShowWait(QStringLiteral("正在升级数据库，请稍候..."));
+    TFrmWait* w = TFrmWait::instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    ShowWait(QStringLiteral("正在查询数据！请稍候..."));
+    EXPECT_EQ(TFrmWait::instance(), w);
+    EXPECT_EQ(w->text(), QStringLiteral("正在查询数据！请稍候..."));
+    ShowWait(QString());
+    EXPECT_FALSE(w->isVisible());
+    {
+        WaitGuard g(QStringLiteral("x请稍候..."));
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST(DateBox, CanBeEmptyAndGivesTextInTheProgramsFormat)
+{
+    DateBox b;
+    b.setDateOrEmpty(QDate(2024, 3, 5));
+    EXPECT_EQ(b.text(), QStringLiteral("2024-03-05"));
+    EXPECT_FALSE(b.isEmpty());
+    b.setDateOrEmpty(QDate());
+    EXPECT_TRUE(b.isEmpty());
+    EXPECT_TRUE(b.text().isEmpty());
+    EXPECT_FALSE(b.dateOrNull().isValid());
+    b.setDate(QDate(2023, 12, 31));
+    b.show();
+    b.selectAll();
+    QTest::keyClick(&b, Qt::Key_Delete);
+    EXPECT_TRUE(b.isEmpty());
+}
+
+TEST(FileDialogs, FiltersBecomeQtFilters)
+{
+    EXPECT_EQ(QtFilter(QStringLiteral("Excel文件 (*.xlsx)|*.xlsx|XML文件 (*.xml)|*.xml")),
+              QStringLiteral("Excel文件 (*.xlsx);;XML文件 (*.xml)"));
+    EXPECT_EQ(QtFilter(QStringLiteral("All files (*.db)|*.*")), QStringLiteral("All files (*)"));
+}
