@@ -1,0 +1,286 @@
+// The grid: row numbers, footers, sorting, merged cells, layouts and export.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+
+namespace {
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setProgramDir(dir.path());
+        grid.setObjectName(QStringLiteral("cxgrd1"));
+        grid.setColumns({
+            {QStringLiteral("代号"), QStringLiteral("goodsid"), 40, QString(), true},
+            {QStringLiteral("品牌/品名"), QStringLiteral("company"), 100},
+            {QStringLiteral("数量"), QStringLiteral("total"), 50, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")},
+        });
+        grid.setFooterItems({
+            {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("company")},
+            {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+            {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+        });
+        // Field names as SQLite gives them, in another case and order than the columns.
+        grid.setRows({QStringLiteral("GOODSID"), QStringLiteral("Amount"), QStringLiteral("company"), QStringLiteral("total")},
+                     {
+                         {2, 30.5, QStringLiteral("东鹏<瓷砖>"), 3.0},
+                         {1, 12.25, QStringLiteral("马可波罗"), 1.5},
+                         {2, QVariant(), QStringLiteral("东鹏&抛光"), 2.0},
+                         {3, 100.0, QStringLiteral("诺贝尔"), 10.0},
+                     });
+    }
+    void TearDown() override { AppPaths::setProgramDir(QString()); }
+
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            out << grid.rows()->text(r, c);
+        return out;
+    }
+    QStringList rowNumbers() const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            out << grid.rows()->headerData(r, Qt::Vertical).toString();
+        return out;
+    }
+    bool bold(int r) const { return grid.rows()->headerData(r, Qt::Vertical, Qt::FontRole).value<QFont>().bold(); }
+
+    QTemporaryDir dir;
+    Grid grid;
+};
+
+QByteArray unzipEntry(const QString& zip, const QString& entry)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(GridTest, ShowsFormattedCellsRowNumbersAndFooter)
+{
+    EXPECT_EQ(grid.indicatorCaption(), QStringLiteral("序号"));
+    EXPECT_EQ(rowNumbers(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(column(2), (QStringList{"3.00", "1.50", "2.00", "10.00"}));
+    EXPECT_EQ(column(3), (QStringList{"30.50", "12.25", "", "100.00"}));
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("记录:4"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("16.50"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("142.75"));
+    EXPECT_EQ(grid.footerTextForColumn(1), QStringLiteral("记录:4"));
+    EXPECT_EQ(grid.footerTextForColumn(0), QString());
+    // A reload focuses the first row, drawn bold; moving the focus moves the bold.
+    EXPECT_EQ(grid.currentRowIndex(), 0);
+    EXPECT_TRUE(bold(0));
+    grid.setCurrentRowIndex(2);
+    EXPECT_FALSE(bold(0));
+    EXPECT_TRUE(bold(2));
+    EXPECT_EQ(grid.currentValue(QStringLiteral("company")).toString(), QStringLiteral("东鹏&抛光"));
+}
+
+TEST_F(GridTest, EmptyGridCountsZeroAndSumsNothing)
+{
+    grid.clear();
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.currentRowIndex(), -1);
+    EXPECT_EQ(grid.indicatorCaption(), QStringLiteral("序号"));
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("记录:0"));
+    EXPECT_EQ(grid.footerText(1), QString());
+    EXPECT_FALSE(grid.footerValue(1).isValid());
+}
+
+TEST_F(GridTest, HeaderClicksSortAscendingThenDescendingAndRowNumbersFollow)
+{
+    grid.show();
+    QHeaderView* h = grid.horizontalHeader();
+    h->setSectionsClickable(true);
+    const int x = h->sectionViewportPosition(2) + 5;
+    auto click = [&] { QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5)); };
+    grid.setCurrentRowIndex(3);  // 诺贝尔
+    click();
+    EXPECT_EQ(column(2), (QStringList{"1.50", "2.00", "3.00", "10.00"}));
+    EXPECT_EQ(rowNumbers(), (QStringList{"1", "2", "3", "4"}));
+    // The focus stays on its row, wherever the row went.
+    EXPECT_EQ(grid.currentValue(QStringLiteral("company")).toString(), QStringLiteral("诺贝尔"));
+    EXPECT_TRUE(bold(3));
+    click();
+    EXPECT_EQ(column(2), (QStringList{"10.00", "3.00", "2.00", "1.50"}));
+    EXPECT_EQ(grid.currentRowIndex(), 0);
+    EXPECT_TRUE(bold(0));
+    // Numbers sort as numbers, empty values first.
+    grid.sortByColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(column(3), (QStringList{"", "12.25", "30.50", "100.00"}));
+    // A reload keeps the sort.
+    grid.setRows({QStringLiteral("goodsid"), QStringLiteral("amount")}, {{1, 9.0}, {2, 8.0}});
+    EXPECT_EQ(column(3), (QStringList{"8.00", "9.00"}));
+}
+
+TEST_F(GridTest, MergesEqualAdjacentCellsWhereAColumnAsks)
+{
+    grid.sortByColumn(0, Qt::AscendingOrder);  // 1, 2, 2, 3
+    EXPECT_EQ(grid.rowSpan(1, 0), 2);
+    EXPECT_EQ(grid.rowSpan(0, 0), 1);
+    EXPECT_EQ(grid.rowSpan(3, 0), 1);
+    EXPECT_EQ(grid.rowSpan(1, 1), 1);  // a column without merging
+    grid.sortByColumn(2, Qt::AscendingOrder);  // 1, 2, 2, 3 by total: 1.5(1) 2.0(2) 3.0(2) 10(3)
+    EXPECT_EQ(grid.rowSpan(1, 0), 2);
+    grid.sortByColumn(2, Qt::DescendingOrder);  // 3, 2, 2, 1
+    EXPECT_EQ(grid.rowSpan(1, 0), 2);
+    // By amount the two rows of goods 2 are no longer neighbours: no span is left.
+    grid.sortByColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(column(0), (QStringList{"2", "1", "2", "3"}));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        EXPECT_EQ(grid.rowSpan(r, 0), 1) << r;
+}
+
+TEST_F(GridTest, LayoutIsSavedAndRestoredPerScreenAndGrid)
+{
+    grid.setColumnWidth(1, 177);
+    grid.setColumnHidden(3, true);
+    grid.horizontalHeader()->moveSection(2, 0);  // 数量 first
+    ASSERT_TRUE(grid.saveLayout(QStringLiteral("Tt_testcxgrd1")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Layout/Tt_testcxgrd1.ini"))));
+
+    Grid other;
+    other.setColumns(grid.columns());
+    EXPECT_FALSE(other.restoreLayout(QStringLiteral("missing")));
+    ASSERT_TRUE(other.restoreLayout(QStringLiteral("Tt_testcxgrd1")));
+    EXPECT_EQ(other.columnWidth(1), 177);
+    EXPECT_TRUE(other.isColumnHidden(3));
+    EXPECT_EQ(other.horizontalHeader()->logicalIndex(0), 2);
+    EXPECT_EQ(other.horizontalHeader()->logicalIndex(1), 0);
+    // The default name is the screen's class and the grid's name.
+    EXPECT_EQ(grid.layoutName(), QStringLiteral("Gridcxgrd1"));
+}
+
+TEST_F(GridTest, ExportsEveryRowToTheFourFormats)
+{
+    grid.horizontalHeader()->moveSection(3, 1);  // on-screen order: 代号 金额 品牌/品名 数量
+    const QString base = dir.filePath(QStringLiteral("out"));
+
+    // Excel: the sheet holds numbers as numbers, texts in the shared strings.
+    const QString xlsx = base + QStringLiteral(".XLSX");
+    ASSERT_EQ(ExportFormatOf(xlsx), ExportFormat::Xlsx);
+    WriteExport(grid.exportTable(), xlsx, ExportFormat::Xlsx);
+    const QString sheet = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString strings = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    ASSERT_FALSE(sheet.isEmpty());
+    for (const char* s : {"代号", "金额", "品牌/品名", "数量", "东鹏&lt;瓷砖&gt;", "马可波罗", "诺贝尔", "记录:4", "16.50"})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>30.5</v>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>100</v>")));
+    EXPECT_EQ(sheet.count(QStringLiteral("<row ")), 6);  // captions, 4 rows, footer
+    EXPECT_FALSE(QFile::exists(xlsx + QStringLiteral(".part")));
+
+    // Text: tab-separated, one line per row.
+    const QString txt = base + QStringLiteral(".txt");
+    WriteExport(grid.exportTable(), txt, ExportFormatOf(txt));
+    const QByteArray bytes = readAll(txt);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("代号\t金额\t品牌/品名\t数量"));
+    EXPECT_EQ(lines[1], QStringLiteral("2\t30.50\t东鹏<瓷砖>\t3.00"));
+    EXPECT_EQ(lines[3], QStringLiteral("2\t\t东鹏&抛光\t2.00"));
+    EXPECT_EQ(lines[5], QStringLiteral("\t142.75\t记录:4\t16.50"));
+
+    // XML: read back cell by cell.
+    const QString xml = base + QStringLiteral(".Xml");
+    WriteExport(grid.exportTable(), xml, ExportFormatOf(xml));
+    QXmlStreamReader r(readAll(xml));
+    QStringList rowTexts;
+    QString current;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("row"))
+            current.clear();
+        if (r.isStartElement() && r.name() == QLatin1String("cell") && current != QLatin1String("#footer"))
+            current += r.readElementText() + u'|';
+        if (r.isEndElement() && r.name() == QLatin1String("row"))
+            rowTexts << current;
+    }
+    EXPECT_FALSE(r.hasError());
+    EXPECT_EQ(rowTexts, (QStringList{"2|30.50|东鹏<瓷砖>|3.00|", "1|12.25|马可波罗|1.50|", "2||东鹏&抛光|2.00|",
+                                     "3|100.00|诺贝尔|10.00|"}));
+
+    // HTML: escaped cells in a table.
+    const QString html = base + QStringLiteral(".html");
+    WriteExport(grid.exportTable(), html, ExportFormatOf(html));
+    const QString page = QString::fromUtf8(readAll(html));
+    EXPECT_TRUE(page.contains(QStringLiteral("<th>品牌/品名</th>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("东鹏&lt;瓷砖&gt;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("东鹏&amp;抛光")));
+    EXPECT_EQ(page.count(QStringLiteral("<tr>")), 6);
+}
+
+TEST_F(GridTest, ExportButtonAsksForAFileAndRefusesOtherExtensions)
+{
+    IniFile(AppPaths::configIni()).WriteString(QStringLiteral("CONFIG"), QStringLiteral("DAOCHULUJING"), dir.path());
+    const QString good = dir.filePath(QStringLiteral("a.xlsx"));
+    struct Case {
+        QString answer;
+        bool written;
+        QString message;
+    };
+    const QVector<Case> cases = {
+        {good, true, QString()},
+        {dir.filePath(QStringLiteral("b.htm")), false, QStringLiteral("不支持的导出格式")},
+        {dir.filePath(QStringLiteral("c.xls")), false, QStringLiteral("不支持的导出格式")},
+        {dir.filePath(QStringLiteral("noext")), false, QStringLiteral("不支持的导出格式")},
+        {QString(), false, QString()},  // cancelled
+    };
+    for (const Case& c : cases) {
+        FileDialogCapture dlg({c.answer});
+        MsgCapture msgs;
+        ExportGridWithDialog(grid);
+        ASSERT_EQ(dlg.requests().size(), 1);
+        EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("导出为"));
+        EXPECT_EQ(dlg.requests()[0].filter,
+                  QStringLiteral("Excel文件 (*.xlsx)|*.xlsx|XML文件 (*.xml)|*.xml|文本文件 (*.txt)|*.txt|网页文件 (*.html)|*.html"));
+        EXPECT_EQ(dlg.requests()[0].initialDir, dir.path());
+        if (!c.answer.isEmpty()) {
+            EXPECT_EQ(QFile::exists(c.answer), c.written) << c.answer.toStdString();
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(msgs.count(), 0);
+        } else {
+            ASSERT_EQ(msgs.count(), 1);
+            EXPECT_EQ(msgs.last().text, c.message);
+            EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+            EXPECT_EQ(msgs.last().buttons, QMessageBox::Ok);
+        }
+    }
+    // A folder that cannot be written is reported, not taken for success.
+    FileDialogCapture dlg({dir.filePath(QStringLiteral("no/such/folder/x.txt"))});
+    MsgCapture msgs;
+    ExportGridWithDialog(grid);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+}
