@@ -1,0 +1,321 @@
+#include "core/reports/purchase_reports.h"
+
+#include "core/shell/numbers.h"
+
+namespace syt::reports {
+
+namespace {
+
+const QString kKinds = QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')");
+const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
+
+// The summaries add up the lines of t_bill_detail first and look the names up per group:
+// the same groups and sums as grouping the joined view by key and names (the names depend
+// on the key alone), without joining every line.
+ReportStatement buyHzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.goodsid, g.goods, g.spec, g.jj, g.cc, g.unit, g.company, g.color, "
+                           "s.sl, s.je, s.zdjj, s.zgjj from ("
+                           "select goodsid, sum(total) as sl, sum(amount) as je, min(price) as zdjj, "
+                           "max(price) as zgjj from t_bill_detail where ") +
+                kPeriod + QStringLiteral(" and ") + kKinds +
+                QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid "
+                               "order by s.goodsid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement companyGzStatement(const ReportRequest& r)
+{
+    ReportStatement st{QStringLiteral("select s.companyid, c.companyinfo, s.cgsl, s.cgje from ("
+                                      "select companyid, sum(total) as cgsl, sum(amount) as cgje "
+                                      "from t_bill_detail where ") +
+                           kPeriod + QStringLiteral(" and ") + kKinds +
+                           QStringLiteral(" group by companyid) s left join t_company_info c on c.companyid=s.companyid"),
+                       PeriodParams(r.period)};
+    if (r.trigger == Trigger::ClassClick) {
+        st.sql += QStringLiteral(" where ") + ClassCondition(ClassTreeKind::Partner, QStringLiteral("c.khmc"));
+        st.params.append({QStringLiteral(":cls"), r.className});
+    }
+    st.sql += QStringLiteral(" order by s.companyid");
+    return st;
+}
+
+ReportStatement jbCgStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje from ("
+                           "select jbrid as userid, sum(total) as cgsl, sum(amount) as cgje "
+                           "from t_bill_detail where ") +
+                kPeriod + QStringLiteral(" and ") + kKinds +
+                QStringLiteral(" group by jbrid) s left join t_user_info u on u.userid=s.userid order by s.userid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement buyDetailOpen(const ReportRequest& r)
+{
+    const QString head = QStringLiteral("select * from t_detail where ");
+    const QString keyed = QStringLiteral(" and (fsrq between :b and :c) and ") + kKinds;
+    const Params dates = PeriodParams(r.period, QStringLiteral(":b"), QStringLiteral(":c"));
+    auto withKey = [&](const QString& column) {
+        ReportStatement st{head + column + QStringLiteral("=:a") + keyed, dates};
+        st.params.prepend({QStringLiteral(":a"), r.open.key.isNull() ? 0 : r.open.key.toInt()});
+        return st;
+    };
+    switch (PurchaseDetailMode(r.open.mode)) {
+    case PurchaseDetailMode::FromBuyHz:
+        return withKey(QStringLiteral("goodsid"));
+    case PurchaseDetailMode::FromCompanyGz:
+        return withKey(QStringLiteral("companyid"));
+    case PurchaseDetailMode::FromJbCg:
+        return withKey(QStringLiteral("jbrid"));
+    case PurchaseDetailMode::FromBuyTh:
+    case PurchaseDetailMode::FromBuyRk:
+    case PurchaseDetailMode::FromBuyDd:
+        // Every date: the supplier's whole purchase history.
+        return {head + QStringLiteral("companyinfo=:a and ") + kKinds, {{QStringLiteral(":a"), r.open.key.toString()}}};
+    case PurchaseDetailMode::PriceAdjustPick: {
+        const QString c = r.open.key.toString().trimmed();
+        const QString receipts = QStringLiteral(" and (ywlx='购进入库')");
+        switch (r.open.callerEntry) {
+        case 0:
+            return {head + QStringLiteral("tm=:a") + receipts, {{QStringLiteral(":a"), c}}};
+        case 1:
+            return {head + QStringLiteral("pym like :a") + receipts,
+                    {{QStringLiteral(":a"), QStringLiteral("%") + c + QStringLiteral("%")}}};
+        case 2:
+            return {head + QStringLiteral("goods like :a") + receipts,
+                    {{QStringLiteral(":a"), QStringLiteral("%") + c + QStringLiteral("%")}}};
+        case 3:
+            return {head + QStringLiteral("zbtm=:a") + receipts, {{QStringLiteral(":a"), c}}};
+        case 4:
+            if (c.isEmpty())
+                return {head + QStringLiteral("(ywlx='购进入库')"), {}};
+            // The text as it stands: the integer column's affinity turns "15" into 15, and
+            // anything else matches nothing.
+            return {head + QStringLiteral("goodsid=:a") + receipts, {{QStringLiteral(":a"), c}}};
+        default:
+            return {QString(), {}, false};
+        }
+    }
+    case PurchaseDetailMode::Menu:
+    default:
+        return {head + kPeriod + QStringLiteral(" and ") + kKinds, PeriodParams(r.period)};
+    }
+}
+
+ReportStatement buyDetailStatement(const ReportRequest& r)
+{
+    if (r.trigger == Trigger::Open)
+        return buyDetailOpen(r);
+    const ReportDef& def = BuyDetailDef();
+    if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
+        return {QString(), {}, false};  // a typed search key names no column
+    const Condition search = SearchCondition(def.searchKeys[r.search.key], r.search.match, r.search.text);
+    ReportStatement st{QStringLiteral("select * from t_detail where "), {}};
+    if (r.trigger == Trigger::ClassClick) {
+        st.sql += ClassCondition(ClassTreeKind::Goods, QStringLiteral("class")) + QStringLiteral(" and ");
+        st.params.append({QStringLiteral(":cls"), r.className});
+    }
+    st.sql += kPeriod + QStringLiteral(" and ") + kKinds + search.sql;
+    st.params += PeriodParams(r.period);
+    st.params += search.params;
+    return st;
+}
+
+QVector<ReportColumn> goodsColumns()
+{
+    return {
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+        {QStringLiteral("等级"), QStringLiteral("color"), 60},
+    };
+}
+
+const QString kDetailRight = QStringLiteral("采购进货明细");
+
+}  // namespace
+
+QString PurchaseReceiptKind()
+{
+    return QStringLiteral("购进入库");
+}
+
+QString PurchaseReturnKind()
+{
+    return QStringLiteral("购进退货");
+}
+
+const ReportDef& BuyHzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_buy_hz");
+        d.title = QStringLiteral("采购进货排行");
+        d.right = QStringLiteral("采购进货排行");
+        d.kind = ReportKind::Summary;
+        d.templateName = QStringLiteral("采购排行");
+        d.helpBox = QStringLiteral("采购进货排行汇总");
+        d.helpTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看采购进货明细"),
+                      QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
+        d.columns = goodsColumns();
+        d.columns += {
+            {QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("最低进价"), QStringLiteral("zdjj"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("最高进价"), QStringLiteral("zgjj"), 70, QStringLiteral("0.00")},
+        };
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
+                    {ReportFooterItem::Sum, QStringLiteral("je"), QStringLiteral("0.00"), QStringLiteral("je")}};
+        d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
+                                int(PurchaseDetailMode::FromBuyHz), QStringLiteral("goodsid")};
+        d.statement = buyHzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& CompanyGzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_company_gz");
+        d.title = QStringLiteral("供应商采购汇总");
+        d.right = QStringLiteral("供应商采购汇总");
+        d.kind = ReportKind::Summary;
+        d.templateName = QStringLiteral("供应商采购汇总");
+        d.helpBox = QStringLiteral("供应商采购汇总");
+        d.helpTips = {QStringLiteral(" 1.在左侧窗口点击可以按供应商类别进行采购汇总查询"),
+                      QStringLiteral(" 2.鼠标双击汇总条目可以查看采购进货明细"),
+                      QStringLiteral(" 3.单击字段列标题可以进行升序或降序排行")};
+        d.classTree = ClassTreeKind::Partner;
+        d.columns = {
+            {QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
+            {QStringLiteral("供应商名称"), QStringLiteral("companyinfo"), 200},
+            {QStringLiteral("采购数量"), QStringLiteral("cgsl"), 90, QStringLiteral("0.00")},
+            {QStringLiteral("采购金额"), QStringLiteral("cgje"), 100, QStringLiteral("0.00")},
+        };
+        d.footer = {
+            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")},
+            {ReportFooterItem::Sum, QStringLiteral("cgsl"), QStringLiteral("0.00"), QStringLiteral("cgsl")},
+            {ReportFooterItem::Sum, QStringLiteral("cgje"), QStringLiteral("0.00"), QStringLiteral("cgje")},
+        };
+        d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
+                                int(PurchaseDetailMode::FromCompanyGz), QStringLiteral("companyid")};
+        d.statement = companyGzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& JbCgDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_jb_cg_detail");
+        d.title = QStringLiteral("经办人采购汇总");
+        d.right = QStringLiteral("经办人采购汇总");
+        d.wording = RefusalWording::B;
+        d.kind = ReportKind::Summary;
+        d.templateName = QStringLiteral("经办人采购汇总");
+        d.helpBox = QStringLiteral("经办人采购汇总");
+        d.helpTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看采购进货明细"),
+                      QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
+        d.columns = {
+            {QStringLiteral("代号"), QStringLiteral("userid"), 50},
+            {QStringLiteral("经办人"), QStringLiteral("name"), 120},
+            {QStringLiteral("数量"), QStringLiteral("cgsl"), 90, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("cgje"), 100, QStringLiteral("0.00")},
+        };
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("cgsl"), QStringLiteral("0.00"), QStringLiteral("cgsl")},
+                    {ReportFooterItem::Sum, QStringLiteral("cgje"), QStringLiteral("0.00"), QStringLiteral("cgje")}};
+        d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
+                                int(PurchaseDetailMode::FromJbCg), QStringLiteral("userid")};
+        d.statement = jbCgStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& BuyDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_buy_detail");
+        d.title = QStringLiteral("采购明细");
+        d.right = kDetailRight;
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("采购明细");
+        d.classTree = ClassTreeKind::Goods;
+        d.searchKeys = {
+            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
+            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
+            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
+            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
+        };
+        d.searchLabel = QStringLiteral("汇总方式:");
+        d.searchIniKey = QStringLiteral("BUYDETAILCHAXUN");
+        d.writeFirstKeyBack = false;
+        for (int m = 2; m <= 7; ++m)
+            d.modeTitles[m] = QStringLiteral("采购明细");
+        d.modeTitles[int(PurchaseDetailMode::PriceAdjustPick)] = QStringLiteral("调价商品");
+        d.waitModes = {1, 2, 3, 4, 5, 6, 7, 8};
+        d.periodFromOpener = {2, 3, 4};
+        d.columns = goodsColumns();
+        d.columns += {
+            {QStringLiteral("存放仓库"), QStringLiteral("store"), 70},
+            {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("进价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("供应商"), QStringLiteral("companyinfo"), 120},
+            {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
+            {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 130},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+        };
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.statement = buyDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+const QStringList& PriceAdjustSearchEntries()
+{
+    static const QStringList entries = {
+        QStringLiteral("按[条码]精确查询"),   QStringLiteral("按[拼音码]模糊查询"), QStringLiteral("按[商品名称]模糊查询"),
+        QStringLiteral("按[自编码]精确查询"), QStringLiteral("按[商品代号]精确查询"),
+    };
+    return entries;
+}
+
+QString PurchaseHistoryPartyMissingText(PurchaseDetailMode mode)
+{
+    return mode == PurchaseDetailMode::FromBuyTh ? QStringLiteral("请选择输入退回单位")
+                                                 : QStringLiteral("请选择输入供货单位");
+}
+
+QString PriceAdjustPick::statusText() const
+{
+    return QStringLiteral("正在调整仓库[") + store + QStringLiteral("]的商品：") + goods + QStringLiteral("...");
+}
+
+QString PriceAdjustPick::goodsidText() const
+{
+    return QString::number(goodsid);
+}
+
+QString PriceAdjustPick::quantityText() const
+{
+    return Fmt2(total);
+}
+
+QString EmptyPickText()
+{
+    return QStringLiteral("请选择有效调价商品！");
+}
+
+}  // namespace syt::reports

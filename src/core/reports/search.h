@@ -1,0 +1,66 @@
+#pragma once
+// The search bar of the detail reports: a search key (the column searched), fuzzy or exact
+// matching, and the key remembered per screen in config.ini [CHAXUN].
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <stdexcept>
+
+namespace syt::reports {
+
+// Input the report cannot turn into a statement (a goods code that is no integer). The
+// message is shown as it stands.
+class ReportInputError : public std::runtime_error {
+public:
+    explicit ReportInputError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct SearchKey {
+    QString caption;         // the combo's entry, "按[拼音码]"
+    QString column;          // the column it searches, "pym"
+    bool goodsCode = false;  // the goods code: digits only, integer parameter
+};
+
+enum class MatchMode { Fuzzy, Exact };  // "模糊查询" / "精确查询"
+
+// One condition to append to a statement: its text (starting with " and ", or empty) and
+// the values of its placeholders.
+struct Condition {
+    QString sql;
+    Params params;
+};
+
+// The search condition on key's column for the search text (trimmed here):
+//   fuzzy " and col like :c" with "%" + text + "%", exact " and col=:c" with the text;
+//   the goods code binds the text's integer value, and with an empty text adds nothing
+//   (fuzzy) or " and goodsid=0" (exact, no rows).
+// Throws ReportInputError when a goods code is no integer.
+Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text,
+                          const QString& param = QStringLiteral(":c"));
+
+// The integer of a goods-code text; throws ReportInputError when it is none.
+int GoodsCodeValue(const QString& text);
+
+// True for the keys the search text takes while the key is the goods code: digits,
+// Backspace and Enter (as texts of a key press: "0".."9", "\b", "\r").
+bool GoodsCodeAccepts(const QString& keyText);
+
+// The remembered search key of a screen: config.ini [CHAXUN] iniKey, empty when the file
+// or the key is missing.
+QString RememberedSearchKey(const QString& iniKey);
+// Writes it, creating config.ini when it is missing.
+void RememberSearchKey(const QString& iniKey, const QString& text);
+
+// The entry current after the window shows: the entry with the remembered text, 0 when
+// nothing is remembered, -1 when the remembered text was typed and names no entry.
+int RestoredSearchEntry(const QVector<SearchKey>& keys, const QString& remembered);
+
+}  // namespace syt::reports
