@@ -1,0 +1,75 @@
+#pragma once
+// Copies of the database file: backup through SQLite's online backup (never a copy of a
+// live file), restore from a copy, and compacting. The screens resolve folders and names
+// here and show their own words for failures.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace syt {
+class Db;
+}
+
+namespace syt::admin {
+
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// "yyyy-MM-dd hh-mm-ss".
+QString BackupTimeStamp(const QDateTime& t = QDateTime::currentDateTime());
+
+// The backup folder used when none is set: "软件备份" in the user's home folder.
+QString DefaultBackupFolder();
+// The folder the backup screen starts with when there is no config.ini: the home folder.
+QString DefaultBackupRoot();
+
+// The folder to write to: the trimmed text, created (one level) when missing; an empty
+// text gives DefaultBackupFolder(), created and stored in config.ini [CONFIG] DATABFHF.
+// Failures to create a folder are not reported here: the copy into it fails later.
+QString ResolveBackupFolder(const QString& folderText);
+
+// folder/stamp + tag + ".db"; when that file exists, "(2)", "(3)"... is put before ".db",
+// so two backups in the same second keep both.
+QString BackupFileIn(const QString& folder, const QString& stamp, const QString& tag = QString());
+
+// A name chosen in the save dialog with ".db" added unless it already ends so.
+QString WithDbExtension(const QString& name);
+
+// Writes a consistent copy of db's open database to target, also while other connections
+// write to it. The copy is a single file (no -wal) and appears only when complete; an
+// existing target is replaced then. Throws BackupError.
+void BackupDatabase(Db& db, const QString& target);
+// The same for a database file that is not open here (opened read-only for the copy).
+void BackupDatabaseFile(const QString& dbPath, const QString& target);
+
+// "ok", or the first problem PRAGMA integrity_check reports.
+QString IntegrityCheck(Db& db);
+
+enum class RestoreStep { SafetyCopy, Replace };
+
+// Replaces db's database by the chosen copy:
+// 1. a safety copy of the current database goes to safetyCopy; when it fails nothing else
+//    happens;
+// 2. the chosen file is copied beside the database and must open as a database of this
+//    program that passes integrity_check;
+// 3. the connection closes, the checked copy is renamed over the database file (atomic)
+//    and the connection reopens on it.
+// Any failure leaves the old database file in place with db connected to it, and throws
+// BackupError. step, when given, is told before steps 1 and 2.
+void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
+                     const std::function<void(RestoreStep)>& step = {});
+
+// Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one
+// transaction, so a failure leaves the database as it was. The connection stays open.
+// Throws BackupError.
+void CompactDatabase(Db& db, const QString& safetyCopy);
+
+}  // namespace syt::admin
