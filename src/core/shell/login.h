@@ -1,0 +1,87 @@
+#pragma once
+// The login sequence without its window: connect, bring the schema up to date, run the
+// start-up reminders, check the employee number and password, and set the Session. Also
+// the texts of the version check.
+
+#include "core/data/db.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace syt {
+
+// The program's version as the about box and the version check show it, and as the
+// build number the version file is compared with.
+QString AppVersionText();  // " Ver 1.7.0"
+QString AppVersionCode();  // "170"
+
+// The fixed support line of the status bar.
+QString SupportLine();
+
+// True once a login has succeeded since the program started; never reset (tests excepted).
+bool LoggedIn();
+void SetLoggedIn(bool on);
+
+struct LoginUser {
+    int userid = 0;
+    QString name;
+    QString userbh;
+};
+
+// The user whose number equals the trimmed number and whose stored hash accepts the
+// trimmed password; of several users with that number the lowest userid that matches.
+std::optional<LoginUser> CheckUser(Db& db, const QString& userbh, const QString& password);
+
+// Name of the first user with the trimmed number, empty when there is none.
+QString UserNameByNumber(Db& db, const QString& userbh);
+
+// config.ini [DATAZORN] KAIJITIXING (default on), read only when config.ini exists.
+bool StartupRemindersEnabled();
+
+struct LoginHooks {
+    // Runs the schema upgrade and reports its failure itself; it must not throw. Empty:
+    // the upgrade runs without a window and a failure is ignored.
+    std::function<void(Db&)> upgrade;
+    // The start-up reminders. An exception from it skips the reminders only.
+    std::function<void(Db&)> reminders;
+};
+
+enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed };
+
+struct LoginOutcome {
+    LoginStatus status = LoginStatus::ConnectFailed;
+    LoginUser user;
+    QString error;  // the cause of ConnectFailed, for the log of a test
+};
+
+// Steps of the login button after the path is remembered: creates the default database
+// when it is missing, connects db to path, ensures the version column, upgrades when the
+// version is empty or below 235, runs the reminders when switched on, checks the user.
+// On success the Session holds the user and the trimmed path, and LoggedIn() is true;
+// otherwise the Session is left as it was.
+LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
+                              const LoginHooks& hooks = {});
+
+// Texts of the login window.
+QString WrongUserText();      // "用户名或密码不正确，请重新输入"
+QString ConnectFailedText();  // "连接失败"
+
+// ---- Version check
+
+// config.ini [CONFIG] BANBENZHUJI: the host ("host", "host:port" or "http://host:port")
+// that serves the version file; empty switches the check off.
+QString VersionCheckHost();
+// The address of the version file on that host, empty when the host is empty.
+QString VersionCheckUrl(const QString& host);
+// The message after the request: body is the response of a successful request, or
+// nothing when the request failed. A body that is no integer (after trimming white
+// space) fails like a request.
+QString VersionCheckMessage(const std::optional<QByteArray>& body, const QString& host);
+QString VersionCheckFailureText();  // "未连接到Internet或者无法连接到服务器"
+
+// config.ini [CONFIG] SHIJIANSHEZHI: the desktop's date and time settings, run by "校对时间".
+QString DateTimeSettingsCommand();
+
+}  // namespace syt

@@ -1,0 +1,137 @@
+#include "core/shell/upgrade.h"
+
+namespace syt {
+
+namespace {
+
+struct TableStep {
+    const char* table;
+    const char* create;   // the same statement as in schema.sql
+    const char* indexes;  // the indexes schema.sql makes for it, or nullptr
+};
+
+// In the order they are created; the statements match schema.sql, so an upgraded file
+// has the tables a new one has.
+const TableStep kTables[] = {
+    {"t_buy_tj",
+     "create table t_buy_tj(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), "
+     "unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), price real, total real, "
+     "amount real, dh varchar(14), store varchar(50), bz text)",
+     nullptr},
+    {"t_rc", "create table t_rc(ID integer primary key autoincrement, txtime text, bz text, mr integer default 0)",
+     "create index if not exists ix_rc_txtime on t_rc(txtime)"},
+    {"t_ygkq",
+     "create table t_ygkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, swsb varchar(20), swxb varchar(20), zwsb varchar(20), zwxb varchar(20), xwsb varchar(20), "
+     "xwxb varchar(20), cd integer, zt integer, bz text)",
+     "create index if not exists ix_ygkq on t_ygkq(userbh, gzrq);"
+     "create index if not exists ix_ygkq_gzrq on t_ygkq(gzrq)"},
+    {"t_jbkq",
+     "create table t_jbkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, jbsj real, jbyy varchar(20), pzr varchar(20), bz text)",
+     "create index if not exists ix_jbkq on t_jbkq(gzrq)"},
+    {"t_qjkq",
+     "create table t_qjkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, qjsj real, qjyy varchar(20), pzr varchar(20), bz text)",
+     "create index if not exists ix_qjkq on t_qjkq(gzrq)"},
+    {"t_goods_dr",
+     "create table t_goods_dr(ID integer primary key autoincrement, goodsid integer, class varchar(50), "
+     "company varchar(50), spec varchar(30), cc varchar(20), jj varchar(20), color varchar(20), unit varchar(20), "
+     "pym varchar(30), price real, total real, lsj real, hyj real, pfj real, jjtc real, kcsx real, kcxx real, "
+     "spjr integer, spjx integer, fkc integer, cksj real, ckjj real, zgsj real, zgqy integer, zdsj real, zdqy integer, "
+     "dpjf real, dpjfqy integer, ty integer, gtbh varchar(30), zbtm varchar(30), tm varchar(30), bz text)",
+     nullptr},
+    {"t_member_dr",
+     "create table t_member_dr(ID integer primary key autoincrement, hydj varchar(20), djzk integer, "
+     "memeberid integer, card varchar(30), member varchar(50), pym varchar(30), sex varchar(10), age integer, "
+     "csrq text, sfz varchar(50), sj varchar(20), dh varchar(20), address varchar(100), jdrq text, xfcs integer, "
+     "czcs integer, jf real, ydjf real, dzqb real, bz text)",
+     nullptr},
+    {"t_company_dr",
+     "create table t_company_dr(ID integer primary key autoincrement, companyid integer, company varchar(50), "
+     "pym varchar(30), address varchar(100), khmc varchar(50), khh varchar(30), zh varchar(20), khxm varchar(30), "
+     "sh varchar(50), sf varchar(30), name varchar(50), bgdh varchar(20), czdh varchar(20), yddh varchar(20), "
+     "zzdh varchar(20), email varchar(50), bm varchar(20), zw varchar(50), bz text)",
+     nullptr},
+};
+
+struct ColumnStep {
+    const char* table;
+    const char* column;
+    const char* definition;  // type and default as in schema.sql
+};
+
+const ColumnStep kColumns[] = {
+    {"t_jxc", "totaltj", "real default 0"},
+    {"t_jxc", "amounttj", "real default 0"},
+    {"t_rc", "mr", "integer default 0"},
+    {"t_goods_info", "jpgbs", "varchar(2)"},
+    {"t_bill_header", "qkje", "real"},
+    {"t_member", "jpg", "blob"},
+    {"t_member", "jpgbs", "varchar(2)"},
+    {"t_sale", "bqj", "real"},
+    {"t_sale", "hs", "integer default 0"},
+    {"t_sale_gdqd", "bqj", "real"},
+    {"t_sale_gdqd", "ywlx", "varchar(20)"},
+};
+
+}  // namespace
+
+void EnsureVersionColumn(Db& db)
+{
+    if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
+        db.exec(QStringLiteral("alter table t_jbsz add BBH varchar(10)"));
+}
+
+QString SchemaVersion(Db& db)
+{
+    return db.scalar(QStringLiteral("select BBH from t_jbsz order by rowid limit 1")).toString().trimmed();
+}
+
+bool SchemaNeedsUpgrade(const QString& version)
+{
+    const QString v = version.trimmed();
+    if (v.isEmpty())
+        return true;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("数据库版本号不是整数: %1").arg(v));
+    return n < CurrentSchemaVersion;
+}
+
+void UpgradeSchema(Db& db)
+{
+    Transaction t(db);
+    const QStringList existing = db.tableNames();
+    for (const TableStep& s : kTables) {
+        if (existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
+            continue;
+        db.exec(QString::fromLatin1(s.create));
+        if (s.indexes)
+            db.execScript(QString::fromLatin1(s.indexes));
+    }
+    // Each test reads the table as the previous step left it.
+    for (const ColumnStep& c : kColumns) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        if (db.columnNames(table).contains(column, Qt::CaseInsensitive))
+            continue;
+        db.exec(QStringLiteral("alter table %1 add %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
+    }
+    // Recorded last, so that a failed step is tried again at the next login.
+    db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
+    t.commit();
+}
+
+QString UpgradeWaitText()
+{
+    return QStringLiteral("正在升级数据库，请稍候...");
+}
+
+QString UpgradeFailureText()
+{
+    return QStringLiteral("数据库连接失败");
+}
+
+}  // namespace syt

@@ -1,0 +1,31 @@
+#pragma once
+// Brings a database of an earlier release up to schema version 235: the settings table's
+// version column, the tables and the columns that newer screens use.
+
+#include "core/data/db.h"
+
+#include <QString>
+
+namespace syt {
+
+inline constexpr int CurrentSchemaVersion = 235;
+
+// Adds t_jbsz.BBH when the column is missing.
+void EnsureVersionColumn(Db& db);
+
+// BBH of the first settings row, trimmed; empty when the table has no row.
+QString SchemaVersion(Db& db);
+
+// True when the version is empty or below 235. Throws DbError when it is not an integer.
+bool SchemaNeedsUpgrade(const QString& version);
+
+// Creates the missing tables (with their indexes), adds the missing columns and then
+// records version 235, all in one transaction: a failure leaves the file as it was, and
+// the next login tries again. Throws DbError.
+void UpgradeSchema(Db& db);
+
+// Texts of the upgrade's wait window and of its failure.
+QString UpgradeWaitText();
+QString UpgradeFailureText();
+
+}  // namespace syt
