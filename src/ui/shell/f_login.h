@@ -1,0 +1,96 @@
+#pragma once
+// Tt_login: the login dialog. Chooses the database file, connects, upgrades the schema,
+// runs the start-up reminders and checks the employee number and password (core/shell/
+// login.h); a successful check sets the Session, which the status bar shows.
+//
+// Closing it without a successful login since the program started asks the application
+// to end (RequestTerminate). An abandoned re-login keeps the operator and reconnects the
+// operator's database when the dialog had switched to another one.
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace syt {
+class Db;
+}
+
+namespace syt::ui {
+
+class Tt_login : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tt_login(QWidget* parent = nullptr);
+
+    // Handlers, public so that the window's owner and tests can run them.
+    void FormShow();
+    void btn1Click();     // 登陆
+    void btn2Click();     // 退出
+    void btn3Click();     // (新版本检测）
+    void btn4Click();     // 选择账户
+    void rzbtbtn1Click(); // 数据库
+    void rzbtbtn2Click(); // 校对时间
+    void RzBitBtn1Click();// 安装路径
+    void tmr1Timer();
+
+    // True when this dialog logged a user in.
+    bool loggedInHere() const { return m_loggedInHere; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public Q_SLOTS:
+    void done(int r) override;
+
+private:
+    void cxtxtdt1PropertiesChange();
+    void FormClose();
+    bool connectForLookup();
+
+    QLineEdit* m_cxtxtdt1 = nullptr;  // employee number
+    QLineEdit* m_cxtxtdt2 = nullptr;  // password
+    QLineEdit* m_cxtxtdt3 = nullptr;  // database path
+    QLineEdit* m_cxtxtdt4 = nullptr;  // clock
+    QLineEdit* m_cxtxtdt5 = nullptr;  // program folder
+    QLabel* m_lbl3 = nullptr;         // name of the typed number
+    QPushButton* m_btn1 = nullptr;
+    QPushButton* m_btn4 = nullptr;
+    QTimer* m_tmr1 = nullptr;
+    bool m_loggedInHere = false;
+    bool m_closed = false;
+};
+
+// Opens the login dialog modally. Returns true when the program goes on: a user has
+// logged in since start-up and 退出 was not pressed.
+bool RunLoginDialog(QWidget* parent = nullptr);
+
+// Asks the application to end; by default a queued QCoreApplication::quit(). Tests
+// install their own.
+void RequestTerminate();
+using TerminateHandler = std::function<void()>;
+TerminateHandler SetTerminateHandler(TerminateHandler handler);
+// True once the login has asked the application to end.
+bool TerminateRequested();
+void ResetTerminateRequested();  // tests
+
+// The employee picker in its login mode: returns true and the chosen user's number and
+// name, or false when nothing was chosen. Until one is installed, 选择账户 is disabled.
+using LoginUserPicker = std::function<bool(QWidget* parent, QString* userbh, QString* name)>;
+void SetLoginUserPicker(LoginUserPicker picker);
+
+// The start-up reminders, run by the login when [DATAZORN] KAIJITIXING is on. An
+// exception from it skips the reminders; the login goes on.
+using StartupReminders = std::function<void(Db&)>;
+void SetStartupReminders(StartupReminders reminders);
+
+// Tests: receives the program and arguments of 校对时间 instead of starting it (安装路径 goes
+// through OpenDocument of ui/kit/shellrun.h).
+using LoginProgramStarter = std::function<void(const QString& program, const QStringList& args)>;
+LoginProgramStarter SetLoginProgramStarter(LoginProgramStarter starter);
+
+}  // namespace syt::ui

@@ -1,0 +1,230 @@
+#include "ui/shell/main_menu.h"
+
+#include "core/data/db.h"
+#include "core/shell/menu.h"
+#include "core/shell/session.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/shell/screens.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace syt::ui {
+
+namespace {
+
+QHash<QString, std::function<void()>>& hostActions()
+{
+    static QHash<QString, std::function<void()>> a;
+    return a;
+}
+
+void showError(const QString& text, QWidget* parent)
+{
+    Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, parent);
+}
+
+const MenuButton* findButton(const QString& name)
+{
+    for (const MenuButton& b : MenuButtons())
+        if (b.name == name)
+            return &b;
+    return nullptr;
+}
+
+void markAvailability(QAction* a, const QString& handler, const QString& caption)
+{
+    const bool on = MenuEntryAvailable(handler);
+    a->setEnabled(on);
+    if (!on)
+        a->setToolTip(caption + QStringLiteral("：") + NotBuiltText());
+}
+
+QWidget* containerOf(const MainMenuHost& host, ButtonPlace place)
+{
+    switch (place) {
+    case ButtonPlace::Dashboard:
+        return host.dashboard;
+    case ButtonPlace::ReportBox:
+        return host.reportBox;
+    case ButtonPlace::SidePanel:
+        return host.sidePanel;
+    case ButtonPlace::ToolBar:
+        break;
+    }
+    return nullptr;
+}
+
+// A button the window already has under its name, or a new one at the end of the container.
+QAbstractButton* placeButton(QWidget* container, ButtonPlace place, const MenuButton& b)
+{
+    if (auto* existing = container->findChild<QAbstractButton*>(b.name))
+        return existing;
+    auto* btn = new QPushButton(b.caption, container);
+    btn->setObjectName(b.name);
+    btn->setAutoDefault(false);
+    QLayout* layout = container->layout();
+    if (!layout) {
+        if (place == ButtonPlace::Dashboard)
+            layout = new QGridLayout(container);
+        else
+            layout = new QVBoxLayout(container);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        const int n = grid->count();
+        grid->addWidget(btn, n / 6, n % 6);
+    } else {
+        layout->addWidget(btn);
+    }
+    return btn;
+}
+
+}  // namespace
+
+QString NotBuiltText()
+{
+    return QStringLiteral("此功能尚未开放");
+}
+
+bool MenuEntryAvailable(const QString& handler)
+{
+    const MenuItem* e = FindMenuEntry(handler);
+    if (!e)
+        return false;
+    if (hostActions().contains(handler))
+        return true;
+    return e->action == MenuAction::Screen && ScreenRegistered(handler);
+}
+
+bool RightCheck(const QString& right, RefusalWording wording, QWidget* parent)
+{
+    try {
+        if (HasRight(Db::main(), Session::current().userid, right))
+            return true;
+    } catch (const DbError& e) {
+        showError(e.message(), parent);
+        return false;
+    }
+    ShowMessage(RefusalText(right, wording), parent);
+    return false;
+}
+
+void RunMenuEntry(const QString& handler, QWidget* parent)
+{
+    const MenuItem* e = FindMenuEntry(handler);
+    if (!e)
+        return;
+    if (e->action != MenuAction::Screen) {
+        if (const auto action = hostActions().value(handler))
+            action();
+        return;
+    }
+    try {
+        const EntryCheck c = CheckMenuEntry(Db::main(), Session::current(), *e);
+        if (!c.allowed) {
+            ShowMessage(c.refusal, parent);
+            return;
+        }
+        if (const auto action = hostActions().value(handler)) {
+            action();
+            return;
+        }
+        const ScreenFactory factory = ScreenFor(handler);
+        if (!factory)
+            return;
+        const std::unique_ptr<QDialog> screen = factory(parent, e->mode);
+        if (screen)
+            OpenModal(*screen);
+    } catch (const DbError& err) {
+        showError(err.message(), parent);
+    } catch (const std::exception& err) {
+        showError(QString::fromUtf8(err.what()), parent);
+    }
+}
+
+void RunMenuButton(const QString& name, QWidget* parent)
+{
+    const MenuButton* b = findButton(name);
+    if (!b)
+        return;
+    if (!b->confirm.isEmpty()
+        && Msg(b->confirm, QStringLiteral("提示"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, parent)
+               != QMessageBox::Yes)
+        return;
+    RunMenuEntry(b->handler, parent);
+}
+
+void BuildMainMenu(const MainMenuHost& host)
+{
+    hostActions() = host.actions;
+    RegisterBuiltinScreens();
+    QWidget* window = host.window;
+
+    if (host.menuBar) {
+        QMenu* menu = nullptr;
+        for (const MenuItem& item : MainMenuItems()) {
+            switch (item.kind) {
+            case MenuItem::Top:
+                menu = host.menuBar->addMenu(item.caption);
+                menu->setToolTipsVisible(true);
+                break;
+            case MenuItem::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItem::Entry: {
+                QAction* a = menu->addAction(item.caption);
+                if (item.handler.isEmpty())
+                    break;  // an item with no handler does nothing
+                QString name = item.handler;
+                name.chop(int(qstrlen("Click")));
+                a->setObjectName(name);
+                markAvailability(a, item.handler, item.caption);
+                const QString handler = item.handler;
+                QObject::connect(a, &QAction::triggered, a, [handler, window] { RunMenuEntry(handler, window); });
+                break;
+            }
+            }
+        }
+    }
+
+    const QVector<int> separators = ToolBarSeparatorsBefore();
+    int toolIndex = 0;
+    for (const MenuButton& b : MenuButtons()) {
+        QAbstractButton* btn = nullptr;
+        if (b.place == ButtonPlace::ToolBar) {
+            if (!host.toolBar)
+                continue;
+            if (separators.contains(toolIndex))
+                host.toolBar->addSeparator();
+            ++toolIndex;
+            auto* tb = new QToolButton(host.toolBar);
+            tb->setObjectName(b.name);
+            tb->setText(b.caption);
+            tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            host.toolBar->addWidget(tb);
+            btn = tb;
+        } else {
+            QWidget* container = containerOf(host, b.place);
+            if (!container)
+                continue;
+            btn = placeButton(container, b.place, b);
+        }
+        const bool on = MenuEntryAvailable(b.handler);
+        btn->setEnabled(on);
+        if (!on)
+            btn->setToolTip(b.caption + QStringLiteral("：") + NotBuiltText());
+        const QString name = b.name;
+        QObject::connect(btn, &QAbstractButton::clicked, btn, [name, window] { RunMenuButton(name, window); });
+    }
+}
+
+}  // namespace syt::ui

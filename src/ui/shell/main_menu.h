@@ -1,0 +1,57 @@
+#pragma once
+// The main window's menu bar, tool bar and dashboard, report box and side panel buttons,
+// built from the table of core/shell/menu.h. Every entry runs the right check before its
+// screen opens; an entry whose screen is not built yet (ui/shell/screens.h) is disabled
+// and says so in its tool tip.
+
+#include "core/shell/rights.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+namespace syt::ui {
+
+struct MainMenuHost {
+    QWidget* window = nullptr;  // the main window: parent of the screens
+    QMenuBar* menuBar = nullptr;
+    QToolBar* toolBar = nullptr;
+    // Containers of the buttons; a button already present there under its name (btn34)
+    // is wired, a missing one is created. A null container is skipped.
+    QWidget* dashboard = nullptr;  // pnl8
+    QWidget* reportBox = nullptr;  // scrlbx1's contents
+    QWidget* sidePanel = nullptr;  // pnl2
+    // The window's own actions by handler name: N100Click (re-login), N607Click (close),
+    // N612Click (about box, unless registered as a screen), N604Click, N605Click,
+    // N608Click, N610Click.
+    QHash<QString, std::function<void()>> actions;
+};
+
+// Fills the menu bar (menu items named after their item, "N103"), the tool bar and the
+// buttons. Registers the built screens first.
+void BuildMainMenu(const MainMenuHost& host);
+
+// Runs an entry as a click on it would: the entry's action, or for a screen the right
+// check, then the screen with the entry's open mode, modally. Database errors and errors
+// of the screen are shown and end the entry. Other screens call it too (the partner list
+// runs N509Click and N510Click).
+void RunMenuEntry(const QString& handler, QWidget* parent = nullptr);
+
+// Runs a button: its question first when it has one, then its entry.
+void RunMenuButton(const QString& name, QWidget* parent = nullptr);
+
+// The right check for screens that guard a linked screen: true when the operator holds
+// the right; otherwise the refusal has been shown.
+bool RightCheck(const QString& right, RefusalWording wording = RefusalWording::A, QWidget* parent = nullptr);
+
+// Whether the entry can run at all (a screen is registered or the window has the action).
+bool MenuEntryAvailable(const QString& handler);
+
+// Tool tip of an entry that is not available yet.
+QString NotBuiltText();
+
+}  // namespace syt::ui
