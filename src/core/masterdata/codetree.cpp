@@ -1,0 +1,324 @@
+#include "core/masterdata/codetree.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+namespace syt {
+
+namespace {
+
+CodeTableInfo info(const char* table, const char* column, const char* caption, const char* word,
+                   const char* prefixWord, const char* remark, const char* emptyName, const char* rootTaken,
+                   const char* childTaken, const char* modifyTaken)
+{
+    CodeTableInfo i;
+    i.table = QString::fromUtf8(table);
+    i.column = QString::fromUtf8(column);
+    i.caption = QString::fromUtf8(caption);
+    i.nameLabel = QString::fromUtf8(word) + QStringLiteral("名称");
+    i.parentLabel = QStringLiteral("上级") + QString::fromUtf8(word) + QStringLiteral("名称");
+    i.remarkLabel = QString::fromUtf8(remark);
+    i.nodePrefix = QStringLiteral("您当前操作的") + QString::fromUtf8(prefixWord) + QStringLiteral("是：");
+    i.emptyName = QString::fromUtf8(emptyName);
+    i.rootTaken = QString::fromUtf8(rootTaken);
+    i.childTaken = QString::fromUtf8(childTaken);
+    i.modifyTaken = QString::fromUtf8(modifyTaken);
+    return i;
+}
+
+const char* const kClassEmpty = "\r请输入类别名称！";
+const char* const kClassRootTaken = "\r该类型已经存在！";
+const char* const kClassChildTaken = "\r该类已经存在";
+const char* const kClassModifyTaken = "所修改的类名称已经存在！";
+
+QString fold(const QString& s)
+{
+    return s.toCaseFolded();
+}
+
+// Parent box semantics: empty, blanks or exactly "无" mean a root.
+bool namesRoot(const QString& parent)
+{
+    return parent.trimmed().isEmpty() || parent == QStringLiteral("无");
+}
+
+int rowId(Db& db, const CodeTableInfo& i, const QString& name)
+{
+    Query q(db, QStringLiteral("select ID from %1 where %2=:a").arg(i.table, i.column));
+    q.bind(QStringLiteral(":a"), name).exec();
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+}  // namespace
+
+const CodeTableInfo& CodeTableOf(CodeTable t)
+{
+    static const QVector<CodeTableInfo> infos = {
+        info("t_bmfl", "bmmc", "部门维护", "部门", "部门", "备注", kClassEmpty, kClassRootTaken, kClassChildTaken,
+             kClassModifyTaken),
+        info("t_store_info", "store", "仓库维护", "仓库", "仓库", "备注", kClassEmpty, kClassRootTaken,
+             kClassChildTaken, kClassModifyTaken),
+        info("t_kh_class", "khmc", "类别维护", "类别", "客户分类", "备注", kClassEmpty, kClassRootTaken,
+             kClassChildTaken, kClassModifyTaken),
+        info("t_goods_class", "class", "类别维护", "类别", "分类", "备注", kClassEmpty, kClassRootTaken,
+             kClassChildTaken, kClassModifyTaken),
+        info("t_color", "color", "等级维护", "等级", "等级", "等级代码", "\r请输入颜色名称！", "\r该颜色已经存在！",
+             "\r该颜色已经存在", "所修改的颜色已经存在！"),
+        info("t_cc", "cc", "规格维护", "规格", "规格", "备注", "\r请输入尺寸！", "\r该尺寸已经存在！",
+             "\r该尺寸已经存在", "所修改的尺寸已经存在！"),
+        info("t_pp", "pp", "品牌维护", "品牌", "品牌", "备注", "\r请输入品牌！", "\r该品牌已经存在！",
+             "\r该品牌已经存在", "所修改的品牌已经存在！"),
+    };
+    return infos.at(int(t));
+}
+
+const QVector<CodeTable>& AllCodeTables()
+{
+    static const QVector<CodeTable> all = {CodeTable::Departments, CodeTable::Warehouses, CodeTable::PartnerClasses,
+                                           CodeTable::GoodsClasses, CodeTable::Grades,     CodeTable::Sizes,
+                                           CodeTable::Brands};
+    return all;
+}
+
+std::optional<CodeTable> CodeTableOfMode(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 4:
+        return CodeTable::Departments;
+    case 3:
+        return CodeTable::PartnerClasses;
+    case 5:
+        return CodeTable::GoodsClasses;
+    case 18:
+        return CodeTable::Grades;
+    case 19:
+        return CodeTable::Sizes;
+    case 20:
+        return CodeTable::Brands;
+    default:
+        if (mode == 2 || (mode >= 6 && mode <= 17) || mode == 21)
+            return CodeTable::Warehouses;
+        return std::nullopt;
+    }
+}
+
+bool CategoryModePicks(int mode)
+{
+    return mode != 2 && CodeTableOfMode(mode).has_value();
+}
+
+QVector<CodeNode> LoadCodeTree(Db& db, CodeTable t)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    struct Row {
+        QString name, parent, remark;
+        bool base;
+    };
+    QVector<Row> rows;
+    QHash<QString, QVector<int>> byParent;  // folded parent name -> rows, in table order
+    Query q(db, QStringLiteral("select %1 as name, parentname, IsBase, bz from %2 order by ID").arg(i.column, i.table));
+    q.exec();
+    while (q.next()) {
+        Row r{q.str(QStringLiteral("name")), q.str(QStringLiteral("parentname")), q.str(QStringLiteral("bz")),
+              q.toInt(QStringLiteral("IsBase")) == 1};
+        if (!r.parent.isEmpty())
+            byParent[fold(r.parent)].push_back(int(rows.size()));
+        rows.push_back(r);
+    }
+
+    QSet<int> placed;
+    std::function<void(CodeNode&)> addChildren = [&](CodeNode& node) {
+        const QVector<int> kids = byParent.value(fold(node.name));
+        // Each child goes in front of the ones before it, as the tree always showed them.
+        for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+            if (placed.contains(*it))
+                continue;  // a loop in the data: stop where it closes
+            placed.insert(*it);
+            CodeNode child{rows[*it].name, rows[*it].remark, {}};
+            addChildren(child);
+            node.children.push_back(child);
+        }
+    };
+
+    QVector<CodeNode> roots;
+    QVector<int> rootRows;
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows[r].base) {
+            placed.insert(r);
+            rootRows << r;
+        }
+    }
+    for (int r : rootRows) {
+        CodeNode node{rows[r].name, rows[r].remark, {}};
+        addChildren(node);
+        roots.push_back(node);
+    }
+    return roots;
+}
+
+bool CodeExists(Db& db, CodeTable t, const QString& name)
+{
+    return rowId(db, CodeTableOf(t), name) != 0;
+}
+
+QString CodeRemark(Db& db, CodeTable t, const QString& name)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    Query q(db, QStringLiteral("select bz from %1 where %2=:a order by ID").arg(i.table, i.column));
+    q.bind(QStringLiteral(":a"), name).exec();
+    return q.next() ? q.str(QStringLiteral("bz")) : QString();
+}
+
+QStringList CodeChildren(Db& db, CodeTable t, const QString& name)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    Query q(db, QStringLiteral("select %1 from %2 where parentname=:a order by ID").arg(i.column, i.table));
+    q.bind(QStringLiteral(":a"), name).exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QString CodeSubtreeSelect(CodeTable t, const QString& param)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    const QString p = param.isEmpty() ? QStringLiteral(":node") : param;
+    // union (not union all) ends the walk should old data hold a parent loop.
+    return QStringLiteral("(with recursive sub(n) as (select %1 union select c.%2 from %3 c join sub on c.parentname=sub.n) "
+                          "select n from sub)")
+        .arg(p, i.column, i.table);
+}
+
+QStringList CodeSubtree(Db& db, CodeTable t, const QString& name)
+{
+    Query q(db, QStringLiteral("select n from ") + CodeSubtreeSelect(t));
+    q.bind(QStringLiteral(":node"), name).exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool CodeEditResult::disarms() const
+{
+    switch (status) {
+    case CodeEdit::Added:
+    case CodeEdit::RootAllCreated:
+    case CodeEdit::ChildNameTaken:
+    case CodeEdit::ParentMissing:
+    case CodeEdit::Modified:
+    case CodeEdit::ModifyNameTaken:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CodeEditResult::clearsParent() const
+{
+    switch (status) {
+    case CodeEdit::Added:
+    case CodeEdit::RootAllCreated:
+    case CodeEdit::ChildNameTaken:
+    case CodeEdit::ParentMissing:
+    case CodeEdit::ModifyNameTaken:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    Transaction tr(db);
+    if (!db.scalar(QStringLiteral("select 1 from %1 limit 1").arg(i.table)).isValid()) {
+        db.exec(QStringLiteral("insert into %1(%2,parentname,IsBase) values(:a,'',1)").arg(i.table, i.column),
+                {{QStringLiteral(":a"), CodeRootName()}});
+        tr.commit();
+        return {CodeEdit::RootAllCreated, QString()};
+    }
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return {CodeEdit::EmptyName, i.emptyName};
+    const bool root = namesRoot(parent);
+    if (rowId(db, i, n) != 0)
+        return root ? CodeEditResult{CodeEdit::RootNameTaken, i.rootTaken}
+                    : CodeEditResult{CodeEdit::ChildNameTaken, i.childTaken};
+    if (!root && rowId(db, i, parent) == 0)
+        return {CodeEdit::ParentMissing, QStringLiteral("该上级不存在！！请查阅后重新输入")};
+    db.exec(QStringLiteral("insert into %1(%2,parentname,IsBase,bz) values(:a,:p,:b,:z)").arg(i.table, i.column),
+            {{QStringLiteral(":a"), n},
+             {QStringLiteral(":p"), root ? QString(QLatin1String("")) : parent.trimmed()},
+             {QStringLiteral(":b"), root ? 1 : 0},
+             {QStringLiteral(":z"), remark.trimmed()}});
+    tr.commit();
+    return {CodeEdit::Added, QString()};
+}
+
+CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const QString& name,
+                              const QString& parent, const QString& remark)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    const CodeEditResult nothing{CodeEdit::NothingToModify, QStringLiteral("请选择将要修改的分类!谢谢!!")};
+    const QString n = name.trimmed();
+    const QString old = oldName.trimmed();
+    if (n.isEmpty() || old.isEmpty())
+        return nothing;
+    if (!namesRoot(parent) && fold(parent.trimmed()) == fold(old))
+        return {CodeEdit::OwnParent, QStringLiteral("不能修改自身为自身的子类！！")};
+
+    Transaction tr(db);
+    const int id = rowId(db, i, old);
+    if (id == 0)
+        return nothing;
+    if (n != old) {
+        const QVariant other = db.scalar(QStringLiteral("select ID from %1 where %2=:a and ID<>:id").arg(i.table, i.column),
+                                         {{QStringLiteral(":a"), n}, {QStringLiteral(":id"), id}});
+        if (other.isValid())
+            return {CodeEdit::ModifyNameTaken, i.modifyTaken};
+    }
+    if (!namesRoot(parent)) {
+        if (rowId(db, i, parent) == 0)
+            return {CodeEdit::ModifyParentMissing, QStringLiteral("所修改的上级不存在！！请查阅后重新输入")};
+        for (const QString& d : CodeSubtree(db, t, old)) {
+            if (fold(d) == fold(parent))
+                return {CodeEdit::UnderDescendant, QStringLiteral("不能把分类移到它自己的下级分类之下！！")};
+        }
+        db.exec(QStringLiteral("update %1 set IsBase=0,parentname=:p,%2=:a,bz=:z where ID=:id").arg(i.table, i.column),
+                {{QStringLiteral(":p"), parent},
+                 {QStringLiteral(":a"), n},
+                 {QStringLiteral(":z"), remark.trimmed()},
+                 {QStringLiteral(":id"), id}});
+    } else {
+        db.exec(QStringLiteral("update %1 set IsBase=1,parentname=null,%2=:a,bz=:z where ID=:id").arg(i.table, i.column),
+                {{QStringLiteral(":a"), n}, {QStringLiteral(":z"), remark.trimmed()}, {QStringLiteral(":id"), id}});
+    }
+    if (n != old)
+        db.exec(QStringLiteral("update %1 set parentname=:a where parentname=:old").arg(i.table),
+                {{QStringLiteral(":a"), n}, {QStringLiteral(":old"), old}});
+    tr.commit();
+    return {CodeEdit::Modified, QString()};
+}
+
+CodeEditResult DeleteCodeNode(Db& db, CodeTable t, const QString& name)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return {CodeEdit::NothingToDelete, QStringLiteral("\r请选择将要删除的分类！")};
+    Transaction tr(db);
+    if (!CodeChildren(db, t, n).isEmpty())
+        return {CodeEdit::HasChildren, QStringLiteral("对不起! 不能删除含有子类的分类！")};
+    if (n == CodeRootName())
+        return {CodeEdit::DeleteRoot, QStringLiteral("对不起! 不能删除[全部]！")};
+    if (db.exec(QStringLiteral("delete from %1 where %2=:a").arg(i.table, i.column), {{QStringLiteral(":a"), n}}) == 0)
+        return {CodeEdit::Gone, QStringLiteral("\r该分类已经不存在！")};
+    tr.commit();
+    return {CodeEdit::Deleted, QStringLiteral("\r删除成功")};
+}
+
+}  // namespace syt

@@ -1,0 +1,144 @@
+#pragma once
+// The seven code tables that share one tree shape (name column, parentname, IsBase, bz):
+// departments, warehouses, partner classes, goods classes, grades, sizes and brands.
+// A node's children are the rows whose parentname is its name; "全部" is the top node and
+// is never deleted. Names are unique within a table and every lookup ignores letter case.
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace syt {
+
+enum class CodeTable { Departments, Warehouses, PartnerClasses, GoodsClasses, Grades, Sizes, Brands };
+
+// Texts and names of one table.
+struct CodeTableInfo {
+    QString table;        // t_bmfl
+    QString column;       // bmmc
+    QString caption;      // screen caption, "部门维护"
+    QString nameLabel;    // "部门名称"
+    QString parentLabel;  // "上级部门名称"
+    QString remarkLabel;  // "备注" ("等级代码" for grades)
+    QString nodePrefix;   // shown before the selected node: "您当前操作的部门是："
+    // Refusals of an add: empty name, root name taken, child name taken; of a modify:
+    // name taken.
+    QString emptyName;
+    QString rootTaken;
+    QString childTaken;
+    QString modifyTaken;
+};
+
+const CodeTableInfo& CodeTableOf(CodeTable t);
+const QVector<CodeTable>& AllCodeTables();
+
+// The top node of every table.
+inline QString CodeRootName() { return QStringLiteral("全部"); }
+
+// The open modes of the category editor: which table it shows and what a choice is for.
+enum class CategoryEditorMode {
+    EmployeeDepartment = 1,  // employee editor 部门
+    Warehouses = 2,          // menu 仓库维护: maintenance only
+    PartnerClass = 3,        // partner editor 类别
+    ContactDepartment = 4,   // partner contact editor 部门
+    GoodsClass = 5,          // goods editor 分类
+    BuyRkStore = 6,
+    BuyThStore = 7,
+    GoodsStore = 8,  // goods editor 存放仓库
+    SaleCkStore = 9,
+    SaleThStore = 10,
+    CheckCkStore = 11,
+    CheckRkStore = 12,
+    SaleLsThStore = 13,
+    YdRkStore = 14,
+    YdCkStore = 15,
+    TransferSourceStore = 16,
+    TransferTargetStore = 17,
+    GoodsGrade = 18,
+    GoodsSize = 19,
+    GoodsBrand = 20,
+    LineStore = 21,  // line editor
+};
+
+// The table of a mode; none for a value no opener uses.
+std::optional<CodeTable> CodeTableOfMode(int mode);
+// True when a choice is handed back to the opener (every mode but 2).
+bool CategoryModePicks(int mode);
+
+// One node of the tree as the screens show it.
+struct CodeNode {
+    QString name;
+    QString remark;
+    QVector<CodeNode> children;
+};
+
+// The whole tree: roots (IsBase = 1) in the table's order, each with its children; siblings
+// below a node appear newest first. Rows that hang under no root are left out, and a
+// parent loop in old data is cut where it closes.
+QVector<CodeNode> LoadCodeTree(Db& db, CodeTable t);
+
+// Whether a row of that name exists (letter case ignored), and its remark.
+bool CodeExists(Db& db, CodeTable t, const QString& name);
+QString CodeRemark(Db& db, CodeTable t, const QString& name);
+// Names of the rows whose parentname is name.
+QStringList CodeChildren(Db& db, CodeTable t, const QString& name);
+
+// A node and all its descendants, the node first, for class and department filters.
+QStringList CodeSubtree(Db& db, CodeTable t, const QString& name);
+// The same as a subquery for "column in (...)": a recursive common table expression over
+// the table whose seed is the bound parameter param (":node" when empty). The names never
+// enter the SQL text.
+//     "select * from t_user_info where bm in " + CodeSubtreeSelect(CodeTable::Departments)
+QString CodeSubtreeSelect(CodeTable t, const QString& param = QString());
+
+// What an add, modify or delete came to. Refusals write nothing.
+enum class CodeEdit {
+    Added,
+    RootAllCreated,   // the table was empty: only "全部" was stored, the typed name was not
+    EmptyName,        // add: no name
+    RootNameTaken,    // add as root: name in use
+    ChildNameTaken,   // add as child: name in use
+    ParentMissing,    // add: the parent is not in the table
+    Modified,
+    NothingToModify,  // modify: no name, or the node to modify is not in the table
+    OwnParent,        // modify: the node named as its own parent
+    UnderDescendant,  // modify: the node moved under one of its own descendants
+    ModifyNameTaken,  // modify: the new name is in use
+    ModifyParentMissing,
+    Deleted,
+    NothingToDelete,  // delete: no node selected
+    HasChildren,
+    DeleteRoot,  // delete: "全部"
+    Gone,        // delete: the node is no longer in the table
+};
+
+struct CodeEditResult {
+    CodeEdit status;
+    QString message;  // the box to show; empty for a silent outcome
+
+    bool changed() const { return status == CodeEdit::Added || status == CodeEdit::RootAllCreated
+                                  || status == CodeEdit::Modified || status == CodeEdit::Deleted; }
+    // The two-state button returns to its first state (else it stays armed for a retry).
+    bool disarms() const;
+    // The parent box is emptied.
+    bool clearsParent() const;
+};
+
+// Add. parent empty, blank or exactly "无" makes a root; otherwise the parent as typed must
+// exist. Name, parent and remark are stored trimmed.
+CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark);
+
+// Modify the node oldName: new name, parent (as for an add) and remark. A rename also renames
+// the parent reference of the direct children; both run in one transaction. The node may
+// not become its own parent nor move under one of its descendants.
+CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const QString& name,
+                              const QString& parent, const QString& remark);
+
+// Delete the node name (the selected one). Refused for "全部", for a node with children and
+// when nothing is selected. Other tables that carry the name are not touched.
+CodeEditResult DeleteCodeNode(Db& db, CodeTable t, const QString& name);
+
+}  // namespace syt
