@@ -106,7 +106,8 @@ QString Value::format(const QString& pattern) const
     case Null:
         return QString();
     case Number:
-        return pattern.isEmpty() || !isNumberPattern(pattern) ? FloatToStr(num) : FormatFloat(pattern, num);
+        // Any pattern but a date one applies, also one without digits ("√;√; " for flags).
+        return pattern.isEmpty() || isDatePattern(pattern) ? FloatToStr(num) : FormatFloat(pattern, num);
     case DateTime:
         return isDatePattern(pattern) ? dt.toString(pattern) : defaultDateText(*this);
     case Text:

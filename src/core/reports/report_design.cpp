@@ -189,11 +189,11 @@ int ReportDesignDoc::moveToBand(int b, int o, int target, double x, double y)
     return int(to.size()) - 1;
 }
 
-void ReportDesignDoc::setObject(int b, int o, const ReportObject& ob)
+void ReportDesignDoc::setObject(int b, int o, const ReportObject& ob, bool newStep)
 {
     if (!validObject(b, o) || object(b, o) == ob)
         return;
-    step();
+    step(newStep);
     ReportObject& dst = m_report.bands[size_t(b)].objects[size_t(o)];
     dst = ob;
     clampGeometry(dst);
@@ -208,19 +208,19 @@ void ReportDesignDoc::removeObject(int b, int o)
     objs.erase(objs.begin() + o);
 }
 
-void ReportDesignDoc::setTitle(const QString& title)
+void ReportDesignDoc::setTitle(const QString& title, bool newStep)
 {
     if (title == m_report.title)
         return;
-    step();
+    step(newStep);
     m_report.title = title;
 }
 
-void ReportDesignDoc::setPage(const PageSetup& page)
+void ReportDesignDoc::setPage(const PageSetup& page, bool newStep)
 {
     if (page == m_report.page)
         return;
-    step();
+    step(newStep);
     m_report.page = page;
 }
 

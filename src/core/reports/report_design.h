@@ -46,10 +46,10 @@ public:
     void setGeometry(int b, int o, const QRectF& r, bool newStep = true);
     // Moves an object to another band at (x, y) there; returns its new index.
     int moveToBand(int b, int o, int target, double x, double y);
-    void setObject(int b, int o, const ReportObject& ob);
+    void setObject(int b, int o, const ReportObject& ob, bool newStep = true);
     void removeObject(int b, int o);
-    void setTitle(const QString& title);
-    void setPage(const PageSetup& page);
+    void setTitle(const QString& title, bool newStep = true);
+    void setPage(const PageSetup& page, bool newStep = true);
 
     bool canUndo() const { return !m_undo.empty(); }
     bool undo();

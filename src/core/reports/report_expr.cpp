@@ -23,9 +23,10 @@ bool isIdentStart(QChar c)
     return c.isLetter() || c == u'_';
 }
 
+// Dots belong to names: views carry columns such as "t_jbr.name".
 bool isIdentChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    return c.isLetterOrNumber() || c == u'_' || c == u'.';
 }
 
 class Parser {

@@ -1,0 +1,195 @@
+#include "ui/kit/report_print.h"
+
+#include "core/data/inifile.h"
+#include "core/reports/report_document.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_designer.h"
+#include "ui/kit/report_preview.h"
+#include "ui/kit/report_render.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace syt::ui {
+
+using namespace syt::report;
+
+namespace {
+
+PrintDialogHook& dialogHook()
+{
+    static PrintDialogHook h;
+    return h;
+}
+
+QString caption()
+{
+    return QStringLiteral("温馨提示");
+}
+
+void warn(const QString& text, QWidget* parent)
+{
+    Msg(text, caption(), QMessageBox::Warning, QMessageBox::Ok, parent);
+}
+
+}  // namespace
+
+bool PrintOrPreviewSwitch()
+{
+    // A missing config.ini or key keeps the default: print through the dialog.
+    return Config().ReadBool(QStringLiteral("PRINTS"), QStringLiteral("PRINTS"), true);
+}
+
+ReportData GridRows(const Grid& grid)
+{
+    const GridModel* m = grid.rows();
+    ReportData d(m->fields());
+    for (int r = 0; r < m->rowCount(); ++r)
+        d.addRow(QVariantList(m->rowValues(r).begin(), m->rowValues(r).end()));
+    return d;
+}
+
+ReportValues StandardReportValues(const QString& name, const ReportValues& given)
+{
+    ReportValues v = given;
+    if (!v.contains(QStringLiteral("title")))
+        v.insert(QStringLiteral("title"), name);
+    if (!v.contains(QStringLiteral("firm")))
+        v.insert(QStringLiteral("firm"), Config().ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")));
+    return v;
+}
+
+bool LoadReportTemplate(const QString& name, ReportTemplate* report, QWidget* parent)
+{
+    QString error;
+    switch (LoadTemplateFile(TemplatePath(name), report, &error)) {
+    case LoadStatus::Ok:
+        return true;
+    case LoadStatus::Missing:
+        *report = ReportTemplate();
+        report->title = name;
+        return true;
+    case LoadStatus::Corrupt:
+        break;
+    }
+    warn(error, parent);
+    return false;
+}
+
+void DesignReportTemplate(const QString& name, const ReportData& rows, QWidget* parent, const ReportValues& values)
+{
+    ReportTemplate t;
+    bool keepOld = false;
+    if (!LoadReportTemplate(name, &t, parent)) {
+        // The message said why; the designer starts empty and keeps the old file aside.
+        t = ReportTemplate();
+        t.title = name;
+        keepOld = true;
+        ShowMessage(QStringLiteral("将打开空白报表；保存时原文件改名为“%1.frf.bak”保留。").arg(name), parent);
+    }
+    ReportDesigner d(TemplatePath(name), std::move(t), rows, StandardReportValues(name, values), parent);
+    d.setKeepOldFileOnSave(keepOld);
+    OpenModal(d);
+}
+
+bool PrintWithDialog(const LaidOutReport& laid, QWidget* parent)
+{
+    if (!laid.report || laid.pageCount() == 0)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(ReportPageLayout(laid.report->page));
+    printer.setDocName(laid.report->title);
+    printer.setFromTo(1, laid.pageCount());
+    bool confirmed = false;
+    if (dialogHook()) {
+        confirmed = dialogHook()(printer);
+    } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qWarning("print dialog without a hook: nothing printed");
+        return false;
+    } else {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setWindowTitle(QStringLiteral("打印"));
+        dlg.setMinMax(1, laid.pageCount());
+        dlg.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
+                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        confirmed = dlg.exec() == QDialog::Accepted;
+    }
+    if (!confirmed)
+        return false;
+    QList<int> pages;
+    if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty()) {
+        for (int p = 1; p <= laid.pageCount(); ++p)
+            if (printer.pageRanges().contains(p))
+                pages << p - 1;
+        if (pages.isEmpty())
+            return false;
+    }
+    if (!PrintReportPages(printer, laid, pages)) {
+        warn(QStringLiteral("打印失败，请检查打印机。"), parent);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool printOrPreview(const QString& name, const ReportTemplate& t, const ReportData& rows, const ReportValues& values,
+                    QWidget* parent)
+{
+    LaidOutReport laid = LayoutWithFonts(t, rows, StandardReportValues(name, values));
+    if (!laid.error.isEmpty()) {
+        warn(QStringLiteral("报表模板“%1.frf”无法打印：%2").arg(name, laid.error), parent);
+        return false;
+    }
+    if (PrintOrPreviewSwitch())
+        return PrintWithDialog(laid, parent);
+    ReportPreview preview(std::move(laid), parent);
+    OpenModal(preview);
+    return true;
+}
+
+}  // namespace
+
+bool PrintReportTemplate(const QString& name, const ReportData& rows, QWidget* parent, const ReportValues& values)
+{
+    ReportTemplate t;
+    if (!LoadReportTemplate(name, &t, parent))
+        return false;
+    return printOrPreview(name, t, rows, values, parent);
+}
+
+bool PrintDocument(Db& db, const QString& ywlx, qint64 bseqid, QWidget* parent)
+{
+    const ReportData rows = DocumentPrintRows(db, bseqid);
+    if (rows.rowCount() == 0)
+        return false;
+    return PrintReportTemplate(ywlx, rows, parent);
+}
+
+void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<ReportData()> rows, QWidget* parent,
+                           const QString& designName, const QString& printName)
+{
+    auto* design = menu->addAction(QStringLiteral("<%1>设计").arg(name));
+    design->setObjectName(designName);
+    menu->addSeparator();
+    auto* print = menu->addAction(QStringLiteral("<%1>打印").arg(name));
+    print->setObjectName(printName);
+    QObject::connect(design, &QAction::triggered, menu, [name, rows, parent] { DesignReportTemplate(name, rows(), parent); });
+    QObject::connect(print, &QAction::triggered, menu, [name, rows, parent] { PrintReportTemplate(name, rows(), parent); });
+}
+
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook)
+{
+    PrintDialogHook previous = std::move(dialogHook());
+    dialogHook() = std::move(hook);
+    return previous;
+}
+
+}  // namespace syt::ui

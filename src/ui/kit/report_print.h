@@ -1,0 +1,80 @@
+#pragma once
+// Printing through report templates, for every screen:
+//
+//   the report template pair of a report or list screen (its print menu):
+//       AddReportTemplateMenu(pm1, "采购排行", [this] { return GridRows(*cxgrd1); }, this);
+//     or by hand:
+//       DesignReportTemplate("采购排行", GridRows(*cxgrd1), this);   // "<采购排行>设计"
+//       PrintReportTemplate("采购排行", GridRows(*cxgrd1), this);    // "<采购排行>打印"
+//
+//   a posted document (after the commit):
+//       PrintDocument(db, "购进入库", bseqid, this);
+//
+// Templates live in prints/<name>.frf in the program folder. A missing file gives an empty
+// report; a file that cannot be read is reported and nothing is printed. Printing follows
+// the print-or-preview switch of config.ini, [PRINTS] PRINTS (default true, also when the
+// file is missing): true shows the print dialog, false the preview.
+
+#include "core/reports/report_data.h"
+#include "core/reports/report_layout.h"
+
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QAction;
+class QPrinter;
+class QWidget;
+
+namespace syt {
+class Db;
+}
+
+namespace syt::ui {
+
+class Grid;
+
+// The switch [PRINTS] PRINTS: true prints through the dialog, false previews.
+bool PrintOrPreviewSwitch();
+
+// Every row of a grid in its current order with every field it holds (not only the
+// visible columns), as a snapshot: the grid and its focused row are not touched.
+report::ReportData GridRows(const Grid& grid);
+
+// Named values every template may print: title (the template name unless given) and
+// firm (the firm name of config.ini [DATAZORN] POSBIAOTI); values given win.
+report::ReportValues StandardReportValues(const QString& name, const report::ReportValues& given = {});
+
+// "<X>设计": the designer over prints/X.frf with these rows, modal (through OpenModal).
+void DesignReportTemplate(const QString& name, const report::ReportData& rows, QWidget* parent = nullptr,
+                          const report::ReportValues& values = {});
+
+// "<X>打印": prints through the dialog or opens the preview. Returns false when nothing
+// was printed or shown (unreadable template, cancelled dialog).
+bool PrintReportTemplate(const QString& name, const report::ReportData& rows, QWidget* parent = nullptr,
+                         const report::ReportValues& values = {});
+
+// A posted document: the lines of t_detail with this number through prints/<ywlx>.frf.
+// No lines: nothing happens. Returns whether something was printed or shown.
+bool PrintDocument(Db& db, const QString& ywlx, qint64 bseqid, QWidget* parent = nullptr);
+
+// The pair on a print menu: "<X>设计" (objectName design), a separator, "<X>打印"
+// (objectName print). rows is called when an entry is chosen.
+void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<report::ReportData()> rows,
+                           QWidget* parent, const QString& designName = QStringLiteral("N1"),
+                           const QString& printName = QStringLiteral("N3"));
+
+// Loads prints/<name>.frf: true with the template (empty when the file is missing);
+// false after telling the user why it cannot be read.
+bool LoadReportTemplate(const QString& name, report::ReportTemplate* report, QWidget* parent = nullptr);
+
+// Shows the print dialog for a laid-out report and prints what it confirms (copies, page
+// ranges). Returns false when cancelled or when nothing could be printed.
+bool PrintWithDialog(const report::LaidOutReport& laid, QWidget* parent = nullptr);
+
+// Tests: receives the printer instead of the print dialog; returns whether to print.
+// The printer is set to the report's paper; a hook may send it to a PDF file.
+using PrintDialogHook = std::function<bool(QPrinter&)>;
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
+
+}  // namespace syt::ui

@@ -1,0 +1,517 @@
+#!/usr/bin/env python3
+"""Generates the default report templates in resources/prints/: one <name>.frf for every
+document and report the program prints, laid out from the columns of its screen (or, for
+documents, of the t_detail lines), so printing works on a fresh install. Users change them
+in the report designer; the program only ships these starting points.
+
+The files use the program's own template format (see src/core/reports/report_template.h)
+and are written exactly as the program writes them, so loading and saving a shipped template
+in the designer leaves it byte for byte as it was.
+
+Run: python3 tools/gen_default_prints.py            (writes resources/prints/*.frf)
+     python3 tools/gen_default_prints.py --check    (fails when a file is out of date)
+"""
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "resources", "prints")
+
+M = "0.00"                    # money and quantity pattern of the grids
+PCT = "0.00%"                 # a stored percentage with its sign
+CHECK = "√;√; "               # a 0/1 flag: a tick or nothing
+DATE = "yyyy-MM-dd"
+
+# ----------------------------------------------------------------- column helpers
+
+WIDE = {"company": 2.2, "companyinfo": 2.4, "address": 2.4, "bz": 2.0, "cznr": 1.8, "szxm": 1.6,
+        "jbyy": 1.8, "qjyy": 1.8, "storeclass": 2.2, "saleclass": 2.2, "yhname": 1.8, "sfz": 2.0,
+        "email": 1.8, "khh": 1.6, "zh": 1.8, "sh": 1.6, "name": 1.2, "t_jbr.name": 1.2, "jbrname": 1.2}
+NARROW = {"unit": 0.7, "sex": 0.6, "age": 0.6, "color": 0.9, "jj": 0.9, "ROW": 0.6}
+
+
+class Col:
+    def __init__(self, caption, field, fmt="", total=None, weight=None):
+        self.caption = caption
+        self.field = field
+        self.fmt = fmt
+        self.total = total  # None, "sum" or "count"
+        self.weight = weight
+
+    def is_number(self):
+        return self.fmt not in ("", DATE, CHECK)
+
+    def w(self):
+        if self.weight:
+            return self.weight
+        if self.field in WIDE:
+            return WIDE[self.field]
+        if self.field in NARROW:
+            return NARROW[self.field]
+        if self.fmt == DATE:
+            return 1.6
+        if self.fmt == CHECK:
+            return 0.7
+        if self.is_number():
+            return 1.3
+        return 1.1
+
+
+def c(caption, field, fmt="", total=None, weight=None):
+    return Col(caption, field, fmt, total, weight)
+
+
+def s(caption, field, fmt=M):
+    """A number column with its sum under it."""
+    return Col(caption, field, fmt, "sum")
+
+
+def n(caption, field):
+    """A text column with the record count under it."""
+    return Col(caption, field, "", "count")
+
+
+GOODS = [c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"), c("单位", "unit"),
+         c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color")]
+
+
+def goods(*more):
+    return [Col(x.caption, x.field) for x in GOODS] + list(more)
+
+
+# ----------------------------------------------------------------- template building
+
+def text(t, x, y, w, h, size=9, bold=False, halign="left", valign="center", frame=False, fmt="",
+         wrap=False, stretch=False):
+    o = {"type": "text", "x": x, "y": y, "w": w, "h": h, "text": t}
+    if fmt:
+        o["format"] = fmt
+    if size != 10 or bold:
+        f = {}
+        if size != 10:
+            f["size"] = size
+        if bold:
+            f["bold"] = True
+        o["font"] = f
+    if halign != "left":
+        o["halign"] = halign
+    if valign != "center":
+        o["valign"] = valign
+    if frame:
+        o["frame"] = {"left": True, "top": True, "right": True, "bottom": True}
+    if wrap:
+        o["wordWrap"] = True
+    if stretch:
+        o["stretch"] = True
+    return o
+
+
+def band(kind, height, objects, group=""):
+    b = {"kind": kind, "height": height, "objects": objects}
+    if group:
+        b["group"] = group
+    return b
+
+
+def r1(v):
+    return round(v * 10) / 10
+
+
+def layout_columns(cols, width):
+    total = sum(col.w() for col in cols)
+    xs, x = [], 0.0
+    for i, col in enumerate(cols):
+        w = r1(width * col.w() / total) if i < len(cols) - 1 else r1(width - x)
+        xs.append((r1(x), w))
+        x = r1(x + w)
+    return xs, width / total
+
+
+def font_for(unit_mm):
+    if unit_mm >= 11:
+        return 9
+    if unit_mm >= 9.5:
+        return 8
+    if unit_mm >= 8:
+        return 7
+    return 6
+
+
+def page(landscape):
+    p = {"paper": "A4", "marginLeft": 10, "marginTop": 10, "marginRight": 10, "marginBottom": 10}
+    if landscape:
+        p["orientation"] = "landscape"
+    return p
+
+
+def page_footer(width, size):
+    return band("pageFooter", 8, [
+        text("打印时间：[DATE] [TIME]", 0, 2, width / 2, 6, size=size),
+        text("第[PAGE]页 共[PAGES]页", width / 2, 2, width / 2, 6, size=size, halign="right"),
+    ])
+
+
+def cell_text(col):
+    return "[%s]" % col.field
+
+
+def total_cells(cols, xs, size, first_caption, count_expr="[COUNT()|记录:0]", sum_expr="[SUM(%s)|%s]"):
+    cells = []
+    labelled = False
+    for col, (x, w) in zip(cols, xs):
+        if col.total == "sum":
+            t = sum_expr % (col.field, col.fmt or M)
+            al = "right"
+        elif col.total == "count":
+            t = count_expr
+            al = "left"
+        elif not labelled and not any(cc.total for cc in cols[:cols.index(col)]):
+            t = first_caption
+            al = "center"
+        else:
+            t = ""
+            al = "left"
+        labelled = labelled or t == first_caption
+        cells.append(text(t, x, 0, w, 7, size=size, bold=True, halign=al, frame=True, wrap=True, stretch=True))
+    return cells
+
+
+def report(name, title, cols, group=None, group_caption=None):
+    """A list report: title, print date, ruled table, totals, page numbers."""
+    weight = sum(col.w() for col in cols)
+    landscape = weight > 190 / 11.0
+    width = 277 if landscape else 190
+    xs, unit = layout_columns(cols, width)
+    size = font_for(unit)
+
+    bands = [band("reportTitle", 24, [
+        text("[firm]", 0, 0, width, 7, size=11, halign="center"),
+        text(title, 0, 7, width, 10, size=16, bold=True, halign="center"),
+        text("打印日期：[DATE]", 0, 18, width, 6, size=9, halign="right"),
+    ])]
+    header = [text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True,
+                   stretch=True) for col, (x, w) in zip(cols, xs)]
+    bands.append(band("columnHeader", 7, header))
+    if group:
+        bands.append(band("groupHeader", 7, [
+            text("%s：[%s]" % (group_caption, group), 0, 0, width, 7, size=size, bold=True, frame=True)], group))
+    data = []
+    for col, (x, w) in zip(cols, xs):
+        data.append(text(cell_text(col), x, 0, w, 6, size=size, fmt=col.fmt,
+                         halign="right" if col.is_number() else ("center" if col.fmt == CHECK else "left"),
+                         frame=True, wrap=True, stretch=True))
+    bands.append(band("masterData", 6, data))
+    if group:
+        bands.append(band("groupFooter", 7, total_cells(cols, xs, size, "小计", count_expr="[COUNT()|0笔]"), group))
+    if any(col.total for col in cols):
+        bands.append(band("reportSummary", 7, total_cells(cols, xs, size, "合计")))
+    bands.append(page_footer(width, 8))
+    return {"format": "syt-report", "version": 1, "title": title, "page": page(landscape), "bands": bands}
+
+
+def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库"):
+    """A document slip over the t_detail lines of one document number."""
+    cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
+            c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color"),
+            c(store, "store"), s(qty, "total"), c(price, "price", M), s(amount, "amount")]
+    width = 190
+    xs, unit = layout_columns(cols, width)
+    size = font_for(unit)
+    head = [
+        text("[firm]", 0, 0, width, 7, size=12, halign="center"),
+        text(title, 0, 7, width, 10, size=16, bold=True, halign="center"),
+        text("单号：[bseqid]", 0, 18, 50, 6, size=9),
+        text("日期：[fsrq|%s]" % DATE, 50, 18, 50, 6, size=9),
+    ]
+    if partner:
+        head.append(text("%s：[companyinfo]" % partner, 100, 18, 90, 6, size=9))
+    head.append(text("经办人：[name]", 0, 24, 50, 6, size=9))
+    head.append(text("业务类型：[ywlx]", 50, 24, 50, 6, size=9))
+    bands = [band("pageHeader", 31, head)]
+    bands.append(band("columnHeader", 7, [
+        text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True, stretch=True)
+        for col, (x, w) in zip(cols, xs)]))
+    bands.append(band("masterData", 6, [
+        text(cell_text(col), x, 0, w, 6, size=size, fmt=col.fmt, halign="right" if col.is_number() else "left",
+             frame=True, wrap=True, stretch=True)
+        for col, (x, w) in zip(cols, xs)]))
+    bands.append(band("reportSummary", 14, total_cells(cols, xs, size, "合计", count_expr="") + [
+        text("制单：", 0, 8, 60, 6, size=9),
+        text("审核：", 65, 8, 60, 6, size=9),
+        text("签收：", 130, 8, 60, 6, size=9),
+    ]))
+    bands.append(page_footer(width, 8))
+    return {"format": "syt-report", "version": 1, "title": title, "page": page(False), "bands": bands}
+
+
+# ----------------------------------------------------------------- the templates
+
+DOCUMENTS = [
+    ("购进入库", "购进入库单", dict(partner="供货单位", price="进价")),
+    ("购进退货", "购进退货单", dict(partner="退货单位", price="进价")),
+    ("销售出库", "销售出库单", dict(partner="客户")),
+    ("销售退回", "销售退回单", dict(partner="客户")),
+    ("零售出库", "零售单", dict(partner="")),
+    ("零售退回", "零售退货单", dict(partner="")),
+    ("采购订单", "采购订单", dict(partner="供货单位", price="进价", store="仓库")),
+    ("销售订单", "销售订单", dict(partner="客户")),
+    ("购进调价", "购进调价单", dict(partner="", price="差价", amount="调价金额")),
+    ("库存盈亏", "库存盘点盈亏单", dict(partner="", qty="盈亏数量", price="成本", amount="盈亏金额")),
+    ("库存报溢", "库存报溢单", dict(partner="", qty="报溢数量", price="成本", amount="报溢金额")),
+    ("异动入库", "其它方式入库单", dict(partner="往来单位", price="入库成本")),
+    ("异动出库", "其它方式出库单", dict(partner="往来单位", price="出库价")),
+    ("异动移入", "移库调拨单（移入）", dict(partner="", price="移库成本", store="移入仓库")),
+    ("异动移出", "移库调拨单（移出）", dict(partner="", price="移库成本", store="移出仓库")),
+    ("期初入库", "期初入库单", dict(partner="", price="成本")),
+]
+
+OPEN_BILL = [c("单据类型", "ywlx"), c("流水", "bseqid"), n("往来单位", "companyinfo"), s("票据金额", "amount"),
+             s("已结算", "yjs"), s("未结算", "wjs"), c("生效日期", "fsrq", DATE), s("优惠金额", "yhje")]
+LEDGER_SUMMARY = [c("代号", "companyid"), n("往来单位", "companyinfo"), s("票据金额", "amounthj"),
+                  s("已结算", "yjshj"), s("未结算", "wjshj"), s("优惠金额", "yhhj")]
+
+
+def ledger_detail(handler, serial):
+    return [c("单据类型", "ywlx"), n("往来单位", "companyinfo"), c("票据金额", "amount", M),
+            s("结算金额", "jsamount"), c("经办人", handler), c("生效日期", "fsrq", DATE), c("流水", serial),
+            c("已结算", "yjs", M), c("未结算", "wjs", M), s("优惠金额", "yhje"), c("摘要", "bz")]
+
+
+GOODS_SUMMARY = goods(s("数量", "sl"), s("金额", "je"))
+CASH_COLS = [s("金额", "xsje"), s("现金", "xsxj"), s("银联", "xsyl"), s("充值卡", "xscz"), s("抹零优惠", "mlhj"),
+             s("折扣金额", "zkhj"), s("实收", "xsss"), s("找零", "xszl"), s("客单量", "kdhj", "0")]
+
+
+def detail_lines(store, qty, price, amount):
+    return goods(c(store, "store"), s(qty, "total"), c(price, "price", M), s(amount, "amount"), c("备注", "bz"))
+
+
+LINE_QUERY = [c("流水号", "bseqid"), c("业务类型", "ywlx")] + goods(
+    c("价格", "price", M), s("数量", "total"), s("金额", "amount"), c("往来单位", "companyinfo"),
+    c("仓库", "store"), c("经办人", "name"), c("生效时间", "fsrq", DATE), c("备注", "bz"))
+
+REPORTS = [
+    # name (file), title, columns[, group column, group caption]
+    ("用户信息", "员工信息表", [c("部门", "bm"), c("用户编号", "userbh"), n("姓名", "name"), c("性别", "sex"),
+                          c("年龄", "age"), c("身份证", "sfz"), c("出生日期", "csrq", DATE), c("职务", "zw"),
+                          c("工资", "jbgz", M), c("津贴", "jt", M), c("上岗日期", "sgrq", DATE), c("备注", "bz")]),
+    ("用户联络信息", "员工联系表", [c("代号", "userid"), c("办公电话", "bgdh"), c("传真电话", "czdh"),
+                            c("移动电话", "yddh"), c("住宅电话", "zzdh"), c("E_mail", "email"), c("学历", "xl"),
+                            c("毕业院校", "byyx"), c("备注", "bz")]),
+    ("商品信息", "商品信息表", [c("分类", "class"), c("自编码", "zbtm"), n("品牌/品名", "company"), c("规格/型号", "cc"),
+                          c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color"),
+                          c("奖金提成", "jjtc", "0.##"), c("上限", "kcsx", M), c("下限", "kcxx", M),
+                          c("积分", "dpjfqy", CHECK), c("禁入", "spjr", CHECK), c("禁销", "spjx", CHECK),
+                          c("负库存", "fkc", CHECK), c("参考进价", "ckjj", M), c("参考售价", "cksj", M),
+                          c("货架编号", "gtbh"), c("备注", "bz")]),
+    ("库存分布", "库存分布", [n("仓库", "store")] + goods(s("数量", "total"), c("成本", "price", M),
+                                                   s("金额", "amount"), c("备注", "bz"))),
+    ("库存分类查询", "库存分类查询", [n("分类项目", "storeclass"), s("数量", "totalhj"), s("金额", "amounthj")]),
+    ("客户信息", "客户信息表", [c("分类", "khmc"), c("代号", "companyid"), n("单位名称", "companyinfo"),
+                          c("地址", "address"), c("开户银行", "khh"), c("账号", "zh"), c("开户名称", "khxm"),
+                          c("税号", "sh"), c("省份", "sf"), c("备注", "bz")]),
+    ("客户联系信息", "客户联系表", [c("代号", "companyid"), n("单位名称", "companyinfo"), c("联系人", "name"),
+                            c("地址", "address"), c("省份", "sf"), c("备注", "bz")]),
+    ("价格信息表", "价格信息表", [c("商品代号", "goodsid"), n("价格策略", "jgcl"), c("价格", "price", M),
+                           c("备注", "bz")]),
+    ("单据目录", "单据目录", [c("流水号", "bseqid"), c("业务类型", "ywlx"), n("往来单位", "companyinfo"),
+                        s("金额", "amount"), s("现金", "xjje"), s("银联", "ylje"), s("充值卡", "czje"),
+                        c("整单折扣", "zdzk", M), s("折扣金额", "zkje"), s("抹零优惠", "mlje"), s("实收", "ssje"),
+                        s("找零", "zlje"), c("仓库", "store"), c("经办人", "name"), c("卡号", "card"),
+                        c("生效时间", "fsrq", DATE), c("备注", "bz")]),
+    ("钱箱款出入历史", "钱箱款出入历史", [n("发生日期", "fsrq"), s("本次收益", "amountsy"), c("上次结余", "scjy", M),
+                              s("操作金额", "amountck"), c("钱箱余款", "bcjy", M), c("截止流水", "jzbseqid"),
+                              c("备注", "bz"), c("ID", "userid")]),
+    ("会员信息", "会员信息", [c("等级", "hydj"), c("卡号", "card"), n("会员", "member"), c("性别", "sex"),
+                        c("年龄", "age"), c("消费次数", "xfcs", "0"), c("积分", "jf", M), c("已兑积分", "ydjf", M),
+                        c("电子钱包", "dzqb", M), c("充值次数", "czcs", "0"), c("手机", "sj"), c("电话", "dh"),
+                        c("出生日期", "csrq", DATE), c("身份证", "sfz"), c("地址", "address"),
+                        c("建档日期", "jdrq", DATE), c("停用", "ty", CHECK), c("备注", "bz")]),
+    ("会员等级", "会员等级", [n("会员等级", "hydj"), c("等级积分", "djjf", M), c("等级折扣", "djzk", M),
+                        c("启用折扣", "zkqy", CHECK), c("备注", "bz")]),
+    ("会员跟踪", "会员跟踪", [c("发生日期", "fsrq", DATE), c("卡号", "card"), n("会员", "member"),
+                        c("操作内容", "cznr"), s("金额", "amount"), s("积分", "xfjf"), s("电子钱包", "xfqb"),
+                        c("经办人", "name"), c("礼品", "dhzp"), c("兑换数量", "total", M), c("新卡", "xcard"),
+                        c("备注", "bz")]),
+    ("会员消费汇总", "会员消费汇总", [n("卡号", "card"), c("代号", "memberid"), c("会员", "member"),
+                            s("数量", "xssl"), s("金额", "xsje"), s("毛利", "xsml"), c("毛利率", "xsmll", PCT),
+                            s("成本", "xscb"), s("奖金提成", "xsjj")]),
+    ("会员消费明细", "会员消费明细", [c("会员", "member")] + goods(
+        s("数量", "total"), c("单价", "price", M), s("金额", "amount"), s("毛利", "ml"), c("毛利率", "mll", PCT),
+        c("奖金提成", "jjtc", M), c("生效日期", "fsrq", DATE), c("备注", "bz"))),
+    ("库存状况", "库存状况", [n("分类", "class")] + goods(s("数量", "total"), c("成本", "price", M),
+                                                  s("金额", "amount"), c("备注", "bz"))),
+    ("应付结算", "应付结算", OPEN_BILL),
+    ("应收结算", "应收结算", OPEN_BILL),
+    ("账户管理", "账户管理", [Col("账户名称", "yhname", "", "count"), s("期初金额", "qcje"), s("收入", "sr"),
+                        s("支出", "zc"), s("余额", "amount"), c("摘要", "bz")]),
+    ("收支明细一览", "收支明细一览", [c("收支项目", "szxm"), c("代号", "companyid"), n("往来单位", "companyinfo"),
+                            s("票据金额", "amount"), s("优惠金额", "yhje"), s("收入", "sr"), c("收入账户", "srzh"),
+                            s("支出", "zc"), c("支出账户", "zczh"), c("流水", "jsbseqid"),
+                            c("经办人", "t_jbr.name"), c("生效日期", "fsrq", DATE), c("摘要", "bz")],
+     "szlb", "收支类别"),
+    ("应付汇总", "应付汇总", LEDGER_SUMMARY),
+    ("应收汇总", "应收汇总", LEDGER_SUMMARY),
+    ("应付明细", "应付明细", ledger_detail("t_jbr.name", "jsbseqid")),
+    ("应收明细", "应收明细", ledger_detail("jbrname", "bseqid")),
+    ("客户结算汇总", "客户结算汇总", [c("代号", "companyid"), n("往来单位", "companyinfo"), s("应付金额", "amountyf"),
+                            s("已结算(应付)", "yfyjs"), s("未结算(应付)", "yfwjs"), s("应收金额", "amountys"),
+                            s("已结算(应收)", "ysyjs"), s("未结算(应收)", "yswjs"), c("摘要", "bz")]),
+    ("客户结算明细", "客户结算明细", [c("单据类型", "ywlx"), c("代号", "companyid"), n("往来单位", "companyinfo"),
+                            c("票据金额", "amount", M), s("优惠金额", "yhje"), s("结算金额", "jsamount"),
+                            c("经办人", "t_jbr.name"), c("生效日期", "fsrq", DATE), c("流水", "jsbseqid"),
+                            c("已结算", "yjs", M), c("未结算", "wjs", M), c("摘要", "bz")]),
+    ("采购排行", "采购进货排行", goods(s("数量", "sl"), s("金额", "je"), c("最低进价", "zdjj", M),
+                                 c("最高进价", "zgjj", M))),
+    ("供应商采购汇总", "供应商采购汇总", [c("代号", "companyid"), n("供应商名称", "companyinfo"),
+                              s("采购数量", "cgsl"), s("采购金额", "cgje")]),
+    ("经办人采购汇总", "经办人采购汇总", [c("代号", "userid"), c("经办人", "name"), s("数量", "cgsl"),
+                              s("金额", "cgje")]),
+    ("采购明细", "采购明细", goods(c("存放仓库", "store"), s("数量", "total"), c("进价", "price", M),
+                               s("金额", "amount"), c("供应商", "companyinfo"), c("流水号", "bseqid"),
+                               c("生效日期", "fsrq", DATE), c("备注", "bz"))),
+    ("采购调价汇总", "采购调价汇总", GOODS_SUMMARY),
+    ("采购调价明细", "采购调价明细", [c("代号", "goodsid"), c("品牌/品名", "company"), c("厂家/产地", "spec"),
+                            c("规格/型号", "cc"), c("色号", "jj"), c("等级", "color"), c("单位", "unit"),
+                            c("仓库", "store"), s("数量", "total"), c("差价", "price", M), s("金额", "amount"),
+                            c("备注", "bz")]),
+    ("收银员汇总", "收银员汇总", [c("代号", "userid"), c("收银员", "name"), s("数量", "cgsl"), s("金额", "cgje"),
+                           s("毛利", "xsml"), c("毛利率", "xsmll", PCT), s("奖金提成", "xsjj")]),
+    ("促销员汇总", "促销员汇总", [c("代号", "userid"), c("促销员", "name"), s("数量", "cgsl"), s("金额", "cgje"),
+                           s("奖金提成", "xsjj"), s("毛利", "xsml"), c("毛利率", "xsmll", PCT)]),
+    ("收银日汇总", "收银日汇总", [Col("日期", "fsrq", DATE, "count")] + CASH_COLS),
+    ("收银员收银汇总", "收银员收银汇总", [c("代号", "userid"), c("收银员", "name")] + CASH_COLS),
+    ("零售出库排行", "零售出库排行", goods(s("数量", "sl"), s("金额", "je"), s("毛利", "xsml"),
+                                   c("毛利率", "xsmll", PCT), s("奖金提成", "xsjj"), c("最低售价", "zdjj", M),
+                                   c("最高售价", "zgjj", M))),
+    ("零售日汇总", "零售日汇总", [Col("销售日期", "fsrq", DATE, "count"), s("数量", "xssl"), s("金额", "xsje"),
+                           s("毛利", "xsml"), c("毛利率", "xsmll", PCT), s("成本", "xscb"), s("奖金提成", "xstc")]),
+    ("零售出库明细", "零售出库明细", goods(s("数量", "total"), c("单价", "price", M), s("金额", "amount"),
+                                   s("毛利", "ml"), c("毛利率", "mll", PCT), s("奖金提成", "jjtc"),
+                                   c("仓库", "store"), c("采购单位", "companyinfo"), c("流水号", "bseqid"),
+                                   c("生效日期", "fsrq", DATE), c("备注", "bz"))),
+    ("零售分类汇总", "零售分类汇总", [n("分类项目", "saleclass"), c("单位", "unit"), s("数量", "sl"), s("金额", "je"),
+                            s("毛利", "xsml"), c("毛利率", "xsmll", PCT), c("最低售价", "zdjj", M),
+                            c("最高售价", "zgjj", M)]),
+    ("销售分类汇总", "销售分类汇总", [n("分类项目", "saleclass"), c("单位", "unit"), s("数量", "sl"), s("金额", "je"),
+                            s("毛利", "xsml"), c("毛利率", "xsmll", PCT), c("最低售价", "zdjj", M),
+                            c("最高售价", "zgjj", M)]),
+    ("销售排行", "销售出库排行", goods(s("数量", "sl"), s("金额", "je"), s("毛利", "xsml"),
+                                 c("毛利率", "xsmll", PCT), c("最低售价", "zdjj", M), c("最高售价", "zgjj", M))),
+    ("客户销售汇总", "客户销售汇总", [c("代号", "companyid"), n("客户名称", "companyinfo"), s("数量", "xssl"),
+                            s("金额", "xsje"), s("毛利", "xsml"), s("成本", "xscb")]),
+    ("日统计汇总", "销售出库日汇总", [Col("销售日期", "fsrq", DATE, "count"), s("数量", "xssl"), s("金额", "xsje"),
+                             s("毛利", "xsml"), c("毛利率", "xsmll", PCT), s("成本", "xscb")]),
+    ("经办人销售汇总", "经办人销售汇总", [c("代号", "userid"), c("经办人", "name"), s("数量", "cgsl"),
+                              s("金额", "cgje"), s("毛利", "xsml")]),
+    ("销售明细", "销售出库明细", [c("代号", "goodsid"), c("品牌/品名", "company"), c("单位", "unit"),
+                            c("厂家/产地", "spec"), c("规格/型号", "cc"), c("色号", "jj"), c("等级", "color"),
+                            s("数量", "total"), c("单价", "price", M), s("金额", "amount"), s("毛利", "ml"),
+                            c("毛利率", "mll", PCT), c("仓库", "store"), c("采购单位", "companyinfo"),
+                            c("流水号", "bseqid"), c("生效日期", "fsrq", DATE), c("备注", "bz")]),
+    ("单据明细", "单据明细", LINE_QUERY),
+    ("商品跟踪", "商品跟踪", LINE_QUERY, "ywlx", "业务类型"),
+    ("进销存汇总", "进销存汇总", [n("代号", "goodsid")] + goods()[1:] + [
+        s("当前库存", "total"), s("库存金额", "amount"), s("期初库存", "totalqc"), s("采购数量", "totalcg"),
+        s("零售数量", "totalls"), s("销售数量", "totalxs"), s("报溢数量", "totalby"), s("盈亏数量", "totalyk"),
+        s("异动数量", "totalyd"), s("期初金额", "amountqc"), s("采购金额", "amountcg"), s("零售金额", "amountls"),
+        s("零售毛利", "lsml"), c("零售毛利率", "lsmll", M), s("销售金额", "amountxs"), s("销售毛利", "ml"),
+        c("销售毛利率", "mll", PCT), s("报溢金额", "amountby"), s("盈亏金额", "amountyk"), s("异动金额", "amountyd")]),
+    ("价格查询", "价格查询", [n("代号", "goodsid")] + goods()[1:] + [c("价格策略", "jgcl"), c("价格", "price", M),
+                                                         c("备注", "bz")]),
+    ("盈亏汇总", "盈亏汇总", GOODS_SUMMARY),
+    ("报溢汇总", "报溢汇总", GOODS_SUMMARY),
+    ("盘点明细", "盘点明细", detail_lines("盘点仓库", "数量", "盘点成本", "盈亏金额")),
+    ("报溢明细", "报溢明细", detail_lines("仓库", "数量", "报溢成本", "报溢金额")),
+    ("移库调拨汇总", "移库调拨汇总", GOODS_SUMMARY),
+    ("其它方式入库汇总", "其它方式入库汇总", GOODS_SUMMARY),
+    ("其它方式出库汇总", "其它方式出库汇总", GOODS_SUMMARY),
+    ("移库调拨明细", "移库调拨明细", detail_lines("仓库", "数量", "移库成本", "金额")),
+    ("其它方式入库明细", "其它方式入库明细", detail_lines("仓库", "入库数量", "入库成本", "入库金额")),
+    ("其它方式出库明细", "其它方式出库明细", detail_lines("出库仓库", "数量", "出库价", "出库金额")),
+    ("商品导入信息", "商品导入表", [c("分类", "class"), c("品牌/品名", "company"), c("规格/型号", "cc"),
+                            n("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color"), c("单位", "unit"),
+                            c("进价", "price", M), c("数量", "total", M), c("零售价", "lsj", M), c("会员价", "hyj", M),
+                            c("批发价", "pfj", M), c("奖金提成", "jjtc", M), c("上限", "kcsx", M),
+                            c("下限", "kcxx", M), c("积分", "dpjf", M), c("启用积分", "dpjfqy", CHECK),
+                            c("货架编号", "gtbh"), c("条码", "tm"), c("自编条码", "zbtm"), c("备注", "bz")]),
+    ("会员导入信息", "会员导入表", [c("等级", "hydj"), c("卡号", "card"), n("会员", "member"), c("性别", "sex"),
+                            c("年龄", "age"), c("消费次数", "xfcs", "0"), c("积分", "jf", M),
+                            c("已兑积分", "ydjf", M), c("电子钱包", "dzqb", M), c("充值次数", "czcs", "0"),
+                            c("手机", "sj"), c("电话", "dh"), c("出生日期", "csrq", DATE), c("身份证", "sfz"),
+                            c("地址", "address"), c("建档日期", "jdrq", DATE), c("备注", "bz")]),
+    ("客户导入信息", "客户导入表", [n("单位名称", "company"), c("联系人", "name"), c("地址", "address"),
+                            c("开户银行", "khh"), c("账号", "zh"), c("开户名称", "khmc"), c("税号", "sh"),
+                            c("省份", "sf"), c("办公电话", "bgdh"), c("传真电话", "czdh"), c("移动电话", "yddh"),
+                            c("住宅电话", "zzdh"), c("电邮", "email"), c("备注", "bz")]),
+    ("员工考勤", "员工考勤", [Col("工作日期", "gzrq", DATE, "count"), c("编号", "userbh"), c("员工", "name"),
+                        c("早班上班", "swsb"), c("早班下班", "swxb"), c("中午上班", "zwsb"), c("中午下班", "zwxb"),
+                        c("下午上班", "xwsb"), c("下午下班", "xwxb"), s("迟到", "cd", "0"), s("早退", "zt", "0")]),
+    ("加班报表", "加班报表", [Col("加班日期", "gzrq", DATE, "count"), c("编号", "userbh"), c("员工", "name"),
+                        s("加班时间(H)", "jbsj", "0.##"), c("加班原因", "jbyy"), c("批准人", "pzr")]),
+    ("请假报表", "请假报表", [Col("请假日期", "gzrq", DATE, "count"), c("编号", "userbh"), c("员工", "name"),
+                        s("请假时间(H)", "qjsj", "0.##"), c("请假原因", "qjyy"), c("批准人", "pzr")]),
+    ("日程安排", "日程安排", [Col("提醒时间", "txtime", "", "count", 1.8), c("日程安排", "bz", weight=5),
+                        c("每日提醒", "mr", CHECK)]),
+]
+
+# ----------------------------------------------------------------- writing, as the program writes
+
+def num(v):
+    if isinstance(v, bool):
+        return "true" if v else "false"
+    if isinstance(v, int) or (isinstance(v, float) and v.is_integer()):
+        return str(int(v))
+    return repr(float(v))
+
+
+def dump(v, ind=""):
+    inner = ind + "    "
+    if isinstance(v, dict):
+        items = sorted(v.items())
+        return "{\n" + ",\n".join(inner + json.dumps(k, ensure_ascii=False) + ": " + dump(x, inner)
+                                  for k, x in items) + "\n" + ind + "}"
+    if isinstance(v, list):
+        if not v:
+            return "[\n" + ind + "]"
+        return "[\n" + ",\n".join(inner + dump(x, inner) for x in v) + "\n" + ind + "]"
+    if isinstance(v, str):
+        return json.dumps(v, ensure_ascii=False)
+    return num(v)
+
+
+def all_templates():
+    out = {}
+    for name, title, kw in DOCUMENTS:
+        out[name] = document(name, title, **kw)
+    for entry in REPORTS:
+        name, title, cols = entry[:3]
+        group = entry[3] if len(entry) > 3 else None
+        caption = entry[4] if len(entry) > 4 else None
+        out[name] = report(name, title, cols, group, caption)
+    return out
+
+
+def main():
+    check = "--check" in sys.argv
+    os.makedirs(OUT, exist_ok=True)
+    stale = []
+    for name, t in sorted(all_templates().items()):
+        data = (dump(t) + "\n").encode("utf-8")
+        path = os.path.join(OUT, name + ".frf")
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old != data:
+            stale.append(name)
+            if not check:
+                with open(path, "wb") as f:
+                    f.write(data)
+    if check and stale:
+        print("out of date: " + " ".join(stale))
+        return 1
+    print("%d templates%s" % (len(all_templates()), ", %d written" % len(stale) if not check else ""))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
