@@ -97,7 +97,7 @@ ListSql AllContacts();
 // new one is stored as a hash.
 struct PasswordChangeResult {
     enum Status { Changed, WrongOld, Mismatch };
-    Status status;
+    Status status = WrongOld;
     QString message;
 };
 PasswordChangeResult ChangePassword(Db& db, int userid, const QString& oldPassword, const QString& newPassword,

@@ -1,0 +1,305 @@
+#include "ui/kit/codetree.h"
+
+#include "ui/kit/msg.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
+
+template <class T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void addNodes(QTreeWidgetItem* parent, const QVector<CodeNode>& nodes)
+{
+    for (const CodeNode& n : nodes) {
+        auto* item = new QTreeWidgetItem(parent, {n.name});
+        addNodes(item, n.children);
+    }
+}
+
+QTreeWidgetItem* findIn(QTreeWidgetItem* item, const QString& folded)
+{
+    if (item->text(0).toCaseFolded() == folded)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (QTreeWidgetItem* f = findIn(item->child(i), folded))
+            return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CodeTreeEditor::CodeTreeEditor(QWidget* parent) : QWidget(parent)
+{
+    m_tree = named(new QTreeWidget(this), "tv1");
+    m_tree->setHeaderHidden(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setExpandsOnDoubleClick(false);
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+
+    m_panel = named(new QWidget(this), "pnl19");
+    m_name = named(new QLineEdit(m_panel), "edt11");
+    m_parent = named(new QLineEdit(m_panel), "edt17");
+    m_remark = named(new QLineEdit(m_panel), "edt18");
+    m_nameLabel = named(new QLabel(QStringLiteral("分类名称"), m_panel), "lbl11");
+    m_parentLabel = named(new QLabel(QStringLiteral("上级分类名称"), m_panel), "lbl17");
+    m_remarkLabel = named(new QLabel(QStringLiteral("备注"), m_panel), "lbl18");
+    m_add = named(new QPushButton(QStringLiteral("新增"), m_panel), "btn1");
+    m_modify = named(new QPushButton(QStringLiteral("修改"), m_panel), "btn2");
+    m_delete = named(new QPushButton(QStringLiteral("删除"), m_panel), "btn3");
+    for (QPushButton* b : {m_add, m_modify, m_delete})
+        b->setAutoDefault(false);
+
+    auto* form = new QGridLayout;
+    form->addWidget(m_nameLabel, 0, 0);
+    form->addWidget(m_name, 0, 1);
+    form->addWidget(m_parentLabel, 1, 0);
+    form->addWidget(m_parent, 1, 1);
+    form->addWidget(m_remarkLabel, 2, 0);
+    form->addWidget(m_remark, 2, 1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(m_add);
+    m_buttons->addWidget(m_modify);
+    m_buttons->addWidget(m_delete);
+    m_buttons->addStretch();
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 4, 0, 0);
+    panelLayout->addLayout(form);
+    panelLayout->addLayout(m_buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_panel);
+
+    setEditable(false);
+
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { showNode(item); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur) {
+        // Keys move the selection too; a mouse press is shown by the click that follows.
+        if (!m_building && cur && QApplication::mouseButtons() == Qt::NoButton)
+            showNode(cur);
+    });
+    connect(m_add, &QPushButton::clicked, this, &CodeTreeEditor::addClick);
+    connect(m_modify, &QPushButton::clicked, this, &CodeTreeEditor::modifyClick);
+    connect(m_delete, &QPushButton::clicked, this, &CodeTreeEditor::deleteClick);
+}
+
+void CodeTreeEditor::setTable(std::optional<CodeTable> table)
+{
+    m_table = table;
+    if (table) {
+        const CodeTableInfo& i = CodeTableOf(*table);
+        setLabels(i.nameLabel, i.parentLabel, i.remarkLabel);
+    }
+}
+
+void CodeTreeEditor::setLabels(const QString& name, const QString& parent, const QString& remark)
+{
+    m_nameLabel->setText(name);
+    m_parentLabel->setText(parent);
+    m_remarkLabel->setText(remark);
+}
+
+void CodeTreeEditor::rebuild()
+{
+    m_building = true;
+    m_tree->clear();
+    if (m_table) {
+        try {
+            const QVector<CodeNode> roots = LoadCodeTree(Db::main(), *m_table);
+            for (const CodeNode& n : roots) {
+                auto* item = new QTreeWidgetItem(m_tree, {n.name});
+                addNodes(item, n.children);
+            }
+        } catch (const DbError& e) {
+            m_tree->clear();
+            showError(e.message());
+        }
+    }
+    m_tree->expandAll();
+    m_tree->setCurrentItem(nullptr);
+    m_building = false;
+    setEditable(false);
+}
+
+QString CodeTreeEditor::selectedName() const
+{
+    const QList<QTreeWidgetItem*> sel = m_tree->selectedItems();
+    return sel.isEmpty() ? QString() : sel.first()->text(0);
+}
+
+QTreeWidgetItem* CodeTreeEditor::findNode(const QString& name) const
+{
+    const QString folded = name.trimmed().toCaseFolded();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        if (QTreeWidgetItem* f = findIn(m_tree->topLevelItem(i), folded))
+            return f;
+    }
+    return nullptr;
+}
+
+bool CodeTreeEditor::selectNode(const QString& name)
+{
+    QTreeWidgetItem* item = findNode(name);
+    if (!item)
+        return false;
+    m_building = true;
+    m_tree->setCurrentItem(item);
+    m_building = false;
+    showNode(item);
+    return true;
+}
+
+void CodeTreeEditor::showNode(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    m_name->setText(item->text(0));
+    QString remark;
+    if (m_table) {
+        try {
+            remark = CodeRemark(Db::main(), *m_table, m_name->text().trimmed());
+        } catch (const DbError& e) {
+            showError(e.message());
+        }
+    }
+    m_remark->setText(remark);
+    m_parent->setText(item->parent() ? item->parent()->text(0) : QString());
+    Q_EMIT nodeShown(item->text(0));
+}
+
+void CodeTreeEditor::setEditable(bool on)
+{
+    for (QLineEdit* e : {m_name, m_parent, m_remark}) {
+        e->setReadOnly(!on);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, on ? palette().color(QPalette::Base) : kSkyBlue);
+        e->setPalette(p);
+    }
+}
+
+void CodeTreeEditor::arm(QPushButton* b, bool on)
+{
+    if (on) {
+        b->setText(QStringLiteral("保存"));
+        b->setStyleSheet(QStringLiteral("color: red;"));
+    } else {
+        b->setText(b == m_add ? QStringLiteral("新增") : QStringLiteral("修改"));
+        b->setStyleSheet(QString());
+    }
+    (b == m_add ? m_addArmed : m_modifyArmed) = on;
+}
+
+void CodeTreeEditor::showError(const QString& text)
+{
+    Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+}
+
+bool CodeTreeEditor::apply(const CodeEditResult& r, QPushButton* button)
+{
+    if (!r.message.isEmpty())
+        ShowMessage(r.message, this);
+    if (r.clearsParent())
+        m_parent->clear();
+    if (r.disarms())
+        arm(button, false);
+    if (r.changed()) {
+        rebuild();
+        Q_EMIT treeChanged();
+    }
+    return r.changed();
+}
+
+void CodeTreeEditor::addClick()
+{
+    if (m_guard && !m_guard())
+        return;
+    setEditable(true);
+    if (!m_addArmed) {
+        m_name->setFocus();
+        arm(m_add, true);
+        return;
+    }
+    if (!m_table)
+        return;
+    try {
+        apply(AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text()), m_add);
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+}
+
+void CodeTreeEditor::modifyClick()
+{
+    if (m_guard && !m_guard())
+        return;
+    setEditable(true);
+    if (!m_modifyArmed) {
+        m_name->setFocus();
+        m_oldName = m_name->text();
+        arm(m_modify, true);
+        return;
+    }
+    if (!m_table)
+        return;
+    try {
+        apply(ModifyCodeNode(Db::main(), *m_table, m_oldName, m_name->text(), m_parent->text(), m_remark->text()),
+              m_modify);
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+}
+
+void CodeTreeEditor::deleteClick()
+{
+    if (m_guard && !m_guard())
+        return;
+    if (!m_table)
+        return;
+    try {
+        const CodeEditResult r = DeleteCodeNode(Db::main(), *m_table, selectedName());
+        if (r.changed()) {
+            m_name->clear();
+            m_parent->clear();
+            m_remark->clear();
+        }
+        apply(r, m_delete);
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+}
+
+bool CodeTreeEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            Q_EMIT nodeActivated(selectedName());
+            return true;
+        }
+    }
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        Q_EMIT nodeActivated(selectedName());
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,54 @@
+#pragma once
+// Tt_flwh: the category editor. Keeps one of the seven code tables (chosen by the open
+// mode) and, in every mode but 2 (仓库维护 from the menu), is the picker of a value of it:
+//
+//     Tt_flwh f(CategoryEditorMode::EmployeeDepartment, this);
+//     OpenModal(f);
+//     if (f.chosen()) cbb2->setText(*f.chosen());
+//
+// 选择, a double click and Enter in the tree close the picker; chosen() is empty when no
+// node was selected. Any node may be chosen, "全部" and inner nodes too.
+
+#include "core/masterdata/codetree.h"
+#include "ui/kit/f_base_1.h"
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace syt::ui {
+
+class CodeTreeEditor;
+
+class Tt_flwh : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_flwh(int mode, QWidget* parent = nullptr);
+    explicit Tt_flwh(CategoryEditorMode mode, QWidget* parent = nullptr) : Tt_flwh(int(mode), parent) {}
+
+    int mode() const { return m_mode; }
+    // The trimmed name of the chosen node; none when nothing was chosen.
+    std::optional<QString> chosen() const { return m_chosen; }
+    CodeTreeEditor* editor() const { return m_editor; }
+
+    // 选择 (also a double click and Enter in the tree).
+    void btn5Click();
+
+protected:
+    void FormShow() override;
+
+private:
+    int m_mode;
+    std::optional<CodeTable> m_table;
+    std::optional<QString> m_chosen;
+    CodeTreeEditor* m_editor = nullptr;
+    QLabel* m_lbl1 = nullptr;
+    QPushButton* m_btn5 = nullptr;
+    QPushButton* m_btn4 = nullptr;
+};
+
+// Opens the category editor as a picker and returns the chosen name.
+std::optional<QString> PickCategory(CategoryEditorMode mode, QWidget* opener);
+
+}  // namespace syt::ui

@@ -1,0 +1,226 @@
+#include "core/masterdata/codetree.h"
+#include "support/fixtures.h"
+#include "ui/kit/codetree.h"
+#include "ui/kit/msg.h"
+#include "ui/masterdata/f_flwh.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::ui;
+
+namespace {
+
+class FlwhTest : public ShopTest {
+protected:
+    template <typename T>
+    static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget& w, const char* button) { child<QPushButton>(w, button)->click(); }
+    static QStringList topNames(QTreeWidget* t)
+    {
+        QStringList n;
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            n << t->topLevelItem(i)->text(0);
+        return n;
+    }
+    static QStringList childNames(QTreeWidgetItem* item)
+    {
+        QStringList n;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            n << item->child(i)->text(0);
+        return n;
+    }
+    // Types into the armed boxes and saves with the given button.
+    static void enter(Tt_flwh& f, const char* button, const QString& name, const QString& parent,
+                      const QString& remark = QString())
+    {
+        click(f, button);  // arm
+        child<QLineEdit>(f, "edt11")->setText(name);
+        child<QLineEdit>(f, "edt17")->setText(parent);
+        child<QLineEdit>(f, "edt18")->setText(remark);
+        click(f, button);  // save
+    }
+};
+
+}  // namespace
+
+TEST_F(FlwhTest, WarehouseMaintenanceAddsThroughTheTwoStateButton)
+{
+    MsgCapture msgs;
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("仓库维护"));
+    EXPECT_EQ(child<QLabel>(f, "lbl11")->text(), QStringLiteral("仓库名称"));
+    EXPECT_EQ(child<QLabel>(f, "lbl17")->text(), QStringLiteral("上级仓库名称"));
+    auto* tree = child<QTreeWidget>(f, "tv1");
+    EXPECT_EQ(topNames(tree), QStringList{QStringLiteral("全部")});
+    auto* name = child<QLineEdit>(f, "edt11");
+    auto* add = child<QPushButton>(f, "btn1");
+    EXPECT_TRUE(name->isReadOnly());
+
+    click(f, "btn1");
+    EXPECT_EQ(add->text(), QStringLiteral("保存"));
+    EXPECT_FALSE(name->isReadOnly());
+    name->setText(QStringLiteral(" 主仓 "));
+    child<QLineEdit>(f, "edt17")->setText(QStringLiteral("全部"));
+    click(f, "btn1");
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_EQ(add->text(), QStringLiteral("新增"));
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(child<QLineEdit>(f, "edt17")->text(), QString());
+    EXPECT_EQ(childNames(tree->topLevelItem(0)), QStringList{QStringLiteral("主仓")});
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+
+    // An empty name keeps the button armed.
+    enter(f, "btn1", QStringLiteral("主仓"), QStringLiteral("全部"));  // arm + save: child name taken
+    EXPECT_EQ(msgs.last().text, QStringLiteral("\r该类已经存在"));
+    EXPECT_EQ(add->text(), QStringLiteral("新增"));
+    click(f, "btn1");
+    name->clear();
+    click(f, "btn1");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("\r请输入类别名称！"));
+    EXPECT_EQ(add->text(), QStringLiteral("保存"));
+
+    // A click shows the node.
+    QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+    tree->setCurrentItem(node);
+    EXPECT_EQ(name->text(), QStringLiteral("主仓"));
+    EXPECT_EQ(child<QLineEdit>(f, "edt17")->text(), QStringLiteral("全部"));
+    EXPECT_EQ(child<QLabel>(f, "lbl1")->text(), QStringLiteral("您当前操作的仓库是：主仓"));
+
+    // Mode 2 picks nothing and stays open.
+    click(f, "btn5");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.chosen());
+}
+
+TEST_F(FlwhTest, DeleteTakesTheSelectedNodeNotTheBox)
+{
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Brands, QStringLiteral("马可"), QStringLiteral("全部"), QString()).changed());
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Brands, QStringLiteral("诺贝"), QStringLiteral("全部"), QString()).changed());
+    MsgCapture msgs;
+    Tt_flwh f(CategoryEditorMode::GoodsBrand);
+    f.show();
+    CodeTreeEditor* ed = f.editor();
+    ASSERT_TRUE(ed->selectNode(QStringLiteral("诺贝")));
+    click(f, "btn1");  // arming add makes the box writable
+    child<QLineEdit>(f, "edt11")->setText(QStringLiteral("马可"));
+    click(f, "btn3");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("\r删除成功"));
+    EXPECT_FALSE(CodeExists(db(), CodeTable::Brands, QStringLiteral("诺贝")));
+    EXPECT_TRUE(CodeExists(db(), CodeTable::Brands, QStringLiteral("马可")));
+    EXPECT_EQ(childNames(ed->tree()->topLevelItem(0)), QStringList{QStringLiteral("马可")});
+
+    // Nothing selected after the rebuild; then "全部" with children, and a leaf.
+    click(f, "btn3");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("\r请选择将要删除的分类！"));
+    ed->selectNode(QStringLiteral("全部"));
+    click(f, "btn3");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 不能删除含有子类的分类！"));
+}
+
+TEST_F(FlwhTest, ModifyRefusesAMoveUnderADescendantAndStaysArmed)
+{
+    const CodeTable t = CodeTable::Departments;
+    ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("A"), QStringLiteral("全部"), QString()).changed());
+    ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("B"), QStringLiteral("A"), QString()).changed());
+    MsgCapture msgs;
+    Tt_flwh f(CategoryEditorMode::EmployeeDepartment);
+    f.show();
+    ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("A")));
+    click(f, "btn2");
+    auto* modify = child<QPushButton>(f, "btn2");
+    EXPECT_EQ(modify->text(), QStringLiteral("保存"));
+    child<QLineEdit>(f, "edt17")->setText(QStringLiteral("B"));
+    click(f, "btn2");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("不能把分类移到它自己的下级分类之下！！"));
+    EXPECT_EQ(modify->text(), QStringLiteral("保存"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select parentname from t_bmfl where bmmc='A'")).toString(),
+              QStringLiteral("全部"));
+
+    // Corrected: rename with the cascade, the tree shows it.
+    child<QLineEdit>(f, "edt11")->setText(QStringLiteral("A2"));
+    child<QLineEdit>(f, "edt17")->setText(QStringLiteral("全部"));
+    click(f, "btn2");
+    EXPECT_EQ(modify->text(), QStringLiteral("修改"));
+    QTreeWidgetItem* a2 = f.editor()->findNode(QStringLiteral("A2"));
+    ASSERT_NE(a2, nullptr);
+    EXPECT_EQ(childNames(a2), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(FlwhTest, PickerModesReturnTheChosenName)
+{
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Grades, QStringLiteral("优等品"), QStringLiteral("全部"), QStringLiteral("A"))
+                    .changed());
+    {
+        Tt_flwh f(CategoryEditorMode::GoodsGrade);
+        f.show();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("等级维护"));
+        EXPECT_EQ(child<QLabel>(f, "lbl18")->text(), QStringLiteral("等级代码"));
+        ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("优等品")));
+        EXPECT_EQ(child<QLineEdit>(f, "edt18")->text(), QStringLiteral("A"));
+        // Enter in the tree chooses.
+        QTest::keyClick(child<QTreeWidget>(f, "tv1"), Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(f.chosen(), QStringLiteral("优等品"));
+    }
+    {
+        // Inner nodes and 全部 may be chosen; with nothing selected the picker closes empty.
+        Tt_flwh f(CategoryEditorMode::GoodsStore);
+        f.show();
+        f.editor()->selectNode(QStringLiteral("全部"));
+        click(f, "btn5");
+        EXPECT_EQ(f.chosen(), QStringLiteral("全部"));
+        Tt_flwh g(CategoryEditorMode::LineStore);
+        g.show();
+        click(g, "btn5");
+        EXPECT_FALSE(g.isVisible());
+        EXPECT_FALSE(g.chosen());
+    }
+}
+
+TEST_F(FlwhTest, UnknownModeShowsNothingAndChangesNothing)
+{
+    MsgCapture msgs;
+    Tt_flwh f(99);
+    f.show();
+    EXPECT_EQ(child<QTreeWidget>(f, "tv1")->topLevelItemCount(), 0);
+    EXPECT_EQ(child<QLabel>(f, "lbl11")->text(), QStringLiteral("分类名称"));
+    for (int i = 0; i < 2; ++i)
+        click(f, "btn1");
+    click(f, "btn3");
+    EXPECT_EQ(msgs.count(), 0);
+    for (CodeTable t : AllCodeTables())
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from ") + CodeTableOf(t).table).toInt(), 1);
+}
+
+TEST_F(FlwhTest, EditGuardStopsEveryButton)
+{
+    CodeTreeEditor ed;
+    ed.setTable(CodeTable::Sizes);
+    ed.rebuild();
+    int asked = 0;
+    ed.setEditGuard([&asked] {
+        ++asked;
+        return false;
+    });
+    ed.addClick();
+    ed.modifyClick();
+    ed.selectNode(QStringLiteral("全部"));
+    ed.deleteClick();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(ed.addArmed());
+    EXPECT_FALSE(ed.modifyArmed());
+}
