@@ -183,6 +183,14 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target)
     sqlite3_close(src);
 }
 
+void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target)
+{
+    if (db.connected())
+        BackupDatabase(db, target);
+    else
+        BackupDatabaseFile(configuredPath.trimmed(), target);
+}
+
 QString IntegrityCheck(Db& db)
 {
     try {

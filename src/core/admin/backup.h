@@ -49,6 +49,8 @@ QString WithDbExtension(const QString& name);
 void BackupDatabase(Db& db, const QString& target);
 // The same for a database file that is not open here (opened read-only for the copy).
 void BackupDatabaseFile(const QString& dbPath, const QString& target);
+// The program's database: db's file when db is connected, else the configured file.
+void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target);
 
 // "ok", or the first problem PRAGMA integrity_check reports.
 QString IntegrityCheck(Db& db);

@@ -1,0 +1,247 @@
+#include "ui/admin/f_bfhf.h"
+
+#include "core/admin/backup.h"
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+#include "core/data/inifile.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/waitwindow.h"
+#include "ui/shell/f_main.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QString kSection = QStringLiteral("CONFIG");
+const QString kFolderKey = QStringLiteral("DATABFHF");
+
+QString backupFilter()
+{
+    return QStringLiteral("All files (*.db)|*.*");
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(36);
+    return b;
+}
+
+QLineEdit* field(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+void writeConfig(const QString& section, const QString& key, const QString& value)
+{
+    try {
+        Config().WriteString(section, key, value);
+    } catch (const std::exception&) {
+        // config.ini cannot be written: the folder is still used for this run.
+    }
+}
+
+}  // namespace
+
+Tt_bfhf::Tt_bfhf(QWidget* parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("Tt_bfhf"));
+    setWindowTitle(QStringLiteral("备份恢复"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 12);
+    col->setSpacing(12);
+
+    auto* ops = new QGroupBox(QStringLiteral("数据库操作"), this);
+    ops->setObjectName(QStringLiteral("rzgrpbx1"));
+    auto* opsRow = new QHBoxLayout(ops);
+    auto* b1 = button(ops, "rzbtbtn1", QStringLiteral("备份"));
+    auto* b2 = button(ops, "rzbtbtn2", QStringLiteral("恢复"));
+    auto* b3 = button(ops, "rzbtbtn3", QStringLiteral("优化"));
+    opsRow->addWidget(b1);
+    opsRow->addWidget(b2);
+    opsRow->addWidget(b3);
+    col->addWidget(ops);
+
+    auto* path = new QGroupBox(QStringLiteral("备份路径"), this);
+    path->setObjectName(QStringLiteral("rzgrpbx2"));
+    auto* pathRow = new QHBoxLayout(path);
+    auto* b4 = button(path, "rzbtbtn4", QStringLiteral("备份路径"));
+    m_cxtxtdt2 = field(path, "cxtxtdt2");
+    pathRow->addWidget(b4);
+    pathRow->addWidget(m_cxtxtdt2, 1);
+    col->addWidget(path);
+
+    auto* other = new QGroupBox(QStringLiteral("其它"), this);
+    other->setObjectName(QStringLiteral("rzgrpbx3"));
+    auto* grid = new QGridLayout(other);
+    m_cxtxtdt1 = field(other, "cxtxtdt1");
+    m_cxtxtdt3 = field(other, "cxtxtdt3");
+    grid->addWidget(new QLabel(QStringLiteral("数据库位置"), other), 0, 0);
+    grid->addWidget(m_cxtxtdt1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("程序位置"), other), 1, 0);
+    grid->addWidget(m_cxtxtdt3, 1, 1);
+    col->addWidget(other);
+    col->addStretch();
+
+    auto* b5 = button(this, "rzbtbtn5", QStringLiteral("退出(Esc)"));
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(b5);
+    col->addLayout(bar);
+
+    connect(b1, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn1Click);
+    connect(b2, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn2Click);
+    connect(b3, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn3Click);
+    connect(b4, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn4Click);
+    connect(b5, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn5Click);
+    connect(m_cxtxtdt2, &QLineEdit::textChanged, this, &Tt_bfhf::cxtxtdt2PropertiesChange);
+}
+
+void Tt_bfhf::FormShow()
+{
+    const IniFile config = Config();
+    // The open database is the one a backup copies; the setting names it before login.
+    const QString database = Db::main().connected() ? Db::main().path()
+                                                     : config.ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
+    if (config.exists()) {
+        m_cxtxtdt2->setText(config.ReadString(kSection, kFolderKey));
+        m_cxtxtdt1->setText(database);
+    } else {
+        m_cxtxtdt2->setText(admin::DefaultBackupRoot());
+        m_cxtxtdt1->setText(database);
+        writeConfig(kSection, kFolderKey, m_cxtxtdt2->text());
+        writeConfig(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_cxtxtdt1->text());
+    }
+    m_cxtxtdt3->setText(AppPaths::programDir());
+}
+
+QString Tt_bfhf::databasePath() const
+{
+    return Config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
+}
+
+void Tt_bfhf::cxtxtdt2PropertiesChange()
+{
+    if (Config().exists())
+        writeConfig(kSection, kFolderKey, m_cxtxtdt2->text());
+}
+
+void Tt_bfhf::rzbtbtn4Click()
+{
+    FileDialogRequest req;
+    req.kind = FileDialogRequest::Folder;
+    req.title = QStringLiteral("The Caption");
+    req.initialDir = m_cxtxtdt2->text().trimmed();
+    const QString chosen = RunFileDialog(req, this);
+    // A cancelled picker keeps the folder.
+    if (chosen.isEmpty())
+        return;
+    m_cxtxtdt2->setText(chosen);
+    writeConfig(kSection, kFolderKey, chosen);
+}
+
+void Tt_bfhf::rzbtbtn1Click()
+{
+    try {
+        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        FileDialogRequest req;
+        req.kind = FileDialogRequest::Save;
+        req.filter = backupFilter();
+        req.initialDir = folder;
+        req.fileName = QFileInfo(admin::BackupFileIn(folder, admin::BackupTimeStamp())).completeBaseName();
+        const QString chosen = RunFileDialog(req, this).trimmed();
+        if (chosen.isEmpty())
+            return;
+        WaitGuard wait(QStringLiteral("正在备份名称：") + admin::BackupTimeStamp()
+                       + QStringLiteral("的数据库，请稍候... ..."));
+        admin::BackupProgramDatabase(Db::main(), databasePath(), admin::WithDbExtension(chosen));
+    } catch (const std::exception&) {
+        Msg(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok,
+            this);
+        return;
+    }
+    Msg(QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), QMessageBox::Information, QMessageBox::Ok, this);
+}
+
+void Tt_bfhf::rzbtbtn2Click()
+{
+    try {
+        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        FileDialogRequest req;
+        req.kind = FileDialogRequest::Open;
+        req.title = QStringLiteral("选择恢复文件");
+        req.filter = backupFilter();
+        req.initialDir = folder;
+        const QString chosen = RunFileDialog(req, this).trimmed();
+        if (chosen.isEmpty())
+            return;
+        const QString safety = admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("恢复前的备份"));
+        try {
+            admin::RestoreDatabase(Db::main(), chosen, safety, [](admin::RestoreStep step) {
+                ShowWait(step == admin::RestoreStep::SafetyCopy ? QStringLiteral("正在处理恢复前的备份数据库，请稍候... ...")
+                                                                : QStringLiteral("正在恢复数据库，请稍候... ..."));
+            });
+        } catch (...) {
+            ShowWait(QString());
+            throw;
+        }
+        ShowWait(QString());
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("恢复失败，请重试!"), this);
+        return;
+    }
+    ShowMessage(QStringLiteral("系统恢复成功，请重新登录系统!"), this);
+    Tt_tcxt exitDialog(this);
+    OpenModal(exitDialog);
+    // The operator and every open screen belong to the old data: the program ends.
+    accept();
+    if (Tt_main* main = Tt_main::instance())
+        main->quitWithoutQuestion();
+}
+
+void Tt_bfhf::rzbtbtn3Click()
+{
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        WaitGuard wait(QStringLiteral("正在优化数据库,请稍候..."));
+        admin::CompactDatabase(Db::main(),
+                               admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")));
+        ok = true;
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (ok)
+        Msg(QStringLiteral("优化数据库完毕！"), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
+    else
+        Msg(QStringLiteral("优化数据库失败！"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok, this);
+}
+
+void Tt_bfhf::rzbtbtn5Click()
+{
+    close();
+}
+
+}  // namespace syt::ui

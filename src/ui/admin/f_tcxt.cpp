@@ -1,0 +1,83 @@
+#include "ui/admin/f_tcxt.h"
+
+#include "core/admin/backup.h"
+#include "core/data/db.h"
+#include "core/data/inifile.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/waitwindow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+Tt_tcxt::Tt_tcxt(QWidget* parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("Tt_tcxt"));
+    setWindowTitle(QStringLiteral("退出系统"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setEscCloses(false);
+    setFixedSize(400, 150);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(18, 14, 18, 14);
+    auto* lbl1 = new QLabel(QStringLiteral("温馨提示:推荐您在退出系统前进行备份"), frame);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    auto* lbl2 = new QLabel(QStringLiteral("以备意外发生之后，可完全恢复您的数据！"), frame);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    QPalette red = lbl1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lbl1->setPalette(red);
+    col->addWidget(lbl1);
+    col->addWidget(lbl2);
+    col->addStretch();
+
+    auto* backup = new QPushButton(QStringLiteral("备份退出"), frame);
+    backup->setObjectName(QStringLiteral("rzbtbtn1"));
+    auto* direct = new QPushButton(QStringLiteral("直接退出"), frame);
+    direct->setObjectName(QStringLiteral("rzbtbtn2"));
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(backup);
+    bar->addWidget(direct);
+    col->addLayout(bar);
+    connect(backup, &QPushButton::clicked, this, &Tt_tcxt::rzbtbtn1Click);
+    connect(direct, &QPushButton::clicked, this, &Tt_tcxt::rzbtbtn2Click);
+}
+
+void Tt_tcxt::rzbtbtn1Click()
+{
+    try {
+        QString folder, database;
+        const IniFile config = Config();
+        if (config.exists()) {
+            folder = config.ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"));
+            database = config.ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
+        }
+        folder = admin::ResolveBackupFolder(folder);
+        WaitGuard wait(QStringLiteral("正在备份数据库,请稍候..."));
+        admin::BackupProgramDatabase(Db::main(), database,
+                                     admin::BackupFileIn(folder, admin::BackupTimeStamp()));
+    } catch (const std::exception&) {
+        Msg(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok,
+            this);
+        return;
+    }
+    accept();
+}
+
+void Tt_tcxt::rzbtbtn2Click()
+{
+    accept();
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,121 @@
+#pragma once
+// Tt_main: the main window. Menu bar, tool bar, left panel, dashboard, right panel, the
+// six status panels with the clock, the caption from config.ini and the close question.
+//
+// Menu entries come from a table: addMenuEntries({{"[A]系统维护", "备份恢复", "N107Click",
+// "备份恢复", [this] { N107Click(); }}}). An entry with a right runs the right check first
+// (setRightCheck); without a check installed it runs directly. Tool bar buttons run an
+// entry or a function. The status panels show the Session (core/shell/session.h): set it,
+// then call showSession() (the clock refreshes them every second as well).
+
+#include <QMainWindow>
+#include <QVector>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace syt::ui {
+
+class Grid;
+
+class Tt_main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tt_main(QWidget* parent = nullptr);
+    ~Tt_main() override;
+
+    // The main window while it exists, else nullptr.
+    static Tt_main* instance();
+
+    static QString AppVersionText();  // " Ver 1.7.0"
+    static QString AppVersionCode();  // "170"
+    static QString productTitle();    // "澄岫石韵通"
+    static QString defaultFirmName(); // "您的单位名称"
+    static QString supportLine();     // status panel 4
+    static QString makerPage();       // the maker's web page
+    static QString messagePage();     // its message page
+
+    struct MenuEntry {
+        QString top;      // "[A]系统维护"
+        QString caption;  // empty: a separator
+        QString handler;  // "N107Click"; the action's objectName is "N107"
+        QString right;    // tested before run; empty: none
+        std::function<void()> run;  // empty: an entry that does nothing
+    };
+    static QStringList topCaptions();  // the seven top items in order
+    void addMenuEntries(const QVector<MenuEntry>& entries);
+    // Removes every entry below the seven top items.
+    void clearMenuEntries();
+    QAction* entryAction(const QString& handler) const;
+    // Runs an entry as its menu item does (right check included); false when there is no
+    // such entry or the check refused.
+    bool runEntry(const QString& handler);
+    // (handler, right) -> whether the operator may run it; the check shows its refusal.
+    using RightCheck = std::function<bool(const QString& handler, const QString& right)>;
+    void setRightCheck(RightCheck check);
+
+    // Tool bar tlb1.
+    QAction* addToolButton(const QString& name, const QString& caption, std::function<void()> run);
+    void addToolSeparator();
+    void clearToolBar();
+
+    // Runs inside FormShow, where the login dialog opens (step 4).
+    using LoginHook = std::function<void(Tt_main&)>;
+    static void setLoginHook(LoginHook hook);
+
+    // Status panels 0-5.
+    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const;
+    // Panels 0, 1, 3, 4 from Session::current() once someone has logged in.
+    void showSession();
+
+    // Closes without the question (after a restore the program must end).
+    void quitWithoutQuestion();
+
+public Q_SLOTS:
+    void N100Click();  // 用户登录: show the window again, which runs FormShow
+    void N107Click();  // 备份恢复
+    void N604Click();  // 计算器
+    void N605Click();  // 记事本
+    void N607Click();  // 退出系统
+    void N608Click();  // 在线留言
+    void N610Click();  // 官方网站
+    void N612Click();  // 关于系统
+    void tmr2Timer();  // the clock
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormShow();
+    void neutralState();
+    void chk1Click(bool checked);
+    void buildCentre();
+    QMenu* topMenu(const QString& caption) const;
+
+    QToolBar* m_tlb1 = nullptr;
+    QVector<QLabel*> m_panels;
+    QTimer* m_tmr2 = nullptr;
+    QFrame* m_pnl1 = nullptr;
+    QFrame* m_pnl2 = nullptr;
+    QFrame* m_pnl3 = nullptr;
+    QFrame* m_pnl4 = nullptr;
+    QFrame* m_pnl5 = nullptr;
+    QFrame* m_pnl6 = nullptr;
+    QFrame* m_pnl8 = nullptr;
+    QCheckBox* m_chk1 = nullptr;
+    QWidget* m_fixedHelpBox = nullptr;
+    QVector<QMenu*> m_tops;
+    QVector<MenuEntry> m_entries;
+    RightCheck m_rightCheck;
+    bool m_quitting = false;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,273 @@
+// The backup screen and the exit dialog, driven like a user would, on a real database.
+#include "core/admin/backup.h"
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+#include "core/data/inifile.h"
+#include "support/fixtures.h"
+#include "ui/admin/f_bfhf.h"
+#include "ui/admin/f_tcxt.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/waitwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+
+namespace {
+
+class BackupScreenTest : public test::ShopTest {
+protected:
+    void SetUp() override
+    {
+        test::ShopTest::SetUp();
+        oldHome = qgetenv("HOME");
+        home = shop->file(QStringLiteral("home"));
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+        folder = shop->file(QStringLiteral("备份"));
+        QDir().mkpath(folder);
+        addRows(5);
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", oldHome);
+        test::ShopTest::TearDown();
+    }
+    void addRows(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, 'x')"));
+    }
+    int rows() { return db().scalar(QStringLiteral("select count(*) from t_log")).toInt(); }
+    IniFile config() { return IniFile(AppPaths::configIni()); }
+    QString stored() { return config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")); }
+    void useFolder(const QString& f) { config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), f); }
+    static void click(QWidget& w, const char* name) { w.findChild<QPushButton*>(QLatin1String(name))->click(); }
+    static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QLatin1String(name))->text(); }
+    QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+    QByteArray oldHome;
+    QString home;
+    QString folder;
+};
+
+}  // namespace
+
+TEST_F(BackupScreenTest, ShowsTheStoredFoldersOrWritesDefaultsWithoutConfig)
+{
+    {
+        ASSERT_FALSE(config().exists());
+        Tt_bfhf f;
+        f.show();
+        EXPECT_EQ(text(f, "cxtxtdt2"), home);  // no config.ini: the home folder
+        EXPECT_EQ(stored(), home);
+        EXPECT_EQ(text(f, "cxtxtdt1"), shop->dbPath());
+        EXPECT_EQ(config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE")), shop->dbPath());
+        EXPECT_EQ(text(f, "cxtxtdt3"), AppPaths::programDir());
+    }
+    useFolder(folder);
+    Tt_bfhf f;
+    f.show();
+    EXPECT_EQ(text(f, "cxtxtdt2"), folder);
+}
+
+TEST_F(BackupScreenTest, FolderPickerSetsTheFolderAndCancelKeepsIt)
+{
+    useFolder(folder);
+    Tt_bfhf f;
+    f.show();
+    const QString other = shop->file(QStringLiteral("其它"));
+    {
+        FileDialogCapture dlg({QString()});  // cancelled
+        click(f, "rzbtbtn4");
+        ASSERT_EQ(dlg.requests().size(), 1);
+        EXPECT_EQ(dlg.requests()[0].kind, FileDialogRequest::Folder);
+        EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("The Caption"));
+        EXPECT_EQ(text(f, "cxtxtdt2"), folder);
+        EXPECT_EQ(stored(), folder);
+    }
+    FileDialogCapture dlg({other});
+    click(f, "rzbtbtn4");
+    EXPECT_EQ(text(f, "cxtxtdt2"), other);
+    EXPECT_EQ(stored(), other);
+}
+
+TEST_F(BackupScreenTest, BackupWritesTheChosenNameWithOneExtension)
+{
+    useFolder(folder);
+    Tt_bfhf f;
+    f.show();
+    struct Case {
+        QString answer;
+        QString file;
+    };
+    const QVector<Case> cases = {
+        {folder + QStringLiteral("/周一"), folder + QStringLiteral("/周一.db")},
+        {folder + QStringLiteral("/周二.db"), folder + QStringLiteral("/周二.db")},
+    };
+    for (const Case& c : cases) {
+        FileDialogCapture dlg({c.answer});
+        MsgCapture msgs;
+        click(f, "rzbtbtn1");
+        ASSERT_EQ(dlg.requests().size(), 1);
+        const FileDialogRequest& r = dlg.requests()[0];
+        EXPECT_EQ(r.kind, FileDialogRequest::Save);
+        EXPECT_EQ(r.filter, QStringLiteral("All files (*.db)|*.*"));
+        EXPECT_EQ(r.initialDir, folder);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}$")).match(r.fileName).hasMatch())
+            << r.fileName.toStdString();
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.last().text, QStringLiteral("成功备份数据！"));
+        EXPECT_EQ(msgs.last().caption, QStringLiteral("提示！"));
+        EXPECT_EQ(msgs.last().icon, QMessageBox::Information);
+        EXPECT_TRUE(QFileInfo::exists(c.file)) << c.file.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.file + QStringLiteral(".db")));
+        EXPECT_TRUE(TFrmWait::history().last().startsWith(QStringLiteral("正在备份名称：")));
+        EXPECT_FALSE(TFrmWait::instance()->isVisible());
+    }
+    // Cancelled: nothing written, nothing said.
+    {
+        FileDialogCapture dlg({QString()});
+        MsgCapture msgs;
+        const QStringList before = filesIn(folder);
+        click(f, "rzbtbtn1");
+        EXPECT_EQ(msgs.count(), 0);
+        EXPECT_EQ(filesIn(folder), before);
+    }
+    // A target that cannot be written.
+    FileDialogCapture dlg({shop->file(QStringLiteral("no/such/dir/x"))});
+    MsgCapture msgs;
+    click(f, "rzbtbtn1");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("备份数据失败，请重试！!"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("错误！"));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+}
+
+TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
+{
+    useFolder(folder);
+    const QString junk = shop->file(QStringLiteral("junk.db"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all");
+    f.close();
+
+    Tt_bfhf screen;
+    screen.show();
+    FileDialogCapture dlg({junk});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    ASSERT_EQ(dlg.requests().size(), 1);
+    EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择恢复文件"));
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
+    EXPECT_TRUE(screens.opened().isEmpty());
+    ASSERT_TRUE(db().connected());
+    EXPECT_EQ(rows(), 5);
+    addRows(1);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_FALSE(TFrmWait::instance()->isVisible());
+    EXPECT_TRUE(screen.isVisible());
+    // The safety copy was made first.
+    const QStringList files = filesIn(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("恢复前的备份.db")));
+}
+
+TEST_F(BackupScreenTest, RestoreReplacesTheDataThenTheExitDialogFollows)
+{
+    useFolder(folder);
+    const QString copy = shop->file(QStringLiteral("copy.db"));
+    admin::BackupDatabase(db(), copy);
+    addRows(3);
+    Tt_bfhf screen;
+    screen.show();
+    FileDialogCapture dlg({copy});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("系统恢复成功，请重新登录系统!")});
+    EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_tcxt")});
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(rows(), 5);
+    EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在处理恢复前的备份数据库，请稍候... ...")));
+    EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在恢复数据库，请稍候... ...")));
+}
+
+TEST_F(BackupScreenTest, CompactingKeepsTheRowsAndReports)
+{
+    useFolder(folder);
+    Tt_bfhf screen;
+    screen.show();
+    MsgCapture msgs;
+    click(screen, "rzbtbtn3");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("优化数据库完毕！"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("成功！"));
+    EXPECT_TRUE(screen.isEnabled());
+    EXPECT_EQ(rows(), 5);
+    const QStringList files = filesIn(folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("优化前的备份.db")));
+    // Without a database connection it fails and says so.
+    db().close();
+    click(screen, "rzbtbtn3");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("优化数据库失败！"));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(screen.isEnabled());
+}
+
+TEST_F(BackupScreenTest, ExitDialogBacksUpThenEndsOrStaysOnFailure)
+{
+    // The default folder is made and stored when none is set.
+    {
+        Tt_tcxt d;
+        d.show();
+        click(d, "rzbtbtn1");
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.isVisible());
+        const QString def = home + QStringLiteral("/软件备份");
+        EXPECT_EQ(stored(), def);
+        EXPECT_EQ(filesIn(def).size(), 1);
+        EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在备份数据库,请稍候...")));
+    }
+    // Two backups in the same second keep both.
+    useFolder(folder);
+    for (int i = 0; i < 2; ++i) {
+        Tt_tcxt d;
+        d.show();
+        click(d, "rzbtbtn1");
+    }
+    EXPECT_EQ(filesIn(folder).size(), 2);
+    // A folder that cannot be made: the error, and the dialog stays for another try.
+    const QString blocker = shop->file(QStringLiteral("blocker"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    useFolder(blocker + QStringLiteral("/sub"));
+    Tt_tcxt d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    MsgCapture msgs;
+    click(d, "rzbtbtn1");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("备份数据失败，请重试！!"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("错误！"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(TFrmWait::instance()->isVisible());
+    // Esc does not close it; "直接退出" does.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    click(d, "rzbtbtn2");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}

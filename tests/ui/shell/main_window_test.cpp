@@ -1,0 +1,256 @@
+// The main window: caption and reminder panel from config.ini, close question, clock,
+// status panels, menu entries and the desktop helpers.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/shell/session.h"
+#include "support/fixtures.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/shellrun.h"
+#include "ui/shell/f_gyxt.h"
+#include "ui/shell/f_main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { shop = std::make_unique<test::TempShop>(false); }
+    void TearDown() override
+    {
+        Tt_main::setLoginHook({});
+        shop.reset();
+    }
+    IniFile config() { return IniFile(AppPaths::configIni()); }
+    static bool shown(Tt_main& w, const char* panel) { return !w.findChild<QWidget*>(QLatin1String(panel))->isHidden(); }
+    static bool ticked(Tt_main& w) { return w.findChild<QCheckBox*>(QStringLiteral("chk1"))->isChecked(); }
+
+    std::unique_ptr<test::TempShop> shop;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, CaptionAndReminderPanelFollowConfigAtEveryShow)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QString caption;
+        bool panels;
+        bool tick;
+    };
+    const QString product = QStringLiteral("-澄岫石韵通");
+    auto write = [this](const char* key, const QString& v) {
+        config().WriteString(QStringLiteral("DATAZORN"), QLatin1String(key), v);
+    };
+    const QVector<Case> cases = {
+        // Without config.ini: the default firm; the panel keeps its design state (shown,
+        // switch unticked).
+        {"no config", [] {}, QStringLiteral("您的单位名称") + product, true, false},
+        {"empty firm, switch missing", [&] { write("POSBIAOTI", QString()); }, QStringLiteral("您的单位名称") + product,
+         true, true},
+        {"firm and switch off", [&] { write("POSBIAOTI", QStringLiteral("鑫源瓷砖")); write("KAIJITIXING", QStringLiteral("0")); },
+         QStringLiteral("鑫源瓷砖") + product, false, false},
+        {"switch on again", [&] { write("KAIJITIXING", QStringLiteral("1")); }, QStringLiteral("鑫源瓷砖") + product, true,
+         true},
+        {"blank firm", [&] { write("POSBIAOTI", QStringLiteral("   ")); }, QStringLiteral("您的单位名称") + product, true,
+         true},
+    };
+    Tt_main w;
+    for (const Case& c : cases) {
+        c.prepare();
+        w.N100Click();  // re-login shows the window again
+        EXPECT_EQ(w.windowTitle(), c.caption) << c.what;
+        EXPECT_EQ(shown(w, "pnl4"), c.panels) << c.what;
+        EXPECT_EQ(shown(w, "pnl5"), c.panels) << c.what;
+        EXPECT_EQ(ticked(w), c.tick) << c.what;
+    }
+    // Hidden by the setting, then config.ini goes away: the panels keep their state.
+    write("KAIJITIXING", QStringLiteral("0"));
+    w.N100Click();
+    ASSERT_FALSE(shown(w, "pnl4"));
+    QFile::remove(AppPaths::configIni());
+    w.N100Click();
+    EXPECT_FALSE(shown(w, "pnl4"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("您的单位名称") + product);
+    // A fresh window on a fresh folder.
+    Tt_main fresh;
+    fresh.show();
+    EXPECT_EQ(fresh.windowTitle(), QStringLiteral("您的单位名称-澄岫石韵通"));
+}
+
+TEST_F(MainWindowTest, TheSwitchWritesTheSettingWhenTheUserClicksIt)
+{
+    Tt_main w;
+    w.show();
+    auto* chk1 = w.findChild<QCheckBox*>(QStringLiteral("chk1"));
+    chk1->click();
+    EXPECT_TRUE(config().ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), false));
+    chk1->click();
+    EXPECT_FALSE(config().ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true));
+    // The panel changes only at the next show.
+    EXPECT_TRUE(shown(w, "pnl4"));
+    w.N100Click();
+    EXPECT_FALSE(shown(w, "pnl4"));
+}
+
+TEST_F(MainWindowTest, CloseAsksAndCancelKeepsTheProgramRunning)
+{
+    Tt_main w;
+    w.show();
+    {
+        MsgCapture msgs({QMessageBox::Cancel});
+        OpenCapture screens;
+        EXPECT_FALSE(w.close());
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.last().text, QStringLiteral("您确认退出本软件吗?"));
+        EXPECT_EQ(msgs.last().caption, QStringLiteral("退出软件"));
+        EXPECT_EQ(msgs.last().icon, QMessageBox::Question);
+        EXPECT_EQ(msgs.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_TRUE(screens.opened().isEmpty());
+    }
+    // OK opens the exit dialog; the window closes after it whatever the dialog did:
+    // "直接退出", or its window closed without a button.
+    for (bool clickDirect : {true, false}) {
+        Tt_main m;
+        m.show();
+        MsgCapture msgs({QMessageBox::Ok});
+        OpenCapture screens([clickDirect](QDialog& d) {
+            d.show();
+            if (clickDirect)
+                d.findChild<QPushButton*>(QStringLiteral("rzbtbtn2"))->click();
+            else
+                d.reject();
+            return d.result();
+        });
+        EXPECT_TRUE(m.close());
+        EXPECT_FALSE(m.isVisible());
+        EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_tcxt")});
+    }
+    // The menu entry and the tool bar button only ask the window to close.
+    MsgCapture msgs({QMessageBox::Cancel, QMessageBox::Cancel});
+    w.entryAction(QStringLiteral("N607Click"))->trigger();
+    w.findChild<QAction*>(QStringLiteral("btn9"))->trigger();
+    EXPECT_EQ(msgs.count(), 2);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, ClockRunsFromCreationAndStatusShowsTheSession)
+{
+    Tt_main w;
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    const QString first = w.panelText(2);
+    EXPECT_TRUE(stamp.match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(w.panelText(0), QStringLiteral("1"));
+    EXPECT_TRUE(w.panelText(1).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.panelText(2) != first, 3000);
+    EXPECT_TRUE(stamp.match(w.panelText(2)).hasMatch());
+
+    Session::current().userid = 7;
+    Session::current().name = QStringLiteral("张三");
+    Session::current().dbPath = shop->dbPath() + QStringLiteral("  ");
+    w.showSession();
+    EXPECT_EQ(w.panelText(0), QStringLiteral("7"));
+    EXPECT_EQ(w.panelText(1), QStringLiteral("操作员:张三"));
+    EXPECT_EQ(w.panelText(3), shop->dbPath());
+    EXPECT_EQ(w.panelText(4), Tt_main::supportLine());
+}
+
+TEST_F(MainWindowTest, StartUpErrorIsReportedAndTheWindowStays)
+{
+    Tt_main::setLoginHook([](Tt_main&) { throw std::runtime_error("boom"); });
+    MsgCapture msgs;
+    Tt_main w;
+    w.show();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("软件启动错误,请重新打开试试,或联系开发商!"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("提示"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("您的单位名称-澄岫石韵通"));
+}
+
+TEST_F(MainWindowTest, EntriesComeFromATableAndRunBehindTheRightCheck)
+{
+    Tt_main w;
+    QStringList ran, checked;
+    w.addMenuEntries({{QStringLiteral("[D]仓储业务"), QStringLiteral("库存查询"), QStringLiteral("N400Click"),
+                       QStringLiteral("库存查询"), [&] { ran << QStringLiteral("N400"); }},
+                      {QStringLiteral("[D]仓储业务"), QString(), QString(), QString(), {}},
+                      {QStringLiteral("[D]仓储业务"), QStringLiteral("移库调拨"), QStringLiteral("N408Click"), QString(),
+                       [&] { ran << QStringLiteral("N408"); }}});
+    QAction* a = w.entryAction(QStringLiteral("N400Click"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->objectName(), QStringLiteral("N400"));
+    EXPECT_EQ(a->text(), QStringLiteral("库存查询"));
+    w.setRightCheck([&](const QString& handler, const QString& right) {
+        checked << handler + u':' + right;
+        return false;
+    });
+    a->trigger();
+    EXPECT_TRUE(w.runEntry(QStringLiteral("N408Click")));  // no right: no check
+    EXPECT_FALSE(w.runEntry(QStringLiteral("N999Click")));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("N408")});
+    EXPECT_EQ(checked, QStringList{QStringLiteral("N400Click:库存查询")});
+    w.setRightCheck([](const QString&, const QString&) { return true; });
+    EXPECT_TRUE(w.runEntry(QStringLiteral("N400Click")));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("N408"), QStringLiteral("N400")}));
+
+    // 备份恢复 and 关于系统 open their screens through the opener.
+    OpenCapture screens([](QDialog& d) {
+        if (ScreenClassName(d) == QLatin1String("Tt_gyxt"))
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("关于《石韵通》 Ver 1.7.0"));
+        return int(QDialog::Rejected);
+    });
+    w.entryAction(QStringLiteral("N107Click"))->trigger();
+    w.entryAction(QStringLiteral("N612Click"))->trigger();
+    EXPECT_EQ(screens.opened(), (QStringList{QStringLiteral("Tt_bfhf"), QStringLiteral("Tt_gyxt")}));
+    w.clearMenuEntries();
+    EXPECT_EQ(w.entryAction(QStringLiteral("N107Click")), nullptr);
+}
+
+TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndReportNothing)
+{
+    QStringList started;
+    const ProgramStarter previous = SetProgramStarter([&](const QString& program, const QStringList& args) {
+        started << (QStringList{program} + args).join(u' ');
+        return false;  // as if it could not start
+    });
+    config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISUANQI"), QStringLiteral("galculator --x"));
+    config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISHIBEN"), QStringLiteral("\"/opt/my editor/ed\""));
+    MsgCapture msgs;
+    Tt_main w;
+    w.N604Click();
+    w.N605Click();
+    w.N610Click();
+    config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("LIULANQI"), QStringLiteral("firefox --new-window"));
+    w.N608Click();
+    EXPECT_EQ(started, (QStringList{QStringLiteral("galculator --x"), QStringLiteral("/opt/my editor/ed"),
+                                    QStringLiteral("xdg-open ") + Tt_main::makerPage(),
+                                    QStringLiteral("firefox --new-window ") + Tt_main::messagePage()}));
+    EXPECT_EQ(msgs.count(), 0);
+    SetProgramStarter(previous);
+}
+
+TEST_F(MainWindowTest, AboutBoxFocusesItsButtonAndClosesOnEsc)
+{
+    Tt_gyxt about;
+    about.show();
+    QApplication::setActiveWindow(&about);
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("btn1"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+    EXPECT_TRUE(ok->hasFocus());
+    QTest::keyClick(ok, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
+}
