@@ -208,8 +208,9 @@ TEST_F(MainWindowTest, EntriesComeFromATableAndRunBehindTheRightCheck)
 
     // 备份恢复 and 关于系统 open their screens through the opener.
     OpenCapture screens([](QDialog& d) {
-        if (ScreenClassName(d) == QLatin1String("Tt_gyxt"))
+        if (ScreenClassName(d) == QLatin1String("Tt_gyxt")) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("关于《石韵通》 Ver 1.7.0"));
+        }
         return int(QDialog::Rejected);
     });
     w.entryAction(QStringLiteral("N107Click"))->trigger();
