@@ -84,7 +84,9 @@ def goods(*more):
 
 def text(t, x, y, w, h, size=9, bold=False, halign="left", valign="center", frame=False, fmt="",
          wrap=False, stretch=False):
-    o = {"type": "text", "x": x, "y": y, "w": w, "h": h, "text": t}
+    o = {"type": "text", "x": x, "y": y, "w": w, "h": h}
+    if t:
+        o["text"] = t
     if fmt:
         o["format"] = fmt
     if size != 10 or bold:

@@ -197,7 +197,7 @@ void ReportData::addRow(const QVariantList& cells)
     m_rows.push_back(std::move(row));
 }
 
-void ReportData::addRow(std::vector<Value> cells)
+void ReportData::addValues(std::vector<Value> cells)
 {
     cells.resize(size_t(m_columns.size()));
     m_rows.push_back(std::move(cells));

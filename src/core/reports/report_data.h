@@ -83,7 +83,7 @@ public:
     int columnIndex(const QString& name) const;
 
     void addRow(const QVariantList& cells);
-    void addRow(std::vector<Value> cells);
+    void addValues(std::vector<Value> cells);
     const Value& cell(int row, int column) const;
 
 private:

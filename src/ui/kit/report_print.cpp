@@ -165,24 +165,25 @@ bool PrintReportTemplate(const QString& name, const ReportData& rows, QWidget* p
     return printOrPreview(name, t, rows, values, parent);
 }
 
-bool PrintDocument(Db& db, const QString& ywlx, qint64 bseqid, QWidget* parent)
+bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent)
 {
     const ReportData rows = DocumentPrintRows(db, bseqid);
     if (rows.rowCount() == 0)
         return false;
-    return PrintReportTemplate(ywlx, rows, parent);
+    return PrintReportTemplate(name, rows, parent);
 }
 
 void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<ReportData()> rows, QWidget* parent,
-                           const QString& designName, const QString& printName)
+                           const QString& designName, const QString& printName, const QString& fileName)
 {
+    const QString file = fileName.isEmpty() ? name : fileName;
     auto* design = menu->addAction(QStringLiteral("<%1>设计").arg(name));
     design->setObjectName(designName);
     menu->addSeparator();
     auto* print = menu->addAction(QStringLiteral("<%1>打印").arg(name));
     print->setObjectName(printName);
-    QObject::connect(design, &QAction::triggered, menu, [name, rows, parent] { DesignReportTemplate(name, rows(), parent); });
-    QObject::connect(print, &QAction::triggered, menu, [name, rows, parent] { PrintReportTemplate(name, rows(), parent); });
+    QObject::connect(design, &QAction::triggered, menu, [file, rows, parent] { DesignReportTemplate(file, rows(), parent); });
+    QObject::connect(print, &QAction::triggered, menu, [file, rows, parent] { PrintReportTemplate(file, rows(), parent); });
 }
 
 PrintDialogHook SetPrintDialogHook(PrintDialogHook hook)

@@ -7,7 +7,7 @@
 //       DesignReportTemplate("采购排行", GridRows(*cxgrd1), this);   // "<采购排行>设计"
 //       PrintReportTemplate("采购排行", GridRows(*cxgrd1), this);    // "<采购排行>打印"
 //
-//   a posted document (after the commit):
+//   a posted document (after the commit), by its template name:
 //       PrintDocument(db, "购进入库", bseqid, this);
 //
 // Templates live in prints/<name>.frf in the program folder. A missing file gives an empty
@@ -54,15 +54,17 @@ void DesignReportTemplate(const QString& name, const report::ReportData& rows, Q
 bool PrintReportTemplate(const QString& name, const report::ReportData& rows, QWidget* parent = nullptr,
                          const report::ReportValues& values = {});
 
-// A posted document: the lines of t_detail with this number through prints/<ywlx>.frf.
+// A posted document: the lines of t_detail with this number through prints/<name>.frf,
+// name being the template of the document kind (its ywlx, but "库存盈亏" for "盘点盈亏").
 // No lines: nothing happens. Returns whether something was printed or shown.
-bool PrintDocument(Db& db, const QString& ywlx, qint64 bseqid, QWidget* parent = nullptr);
+bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent = nullptr);
 
-// The pair on a print menu: "<X>设计" (objectName design), a separator, "<X>打印"
-// (objectName print). rows is called when an entry is chosen.
+// The pair on a print menu: "<X>设计" (objectName designName), a separator, "<X>打印"
+// (objectName printName). rows is called when an entry is chosen. fileName: the template
+// when it differs from the caption's X (the menu "<日销售统计汇总>" prints 日统计汇总.frf).
 void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<report::ReportData()> rows,
                            QWidget* parent, const QString& designName = QStringLiteral("N1"),
-                           const QString& printName = QStringLiteral("N3"));
+                           const QString& printName = QStringLiteral("N3"), const QString& fileName = QString());
 
 // Loads prints/<name>.frf: true with the template (empty when the file is missing);
 // false after telling the user why it cannot be read.
