@@ -97,6 +97,12 @@ Tt_user_qx::Tt_user_qx(QWidget* parent) : Tt_base_1(parent)
     FormCreate();
 }
 
+Tt_user_qx::~Tt_user_qx()
+{
+    // The filter must not outlive this part of the screen while the trees are torn down.
+    m_police->viewport()->removeEventFilter(this);
+}
+
 void Tt_user_qx::FormCreate()
 {
     auto* root = new QTreeWidgetItem(m_police, {QStringLiteral("姓名")});

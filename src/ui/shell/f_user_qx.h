@@ -19,6 +19,7 @@ class Tt_user_qx : public Tt_base_1 {
 public:
     // Builds the users tree and shows the rights of the last user. Throws DbError.
     explicit Tt_user_qx(QWidget* parent = nullptr);
+    ~Tt_user_qx() override;
 
     int shownUserId() const { return ShownUserId; }
     bool rightsChanged() const { return RightsChanged; }

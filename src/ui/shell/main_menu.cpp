@@ -1,7 +1,6 @@
 #include "ui/shell/main_menu.h"
 
 #include "core/data/db.h"
-#include "core/shell/menu.h"
 #include "core/shell/session.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -64,28 +63,41 @@ QWidget* containerOf(const MainMenuHost& host, ButtonPlace place)
     return nullptr;
 }
 
-// A button the window already has under its name, or a new one at the end of the container.
-QAbstractButton* placeButton(QWidget* container, ButtonPlace place, const MenuButton& b)
+// A button the window already has under its name, or a new one in the container.
+QAbstractButton* placeButton(const MainMenuHost& host, QWidget* container, const MenuButton& b)
 {
     if (auto* existing = container->findChild<QAbstractButton*>(b.name))
         return existing;
     auto* btn = new QPushButton(b.caption, container);
     btn->setObjectName(b.name);
     btn->setAutoDefault(false);
-    QLayout* layout = container->layout();
-    if (!layout) {
-        if (place == ButtonPlace::Dashboard)
-            layout = new QGridLayout(container);
-        else
-            layout = new QVBoxLayout(container);
+    if (host.placeButton) {
+        host.placeButton(b.place, btn);
+        return btn;
     }
+    QLayout* layout = container->layout();
+    if (!layout)
+        layout = b.place == ButtonPlace::Dashboard ? static_cast<QLayout*>(new QGridLayout(container))
+                                                   : static_cast<QLayout*>(new QVBoxLayout(container));
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         const int n = grid->count();
         grid->addWidget(btn, n / 6, n % 6);
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->count() > 0
+               && box->itemAt(box->count() - 1)->spacerItem()) {
+        box->insertWidget(box->count() - 1, btn);
     } else {
         layout->addWidget(btn);
     }
     return btn;
+}
+
+QMenu* topMenu(QMenuBar* bar, const QString& caption)
+{
+    for (QAction* a : bar->actions()) {
+        if (a->menu() && a->menu()->title() == caption)
+            return a->menu();
+    }
+    return bar->addMenu(caption);
 }
 
 }  // namespace
@@ -174,7 +186,7 @@ void BuildMainMenu(const MainMenuHost& host)
         for (const MenuItem& item : MainMenuItems()) {
             switch (item.kind) {
             case MenuItem::Top:
-                menu = host.menuBar->addMenu(item.caption);
+                menu = topMenu(host.menuBar, item.caption);
                 menu->setToolTipsVisible(true);
                 break;
             case MenuItem::Separator:
@@ -199,30 +211,32 @@ void BuildMainMenu(const MainMenuHost& host)
     const QVector<int> separators = ToolBarSeparatorsBefore();
     int toolIndex = 0;
     for (const MenuButton& b : MenuButtons()) {
-        QAbstractButton* btn = nullptr;
+        const bool on = MenuEntryAvailable(b.handler);
+        const QString tip = b.caption + QStringLiteral("：") + NotBuiltText();
+        const QString name = b.name;
         if (b.place == ButtonPlace::ToolBar) {
             if (!host.toolBar)
                 continue;
             if (separators.contains(toolIndex))
                 host.toolBar->addSeparator();
             ++toolIndex;
-            auto* tb = new QToolButton(host.toolBar);
-            tb->setObjectName(b.name);
-            tb->setText(b.caption);
-            tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            host.toolBar->addWidget(tb);
-            btn = tb;
-        } else {
-            QWidget* container = containerOf(host, b.place);
-            if (!container)
-                continue;
-            btn = placeButton(container, b.place, b);
+            QAction* a = host.toolBar->addAction(b.caption);
+            a->setObjectName(name);
+            if (QWidget* w = host.toolBar->widgetForAction(a))
+                w->setObjectName(name);
+            a->setEnabled(on);
+            if (!on)
+                a->setToolTip(tip);
+            QObject::connect(a, &QAction::triggered, a, [name, window] { RunMenuButton(name, window); });
+            continue;
         }
-        const bool on = MenuEntryAvailable(b.handler);
+        QWidget* container = containerOf(host, b.place);
+        if (!container)
+            continue;
+        QAbstractButton* btn = placeButton(host, container, b);
         btn->setEnabled(on);
         if (!on)
-            btn->setToolTip(b.caption + QStringLiteral("：") + NotBuiltText());
-        const QString name = b.name;
+            btn->setToolTip(tip);
         QObject::connect(btn, &QAbstractButton::clicked, btn, [name, window] { RunMenuButton(name, window); });
     }
 }

@@ -4,12 +4,14 @@
 // screen opens; an entry whose screen is not built yet (ui/shell/screens.h) is disabled
 // and says so in its tool tip.
 
+#include "core/shell/menu.h"
 #include "core/shell/rights.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QMenuBar;
 class QToolBar;
 class QWidget;
@@ -25,14 +27,18 @@ struct MainMenuHost {
     QWidget* dashboard = nullptr;  // pnl8
     QWidget* reportBox = nullptr;  // scrlbx1's contents
     QWidget* sidePanel = nullptr;  // pnl2
+    // Lays out a button that had to be created; empty: it joins the container's layout
+    // (a grid of six columns when the container has none, before a trailing stretch).
+    std::function<void(ButtonPlace, QAbstractButton*)> placeButton;
     // The window's own actions by handler name: N100Click (re-login), N607Click (close),
     // N612Click (about box, unless registered as a screen), N604Click, N605Click,
     // N608Click, N610Click.
     QHash<QString, std::function<void()>> actions;
 };
 
-// Fills the menu bar (menu items named after their item, "N103"), the tool bar and the
-// buttons. Registers the built screens first.
+// Fills the menu bar (menu items named after their item, "N103"; a top item the bar
+// already has is filled, not added again), the tool bar (actions and their buttons named
+// "btn2") and the buttons. Registers the built screens first.
 void BuildMainMenu(const MainMenuHost& host);
 
 // Runs an entry as a click on it would: the entry's action, or for a screen the right

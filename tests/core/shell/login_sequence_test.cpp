@@ -1,0 +1,227 @@
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/shell/login.h"
+#include "core/shell/passwords.h"
+#include "core/shell/session.h"
+#include "core/shell/upgrade.h"
+#include "support/fixtures.h"
+#include "support/old_shop.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+// A program folder; the database is made by each test.
+class LoginSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setProgramDir(dir.path());
+        Session::current() = Session();
+        SetLoggedIn(false);
+    }
+    void TearDown() override
+    {
+        Db::main().close();
+        Session::current() = Session();
+        SetLoggedIn(false);
+        AppPaths::setProgramDir(QString());
+    }
+    QString path(const char* name = "data.db") const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(LoginSequenceTest, FreshStartCreatesTheDatabaseAndLogsTheAdministratorIn)
+{
+    ASSERT_FALSE(QFileInfo::exists(path()));
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword());
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_TRUE(QFileInfo::exists(path()));
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_EQ(Session::current().name, QStringLiteral("系统管理员"));
+    EXPECT_EQ(Session::current().userbh, QStringLiteral("001"));
+    EXPECT_EQ(Session::current().dbPath, path());
+    EXPECT_TRUE(Session::current().isAdministrator());
+    EXPECT_TRUE(LoggedIn());
+    // The password is stored only as its hash.
+    const QString stored = Db::main().scalar(QStringLiteral("select pass from t_user_info where userid=1")).toString();
+    EXPECT_NE(stored, DefaultPassword());
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
+}
+
+TEST_F(LoginSequenceTest, DefaultPasswordComesFromTheSettings)
+{
+    Config().WriteString(QStringLiteral("DATA"), QStringLiteral("MORENMIMA"), QStringLiteral("8642"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status,
+              LoginStatus::WrongUser);
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("8642")).status,
+              LoginStatus::LoggedIn);
+}
+
+TEST_F(LoginSequenceTest, UserCheckCases)
+{
+    CopyFreshShop(path());
+    {
+        Db db(QStringLiteral("login-seed"));
+        db.ConnectDatabase(path());
+        // Two employees share a number; each logs in with his own password.
+        db.exec(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values(2,'A7','张三',:p),(3,'a7','李四',:q)"),
+                {{QStringLiteral(":p"), HashPassword(QStringLiteral("zs"))}, {QStringLiteral(":q"), HashPassword(QStringLiteral("ls"))}});
+        db.exec(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values(4,'009','明文',:p)"),
+                {{QStringLiteral(":p"), QStringLiteral("plain")}});
+    }
+    const struct {
+        const char* userbh;
+        const char* password;
+        int userid;  // 0: refused
+    } cases[] = {
+        {"001", "666", 1},      {" 001 ", " 666 ", 1},  // blanks around either are ignored
+        {"001", "667", 0},      {"001", "", 0},        {"01", "666", 0},   {"0010", "666", 0},
+        {"%", "666", 0},        {"001' or '1'='1", "666", 0},             {"", "666", 0},
+        {"A7", "zs", 2},        {"A7", "ls", 3},        {"A7", "x", 0},
+        {"009", "plain", 0},  // a password kept in clear is no hash and opens nothing
+    };
+    for (const auto& c : cases) {
+        Session::current() = Session();
+        const LoginOutcome r = RunLoginSequence(Db::main(), path(), QString::fromUtf8(c.userbh), QString::fromUtf8(c.password));
+        if (c.userid) {
+            EXPECT_EQ(r.status, LoginStatus::LoggedIn) << c.userbh << "/" << c.password;
+            EXPECT_EQ(Session::current().userid, c.userid) << c.userbh << "/" << c.password;
+        } else {
+            EXPECT_EQ(r.status, LoginStatus::WrongUser) << c.userbh << "/" << c.password;
+            EXPECT_EQ(Session::current().userid, 0) << c.userbh << "/" << c.password;
+        }
+    }
+}
+
+TEST_F(LoginSequenceTest, WrongPasswordKeepsThePreviousOperator)
+{
+    CopyFreshShop(path());
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("nope"));
+    EXPECT_EQ(r.status, LoginStatus::WrongUser);
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_TRUE(LoggedIn());
+}
+
+TEST_F(LoginSequenceTest, OldDatabases)
+{
+    const struct {
+        OldVersion version;
+        bool upgrades;
+    } cases[] = {{OldVersion::Missing, true}, {OldVersion::Empty, true}, {OldVersion::V235, false}};
+    for (const auto& c : cases) {
+        const QString p = path(c.version == OldVersion::Missing ? "missing.db" : c.version == OldVersion::Empty ? "empty.db" : "v235.db");
+        MakeOldShop(p, {c.version});
+        int upgrades = 0;
+        LoginHooks hooks;
+        hooks.upgrade = [&upgrades](Db& db) {
+            ++upgrades;
+            UpgradeSchema(db);
+        };
+        Session::current() = Session();
+        const LoginOutcome r = RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"), hooks);
+        ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+        EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
+        EXPECT_EQ(SchemaVersion(Db::main()), QStringLiteral("235"));
+        // A file that says 235 is taken at its word, even with tables missing.
+        EXPECT_EQ(Db::main().hasTable(QStringLiteral("t_buy_tj")), c.upgrades);
+        EXPECT_EQ(Db::main().hasColumn(QStringLiteral("t_sale"), QStringLiteral("hs")), c.upgrades);
+
+        // The second login on the same file skips the upgrade.
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+                  LoginStatus::LoggedIn);
+        EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
+    }
+}
+
+TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
+{
+    MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
+    // Without a window the failure is swallowed; the version stays for the next try.
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(r.status, LoginStatus::LoggedIn);
+    EXPECT_EQ(SchemaVersion(Db::main()), QString());
+}
+
+TEST_F(LoginSequenceTest, ConnectionFailures)
+{
+    MakeOldShop(path("abc.db"), {OldVersion::NotANumber});
+    QFile junk(path("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no database");
+    junk.close();
+    const char* paths[] = {"abc.db", "junk.db", "nowhere.db", ""};
+    for (const char* name : paths) {
+        const QString p = *name ? path(name) : QString();
+        const LoginOutcome r = RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"));
+        EXPECT_EQ(r.status, LoginStatus::ConnectFailed) << name;
+        EXPECT_FALSE(r.error.isEmpty()) << name;
+        EXPECT_FALSE(LoggedIn()) << name;
+        EXPECT_EQ(Session::current().userid, 0) << name;
+    }
+    // Only the default database is created on demand.
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere.db")));
+}
+
+TEST_F(LoginSequenceTest, StartupReminders)
+{
+    CopyFreshShop(path());
+    int runs = 0;
+    LoginHooks hooks;
+    hooks.reminders = [&runs](Db&) {
+        ++runs;
+        throw DbError(QStringLiteral("no such table: t_rc_wh"));
+    };
+    // No config.ini: the reminders run; their failure is skipped.
+    ASSERT_FALSE(Config().exists());
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    EXPECT_EQ(runs, 1);
+    Config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), QStringLiteral("0"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    EXPECT_EQ(runs, 1);
+    Config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), QStringLiteral("1"));
+    RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(LoginSequenceTest, NamePreview)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    EXPECT_EQ(UserNameByNumber(Db::main(), QStringLiteral(" 001")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(UserNameByNumber(Db::main(), QStringLiteral("00")), QString());
+    EXPECT_EQ(UserNameByNumber(Db::main(), QString()), QString());
+}
+
+TEST(VersionCheckMessage, Answers)
+{
+    const QString host = QStringLiteral("127.0.0.1:8080");
+    EXPECT_EQ(VersionCheckUrl(host), QStringLiteral("http://127.0.0.1:8080/vavevode.txt"));
+    EXPECT_EQ(VersionCheckUrl(QStringLiteral("https://example.org/")), QStringLiteral("https://example.org/vavevode.txt"));
+    EXPECT_EQ(VersionCheckUrl(QString()), QString());
+
+    const QString newer = QStringLiteral("您使用的当前版本是【 Ver 1.7.0】;\n\n官方最新版本:【Ver 1.7.1】，\n\n请联系客服(http://127.0.0.1:8080)升级");
+    const QString latest = QStringLiteral("官方网站:http://127.0.0.1:8080\n\n当前版本【 Ver 1.7.0】，您使用的是最新版，无需更新升级\n\n"
+                                          "感谢您对【澄岫云梯系列】软件的关注,请随时关注新版本的动态");
+    const QString failed = QStringLiteral("未连接到Internet或者无法连接到服务器");
+    const struct {
+        const char* body;  // nullptr: the request failed
+        const QString& expected;
+    } cases[] = {{"171", newer}, {"171\n", newer}, {" 171\r\n", newer}, {"170", latest}, {"99", latest},
+                 {"abc", failed}, {"", failed},    {"17 1", failed},    {nullptr, failed}};
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> body = c.body ? std::optional<QByteArray>(QByteArray(c.body)) : std::nullopt;
+        EXPECT_EQ(VersionCheckMessage(body, host), c.expected) << (c.body ? c.body : "(failed)");
+    }
+}

@@ -1,0 +1,65 @@
+#include "support/old_shop.h"
+
+#include "core/data/db.h"
+#include "support/fixtures.h"
+
+namespace syt::test {
+
+QStringList UpgradeTables()
+{
+    return {QStringLiteral("t_buy_tj"), QStringLiteral("t_rc"), QStringLiteral("t_ygkq"), QStringLiteral("t_jbkq"),
+            QStringLiteral("t_qjkq"), QStringLiteral("t_goods_dr"), QStringLiteral("t_member_dr"),
+            QStringLiteral("t_company_dr")};
+}
+
+QStringList UpgradeColumns()
+{
+    return {QStringLiteral("t_jxc.totaltj"), QStringLiteral("t_jxc.amounttj"), QStringLiteral("t_rc.mr"),
+            QStringLiteral("t_goods_info.jpgbs"), QStringLiteral("t_bill_header.qkje"), QStringLiteral("t_member.jpg"),
+            QStringLiteral("t_member.jpgbs"), QStringLiteral("t_sale.bqj"), QStringLiteral("t_sale.hs"),
+            QStringLiteral("t_sale_gdqd.bqj"), QStringLiteral("t_sale_gdqd.ywlx")};
+}
+
+void MakeOldShop(const QString& path, const OldShopOptions& options)
+{
+    CopyFreshShop(path);
+    Db db(QStringLiteral("old-shop-maker"));
+    db.ConnectDatabase(path);
+    // The views of a new file name columns that old files lack.
+    for (const QString& view : db.tableNames()) {
+        if (db.scalar(QStringLiteral("select type from sqlite_master where name=:a"), {{QStringLiteral(":a"), view}})
+                .toString()
+            == QLatin1String("view"))
+            db.execScript(QStringLiteral("drop view \"%1\"").arg(view));
+    }
+    for (const QString& t : UpgradeTables())
+        db.execScript(QStringLiteral("drop table %1").arg(t));
+    if (options.upperCaseScheduleTable)
+        db.execScript(QStringLiteral("create table T_RC(ID integer primary key autoincrement, txtime text, bz text)"));
+    for (const QString& tc : UpgradeColumns()) {
+        const QStringList p = tc.split(u'.');
+        if (p[0] == QLatin1String("t_rc"))
+            continue;
+        db.execScript(QStringLiteral("alter table %1 drop column %2").arg(p[0], p[1]));
+    }
+    if (options.withoutSaleTable)
+        db.execScript(QStringLiteral("drop table t_sale"));
+    switch (options.version) {
+    case OldVersion::Missing:
+        db.execScript(QStringLiteral("alter table t_jbsz drop column BBH"));
+        break;
+    case OldVersion::Empty:
+        db.execScript(QStringLiteral("update t_jbsz set BBH=''"));
+        break;
+    case OldVersion::V235:
+        db.execScript(QStringLiteral("update t_jbsz set BBH='235'"));
+        break;
+    case OldVersion::NotANumber:
+        db.execScript(QStringLiteral("update t_jbsz set BBH='abc'"));
+        break;
+    }
+    db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
+}
+
+}  // namespace syt::test

@@ -1,0 +1,27 @@
+#pragma once
+// A shop database as an earlier release left it: without the tables and columns that the
+// schema upgrade adds, and with the version column missing, empty or set.
+
+#include <QString>
+#include <QStringList>
+
+namespace syt::test {
+
+enum class OldVersion { Missing, Empty, V235, NotANumber };
+
+struct OldShopOptions {
+    OldVersion version = OldVersion::Empty;
+    // Keeps the schedule table, under the name "T_RC" and without its column mr.
+    bool upperCaseScheduleTable = false;
+    // Drops t_sale as well, so that adding its columns fails.
+    bool withoutSaleTable = false;
+};
+
+// The tables and "table.column"s the upgrade brings back.
+QStringList UpgradeTables();
+QStringList UpgradeColumns();
+
+// Writes the old database to path (a fresh shop, then taken back).
+void MakeOldShop(const QString& path, const OldShopOptions& options = {});
+
+}  // namespace syt::test

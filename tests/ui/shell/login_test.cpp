@@ -1,0 +1,433 @@
+#include "core/data/apppaths.h"
+#include "core/data/dbsettings.h"
+#include "core/data/inifile.h"
+#include "core/shell/login.h"
+#include "core/shell/passwords.h"
+#include "core/shell/session.h"
+#include "core/shell/upgrade.h"
+#include "support/fixtures.h"
+#include "support/old_shop.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/waitwindow.h"
+#include "ui/shell/f_login.h"
+#include "ui/shell/version_check.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::ui;
+
+namespace {
+
+// A program folder without a database; the login makes the default one.
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setProgramDir(dir.path());
+        Session::current() = Session();
+        SetLoggedIn(false);
+        ResetTerminateRequested();
+        previousTerminate = SetTerminateHandler([this] { ++terminations; });
+        SetLoginUserPicker({});
+        SetStartupReminders({});
+    }
+    void TearDown() override
+    {
+        SetTerminateHandler(previousTerminate);
+        ResetTerminateRequested();
+        SetLoginUserPicker({});
+        SetStartupReminders({});
+        Db::main().close();
+        Session::current() = Session();
+        SetLoggedIn(false);
+        AppPaths::setProgramDir(QString());
+    }
+    QString path(const char* name = "data.db") const { return dir.path() + u'/' + QLatin1String(name); }
+
+    template <typename T>
+    static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void type(Tt_login& dlg, const QString& userbh, const QString& password)
+    {
+        child<QLineEdit>(dlg, "cxtxtdt1")->setText(userbh);
+        child<QLineEdit>(dlg, "cxtxtdt2")->setText(password);
+    }
+    static void press(Tt_login& dlg, const char* button) { child<QPushButton>(dlg, button)->click(); }
+
+    // Logs in through a dialog as the administrator.
+    void loginOnce()
+    {
+        Tt_login dlg;
+        dlg.show();
+        type(dlg, QStringLiteral("001"), QStringLiteral("666"));
+        press(dlg, "btn1");
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    }
+
+    QTemporaryDir dir;
+    TerminateHandler previousTerminate;
+    int terminations = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginTest, FreshStartLogsInAsTheAdministrator)
+{
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), AppPaths::defaultDatabase());
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt5")->text(), AppPaths::programDir());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d{1,2}:\\d\\d:\\d\\d$"))
+                    .match(child<QLineEdit>(dlg, "cxtxtdt4")->text())
+                    .hasMatch());
+    // The initial password is never shown.
+    EXPECT_FALSE(child<QLabel>(dlg, "lbl7")->text().contains(DefaultPassword()));
+
+    child<QLineEdit>(dlg, "cxtxtdt1")->setText(QStringLiteral("001"));
+    EXPECT_TRUE(QFileInfo::exists(path()));  // the preview already needs the database
+    EXPECT_EQ(child<QLabel>(dlg, "lbl3")->text(), QStringLiteral("系统管理员"));
+    child<QLineEdit>(dlg, "cxtxtdt2")->setText(QStringLiteral("666"));
+    press(dlg, "btn1");
+
+    EXPECT_EQ(msgs.count(), 0) << qPrintable(msgs.texts().join(u'/'));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(LoggedIn());
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_EQ(Session::current().name, QStringLiteral("系统管理员"));
+    EXPECT_EQ(Session::current().dbPath, path());
+    EXPECT_EQ(Config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE")), path());
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(LoginTest, WrongPasswordThenClosingEndsTheProgram)
+{
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    type(dlg, QStringLiteral("001"), QStringLiteral("123"));
+    press(dlg, "btn1");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("用户名或密码不正确，请重新输入"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt1")->selectedText(), QStringLiteral("001"));
+    EXPECT_FALSE(LoggedIn());
+    EXPECT_EQ(Session::current().userid, 0);
+    EXPECT_EQ(terminations, 0);
+
+    dlg.reject();  // the window's close button, Alt+F4 or Esc
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(TerminateRequested());
+}
+
+TEST_F(LoginTest, RunLoginDialogTellsWhetherTheProgramGoesOn)
+{
+    {
+        OpenCapture cap([](QDialog& d) {
+            d.show();
+            d.reject();
+            return d.result();
+        });
+        EXPECT_FALSE(RunLoginDialog());
+        EXPECT_EQ(cap.opened(), QStringList({QStringLiteral("Tt_login")}));
+    }
+    EXPECT_EQ(terminations, 1);
+    ResetTerminateRequested();
+    OpenCapture cap([](QDialog& d) {
+        d.show();
+        type(static_cast<Tt_login&>(d), QStringLiteral("001"), QStringLiteral("666"));
+        press(static_cast<Tt_login&>(d), "btn1");
+        return d.result();
+    });
+    EXPECT_TRUE(RunLoginDialog());
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(LoginTest, AbandonedReloginKeepsTheOperatorAndHisDatabase)
+{
+    loginOnce();
+    CopyFreshShop(path("other.db"));
+    MsgCapture msgs({QMessageBox::Yes});
+    FileDialogCapture files({path("other.db")});
+    Tt_login dlg;
+    dlg.show();
+    press(dlg, "rzbtbtn1");
+    ASSERT_EQ(files.requests().size(), 1);
+    EXPECT_EQ(files.requests()[0].filter, QStringLiteral("数据库文件 (*.db)|*.db|所有文件 (*)|*"));
+    EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)"));
+    EXPECT_EQ(msgs.boxes()[0].caption, QStringLiteral("小提示"));
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), path("other.db"));
+    EXPECT_EQ(DatabasePath(), path("other.db"));
+    // The name preview connects the chosen file.
+    child<QLineEdit>(dlg, "cxtxtdt1")->setText(QStringLiteral("001"));
+    EXPECT_EQ(Db::main().path(), path("other.db"));
+
+    dlg.reject();
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_EQ(Session::current().dbPath, path());
+    EXPECT_EQ(Db::main().path(), path());
+}
+
+TEST_F(LoginTest, QuitButtonEndsTheProgramAlsoAfterALogin)
+{
+    loginOnce();
+    Tt_login dlg;
+    dlg.show();
+    press(dlg, "btn2");
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(Session::current().userid, 1);
+}
+
+TEST_F(LoginTest, DatabaseButtonAnsweredNoOrCancelledChangesNothing)
+{
+    MsgCapture msgs({QMessageBox::No, QMessageBox::Yes});
+    FileDialogCapture files({QString()});
+    Tt_login dlg;
+    dlg.show();
+    press(dlg, "rzbtbtn1");  // No
+    EXPECT_TRUE(files.requests().isEmpty());
+    press(dlg, "rzbtbtn1");  // Yes, then cancel
+    EXPECT_EQ(files.requests().size(), 1);
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), AppPaths::defaultDatabase());
+    EXPECT_FALSE(Config().exists());
+}
+
+TEST_F(LoginTest, UserPickerAndEnterKeys)
+{
+    Tt_login plain;
+    plain.show();
+    EXPECT_FALSE(child<QPushButton>(plain, "btn4")->isEnabled());
+    plain.hide();
+
+    int picks = 0;
+    SetLoginUserPicker([&picks](QWidget*, QString* userbh, QString* name) {
+        ++picks;
+        *userbh = QStringLiteral("001");
+        *name = QStringLiteral("系统管理员");
+        return true;
+    });
+    Tt_login dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
+    auto* password = child<QLineEdit>(dlg, "cxtxtdt2");
+    EXPECT_TRUE(child<QPushButton>(dlg, "btn4")->isEnabled());
+    EXPECT_TRUE(number->hasFocus());
+    QTest::keyClick(number, Qt::Key_Return);  // empty number: the picker
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(number->text(), QStringLiteral("001"));
+    EXPECT_EQ(child<QLabel>(dlg, "lbl3")->text(), QStringLiteral("系统管理员"));
+    EXPECT_TRUE(password->hasFocus());
+
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Return);  // a number: on to the password
+    EXPECT_EQ(picks, 1);
+    EXPECT_TRUE(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("666"));
+    QTest::keyClick(password, Qt::Key_Return);  // on to 登陆, which Enter presses
+    EXPECT_TRUE(child<QPushButton>(dlg, "btn1")->hasFocus());
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(child<QPushButton>(dlg, "btn1"), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Session::current().userid, 1);
+}
+
+TEST_F(LoginTest, NamePreviewFollowsTheNumberAndReportsABadPath)
+{
+    Tt_login dlg;
+    dlg.show();
+    auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
+    auto* name = child<QLabel>(dlg, "lbl3");
+    number->setText(QStringLiteral("001"));
+    EXPECT_EQ(name->text(), QStringLiteral("系统管理员"));
+    number->setText(QStringLiteral("0011"));
+    EXPECT_EQ(name->text(), QString());
+
+    MsgCapture msgs;
+    child<QLineEdit>(dlg, "cxtxtdt3")->setText(path("missing.db"));
+    number->setText(QStringLiteral("001"));
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("连接失败"));
+    press(dlg, "btn1");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("连接失败"));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(path("missing.db")));
+}
+
+TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
+{
+    MakeOldShop(path(), {OldVersion::Missing});
+    {
+        Tt_login dlg;
+        dlg.show();
+        type(dlg, QStringLiteral("001"), QStringLiteral("666"));
+        press(dlg, "btn1");
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(SchemaVersion(Db::main()), QStringLiteral("235"));
+        EXPECT_TRUE(TFrmWait::history().contains(UpgradeWaitText()));
+    }
+
+    Db::main().close();
+    QFile::remove(path());
+    MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    type(dlg, QStringLiteral("001"), QStringLiteral("666"));
+    press(dlg, "btn1");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("数据库连接失败"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);  // the login goes on
+    EXPECT_EQ(SchemaVersion(Db::main()), QString());
+}
+
+TEST_F(LoginTest, FailingStartupRemindersDoNotBlockTheLogin)
+{
+    int runs = 0;
+    SetStartupReminders([&runs](Db&) {
+        ++runs;
+        throw DbError(QStringLiteral("no such table: t_rc_wh"));
+    });
+    MsgCapture msgs;
+    loginOnce();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(msgs.count(), 0);
+}
+
+TEST_F(LoginTest, DateTimeSettingsAndProgramFolder)
+{
+    QStringList started;
+    const LoginProgramStarter prevLogin = SetLoginProgramStarter([&started](const QString& p, const QStringList& a) {
+        started << (QStringList{p} + a).join(u' ');
+    });
+    const ProgramStarter prevKit = SetProgramStarter([&started](const QString& p, const QStringList& a) {
+        started << (QStringList{p} + a).join(u' ');
+        return true;
+    });
+    Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("SHIJIANSHEZHI"), QStringLiteral("timeset --page \"date time\""));
+    Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("LIULANQI"), QStringLiteral("files"));
+    Tt_login dlg;
+    dlg.show();
+    press(dlg, "rzbtbtn2");
+    press(dlg, "RzBitBtn1");
+    EXPECT_EQ(started, QStringList({QStringLiteral("timeset --page date time"), QStringLiteral("files ") + AppPaths::programDir()}));
+    SetLoginProgramStarter(prevLogin);
+    SetProgramStarter(prevKit);
+}
+
+// ---- Version check against a local server
+
+namespace {
+
+class VersionServer {
+public:
+    enum Mode { Answer, NotFound, Silent };
+    VersionServer(Mode mode, QByteArray body = {}) : m_mode(mode), m_body(std::move(body))
+    {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { onRead(s); });
+        });
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+    QByteArray requestLine() const { return m_request.left(m_request.indexOf("\r\n")); }
+
+private:
+    void onRead(QTcpSocket* s)
+    {
+        m_request += s->readAll();
+        if (!m_request.contains("\r\n\r\n") || m_mode == Silent)
+            return;
+        QByteArray reply;
+        if (m_mode == Answer)
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + m_body;
+        else
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
+        s->write(reply);
+        s->disconnectFromHost();
+    }
+    Mode m_mode;
+    QByteArray m_body;
+    QTcpServer m_server;
+    QByteArray m_request;
+};
+
+}  // namespace
+
+TEST_F(LoginTest, VersionCheckAgainstALocalServer)
+{
+    EXPECT_EQ(VersionCheckTimeoutMs(), 10000);
+    SetVersionCheckTimeoutMs(400);
+    const QString failed = QStringLiteral("未连接到Internet或者无法连接到服务器");
+    const struct {
+        VersionServer::Mode mode;
+        const char* body;
+        const char* contains;  // nullptr: the failure message
+    } cases[] = {
+        {VersionServer::Answer, "171", "官方最新版本:【Ver 1.7.1】"},
+        {VersionServer::Answer, "171\n", "官方最新版本:【Ver 1.7.1】"},
+        {VersionServer::Answer, "170", "您使用的是最新版，无需更新升级"},
+        {VersionServer::Answer, "abc", nullptr},
+        {VersionServer::NotFound, "", nullptr},
+        {VersionServer::Silent, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        VersionServer server(c.mode, c.body);
+        Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("BANBENZHUJI"), server.host());
+        MsgCapture msgs;
+        Tt_login dlg;
+        dlg.show();
+        QElapsedTimer t;
+        t.start();
+        press(dlg, "btn3");
+        EXPECT_LT(t.elapsed(), 5000) << c.body;
+        ASSERT_EQ(msgs.count(), 1) << c.body;
+        if (c.contains)
+            EXPECT_TRUE(msgs.last().text.contains(QString::fromUtf8(c.contains))) << qPrintable(msgs.last().text);
+        else
+            EXPECT_EQ(msgs.last().text, failed) << c.body;
+        EXPECT_EQ(server.requestLine(), QByteArray("GET /vavevode.txt HTTP/1.1")) << c.body;
+    }
+
+    // No host: no request, the failure message.
+    Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("BANBENZHUJI"), QString());
+    EXPECT_EQ(RunVersionCheck(), failed);
+    // Nobody listening.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    EXPECT_FALSE(HttpGet(QStringLiteral("http://127.0.0.1:%1/vavevode.txt").arg(port), 2000).has_value());
+    SetVersionCheckTimeoutMs(10000);
+}
