@@ -43,5 +43,8 @@ int main(int argc, char** argv)
 
     // Shown once the loop runs, so that a login closed without logging in can end it.
     QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.showMaximized(); });
-    return app.exec();
+    const int rc = app.exec();
+    // Closed while the SQL driver is still loaded.
+    syt::Db::main().close();
+    return rc;
 }

@@ -38,17 +38,19 @@ bool Tt_base_1::FormKeyDown(QKeyEvent* e)
 
 bool Tt_base_1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (event->type() == QEvent::KeyRelease) {
+        m_lastKey = nullptr;
+    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        // A key goes first to the focus widget (or the window without one), then climbs to
-        // the parents that the receiver leaves it to: preview it once, at the first receiver.
-        QWidget* first = QWidget::keyboardGrabber();
-        if (!first)
-            first = QApplication::focusWidget();
-        if (!first)
-            first = QApplication::activeWindow();
-        if (w == first && w->window() == this && isVisible())
+        if (w->window() == this && isVisible()) {
+            // A key its receiver leaves unused climbs to the parents as the same event:
+            // preview it once, at its first receiver.
+            if (event == m_lastKey && m_lastReceiver && m_lastReceiver != w && w->isAncestorOf(m_lastReceiver))
+                return false;
+            m_lastKey = event;
+            m_lastReceiver = w;
             return FormKeyDown(static_cast<QKeyEvent*>(event));
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 // calls close()/accept()/reject(), or the title bar).
 
 #include <QDialog>
+#include <QPointer>
 
 class QKeyEvent;
 
@@ -41,6 +42,8 @@ public Q_SLOTS:
 private:
     bool m_escCloses = true;
     bool m_filtering = false;
+    const QEvent* m_lastKey = nullptr;  // the key press being previewed, until its release
+    QPointer<QWidget> m_lastReceiver;
 };
 
 }  // namespace syt::ui

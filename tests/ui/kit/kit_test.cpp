@@ -64,8 +64,17 @@ public:
     QPushButton* ok;
     int shows = 0;
     int closes = 0;
+    int f8 = 0;
 
 protected:
+    bool FormKeyDown(QKeyEvent* e) override
+    {
+        if (Tt_base_1::FormKeyDown(e))
+            return true;
+        if (e->key() == Qt::Key_F8)
+            ++f8;
+        return false;
+    }
     void FormShow() override { ++shows; }
     void FormClose() override { ++closes; }
 };
@@ -106,6 +115,22 @@ TEST(BaseForms, EscClosesAlsoWhileATextBoxHasTheFocus)
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_FALSE(form->isVisible()) << "document=" << document;
     }
+}
+
+TEST(BaseForms, EachKeyIsPreviewedOnceWhereverItIsSent)
+{
+    Probe p;
+    p.show();
+    // F8 is left unused by the text box and climbs to the form: still one preview.
+    QTest::keyClick(p.edit, Qt::Key_F8);
+    QTest::keyClick(p.edit, Qt::Key_F8);
+    EXPECT_EQ(p.f8, 2);
+    // Sent to a control that does not have the focus, or to the form itself.
+    QTest::keyClick(p.ok, Qt::Key_F8);
+    QTest::keyClick(&p, Qt::Key_F8);
+    EXPECT_EQ(p.f8, 4);
+    QTest::keyClick(p.ok, Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
 }
 
 TEST(BaseForms, EnterDoesNotPressAButton)
