@@ -2,6 +2,7 @@
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QPrinter>
 #include <QSpinBox>
@@ -88,4 +89,43 @@ TEST(ReportPreview, PagesRenderWhatTheLayoutPlaced)
     EXPECT_GT(dark, 20);
     const QImage none = RenderReportPage(laid, 7, 96);
     EXPECT_EQ(none.pixel(400, 100), qRgb(255, 255, 255));
+}
+
+TEST(ReportPreview, LinesRectanglesAndPicturesReachThePage)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+
+    ReportTemplate t;
+    t.page.paper = Paper::Custom;
+    t.page.width = t.page.height = 100;
+    t.page.marginLeft = t.page.marginTop = 0;
+    Band b;
+    b.kind = BandKind::ReportTitle;
+    b.height = 60;
+    ReportObject line;
+    line.kind = ObjectKind::Line;
+    line.x = 0, line.y = 5, line.w = 80, line.h = 0, line.lineWidth = 0.5;
+    ReportObject box;
+    box.kind = ObjectKind::Rect;
+    box.x = 10, box.y = 10, box.w = 30, box.h = 20, box.lineWidth = 0.5;
+    ReportObject pic;
+    pic.kind = ObjectKind::Image;
+    pic.image = png;
+    pic.x = 50, pic.y = 10, pic.w = 40, pic.h = 40;  // a 2:1 picture keeps its shape: 40 x 20, centred
+    b.objects = {line, box, pic};
+    t.bands.push_back(b);
+    const LaidOutReport laid = LayoutWithFonts(t, ReportData(), {});
+    const double dpmm = 200 / 25.4;
+    const QImage img = RenderReportPage(laid, 0, 200);
+    auto px = [&](double xMm, double yMm) { return img.pixel(int(xMm * dpmm), int(yMm * dpmm)); };
+    EXPECT_LT(qGray(px(40, 5)), 100);          // the line
+    EXPECT_LT(qGray(px(10, 20)), 100);         // the rectangle's left edge
+    EXPECT_EQ(px(25, 20), qRgb(255, 255, 255));  // and its empty inside
+    EXPECT_EQ(px(70, 30), qRgb(255, 0, 0));    // the picture's middle
+    EXPECT_EQ(px(70, 15), qRgb(255, 255, 255));  // above the kept-aspect picture
 }
