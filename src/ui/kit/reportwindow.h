@@ -1,0 +1,134 @@
+#pragma once
+// The report window: one class for every report screen, driven by a ReportDef
+// (core/reports/reportdef.h). Title, export, the print menu with the template pair,
+// calculator, help, the period bar, the search bar and class tree of detail reports, the
+// grid with its footer, and the drill-down from a summary row.
+//
+// A report screen is a thin subclass that names its definition:
+//
+//     class Tt_buy_hz : public ReportWindow {
+//     public:
+//         explicit Tt_buy_hz(QWidget* parent = nullptr) : ReportWindow(BuyHzDef(), {}, parent) {}
+//     protected:
+//         std::unique_ptr<QDialog> createDrillDown(const ReportOpen& open) override
+//         { return std::make_unique<Tt_buy_detail>(open, this); }
+//     };
+//
+// Component names are the report window's: cxlbl5, btn14 导出, btn13 打印 (menu pm1 with N1
+// and N3), btn12 计算, btn10 帮助, cbb1, dtp1, dtp2, btn8 查询, pnl5 with lbl5, cbb2, rb1, rb2,
+// lbl4, cxtxtdt1 (detail reports), tv1 (class tree), cxgrd1, btn9 退出.
+
+#include "core/reports/reportdef.h"
+#include "ui/kit/f_base_1.h"
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace syt::ui {
+
+class DateBox;
+class Grid;
+
+class ReportWindow : public Tt_base_1 {
+    Q_OBJECT
+public:
+    ReportWindow(const reports::ReportDef& def, const reports::ReportOpen& open, QWidget* parent = nullptr);
+    ~ReportWindow() override;
+
+    const reports::ReportDef& definition() const { return m_def; }
+    const reports::ReportOpen& openArgs() const { return m_open; }
+
+    // The period bar: dtp1's date from 00:00:00 to dtp2's date at 23:59:59.
+    reports::Period period() const;
+    void setPeriod(const reports::Period& p);
+    // The search bar as it stands (detail reports).
+    reports::SearchState searchState() const;
+
+    Grid* grid() const { return m_grid; }
+
+    // Runs the query as "查询" does.
+    void btn8Click();
+    // A click on a class node (by name; "全部" runs the unfiltered query).
+    void classClick(const QString& name);
+    // Double click in the grid: a summary's drill-down.
+    virtual void gridDoubleClick();
+
+    // The help group boxes of the main window: the shell installs the handler, which
+    // shows (visible true) or hides the box named by a report; without one nothing shows.
+    using HelpBoxHandler = std::function<void(const QString& box, const QStringList& tips, bool visible)>;
+    static HelpBoxHandler SetHelpBoxHandler(HelpBoxHandler handler);
+
+    // "Now" for the period presets and the opening period (tests fix the day).
+    using Clock = std::function<QDateTime()>;
+    static Clock SetClock(Clock clock);
+    static QDateTime now();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+    // The detail report a drill-down opens; nullptr: nothing opens.
+    virtual std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open);
+    // Runs after the first query of FormShow.
+    virtual void afterFirstQuery() {}
+    // A toolbar button left of 导出, for screens with a button of their own.
+    QPushButton* addToolButton(const QString& name, const QString& caption);
+
+    // Runs the statement of the request and shows its rows; false when nothing ran or the
+    // database refused it (the message has been shown, the grid is empty).
+    bool runRequest(reports::Trigger trigger, const QString& className = QString());
+
+    QLabel* cxlbl5 = nullptr;
+    QPushButton* btn14 = nullptr;
+    QPushButton* btn13 = nullptr;
+    QPushButton* btn12 = nullptr;
+    QPushButton* btn10 = nullptr;
+    QMenu* pm1 = nullptr;
+    QFrame* pnl3 = nullptr;
+    QComboBox* cbb1 = nullptr;
+    DateBox* dtp1 = nullptr;
+    DateBox* dtp2 = nullptr;
+    QPushButton* btn8 = nullptr;
+    QFrame* pnl5 = nullptr;
+    QLabel* lbl5 = nullptr;
+    QComboBox* cbb2 = nullptr;
+    QRadioButton* rb1 = nullptr;
+    QRadioButton* rb2 = nullptr;
+    QLabel* lbl4 = nullptr;
+    QLineEdit* cxtxtdt1 = nullptr;
+    QTreeWidget* tv1 = nullptr;
+    Grid* cxgrd1 = nullptr;
+    QPushButton* btn9 = nullptr;
+
+private:
+    void buildToolbar(QHBoxLayout* bar);
+    void buildTree();
+    void cbb1PropertiesChange(int index);
+    void cbb2Change();
+    void tv1Click(QTreeWidgetItem* item);
+    void btn14Click();
+    void btn13Click();
+    void restoreSearchKey();
+    bool currentKeyIsGoodsCode() const;
+
+    const reports::ReportDef& m_def;
+    reports::ReportOpen m_open;
+    Grid* m_grid = nullptr;
+    QHBoxLayout* m_tools = nullptr;
+    bool m_shown = false;
+    bool m_helpShown = false;
+};
+
+}  // namespace syt::ui

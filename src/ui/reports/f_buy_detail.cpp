@@ -1,0 +1,66 @@
+#include "ui/reports/f_buy_detail.h"
+
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace syt::ui {
+
+using namespace reports;
+
+Tt_buy_detail::Tt_buy_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(BuyDetailDef(), open, parent)
+{
+    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("选择商品"));
+    btn1->setVisible(mode() == PurchaseDetailMode::PriceAdjustPick);
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+}
+
+Tt_buy_detail::Tt_buy_detail(PurchaseDetailMode mode, QWidget* parent)
+    : Tt_buy_detail(ReportOpen{int(mode), std::nullopt, QVariant(), -1}, parent)
+{
+}
+
+void Tt_buy_detail::afterFirstQuery()
+{
+    if (mode() == PurchaseDetailMode::PriceAdjustPick)
+        cxgrd1->setFocus();
+}
+
+bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
+{
+    if (ReportWindow::FormKeyDown(e))
+        return true;
+    if (cxgrd1->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        btn1Click();
+        return true;
+    }
+    return false;
+}
+
+void Tt_buy_detail::gridDoubleClick()
+{
+    btn1Click();
+}
+
+void Tt_buy_detail::btn1Click()
+{
+    if (mode() != PurchaseDetailMode::PriceAdjustPick)
+        return;
+    if (cxgrd1->rowCount() == 0 || cxgrd1->currentRowIndex() < 0) {
+        ShowMessage(EmptyPickText(), this);
+        cxtxtdt1->setFocus();
+        return;
+    }
+    PriceAdjustPick p;
+    p.goodsid = cxgrd1->currentValue(QStringLiteral("goodsid")).toInt();
+    p.store = cxgrd1->currentValue(QStringLiteral("store")).toString();
+    p.goods = cxgrd1->currentValue(QStringLiteral("goods")).toString();
+    p.total = cxgrd1->currentValue(QStringLiteral("total")).toDouble();
+    m_pick = p;
+    accept();
+}
+
+}  // namespace syt::ui

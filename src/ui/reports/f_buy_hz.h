@@ -1,0 +1,17 @@
+#pragma once
+// 采购进货排行: purchases per goods; a double click lists the goods' purchase lines.
+
+#include "ui/kit/reportwindow.h"
+
+namespace syt::ui {
+
+class Tt_buy_hz : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit Tt_buy_hz(QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open) override;
+};
+
+}  // namespace syt::ui
