@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 namespace {
@@ -33,6 +35,10 @@ void connectDatabase()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs and menus (file dialogs, copy and paste) in Chinese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     auto splash = std::make_unique<syt::ui::Tt_flash>();
     splash->showNow();
     QApplication::setApplicationName(QStringLiteral("石韵通"));

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace syt::ui {
 
@@ -56,6 +56,16 @@ MsgButton Msg(const QString& text, const QString& caption, MsgIcon icon, MsgButt
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox mb(icon, box.caption, text, buttons, parent);
+    // The buttons' own words, whatever translations are installed.
+    const std::pair<MsgButton, const char*> words[] = {
+        {QMessageBox::Ok, "确定"},     {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"},
+        {QMessageBox::No, "否"},       {QMessageBox::Close, "关闭"},  {QMessageBox::Retry, "重试"},
+        {QMessageBox::Ignore, "忽略"}, {QMessageBox::Abort, "中止"},
+    };
+    for (const auto& [b, w] : words) {
+        if (QAbstractButton* button = mb.button(b))
+            button->setText(QString::fromUtf8(w));
+    }
     if (buttons.testFlag(QMessageBox::Cancel))
         mb.setEscapeButton(QMessageBox::Cancel);
     else if (buttons.testFlag(QMessageBox::No))
