@@ -4,6 +4,7 @@
 #include "core/shell/session.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/shell/f_main.h"
 #include "ui/shell/screens.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,22 +65,14 @@ QWidget* containerOf(const MainMenuHost& host, ButtonPlace place)
     return nullptr;
 }
 
-// A button the window already has under its name, or a new one in the container.
-QAbstractButton* placeButton(const MainMenuHost& host, QWidget* container, const MenuButton& b)
+// Appends a new button to the container's layout: a grid of six columns when the
+// container has none, or before the trailing stretch of a box layout.
+void layOut(QWidget* container, ButtonPlace place, QAbstractButton* btn)
 {
-    if (auto* existing = container->findChild<QAbstractButton*>(b.name))
-        return existing;
-    auto* btn = new QPushButton(b.caption, container);
-    btn->setObjectName(b.name);
-    btn->setAutoDefault(false);
-    if (host.placeButton) {
-        host.placeButton(b.place, btn);
-        return btn;
-    }
     QLayout* layout = container->layout();
     if (!layout)
-        layout = b.place == ButtonPlace::Dashboard ? static_cast<QLayout*>(new QGridLayout(container))
-                                                   : static_cast<QLayout*>(new QVBoxLayout(container));
+        layout = place == ButtonPlace::Dashboard ? static_cast<QLayout*>(new QGridLayout(container))
+                                                 : static_cast<QLayout*>(new QVBoxLayout(container));
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         const int n = grid->count();
         grid->addWidget(btn, n / 6, n % 6);
@@ -88,6 +82,20 @@ QAbstractButton* placeButton(const MainMenuHost& host, QWidget* container, const
     } else {
         layout->addWidget(btn);
     }
+}
+
+// A button the window already has under its name, or a new one in the container.
+QAbstractButton* placeButton(const MainMenuHost& host, QWidget* container, const MenuButton& b)
+{
+    if (auto* existing = container->findChild<QAbstractButton*>(b.name))
+        return existing;
+    auto* btn = new QPushButton(b.caption, container);
+    btn->setObjectName(b.name);
+    btn->setAutoDefault(false);
+    if (host.placeButton)
+        host.placeButton(b.place, btn);
+    else
+        layOut(container, b.place, btn);
     return btn;
 }
 
@@ -239,6 +247,38 @@ void BuildMainMenu(const MainMenuHost& host)
             btn->setToolTip(tip);
         QObject::connect(btn, &QAbstractButton::clicked, btn, [name, window] { RunMenuButton(name, window); });
     }
+}
+
+void BuildMainMenu(Tt_main& window)
+{
+    window.clearMenuEntries();
+    window.clearToolBar();
+    MainMenuHost host;
+    host.window = &window;
+    host.menuBar = window.menuBar();
+    host.toolBar = window.findChild<QToolBar*>(QStringLiteral("tlb1"));
+    host.dashboard = window.findChild<QWidget*>(QStringLiteral("pnl8"));
+    if (auto* box = window.findChild<QScrollArea*>(QStringLiteral("scrlbx1")))
+        host.reportBox = box->widget();
+    host.sidePanel = window.findChild<QWidget*>(QStringLiteral("pnl2"));
+    QWidget* reportBox = host.reportBox;
+    QWidget* sidePanel = host.sidePanel;
+    host.placeButton = [reportBox, sidePanel](ButtonPlace place, QAbstractButton* btn) {
+        if (place == ButtonPlace::Dashboard) {
+            // The area buttons show and place these; until then they wait hidden.
+            btn->hide();
+            return;
+        }
+        layOut(place == ButtonPlace::ReportBox ? reportBox : sidePanel, place, btn);
+    };
+    Tt_main* w = &window;
+    host.actions = {
+        {QStringLiteral("N100Click"), [w] { w->N100Click(); }}, {QStringLiteral("N107Click"), [w] { w->N107Click(); }},
+        {QStringLiteral("N604Click"), [w] { w->N604Click(); }}, {QStringLiteral("N605Click"), [w] { w->N605Click(); }},
+        {QStringLiteral("N607Click"), [w] { w->N607Click(); }}, {QStringLiteral("N608Click"), [w] { w->N608Click(); }},
+        {QStringLiteral("N610Click"), [w] { w->N610Click(); }}, {QStringLiteral("N612Click"), [w] { w->N612Click(); }},
+    };
+    BuildMainMenu(host);
 }
 
 }  // namespace syt::ui

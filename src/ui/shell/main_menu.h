@@ -41,6 +41,13 @@ struct MainMenuHost {
 // "btn2") and the buttons. Registers the built screens first.
 void BuildMainMenu(const MainMenuHost& host);
 
+class Tt_main;
+
+// The program's main window: its own entries and tool bar give way to the table, its
+// slots serve the window's actions, the dashboard buttons wait hidden on pnl8 for the
+// area buttons, the report box and side panel buttons join scrlbx1 and pnl2.
+void BuildMainMenu(Tt_main& window);
+
 // Runs an entry as a click on it would: the entry's action, or for a screen the right
 // check, then the screen with the entry's open mode, modally. Database errors and errors
 // of the screen are shown and end the entry. Other screens call it too (the partner list

@@ -13,8 +13,12 @@
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/shell/f_login.h"
+#include "ui/shell/f_main.h"
+#include "ui/shell/main_menu.h"
 #include "ui/shell/version_check.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -340,6 +344,64 @@ TEST_F(LoginTest, DateTimeSettingsAndProgramFolder)
     EXPECT_EQ(started, QStringList({QStringLiteral("timeset --page date time"), QStringLiteral("files ") + AppPaths::programDir()}));
     SetLoginProgramStarter(prevLogin);
     SetProgramStarter(prevKit);
+}
+
+TEST_F(LoginTest, MainWindowLogsInAtItsFirstShowAndKeepsTheOperatorOnAnAbandonedRelogin)
+{
+    Tt_main::setLoginHook([](Tt_main& w) { RunLoginDialog(&w); });
+    bool logIn = true;
+    OpenCapture cap([&logIn](QDialog& d) {
+        auto& dlg = static_cast<Tt_login&>(d);
+        d.show();
+        if (logIn) {
+            type(dlg, QStringLiteral("001"), QStringLiteral("666"));
+            press(dlg, "btn1");
+        } else {
+            d.reject();
+        }
+        return d.result();
+    });
+    {
+        Tt_main w;
+        BuildMainMenu(w);
+        w.show();
+        EXPECT_EQ(w.panelText(0), QStringLiteral("1"));
+        EXPECT_EQ(w.panelText(1), QStringLiteral("操作员:系统管理员"));
+        EXPECT_EQ(w.panelText(3), path());
+
+        logIn = false;
+        MsgCapture msgs({QMessageBox::Yes});
+        w.findChild<QAbstractButton*>(QStringLiteral("btn79"))->click();  // 更换操作员, then closed
+        EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("确定更换操作员码？")}));
+        EXPECT_EQ(cap.opened().size(), 2);
+        EXPECT_EQ(w.panelText(1), QStringLiteral("操作员:系统管理员"));
+        EXPECT_EQ(terminations, 0);
+    }
+    Tt_main::setLoginHook({});
+}
+
+TEST_F(LoginTest, ClosingTheFirstLoginEndsTheProgramAndNothingOpens)
+{
+    Tt_main::setLoginHook([](Tt_main& w) { RunLoginDialog(&w); });
+    {
+        OpenCapture cap([](QDialog& d) {
+            d.show();
+            d.reject();
+            return d.result();
+        });
+        Tt_main w;
+        BuildMainMenu(w);
+        w.show();
+        EXPECT_EQ(terminations, 1);
+        EXPECT_EQ(cap.opened(), QStringList({QStringLiteral("Tt_login")}));
+        // Should the loop still run, no screen opens for nobody.
+        MsgCapture msgs;
+        w.findChild<QAction*>(QStringLiteral("N112"))->trigger();
+        w.findChild<QAction*>(QStringLiteral("N612"))->trigger();
+        EXPECT_EQ(cap.opened().size(), 1);
+        EXPECT_EQ(msgs.count(), 2);
+    }
+    Tt_main::setLoginHook({});
 }
 
 // ---- Version check against a local server

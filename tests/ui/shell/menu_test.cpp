@@ -3,12 +3,14 @@
 #include "support/fixtures.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/screens.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QToolBar>
@@ -316,6 +318,54 @@ TEST_F(MenuTest, ErrorsOfAScreenAreShownAndTheWindowGoesOn)
     EXPECT_EQ(opened.opened().size(), 0);                 // ...but the editor cannot read the users
     EXPECT_EQ(msgs.count(), 1);
     EXPECT_FALSE(RightCheck(QStringLiteral("商品信息")));
+}
+
+TEST_F(MenuTest, TheProgramsMainWindowTakesTheTable)
+{
+    Tt_main w;
+    BuildMainMenu(w);
+    // Each entry once: the window's own entries gave way to the table.
+    for (const MenuItem& m : MainMenuItems()) {
+        if (m.kind == MenuItem::Entry && !m.handler.isEmpty()) {
+            EXPECT_EQ(w.findChildren<QAction*>(m.handler.chopped(5)).size(), 1) << qPrintable(m.handler);
+        }
+    }
+    QStringList tools;
+    for (QAction* a : w.findChild<QToolBar*>(QStringLiteral("tlb1"))->actions())
+        tools << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(tools.join(u' '), QStringLiteral("btn2 btn1 | btn94 btn3 btn48 btn5 btn4 | btn9"));
+    auto* pnl8 = w.findChild<QWidget*>(QStringLiteral("pnl8"));
+    auto* pnl2 = w.findChild<QWidget*>(QStringLiteral("pnl2"));
+    auto* scrlbx1 = w.findChild<QScrollArea*>(QStringLiteral("scrlbx1"));
+    for (const MenuButton& b : MenuButtons()) {
+        QWidget* where = b.place == ButtonPlace::Dashboard ? pnl8
+                         : b.place == ButtonPlace::SidePanel ? pnl2
+                         : b.place == ButtonPlace::ReportBox ? scrlbx1->widget()
+                                                             : static_cast<QWidget*>(toolBar);
+        if (b.place == ButtonPlace::ToolBar)
+            continue;
+        auto* btn = where->findChild<QAbstractButton*>(b.name);
+        ASSERT_NE(btn, nullptr) << qPrintable(b.name);
+        if (b.place == ButtonPlace::Dashboard) {
+            EXPECT_TRUE(btn->isHidden()) << qPrintable(b.name);
+        }
+    }
+
+    // The window's own actions run behind the table's entries, after the right check.
+    loginAs(2, "王五");
+    MsgCapture msgs;
+    OpenCapture opened;
+    w.findChild<QAction*>(QStringLiteral("N107"))->trigger();  // 备份恢复 needs its right
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("您没有[备份恢复]权限，请联系系统管理赋予权限")}));
+    grant(2, QStringLiteral("备份恢复"));
+    w.findChild<QAction*>(QStringLiteral("N107"))->trigger();
+    w.findChild<QAction*>(QStringLiteral("N612"))->trigger();
+    EXPECT_EQ(opened.opened(), QStringList({QStringLiteral("Tt_bfhf"), QStringLiteral("Tt_gyxt")}));
+    w.show();
+    msgs.answer(QMessageBox::Cancel);
+    w.findChild<QAction*>(QStringLiteral("btn9"))->trigger();  // 退出: the close question, Cancel
+    EXPECT_EQ(msgs.last().text, QStringLiteral("您确认退出本软件吗?"));
+    EXPECT_TRUE(w.isVisible());
 }
 
 #include "menu_test.moc"
