@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/reports/report_template.h"
 #include "support/fixtures.h"
+#include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_designer.h"
@@ -231,6 +232,22 @@ TEST_F(PrintHelpers, MenuPairCarriesTheCaptionsAndTheFile)
     print->trigger();
     EXPECT_EQ(dialog.calls, 1);
     EXPECT_EQ(rowsAsked, 2);
+}
+
+TEST(GridRows, SnapshotKeepsTheShownOrderEveryFieldAndTheCurrentRow)
+{
+    Grid grid;
+    grid.setColumns({{QStringLiteral("品名"), QStringLiteral("company")}});  // goodsid is not shown
+    grid.setRows({QStringLiteral("goodsid"), QStringLiteral("company")},
+                 {{1, QStringLiteral("b")}, {2, QStringLiteral("c")}, {3, QStringLiteral("a")}});
+    grid.rows()->sort(0, Qt::DescendingOrder);
+    grid.setCurrentRowIndex(1);
+    const ReportData d = GridRows(grid);
+    EXPECT_EQ(d.columns(), QStringList({QStringLiteral("goodsid"), QStringLiteral("company")}));
+    ASSERT_EQ(d.rowCount(), 3);
+    EXPECT_EQ(d.cell(0, 1).text, QStringLiteral("c"));
+    EXPECT_EQ(d.cell(2, 0).num, 3);
+    EXPECT_EQ(grid.currentRowIndex(), 1);
 }
 
 class PrintDocumentTest : public syt::test::ShopTest {};
