@@ -25,11 +25,6 @@ QString AppVersionCode()
     return QStringLiteral("170");
 }
 
-QString SupportLine()
-{
-    return QStringLiteral("技术支持:石韵通客服");
-}
-
 bool LoggedIn()
 {
     return g_loggedIn;

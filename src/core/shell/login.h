@@ -17,9 +17,6 @@ namespace syt {
 QString AppVersionText();  // " Ver 1.7.0"
 QString AppVersionCode();  // "170"
 
-// The fixed support line of the status bar.
-QString SupportLine();
-
 // True once a login has succeeded since the program started; never reset (tests excepted).
 bool LoggedIn();
 void SetLoggedIn(bool on);

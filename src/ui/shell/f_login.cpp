@@ -12,6 +12,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
+#include "ui/shell/f_main.h"
 #include "ui/shell/version_check.h"
 
 #include <QCoreApplication>
@@ -172,7 +173,7 @@ Tt_login::Tt_login(QWidget* parent)
     m_btn1->setAutoDefault(true);  // Enter on the focused button logs in
     auto* btn2 = button(this, "btn2", QStringLiteral("退出"));
     auto* lbl4 = label(this, "lbl4", QStringLiteral("石韵通 建材陶瓷进销存管理系统"));
-    auto* lbl5 = label(this, "lbl5", SupportLine());
+    auto* lbl5 = label(this, "lbl5", Tt_main::supportLine());
 
     auto* top = new QHBoxLayout;
     top->addWidget(lbl6);
