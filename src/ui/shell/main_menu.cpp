@@ -253,9 +253,36 @@ void BuildMainMenu(Tt_main& window)
 {
     window.clearMenuEntries();
     window.clearToolBar();
+    // The entries go through the window's own table, so that its runEntry() runs them too.
+    Tt_main* w = &window;
+    QVector<Tt_main::MenuEntry> entries;
+    QString top;
+    for (const MenuItem& item : MainMenuItems()) {
+        switch (item.kind) {
+        case MenuItem::Top:
+            top = item.caption;
+            break;
+        case MenuItem::Separator:
+            entries.push_back({top, QString(), QString(), QString(), {}});
+            break;
+        case MenuItem::Entry: {
+            const QString handler = item.handler;
+            std::function<void()> run;
+            if (!handler.isEmpty())
+                run = [handler, w] { RunMenuEntry(handler, w); };
+            entries.push_back({top, item.caption, handler, QString(), run});
+            break;
+        }
+        }
+    }
+    window.addMenuEntries(entries);
+    for (QAction* t : window.menuBar()->actions()) {
+        if (t->menu())
+            t->menu()->setToolTipsVisible(true);
+    }
+
     MainMenuHost host;
     host.window = &window;
-    host.menuBar = window.menuBar();
     host.toolBar = window.findChild<QToolBar*>(QStringLiteral("tlb1"));
     host.dashboard = window.findChild<QWidget*>(QStringLiteral("pnl8"));
     if (auto* box = window.findChild<QScrollArea*>(QStringLiteral("scrlbx1")))
@@ -271,7 +298,6 @@ void BuildMainMenu(Tt_main& window)
         }
         layOut(place == ButtonPlace::ReportBox ? reportBox : sidePanel, place, btn);
     };
-    Tt_main* w = &window;
     host.actions = {
         {QStringLiteral("N100Click"), [w] { w->N100Click(); }}, {QStringLiteral("N107Click"), [w] { w->N107Click(); }},
         {QStringLiteral("N604Click"), [w] { w->N604Click(); }}, {QStringLiteral("N605Click"), [w] { w->N605Click(); }},
@@ -279,6 +305,13 @@ void BuildMainMenu(Tt_main& window)
         {QStringLiteral("N610Click"), [w] { w->N610Click(); }}, {QStringLiteral("N612Click"), [w] { w->N612Click(); }},
     };
     BuildMainMenu(host);
+    // Known only now: which handlers the window serves and which screens are registered.
+    for (const MenuItem& item : MainMenuItems()) {
+        if (item.kind == MenuItem::Entry && !item.handler.isEmpty()) {
+            if (QAction* a = window.entryAction(item.handler))
+                markAvailability(a, item.handler, item.caption);
+        }
+    }
 }
 
 }  // namespace syt::ui

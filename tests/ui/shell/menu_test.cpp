@@ -360,7 +360,15 @@ TEST_F(MenuTest, TheProgramsMainWindowTakesTheTable)
     grant(2, QStringLiteral("备份恢复"));
     w.findChild<QAction*>(QStringLiteral("N107"))->trigger();
     w.findChild<QAction*>(QStringLiteral("N612"))->trigger();
-    EXPECT_EQ(opened.opened(), QStringList({QStringLiteral("Tt_bfhf"), QStringLiteral("Tt_gyxt")}));
+    EXPECT_TRUE(w.runEntry(QStringLiteral("N612Click")));  // what other screens may call
+    EXPECT_EQ(opened.opened(),
+              QStringList({QStringLiteral("Tt_bfhf"), QStringLiteral("Tt_gyxt"), QStringLiteral("Tt_gyxt")}));
+    for (const MenuItem& m : MainMenuItems()) {
+        if (m.kind == MenuItem::Entry && !m.handler.isEmpty()) {
+            EXPECT_EQ(w.entryAction(m.handler)->isEnabled(), MenuEntryAvailable(m.handler)) << qPrintable(m.handler);
+        }
+    }
+    EXPECT_TRUE(w.entryAction(QStringLiteral("N107Click"))->isEnabled());
     w.show();
     msgs.answer(QMessageBox::Cancel);
     w.findChild<QAction*>(QStringLiteral("btn9"))->trigger();  // 退出: the close question, Cancel
