@@ -1,0 +1,523 @@
+#include "ui/shell/f_user_info.h"
+
+#include "core/data/inifile.h"
+#include "core/masterdata/codetree.h"
+#include "core/shell/rights.h"
+#include "core/shell/session.h"
+#include "ui/kit/codetree.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/shellrun.h"
+#include "ui/masterdata/f_flwh.h"
+#include "ui/shell/f_login.h"
+#include "ui/shell/f_mm.h"
+#include "ui/shell/f_user_fz.h"
+#include "ui/shell/f_user_qx.h"
+#include "ui/shell/f_user_wh.h"
+#include "ui/shell/main_menu.h"
+#include "ui/shell/screens.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+template <class T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+const QString kSection = QStringLiteral("CHAXUN");
+const QString kKey = QStringLiteral("USERINFOCHAXUN");
+
+}  // namespace
+
+Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode)
+{
+    setObjectName(QStringLiteral("t_user_info"));
+    setWindowTitle(QStringLiteral("员工维护"));
+
+    m_cxlbl5 = named(new QLabel(QStringLiteral("员工维护"), this), "cxlbl5");
+    QFont tf = m_cxlbl5->font();
+    tf.setPixelSize(21);
+    tf.setBold(true);
+    m_cxlbl5->setFont(tf);
+    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
+
+    // Search bar.
+    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_cbb2->addItems(EmployeeSearchModes());
+    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_rb1->setChecked(true);
+    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+    m_btn8 = button(this, "btn8", QStringLiteral("查询"));
+    auto* search = new QHBoxLayout;
+    search->addWidget(m_cbb2);
+    search->addWidget(m_rb1);
+    search->addWidget(m_rb2);
+    search->addWidget(new QLabel(QStringLiteral("编码"), this));
+    search->addWidget(m_cxtxtdt1, 1);
+    search->addWidget(m_btn8);
+
+    // Department tree and its panel.
+    m_treeSide = named(new QWidget(this), "pnlTree");
+    m_btn11 = button(m_treeSide, "btn11", QStringLiteral("分类操作"));
+    m_tree = new CodeTreeEditor(m_treeSide);
+    m_tree->setObjectName(QStringLiteral("codetree"));
+    m_tree->setTable(CodeTable::Departments);
+    m_tree->setLabels(QStringLiteral("分类名称"), QStringLiteral("上级分类"), QStringLiteral("备注"));
+    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
+    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
+    m_tree->setEditGuard([this] { return maintenanceAllowed(); });
+    auto* treeLayout = new QVBoxLayout(m_treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_btn11);
+    treeLayout->addWidget(m_tree, 1);
+    m_treeSide->setMaximumWidth(240);
+
+    // Employees.
+    const bool list = m_mode == EmployeePickerMode::List;
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setColumns({
+        {QStringLiteral("部门"), QStringLiteral("bm"), 70},
+        {QStringLiteral("用户编号"), QStringLiteral("userbh"), 60},
+        {QStringLiteral("姓名"), QStringLiteral("name"), 70},
+        {QStringLiteral("性别"), QStringLiteral("sex"), 40},
+        {QStringLiteral("年龄"), QStringLiteral("age"), 40},
+        {QStringLiteral("身份证"), QStringLiteral("sfz"), 120},
+        {QStringLiteral("出生日期"), QStringLiteral("csrq"), 80, QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("职务"), QStringLiteral("zw"), 60},
+        {QStringLiteral("工资"), QStringLiteral("jbgz"), 60, QString(), false, {}, list},
+        {QStringLiteral("津贴"), QStringLiteral("jt"), 60, QString(), false, {}, list},
+        {QStringLiteral("上岗日期"), QStringLiteral("sgrq"), 80, QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("name")}});
+    m_btn5 = button(this, "btn5", QStringLiteral("新增"));
+    m_btn6 = button(this, "btn6", QStringLiteral("修改"));
+    m_btn7 = button(this, "btn7", QStringLiteral("删除"));
+    m_btn2 = button(this, "btn2", QStringLiteral("权限"));
+    m_btn21 = button(this, "btn21", QStringLiteral("员工选择"));
+    auto* empButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_btn5, m_btn6, m_btn7, m_btn2, m_btn21})
+        empButtons->addWidget(b);
+    empButtons->addStretch();
+
+    // Contacts.
+    m_lbl1 = named(new QLabel(this), "lbl1");
+    m_contacts = named(new Grid(this), "cxgrd2");
+    m_contacts->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("userid"), 40},
+        {QStringLiteral("办公电话"), QStringLiteral("bgdh"), 90},
+        {QStringLiteral("传真电话"), QStringLiteral("czdh"), 90},
+        {QStringLiteral("移动电话"), QStringLiteral("yddh"), 90},
+        {QStringLiteral("住宅电话"), QStringLiteral("zzdh"), 90},
+        {QStringLiteral("E_mail"), QStringLiteral("email"), 110},
+        {QStringLiteral("学历"), QStringLiteral("xl"), 50},
+        {QStringLiteral("毕业院校"), QStringLiteral("byyx"), 90},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 90},
+    });
+    m_btn4 = button(this, "btn4", QStringLiteral("新增"));
+    m_btn16 = button(this, "btn16", QStringLiteral("修改"));
+    m_btn17 = button(this, "btn17", QStringLiteral("删除"));
+    m_btn3 = button(this, "btn3", QStringLiteral("刷新"));
+    auto* contactButtons = new QHBoxLayout;
+    contactButtons->addWidget(m_lbl1, 1);
+    for (QPushButton* b : {m_btn4, m_btn16, m_btn17, m_btn3})
+        contactButtons->addWidget(b);
+
+    // Bottom bar.
+    m_btn14 = button(this, "btn14", QStringLiteral("导出"));
+    m_btn13 = button(this, "btn13", QStringLiteral("打印"));
+    m_btn12 = button(this, "btn12", QStringLiteral("计算"));
+    m_btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    m_btn9 = button(this, "btn9", QStringLiteral("退出"));
+    // The employee table prints the list's rows (never a password), the contact table
+    // the contact list's rows.
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("pm1"));
+    auto entry = [this](const char* name, const QString& text, auto run) {
+        QAction* a = m_printMenu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, run);
+    };
+    const QString employees = QStringLiteral("用户信息");
+    const QString contacts = QStringLiteral("用户联络信息");
+    entry("N1", QStringLiteral("<员工信息表>设计"), [this, employees] { DesignReportTemplate(employees, GridRows(*m_grid), this); });
+    entry("N2", QStringLiteral("<员工联系表>设计"), [this, contacts] { DesignReportTemplate(contacts, GridRows(*m_contacts), this); });
+    m_printMenu->addSeparator();
+    entry("N3", QStringLiteral("<员工信息表>打印"), [this, employees] { PrintReportTemplate(employees, GridRows(*m_grid), this); });
+    entry("N4", QStringLiteral("<员工联系表>打印"), [this, contacts] { PrintReportTemplate(contacts, GridRows(*m_contacts), this); });
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    for (QPushButton* b : {m_btn14, m_btn13, m_btn12, m_btn10, m_btn9})
+        bottom->addWidget(b);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_grid, 3);
+    right->addLayout(empButtons);
+    right->addLayout(contactButtons);
+    right->addWidget(m_contacts, 2);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_treeSide);
+    middle->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_cxlbl5);
+    layout->addLayout(search);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+
+    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
+    connect(m_btn8, &QPushButton::clicked, this, &Tt_user_info::btn8Click);
+    connect(m_btn11, &QPushButton::clicked, this, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
+    connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_user_info::filterDepartment);
+    connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_user_info::rebuildScreen);
+    connect(m_grid, &Grid::gridDoubleClicked, this, &Tt_user_info::pick);
+    connect(m_grid, &QAbstractItemView::clicked, this, [this] { showContacts(); });
+    connect(m_btn21, &QPushButton::clicked, this, &Tt_user_info::pick);
+    connect(m_btn5, &QPushButton::clicked, this, &Tt_user_info::btn5Click);
+    connect(m_btn6, &QPushButton::clicked, this, &Tt_user_info::btn6Click);
+    connect(m_btn7, &QPushButton::clicked, this, &Tt_user_info::btn7Click);
+    connect(m_btn2, &QPushButton::clicked, this, &Tt_user_info::btn2Click);
+    connect(m_btn4, &QPushButton::clicked, this, &Tt_user_info::btn4Click);
+    connect(m_btn16, &QPushButton::clicked, this, &Tt_user_info::btn16Click);
+    connect(m_btn17, &QPushButton::clicked, this, &Tt_user_info::btn17Click);
+    connect(m_btn3, &QPushButton::clicked, this, &Tt_user_info::btn3Click);
+    connect(m_btn14, &QPushButton::clicked, this, &Tt_user_info::btn14Click);
+    connect(m_btn13, &QPushButton::clicked, this, [this] { m_printMenu->popup(QCursor::pos()); });
+    connect(m_btn12, &QPushButton::clicked, this, [] { StartCalculator(); });
+    connect(m_btn10, &QPushButton::clicked, this, [] { OpenHelp(); });
+    connect(m_btn9, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void Tt_user_info::FormShow()
+{
+    {
+        const QSignalBlocker block(m_cbb2);
+        const IniFile ini = Config();
+        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
+        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
+        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(EmployeeSearch::Code)
+                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
+                                 : nullptr);
+    rebuildScreen();
+    applyLook();
+}
+
+void Tt_user_info::rebuildScreen()
+{
+    m_tree->rebuild();
+    m_tree->panel()->setVisible(false);
+    load(EmployeeListAll());
+}
+
+void Tt_user_info::applyLook()
+{
+    const EmployeePickTarget t = EmployeePickTargetOf(int(m_mode));
+    if (m_mode == EmployeePickerMode::List) {
+        m_cxlbl5->setText(QStringLiteral("员工维护"));
+        setWindowTitle(QStringLiteral("员工维护"));
+        m_btn21->setVisible(false);
+        m_cxtxtdt1->setFocus();
+        return;
+    }
+    m_cxlbl5->setText(QStringLiteral("员工选择"));
+    setWindowTitle(QStringLiteral("员工选择"));
+    m_btn21->setVisible(true);
+    if (t.bare) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_btn2, m_btn5, m_btn6, m_btn7, m_btn4, m_btn16, m_btn17,
+                                                          m_btn12, m_btn13, m_btn14, m_treeSide})
+            w->setVisible(false);
+    }
+    m_grid->setFocus();
+}
+
+void Tt_user_info::load(const ListSql& s)
+{
+    m_last = s;
+    try {
+        Query q(Db::main(), s.sql);
+        q.bind(s.params).exec();
+        m_grid->load(q);
+    } catch (const DbError& e) {
+        m_grid->clear();
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+}
+
+void Tt_user_info::loadContacts(const ListSql& s)
+{
+    m_lastContacts = s;
+    try {
+        Query q(Db::main(), s.sql);
+        q.bind(s.params).exec();
+        m_contacts->load(q);
+    } catch (const DbError& e) {
+        m_contacts->clear();
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+}
+
+void Tt_user_info::reload()
+{
+    load(m_last);
+}
+
+bool Tt_user_info::listEmpty() const
+{
+    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
+}
+
+int Tt_user_info::currentUserId() const
+{
+    return m_grid->currentValue(QStringLiteral("userid")).toInt();
+}
+
+QString Tt_user_info::currentName() const
+{
+    return m_grid->currentValue(QStringLiteral("name")).toString();
+}
+
+bool Tt_user_info::maintenanceAllowed()
+{
+    // The menu entry checked 用户维护 before the list opened; a picker checks it here.
+    if (m_mode == EmployeePickerMode::List)
+        return true;
+    return RightCheck(QStringLiteral("用户维护"), RefusalWording::A, this);
+}
+
+void Tt_user_info::searchModeChanged()
+{
+    try {
+        Config().WriteString(kSection, kKey, m_cbb2->currentText());
+    } catch (const std::exception&) {
+        // A read-only program folder only loses the remembered mode.
+    }
+    m_cxtxtdt1->clear();
+    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(EmployeeSearch::Code)
+                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
+                                 : nullptr);
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_user_info::btn8Click()
+{
+    const int i = m_cbb2->currentIndex();
+    const EmployeeSearch mode = i == 1 ? EmployeeSearch::Code : i == 2 ? EmployeeSearch::Name : EmployeeSearch::Pinyin;
+    load(EmployeeListSearch(mode, m_rb1->isChecked(), m_cxtxtdt1->text()));
+}
+
+void Tt_user_info::filterDepartment(const QString& name)
+{
+    load(EmployeeListOfDepartment(name));
+}
+
+void Tt_user_info::showContacts()
+{
+    if (listEmpty())
+        return;
+    loadContacts(ContactsOf(currentUserId()));
+    m_lbl1->setText(QStringLiteral("\"") + currentName() + QStringLiteral("\"联系信息:"));
+}
+
+void Tt_user_info::pick()
+{
+    if (m_mode == EmployeePickerMode::List || listEmpty())
+        return;
+    EmployeeChoice c;
+    c.userid = currentUserId();
+    c.userbh = m_grid->currentValue(QStringLiteral("userbh")).toString();
+    c.name = currentName();
+    m_choice = c;
+    accept();
+}
+
+void Tt_user_info::btn5Click()
+{
+    if (!maintenanceAllowed())
+        return;
+    Tt_user_wh f(EmployeeEditMode::Add, 0, this);
+    OpenModal(f);
+    reload();
+}
+
+void Tt_user_info::btn6Click()
+{
+    if (!maintenanceAllowed() || listEmpty())
+        return;
+    if (IsAdministratorName(currentName())) {
+        ShowMessage(QStringLiteral("【系统管理员】不能进行修改操作"), this);
+        return;
+    }
+    const int row = m_grid->currentRowIndex();
+    Tt_user_wh f(EmployeeEditMode::Modify, currentUserId(), this);
+    OpenModal(f);
+    reload();
+    m_grid->setCurrentRowIndex(row);
+}
+
+void Tt_user_info::btn7Click()
+{
+    if (!maintenanceAllowed() || listEmpty())
+        return;
+    const QString name = currentName();
+    if (IsAdministratorName(name)) {
+        ShowMessage(QStringLiteral("【系统管理员】不能进行删除操作"), this);
+        return;
+    }
+    if (Msg(QStringLiteral("确定删除员工\"") + name + QStringLiteral("\"信息吗?"), QStringLiteral("小提示"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    try {
+        DeleteEmployee(Db::main(), currentUserId());
+    } catch (const DbError& e) {
+        Msg(QStringLiteral("删除员工失败：") + e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+        return;
+    }
+    reload();
+    m_contacts->clear();
+    m_lbl1->clear();
+}
+
+void Tt_user_info::btn2Click()
+{
+    if (listEmpty())
+        return;
+    if (!Session::current().isAdministrator() && !RightCheck(QStringLiteral("权限管理"), RefusalWording::A, this))
+        return;
+    try {
+        Tt_user_qx f(this);
+        OpenModal(f);
+    } catch (const DbError& e) {
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+}
+
+void Tt_user_info::btn4Click()
+{
+    if (!maintenanceAllowed() || listEmpty())
+        return;
+    const int userid = currentUserId();
+    Tt_user_fz f(EmployeeContactEditMode::Add, userid, this);
+    OpenModal(f);
+    loadContacts(ContactsOf(userid));
+    m_lbl1->setText(QStringLiteral("\"") + currentName() + QStringLiteral("\"联系信息:"));
+}
+
+void Tt_user_info::btn16Click()
+{
+    if (!maintenanceAllowed() || m_contacts->rowCount() == 0 || m_contacts->currentRowIndex() < 0)
+        return;
+    const int row = m_contacts->currentRowIndex();
+    Tt_user_fz f(EmployeeContactEditMode::Modify, m_contacts->currentValue(QStringLiteral("ID")).toInt(), this);
+    OpenModal(f);
+    loadContacts(m_lastContacts);
+    m_contacts->setCurrentRowIndex(row);
+}
+
+void Tt_user_info::btn17Click()
+{
+    if (!maintenanceAllowed() || m_contacts->rowCount() == 0 || m_contacts->currentRowIndex() < 0)
+        return;
+    const QString name = m_contacts->currentValue(QStringLiteral("name")).toString();
+    if (Msg(QStringLiteral("确定删除员工\"") + name + QStringLiteral("\"通讯信息吗?"), QStringLiteral("小提示"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    try {
+        DeleteContact(Db::main(), m_contacts->currentValue(QStringLiteral("ID")).toInt());
+    } catch (const DbError& e) {
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+        return;
+    }
+    loadContacts(m_lastContacts);
+}
+
+void Tt_user_info::btn3Click()
+{
+    loadContacts(AllContacts());
+}
+
+void Tt_user_info::btn14Click()
+{
+    ExportGridWithDialog(*m_grid, this);
+}
+
+bool Tt_user_info::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    QWidget* f = focusWidget();
+    if (f == m_cxtxtdt1) {
+        btn8Click();
+        return true;
+    }
+    if (f == m_grid) {
+        if (m_mode == EmployeePickerMode::List)
+            m_cxtxtdt1->setFocus();
+        else if (m_mode != EmployeePickerMode::Attendance)
+            pick();
+        return true;
+    }
+    return false;
+}
+
+std::optional<EmployeeChoice> PickEmployee(EmployeePickerMode mode, QWidget* opener)
+{
+    Tt_user_info f(mode, opener);
+    OpenModal(f);
+    return f.choice();
+}
+
+void RegisterEmployeeScreens()
+{
+    RegisterScreen(QStringLiteral("N105Click"), [](QWidget* p, int mode) {
+        return std::make_unique<Tt_user_info>(mode > 0 ? EmployeePickerMode(mode) : EmployeePickerMode::List, p);
+    });
+    RegisterScreen(QStringLiteral("N101Click"), [](QWidget* p, int) { return std::make_unique<Tt_mm>(p); });
+    RegisterScreen(QStringLiteral("N104Click"), [](QWidget* p, int mode) {
+        return std::make_unique<Tt_flwh>(mode > 0 ? mode : int(CategoryEditorMode::Warehouses), p);
+    });
+    SetLoginUserPicker([](QWidget* parent, QString* userbh, QString* name) {
+        const std::optional<EmployeeChoice> c = PickEmployee(EmployeePickerMode::Login, parent);
+        if (!c)
+            return false;
+        *userbh = c->userbh;
+        *name = c->name;
+        return true;
+    });
+}
+
+}  // namespace syt::ui

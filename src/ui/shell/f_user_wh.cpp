@@ -1,0 +1,276 @@
+#include "ui/shell/f_user_wh.h"
+
+#include "core/data/db.h"
+#include "core/masterdata/employees.h"
+#include "core/shell/passwords.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/msg.h"
+#include "ui/masterdata/f_flwh.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+template <class T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* requiredMark(QWidget* parent)
+{
+    auto* l = new QLabel(QStringLiteral("*"), parent);
+    l->setStyleSheet(QStringLiteral("color: red;"));
+    l->setToolTip(QStringLiteral("必填项"));
+    return l;
+}
+
+QDoubleSpinBox* moneyBox(QWidget* parent, const char* name)
+{
+    auto* b = named(new QDoubleSpinBox(parent), name);
+    b->setDecimals(2);
+    b->setRange(-1e9, 1e9);
+    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return b;
+}
+
+}  // namespace
+
+Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
+    : Tt_base_1(parent), m_mode(mode), m_userid(userid)
+{
+    setObjectName(QStringLiteral("t_user_wh"));
+    setWindowTitle(mode == EmployeeEditMode::Add ? QStringLiteral("新增") : QStringLiteral("修改"));
+    resize(560, 380);
+
+    auto* basic = named(new QGroupBox(QStringLiteral("基础信息"), this), "grp1");
+    m_cxtxtdt1 = named(new QLineEdit(basic), "cxtxtdt1");
+    m_cbb2 = named(new QLineEdit(basic), "cbb2");
+    m_cbb2->setReadOnly(true);  // filled by the department picker only
+    m_btn8 = named(new QPushButton(QStringLiteral("..."), basic), "btn8");
+    m_btn8->setToolTip(QStringLiteral("模糊查询"));
+    m_btn8->setAutoDefault(false);
+    m_btn8->setFocusPolicy(Qt::NoFocus);
+    m_cbb1 = named(new QComboBox(basic), "cbb1");
+    m_cbb1->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    m_cbb1->setCurrentIndex(-1);
+    m_cxclcdt1 = named(new QSpinBox(basic), "cxclcdt1");
+    m_cxclcdt1->setRange(0, 200);
+    m_cxclcdt1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_cxtxtdt2 = named(new QLineEdit(basic), "cxtxtdt2");
+    m_cxdtdt1 = named(new DateBox(basic), "cxdtdt1");
+    m_cbb3 = named(new QComboBox(basic), "cbb3");
+    m_cbb3->setEditable(true);
+    m_cxtxtdt4 = named(new QLineEdit(basic), "cxtxtdt4");
+
+    auto* bg = new QGridLayout(basic);
+    int row = 0;
+    auto line = [&](const QString& caption, QWidget* w, bool required, QWidget* extra = nullptr) {
+        bg->addWidget(new QLabel(caption, basic), row, 0);
+        if (extra) {
+            auto* h = new QHBoxLayout;
+            h->addWidget(w, 1);
+            h->addWidget(extra);
+            bg->addLayout(h, row, 1);
+        } else {
+            bg->addWidget(w, row, 1);
+        }
+        if (required)
+            bg->addWidget(requiredMark(basic), row, 2);
+        ++row;
+    };
+    line(QStringLiteral("联系人"), m_cxtxtdt1, true);
+    line(QStringLiteral("部门"), m_cbb2, true, m_btn8);
+    line(QStringLiteral("性别"), m_cbb1, false);
+    line(QStringLiteral("年龄"), m_cxclcdt1, false);
+    line(QStringLiteral("身份证号"), m_cxtxtdt2, false);
+    line(QStringLiteral("出生日期"), m_cxdtdt1, false);
+    line(QStringLiteral("职务"), m_cbb3, false);
+    line(QStringLiteral("编号"), m_cxtxtdt4, true);
+
+    auto* other = named(new QGroupBox(QStringLiteral("其他情况"), this), "grp2");
+    m_cxclcdt2 = moneyBox(other, "cxclcdt2");
+    m_cxclcdt3 = moneyBox(other, "cxclcdt3");
+    m_cxtxtdt3 = named(new QLineEdit(other), "cxtxtdt3");
+    m_cxdtdt2 = named(new DateBox(other), "cxdtdt2");
+    auto* og = new QGridLayout(other);
+    og->addWidget(new QLabel(QStringLiteral("基本工资"), other), 0, 0);
+    og->addWidget(m_cxclcdt2, 0, 1);
+    og->addWidget(new QLabel(QStringLiteral("津贴"), other), 1, 0);
+    og->addWidget(m_cxclcdt3, 1, 1);
+    og->addWidget(new QLabel(QStringLiteral("备注"), other), 2, 0);
+    og->addWidget(m_cxtxtdt3, 2, 1);
+    og->addWidget(new QLabel(QStringLiteral("上岗日期"), other), 3, 0);
+    og->addWidget(m_cxdtdt2, 3, 1);
+    og->setRowStretch(4, 1);
+
+    m_lbl1 = named(new QLabel(this), "lbl1");
+    m_lbl1->setStyleSheet(QStringLiteral("color: red;"));
+    m_btn1 = named(new QPushButton(QStringLiteral("保存"), this), "btn1");
+    m_btn2 = named(new QPushButton(QStringLiteral("退出(Esc)"), this), "btn2");
+    for (QPushButton* b : {m_btn1, m_btn2})
+        b->setAutoDefault(false);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(basic, 1);
+    groups->addWidget(other, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_lbl1, 1);
+    buttons->addWidget(m_btn1);
+    buttons->addWidget(m_btn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups, 1);
+    layout->addLayout(buttons);
+
+    connect(m_btn1, &QPushButton::clicked, this, &Tt_user_wh::btn1Click);
+    connect(m_btn2, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_btn8, &QPushButton::clicked, this, &Tt_user_wh::btn8Click);
+}
+
+void Tt_user_wh::FormShow()
+{
+    if (m_mode == EmployeeEditMode::Add) {
+        setWindowTitle(QStringLiteral("新增"));
+        m_lbl1->setText(QStringLiteral("注意:新增用户默认密码是：“") + DefaultPassword() + QStringLiteral("”"));
+        m_cxtxtdt1->setFocus();
+        return;
+    }
+    setWindowTitle(QStringLiteral("修改"));
+    std::optional<Employee> e;
+    try {
+        e = LoadEmployee(Db::main(), m_userid);
+    } catch (const DbError& err) {
+        Msg(err.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    }
+    if (!e)
+        return;
+    m_cxtxtdt1->setText(e->name);
+    m_cxtxtdt4->setText(e->userbh);
+    m_cbb1->setCurrentIndex(m_cbb1->findText(e->sex));
+    m_cxtxtdt2->setText(e->sfz);
+    m_cxclcdt1->setValue(e->age);
+    m_cbb2->setText(e->bm);
+    m_cbb3->setEditText(e->zw);
+    m_cxtxtdt3->setText(e->bz);
+    m_cxdtdt1->setDateOrEmpty(e->csrq);
+    m_cxdtdt2->setDateOrEmpty(e->sgrq);
+    m_cxclcdt2->setValue(e->jbgz);
+    m_cxclcdt3->setValue(e->jt);
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_user_wh::btn8Click()
+{
+    if (const std::optional<QString> name = PickCategory(CategoryEditorMode::EmployeeDepartment, this))
+        m_cbb2->setText(*name);
+}
+
+void Tt_user_wh::clearPersonal()
+{
+    m_cxtxtdt1->clear();
+    m_cbb1->setCurrentIndex(-1);
+    m_cxtxtdt2->clear();
+    m_cbb3->setEditText(QString());
+    m_cxclcdt1->setValue(0);
+    m_cxclcdt2->setValue(0);
+    m_cxclcdt3->setValue(0);
+    m_cxdtdt1->clear();
+    m_cxdtdt2->clear();
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_user_wh::btn1Click()
+{
+    Employee e;
+    e.userid = m_mode == EmployeeEditMode::Modify ? m_userid : 0;
+    e.name = m_cxtxtdt1->text();
+    e.bm = m_cbb2->text();
+    e.sex = m_cbb1->currentText();
+    e.age = m_cxclcdt1->value();
+    e.sfz = m_cxtxtdt2->text();
+    e.csrq = m_cxdtdt1->dateOrNull();
+    e.zw = m_cbb3->currentText();
+    e.userbh = m_cxtxtdt4->text();
+    e.jbgz = m_cxclcdt2->value();
+    e.jt = m_cxclcdt3->value();
+    e.bz = m_cxtxtdt3->text();
+    e.sgrq = m_cxdtdt2->dateOrNull();
+
+    EmployeeSaveResult r = CheckEmployeeRequired(e);
+    if (r.ok()) {
+        try {
+            r = m_mode == EmployeeEditMode::Add ? AddEmployee(Db::main(), e, HashPassword(DefaultPassword()))
+                                                : ModifyEmployee(Db::main(), e);
+        } catch (const std::exception& err) {
+            const auto* db = dynamic_cast<const DbError*>(&err);
+            Msg(db ? db->message() : QString::fromLocal8Bit(err.what()), QString(), QMessageBox::Critical,
+                QMessageBox::Ok, this);
+            return;
+        }
+    }
+    if (!r.message.isEmpty())
+        ShowMessage(r.message, this);
+    switch (r.status) {
+    case EmployeeSaveResult::MissingName:
+        m_cxtxtdt1->setFocus();
+        return;
+    case EmployeeSaveResult::MissingDepartment:
+        m_cbb2->setFocus();
+        return;
+    case EmployeeSaveResult::MissingNumber:
+    case EmployeeSaveResult::NumberTaken:
+        m_cxtxtdt4->setFocus();
+        m_cxtxtdt4->selectAll();
+        return;
+    case EmployeeSaveResult::NameTaken:
+        if (m_mode == EmployeeEditMode::Modify) {
+            m_cxtxtdt1->setFocus();
+            m_cxtxtdt1->selectAll();
+            return;
+        }
+        break;  // an add empties the personal boxes as after a save
+    case EmployeeSaveResult::Saved:
+        ++m_saved;
+        break;
+    }
+    if (m_mode == EmployeeEditMode::Add)
+        clearPersonal();
+}
+
+bool Tt_user_wh::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    QWidget* f = focusWidget();
+    if (f == m_cbb2) {
+        if (m_cbb2->text().trimmed().isEmpty())
+            btn8Click();
+        else
+            m_cbb1->setFocus();
+        return true;
+    }
+    if (auto* b = qobject_cast<QPushButton*>(f)) {
+        b->click();
+        return true;
+    }
+    focusNextChild();
+    return true;
+}
+
+}  // namespace syt::ui
