@@ -1,5 +1,6 @@
 #include "core/data/db.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -111,6 +112,14 @@ Db::Db(const QString& connectionName) : m_name(connectionName)
 
 Db::~Db()
 {
+    release();
+}
+
+void Db::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -122,11 +131,26 @@ Db::~Db()
 Db& Db::main()
 {
     static Db db(QStringLiteral("syt"));
+    static const bool hooked = [] {
+        // The SQL driver goes with the application object; a static closed after that
+        // would crash at exit. Whoever forgets to close, the application closes it.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { db.release(); });
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    if (db.m_released && QCoreApplication::instance()) {
+        // A new application object after the old one was destroyed (test programs).
+        db.m_released = false;
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db.m_name);
+    }
     return db;
 }
 
 QSqlDatabase Db::handle() const
 {
+    if (m_released)
+        return {};
     return QSqlDatabase::database(m_name, false);
 }
 

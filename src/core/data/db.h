@@ -73,7 +73,9 @@ public:
 
 private:
     friend class Transaction;
+    void release();
     QString m_name;
+    bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;
 };
