@@ -1,36 +1,14 @@
-#include "core/data/apppaths.h"
 #include "core/data/db.h"
-#include "core/data/dbsettings.h"
-#include "ui/kit/msg.h"
 #include "ui/shell/f_flash.h"
+#include "ui/shell/f_login.h"
 #include "ui/shell/f_main.h"
+#include "ui/shell/main_menu.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
-
-namespace {
-
-// Until the login dialog opens the database, the program works on the configured file,
-// creating the default one on a first start.
-// LOGIN: the login issue replaces this with Tt_login, opened from Tt_main's first show.
-void connectDatabase()
-{
-    using namespace syt;
-    const QString path = DatabasePath();
-    try {
-        if (!QFileInfo::exists(path) && path == AppPaths::defaultDatabase())
-            Db::CreateDatabase(path);
-        Db::main().ConnectDatabase(path);
-    } catch (const DbError&) {
-        ui::ShowMessage(QStringLiteral("连接失败"));
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,7 +22,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("石韵通"));
 
     syt::ui::Tt_main mainWindow;
-    connectDatabase();
+    syt::ui::BuildMainMenu(mainWindow);
+    // Every show of the main window (start-up and 用户登录) logs in; the database is opened there.
+    syt::ui::Tt_main::setLoginHook([](syt::ui::Tt_main& w) { syt::ui::RunLoginDialog(&w); });
     splash.reset();
 
     // Shown once the loop runs, so that a login closed without logging in can end it.

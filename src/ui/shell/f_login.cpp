@@ -451,6 +451,9 @@ bool RunLoginDialog(QWidget* parent)
 {
     Tt_login dlg(parent);
     OpenModal(dlg);
+    // However the dialog ended: without anyone logged in the program cannot go on.
+    if (!LoggedIn())
+        RequestTerminate();
     return LoggedIn() && !TerminateRequested();
 }
 
