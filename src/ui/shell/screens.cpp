@@ -1,5 +1,7 @@
 #include "ui/shell/screens.h"
 
+#include "ui/reports/purchase_screens.h"
+#include "ui/shell/f_user_info.h"
 #include "ui/shell/f_user_qx.h"
 
 #include <QHash>
@@ -40,8 +42,10 @@ void RegisterBuiltinScreens()
     if (done)
         return;
     done = true;
-    // One line per screen; the login's user picker registers through SetLoginUserPicker().
+    // One line per screen, or per module's own registration.
     RegisterScreen(QStringLiteral("N112Click"), [](QWidget* p, int) { return std::make_unique<Tt_user_qx>(p); });
+    RegisterEmployeeScreens();  // also the login's account choice
+    RegisterPurchaseReportScreens();
 }
 
 }  // namespace syt::ui

@@ -72,6 +72,7 @@ protected:
     // Registers a stub for every screen entry that has no screen yet.
     void stubAllScreens()
     {
+        RegisterBuiltinScreens();  // the screens built so far stay themselves
         for (const MenuItem& m : MainMenuItems()) {
             if (m.kind != MenuItem::Entry || m.action != MenuAction::Screen || ScreenRegistered(m.handler))
                 continue;
@@ -239,10 +240,13 @@ TEST_F(MenuTest, ButtonsRefuseExactlyWhenTheirEntryRefuses)
     loginAs(2, "王五");
     MsgCapture msgs;
     QStringList ran;
+    // A stub names its entry; a screen already built is known by its class.
     OpenCapture opened([&ran](QDialog& d) {
-        ran << static_cast<Tt_stub&>(d).handler;
+        const auto* stub = qobject_cast<Tt_stub*>(&d);
+        ran << (stub ? stub->handler : ScreenClassName(d));
         return int(QDialog::Rejected);
     });
+    auto opens = [this](const MenuItem* e) { return stubs.contains(e->handler) ? e->handler : e->screen; };
     for (const MenuButton& b : MenuButtons()) {
         const MenuItem* e = FindMenuEntry(b.handler);
         if (e->action != MenuAction::Screen)
@@ -255,18 +259,19 @@ TEST_F(MenuTest, ButtonsRefuseExactlyWhenTheirEntryRefuses)
             EXPECT_TRUE(ran.isEmpty()) << qPrintable(b.name);
         } else {
             EXPECT_EQ(msgs.count(), 0) << qPrintable(b.name);
-            EXPECT_EQ(ran, QStringList({b.handler})) << qPrintable(b.name);
+            EXPECT_EQ(ran, QStringList({opens(e)})) << qPrintable(b.name);
         }
     }
     // Granted, every button opens its entry's screen.
     for (const RightNode& n : RightsTree())
         grant(2, n.text);
     for (const MenuButton& b : MenuButtons()) {
-        if (FindMenuEntry(b.handler)->action != MenuAction::Screen)
+        const MenuItem* e = FindMenuEntry(b.handler);
+        if (e->action != MenuAction::Screen)
             continue;
         ran.clear();
         button(b.name)->click();
-        EXPECT_EQ(ran, QStringList({b.handler})) << qPrintable(b.name);
+        EXPECT_EQ(ran, QStringList({opens(e)})) << qPrintable(b.name);
     }
 }
 
