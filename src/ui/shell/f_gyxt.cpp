@@ -1,55 +1,15 @@
 #include "ui/shell/f_gyxt.h"
 
+#include "ui/kit/linklabel.h"
 #include "ui/kit/shellrun.h"
 #include "ui/shell/f_main.h"
 
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace syt::ui {
-
-namespace {
-
-class AboutLink : public QLabel {
-public:
-    AboutLink(const QString& url, QWidget* parent) : QLabel(url, parent), m_url(url)
-    {
-        setObjectName(QStringLiteral("lbl5"));
-        setCursor(Qt::PointingHandCursor);
-        color(Qt::black);
-    }
-
-protected:
-    void enterEvent(QEnterEvent* e) override
-    {
-        color(Qt::blue);
-        QLabel::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        color(Qt::black);
-        QLabel::leaveEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        OpenDocument(m_url);
-        QLabel::mouseReleaseEvent(e);
-    }
-
-private:
-    void color(const QColor& c)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, c);
-        setPalette(p);
-    }
-    QString m_url;
-};
-
-}  // namespace
 
 QString Tt_gyxt::caption()
 {
@@ -79,7 +39,9 @@ Tt_gyxt::Tt_gyxt(QWidget* parent) : Tt_base_1(parent)
     col->addWidget(contact);
     auto* web = new QHBoxLayout;
     web->addWidget(new QLabel(QStringLiteral("网址:"), this));
-    web->addWidget(new AboutLink(Tt_main::makerPage(), this));
+    auto* link = new LinkLabel(Tt_main::makerPage(), Tt_main::makerPage(), this);
+    link->setObjectName(QStringLiteral("lbl5"));
+    web->addWidget(link);
     web->addStretch();
     col->addLayout(web);
 

@@ -5,6 +5,7 @@
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/kit/grid.h"
+#include "ui/kit/linklabel.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/shellrun.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEnterEvent>
 #include <QDateTime>
 #include <QFrame>
 #include <QGroupBox>
@@ -61,41 +61,6 @@ QFrame* panel(QWidget* parent, const char* name, const QColor& color = QColor())
     return f;
 }
 
-// A label that reads like a link: blue under the mouse, black otherwise; a click opens it.
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(const QString& text, QString url, QWidget* parent) : QLabel(text, parent), m_url(std::move(url))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setColor(Qt::black);
-    }
-
-protected:
-    void enterEvent(QEnterEvent* e) override
-    {
-        setColor(Qt::blue);
-        QLabel::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override
-    {
-        setColor(Qt::black);
-        QLabel::leaveEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        OpenDocument(m_url);
-        QLabel::mouseReleaseEvent(e);
-    }
-
-private:
-    void setColor(const QColor& c)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, c);
-        setPalette(p);
-    }
-    QString m_url;
-};
 
 }  // namespace
 
