@@ -1,6 +1,7 @@
 #include "ui/shell/f_main.h"
 
 #include "core/data/inifile.h"
+#include "core/shell/login.h"
 #include "core/shell/session.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
@@ -268,12 +269,12 @@ Tt_main* Tt_main::instance()
 
 QString Tt_main::AppVersionText()
 {
-    return QStringLiteral(" Ver 1.7.0");
+    return syt::AppVersionText();
 }
 
 QString Tt_main::AppVersionCode()
 {
-    return QStringLiteral("170");
+    return syt::AppVersionCode();
 }
 
 QString Tt_main::productTitle()
