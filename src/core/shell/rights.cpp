@@ -72,4 +72,14 @@ QStringList LoadRights(Db& db, int userid)
     return names;
 }
 
+QVector<RightsUser> RightsEditorUsers(Db& db)
+{
+    QVector<RightsUser> users;
+    Query q(db, QStringLiteral("select userid, name from t_user_info where name<>'sys' order by userid"));
+    q.exec();
+    while (q.next())
+        users.push_back({q.toInt(QStringLiteral("userid")), q.str(QStringLiteral("name"))});
+    return users;
+}
+
 }  // namespace syt

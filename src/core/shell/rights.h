@@ -29,4 +29,11 @@ QString RefusalText(const QString& right, RefusalWording wording = RefusalWordin
 void SaveRights(Db& db, int userid, const QStringList& names);
 QStringList LoadRights(Db& db, int userid);
 
+// The users the rights editor lists: everyone but the hidden user "sys", by userid.
+struct RightsUser {
+    int userid;
+    QString name;
+};
+QVector<RightsUser> RightsEditorUsers(Db& db);
+
 }  // namespace syt

@@ -1,6 +1,7 @@
 #include "ui/kit/codetree.h"
 
 #include "ui/kit/msg.h"
+#include "ui/kit/widgetutil.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -16,14 +17,7 @@ namespace syt::ui {
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 void addNodes(QTreeWidgetItem* parent, const QVector<CodeNode>& nodes)
 {

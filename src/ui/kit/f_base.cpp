@@ -3,6 +3,7 @@
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,14 +19,7 @@ namespace syt::ui {
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QFrame* panel(QWidget* parent, const char* name, bool colored)
 {

@@ -5,6 +5,7 @@
 #include "core/data/inifile.h"
 #include "core/shell/numbers.h"
 #include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -402,6 +403,20 @@ void Grid::setRows(const QStringList& fields, QVector<QVector<QVariant>> rows)
 void Grid::load(Query& q)
 {
     m_model->load(q);
+}
+
+bool Grid::loadStatement(const QString& sql, const Params& params)
+{
+    try {
+        Query q(Db::main(), sql);
+        q.bind(params).exec();
+        load(q);
+        return true;
+    } catch (const DbError& e) {
+        clear();
+        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, window());
+        return false;
+    }
 }
 
 void Grid::clear()

@@ -7,18 +7,16 @@
 //     grid->setColumns({{"代号", "goodsid", 40, "", true}, {"数量", "total", 50, "0.00"}});
 //     grid->setFooterItems({{FooterItem::Count, "", "记录:0", "goodsid"},
 //                           {FooterItem::Sum, "total", "0.00", "total"}});
-//     Query q(db, core::SomeStatement()); q.bind(...).exec(); grid->load(q);
+//     grid->loadStatement(sql, params);   // a core statement on the program's connection
 //     grid->currentValue("goodsid");   // the focused row, handed to the next screen
+
+#include "core/data/db.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
-
-namespace syt {
-class Query;
-}
 
 namespace syt::ui {
 
@@ -103,6 +101,9 @@ public:
     const QVector<GridColumn>& columns() const { return m_model->columns(); }
     void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
     void load(Query& q);
+    // Runs a statement on the program's connection into the grid. A database error empties
+    // the grid and is shown to the user; returns whether the rows came.
+    bool loadStatement(const QString& sql, const Params& params = {});
     void clear();
     int rowCount() const { return m_model->rowCount(); }
 

@@ -475,16 +475,7 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     if (!st.run)
         return false;
     m_grid->clear();
-    try {
-        Query q(Db::main(), st.sql);
-        q.bind(st.params).exec();
-        m_grid->load(q);
-    } catch (const DbError& e) {
-        m_grid->clear();
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
-        return false;
-    }
-    return true;
+    return m_grid->loadStatement(st.sql, st.params);
 }
 
 void ReportWindow::gridDoubleClick()

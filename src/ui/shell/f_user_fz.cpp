@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/masterdata/employees.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/widgetutil.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,15 +15,6 @@
 #include <QVBoxLayout>
 
 namespace syt::ui {
-
-namespace {
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-}  // namespace
 
 Tt_user_fz::Tt_user_fz(EmployeeContactEditMode mode, int key, QWidget* parent)
     : Tt_base_1(parent), m_mode(mode), m_key(key)

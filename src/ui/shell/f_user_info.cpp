@@ -11,6 +11,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_mm.h"
@@ -39,12 +40,6 @@ namespace syt::ui {
 
 namespace {
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
@@ -264,27 +259,13 @@ void Tt_user_info::applyLook()
 void Tt_user_info::load(const ListSql& s)
 {
     m_last = s;
-    try {
-        Query q(Db::main(), s.sql);
-        q.bind(s.params).exec();
-        m_grid->load(q);
-    } catch (const DbError& e) {
-        m_grid->clear();
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
-    }
+    m_grid->loadStatement(s.sql, s.params);
 }
 
 void Tt_user_info::loadContacts(const ListSql& s)
 {
     m_lastContacts = s;
-    try {
-        Query q(Db::main(), s.sql);
-        q.bind(s.params).exec();
-        m_contacts->load(q);
-    } catch (const DbError& e) {
-        m_contacts->clear();
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
-    }
+    m_contacts->loadStatement(s.sql, s.params);
 }
 
 void Tt_user_info::reload()

@@ -108,11 +108,9 @@ void Tt_user_qx::FormCreate()
     auto* root = new QTreeWidgetItem(m_police, {QStringLiteral("姓名")});
     int lastId = 0;
     QString lastName;
-    Query q(Db::main(), QStringLiteral("select userid, name from t_user_info where name<>'sys' order by userid"));
-    q.exec();
-    while (q.next()) {
-        const int id = q.toInt(QStringLiteral("userid"));
-        const QString name = q.str(QStringLiteral("name"));
+    for (const RightsUser& u : RightsEditorUsers(Db::main())) {
+        const int id = u.userid;
+        const QString& name = u.name;
         auto* item = new QTreeWidgetItem(root, {name.trimmed() + QStringLiteral("[") + QString::number(id) + QStringLiteral("]")});
         item->setData(0, UserIdRole, id);
         lastId = id;

@@ -5,6 +5,7 @@
 #include "core/shell/passwords.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
 
 #include <QComboBox>
@@ -24,12 +25,6 @@ namespace syt::ui {
 
 namespace {
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QLabel* requiredMark(QWidget* parent)
 {
