@@ -198,8 +198,7 @@ void GenerateShop(const QString& path, const GenOptions& o)
             const double qty = kind->sign * double(1 + pick(20));
             const double amount = price * qty;
             const double cost = amount * 0.7;
-            Query& q = line;
-            q.bind(QStringLiteral(":b"), doc)
+            line.bind(QStringLiteral(":b"), doc)
                 .bind(QStringLiteral(":g"), goods)
                 .bind(QStringLiteral(":y"), ywlx)
                 .bind(QStringLiteral(":c"), company)
@@ -223,8 +222,7 @@ void GenerateShop(const QString& path, const GenOptions& o)
         }
         written += n;
         const double paid = retail ? docAmount : docAmount * (pick(2) ? 1.0 : 0.5);
-        Query& h = header;
-        h.bind(QStringLiteral(":b"), doc)
+        header.bind(QStringLiteral(":b"), doc)
             .bind(QStringLiteral(":y"), ywlx)
             .bind(QStringLiteral(":c"), company)
             .bind(QStringLiteral(":a"), docAmount)

@@ -1,4 +1,3 @@
-#include "core/data/db.h"
 #include "ui/shell/f_flash.h"
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_main.h"
@@ -29,8 +28,5 @@ int main(int argc, char** argv)
 
     // Shown once the loop runs, so that a login closed without logging in can end it.
     QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.showMaximized(); });
-    const int rc = app.exec();
-    // Closed while the SQL driver is still loaded.
-    syt::Db::main().close();
-    return rc;
+    return app.exec();
 }
