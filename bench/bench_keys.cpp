@@ -1,7 +1,7 @@
 // Key allocation and search codes over the generated shop.
 #include "core/data/db.h"
 #include "core/shell/keys.h"
-#include "core/shell/pinyin.h"
+#include "core/util/pinyin.h"
 #include "gen/shopgen.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // Report templates: a 5,000-row list grouped by warehouse, with group and report sums and
 // page N of M, laid out, written to PDF and drawn as a preview page.
-#include "core/reports/report_template.h"
+#include "core/printing/template.h"
 #include "ui/kit/report_render.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-using namespace syt::report;
+using namespace syt::printing;
 using namespace syt::ui;
 
 namespace {

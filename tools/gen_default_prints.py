@@ -4,7 +4,7 @@ document and report the program prints, laid out from the columns of its screen 
 documents, of the t_detail lines), so printing works on a fresh install. Users change them
 in the report designer; the program only ships these starting points.
 
-The files use the program's own template format (see src/core/reports/report_template.h)
+The files use the program's own template format (see src/core/printing/template.h)
 and are written exactly as the program writes them, so loading and saving a shipped template
 in the designer leaves it byte for byte as it was.
 

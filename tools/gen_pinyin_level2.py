@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Generates src/core/shell/pinyin_level2.inc: the initial letter of every GB2312
+"""Generates src/core/util/pinyin_level2.inc: the initial letter of every GB2312
 level-2 character (rows 56-87), from Debian's Unihan data (package unicode-data):
 kGB0 gives the GB2312 position, kMandarin the usual reading.
 
 The 42 radical forms of level 2 get no letter. A few characters with several readings
 take the one the shop's search codes have always used (OVERRIDES).
 
-Run: python3 tools/gen_pinyin_level2.py > src/core/shell/pinyin_level2.inc
+Run: python3 tools/gen_pinyin_level2.py > src/core/util/pinyin_level2.inc
 """
 import bz2
 import sys

@@ -2,7 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/shell/newshop.h"
-#include "core/shell/pinyin.h"
+#include "core/util/pinyin.h"
 
 #include <QCoreApplication>
 #include <QDate>

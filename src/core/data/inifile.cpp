@@ -1,7 +1,7 @@
 #include "core/data/inifile.h"
 
 #include "core/data/apppaths.h"
-#include "core/shell/numbers.h"
+#include "core/util/numbers.h"
 
 #include <QFile>
 #include <QFileInfo>

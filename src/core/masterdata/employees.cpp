@@ -3,7 +3,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
 #include "core/shell/passwords.h"
-#include "core/shell/pinyin.h"
+#include "core/util/pinyin.h"
 #include "core/shell/session.h"
 
 namespace syt {

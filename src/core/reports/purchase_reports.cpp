@@ -1,6 +1,6 @@
 #include "core/reports/purchase_reports.h"
 
-#include "core/shell/numbers.h"
+#include "core/util/numbers.h"
 
 namespace syt::reports {
 

@@ -8,8 +8,8 @@
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/program.h"
 #include "ui/kit/waitwindow.h"
-#include "ui/shell/f_main.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -213,8 +213,7 @@ void Tt_bfhf::rzbtbtn2Click()
     OpenModal(exitDialog);
     // The operator and every open screen belong to the old data: the program ends.
     accept();
-    if (Tt_main* main = Tt_main::instance())
-        main->quitWithoutQuestion();
+    QuitProgram();
 }
 
 void Tt_bfhf::rzbtbtn3Click()

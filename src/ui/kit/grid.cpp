@@ -3,7 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
-#include "core/shell/numbers.h"
+#include "core/util/numbers.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 

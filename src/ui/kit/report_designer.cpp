@@ -1,6 +1,6 @@
 #include "ui/kit/report_designer.h"
 
-#include "core/reports/report_layout.h"
+#include "core/printing/layout.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -38,7 +38,7 @@
 
 namespace syt::ui {
 
-using namespace syt::report;
+using namespace syt::printing;
 
 namespace {
 

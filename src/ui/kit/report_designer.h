@@ -6,8 +6,8 @@
 // ReportDesignDoc, one undo step each. Fields that cannot be computed are outlined red and
 // explained under the properties.
 
-#include "core/reports/report_data.h"
-#include "core/reports/report_design.h"
+#include "core/printing/data.h"
+#include "core/printing/design.h"
 
 #include <QDialog>
 
@@ -32,11 +32,11 @@ class ReportDesigner : public QDialog {
 public:
     // path: the file that "保存" writes. rows and values: what the preview prints and
     // the field list offers.
-    ReportDesigner(const QString& path, report::ReportTemplate tmpl, report::ReportData rows,
-                   report::ReportValues values, QWidget* parent = nullptr);
+    ReportDesigner(const QString& path, printing::ReportTemplate tmpl, printing::ReportData rows,
+                   printing::ReportValues values, QWidget* parent = nullptr);
     ~ReportDesigner() override;
 
-    const report::ReportDesignDoc& doc() const { return m_doc; }
+    const printing::ReportDesignDoc& doc() const { return m_doc; }
     QString path() const { return m_path; }
     // The unreadable file this report replaces: moved to path + ".bak" before the first save.
     void setKeepOldFileOnSave(bool keep) { m_keepOld = keep; }
@@ -46,9 +46,9 @@ public:
     void select(int band, int object = -1);
 
     // The toolbar's and menus' actions, callable directly.
-    int addBand(report::BandKind kind);
+    int addBand(printing::BandKind kind);
     int addGroup(const QString& expression);
-    int addObject(report::ObjectKind kind);
+    int addObject(printing::ObjectKind kind);
     int insertField(const QString& text);  // "[goodsid]" or any template text
     bool addImageFromFile(const QString& file);
     void deleteSelection();
@@ -63,7 +63,7 @@ public:
     void commitMove(int band, int object, int targetBand, const QPointF& topLeft);
     void commitBandHeight(int band, double height);
     bool objectHasIssue(int band, int object) const;
-    const report::ReportData& rows() const { return m_rows; }
+    const printing::ReportData& rows() const { return m_rows; }
 
 Q_SIGNALS:
     void changed();
@@ -85,15 +85,15 @@ private:
     bool stepFor(const QString& editKey);  // new undo step unless the same field again
     bool confirmClose();
     int targetBand();
-    int placeNew(report::ReportObject o);
+    int placeNew(printing::ReportObject o);
     bool readImage(const QString& file, QByteArray* png, QSize* size);
 
-    report::ReportDesignDoc m_doc;
+    printing::ReportDesignDoc m_doc;
     QString m_path;
-    report::ReportData m_rows;
-    report::ReportValues m_values;
-    report::NameScope m_scope;
-    std::vector<report::DesignIssue> m_issues;
+    printing::ReportData m_rows;
+    printing::ReportValues m_values;
+    printing::NameScope m_scope;
+    std::vector<printing::DesignIssue> m_issues;
     bool m_keepOld = false;
     bool m_loading = false;
     bool m_closing = false;

@@ -65,7 +65,7 @@ QToolButton* toolButton(const QString& name, const QString& text, QWidget* paren
 
 }  // namespace
 
-ReportPreview::ReportPreview(report::LaidOutReport laid, QWidget* parent) : QDialog(parent), m_laid(std::move(laid))
+ReportPreview::ReportPreview(printing::LaidOutReport laid, QWidget* parent) : QDialog(parent), m_laid(std::move(laid))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览") +

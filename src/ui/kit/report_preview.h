@@ -2,7 +2,7 @@
 // The print preview: one page at a time, zoom, page turning, printing from the preview.
 // Opened modally through OpenModal by the report helpers.
 
-#include "core/reports/report_layout.h"
+#include "core/printing/layout.h"
 
 #include <QDialog>
 #include <QImage>
@@ -20,10 +20,10 @@ class ReportPageView;
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    explicit ReportPreview(report::LaidOutReport laid, QWidget* parent = nullptr);
+    explicit ReportPreview(printing::LaidOutReport laid, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
-    const report::LaidOutReport& laidOut() const { return m_laid; }
+    const printing::LaidOutReport& laidOut() const { return m_laid; }
     int pageCount() const { return m_laid.pageCount(); }
     int currentPage() const { return m_page; }  // 0-based
     void setPage(int page);
@@ -44,7 +44,7 @@ private:
     void refresh();
     double screenDpi() const;
 
-    report::LaidOutReport m_laid;
+    printing::LaidOutReport m_laid;
     int m_page = 0;
     double m_zoom = 1.0;
     enum class Fit { None, Width, Page } m_fit = Fit::Width;

@@ -1,7 +1,7 @@
 #include "ui/kit/report_print.h"
 
 #include "core/data/inifile.h"
-#include "core/reports/report_document.h"
+#include "core/printing/document.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -18,7 +18,7 @@
 
 namespace syt::ui {
 
-using namespace syt::report;
+using namespace syt::printing;
 
 namespace {
 

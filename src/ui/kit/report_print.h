@@ -15,8 +15,8 @@
 // the print-or-preview switch of config.ini, [PRINTS] PRINTS (default true, also when the
 // file is missing): true shows the print dialog, false the preview.
 
-#include "core/reports/report_data.h"
-#include "core/reports/report_layout.h"
+#include "core/printing/data.h"
+#include "core/printing/layout.h"
 
 #include <QString>
 #include <functional>
@@ -39,20 +39,20 @@ bool PrintOrPreviewSwitch();
 
 // Every row of a grid in its current order with every field it holds (not only the
 // visible columns), as a snapshot: the grid and its focused row are not touched.
-report::ReportData GridRows(const Grid& grid);
+printing::ReportData GridRows(const Grid& grid);
 
 // Named values every template may print: title (the template name unless given) and
 // firm (the firm name of config.ini [DATAZORN] POSBIAOTI); values given win.
-report::ReportValues StandardReportValues(const QString& name, const report::ReportValues& given = {});
+printing::ReportValues StandardReportValues(const QString& name, const printing::ReportValues& given = {});
 
 // "<X>设计": the designer over prints/X.frf with these rows, modal (through OpenModal).
-void DesignReportTemplate(const QString& name, const report::ReportData& rows, QWidget* parent = nullptr,
-                          const report::ReportValues& values = {});
+void DesignReportTemplate(const QString& name, const printing::ReportData& rows, QWidget* parent = nullptr,
+                          const printing::ReportValues& values = {});
 
 // "<X>打印": prints through the dialog or opens the preview. Returns false when nothing
 // was printed or shown (unreadable template, cancelled dialog).
-bool PrintReportTemplate(const QString& name, const report::ReportData& rows, QWidget* parent = nullptr,
-                         const report::ReportValues& values = {});
+bool PrintReportTemplate(const QString& name, const printing::ReportData& rows, QWidget* parent = nullptr,
+                         const printing::ReportValues& values = {});
 
 // A posted document: the lines of t_detail with this number through prints/<name>.frf,
 // name being the template of the document kind (its ywlx, but "库存盈亏" for "盘点盈亏").
@@ -62,17 +62,17 @@ bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent =
 // The pair on a print menu: "<X>设计" (objectName designName), a separator, "<X>打印"
 // (objectName printName). rows is called when an entry is chosen. fileName: the template
 // when it differs from the caption's X (the menu "<日销售统计汇总>" prints 日统计汇总.frf).
-void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<report::ReportData()> rows,
+void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<printing::ReportData()> rows,
                            QWidget* parent, const QString& designName = QStringLiteral("N1"),
                            const QString& printName = QStringLiteral("N3"), const QString& fileName = QString());
 
 // Loads prints/<name>.frf: true with the template (empty when the file is missing);
 // false after telling the user why it cannot be read.
-bool LoadReportTemplate(const QString& name, report::ReportTemplate* report, QWidget* parent = nullptr);
+bool LoadReportTemplate(const QString& name, printing::ReportTemplate* report, QWidget* parent = nullptr);
 
 // Shows the print dialog for a laid-out report and prints what it confirms (copies, page
 // ranges). Returns false when cancelled or when nothing could be printed.
-bool PrintWithDialog(const report::LaidOutReport& laid, QWidget* parent = nullptr);
+bool PrintWithDialog(const printing::LaidOutReport& laid, QWidget* parent = nullptr);
 
 // Tests: receives the printer instead of the print dialog; returns whether to print.
 // The printer is set to the report's paper; a hook may send it to a PDF file.

@@ -8,7 +8,7 @@
 
 namespace syt::ui {
 
-using namespace syt::report;
+using namespace syt::printing;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
+#include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 
@@ -496,13 +497,8 @@ void ReportWindow::gridDoubleClick()
     o.mode = d.mode;
     o.period = period();  // as the bar shows it now, queried or not
     o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField).toInt() : 0;
-    if (std::unique_ptr<QDialog> detail = createDrillDown(o))
+    if (std::unique_ptr<QDialog> detail = CreateScreen(d.screen, this, ScreenArgs::fromReportOpen(o)))
         OpenModal(*detail);
-}
-
-std::unique_ptr<QDialog> ReportWindow::createDrillDown(const ReportOpen&)
-{
-    return nullptr;
 }
 
 void ReportWindow::btn14Click()

@@ -9,10 +9,9 @@
 //     class Tt_buy_hz : public ReportWindow {
 //     public:
 //         explicit Tt_buy_hz(QWidget* parent = nullptr) : ReportWindow(BuyHzDef(), {}, parent) {}
-//     protected:
-//         std::unique_ptr<QDialog> createDrillDown(const ReportOpen& open) override
-//         { return std::make_unique<Tt_buy_detail>(open, this); }
 //     };
+//
+// A summary's drill-down opens the definition's DrillDown::screen through the screen registry.
 //
 // Component names are the report window's: cxlbl5, btn14 导出, btn13 打印 (menu pm1 with N1
 // and N3), btn12 计算, btn10 帮助, cbb1, dtp1, dtp2, btn8 查询, pnl5 with lbl5, cbb2, rb1, rb2,
@@ -79,8 +78,6 @@ protected:
     void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
-    // The detail report a drill-down opens; nullptr: nothing opens.
-    virtual std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open);
     // Runs after the first query of FormShow.
     virtual void afterFirstQuery() {}
     // A toolbar button left of 导出, for screens with a button of their own.

@@ -9,9 +9,6 @@ class Tt_buy_hz : public ReportWindow {
     Q_OBJECT
 public:
     explicit Tt_buy_hz(QWidget* parent = nullptr);
-
-protected:
-    std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open) override;
 };
 
 }  // namespace syt::ui

@@ -10,9 +10,6 @@ class Tt_company_gz : public ReportWindow {
     Q_OBJECT
 public:
     explicit Tt_company_gz(QWidget* parent = nullptr);
-
-protected:
-    std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open) override;
 };
 
 }  // namespace syt::ui

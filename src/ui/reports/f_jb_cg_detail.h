@@ -9,9 +9,6 @@ class Tt_jb_cg_detail : public ReportWindow {
     Q_OBJECT
 public:
     explicit Tt_jb_cg_detail(QWidget* parent = nullptr);
-
-protected:
-    std::unique_ptr<QDialog> createDrillDown(const reports::ReportOpen& open) override;
 };
 
 }  // namespace syt::ui

@@ -9,6 +9,7 @@
 #include "ui/kit/linklabel.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/program.h"
 #include "ui/kit/shellrun.h"
 #include "ui/shell/f_gyxt.h"
 
@@ -69,6 +70,10 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Tt_main"));
     theInstance() = this;
+    SetQuitHandler([] {
+        if (Tt_main* w = instance())
+            w->quitWithoutQuestion();
+    });
     setWindowTitle(QStringLiteral("石韵通"));
     resize(1024, 700);
 

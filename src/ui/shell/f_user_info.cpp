@@ -11,6 +11,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/shellrun.h"
+#include "ui/kit/screens.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/shell/f_login.h"
@@ -19,7 +20,6 @@
 #include "ui/shell/f_user_qx.h"
 #include "ui/shell/f_user_wh.h"
 #include "ui/shell/main_menu.h"
-#include "ui/shell/screens.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -484,13 +484,10 @@ std::optional<EmployeeChoice> PickEmployee(EmployeePickerMode mode, QWidget* ope
 
 void RegisterEmployeeScreens()
 {
-    RegisterScreen(QStringLiteral("N105Click"), [](QWidget* p, int mode) {
-        return std::make_unique<Tt_user_info>(mode > 0 ? EmployeePickerMode(mode) : EmployeePickerMode::List, p);
+    RegisterScreen(QStringLiteral("Tt_user_info"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_user_info>(a.mode > 0 ? EmployeePickerMode(a.mode) : EmployeePickerMode::List, p);
     });
-    RegisterScreen(QStringLiteral("N101Click"), [](QWidget* p, int) { return std::make_unique<Tt_mm>(p); });
-    RegisterScreen(QStringLiteral("N104Click"), [](QWidget* p, int mode) {
-        return std::make_unique<Tt_flwh>(mode > 0 ? mode : int(CategoryEditorMode::Warehouses), p);
-    });
+    RegisterScreen(QStringLiteral("Tt_mm"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_mm>(p); });
     SetLoginUserPicker([](QWidget* parent, QString* userbh, QString* name) {
         const std::optional<EmployeeChoice> c = PickEmployee(EmployeePickerMode::Login, parent);
         if (!c)

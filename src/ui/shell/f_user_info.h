@@ -98,7 +98,7 @@ private:
 // Opens the picker in the mode and returns the chosen employee.
 std::optional<EmployeeChoice> PickEmployee(EmployeePickerMode mode, QWidget* opener);
 
-// Enables the menu entries 用户管理, 修改密码 and 仓库维护 and the login's 选择账户.
+// Registers 用户管理 (Tt_user_info) and 修改密码 (Tt_mm), and the login's 选择账户.
 void RegisterEmployeeScreens();
 
 }  // namespace syt::ui

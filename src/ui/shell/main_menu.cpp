@@ -5,6 +5,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/shell/f_main.h"
+#include "ui/kit/screens.h"
 #include "ui/shell/screens.h"
 
 #include <QAbstractButton>
@@ -122,7 +123,7 @@ bool MenuEntryAvailable(const QString& handler)
         return false;
     if (hostActions().contains(handler))
         return true;
-    return e->action == MenuAction::Screen && ScreenRegistered(handler);
+    return e->action == MenuAction::Screen && ScreenRegistered(e->screen);
 }
 
 bool RightCheck(const QString& right, RefusalWording wording, QWidget* parent)
@@ -158,10 +159,9 @@ void RunMenuEntry(const QString& handler, QWidget* parent)
             action();
             return;
         }
-        const ScreenFactory factory = ScreenFor(handler);
-        if (!factory)
-            return;
-        const std::unique_ptr<QDialog> screen = factory(parent, e->mode);
+        ScreenArgs args;
+        args.mode = e->mode;
+        const std::unique_ptr<QDialog> screen = CreateScreen(e->screen, parent, args);
         if (screen)
             OpenModal(*screen);
     } catch (const DbError& err) {

@@ -1,39 +1,22 @@
 #include "ui/shell/screens.h"
 
-#include "ui/reports/purchase_screens.h"
+#include "ui/admin/screens.h"
+#include "ui/documents/screens.h"
+#include "ui/finance/screens.h"
+#include "ui/kit/screens.h"
+#include "ui/masterdata/screens.h"
+#include "ui/pos/screens.h"
+#include "ui/reports/screens.h"
 #include "ui/shell/f_user_info.h"
 #include "ui/shell/f_user_qx.h"
-
-#include <QHash>
+#include "ui/stock/screens.h"
 
 namespace syt::ui {
 
-namespace {
-QHash<QString, ScreenFactory>& registry()
+void RegisterShellScreens()
 {
-    static QHash<QString, ScreenFactory> r;
-    return r;
-}
-}  // namespace
-
-void RegisterScreen(const QString& handler, ScreenFactory factory)
-{
-    registry().insert(handler, std::move(factory));
-}
-
-void UnregisterScreen(const QString& handler)
-{
-    registry().remove(handler);
-}
-
-bool ScreenRegistered(const QString& handler)
-{
-    return registry().contains(handler);
-}
-
-ScreenFactory ScreenFor(const QString& handler)
-{
-    return registry().value(handler);
+    RegisterScreen(QStringLiteral("Tt_user_qx"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_user_qx>(p); });
+    RegisterEmployeeScreens();  // also the login's account choice
 }
 
 void RegisterBuiltinScreens()
@@ -42,10 +25,14 @@ void RegisterBuiltinScreens()
     if (done)
         return;
     done = true;
-    // One line per screen, or per module's own registration.
-    RegisterScreen(QStringLiteral("N112Click"), [](QWidget* p, int) { return std::make_unique<Tt_user_qx>(p); });
-    RegisterEmployeeScreens();  // also the login's account choice
-    RegisterPurchaseReportScreens();
+    RegisterShellScreens();
+    RegisterMasterdataScreens();
+    RegisterDocumentScreens();
+    RegisterStockScreens();
+    RegisterFinanceScreens();
+    RegisterPosScreens();
+    RegisterReportScreens();
+    RegisterAdminScreens();
 }
 
 }  // namespace syt::ui

@@ -15,9 +15,7 @@
 #include "ui/reports/f_buy_hz.h"
 #include "ui/reports/f_company_gz.h"
 #include "ui/reports/f_jb_cg_detail.h"
-#include "ui/reports/purchase_screens.h"
-#include "ui/shell/main_menu.h"
-#include "ui/shell/screens.h"
+#include "ui/reports/screens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +75,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
+        RegisterReportScreens();  // the drill-downs open their detail by class name
         previousClock = ReportWindow::SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
         // 张三, who holds no right until a test grants it.
         Session::current().userid = 2;
@@ -414,24 +413,4 @@ TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
     EXPECT_EQ(boxes, (QStringList{"供应商采购汇总 3 1", "供应商采购汇总 3 0"}));
     ReportWindow::SetHelpBoxHandler(previous);
     SetProgramStarter(previousStarter);
-}
-
-TEST_F(ReportWindowTest, MenuEntriesOpenThePurchaseScreens)
-{
-    RegisterPurchaseReportScreens();
-    for (const char* h : {"N506Click", "N502Click", "N509Click", "N523Click"})
-        EXPECT_TRUE(ScreenRegistered(QString::fromLatin1(h))) << h;
-    grant("采购进货明细");
-    int mode = 0;
-    OpenCapture cap([&](QDialog& s) {
-        if (auto* d = dynamic_cast<Tt_buy_detail*>(&s))
-            mode = d->openArgs().mode;
-        return int(QDialog::Rejected);
-    });
-    RunMenuEntry("N502Click");
-    EXPECT_EQ(cap.opened(), QStringList{"Tt_buy_detail"});
-    EXPECT_EQ(mode, 1);
-    MsgCapture msgs;
-    RunMenuEntry("N523Click");  // 张三 lacks 经办人采购汇总
-    EXPECT_EQ(msgs.texts(), QStringList{"您没有[经办人采购汇总]权限，请联系系统管理员赋予权限"});
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/screens.h"
 #include "ui/kit/report_print.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/shell/f_login.h"
@@ -48,8 +49,8 @@ protected:
     void TearDown() override
     {
         SetLoginUserPicker({});
-        for (const char* h : {"N101Click", "N104Click", "N105Click"})
-            UnregisterScreen(QLatin1String(h));
+        for (const char* c : {"Tt_mm", "Tt_user_info"})
+            UnregisterScreen(QLatin1String(c));
         ShopTest::TearDown();
     }
     static void loginAs(int userid, const QString& name)
@@ -174,8 +175,8 @@ TEST_F(EmployeeScreensTest, LoginChoosesAnAccountThroughThePicker)
 {
     addEmployee(QStringLiteral("李四"), QStringLiteral("004"));
     RegisterEmployeeScreens();
-    for (const char* h : {"N101Click", "N104Click", "N105Click"})
-        EXPECT_TRUE(ScreenRegistered(QLatin1String(h))) << h;
+    for (const char* c : {"Tt_mm", "Tt_user_info"})
+        EXPECT_TRUE(ScreenRegistered(QLatin1String(c))) << c;
     EXPECT_TRUE(MenuEntryAvailable(QStringLiteral("N105Click")));
 
     OpenCapture opened([this](QDialog& d) {
@@ -366,7 +367,7 @@ TEST_F(EmployeeScreensTest, PrintMenuPrintsTheListWithoutPasswords)
         texts << a->text();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("<员工信息表>设计"), QStringLiteral("<员工联系表>设计"), QString(),
                                   QStringLiteral("<员工信息表>打印"), QStringLiteral("<员工联系表>打印")}));
-    const report::ReportData rows = GridRows(*f.employeeGrid());
+    const printing::ReportData rows = GridRows(*f.employeeGrid());
     EXPECT_FALSE(f.employeeGrid()->rows()->fields().contains(QStringLiteral("pass"), Qt::CaseInsensitive));
     EXPECT_EQ(f.employeeGrid()->rowCount(), 2);
 

@@ -3,6 +3,8 @@
 #include "support/fixtures.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/screens.h"
 #include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/screens.h"
@@ -10,7 +12,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMainWindow>
-#include <QScrollArea>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QToolBar>
@@ -23,12 +24,12 @@ using namespace syt::ui;
 
 namespace {
 
-// Stands in for screens that later issues build; remembers the open mode it was given.
+// Stands in for screens that later issues build; remembers its class and open mode.
 class Tt_stub : public QDialog {
     Q_OBJECT
 public:
-    Tt_stub(QWidget* parent, QString handler, int mode) : QDialog(parent), handler(std::move(handler)), mode(mode) {}
-    QString handler;
+    Tt_stub(QWidget* parent, QString screen, int mode) : QDialog(parent), screen(std::move(screen)), mode(mode) {}
+    QString screen;
     int mode;
 };
 
@@ -74,11 +75,11 @@ protected:
     {
         RegisterBuiltinScreens();  // the screens built so far stay themselves
         for (const MenuItem& m : MainMenuItems()) {
-            if (m.kind != MenuItem::Entry || m.action != MenuAction::Screen || ScreenRegistered(m.handler))
+            if (m.kind != MenuItem::Entry || m.action != MenuAction::Screen || ScreenRegistered(m.screen))
                 continue;
-            const QString h = m.handler;
-            RegisterScreen(h, [h](QWidget* p, int mode) { return std::make_unique<Tt_stub>(p, h, mode); });
-            stubs << h;
+            const QString c = m.screen;
+            RegisterScreen(c, [c](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_stub>(p, c, a.mode); });
+            stubs << c;
         }
     }
     void loginAs(int userid, const char* name)
@@ -145,7 +146,7 @@ TEST_F(MenuTest, BuildsEveryItemAndDisablesWhatIsNotBuilt)
             continue;
         EXPECT_EQ(a, action(m.handler)) << qPrintable(m.handler);
         const bool built = m.handler == QLatin1String("N100Click") || m.handler == QLatin1String("N607Click") ||
-                           (m.action == MenuAction::Screen && ScreenRegistered(m.handler));
+                           (m.action == MenuAction::Screen && ScreenRegistered(m.screen));
         EXPECT_EQ(a->isEnabled(), built) << qPrintable(m.caption);
         if (!built) {
             EXPECT_TRUE(a->toolTip().contains(NotBuiltText())) << qPrintable(m.caption);
@@ -240,13 +241,13 @@ TEST_F(MenuTest, ButtonsRefuseExactlyWhenTheirEntryRefuses)
     loginAs(2, "王五");
     MsgCapture msgs;
     QStringList ran;
-    // A stub names its entry; a screen already built is known by its class.
+    // A stub names the class it stands in for.
     OpenCapture opened([&ran](QDialog& d) {
         const auto* stub = qobject_cast<Tt_stub*>(&d);
-        ran << (stub ? stub->handler : ScreenClassName(d));
+        ran << (stub ? stub->screen : ScreenClassName(d));
         return int(QDialog::Rejected);
     });
-    auto opens = [this](const MenuItem* e) { return stubs.contains(e->handler) ? e->handler : e->screen; };
+    auto opens = [](const MenuItem* e) { return e->screen; };
     for (const MenuButton& b : MenuButtons()) {
         const MenuItem* e = FindMenuEntry(b.handler);
         if (e->action != MenuAction::Screen)
@@ -305,10 +306,10 @@ TEST_F(MenuTest, ChangingTheOperatorAsksFirst)
 
 TEST_F(MenuTest, ErrorsOfAScreenAreShownAndTheWindowGoesOn)
 {
-    RegisterScreen(QStringLiteral("N103Click"), [](QWidget*, int) -> std::unique_ptr<QDialog> {
+    RegisterScreen(QStringLiteral("Tt_goods_info"), [](QWidget*, const ScreenArgs&) -> std::unique_ptr<QDialog> {
         throw DbError(QStringLiteral("no such table: t_goods_info"));
     });
-    stubs << QStringLiteral("N103Click");
+    stubs << QStringLiteral("Tt_goods_info");
     build();
     loginAs(1, "系统管理员");
     MsgCapture msgs;
@@ -379,6 +380,47 @@ TEST_F(MenuTest, TheProgramsMainWindowTakesTheTable)
     w.findChild<QAction*>(QStringLiteral("btn9"))->trigger();  // 退出: the close question, Cancel
     EXPECT_EQ(msgs.last().text, QStringLiteral("您确认退出本软件吗?"));
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MenuTest, EveryBuiltEntryOpensItsOwnScreen)
+{
+    RegisterBuiltinScreens();
+    build();
+    loginAs(2, "王五");
+    for (const RightNode& n : RightsTree())
+        grant(2, n.text);
+    MsgCapture msgs;
+    int checked = 0;
+    for (const MenuItem& m : MainMenuItems()) {
+        if (m.kind != MenuItem::Entry || m.action != MenuAction::Screen || !ScreenRegistered(m.screen))
+            continue;
+        OpenCapture opened;
+        RunMenuEntry(m.handler, &window);
+        EXPECT_EQ(opened.opened(), QStringList({m.screen})) << qPrintable(m.handler);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(msgs.count(), 0) << qPrintable(msgs.texts().join(u'|'));
+}
+
+TEST_F(MenuTest, PurchaseReportEntriesPassTheirModeAndRight)
+{
+    RegisterBuiltinScreens();
+    build();
+    loginAs(2, "王五");
+    grant(2, QStringLiteral("采购进货明细"));
+    int mode = 0;
+    OpenCapture cap([&](QDialog& s) {
+        if (auto* d = dynamic_cast<ReportWindow*>(&s))
+            mode = d->openArgs().mode;
+        return int(QDialog::Rejected);
+    });
+    RunMenuEntry(QStringLiteral("N502Click"), &window);
+    EXPECT_EQ(cap.opened(), QStringList{QStringLiteral("Tt_buy_detail")});
+    EXPECT_EQ(mode, 1);
+    MsgCapture msgs;
+    RunMenuEntry(QStringLiteral("N523Click"), &window);  // 王五 lacks 经办人采购汇总
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("您没有[经办人采购汇总]权限，请联系系统管理员赋予权限")});
 }
 
 #include "menu_test.moc"

@@ -1,0 +1,56 @@
+#include "ui/kit/screens.h"
+
+#include <QHash>
+
+namespace syt::ui {
+
+namespace {
+QHash<QString, ScreenFactory>& registry()
+{
+    static QHash<QString, ScreenFactory> r;
+    return r;
+}
+}  // namespace
+
+reports::ReportOpen ScreenArgs::reportOpen() const
+{
+    reports::ReportOpen o;
+    o.mode = mode > 0 ? mode : 1;
+    o.period = period;
+    o.key = key;
+    o.callerEntry = callerEntry;
+    return o;
+}
+
+ScreenArgs ScreenArgs::fromReportOpen(const reports::ReportOpen& open)
+{
+    ScreenArgs a;
+    a.mode = open.mode;
+    a.period = open.period;
+    a.key = open.key;
+    a.callerEntry = open.callerEntry;
+    return a;
+}
+
+void RegisterScreen(const QString& screenClass, ScreenFactory factory)
+{
+    registry().insert(screenClass, std::move(factory));
+}
+
+void UnregisterScreen(const QString& screenClass)
+{
+    registry().remove(screenClass);
+}
+
+bool ScreenRegistered(const QString& screenClass)
+{
+    return registry().contains(screenClass);
+}
+
+std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* parent, const ScreenArgs& args)
+{
+    const ScreenFactory f = registry().value(screenClass);
+    return f ? f(parent, args) : nullptr;
+}
+
+}  // namespace syt::ui
