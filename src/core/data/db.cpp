@@ -465,4 +465,10 @@ void Transaction::rollback()
         m_db.execScript(QStringLiteral("ROLLBACK"));
 }
 
+void RequireTransaction(const Db& db, const QString& step)
+{
+    if (!db.inTransaction())
+        throw DbError(QStringLiteral("%1 必须在过账事务中执行").arg(step));
+}
+
 }  // namespace syt

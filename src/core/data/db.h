@@ -90,7 +90,7 @@ public:
     Query& exec();
 
     bool next();
-    // Reads every remaining row into memory and returns the number (a record count).
+    // The result's columns (names and types) of the executed statement.
     QSqlRecord record() const { return m_query.record(); }
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
@@ -121,6 +121,12 @@ private:
 
 // BEGIN IMMEDIATE takes the write lock at once, so numbers drawn inside are unique
 // across program instances. Rolls back unless commit() ran. Never nested.
+//
+// How postings compose: the operation the user started (a posting, a save, a settlement)
+// owns the one Transaction. The shared steps it calls (stock, statistics, settlement, cash
+// book, accounts) never open or commit one; they call RequireTransaction first, so a step
+// run outside a posting refuses before writing anything, and a failure in any step leaves
+// the owner's destructor to roll the whole back.
 class Transaction {
 public:
     explicit Transaction(Db& db);
@@ -134,5 +140,8 @@ private:
     Db& m_db;
     bool m_open = false;
 };
+
+// Throws DbError naming the step when no transaction is open on db.
+void RequireTransaction(const Db& db, const QString& step);
 
 }  // namespace syt

@@ -108,6 +108,43 @@ TEST_F(DbTest, TransactionsCommitRollBackAndDoNotNest)
     EXPECT_FALSE(db().inTransaction());
 }
 
+namespace {
+// A shared step as the posting engine writes them: it needs its caller's transaction.
+void logStep(Db& db, const QString& text)
+{
+    RequireTransaction(db, QStringLiteral("写日志"));
+    db.exec(QStringLiteral("insert into t_log(czzy) values(:t)"), {{QStringLiteral(":t"), text}});
+}
+}  // namespace
+
+TEST_F(DbTest, SharedStepsJoinTheOwnersTransactionOnly)
+{
+    // On its own a step refuses before writing.
+    EXPECT_THROW(logStep(db(), QStringLiteral("alone")), DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 0);
+
+    // A failure in the second step of a posting rolls back the first as well.
+    try {
+        Transaction t(db());
+        logStep(db(), QStringLiteral("first"));
+        logStep(db(), QStringLiteral("second"));
+        db().exec(QStringLiteral("insert into no_such_table values(1)"));
+        t.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 0);
+    EXPECT_FALSE(db().inTransaction());
+
+    // Committed by its owner, every step stands.
+    {
+        Transaction t(db());
+        logStep(db(), QStringLiteral("first"));
+        logStep(db(), QStringLiteral("second"));
+        t.commit();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(czzy) from t_log")).toString(), QStringLiteral("first,second"));
+}
+
 TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
 {
     Db other(QStringLiteral("t-other-writer"));
