@@ -3,6 +3,8 @@
 // live file), restore from a copy, and compacting. The screens resolve folders and names
 // here and show their own words for failures.
 
+#include "core/util/error.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -14,13 +16,9 @@ class Db;
 
 namespace syt::admin {
 
-class BackupError : public std::runtime_error {
+class BackupError : public Error {
 public:
-    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // "yyyy-MM-dd hh-mm-ss".

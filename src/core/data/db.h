@@ -1,6 +1,8 @@
 #pragma once
 // The one database connection and the small query layer every module uses.
 
+#include "core/util/error.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,14 +18,9 @@ struct sqlite3;
 namespace syt {
 
 // Any database failure: connection, SQL, constraint. Carries the driver's text.
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 using Params = QVector<std::pair<QString, QVariant>>;

@@ -2,6 +2,7 @@
 // The search bar of the detail reports: a search key (the column searched), fuzzy or exact
 // matching, and the key remembered per screen in config.ini [CHAXUN].
 
+#include "core/util/error.h"
 #include "core/data/db.h"
 
 #include <QString>
@@ -13,14 +14,9 @@ namespace syt::reports {
 
 // Input the report cannot turn into a statement (a goods code that is no integer). The
 // message is shown as it stands.
-class ReportInputError : public std::runtime_error {
+class ReportInputError : public Error {
 public:
-    explicit ReportInputError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 struct SearchKey {

@@ -124,9 +124,9 @@ void CodeTreeEditor::rebuild()
                 auto* item = new QTreeWidgetItem(m_tree, {n.name});
                 addNodes(item, n.children);
             }
-        } catch (const DbError& e) {
+        } catch (const std::exception& e) {
             m_tree->clear();
-            showError(e.message());
+            ShowError(e, this);
         }
     }
     m_tree->expandAll();
@@ -172,8 +172,8 @@ void CodeTreeEditor::showNode(QTreeWidgetItem* item)
     if (m_table) {
         try {
             remark = CodeRemark(Db::main(), *m_table, m_name->text().trimmed());
-        } catch (const DbError& e) {
-            showError(e.message());
+        } catch (const std::exception& e) {
+            ShowError(e, this);
         }
     }
     m_remark->setText(remark);
@@ -201,11 +201,6 @@ void CodeTreeEditor::arm(QPushButton* b, bool on)
         b->setStyleSheet(QString());
     }
     (b == m_add ? m_addArmed : m_modifyArmed) = on;
-}
-
-void CodeTreeEditor::showError(const QString& text)
-{
-    Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, this);
 }
 
 bool CodeTreeEditor::apply(const CodeEditResult& r, QPushButton* button)
@@ -237,8 +232,8 @@ void CodeTreeEditor::addClick()
         return;
     try {
         apply(AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text()), m_add);
-    } catch (const DbError& e) {
-        showError(e.message());
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
 }
 
@@ -258,8 +253,8 @@ void CodeTreeEditor::modifyClick()
     try {
         apply(ModifyCodeNode(Db::main(), *m_table, m_oldName, m_name->text(), m_parent->text(), m_remark->text()),
               m_modify);
-    } catch (const DbError& e) {
-        showError(e.message());
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
 }
 
@@ -277,8 +272,8 @@ void CodeTreeEditor::deleteClick()
             m_remark->clear();
         }
         apply(r, m_delete);
-    } catch (const DbError& e) {
-        showError(e.message());
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
 }
 

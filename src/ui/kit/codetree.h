@@ -98,7 +98,6 @@ private:
     void arm(QPushButton* b, bool on);
     // Shows the result's message, applies it to the buttons and boxes; true when stored.
     bool apply(const CodeEditResult& r, QPushButton* button);
-    void showError(const QString& text);
 
     std::optional<CodeTable> m_table;
     std::function<bool()> m_guard;

@@ -412,9 +412,9 @@ bool Grid::loadStatement(const QString& sql, const Params& params)
         q.bind(params).exec();
         load(q);
         return true;
-    } catch (const DbError& e) {
+    } catch (const std::exception& e) {
         clear();
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, window());
+        ShowError(e, window());
         return false;
     }
 }

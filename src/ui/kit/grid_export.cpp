@@ -261,8 +261,8 @@ void ExportGridWithDialog(Grid& grid, QWidget* parent)
     }
     try {
         WriteExport(grid.exportTable(), file, format);
-    } catch (const ExportError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, parent);
+    } catch (const std::exception& e) {
+        ShowError(e, parent);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Export of a whole grid to Excel (.xlsx), XML, text and HTML files.
 
+#include "core/util/error.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,13 +31,9 @@ enum class ExportFormat { Unsupported, Xlsx, Xml, Text, Html };
 // By the file name's extension in upper case: .XLSX, .XML, .TXT, .HTML.
 ExportFormat ExportFormatOf(const QString& fileName);
 
-class ExportError : public std::runtime_error {
+class ExportError : public Error {
 public:
-    explicit ExportError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Error::Error;
 };
 
 // Writes the table; the file appears only when complete (an existing file is replaced

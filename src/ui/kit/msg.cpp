@@ -1,5 +1,7 @@
 #include "ui/kit/msg.h"
 
+#include "core/util/error.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QAbstractButton>
@@ -79,6 +81,27 @@ MsgButton Msg(const QString& text, const QString& caption, MsgIcon icon, MsgButt
 void ShowMessage(const QString& text, QWidget* parent)
 {
     Msg(text, QString(), QMessageBox::NoIcon, QMessageBox::Ok, parent);
+}
+
+void ShowError(const std::exception& e, QWidget* parent, const QString& prefix)
+{
+    ShowError(prefix + ErrorText(e), parent);
+}
+
+void ShowError(const QString& text, QWidget* parent)
+{
+    Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, parent);
+}
+
+bool Guarded(QWidget* parent, const std::function<void()>& fn, const QString& prefix)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(e, parent, prefix);
+    }
+    return false;
 }
 
 MsgCapture::MsgCapture(QVector<MsgButton> answers) : m_answers(std::move(answers))

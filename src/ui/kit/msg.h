@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QVector>
+#include <exception>
 #include <functional>
 
 namespace syt::ui {
@@ -29,6 +30,16 @@ MsgButton Msg(const QString& text, const QString& caption = QString(), MsgIcon i
 
 // A plain notice: the program's title as caption, no icon, OK.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
+
+// Any failure, shown the one way: a Critical box with the program's title and OK. The text
+// is the exception's own (ErrorText), after prefix when one is given ("删除员工失败：").
+void ShowError(const std::exception& e, QWidget* parent = nullptr, const QString& prefix = QString());
+void ShowError(const QString& text, QWidget* parent = nullptr);
+
+// Runs fn; whatever it throws is shown by ShowError. Returns whether fn ran to its end.
+// Button handlers wrap their body in it:
+//     connect(btn1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { save(); }); });
+bool Guarded(QWidget* parent, const std::function<void()>& fn, const QString& prefix = QString());
 
 // The answer a box gets when nobody chose one: OK, else Yes, else its first button.
 MsgButton DefaultAnswer(MsgButtons buttons);

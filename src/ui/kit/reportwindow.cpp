@@ -405,7 +405,7 @@ void ReportWindow::restoreSearchKey()
         try {
             RememberSearchKey(m_def.searchIniKey, m_def.searchKeys.first().caption);
         } catch (const std::exception& e) {
-            Msg(QString::fromStdString(e.what()), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+            ShowError(e, this);
         }
     }
 }
@@ -416,8 +416,8 @@ void ReportWindow::buildTree()
     try {
         for (const ClassNode& root : LoadClassTree(Db::main(), m_def.classTree))
             tv1->addTopLevelItem(treeItem(root));
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
     tv1->expandAll();
 }
@@ -432,7 +432,7 @@ void ReportWindow::cbb2Change()
     try {
         RememberSearchKey(m_def.searchIniKey, cbb2->currentText());
     } catch (const std::exception& e) {
-        Msg(QString::fromStdString(e.what()), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+        ShowError(e, this);
     }
     cxtxtdt1->clear();
     cxtxtdt1->setFocus();
@@ -468,9 +468,9 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     ReportStatement st;
     try {
         st = m_def.statement(r);
-    } catch (const ReportInputError& e) {
+    } catch (const std::exception& e) {
         m_grid->clear();
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+        ShowError(e, this);
         return false;
     }
     if (!st.run)
@@ -489,8 +489,8 @@ void ReportWindow::gridDoubleClick()
             ShowMessage(RefusalText(d.right, d.wording), this);
             return;
         }
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
         return;
     }
     ReportOpen o;

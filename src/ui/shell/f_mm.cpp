@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/masterdata/employees.h"
 #include "core/shell/session.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 
 #include <QGroupBox>
@@ -40,23 +41,11 @@ Tt_mm::Tt_mm(QWidget* parent) : Tt_base_1(parent)
     nl->addWidget(m_cxtxtdt2);
     nl->addWidget(m_cxtxtdt3);
 
-    m_btn1 = new QPushButton(QStringLiteral("保存"), this);
-    m_btn1->setObjectName(QStringLiteral("btn1"));
-    m_btn2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    m_btn2->setObjectName(QStringLiteral("btn2"));
-    for (QPushButton* b : {m_btn1, m_btn2})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btn1);
-    buttons->addWidget(m_btn2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(oldBox);
     layout->addWidget(newBox);
-    layout->addLayout(buttons);
-
-    connect(m_btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
-    connect(m_btn2, &QPushButton::clicked, this, &QDialog::close);
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
 }
 
 void Tt_mm::FormShow()
@@ -71,9 +60,7 @@ bool Tt_mm::btn1Click()
         r = ChangePassword(Db::main(), Session::current().userid, m_cxtxtdt1->text(), m_cxtxtdt2->text(),
                            m_cxtxtdt3->text());
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const DbError*>(&e);
-        Msg(db ? db->message() : QString::fromLocal8Bit(e.what()), QString(), QMessageBox::Critical, QMessageBox::Ok,
-            this);
+        ShowError(e, this);
         return false;
     }
     ShowMessage(r.message, this);

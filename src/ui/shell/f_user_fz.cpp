@@ -96,8 +96,8 @@ void Tt_user_fz::FormShow()
                 m_cxtxtdt3->setText(c->bz);
             }
         }
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
     m_cxtxtdt1->setFocus();
 }
@@ -123,8 +123,8 @@ void Tt_user_fz::btn1Click()
             ModifyContact(Db::main(), c);
         }
         ++m_saved;
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
 }
 

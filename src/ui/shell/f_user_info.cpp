@@ -381,8 +381,8 @@ void Tt_user_info::btn7Click()
         return;
     try {
         DeleteEmployee(Db::main(), currentUserId());
-    } catch (const DbError& e) {
-        Msg(QStringLiteral("删除员工失败：") + e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("删除员工失败："));
         return;
     }
     reload();
@@ -399,8 +399,8 @@ void Tt_user_info::btn2Click()
     try {
         Tt_user_qx f(this);
         OpenModal(f);
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
     }
 }
 
@@ -437,8 +437,8 @@ void Tt_user_info::btn17Click()
         return;
     try {
         DeleteContact(Db::main(), m_contacts->currentValue(QStringLiteral("ID")).toInt());
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
         return;
     }
     loadContacts(m_lastContacts);

@@ -156,8 +156,8 @@ bool Tt_user_qx::Save()
         return false;
     try {
         SaveRights(Db::main(), ShownUserId, checkedNames());
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
         return false;
     }
     RightsChanged = false;
@@ -184,8 +184,8 @@ void Tt_user_qx::PoliceTreeClick()
     }
     try {
         LoadUserRights(node->data(0, UserIdRole).toInt());
-    } catch (const DbError& e) {
-        Msg(e.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& e) {
+        ShowError(e, this);
         return;
     }
     m_btn1->setEnabled(true);

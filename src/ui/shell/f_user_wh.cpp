@@ -4,6 +4,7 @@
 #include "core/masterdata/employees.h"
 #include "core/shell/passwords.h"
 #include "ui/kit/datebox.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
@@ -23,27 +24,6 @@
 
 namespace syt::ui {
 
-namespace {
-
-
-QLabel* requiredMark(QWidget* parent)
-{
-    auto* l = new QLabel(QStringLiteral("*"), parent);
-    l->setStyleSheet(QStringLiteral("color: red;"));
-    l->setToolTip(QStringLiteral("必填项"));
-    return l;
-}
-
-QDoubleSpinBox* moneyBox(QWidget* parent, const char* name)
-{
-    auto* b = named(new QDoubleSpinBox(parent), name);
-    b->setDecimals(2);
-    b->setRange(-1e9, 1e9);
-    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return b;
-}
-
-}  // namespace
 
 Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
     : Tt_base_1(parent), m_mode(mode), m_userid(userid)
@@ -53,87 +33,47 @@ Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
     resize(560, 380);
 
     auto* basic = named(new QGroupBox(QStringLiteral("基础信息"), this), "grp1");
-    m_cxtxtdt1 = named(new QLineEdit(basic), "cxtxtdt1");
-    m_cbb2 = named(new QLineEdit(basic), "cbb2");
-    m_cbb2->setReadOnly(true);  // filled by the department picker only
     m_btn8 = named(new QPushButton(QStringLiteral("..."), basic), "btn8");
     m_btn8->setToolTip(QStringLiteral("模糊查询"));
     m_btn8->setAutoDefault(false);
     m_btn8->setFocusPolicy(Qt::NoFocus);
-    m_cbb1 = named(new QComboBox(basic), "cbb1");
+    FormRows rows(basic);
+    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("联系人"), "cxtxtdt1", Required);
+    m_cbb2 = rows.add<QLineEdit>(QStringLiteral("部门"), "cbb2", Required, m_btn8);
+    m_cbb2->setReadOnly(true);  // filled by the department picker only
+    m_cbb1 = rows.add<QComboBox>(QStringLiteral("性别"), "cbb1");
     m_cbb1->addItems({QStringLiteral("男"), QStringLiteral("女")});
     m_cbb1->setCurrentIndex(-1);
-    m_cxclcdt1 = named(new QSpinBox(basic), "cxclcdt1");
+    m_cxclcdt1 = rows.add<QSpinBox>(QStringLiteral("年龄"), "cxclcdt1");
     m_cxclcdt1->setRange(0, 200);
     m_cxclcdt1->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_cxtxtdt2 = named(new QLineEdit(basic), "cxtxtdt2");
-    m_cxdtdt1 = named(new DateBox(basic), "cxdtdt1");
-    m_cbb3 = named(new QComboBox(basic), "cbb3");
+    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("身份证号"), "cxtxtdt2");
+    m_cxdtdt1 = rows.add<DateBox>(QStringLiteral("出生日期"), "cxdtdt1");
+    m_cbb3 = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
     m_cbb3->setEditable(true);
-    m_cxtxtdt4 = named(new QLineEdit(basic), "cxtxtdt4");
-
-    auto* bg = new QGridLayout(basic);
-    int row = 0;
-    auto line = [&](const QString& caption, QWidget* w, bool required, QWidget* extra = nullptr) {
-        bg->addWidget(new QLabel(caption, basic), row, 0);
-        if (extra) {
-            auto* h = new QHBoxLayout;
-            h->addWidget(w, 1);
-            h->addWidget(extra);
-            bg->addLayout(h, row, 1);
-        } else {
-            bg->addWidget(w, row, 1);
-        }
-        if (required)
-            bg->addWidget(requiredMark(basic), row, 2);
-        ++row;
-    };
-    line(QStringLiteral("联系人"), m_cxtxtdt1, true);
-    line(QStringLiteral("部门"), m_cbb2, true, m_btn8);
-    line(QStringLiteral("性别"), m_cbb1, false);
-    line(QStringLiteral("年龄"), m_cxclcdt1, false);
-    line(QStringLiteral("身份证号"), m_cxtxtdt2, false);
-    line(QStringLiteral("出生日期"), m_cxdtdt1, false);
-    line(QStringLiteral("职务"), m_cbb3, false);
-    line(QStringLiteral("编号"), m_cxtxtdt4, true);
+    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("编号"), "cxtxtdt4", Required);
 
     auto* other = named(new QGroupBox(QStringLiteral("其他情况"), this), "grp2");
-    m_cxclcdt2 = moneyBox(other, "cxclcdt2");
-    m_cxclcdt3 = moneyBox(other, "cxclcdt3");
-    m_cxtxtdt3 = named(new QLineEdit(other), "cxtxtdt3");
-    m_cxdtdt2 = named(new DateBox(other), "cxdtdt2");
-    auto* og = new QGridLayout(other);
-    og->addWidget(new QLabel(QStringLiteral("基本工资"), other), 0, 0);
-    og->addWidget(m_cxclcdt2, 0, 1);
-    og->addWidget(new QLabel(QStringLiteral("津贴"), other), 1, 0);
-    og->addWidget(m_cxclcdt3, 1, 1);
-    og->addWidget(new QLabel(QStringLiteral("备注"), other), 2, 0);
-    og->addWidget(m_cxtxtdt3, 2, 1);
-    og->addWidget(new QLabel(QStringLiteral("上岗日期"), other), 3, 0);
-    og->addWidget(m_cxdtdt2, 3, 1);
-    og->setRowStretch(4, 1);
+    FormRows others(other);
+    m_cxclcdt2 = others.add(QStringLiteral("基本工资"), MoneyBox(other, "cxclcdt2"));
+    m_cxclcdt3 = others.add(QStringLiteral("津贴"), MoneyBox(other, "cxclcdt3"));
+    m_cxtxtdt3 = others.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    m_cxdtdt2 = others.add<DateBox>(QStringLiteral("上岗日期"), "cxdtdt2");
+    others.stretch();
 
     m_lbl1 = named(new QLabel(this), "lbl1");
     m_lbl1->setStyleSheet(QStringLiteral("color: red;"));
-    m_btn1 = named(new QPushButton(QStringLiteral("保存"), this), "btn1");
-    m_btn2 = named(new QPushButton(QStringLiteral("退出(Esc)"), this), "btn2");
-    for (QPushButton* b : {m_btn1, m_btn2})
-        b->setAutoDefault(false);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(basic, 1);
     groups->addWidget(other, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_lbl1, 1);
-    buttons->addWidget(m_btn1);
-    buttons->addWidget(m_btn2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
-    layout->addLayout(buttons);
-
-    connect(m_btn1, &QPushButton::clicked, this, &Tt_user_wh::btn1Click);
-    connect(m_btn2, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_btn8, &QPushButton::clicked, this, &Tt_user_wh::btn8Click);
+    layout->addLayout(ButtonBar(this,
+                                {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
+                                 {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}},
+                                m_lbl1));
+    OnClick(m_btn8, [this] { btn8Click(); });
 }
 
 void Tt_user_wh::FormShow()
@@ -148,8 +88,8 @@ void Tt_user_wh::FormShow()
     std::optional<Employee> e;
     try {
         e = LoadEmployee(Db::main(), m_userid);
-    } catch (const DbError& err) {
-        Msg(err.message(), QString(), QMessageBox::Critical, QMessageBox::Ok, this);
+    } catch (const std::exception& err) {
+        ShowError(err, this);
     }
     if (!e)
         return;
@@ -211,9 +151,7 @@ void Tt_user_wh::btn1Click()
             r = m_mode == EmployeeEditMode::Add ? AddEmployee(Db::main(), e, HashPassword(DefaultPassword()))
                                                 : ModifyEmployee(Db::main(), e);
         } catch (const std::exception& err) {
-            const auto* db = dynamic_cast<const DbError*>(&err);
-            Msg(db ? db->message() : QString::fromLocal8Bit(err.what()), QString(), QMessageBox::Critical,
-                QMessageBox::Ok, this);
+            ShowError(err, this);
             return;
         }
     }

@@ -30,11 +30,6 @@ QHash<QString, std::function<void()>>& hostActions()
     return a;
 }
 
-void showError(const QString& text, QWidget* parent)
-{
-    Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, parent);
-}
-
 const MenuButton* findButton(const QString& name)
 {
     for (const MenuButton& b : MenuButtons())
@@ -131,8 +126,8 @@ bool RightCheck(const QString& right, RefusalWording wording, QWidget* parent)
     try {
         if (HasRight(Db::main(), Session::current().userid, right))
             return true;
-    } catch (const DbError& e) {
-        showError(e.message(), parent);
+    } catch (const std::exception& e) {
+        ShowError(e, parent);
         return false;
     }
     ShowMessage(RefusalText(right, wording), parent);
@@ -164,10 +159,8 @@ void RunMenuEntry(const QString& handler, QWidget* parent)
         const std::unique_ptr<QDialog> screen = CreateScreen(e->screen, parent, args);
         if (screen)
             OpenModal(*screen);
-    } catch (const DbError& err) {
-        showError(err.message(), parent);
     } catch (const std::exception& err) {
-        showError(QString::fromUtf8(err.what()), parent);
+        ShowError(err, parent);
     }
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// The program's own failures carry a text for the user (Chinese, shown as it stands).
+
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+namespace syt {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The text to show for any exception: the program's own message, else what() as UTF-8.
+inline QString ErrorText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace syt
