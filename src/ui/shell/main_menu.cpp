@@ -121,19 +121,6 @@ bool MenuEntryAvailable(const QString& handler)
     return e->action == MenuAction::Screen && ScreenRegistered(e->screen);
 }
 
-bool RightCheck(const QString& right, RefusalWording wording, QWidget* parent)
-{
-    try {
-        if (HasRight(Db::main(), Session::current().userid, right))
-            return true;
-    } catch (const std::exception& e) {
-        ShowError(e, parent);
-        return false;
-    }
-    ShowMessage(RefusalText(right, wording), parent);
-    return false;
-}
-
 void RunMenuEntry(const QString& handler, QWidget* parent)
 {
     const MenuItem* e = FindMenuEntry(handler);
@@ -144,24 +131,21 @@ void RunMenuEntry(const QString& handler, QWidget* parent)
             action();
         return;
     }
-    try {
-        const EntryCheck c = CheckMenuEntry(Db::main(), Session::current(), *e);
-        if (!c.allowed) {
-            ShowMessage(c.refusal, parent);
+    if (const auto action = hostActions().value(handler)) {
+        try {
+            const EntryCheck c = CheckMenuEntry(Db::main(), Session::current(), *e);
+            if (!c.allowed) {
+                ShowMessage(c.refusal, parent);
+                return;
+            }
+        } catch (const std::exception& err) {
+            ShowError(err, parent);
             return;
         }
-        if (const auto action = hostActions().value(handler)) {
-            action();
-            return;
-        }
-        ScreenArgs args;
-        args.mode = e->mode;
-        const std::unique_ptr<QDialog> screen = CreateScreen(e->screen, parent, args);
-        if (screen)
-            OpenModal(*screen);
-    } catch (const std::exception& err) {
-        ShowError(err, parent);
+        action();
+        return;
     }
+    RunScreenEntry(handler, parent);
 }
 
 void RunMenuButton(const QString& name, QWidget* parent)

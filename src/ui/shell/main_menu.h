@@ -6,6 +6,7 @@
 
 #include "core/shell/menu.h"
 #include "core/shell/rights.h"
+#include "ui/kit/rightcheck.h"
 
 #include <QHash>
 #include <QString>
@@ -56,10 +57,6 @@ void RunMenuEntry(const QString& handler, QWidget* parent = nullptr);
 
 // Runs a button: its question first when it has one, then its entry.
 void RunMenuButton(const QString& name, QWidget* parent = nullptr);
-
-// The right check for screens that guard a linked screen: true when the operator holds
-// the right; otherwise the refusal has been shown.
-bool RightCheck(const QString& right, RefusalWording wording = RefusalWording::A, QWidget* parent = nullptr);
 
 // Whether the entry can run at all (a screen is registered or the window has the action).
 bool MenuEntryAvailable(const QString& handler);
