@@ -305,6 +305,7 @@ create index ix_sz_zczh on t_sz_detail(zczh);
 create index ix_sz_szxm on t_sz_detail(szxm, companyid);
 create index ix_sz_jsbseqid on t_sz_detail(jsbseqid);
 create index ix_sz_bseqid on t_sz_detail(bseqid);
+create index ix_sz_company on t_sz_detail(companyid);
 
 create table t_yh_detail(
   ID integer primary key autoincrement,
@@ -598,6 +599,8 @@ select ID, txtime, bz, mr from t_rc;
 -- ---------------------------------------------------------------- key views
 -- The next key is one more than the largest of the view. Each view also takes the keys that
 -- other rows still carry, so a new record never inherits a deleted one's leftover rows.
+-- Every part is its own max(), an index seek: SQLite does not push a max() over the view
+-- into the parts of a union.
 create view t_user_id as
 select userid from t_user_info
 union all select max(userid) from t_user_qx
@@ -609,7 +612,7 @@ union all select max(jbrid) from t_bill_detail
 union all select max(cxyid) from t_bill_detail;
 
 create view t_company_id as
-select companyid from t_company_info
+select max(companyid) as companyid from t_company_info
 union all select max(companyid) from t_company_fz
 union all select max(companyid) from t_bill_header
 union all select max(companyid) from t_bill_detail
@@ -619,7 +622,7 @@ union all select max(companyid) from t_js_detail
 union all select max(companyid) from t_sz_detail;
 
 create view t_goods_id as
-select goodsid from t_goods_info
+select max(goodsid) as goodsid from t_goods_info
 union all select max(goodsid) from t_stock
 union all select max(goodsid) from t_store
 union all select max(goodsid) from t_jxc
@@ -628,9 +631,13 @@ union all select max(goodsid) from t_packno
 union all select max(goodsid) from t_packthno
 union all select max(goodsid) from t_bill_detail;
 
+-- Every card with its member (the member editor tests a new card here), then the key parts,
+-- which carry no card: the allocator reads "where card is null", which reaches the cards'
+-- part as an index seek, and the scalar max() parts as seeks too.
 create view t_member_id as
-select memberid, card from t_member
-union all select max(memberid), null from t_bill_detail;
+select memberid, card from t_member where card is not null
+union all select (select max(memberid) from t_member), null
+union all select (select max(memberid) from t_bill_detail), null;
 
 create view t_price_cl_id as
 select jgclid from t_price_cl

@@ -5,6 +5,7 @@
 // handler by name and the login finds the user by number.
 
 #include "core/data/db.h"
+#include "core/masterdata/listsql.h"
 
 #include <QDate>
 #include <QString>
@@ -73,11 +74,6 @@ void DeleteContact(Db& db, int id);
 // Items of the education box.
 QStringList EducationLevels();
 
-// Statements of the list screens; the grids load them as they are.
-struct ListSql {
-    QString sql;
-    Params params;
-};
 
 enum class EmployeeSearch { Pinyin = 0, Code = 1, Name = 2 };
 // The texts of the search-mode box, in EmployeeSearch order.

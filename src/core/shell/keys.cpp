@@ -1,5 +1,7 @@
 #include "core/shell/keys.h"
 
+#include <optional>
+
 namespace syt {
 
 int NewUserId = 0;
@@ -32,7 +34,46 @@ int nextCounter(Db& db, const QString& sql, int goodsid)
     return 1;
 }
 
+// The statement of a view as schema.sql writes it, without its ';'.
+QString schemaView(const QString& name)
+{
+    const QString sql = Db::schemaSql();
+    const QString head = QStringLiteral("create view ") + name + QStringLiteral(" as");
+    const qsizetype start = sql.indexOf(head);
+    const qsizetype end = start < 0 ? -1 : sql.indexOf(u';', start);
+    if (end < 0)
+        throw DbError(QStringLiteral("schema.sql has no view ") + name);
+    return sql.mid(start, end - start);
+}
+
 }  // namespace
+
+void EnsureKeyViews(Db& db)
+{
+    const QStringList views = {QStringLiteral("t_company_id"), QStringLiteral("t_goods_id"), QStringLiteral("t_member_id")};
+    QStringList stale;
+    for (const QString& v : views) {
+        const QVariant current = db.scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:a"),
+                                           {{QStringLiteral(":a"), v}});
+        if (!current.isValid() || current.toString() != schemaView(v))
+            stale << v;
+    }
+    const bool indexMissing =
+        !db.scalar(QStringLiteral("select name from sqlite_master where type='index' and name='ix_sz_company'")).isValid();
+    if (stale.isEmpty() && !indexMissing)
+        return;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    if (indexMissing && db.hasTable(QStringLiteral("t_sz_detail")))
+        db.exec(QStringLiteral("create index if not exists ix_sz_company on t_sz_detail(companyid)"));
+    for (const QString& v : stale) {
+        db.exec(QStringLiteral("drop view if exists ") + v);
+        db.exec(schemaView(v));
+    }
+    if (t)
+        t->commit();
+}
 
 int NextUserId(Db& db)
 {
@@ -51,7 +92,8 @@ int NextGoodsId(Db& db)
 
 int NextMemberId(Db& db)
 {
-    return nextOf(db, QStringLiteral("select max(memberid) as id from t_member_id"), NewMemberId);
+    // The rows without a card are the view's key parts; the cards' part is not scanned.
+    return nextOf(db, QStringLiteral("select max(memberid) as id from t_member_id where card is null"), NewMemberId);
 }
 
 int NextPriceStrategyId(Db& db)

@@ -24,6 +24,11 @@ int NextPriceStrategyId(Db& db);
 int NextBillSeq(Db& db);    // document number bseqid
 int NextSettleSeq(Db& db);  // settlement number jsbseqid
 
+// Brings the key views that read each part as an index seek (and the index they need)
+// into a file whose views are older; does nothing when they are current. The login and
+// the schema upgrade run it.
+void EnsureKeyViews(Db& db);
+
 // Next value of a goods' running counter (t_packno / t_packthno), 1 when it has none.
 // The posting that uses it stores it with StorePackNo / StorePackReturnNo.
 int NextPackNo(Db& db, int goodsid);

@@ -1,6 +1,7 @@
 #include "core/shell/login.h"
 
 #include "core/data/inifile.h"
+#include "core/shell/keys.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
@@ -84,6 +85,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
                     // Tried again at the next login.
                 }
             }
+        }
+        try {
+            EnsureKeyViews(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps its older, slower key views.
         }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {

@@ -1,5 +1,7 @@
 #include "core/shell/upgrade.h"
 
+#include "core/shell/keys.h"
+
 namespace syt {
 
 namespace {
@@ -119,6 +121,7 @@ void UpgradeSchema(Db& db)
             continue;
         db.exec(QStringLiteral("alter table %1 add %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
     }
+    EnsureKeyViews(db);
     // Recorded last, so that a failed step is tried again at the next login.
     db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
     t.commit();

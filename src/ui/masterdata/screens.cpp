@@ -1,7 +1,10 @@
 #include "ui/masterdata/screens.h"
 
-#include "ui/masterdata/f_flwh.h"
 #include "ui/kit/screens.h"
+#include "ui/masterdata/f_flwh.h"
+#include "ui/masterdata/f_goods_price.h"
+#include "ui/masterdata/f_goods_price_wh.h"
+#include "ui/masterdata/f_price_cl.h"
 
 namespace syt::ui {
 
@@ -9,6 +12,19 @@ void RegisterMasterdataScreens()
 {
     RegisterScreen(QStringLiteral("Tt_flwh"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_flwh>(a.mode > 0 ? a.mode : int(CategoryEditorMode::Warehouses), p);
+    });
+    RegisterScreen(QStringLiteral("Tt_price_cl"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_price_cl>(a.mode > 0 ? a.mode : int(PriceStrategyPickerMode::GoodsPrice), p);
+    });
+    // The goods of the opener's current row: key = goodsid, values "description".
+    RegisterScreen(QStringLiteral("Tt_goods_price"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_goods_price>(a.mode > 0 ? GoodsPriceListMode(a.mode) : GoodsPriceListMode::GoodsList,
+                                                a.key.toInt(), a.values.value(QStringLiteral("description")).toString(), p);
+    });
+    RegisterScreen(QStringLiteral("Tt_goods_price_wh"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_goods_price_wh>(a.mode == 2 ? GoodsPriceEditMode::Modify : GoodsPriceEditMode::Add,
+                                                   a.key.toInt(), a.values.value(QStringLiteral("description")).toString(),
+                                                   a.values.value(QStringLiteral("priceId")).toInt(), p);
     });
 }
 

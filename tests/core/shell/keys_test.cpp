@@ -63,3 +63,37 @@ TEST_F(KeysTest, PerGoodsCounters)
     EXPECT_EQ(NextPackReturnNo(db(), 5), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_packthno")).toInt(), 1);
 }
+
+TEST_F(KeysTest, MemberKeysCoverCardsAndLinesAndTheViewStillListsEveryCard)
+{
+    db().exec(QStringLiteral("insert into t_member(memberid,card) values(4,'V4'),(9,null),(7,'V7')"));
+    EXPECT_EQ(NextMemberId(db()), 10);
+    db().exec(QStringLiteral("delete from t_member where memberid=9"));
+    EXPECT_EQ(NextMemberId(db()), 8);
+    db().exec(QStringLiteral("insert into t_bill_detail(bseqid,goodsid,memberid) values(1,1,15)"));
+    EXPECT_EQ(NextMemberId(db()), 16);
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(memberid) from (select memberid from t_member_id "
+                                         "where card is not null order by memberid)"))
+                  .toString(),
+              QStringLiteral("4,7"));
+}
+
+TEST_F(KeysTest, OlderKeyViewsAreReplacedOnce)
+{
+    // A file written before the views read each part as a seek.
+    db().execScript(QStringLiteral(
+        "drop view t_member_id; create view t_member_id as select memberid, card from t_member "
+        "union all select max(memberid), null from t_bill_detail;"
+        "drop view t_goods_id; create view t_goods_id as select goodsid from t_goods_info;"
+        "drop index ix_sz_company;"));
+    db().exec(QStringLiteral("insert into t_member(memberid,card) values(30,'V30')"));
+    db().exec(QStringLiteral("insert into t_stock(goodsid,total) values(12,1)"));
+    EnsureKeyViews(db());
+    EXPECT_EQ(NextMemberId(db()), 31);
+    EXPECT_EQ(NextGoodsId(db()), 13);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select name from sqlite_master where name='ix_sz_company'")).isValid());
+    const QString sql = db().scalar(QStringLiteral("select sql from sqlite_master where name='t_goods_id'")).toString();
+    EnsureKeyViews(db());  // current views are left alone
+    EXPECT_EQ(db().scalar(QStringLiteral("select sql from sqlite_master where name='t_goods_id'")).toString(), sql);
+    EXPECT_TRUE(sql.contains(QStringLiteral("max(goodsid) as goodsid from t_goods_info")));
+}
