@@ -1,7 +1,10 @@
 #include "core/masterdata/codetree.h"
 
+#include "core/util/pinyin.h"
+
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace syt {
@@ -24,7 +27,29 @@ CodeTableInfo info(const char* table, const char* column, const char* caption, c
     i.rootTaken = QString::fromUtf8(rootTaken);
     i.childTaken = QString::fromUtf8(childTaken);
     i.modifyTaken = QString::fromUtf8(modifyTaken);
+    i.noun = QString::fromUtf8(prefixWord);
     return i;
+}
+
+// The work tables: unposted lines of every document kind, the till's cart and held bills.
+const char* const kWorkTables[] = {"t_buy_rk", "t_buy_th",  "t_sale_ck",  "t_sale_th",   "t_buy_dd",
+                                   "t_sale_dd", "t_buy_tj", "t_sale_ls_th", "t_yd_rk",    "t_yd_ck",
+                                   "t_check_rk", "t_check_ck", "t_store_yd", "t_sale",    "t_sale_gdqd"};
+
+QVector<CodeReference> goodsAttribute(const char* column)
+{
+    QVector<CodeReference> refs;
+    const QString c = QString::fromLatin1(column);
+    const bool brand = c == QLatin1String("company");
+    const QString pym = brand ? QStringLiteral("pym") : QString();
+    refs.push_back({QStringLiteral("t_goods_info"), c, QStringLiteral("商品"), CodeReference::MasterData, pym});
+    refs.push_back({QStringLiteral("t_goods_dr"), c, QStringLiteral("待导入的商品"), CodeReference::MasterData, pym});
+    if (c != QLatin1String("class")) {
+        // Lines copy the goods' brand, size and grade; they have no class.
+        for (const char* w : kWorkTables)
+            refs.push_back({QString::fromLatin1(w), c, QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
+    }
+    return refs;
 }
 
 const char* const kClassEmpty = "\r请输入类别名称！";
@@ -158,6 +183,55 @@ QVector<CodeNode> LoadCodeTree(Db& db, CodeTable t)
     return roots;
 }
 
+const QVector<CodeReference>& CodeReferencesOf(CodeTable t)
+{
+    static const QVector<QVector<CodeReference>> refs = [] {
+        QVector<QVector<CodeReference>> r(AllCodeTables().size());
+        r[int(CodeTable::Departments)] = {
+            {QStringLiteral("t_user_info"), QStringLiteral("bm"), QStringLiteral("员工"), CodeReference::MasterData, {}},
+            {QStringLiteral("t_company_fz"), QStringLiteral("bm"), QStringLiteral("往来单位联系人"), CodeReference::MasterData, {}},
+            {QStringLiteral("t_company_dr"), QStringLiteral("bm"), QStringLiteral("待导入的客户"), CodeReference::MasterData, {}},
+        };
+        QVector<CodeReference>& w = r[int(CodeTable::Warehouses)];
+        w.push_back({QStringLiteral("t_store"), QStringLiteral("store"), QStringLiteral("库存记录"), CodeReference::Stock, {}});
+        for (const char* wt : kWorkTables)
+            w.push_back({QString::fromLatin1(wt), QStringLiteral("store"), QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
+        w.push_back({QStringLiteral("t_bill_header"), QStringLiteral("store"), QStringLiteral("已过账的单据"), CodeReference::Posted, {}});
+        w.push_back({QStringLiteral("t_bill_detail"), QStringLiteral("store"), QStringLiteral("已过账的单据明细"), CodeReference::Posted, {}});
+        r[int(CodeTable::PartnerClasses)] = {
+            {QStringLiteral("t_company_info"), QStringLiteral("khmc"), QStringLiteral("往来单位"), CodeReference::MasterData, {}},
+            {QStringLiteral("t_company_dr"), QStringLiteral("khmc"), QStringLiteral("待导入的客户"), CodeReference::MasterData, {}},
+        };
+        r[int(CodeTable::GoodsClasses)] = goodsAttribute("class");
+        r[int(CodeTable::Grades)] = goodsAttribute("color");
+        r[int(CodeTable::Sizes)] = goodsAttribute("cc");
+        r[int(CodeTable::Brands)] = goodsAttribute("company");
+        return r;
+    }();
+    return refs.at(int(t));
+}
+
+QVector<CodeUse> CodeUses(Db& db, CodeTable t, const QString& name)
+{
+    QVector<CodeUse> uses;
+    const QStringList tables = db.tableNames();
+    for (const CodeReference& r : CodeReferencesOf(t)) {
+        if (!tables.contains(r.table, Qt::CaseInsensitive))
+            continue;  // a file that lacks a staging table
+        const int n = db.scalar(QStringLiteral("select count(*) from %1 where %2=:a collate nocase").arg(r.table, r.column),
+                                {{QStringLiteral(":a"), name}})
+                          .toInt();
+        if (n == 0)
+            continue;
+        auto same = std::find_if(uses.begin(), uses.end(), [&](const CodeUse& u) { return u.what == r.what; });
+        if (same != uses.end())
+            same->count += n;
+        else
+            uses.push_back({r.what, n});
+    }
+    return uses;
+}
+
 bool CodeExists(Db& db, CodeTable t, const QString& name)
 {
     return rowId(db, CodeTableOf(t), name) != 0;
@@ -231,7 +305,8 @@ bool CodeEditResult::clearsParent() const
     }
 }
 
-CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark)
+CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
+                           NoParent noParent)
 {
     const CodeTableInfo& i = CodeTableOf(t);
     Transaction tr(db);
@@ -250,10 +325,16 @@ CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QStri
                     : CodeEditResult{CodeEdit::ChildNameTaken, i.childTaken};
     if (!root && rowId(db, i, parent) == 0)
         return {CodeEdit::ParentMissing, QStringLiteral("该上级不存在！！请查阅后重新输入")};
+    QString storedParent = root ? QString(QLatin1String("")) : parent.trimmed();
+    bool base = root;
+    if (root && noParent == NoParent::UnderAll) {
+        storedParent = CodeRootName();
+        base = false;
+    }
     db.exec(QStringLiteral("insert into %1(%2,parentname,IsBase,bz) values(:a,:p,:b,:z)").arg(i.table, i.column),
             {{QStringLiteral(":a"), n},
-             {QStringLiteral(":p"), root ? QString(QLatin1String("")) : parent.trimmed()},
-             {QStringLiteral(":b"), root ? 1 : 0},
+             {QStringLiteral(":p"), storedParent},
+             {QStringLiteral(":b"), base ? 1 : 0},
              {QStringLiteral(":z"), remark.trimmed()}});
     tr.commit();
     return {CodeEdit::Added, QString()};
@@ -270,6 +351,9 @@ CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const
         return nothing;
     if (!namesRoot(parent) && fold(parent.trimmed()) == fold(old))
         return {CodeEdit::OwnParent, QStringLiteral("不能修改自身为自身的子类！！")};
+
+    if (fold(old) == fold(CodeRootName()) && n != old)
+        return {CodeEdit::RenameRoot, QStringLiteral("对不起! 不能修改[全部]的名称！")};
 
     Transaction tr(db);
     const int id = rowId(db, i, old);
@@ -297,9 +381,24 @@ CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const
         db.exec(QStringLiteral("update %1 set IsBase=1,parentname=null,%2=:a,bz=:z where ID=:id").arg(i.table, i.column),
                 {{QStringLiteral(":a"), n}, {QStringLiteral(":z"), remark.trimmed()}, {QStringLiteral(":id"), id}});
     }
-    if (n != old)
-        db.exec(QStringLiteral("update %1 set parentname=:a where parentname=:old").arg(i.table),
-                {{QStringLiteral(":a"), n}, {QStringLiteral(":old"), old}});
+    if (n != old) {
+        const Params p{{QStringLiteral(":a"), n}, {QStringLiteral(":old"), old}};
+        db.exec(QStringLiteral("update %1 set parentname=:a where parentname=:old").arg(i.table), p);
+        const QStringList tables = db.tableNames();
+        for (const CodeReference& r : CodeReferencesOf(t)) {
+            if (r.kind == CodeReference::Posted || !tables.contains(r.table, Qt::CaseInsensitive))
+                continue;
+            if (r.pinyin.isEmpty()) {
+                db.exec(QStringLiteral("update %1 set %2=:a where %2=:old collate nocase").arg(r.table, r.column), p);
+            } else {
+                Params pp = p;
+                pp << std::pair{QStringLiteral(":pym"), QVariant(PinyinInitials(n))};
+                db.exec(QStringLiteral("update %1 set %2=:a,%3=:pym where %2=:old collate nocase")
+                            .arg(r.table, r.column, r.pinyin),
+                        pp);
+            }
+        }
+    }
     tr.commit();
     return {CodeEdit::Modified, QString()};
 }
@@ -313,8 +412,16 @@ CodeEditResult DeleteCodeNode(Db& db, CodeTable t, const QString& name)
     Transaction tr(db);
     if (!CodeChildren(db, t, n).isEmpty())
         return {CodeEdit::HasChildren, QStringLiteral("对不起! 不能删除含有子类的分类！")};
-    if (n == CodeRootName())
+    if (fold(n) == fold(CodeRootName()))
         return {CodeEdit::DeleteRoot, QStringLiteral("对不起! 不能删除[全部]！")};
+    const QVector<CodeUse> uses = CodeUses(db, t, n);
+    if (!uses.isEmpty()) {
+        QStringList parts;
+        for (const CodeUse& u : uses)
+            parts << u.what + QString::number(u.count) + QStringLiteral("条");
+        return {CodeEdit::InUse, QStringLiteral("对不起! %1[%2]还在使用，不能删除：%3。")
+                                     .arg(i.noun, n, parts.join(QStringLiteral("、")))};
+    }
     if (db.exec(QStringLiteral("delete from %1 where %2=:a").arg(i.table, i.column), {{QStringLiteral(":a"), n}}) == 0)
         return {CodeEdit::Gone, QStringLiteral("\r该分类已经不存在！")};
     tr.commit();

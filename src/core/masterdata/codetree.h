@@ -2,7 +2,13 @@
 // The seven code tables that share one tree shape (name column, parentname, IsBase, bz):
 // departments, warehouses, partner classes, goods classes, grades, sizes and brands.
 // A node's children are the rows whose parentname is its name; "全部" is the top node and
-// is never deleted. Names are unique within a table and every lookup ignores letter case.
+// is never renamed nor deleted. Names are unique within a table and every lookup ignores
+// letter case.
+//
+// Other tables refer to a node by its name (goods by class, brand, size and grade, stock
+// rows and document lines by warehouse, partners by class, employees and contacts by
+// department). A rename carries the new name to every such row but posted documents, in
+// the same transaction; a node still in use cannot be deleted.
 
 #include "core/data/db.h"
 
@@ -30,6 +36,7 @@ struct CodeTableInfo {
     QString rootTaken;
     QString childTaken;
     QString modifyTaken;
+    QString noun;  // what a node is, for messages: "仓库"
 };
 
 const CodeTableInfo& CodeTableOf(CodeTable t);
@@ -67,6 +74,32 @@ enum class CategoryEditorMode {
 std::optional<CodeTable> CodeTableOfMode(int mode);
 // True when a choice is handed back to the opener (every mode but 2).
 bool CategoryModePicks(int mode);
+
+// A column outside the code table that holds node names of it.
+struct CodeReference {
+    enum Kind {
+        MasterData,  // goods, partners, employees, contacts, import staging rows
+        Stock,       // stock per warehouse
+        Work,        // unposted document lines, the till's cart and held bills
+        Posted,      // posted documents: they keep the name they were posted with
+    };
+    QString table;
+    QString column;
+    QString what;  // how a delete refusal names these rows: "库存记录"
+    Kind kind;
+    QString pinyin;  // a search-code column made from this name, refreshed by a rename
+};
+
+// Every column that refers to nodes of the table by name.
+const QVector<CodeReference>& CodeReferencesOf(CodeTable t);
+
+// What still uses a node: one entry per kind of row (references with the same wording
+// are counted together), in the order of CodeReferencesOf; empty when nothing does.
+struct CodeUse {
+    QString what;
+    int count = 0;
+};
+QVector<CodeUse> CodeUses(Db& db, CodeTable t, const QString& name);
 
 // One node of the tree as the screens show it.
 struct CodeNode {
@@ -108,10 +141,12 @@ enum class CodeEdit {
     UnderDescendant,  // modify: the node moved under one of its own descendants
     ModifyNameTaken,  // modify: the new name is in use
     ModifyParentMissing,
+    RenameRoot,       // modify: "全部" keeps its name
     Deleted,
     NothingToDelete,  // delete: no node selected
     HasChildren,
     DeleteRoot,  // delete: "全部"
+    InUse,       // delete: rows elsewhere still carry the name (the message names them)
     Gone,        // delete: the node is no longer in the table
 };
 
@@ -127,18 +162,26 @@ struct CodeEditResult {
     bool clearsParent() const;
 };
 
-// Add. parent empty, blank or exactly "无" makes a root; otherwise the parent as typed must
-// exist. Name, parent and remark are stored trimmed.
-CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark);
+// Where an add without a parent puts the node.
+enum class NoParent {
+    Root,       // a root of its own (the category editor)
+    UnderAll,   // a child of "全部" (the partner list's class panel)
+};
 
-// Modify the node oldName: new name, parent (as for an add) and remark. A rename also renames
-// the parent reference of the direct children; both run in one transaction. The node may
-// not become its own parent nor move under one of its descendants.
+// Add. parent empty, blank or exactly "无" means no parent (see NoParent); otherwise the
+// parent as typed must exist. Name, parent and remark are stored trimmed.
+CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
+                           NoParent noParent = NoParent::Root);
+
+// Modify the node oldName: new name, parent (as for an add, no parent making a root) and
+// remark. A rename also renames the parent reference of the direct children and every row
+// of CodeReferencesOf but the posted ones, all in one transaction. The node may not become
+// its own parent nor move under one of its descendants; "全部" keeps its name.
 CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const QString& name,
                               const QString& parent, const QString& remark);
 
-// Delete the node name (the selected one). Refused for "全部", for a node with children and
-// when nothing is selected. Other tables that carry the name are not touched.
+// Delete the node name (the selected one). Refused for "全部", for a node with children,
+// for a node that CodeUses finds in use, and when nothing is selected.
 CodeEditResult DeleteCodeNode(Db& db, CodeTable t, const QString& name);
 
 }  // namespace syt

@@ -129,7 +129,8 @@ void CodeTreeEditor::rebuild()
             ShowError(e, this);
         }
     }
-    m_tree->expandAll();
+    if (m_expand)
+        m_tree->expandAll();
     m_tree->setCurrentItem(nullptr);
     m_building = false;
     setEditable(false);
@@ -231,7 +232,7 @@ void CodeTreeEditor::addClick()
     if (!m_table)
         return;
     try {
-        apply(AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text()), m_add);
+        apply(AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text(), m_noParent), m_add);
     } catch (const std::exception& e) {
         ShowError(e, this);
     }

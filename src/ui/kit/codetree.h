@@ -14,7 +14,8 @@
 //
 // 新增 and 修改 are two-state buttons: the first press arms them (caption "保存", red, boxes
 // writable, focus in the name box), the second saves through core/masterdata/codetree.h.
-// Every message goes through Msg. 删除 deletes the selected node.
+// Every message goes through Msg. 删除 deletes the selected node. A rename carries to the
+// rows that name the node and a node in use is not deleted (core/masterdata/codetree.h).
 
 #include "core/masterdata/codetree.h"
 
@@ -41,9 +42,14 @@ public:
     void setTable(std::optional<CodeTable> table);
     std::optional<CodeTable> table() const { return m_table; }
 
-    // Reads the table afresh and shows it fully expanded; the edit boxes become read-only.
-    // An armed button stays armed. A database error is shown and leaves the tree empty.
+    // Reads the table afresh and shows it (fully expanded unless switched off); the edit
+    // boxes become read-only. An armed button stays armed. A database error is shown and
+    // leaves the tree empty.
     void rebuild();
+    // The partner and stock lists show their trees collapsed.
+    void setExpandOnRebuild(bool on) { m_expand = on; }
+    // Where an add without a parent puts the node (the partner list: under "全部").
+    void setNoParent(NoParent where) { m_noParent = where; }
 
     // The selected node's text, empty when no node is selected.
     QString selectedName() const;
@@ -116,6 +122,8 @@ private:
     bool m_addArmed = false;
     bool m_modifyArmed = false;
     bool m_building = false;
+    bool m_expand = true;
+    NoParent m_noParent = NoParent::Root;
     QString m_oldName;  // the node being modified, from the arming press
 };
 

@@ -117,11 +117,10 @@ TEST_F(CodeTreeTest, FirstAddIntoAnEmptyTableStoresOnlyTheRoot)
     EXPECT_EQ(isBase(CodeTable::Brands, QStringLiteral("全部")), 1);
 }
 
-TEST_F(CodeTreeTest, RenameCarriesToDirectChildrenOnly)
+TEST_F(CodeTreeTest, RenameCarriesToDirectChildrenAndMovesTheNode)
 {
     const CodeTable t = CodeTable::GoodsClasses;
     buildChain(t);
-    db().exec(QStringLiteral("insert into t_goods_info(goodsid,company,class) values(1,'砖','A')"));
     const CodeEditResult r = ModifyCodeNode(db(), t, QStringLiteral("A"), QStringLiteral(" A2 "), QStringLiteral("全部"),
                                             QStringLiteral(" 新注 "));
     EXPECT_EQ(r.status, CodeEdit::Modified);
@@ -131,8 +130,6 @@ TEST_F(CodeTreeTest, RenameCarriesToDirectChildrenOnly)
     EXPECT_EQ(CodeRemark(db(), t, QStringLiteral("A2")), QStringLiteral("新注"));
     EXPECT_EQ(parentOf(t, QStringLiteral("B")), QStringLiteral("A2"));
     EXPECT_EQ(parentOf(t, QStringLiteral("C")), QStringLiteral("B"));
-    // Goods keep the old name.
-    EXPECT_EQ(db().scalar(QStringLiteral("select class from t_goods_info where goodsid=1")).toString(), QStringLiteral("A"));
 
     // To a root: parent null, IsBase 1; "无" counts as no parent.
     EXPECT_EQ(ModifyCodeNode(db(), t, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("无"), QString()).status,
@@ -144,6 +141,171 @@ TEST_F(CodeTreeTest, RenameCarriesToDirectChildrenOnly)
               CodeEdit::Modified);
     EXPECT_EQ(isBase(t, QStringLiteral("B")), 0);
     EXPECT_EQ(parentOf(t, QStringLiteral("B")), QStringLiteral("D"));
+}
+
+namespace {
+
+// One row in every table that refers to nodes of t, carrying value (and a goods id 1 where
+// the table has one).
+void referEverywhere(Db& db, CodeTable t, const QString& value)
+{
+    for (const CodeReference& r : CodeReferencesOf(t)) {
+        if (r.table == QLatin1String("t_goods_info") || r.table == QLatin1String("t_company_info")
+            || r.table == QLatin1String("t_user_info")) {
+            const QString key = r.table == QLatin1String("t_goods_info")     ? QStringLiteral("goodsid")
+                                : r.table == QLatin1String("t_company_info") ? QStringLiteral("companyid")
+                                                                              : QStringLiteral("userid");
+            db.exec(QStringLiteral("insert or ignore into %1(%2) values(7)").arg(r.table, key));
+            db.exec(QStringLiteral("update %1 set %2=:v where %3=7").arg(r.table, r.column, key),
+                    {{QStringLiteral(":v"), value}});
+            continue;
+        }
+        if (r.table == QLatin1String("t_bill_header")) {
+            db.exec(QStringLiteral("insert into t_bill_header(bseqid,store) values(99,:v)"), {{QStringLiteral(":v"), value}});
+            continue;
+        }
+        db.exec(QStringLiteral("insert into %1(%2) values(:v)").arg(r.table, r.column), {{QStringLiteral(":v"), value}});
+    }
+}
+
+int carrying(Db& db, const CodeReference& r, const QString& value)
+{
+    return db.scalar(QStringLiteral("select count(*) from %1 where %2=:v").arg(r.table, r.column),
+                     {{QStringLiteral(":v"), value}})
+        .toInt();
+}
+
+}  // namespace
+
+TEST_F(CodeTreeTest, RenameCarriesToEveryRowThatNamesTheNodeButPostedOnes)
+{
+    for (CodeTable t : AllCodeTables()) {
+        SCOPED_TRACE(CodeTableOf(t).table.toStdString());
+        ASSERT_FALSE(CodeReferencesOf(t).isEmpty());
+        ASSERT_EQ(AddCodeNode(db(), t, QStringLiteral("旧名"), QStringLiteral("全部"), QString()).status, CodeEdit::Added);
+        referEverywhere(db(), t, QStringLiteral("旧名"));
+        // Rows of another node stay as they are.
+        ASSERT_EQ(AddCodeNode(db(), t, QStringLiteral("别的"), QStringLiteral("全部"), QString()).status, CodeEdit::Added);
+        db().exec(QStringLiteral("insert into t_store(store,goodsid) values('别的',5)"));
+
+        ASSERT_EQ(ModifyCodeNode(db(), t, QStringLiteral("旧名"), QStringLiteral("新名称"), QStringLiteral("全部"), QString())
+                      .status,
+                  CodeEdit::Modified);
+        for (const CodeReference& r : CodeReferencesOf(t)) {
+            SCOPED_TRACE((r.table + QLatin1Char('.') + r.column).toStdString());
+            const bool posted = r.kind == CodeReference::Posted;
+            EXPECT_EQ(carrying(db(), r, QStringLiteral("旧名")), posted ? 1 : 0);
+            EXPECT_EQ(carrying(db(), r, QStringLiteral("新名称")), posted ? 0 : 1);
+            if (!r.pinyin.isEmpty()) {
+                EXPECT_EQ(db().scalar(QStringLiteral("select %1 from %2 where %3='新名称'").arg(r.pinyin, r.table, r.column))
+                              .toString(),
+                          QStringLiteral("xmc"));
+            }
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_store where store='别的'")).toInt(), 1);
+        db().exec(QStringLiteral("delete from t_store where store='别的'"));
+    }
+    // The goods' display name follows its brand.
+    EXPECT_EQ(db().scalar(QStringLiteral("select goods from t_goods_info where goodsid=7")).toString(),
+              QStringLiteral("新名称"));
+}
+
+TEST_F(CodeTreeTest, RenameOfAWarehouseWithStockIsOneTransaction)
+{
+    const CodeTable t = CodeTable::Warehouses;
+    ASSERT_EQ(AddCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("全部"), QString()).status, CodeEdit::Added);
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('主仓',1,5)"));
+    db().exec(QStringLiteral("insert into t_sale_ck(store,goodsid) values('主仓',1)"));
+    // The last step of the cascade fails: nothing of the rename may stay.
+    db().exec(QStringLiteral("create trigger stop_cascade before update of store on t_sale_ck "
+                             "begin select raise(abort, 'stopped'); end"));
+    EXPECT_THROW(ModifyCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("一号仓"), QStringLiteral("全部"), QString()),
+                 DbError);
+    EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("主仓")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_store")).toString(), QStringLiteral("主仓"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(CodeTreeTest, TheRootKeepsItsName)
+{
+    for (CodeTable t : AllCodeTables()) {
+        SCOPED_TRACE(CodeTableOf(t).table.toStdString());
+        const CodeEditResult r =
+            ModifyCodeNode(db(), t, QStringLiteral("全部"), QStringLiteral("所有"), QString(), QStringLiteral("x"));
+        EXPECT_EQ(r.status, CodeEdit::RenameRoot);
+        EXPECT_EQ(r.message, QStringLiteral("对不起! 不能修改[全部]的名称！"));
+        EXPECT_FALSE(r.disarms());
+        EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("全部")));
+        EXPECT_FALSE(CodeExists(db(), t, QStringLiteral("所有")));
+    }
+    // Its remark may change.
+    EXPECT_EQ(ModifyCodeNode(db(), CodeTable::Brands, QStringLiteral("全部"), QStringLiteral("全部"), QString(),
+                             QStringLiteral("所有品牌"))
+                  .status,
+              CodeEdit::Modified);
+    EXPECT_EQ(CodeRemark(db(), CodeTable::Brands, QStringLiteral("全部")), QStringLiteral("所有品牌"));
+}
+
+TEST_F(CodeTreeTest, ANodeInUseIsNotDeleted)
+{
+    struct Case {
+        CodeTable table;
+        const char* setup;  // gives the node "X" its uses
+        const char* message;
+    };
+    const Case cases[] = {
+        {CodeTable::Warehouses,
+         "insert into t_store(store,goodsid) values('x',1),('X',2);"
+         "insert into t_bill_detail(bseqid,store) values(1,'X');"
+         "insert into t_sale(store) values('X')",
+         "对不起! 仓库[X]还在使用，不能删除：库存记录2条、未过账的单据明细1条、已过账的单据明细1条。"},
+        {CodeTable::Warehouses, "insert into t_bill_header(bseqid,store) values(1,'X')",
+         "对不起! 仓库[X]还在使用，不能删除：已过账的单据1条。"},
+        {CodeTable::GoodsClasses, "insert into t_goods_info(goodsid,class) values(1,'X')",
+         "对不起! 分类[X]还在使用，不能删除：商品1条。"},
+        {CodeTable::Brands, "insert into t_goods_info(goodsid,company) values(1,'X');insert into t_buy_rk(company) values('X')",
+         "对不起! 品牌[X]还在使用，不能删除：商品1条、未过账的单据明细1条。"},
+        {CodeTable::Sizes, "insert into t_sale_gdqd(cc) values('X')", "对不起! 规格[X]还在使用，不能删除：未过账的单据明细1条。"},
+        {CodeTable::Grades, "insert into t_goods_dr(color) values('X')", "对不起! 等级[X]还在使用，不能删除：待导入的商品1条。"},
+        {CodeTable::PartnerClasses, "insert into t_company_info(companyid,khmc) values(1,'X')",
+         "对不起! 客户分类[X]还在使用，不能删除：往来单位1条。"},
+        {CodeTable::Departments,
+         "insert into t_user_info(userid,bm) values(5,'X');insert into t_company_fz(companyid,bm) values(1,'X')",
+         "对不起! 部门[X]还在使用，不能删除：员工1条、往来单位联系人1条。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        shop.reset();
+        shop = std::make_unique<TempShop>();
+        ASSERT_EQ(AddCodeNode(db(), c.table, QStringLiteral("X"), QStringLiteral("全部"), QString()).status, CodeEdit::Added);
+        db().execScript(QString::fromUtf8(c.setup));
+        const CodeEditResult r = DeleteCodeNode(db(), c.table, QStringLiteral("X"));
+        EXPECT_EQ(r.status, CodeEdit::InUse);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message));
+        EXPECT_FALSE(r.changed());
+        EXPECT_TRUE(CodeExists(db(), c.table, QStringLiteral("X")));
+    }
+    // Once nothing uses it, it goes.
+    db().exec(QStringLiteral("delete from t_user_info where userid=5"));
+    db().exec(QStringLiteral("delete from t_company_fz"));
+    EXPECT_TRUE(CodeUses(db(), CodeTable::Departments, QStringLiteral("X")).isEmpty());
+    EXPECT_EQ(DeleteCodeNode(db(), CodeTable::Departments, QStringLiteral("X")).status, CodeEdit::Deleted);
+}
+
+TEST_F(CodeTreeTest, AnAddWithoutParentGoesUnderTheRootWhenAsked)
+{
+    const CodeTable t = CodeTable::PartnerClasses;
+    for (const char* parent : {"", "  ", "无"}) {
+        const QString name = QStringLiteral("类") + QString::number(rows(t));
+        ASSERT_EQ(AddCodeNode(db(), t, name, QString::fromUtf8(parent), QString(), NoParent::UnderAll).status,
+                  CodeEdit::Added);
+        EXPECT_EQ(parentOf(t, name), QStringLiteral("全部"));
+        EXPECT_EQ(isBase(t, name), 0);
+    }
+    // A taken name without a parent is the root-name refusal, as in the category editor.
+    const CodeEditResult r = AddCodeNode(db(), t, QStringLiteral("类1"), QString(), QString(), NoParent::UnderAll);
+    EXPECT_EQ(r.status, CodeEdit::RootNameTaken);
+    EXPECT_EQ(r.message, QStringLiteral("\r该类型已经存在！"));
 }
 
 TEST_F(CodeTreeTest, RenameAndCascadeAreOneTransaction)

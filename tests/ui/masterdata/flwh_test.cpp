@@ -224,3 +224,37 @@ TEST_F(FlwhTest, EditGuardStopsEveryButton)
     EXPECT_FALSE(ed.addArmed());
     EXPECT_FALSE(ed.modifyArmed());
 }
+
+TEST_F(FlwhTest, RenamedWarehouseTakesItsStockAlongAndCannotBeDeletedWhileStocked)
+{
+    const CodeTable t = CodeTable::Warehouses;
+    ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("全部"), QString()).changed());
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount) values('主仓',1,10,100)"));
+    db().exec(QStringLiteral("insert into t_bill_detail(bseqid,goodsid,store) values(1,1,'主仓')"));
+    MsgCapture msgs;
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("主仓")));
+    click(f, "btn2");
+    child<QLineEdit>(f, "edt11")->setText(QStringLiteral("一号仓"));
+    click(f, "btn2");
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_NE(f.editor()->findNode(QStringLiteral("一号仓")), nullptr);
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_store")).toString(), QStringLiteral("一号仓"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_bill_detail")).toString(), QStringLiteral("主仓"));
+
+    ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("一号仓")));
+    click(f, "btn3");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 仓库[一号仓]还在使用，不能删除：库存记录1条。"));
+    EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("一号仓")));
+    EXPECT_NE(f.editor()->findNode(QStringLiteral("一号仓")), nullptr);
+
+    // 全部 keeps its name; the button stays armed for a correction.
+    ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("全部")));
+    click(f, "btn2");
+    child<QLineEdit>(f, "edt11")->setText(QStringLiteral("所有仓库"));
+    click(f, "btn2");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 不能修改[全部]的名称！"));
+    EXPECT_EQ(child<QPushButton>(f, "btn2")->text(), QStringLiteral("保存"));
+    EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("全部")));
+}
