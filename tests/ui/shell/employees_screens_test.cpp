@@ -261,12 +261,15 @@ TEST_F(EmployeeScreensTest, DepartmentTreeFiltersOverThreeLevelsAndIsKeptInItsPa
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(names(f.employeeGrid()).size(), 4);
     ASSERT_NE(tree->findNode(QStringLiteral("二店")), nullptr);
-    ASSERT_TRUE(tree->selectNode(QStringLiteral("一店")));
+    ASSERT_TRUE(tree->selectNode(QStringLiteral("二店")));
     click(f, "btn19");
     EXPECT_EQ(msgs.last().text, QStringLiteral("\r删除成功"));
-    EXPECT_EQ(tree->findNode(QStringLiteral("一店")), nullptr);
-    // The employee keeps the name of the deleted department.
-    EXPECT_EQ(db().scalar(QStringLiteral("select bm from t_user_info where name='丙'")).toString(), QStringLiteral("一店"));
+    EXPECT_EQ(tree->findNode(QStringLiteral("二店")), nullptr);
+    // A department that still has employees stays.
+    ASSERT_TRUE(tree->selectNode(QStringLiteral("一店")));
+    click(f, "btn19");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 部门[一店]还在使用，不能删除：员工1条。"));
+    EXPECT_NE(tree->findNode(QStringLiteral("一店")), nullptr);
 }
 
 TEST_F(EmployeeScreensTest, DeleteEmployeeConfirmsRefusesTheAdministratorAndReportsAFailure)
