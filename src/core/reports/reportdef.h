@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -63,6 +64,7 @@ struct ReportRequest {
     Period period;       // the period bar
     SearchState search;  // detail reports
     QString className;   // ClassClick: the node's name
+    QVariantMap extra;   // what a screen adds of its own controls (ReportWindow::extendRequest)
 };
 
 // A statement with its parameters; run false: nothing is queried and the grid stays as it is.

@@ -465,6 +465,7 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     r.period = period();
     r.search = searchState();
     r.className = className;
+    extendRequest(r);
     ReportStatement st;
     try {
         st = m_def.statement(r);

@@ -80,6 +80,8 @@ protected:
 
     // Runs after the first query of FormShow.
     virtual void afterFirstQuery() {}
+    // Adds what the screen's own controls say to every request (ReportRequest::extra).
+    virtual void extendRequest(reports::ReportRequest&) const {}
     // A toolbar button left of 导出, for screens with a button of their own.
     QPushButton* addToolButton(const QString& name, const QString& caption);
 
