@@ -116,6 +116,12 @@ ReportWindow::HelpBoxHandler ReportWindow::SetHelpBoxHandler(HelpBoxHandler hand
     return previous;
 }
 
+void ReportWindow::ShowHelpBox(const QString& box, const QStringList& tips, bool visible)
+{
+    if (helpBoxHandler())
+        helpBoxHandler()(box, tips, visible);
+}
+
 ReportWindow::Clock ReportWindow::SetClock(Clock c)
 {
     Clock previous = std::move(clock());

@@ -67,6 +67,8 @@ public:
     // shows (visible true) or hides the box named by a report; without one nothing shows.
     using HelpBoxHandler = std::function<void(const QString& box, const QStringList& tips, bool visible)>;
     static HelpBoxHandler SetHelpBoxHandler(HelpBoxHandler handler);
+    // Other screens with a help group box show and hide it through the same handler.
+    static void ShowHelpBox(const QString& box, const QStringList& tips, bool visible);
 
     // "Now" for the period presets and the opening period (tests fix the day).
     using Clock = std::function<QDateTime()>;

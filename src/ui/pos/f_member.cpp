@@ -1,0 +1,354 @@
+#include "ui/pos/f_member.h"
+
+#include "core/data/inifile.h"
+#include "core/shell/rights.h"
+#include "core/shell/session.h"
+#include "core/reports/member_reports.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/pos/f_member_cz.h"
+#include "ui/pos/f_member_dj.h"
+#include "ui/pos/f_member_gz.h"
+#include "ui/pos/f_member_wh.h"
+#include "ui/pos/f_member_xs_detail.h"
+#include "ui/pos/f_member_xs_hz.h"
+#include "ui/pos/f_member_zp.h"
+#include "ui/pos/member_ui.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+using namespace pos;
+
+namespace {
+
+const QString kSection = QStringLiteral("CHAXUN");
+const QString kKey = QStringLiteral("MEMBERCHAXUN");
+
+}  // namespace
+
+Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* parent)
+    : Tt_base_1(parent), m_mode(mode), m_filter(filter)
+{
+    setObjectName(QStringLiteral("t_member"));
+    setWindowTitle(QStringLiteral("会员管理"));
+
+    // Search bar.
+    m_cbb2 = named(new QComboBox(this), "cbb2");
+    for (const reports::SearchKey& f : MemberSearchFields())
+        m_cbb2->addItem(f.caption);
+    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_rb1->setChecked(true);
+    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+    QPushButton* search = MemberButton(this, "btn8", QStringLiteral("查询"));
+    search->setToolTip(QStringLiteral("模糊查询"));
+    QPushButton* birthdays = MemberButton(this, "btn7", QStringLiteral("生日提醒"));
+    birthdays->setToolTip(QStringLiteral("三天内会员生日提醒"));
+    auto* searchBar = new QHBoxLayout;
+    searchBar->addWidget(new QLabel(QStringLiteral("查询方式:"), this));
+    searchBar->addWidget(m_cbb2);
+    searchBar->addWidget(m_rb1);
+    searchBar->addWidget(m_rb2);
+    searchBar->addWidget(new QLabel(QStringLiteral("编码"), this));
+    searchBar->addWidget(m_cxtxtdt1, 1);
+    searchBar->addWidget(search);
+    searchBar->addWidget(birthdays);
+
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setColumns({
+        {QStringLiteral("等级"), QStringLiteral("hydj"), 60},
+        {QStringLiteral("卡号"), QStringLiteral("card"), 80},
+        {QStringLiteral("会员"), QStringLiteral("member"), 70},
+        {QStringLiteral("性别"), QStringLiteral("sex"), 40},
+        {QStringLiteral("年龄"), QStringLiteral("age"), 40},
+        {QStringLiteral("消费次数"), QStringLiteral("xfcs"), 60},
+        {QStringLiteral("积分"), QStringLiteral("jf"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("已兑积分"), QStringLiteral("ydjf"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("电子钱包"), QStringLiteral("dzqb"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("充值次数"), QStringLiteral("czcs"), 60},
+        {QStringLiteral("手机"), QStringLiteral("sj"), 90},
+        {QStringLiteral("电话"), QStringLiteral("dh"), 80},
+        {QStringLiteral("出生日期"), QStringLiteral("csrq"), 80, QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("身份证"), QStringLiteral("sfz"), 130},
+        {QStringLiteral("地址"), QStringLiteral("address"), 120},
+        {QStringLiteral("建档日期"), QStringLiteral("jdrq"), 80, QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("停用"), QStringLiteral("ty"), 40, QStringLiteral("\"是\";\"是\";\"\"")},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("member")}});
+
+    // The button panel.
+    m_pnl1 = named(new QFrame(this), "pnl1");
+    auto* panel = new QVBoxLayout(m_pnl1);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto add = [this, panel](const char* name, const QString& caption, std::function<void()> fn) {
+        QPushButton* b = MemberButton(m_pnl1, name, caption);
+        panel->addWidget(b);
+        OnClick(b, std::move(fn));
+        return b;
+    };
+    add("btn1", QStringLiteral("新增"), [this] { btn1Click(); });
+    add("btn2", QStringLiteral("修改"), [this] { btn2Click(); });
+    add("btn3", QStringLiteral("删除"), [this] { btn3Click(); });
+    m_btn4 = add("btn4", QStringLiteral("会员选择"), [this] { pick(); });
+    panel->addSpacing(8);
+    add("btn15", QStringLiteral("会员充值"), [this] { moneyOp(MemberMoneyOpMode::Recharge); });
+    add("btn16", QStringLiteral("积分转换"), [this] { moneyOp(MemberMoneyOpMode::PointsConvert); });
+    add("btn17", QStringLiteral("积分调整"), [this] { moneyOp(MemberMoneyOpMode::PointsAdjust); });
+    add("btn18", QStringLiteral("现金奖励"), [this] { moneyOp(MemberMoneyOpMode::CashReward); });
+    add("btn19", QStringLiteral("会员过户"), [this] { moneyOp(MemberMoneyOpMode::Transfer); });
+    add("btn20", QStringLiteral("会员赠品"), [this] { btn20Click(); });
+    panel->addSpacing(8);
+    add("btn21", QStringLiteral("会员等级"), [this] { btn21Click(); });
+    add("btn22", QStringLiteral("销售汇总"), [this] { btn22Click(); });
+    add("btn23", QStringLiteral("销售明细"), [this] { btn23Click(); });
+    add("btn24", QStringLiteral("会员跟踪"), [this] { btn24Click(); });
+    panel->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(MemberScreenTitle(this, QStringLiteral("会员管理")));
+    top->addLayout(MemberListToolBar(this, m_grid, QStringLiteral("会员信息")), 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_grid, 1);
+    middle->addWidget(m_pnl1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(searchBar);
+    layout->addLayout(middle, 1);
+
+    OnClick(search, [this] { btn8Click(); });
+    OnClick(birthdays, [this] { btn7Click(); });
+    connect(m_cbb2, &QComboBox::currentIndexChanged, this, [this] { searchFieldChanged(); });
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] {
+        Guarded(this, [this] {
+            if (m_mode == MemberPickerMode::Manage)
+                btn2Click();
+            else
+                pick();
+        });
+    });
+}
+
+void Tt_member::FormShow()
+{
+    {
+        const QSignalBlocker block(m_cbb2);
+        const IniFile ini = Config();
+        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
+        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
+        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    m_btn4->setVisible(m_mode != MemberPickerMode::Manage);
+    if (m_mode == MemberPickerMode::Manage) {
+        load(MemberListAll());
+        m_cxtxtdt1->setFocus();
+        return;
+    }
+    // A picker without the right 会员管理 only picks.
+    m_pnl1->setVisible(HasRight(Db::main(), Session::current().userid, QStringLiteral("会员管理")));
+    load(MemberPickerList(m_filter));
+    m_grid->setFocus();
+}
+
+void Tt_member::load(const ListSql& s)
+{
+    m_last = s;
+    m_grid->loadStatement(s.sql, s.params);
+}
+
+void Tt_member::reload()
+{
+    const int row = m_grid->currentRowIndex();
+    load(m_last);
+    if (row > 0 && row < m_grid->rowCount())
+        m_grid->setCurrentRowIndex(row);
+}
+
+bool Tt_member::empty() const
+{
+    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
+}
+
+std::optional<Member> Tt_member::current() const
+{
+    if (empty())
+        return std::nullopt;
+    return LoadMember(Db::main(), m_grid->currentValue(QStringLiteral("memberid")).toInt());
+}
+
+void Tt_member::searchFieldChanged()
+{
+    try {
+        Config().WriteString(kSection, kKey, m_cbb2->currentText());
+    } catch (const std::exception&) {
+        // A read-only program folder only loses the remembered field.
+    }
+    m_cxtxtdt1->clear();
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_member::btn8Click()
+{
+    load(MemberSearch(m_cbb2->currentIndex(), m_rb1->isChecked(), m_cxtxtdt1->text()));
+}
+
+void Tt_member::btn7Click()
+{
+    load(MemberBirthdays(MemberNow().date()));
+}
+
+void Tt_member::btn1Click()
+{
+    Tt_member_wh f(MemberEditMode::Add, 0, this);
+    OpenModal(f);
+    load(MemberListAll());
+    m_grid->setCurrentRowIndex(m_grid->rowCount() - 1);
+}
+
+void Tt_member::btn2Click()
+{
+    const std::optional<Member> m = current();
+    if (!m)
+        return;
+    Tt_member_wh f(MemberEditMode::Change, m->memberid, this);
+    OpenModal(f);
+    reload();
+}
+
+void Tt_member::btn3Click()
+{
+    const std::optional<Member> m = current();
+    if (!m)
+        return;
+    if (Msg(MemberDeleteQuestion(m->member), QStringLiteral("小提示"), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    DeleteMember(Db::main(), m->memberid);
+    reload();
+}
+
+void Tt_member::pick()
+{
+    if (m_mode == MemberPickerMode::Manage)
+        return;
+    const std::optional<Member> m = current();
+    if (!m) {
+        ShowMessage(EmptyMemberPickText(), this);
+        return;
+    }
+    if (m->ty) {
+        ShowMessage(StoppedCardText(m->card), this);
+        m_grid->setFocus();
+        return;
+    }
+    m_choice = PickOf(*m);
+    accept();
+}
+
+void Tt_member::moneyOp(MemberMoneyOpMode mode)
+{
+    const std::optional<Member> m = current();
+    if (!m)
+        return;
+    if (m->ty) {
+        ShowMessage(StoppedCardText(m->card), this);
+        m_grid->setFocus();
+        return;
+    }
+    Tt_member_cz f(mode, m->card, this);
+    OpenModal(f);
+    reload();
+}
+
+void Tt_member::btn20Click()
+{
+    const std::optional<Member> m = current();
+    Tt_member_zp f(PointsRedeemMode::MemberList, m ? m->card : QString(), this);
+    OpenModal(f);
+    reload();
+}
+
+void Tt_member::btn21Click()
+{
+    Tt_member_dj f(MemberLevelMode::Maintain, this);
+    OpenModal(f);
+}
+
+void Tt_member::btn22Click()
+{
+    if (!MemberRightCheck(QStringLiteral("会员消费汇总"), RefusalWording::B, this))
+        return;
+    reports::ReportOpen o;
+    o.mode = int(reports::MemberSalesSummaryMode::MemberList);
+    const std::optional<Member> m = current();
+    o.key = m ? m->card : QString();
+    Tt_member_xs_hz f(o, this);
+    OpenModal(f);
+}
+
+void Tt_member::btn23Click()
+{
+    if (!MemberRightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
+        return;
+    const std::optional<Member> m = current();
+    if (!m)
+        return;
+    reports::ReportOpen o;
+    o.mode = int(reports::MemberSalesDetailMode::MemberList);
+    o.key = m->memberid;
+    Tt_member_xs_detail f(o, this);
+    OpenModal(f);
+}
+
+void Tt_member::btn24Click()
+{
+    if (!MemberRightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
+        return;
+    const std::optional<Member> m = current();
+    if (!m)
+        return;
+    reports::ReportOpen o;
+    o.mode = int(reports::MemberTrackingMode::MemberList);
+    o.key = m->memberid;
+    Tt_member_gz f(o, this);
+    OpenModal(f);
+}
+
+bool Tt_member::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (IsEnter(e) && m_cxtxtdt1->hasFocus()) {
+        Guarded(this, [this] { btn8Click(); });
+        return true;
+    }
+    // A picker takes any character typed in the grid as the pick.
+    const QString t = e->text();
+    if (m_mode != MemberPickerMode::Manage && m_grid->hasFocus() && !t.isEmpty() && (t.at(0).isPrint() || IsEnter(e))) {
+        Guarded(this, [this] { pick(); });
+        return true;
+    }
+    return false;
+}
+
+std::optional<MemberPick> PickMember(MemberPickerMode mode, const QString& filter, QWidget* opener)
+{
+    Tt_member f(mode, filter, opener);
+    OpenModal(f);
+    return f.choice();
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,36 @@
+#pragma once
+// Tt_member_dj_wh: adds a member level (it stays open for the next one) or changes one.
+
+#include "core/pos/member_levels.h"
+#include "ui/kit/f_base_1.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+
+namespace syt::ui {
+
+class Tt_member_dj_wh : public Tt_base_1 {
+    Q_OBJECT
+public:
+    Tt_member_dj_wh(pos::MemberLevelEditMode mode, int levelId, QWidget* parent = nullptr);
+
+    void btn1Click();  // 保存
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    pos::MemberLevelEditMode m_mode;
+    int m_id;
+    QLineEdit* m_cxtxtdt1 = nullptr;       // 会员等级
+    QDoubleSpinBox* m_cxclcdt1 = nullptr;  // 等级积分
+    QLineEdit* m_cxtxtdt2 = nullptr;       // 等级折扣
+    QCheckBox* m_chk1 = nullptr;           // 启用等级折扣
+    QLineEdit* m_cxtxtdt3 = nullptr;       // 备注
+    QPushButton* m_btn1 = nullptr;
+};
+
+}  // namespace syt::ui

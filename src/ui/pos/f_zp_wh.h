@@ -1,0 +1,33 @@
+#pragma once
+// Tt_zp_wh: adds a gift or changes one: its name, the points asked and the cost of a piece.
+
+#include "core/pos/gifts.h"
+#include "ui/kit/f_base_1.h"
+
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+
+namespace syt::ui {
+
+class Tt_zp_wh : public Tt_base_1 {
+    Q_OBJECT
+public:
+    Tt_zp_wh(pos::GiftEditMode mode, int giftId, QWidget* parent = nullptr);
+
+    void btn1Click();  // 保存
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    pos::GiftEditMode m_mode;
+    int m_id;
+    QLineEdit* m_cxtxtdt1 = nullptr;       // 赠品
+    QDoubleSpinBox* m_cxclcdt1 = nullptr;  // 消耗积分
+    QDoubleSpinBox* m_cxclcdt2 = nullptr;  // 成本
+    QPushButton* m_btn1 = nullptr;
+};
+
+}  // namespace syt::ui

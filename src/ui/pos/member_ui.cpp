@@ -1,0 +1,100 @@
+#include "ui/pos/member_ui.h"
+
+#include "core/data/db.h"
+#include "core/shell/session.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
+
+#include <QCursor>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace syt::ui {
+
+QLabel* MemberScreenTitle(QWidget* parent, const QString& text)
+{
+    auto* l = named(new QLabel(text, parent), "cxlbl5");
+    QFont f = l->font();
+    f.setPixelSize(21);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: blue;"));
+    return l;
+}
+
+QPushButton* MemberButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName)
+{
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    QPushButton* exportButton = MemberButton(screen, "btn14", QStringLiteral("导出"));
+    QPushButton* print = MemberButton(screen, "btn13", QStringLiteral("打印"));
+    QPushButton* calc = MemberButton(screen, "btn12", QStringLiteral("计算"));
+    QPushButton* help = MemberButton(screen, "btn10", QStringLiteral("帮助"));
+    QPushButton* quit = MemberButton(screen, "btn9", QStringLiteral("退出"));
+    for (QPushButton* b : {exportButton, print, calc, help, quit})
+        bar->addWidget(b);
+    auto* menu = named(new QMenu(screen), "pm1");
+    AddReportTemplateMenu(menu, templateName, [grid] { return GridRows(*grid); }, screen);
+    QObject::connect(exportButton, &QPushButton::clicked, screen, [screen, grid] { ExportGridWithDialog(*grid, screen); });
+    QObject::connect(print, &QPushButton::clicked, screen, [menu] { menu->popup(QCursor::pos()); });
+    QObject::connect(calc, &QPushButton::clicked, screen, [] { StartCalculator(); });
+    QObject::connect(help, &QPushButton::clicked, screen, [] { OpenHelp(); });
+    QObject::connect(quit, &QPushButton::clicked, screen, &QDialog::close);
+    return bar;
+}
+
+bool MemberRightCheck(const QString& right, RefusalWording wording, QWidget* parent)
+{
+    try {
+        if (HasRight(Db::main(), Session::current().userid, right))
+            return true;
+    } catch (const std::exception& e) {
+        ShowError(e, parent);
+        return false;
+    }
+    ShowMessage(RefusalText(right, wording), parent);
+    return false;
+}
+
+bool IsEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+bool EnterMovesOn(QKeyEvent* e, const QVector<QWidget*>& order, QWidget* next)
+{
+    if (!IsEnter(e))
+        return false;
+    for (int i = 0; i < order.size(); ++i) {
+        if (!order[i]->hasFocus())
+            continue;
+        QWidget* to = i + 1 < order.size() ? order[i + 1] : next;
+        if (to)
+            to->setFocus();
+        return true;
+    }
+    return false;
+}
+
+QDateTime MemberNow()
+{
+    return ReportWindow::now();
+}
+
+}  // namespace syt::ui
