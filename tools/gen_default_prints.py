@@ -325,23 +325,6 @@ REPORTS = [
     ("钱箱款出入历史", "钱箱款出入历史", [n("发生日期", "fsrq"), s("本次收益", "amountsy"), c("上次结余", "scjy", M),
                               s("操作金额", "amountck"), c("钱箱余款", "bcjy", M), c("截止流水", "jzbseqid"),
                               c("备注", "bz"), c("ID", "userid")]),
-    ("会员信息", "会员信息", [c("等级", "hydj"), c("卡号", "card"), n("会员", "member"), c("性别", "sex"),
-                        c("年龄", "age"), c("消费次数", "xfcs", "0"), c("积分", "jf", M), c("已兑积分", "ydjf", M),
-                        c("电子钱包", "dzqb", M), c("充值次数", "czcs", "0"), c("手机", "sj"), c("电话", "dh"),
-                        c("出生日期", "csrq", DATE), c("身份证", "sfz"), c("地址", "address"),
-                        c("建档日期", "jdrq", DATE), c("停用", "ty", CHECK), c("备注", "bz")]),
-    ("会员等级", "会员等级", [n("会员等级", "hydj"), c("等级积分", "djjf", M), c("等级折扣", "djzk", M),
-                        c("启用折扣", "zkqy", CHECK), c("备注", "bz")]),
-    ("会员跟踪", "会员跟踪", [c("发生日期", "fsrq", DATE), c("卡号", "card"), n("会员", "member"),
-                        c("操作内容", "cznr"), s("金额", "amount"), s("积分", "xfjf"), s("电子钱包", "xfqb"),
-                        c("经办人", "name"), c("礼品", "dhzp"), c("兑换数量", "total", M), c("新卡", "xcard"),
-                        c("备注", "bz")]),
-    ("会员消费汇总", "会员消费汇总", [n("卡号", "card"), c("代号", "memberid"), c("会员", "member"),
-                            s("数量", "xssl"), s("金额", "xsje"), s("毛利", "xsml"), c("毛利率", "xsmll", PCT),
-                            s("成本", "xscb"), s("奖金提成", "xsjj")]),
-    ("会员消费明细", "会员消费明细", [c("会员", "member")] + goods(
-        s("数量", "total"), c("单价", "price", M), s("金额", "amount"), s("毛利", "ml"), c("毛利率", "mll", PCT),
-        c("奖金提成", "jjtc", M), c("生效日期", "fsrq", DATE), c("备注", "bz"))),
     ("库存状况", "库存状况", [n("分类", "class")] + goods(s("数量", "total"), c("成本", "price", M),
                                                   s("金额", "amount"), c("备注", "bz"))),
     ("应付结算", "应付结算", OPEN_BILL),
@@ -458,6 +441,30 @@ REPORTS = [
                         c("每日提醒", "mr", CHECK)]),
 ]
 
+
+def member_reports():
+    """The member screens' lists and reports: cards, levels, the tracking log, consumption."""
+    return [
+        ("会员信息", "会员信息", [c("等级", "hydj"), c("卡号", "card"), n("会员", "member"), c("性别", "sex"),
+                            c("年龄", "age"), c("消费次数", "xfcs", "0"), c("积分", "jf", M), c("已兑积分", "ydjf", M),
+                            c("电子钱包", "dzqb", M), c("充值次数", "czcs", "0"), c("手机", "sj"), c("电话", "dh"),
+                            c("出生日期", "csrq", DATE), c("身份证", "sfz"), c("地址", "address"),
+                            c("建档日期", "jdrq", DATE), c("停用", "ty", CHECK), c("备注", "bz")]),
+        ("会员等级", "会员等级", [n("会员等级", "hydj"), c("等级积分", "djjf", M), c("等级折扣", "djzk", M),
+                            c("启用折扣", "zkqy", CHECK), c("备注", "bz")]),
+        ("会员跟踪", "会员跟踪", [c("发生日期", "fsrq", DATE), c("卡号", "card"), n("会员", "member"),
+                            c("操作内容", "cznr"), s("金额", "amount"), s("积分", "xfjf"), s("电子钱包", "xfqb"),
+                            c("经办人", "name"), c("礼品", "dhzp"), c("兑换数量", "total", M), c("新卡", "xcard"),
+                            c("备注", "bz")]),
+        ("会员消费汇总", "会员消费汇总", [n("卡号", "card"), c("代号", "memberid"), c("会员", "member"),
+                                s("数量", "xssl"), s("金额", "xsje"), s("毛利", "xsml"), c("毛利率", "xsmll", PCT),
+                                s("成本", "xscb"), s("奖金提成", "xsjj")]),
+        ("会员消费明细", "会员消费明细", [c("会员", "member")] + goods(
+            s("数量", "total"), c("单价", "price", M), s("金额", "amount"), s("毛利", "ml"), c("毛利率", "mll", PCT),
+            c("奖金提成", "jjtc", M), c("生效日期", "fsrq", DATE), c("备注", "bz"))),
+    ]
+
+
 # ----------------------------------------------------------------- writing, as the program writes
 
 def num(v):
@@ -487,7 +494,7 @@ def all_templates():
     out = {}
     for name, title, kw in DOCUMENTS:
         out[name] = document(name, title, **kw)
-    for entry in REPORTS:
+    for entry in REPORTS + member_reports():
         name, title, cols = entry[:3]
         group = entry[3] if len(entry) > 3 else None
         caption = entry[4] if len(entry) > 4 else None

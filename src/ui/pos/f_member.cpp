@@ -331,13 +331,13 @@ bool Tt_member::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnter(e) && m_cxtxtdt1->hasFocus()) {
+    if (IsEnter(e) && InFocus(m_cxtxtdt1)) {
         Guarded(this, [this] { btn8Click(); });
         return true;
     }
     // A picker takes any character typed in the grid as the pick.
     const QString t = e->text();
-    if (m_mode != MemberPickerMode::Manage && m_grid->hasFocus() && !t.isEmpty() && (t.at(0).isPrint() || IsEnter(e))) {
+    if (m_mode != MemberPickerMode::Manage && InFocus(m_grid) && !t.isEmpty() && (t.at(0).isPrint() || IsEnter(e))) {
         Guarded(this, [this] { pick(); });
         return true;
     }

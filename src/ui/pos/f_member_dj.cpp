@@ -136,7 +136,7 @@ bool Tt_member_dj::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnter(e) && m_grid->hasFocus() && m_mode == MemberLevelMode::Pick) {
+    if (IsEnter(e) && InFocus(m_grid) && m_mode == MemberLevelMode::Pick) {
         Guarded(this, [this] { pick(); });
         return true;
     }

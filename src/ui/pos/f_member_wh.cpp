@@ -208,7 +208,7 @@ bool Tt_member_wh::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (m_level->hasFocus()) {
+    if (InFocus(m_level)) {
         if (e->key() == Qt::Key_Backspace) {
             m_level->clear();
             m_djzk->setText(QStringLiteral("0"));
@@ -223,7 +223,7 @@ bool Tt_member_wh::FormKeyDown(QKeyEvent* e)
         }
         return false;
     }
-    if (IsEnter(e) && m_card->hasFocus() && m_card->text().trimmed().isEmpty()) {
+    if (IsEnter(e) && InFocus(m_card) && m_card->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请输入会员卡号"), this);
         m_card->setFocus();
         return true;

@@ -183,18 +183,18 @@ bool Tt_member_zp::FormKeyDown(QKeyEvent* e)
         return true;
     if (!IsEnter(e))
         return false;
-    if (m_cxtxtdt1->hasFocus()) {
+    if (InFocus(m_cxtxtdt1)) {
         Guarded(this, [this] { btn3Click(); });
         return true;
     }
-    if (m_cxtxtdt3->hasFocus()) {
+    if (InFocus(m_cxtxtdt3)) {
         if (m_cxtxtdt3->text().trimmed().isEmpty())
             Guarded(this, [this] { btn4Click(); });
         else
             m_cxtxtdt4->setFocus();
         return true;
     }
-    if (m_cxtxtdt4->hasFocus() || m_cxtxtdt5->hasFocus() || m_cxtxtdt6->hasFocus()) {
+    if (InFocus(m_cxtxtdt4) || InFocus(m_cxtxtdt5) || InFocus(m_cxtxtdt6)) {
         m_btn1->setFocus();
         return true;
     }

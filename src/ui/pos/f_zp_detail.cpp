@@ -132,7 +132,7 @@ bool Tt_zp_detail::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnter(e) && m_grid->hasFocus()) {
+    if (IsEnter(e) && InFocus(m_grid)) {
         Guarded(this, [this] { pick(); });
         return true;
     }

@@ -77,12 +77,18 @@ bool IsEnter(const QKeyEvent* e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+bool InFocus(const QWidget* w)
+{
+    const QWidget* f = w->window()->focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+}
+
 bool EnterMovesOn(QKeyEvent* e, const QVector<QWidget*>& order, QWidget* next)
 {
     if (!IsEnter(e))
         return false;
     for (int i = 0; i < order.size(); ++i) {
-        if (!order[i]->hasFocus())
+        if (!InFocus(order[i]))
             continue;
         QWidget* to = i + 1 < order.size() ? order[i + 1] : next;
         if (to)

@@ -37,6 +37,9 @@ bool MemberRightCheck(const QString& right, RefusalWording wording, QWidget* par
 // given). Returns whether the key was used.
 bool EnterMovesOn(QKeyEvent* e, const QVector<QWidget*>& order, QWidget* next = nullptr);
 bool IsEnter(const QKeyEvent* e);
+// The screen's focus is on w (or inside it, as in an editable combo box), also while the
+// window is not the active one.
+bool InFocus(const QWidget* w);
 
 // "Now" of the member screens: the report windows' clock, which tests fix.
 QDateTime MemberNow();
