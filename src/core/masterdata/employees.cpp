@@ -259,6 +259,10 @@ ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
 
 ListSql EmployeeListOfDepartment(const QString& department)
 {
+    // Departments may also be made at the top beside 全部, and the administrator has none:
+    // the root stands for everyone.
+    if (department.trimmed() == CodeRootName())
+        return EmployeeListAll();
     return {kColumns + QStringLiteral(" where bm in ") + CodeSubtreeSelect(CodeTable::Departments) + kOrder,
             {{QStringLiteral(":node"), department}}};
 }

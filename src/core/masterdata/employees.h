@@ -82,7 +82,7 @@ QStringList EmployeeSearchModes();
 // Every employee. The list and the print data never carry the password hash.
 ListSql EmployeeListAll();
 ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text);
-// The employees of a department and of every department below it.
+// The employees of a department and of every department below it; 全部 lists everyone.
 ListSql EmployeeListOfDepartment(const QString& department);
 // The print data of the employee table (the list's columns).
 ListSql EmployeePrintData();

@@ -219,9 +219,14 @@ TEST_F(EmployeesTest, DepartmentFilterCoversThreeLevels)
     EXPECT_EQ(list(EmployeeListOfDepartment(QStringLiteral("销售\"部"))),
               (QStringList{QStringLiteral("乙"), QStringLiteral("丙")}));
     EXPECT_EQ(list(EmployeeListOfDepartment(QStringLiteral("门店'一"))), QStringList{QStringLiteral("丙")});
-    // 全部 covers every department of the tree; the administrator has none.
+    // 全部 lists everyone: also the administrator (no department), a department made at
+    // the top beside 全部 and a department that is gone.
+    ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("门市"), QString(), QString()).changed());
+    add(QStringLiteral("己"), QStringLiteral("6"), QStringLiteral("门市"));
     EXPECT_EQ(list(EmployeeListOfDepartment(QStringLiteral("全部"))),
-              (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")}));
+              (QStringList{QStringLiteral("系统管理员"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                           QStringLiteral("丁"), QStringLiteral("戊"), QStringLiteral("己")}));
+    EXPECT_EQ(list(EmployeeListOfDepartment(QStringLiteral("门市"))), QStringList{QStringLiteral("己")});
     EXPECT_TRUE(list(EmployeeListOfDepartment(QStringLiteral("无人部"))).isEmpty());
 }
 

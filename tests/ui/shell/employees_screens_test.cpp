@@ -247,6 +247,9 @@ TEST_F(EmployeeScreensTest, DepartmentTreeFiltersOverThreeLevelsAndIsKeptInItsPa
     EXPECT_EQ(child<QLineEdit>(f, "edt17")->text(), QStringLiteral("总部"));
     ASSERT_TRUE(tree->selectNode(QStringLiteral("一店")));
     EXPECT_EQ(names(f.employeeGrid()), QStringList{QStringLiteral("丙")});
+    // 全部 lists everyone, the administrator without a department too.
+    ASSERT_TRUE(tree->selectNode(QStringLiteral("全部")));
+    EXPECT_EQ(names(f.employeeGrid()).size(), 4);
 
     // The panel: hidden at first, toggled by 分类操作; a stored change rebuilds the screen.
     QWidget* panel = child<QWidget>(f, "pnl19");
