@@ -123,8 +123,9 @@ void Tt_user_wh::clearPersonal()
     m_cxclcdt1->setValue(0);
     m_cxclcdt2->setValue(0);
     m_cxclcdt3->setValue(0);
-    m_cxdtdt1->clear();
-    m_cxdtdt2->clear();
+    // The dates as on a fresh form: emptied boxes would store the next employee without them.
+    m_cxdtdt1->setDate(QDate::currentDate());
+    m_cxdtdt2->setDate(QDate::currentDate());
     m_cxtxtdt1->setFocus();
 }
 

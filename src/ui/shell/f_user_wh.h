@@ -1,6 +1,7 @@
 #pragma once
 // Tt_user_wh: the employee record editor. Mode 1 adds employees one after the other (the
-// dialog stays open and empties the personal boxes after each save); mode 2 rewrites the
+// dialog stays open and empties the personal boxes after each save, the dates back to
+// today as on a fresh form); mode 2 rewrites the
 // given employee. New employees get the default password of the settings, stored as a
 // hash; the add mode's notice tells it.
 

@@ -6,6 +6,7 @@
 #include "core/shell/session.h"
 #include "support/fixtures.h"
 #include "ui/kit/codetree.h"
+#include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -456,6 +457,37 @@ TEST_F(EmployeeScreensTest, EmployeeEditorAddsWithTheDefaultPasswordAndUniqueNum
     EXPECT_EQ(name->text(), QString());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_user_info")).toInt(), 2);
     EXPECT_EQ(f.savedCount(), 1);
+}
+
+TEST_F(EmployeeScreensTest, EmployeeEditorIsReadyForTheNextEmployeeWithItsDates)
+{
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Departments, QStringLiteral("门店"), QStringLiteral("全部"), QString()).changed());
+    MsgCapture msgs;
+    Tt_user_wh f(EmployeeEditMode::Add, 0);
+    f.show();
+    auto* birth = child<DateBox>(f, "cxdtdt1");
+    auto* start = child<DateBox>(f, "cxdtdt2");
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(birth->dateOrNull(), today);  // a fresh form
+    birth->setDate(QDate(1990, 3, 4));
+    start->setDate(QDate(2020, 5, 6));
+    child<QLineEdit>(f, "cxtxtdt1")->setText(QStringLiteral("赵六"));
+    child<QLineEdit>(f, "cbb2")->setText(QStringLiteral("门店"));
+    child<QLineEdit>(f, "cxtxtdt4")->setText(QStringLiteral("006"));
+    click(f, "btn1");
+    EXPECT_EQ(LoadEmployee(db(), 2)->csrq, QDate(1990, 3, 4));
+    // The cleared form shows dates again, as a fresh one does, and the next employee keeps them.
+    EXPECT_EQ(birth->dateOrNull(), today);
+    EXPECT_EQ(start->dateOrNull(), today);
+    child<QLineEdit>(f, "cxtxtdt1")->setText(QStringLiteral("孙七"));
+    child<QLineEdit>(f, "cxtxtdt4")->setText(QStringLiteral("007"));
+    click(f, "btn1");
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(u'|').toStdString();
+    const std::optional<Employee> next = LoadEmployee(db(), 3);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->name, QStringLiteral("孙七"));
+    EXPECT_EQ(next->csrq, today);
+    EXPECT_EQ(next->sgrq, today);
 }
 
 TEST_F(EmployeeScreensTest, EmployeeEditorModifiesKeepingIdAndPassword)
