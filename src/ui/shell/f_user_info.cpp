@@ -134,7 +134,7 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
         {QStringLiteral("传真电话"), QStringLiteral("czdh"), 90},
         {QStringLiteral("移动电话"), QStringLiteral("yddh"), 90},
         {QStringLiteral("住宅电话"), QStringLiteral("zzdh"), 90},
-        {QStringLiteral("E_mail"), QStringLiteral("email"), 110},
+        {QStringLiteral("电子邮件"), QStringLiteral("email"), 110},
         {QStringLiteral("学历"), QStringLiteral("xl"), 50},
         {QStringLiteral("毕业院校"), QStringLiteral("byyx"), 90},
         {QStringLiteral("备注"), QStringLiteral("bz"), 90},

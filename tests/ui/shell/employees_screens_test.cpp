@@ -549,6 +549,8 @@ TEST_F(EmployeeScreensTest, ContactsAreAddedForTheCurrentEmployeeAndModified)
     });
     Tt_user_info f(EmployeePickerMode::List);
     f.show();
+    const QVector<GridColumn>& cols = f.contactGrid()->columns();
+    EXPECT_EQ(cols[f.contactGrid()->rows()->columnOf(QStringLiteral("email"))].caption, QStringLiteral("电子邮件"));
     ASSERT_TRUE(focusRow(f.employeeGrid(), QStringLiteral("userid"), id));
     click(f, "btn4");
     EXPECT_EQ(f.contactGrid()->rowCount(), 2);
