@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace syt::ui {
 
@@ -103,9 +104,7 @@ void RequestTerminate()
 
 TerminateHandler SetTerminateHandler(TerminateHandler handler)
 {
-    TerminateHandler previous = std::move(terminateHandler());
-    terminateHandler() = std::move(handler);
-    return previous;
+    return std::exchange(terminateHandler(), std::move(handler));
 }
 
 bool TerminateRequested()
@@ -118,14 +117,14 @@ void ResetTerminateRequested()
     g_terminateRequested = false;
 }
 
-void SetLoginUserPicker(LoginUserPicker picker)
+LoginUserPicker SetLoginUserPicker(LoginUserPicker picker)
 {
-    userPicker() = std::move(picker);
+    return std::exchange(userPicker(), std::move(picker));
 }
 
-void SetStartupReminders(StartupReminders reminders)
+StartupReminders SetStartupReminders(StartupReminders reminders)
 {
-    startupReminders() = std::move(reminders);
+    return std::exchange(startupReminders(), std::move(reminders));
 }
 
 LoginProgramStarter SetLoginProgramStarter(LoginProgramStarter starter)

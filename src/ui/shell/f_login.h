@@ -80,13 +80,14 @@ void ResetTerminateRequested();  // tests
 
 // The employee picker in its login mode: returns true and the chosen user's number and
 // name, or false when nothing was chosen. Until one is installed, 选择账户 is disabled.
+// Returns the picker it replaces.
 using LoginUserPicker = std::function<bool(QWidget* parent, QString* userbh, QString* name)>;
-void SetLoginUserPicker(LoginUserPicker picker);
+LoginUserPicker SetLoginUserPicker(LoginUserPicker picker);
 
 // The start-up reminders, run by the login when [DATAZORN] KAIJITIXING is on. An
-// exception from it skips the reminders; the login goes on.
+// exception from it skips the reminders; the login goes on. Returns the one it replaces.
 using StartupReminders = std::function<void(Db&)>;
-void SetStartupReminders(StartupReminders reminders);
+StartupReminders SetStartupReminders(StartupReminders reminders);
 
 // Tests: receives the program and arguments of 校对时间 instead of starting it (安装路径 goes
 // through OpenDocument of ui/kit/shellrun.h).

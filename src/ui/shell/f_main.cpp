@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace syt::ui {
 
@@ -400,9 +401,9 @@ void Tt_main::clearToolBar()
     m_tlb1->clear();
 }
 
-void Tt_main::setLoginHook(LoginHook hook)
+Tt_main::LoginHook Tt_main::setLoginHook(LoginHook hook)
 {
-    loginHook() = std::move(hook);
+    return std::exchange(loginHook(), std::move(hook));
 }
 
 void Tt_main::setPanelText(int panel, const QString& text)

@@ -65,9 +65,10 @@ public:
     void addToolSeparator();
     void clearToolBar();
 
-    // Runs inside FormShow, where the login dialog opens (step 4).
+    // Runs inside FormShow, where the login dialog opens (step 4). Returns the hook it
+    // replaces.
     using LoginHook = std::function<void(Tt_main&)>;
-    static void setLoginHook(LoginHook hook);
+    static LoginHook setLoginHook(LoginHook hook);
 
     // Status panels 0-5.
     void setPanelText(int panel, const QString& text);

@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 namespace syt::ui {
 
@@ -20,9 +21,9 @@ int VersionCheckTimeoutMs()
     return g_timeoutMs;
 }
 
-void SetVersionCheckTimeoutMs(int ms)
+int SetVersionCheckTimeoutMs(int ms)
 {
-    g_timeoutMs = ms;
+    return std::exchange(g_timeoutMs, ms);
 }
 
 std::optional<QByteArray> HttpGet(const QString& url, int timeoutMs)

@@ -12,9 +12,9 @@ namespace syt::ui {
 // fails, the server answers with an error status or does not answer within timeoutMs.
 std::optional<QByteArray> HttpGet(const QString& url, int timeoutMs);
 
-// 10 seconds; tests shorten it.
+// 10 seconds; tests shorten it. The setter returns the time-out it replaces.
 int VersionCheckTimeoutMs();
-void SetVersionCheckTimeoutMs(int ms);
+int SetVersionCheckTimeoutMs(int ms);
 
 // Asks the configured host and returns the message to show.
 QString RunVersionCheck();

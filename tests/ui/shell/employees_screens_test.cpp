@@ -4,6 +4,7 @@
 #include "core/shell/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/datebox.h"
@@ -42,6 +43,8 @@ namespace {
 
 class EmployeeScreensTest : public ShopTest {
 protected:
+    // RegisterEmployeeScreens installs the login's picker; it goes with the test.
+    ScopedHook<LoginUserPicker> picker{&SetLoginUserPicker, LoginUserPicker()};
     void SetUp() override
     {
         ShopTest::SetUp();
@@ -49,7 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        SetLoginUserPicker({});
         for (const char* c : {"Tt_mm", "Tt_user_info"})
             UnregisterScreen(QLatin1String(c));
         ShopTest::TearDown();

@@ -5,6 +5,7 @@
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 #include "ui/kit/filedialogs.h"
@@ -47,16 +48,10 @@ protected:
         Session::current() = Session();
         SetLoggedIn(false);
         ResetTerminateRequested();
-        previousTerminate = SetTerminateHandler([this] { ++terminations; });
-        SetLoginUserPicker({});
-        SetStartupReminders({});
     }
     void TearDown() override
     {
-        SetTerminateHandler(previousTerminate);
         ResetTerminateRequested();
-        SetLoginUserPicker({});
-        SetStartupReminders({});
         Db::main().close();
         Session::current() = Session();
         SetLoggedIn(false);
@@ -89,8 +84,10 @@ protected:
     }
 
     QTemporaryDir dir;
-    TerminateHandler previousTerminate;
     int terminations = 0;
+    ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [this] { ++terminations; }};
+    ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};
+    ScopedHook<StartupReminders> noReminders{&SetStartupReminders, StartupReminders()};
 };
 
 }  // namespace
@@ -229,7 +226,7 @@ TEST_F(LoginTest, UserPickerAndEnterKeys)
     plain.hide();
 
     int picks = 0;
-    SetLoginUserPicker([&picks](QWidget*, QString* userbh, QString* name) {
+    ScopedHook picker(&SetLoginUserPicker, [&picks](QWidget*, QString* userbh, QString* name) {
         ++picks;
         *userbh = QStringLiteral("001");
         *name = QStringLiteral("系统管理员");
@@ -315,7 +312,7 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
 TEST_F(LoginTest, FailingStartupRemindersDoNotBlockTheLogin)
 {
     int runs = 0;
-    SetStartupReminders([&runs](Db&) {
+    ScopedHook reminders(&SetStartupReminders, [&runs](Db&) {
         ++runs;
         throw DbError(QStringLiteral("no such table: t_rc_wh"));
     });
@@ -348,7 +345,7 @@ TEST_F(LoginTest, DateTimeSettingsAndProgramFolder)
 
 TEST_F(LoginTest, MainWindowLogsInAtItsFirstShowAndKeepsTheOperatorOnAnAbandonedRelogin)
 {
-    Tt_main::setLoginHook([](Tt_main& w) { RunLoginDialog(&w); });
+    ScopedHook login(&Tt_main::setLoginHook, [](Tt_main& w) { RunLoginDialog(&w); });
     bool logIn = true;
     OpenCapture cap([&logIn](QDialog& d) {
         auto& dlg = static_cast<Tt_login&>(d);
@@ -377,12 +374,11 @@ TEST_F(LoginTest, MainWindowLogsInAtItsFirstShowAndKeepsTheOperatorOnAnAbandoned
         EXPECT_EQ(w.panelText(1), QStringLiteral("操作员:系统管理员"));
         EXPECT_EQ(terminations, 0);
     }
-    Tt_main::setLoginHook({});
 }
 
 TEST_F(LoginTest, ClosingTheFirstLoginEndsTheProgramAndNothingOpens)
 {
-    Tt_main::setLoginHook([](Tt_main& w) { RunLoginDialog(&w); });
+    ScopedHook login(&Tt_main::setLoginHook, [](Tt_main& w) { RunLoginDialog(&w); });
     {
         OpenCapture cap([](QDialog& d) {
             d.show();
@@ -401,7 +397,6 @@ TEST_F(LoginTest, ClosingTheFirstLoginEndsTheProgramAndNothingOpens)
         EXPECT_EQ(cap.opened().size(), 1);
         EXPECT_EQ(msgs.count(), 2);
     }
-    Tt_main::setLoginHook({});
 }
 
 // ---- Version check against a local server
@@ -448,7 +443,7 @@ private:
 TEST_F(LoginTest, VersionCheckAgainstALocalServer)
 {
     EXPECT_EQ(VersionCheckTimeoutMs(), 10000);
-    SetVersionCheckTimeoutMs(400);
+    ScopedHook shortWait(&SetVersionCheckTimeoutMs, 400);
     const QString failed = QStringLiteral("未连接到Internet或者无法连接到服务器");
     const struct {
         VersionServer::Mode mode;
@@ -491,5 +486,4 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         port = probe.serverPort();
     }
     EXPECT_FALSE(HttpGet(QStringLiteral("http://127.0.0.1:%1/vavevode.txt").arg(port), 2000).has_value());
-    SetVersionCheckTimeoutMs(10000);
 }

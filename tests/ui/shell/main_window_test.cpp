@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
 #include "core/shell/session.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -26,11 +27,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { shop = std::make_unique<test::TempShop>(false); }
-    void TearDown() override
-    {
-        Tt_main::setLoginHook({});
-        shop.reset();
-    }
+    void TearDown() override { shop.reset(); }
     IniFile config() { return IniFile(AppPaths::configIni()); }
     static bool shown(Tt_main& w, const char* panel) { return !w.findChild<QWidget*>(QLatin1String(panel))->isHidden(); }
     static bool ticked(Tt_main& w) { return w.findChild<QCheckBox*>(QStringLiteral("chk1"))->isChecked(); }
@@ -169,7 +166,7 @@ TEST_F(MainWindowTest, ClockRunsFromCreationAndStatusShowsTheSession)
 
 TEST_F(MainWindowTest, StartUpErrorIsReportedAndTheWindowStays)
 {
-    Tt_main::setLoginHook([](Tt_main&) { throw std::runtime_error("boom"); });
+    ScopedHook failing(&Tt_main::setLoginHook, [](Tt_main&) { throw std::runtime_error("boom"); });
     MsgCapture msgs;
     Tt_main w;
     w.show();
