@@ -194,4 +194,9 @@ QString DateTimeSettingsCommand()
                                QStringLiteral("gnome-control-center datetime")).trimmed();
 }
 
+QString MissingDateTimeSettingsText()
+{
+    return QStringLiteral("未找到时间设置程序，请在config.ini的[CONFIG] SHIJIANSHEZHI中设置它的命令");
+}
+
 }  // namespace syt

@@ -80,5 +80,7 @@ QString VersionCheckFailureText();  // "未连接到Internet或者无法连接�
 
 // config.ini [CONFIG] SHIJIANSHEZHI: the desktop's date and time settings, run by "校对时间".
 QString DateTimeSettingsCommand();
+// Shown when that program is missing: "未找到时间设置程序…".
+QString MissingDateTimeSettingsText();
 
 }  // namespace syt

@@ -227,7 +227,7 @@ void Tt_base::btn1Click()
 
 void Tt_base::btn10Click()
 {
-    OpenHelp();
+    OpenHelp(this);
 }
 
 }  // namespace syt::ui

@@ -2,9 +2,11 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
+#include "ui/kit/msg.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <utility>
 
 namespace syt::ui {
 
@@ -31,23 +33,11 @@ QStringList configured(const QString& key, const QStringList& candidates)
     return {};
 }
 
-bool start(QStringList command)
-{
-    if (command.isEmpty())
-        return false;
-    const QString program = command.takeFirst();
-    if (starter())
-        return starter()(program, command);
-    return QProcess::startDetached(program, command, AppPaths::programDir());
-}
-
 }  // namespace
 
 ProgramStarter SetProgramStarter(ProgramStarter s)
 {
-    ProgramStarter previous = std::move(starter());
-    starter() = std::move(s);
-    return previous;
+    return std::exchange(starter(), std::move(s));
 }
 
 QStringList CalculatorCommand()
@@ -73,24 +63,53 @@ QStringList OpenerCommand(const QString& urlOrPath)
     return cmd << urlOrPath;
 }
 
-bool StartCalculator()
+QString MissingCalculatorText()
 {
-    return start(CalculatorCommand());
+    return QStringLiteral("未找到计算器程序，请安装计算器，或在config.ini的[CONFIG] JISUANQI中设置它的命令");
 }
 
-bool StartNotepad()
+QString MissingNotepadText()
 {
-    return start(NotepadCommand());
+    return QStringLiteral("未找到记事本程序，请安装文本编辑器，或在config.ini的[CONFIG] JISHIBEN中设置它的命令");
 }
 
-bool OpenDocument(const QString& urlOrPath)
+QString MissingOpenerText()
 {
-    return start(OpenerCommand(urlOrPath));
+    return QStringLiteral(
+        "未找到打开网页、文件和文件夹的程序，请安装xdg-utils，或在config.ini的[CONFIG] LIULANQI中设置它的命令");
 }
 
-bool OpenHelp()
+bool StartHelper(QStringList command, const QString& missing, QWidget* parent)
 {
-    return OpenDocument(AppPaths::helpFile());
+    bool started = false;
+    if (!command.isEmpty()) {
+        const QString program = command.takeFirst();
+        started = starter() ? starter()(program, command)
+                            : QProcess::startDetached(program, command, AppPaths::programDir());
+    }
+    if (!started)
+        Msg(missing, QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok, parent);
+    return started;
+}
+
+bool StartCalculator(QWidget* parent)
+{
+    return StartHelper(CalculatorCommand(), MissingCalculatorText(), parent);
+}
+
+bool StartNotepad(QWidget* parent)
+{
+    return StartHelper(NotepadCommand(), MissingNotepadText(), parent);
+}
+
+bool OpenDocument(const QString& urlOrPath, QWidget* parent)
+{
+    return StartHelper(OpenerCommand(urlOrPath), MissingOpenerText(), parent);
+}
+
+bool OpenHelp(QWidget* parent)
+{
+    return OpenDocument(AppPaths::helpFile(), parent);
 }
 
 }  // namespace syt::ui

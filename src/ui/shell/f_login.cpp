@@ -53,12 +53,6 @@ StartupReminders& startupReminders()
     return r;
 }
 
-LoginProgramStarter& programStarter()
-{
-    static LoginProgramStarter s;
-    return s;
-}
-
 QLineEdit* textBox(QWidget* parent, const char* name, bool readOnly)
 {
     auto* e = new QLineEdit(parent);
@@ -125,13 +119,6 @@ LoginUserPicker SetLoginUserPicker(LoginUserPicker picker)
 StartupReminders SetStartupReminders(StartupReminders reminders)
 {
     return std::exchange(startupReminders(), std::move(reminders));
-}
-
-LoginProgramStarter SetLoginProgramStarter(LoginProgramStarter starter)
-{
-    LoginProgramStarter previous = std::move(programStarter());
-    programStarter() = std::move(starter);
-    return previous;
 }
 
 Tt_login::Tt_login(QWidget* parent)
@@ -396,22 +383,14 @@ void Tt_login::rzbtbtn1Click()
 
 void Tt_login::rzbtbtn2Click()
 {
-    QStringList cmd = QProcess::splitCommand(DateTimeSettingsCommand());
-    if (cmd.isEmpty())
-        return;
-    const QString program = cmd.takeFirst();
-    if (programStarter()) {
-        programStarter()(program, cmd);
-        return;
-    }
-    QProcess::startDetached(program, cmd);
+    StartHelper(QProcess::splitCommand(DateTimeSettingsCommand()), MissingDateTimeSettingsText(), this);
 }
 
 void Tt_login::RzBitBtn1Click()
 {
     const QString dir = m_cxtxtdt5->text().trimmed();
     if (!dir.isEmpty())
-        OpenDocument(dir);
+        OpenDocument(dir, this);
 }
 
 void Tt_login::done(int r)

@@ -89,9 +89,4 @@ LoginUserPicker SetLoginUserPicker(LoginUserPicker picker);
 using StartupReminders = std::function<void(Db&)>;
 StartupReminders SetStartupReminders(StartupReminders reminders);
 
-// Tests: receives the program and arguments of 校对时间 instead of starting it (安装路径 goes
-// through OpenDocument of ui/kit/shellrun.h).
-using LoginProgramStarter = std::function<void(const QString& program, const QStringList& args)>;
-LoginProgramStarter SetLoginProgramStarter(LoginProgramStarter starter);
-
 }  // namespace syt::ui

@@ -530,12 +530,12 @@ void Tt_main::N107Click()
 
 void Tt_main::N604Click()
 {
-    StartCalculator();
+    StartCalculator(this);
 }
 
 void Tt_main::N605Click()
 {
-    StartNotepad();
+    StartNotepad(this);
 }
 
 void Tt_main::N607Click()
@@ -545,12 +545,12 @@ void Tt_main::N607Click()
 
 void Tt_main::N608Click()
 {
-    OpenDocument(messagePage());
+    OpenDocument(messagePage(), this);
 }
 
 void Tt_main::N610Click()
 {
-    OpenDocument(makerPage());
+    OpenDocument(makerPage(), this);
 }
 
 void Tt_main::N612Click()

@@ -207,8 +207,8 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
     connect(m_btn3, &QPushButton::clicked, this, &Tt_user_info::btn3Click);
     connect(m_btn14, &QPushButton::clicked, this, &Tt_user_info::btn14Click);
     connect(m_btn13, &QPushButton::clicked, this, [this] { m_printMenu->popup(QCursor::pos()); });
-    connect(m_btn12, &QPushButton::clicked, this, [] { StartCalculator(); });
-    connect(m_btn10, &QPushButton::clicked, this, [] { OpenHelp(); });
+    connect(m_btn12, &QPushButton::clicked, this, [this] { StartCalculator(this); });
+    connect(m_btn10, &QPushButton::clicked, this, [this] { OpenHelp(this); });
     connect(m_btn9, &QPushButton::clicked, this, &QDialog::close);
 }
 

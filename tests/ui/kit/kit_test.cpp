@@ -1,4 +1,7 @@
-// Msg, the opener, the base forms, the wait window and the date box.
+// Msg, the opener, the base forms, the wait window, the date box and the desktop helpers.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "support/fixtures.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/f_base.h"
 #include "ui/kit/f_base_1.h"
@@ -6,6 +9,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 
 #include <QApplication>
@@ -204,4 +208,26 @@ TEST(FileDialogs, FiltersBecomeQtFilters)
     EXPECT_EQ(QtFilter(QStringLiteral("Excel文件 (*.xlsx)|*.xlsx|XML文件 (*.xml)|*.xml")),
               QStringLiteral("Excel文件 (*.xlsx);;XML文件 (*.xml)"));
     EXPECT_EQ(QtFilter(QStringLiteral("All files (*.db)|*.*")), QStringLiteral("All files (*)"));
+}
+
+// Without a test starter: a configured program that does not exist, and no program at all.
+TEST(ShellRun, AMissingHelperIsNamedInOneBox)
+{
+    syt::test::TempShop shop(false);
+    syt::Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISUANQI"),
+                              shop.file(QStringLiteral("no-such-calculator")));
+    MsgCapture msgs;
+    EXPECT_FALSE(StartCalculator());
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("未找到计算器程序"))) << msgs.last().text.toStdString();
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+
+    // Nothing configured and nothing known on the PATH.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", shop.dir().toLocal8Bit());
+    EXPECT_TRUE(NotepadCommand().isEmpty());
+    EXPECT_FALSE(StartNotepad());
+    EXPECT_FALSE(OpenHelp());
+    qputenv("PATH", path);
+    EXPECT_EQ(msgs.texts(), (QStringList{MissingCalculatorText(), MissingNotepadText(), MissingOpenerText()}));
 }

@@ -322,25 +322,29 @@ TEST_F(LoginTest, FailingStartupRemindersDoNotBlockTheLogin)
     EXPECT_EQ(msgs.count(), 0);
 }
 
-TEST_F(LoginTest, DateTimeSettingsAndProgramFolder)
+TEST_F(LoginTest, DateTimeSettingsAndProgramFolderSayWhatIsMissing)
 {
     QStringList started;
-    const LoginProgramStarter prevLogin = SetLoginProgramStarter([&started](const QString& p, const QStringList& a) {
+    bool starts = true;
+    ScopedHook starter(&SetProgramStarter, [&](const QString& p, const QStringList& a) {
         started << (QStringList{p} + a).join(u' ');
-    });
-    const ProgramStarter prevKit = SetProgramStarter([&started](const QString& p, const QStringList& a) {
-        started << (QStringList{p} + a).join(u' ');
-        return true;
+        return starts;
     });
     Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("SHIJIANSHEZHI"), QStringLiteral("timeset --page \"date time\""));
     Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("LIULANQI"), QStringLiteral("files"));
+    MsgCapture msgs;
     Tt_login dlg;
     dlg.show();
     press(dlg, "rzbtbtn2");
     press(dlg, "RzBitBtn1");
     EXPECT_EQ(started, QStringList({QStringLiteral("timeset --page date time"), QStringLiteral("files ") + AppPaths::programDir()}));
-    SetLoginProgramStarter(prevLogin);
-    SetProgramStarter(prevKit);
+    EXPECT_EQ(msgs.count(), 0);
+
+    starts = false;
+    press(dlg, "rzbtbtn2");
+    press(dlg, "RzBitBtn1");
+    EXPECT_EQ(msgs.texts(), QStringList({MissingDateTimeSettingsText(), MissingOpenerText()}));
+    EXPECT_TRUE(msgs.boxes()[0].text.startsWith(QStringLiteral("未找到时间设置程序")));
 }
 
 TEST_F(LoginTest, MainWindowLogsInAtItsFirstShowAndKeepsTheOperatorOnAnAbandonedRelogin)

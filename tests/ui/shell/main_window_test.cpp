@@ -217,12 +217,13 @@ TEST_F(MainWindowTest, EntriesComeFromATableAndRunBehindTheRightCheck)
     EXPECT_EQ(w.entryAction(QStringLiteral("N107Click")), nullptr);
 }
 
-TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndReportNothing)
+TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndSayWhatIsMissing)
 {
     QStringList started;
-    const ProgramStarter previous = SetProgramStarter([&](const QString& program, const QStringList& args) {
+    bool starts = true;
+    ScopedHook starter(&SetProgramStarter, [&](const QString& program, const QStringList& args) {
         started << (QStringList{program} + args).join(u' ');
-        return false;  // as if it could not start
+        return starts;
     });
     config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISUANQI"), QStringLiteral("galculator --x"));
     config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISHIBEN"), QStringLiteral("\"/opt/my editor/ed\""));
@@ -237,7 +238,16 @@ TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndReportNothing)
                                     QStringLiteral("xdg-open ") + Tt_main::makerPage(),
                                     QStringLiteral("firefox --new-window ") + Tt_main::messagePage()}));
     EXPECT_EQ(msgs.count(), 0);
-    SetProgramStarter(previous);
+
+    // A program that does not start: one box each, saying which program is missing.
+    starts = false;
+    w.N604Click();
+    w.N605Click();
+    w.N610Click();
+    EXPECT_EQ(msgs.texts(), (QStringList{MissingCalculatorText(), MissingNotepadText(), MissingOpenerText()}));
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("未找到打开网页")));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Warning);
 }
 
 TEST_F(MainWindowTest, AboutBoxFocusesItsButtonAndClosesOnEsc)
