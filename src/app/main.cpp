@@ -2,20 +2,17 @@
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
+#include "ui/shell/qttexts.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 #include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // Qt's own dialogs and menus (file dialogs, copy and paste) in Chinese.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Qt's own dialogs and menus (file and print dialogs, copy and paste) in Chinese.
+    syt::ui::InstallQtChineseTexts();
     auto splash = std::make_unique<syt::ui::Tt_flash>();
     splash->showNow();
     QApplication::setApplicationName(QStringLiteral("石韵通"));
