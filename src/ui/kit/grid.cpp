@@ -589,6 +589,16 @@ void Grid::scrollContentsBy(int dx, int dy)
         m_footer->update();
 }
 
+void Grid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    // Once per grid: later shows keep what the user changed while the screen was open.
+    if (!m_layoutRestored) {
+        m_layoutRestored = true;
+        restoreLayout();
+    }
+}
+
 void Grid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);

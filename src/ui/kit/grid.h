@@ -131,6 +131,8 @@ public:
     // Column order, widths and visibility in AppPaths::layoutDir() + name + ".ini".
     // The default name is the screen's class name followed by the grid's objectName
     // ("Tt_store_fb" + "cxgrd1"). Restore ignores a missing file and unknown columns.
+    // Every grid restores its default layout by itself the first time it is shown, when
+    // its screen opens.
     QString layoutName() const;
     bool saveLayout(const QString& name = QString()) const;
     bool restoreLayout(const QString& name = QString());
@@ -145,6 +147,7 @@ Q_SIGNALS:
 
 protected:
     void updateGeometries() override;
+    void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -160,6 +163,7 @@ private:
     bool m_footerVisible = true;
     mutable QVector<QVariant> m_footerCache;
     mutable bool m_footerValid = false;
+    bool m_layoutRestored = false;
 };
 
 }  // namespace syt::ui

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -230,4 +232,36 @@ TEST(ShellRun, AMissingHelperIsNamedInOneBox)
     EXPECT_FALSE(OpenHelp());
     qputenv("PATH", path);
     EXPECT_EQ(msgs.texts(), (QStringList{MissingCalculatorText(), MissingNotepadText(), MissingOpenerText()}));
+}
+
+// A grid takes its saved layout (Layout/<screen class><grid name>.ini) when its screen opens.
+TEST(BaseForms, GridsRestoreTheirSavedLayoutWhenTheScreenOpens)
+{
+    syt::test::TempShop shop(false);
+    {
+        Tt_base first;
+        auto* grid = first.findChild<Grid*>(QStringLiteral("cxgrd1"));
+        ASSERT_NE(grid, nullptr);
+        grid->setColumnWidth(1, 133);
+        grid->setColumnHidden(5, true);
+        grid->horizontalHeader()->moveSection(4, 0);  // 数量 first
+        ASSERT_TRUE(grid->saveLayout());
+    }
+    EXPECT_TRUE(QFile::exists(shop.file(QStringLiteral("Layout/Tt_basecxgrd1.ini"))));
+
+    Tt_base screen;
+    auto* grid = screen.findChild<Grid*>(QStringLiteral("cxgrd1"));
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 0);  // not yet
+    screen.show();
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 4);
+    EXPECT_EQ(grid->columnWidth(1), 133);
+    EXPECT_TRUE(grid->isColumnHidden(5));
+    // Rows loaded afterwards keep it; the user's own changes stand until the next opening.
+    grid->setRows({QStringLiteral("goodsid"), QStringLiteral("total")}, {{1, 2.0}, {2, 3.0}});
+    EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), 4);
+    EXPECT_TRUE(grid->isColumnHidden(5));
+    grid->setColumnHidden(5, false);
+    screen.hide();
+    screen.show();
+    EXPECT_FALSE(grid->isColumnHidden(5));
 }
