@@ -1,10 +1,12 @@
 #pragma once
+// A list screen's statement: core builds it, the grid runs it as it is.
 
 #include "core/data/db.h"
 
+#include <QString>
+
 namespace syt {
 
-// Statements of the list screens; the grids load them as they are.
 struct ListSql {
     QString sql;
     Params params;

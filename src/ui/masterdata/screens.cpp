@@ -1,6 +1,7 @@
 #include "ui/masterdata/screens.h"
 
 #include "ui/kit/screens.h"
+#include "ui/masterdata/f_company_info.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/masterdata/f_goods_price.h"
 #include "ui/masterdata/f_goods_price_wh.h"
@@ -12,6 +13,9 @@ void RegisterMasterdataScreens()
 {
     RegisterScreen(QStringLiteral("Tt_flwh"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_flwh>(a.mode > 0 ? a.mode : int(CategoryEditorMode::Warehouses), p);
+    });
+    RegisterScreen(QStringLiteral("Tt_company_info"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_company_info>(a.mode > 0 ? CompanyPickerMode(a.mode) : CompanyPickerMode::List, p);
     });
     RegisterScreen(QStringLiteral("Tt_price_cl"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_price_cl>(a.mode > 0 ? a.mode : int(PriceStrategyPickerMode::GoodsPrice), p);

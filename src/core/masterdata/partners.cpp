@@ -1,0 +1,270 @@
+#include "core/masterdata/partners.h"
+
+#include "core/masterdata/codetree.h"
+#include "core/shell/keys.h"
+#include "core/util/pinyin.h"
+
+#include <iterator>
+
+namespace syt {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "select companyid, companyinfo, khmc, pym, address, khh, zh, khxm, sh, sf, name, bz, "
+    "amountyf, yfyjs, yfwjs, amountys, ysyjs, yswjs from t_company_info");
+const QString kOrder = QStringLiteral(" order by companyid");
+const QString kContactColumns = QStringLiteral(
+    "select ID, companyid, company, coalesce(nullif(name,''), company) as name, bgdh, yddh, czdh, zzdh, email, bm, zw, "
+    "bz from t_company_fz");
+
+PartnerSaveResult refusal(PartnerSaveResult::Status s, const QString& message)
+{
+    PartnerSaveResult r;
+    r.status = s;
+    r.message = message;
+    return r;
+}
+
+Partner partnerOf(const Query& q)
+{
+    Partner p;
+    p.companyid = q.toInt(QStringLiteral("companyid"));
+    p.companyinfo = q.str(QStringLiteral("companyinfo"));
+    p.khmc = q.str(QStringLiteral("khmc"));
+    p.pym = q.str(QStringLiteral("pym"));
+    p.address = q.str(QStringLiteral("address"));
+    p.khh = q.str(QStringLiteral("khh"));
+    p.zh = q.str(QStringLiteral("zh"));
+    p.khxm = q.str(QStringLiteral("khxm"));
+    p.sh = q.str(QStringLiteral("sh"));
+    p.sf = q.str(QStringLiteral("sf"));
+    p.bz = q.str(QStringLiteral("bz"));
+    return p;
+}
+
+// Another partner (not companyid) of the same name refuses the save.
+PartnerSaveResult checkTaken(Db& db, const QString& name, int companyid)
+{
+    Query q(db, QStringLiteral("select companyinfo from t_company_info_detail where companyinfo=:a and companyid<>:id"));
+    q.bind(QStringLiteral(":a"), name).bind(QStringLiteral(":id"), companyid).exec();
+    if (q.next())
+        return refusal(PartnerSaveResult::NameTaken,
+                       QStringLiteral("\"") + q.str(QStringLiteral("companyinfo")) + QStringLiteral("\"已经存在,请重新输入"));
+    return {};
+}
+
+Params partnerParams(const Partner& p)
+{
+    const QString name = p.companyinfo.trimmed();
+    return {{QStringLiteral(":companyinfo"), name},       {QStringLiteral(":khmc"), p.khmc.trimmed()},
+            {QStringLiteral(":pym"), PinyinInitials(name)}, {QStringLiteral(":address"), p.address.trimmed()},
+            {QStringLiteral(":khh"), p.khh.trimmed()},       {QStringLiteral(":zh"), p.zh.trimmed()},
+            {QStringLiteral(":khxm"), p.khxm.trimmed()},     {QStringLiteral(":sh"), p.sh.trimmed()},
+            {QStringLiteral(":sf"), p.sf.trimmed()},         {QStringLiteral(":bz"), p.bz.trimmed()}};
+}
+
+Params contactParams(const PartnerContact& c)
+{
+    return {{QStringLiteral(":bgdh"), c.bgdh.trimmed()},   {QStringLiteral(":yddh"), c.yddh.trimmed()},
+            {QStringLiteral(":czdh"), c.czdh.trimmed()},   {QStringLiteral(":zzdh"), c.zzdh.trimmed()},
+            {QStringLiteral(":email"), c.email.trimmed()}, {QStringLiteral(":bm"), c.bm.trimmed()},
+            {QStringLiteral(":zw"), c.zw.trimmed()},       {QStringLiteral(":bz"), c.bz.trimmed()}};
+}
+
+}  // namespace
+
+std::optional<Partner> LoadPartner(Db& db, int companyid)
+{
+    Query q(db, kColumns + QStringLiteral(" where companyid=:a"));
+    q.bind(QStringLiteral(":a"), companyid).exec();
+    if (!q.next())
+        return std::nullopt;
+    return partnerOf(q);
+}
+
+std::optional<Partner> FindPartnerByName(Db& db, const QString& name)
+{
+    Query q(db, kColumns + QStringLiteral(" where companyinfo=:a") + kOrder);
+    q.bind(QStringLiteral(":a"), name.trimmed()).exec();
+    if (!q.next())
+        return std::nullopt;
+    return partnerOf(q);
+}
+
+PartnerSaveResult CheckPartnerRequired(const Partner& p)
+{
+    if (p.companyinfo.trimmed().isEmpty())
+        return refusal(PartnerSaveResult::MissingName, QStringLiteral("请输入单位名称"));
+    if (p.khmc.trimmed().isEmpty())
+        return refusal(PartnerSaveResult::MissingClass, QStringLiteral("请输入客户类别"));
+    return {};
+}
+
+PartnerSaveResult AddPartner(Db& db, const Partner& p)
+{
+    PartnerSaveResult r = CheckPartnerRequired(p);
+    if (!r.ok())
+        return r;
+    Transaction t(db);
+    r = checkTaken(db, p.companyinfo.trimmed(), 0);
+    if (!r.ok())
+        return r;
+    const int id = NextCompanyId(db);
+    Params params = partnerParams(p);
+    params << std::pair{QStringLiteral(":id"), QVariant(id)};
+    db.exec(QStringLiteral("insert into t_company_info(companyid,companyinfo,khmc,pym,address,khh,zh,khxm,sh,sf,bz) "
+                           "values(:id,:companyinfo,:khmc,:pym,:address,:khh,:zh,:khxm,:sh,:sf,:bz)"),
+            params);
+    t.commit();
+    r.companyid = id;
+    return r;
+}
+
+PartnerSaveResult ModifyPartner(Db& db, const Partner& p)
+{
+    PartnerSaveResult r = CheckPartnerRequired(p);
+    if (!r.ok())
+        return r;
+    Transaction t(db);
+    r = checkTaken(db, p.companyinfo.trimmed(), p.companyid);
+    if (!r.ok())
+        return r;
+    Params params = partnerParams(p);
+    params << std::pair{QStringLiteral(":id"), QVariant(p.companyid)};
+    if (db.exec(QStringLiteral("update t_company_info set companyinfo=:companyinfo,khmc=:khmc,pym=:pym,address=:address,"
+                               "khh=:khh,zh=:zh,khxm=:khxm,sh=:sh,sf=:sf,bz=:bz where companyid=:id"),
+                params)
+        == 0)
+        return refusal(PartnerSaveResult::Gone, QStringLiteral("该单位已经不存在！"));
+    const Params bills{{QStringLiteral(":a"), p.companyinfo.trimmed()}, {QStringLiteral(":id"), p.companyid}};
+    db.exec(QStringLiteral("update t_ysjs_detail set companyinfo=:a where companyid=:id"), bills);
+    db.exec(QStringLiteral("update t_yfjs_detail set companyinfo=:a where companyid=:id"), bills);
+    t.commit();
+    r.companyid = p.companyid;
+    return r;
+}
+
+void DeletePartner(Db& db, int companyid)
+{
+    const Params p{{QStringLiteral(":a"), companyid}};
+    Transaction t(db);
+    db.exec(QStringLiteral("delete from t_company_fz where companyid=:a"), p);
+    db.exec(QStringLiteral("delete from t_company_info where companyid=:a"), p);
+    t.commit();
+}
+
+std::optional<PartnerContact> LoadPartnerContact(Db& db, int id)
+{
+    Query q(db, QStringLiteral("select * from t_company_fz where ID=:a"));
+    q.bind(QStringLiteral(":a"), id).exec();
+    if (!q.next())
+        return std::nullopt;
+    PartnerContact c;
+    c.id = q.toInt(QStringLiteral("ID"));
+    c.companyid = q.toInt(QStringLiteral("companyid"));
+    c.company = q.str(QStringLiteral("company"));
+    c.bgdh = q.str(QStringLiteral("bgdh"));
+    c.yddh = q.str(QStringLiteral("yddh"));
+    c.czdh = q.str(QStringLiteral("czdh"));
+    c.zzdh = q.str(QStringLiteral("zzdh"));
+    c.email = q.str(QStringLiteral("email"));
+    c.bm = q.str(QStringLiteral("bm"));
+    c.zw = q.str(QStringLiteral("zw"));
+    c.bz = q.str(QStringLiteral("bz"));
+    return c;
+}
+
+int AddPartnerContact(Db& db, const PartnerContact& c)
+{
+    Params p = contactParams(c);
+    p << std::pair{QStringLiteral(":companyid"), QVariant(c.companyid)}
+      << std::pair{QStringLiteral(":company"), QVariant(c.company.trimmed())};
+    db.exec(QStringLiteral("insert into t_company_fz(companyid,company,bgdh,yddh,czdh,zzdh,email,bm,zw,bz) "
+                           "values(:companyid,:company,:bgdh,:yddh,:czdh,:zzdh,:email,:bm,:zw,:bz)"),
+            p);
+    return int(db.lastInsertId());
+}
+
+void ModifyPartnerContact(Db& db, const PartnerContact& c)
+{
+    Params p = contactParams(c);
+    p << std::pair{QStringLiteral(":id"), QVariant(c.id)};
+    db.exec(QStringLiteral("update t_company_fz set bgdh=:bgdh,yddh=:yddh,czdh=:czdh,zzdh=:zzdh,email=:email,bm=:bm,"
+                           "zw=:zw,bz=:bz where ID=:id"),
+            p);
+}
+
+void DeletePartnerContact(Db& db, int id)
+{
+    db.exec(QStringLiteral("delete from t_company_fz where ID=:a"), {{QStringLiteral(":a"), id}});
+}
+
+QStringList PartnerSearchModes()
+{
+    return {QStringLiteral("按[拼音码]"), QStringLiteral("按[代号]"), QStringLiteral("按[单位名称]"),
+            QStringLiteral("按[省份]"), QStringLiteral("按[开户银行]")};
+}
+
+ListSql PartnerListAll()
+{
+    return {kColumns + kOrder, {}};
+}
+
+ListSql PartnerListSearch(PartnerSearch mode, bool fuzzy, const QString& text)
+{
+    const QString t = text.trimmed();
+    const QString a = QStringLiteral(":a");
+    if (mode == PartnerSearch::Code) {
+        // Both modes look for the whole number.
+        bool ok = false;
+        const qint64 id = (t.isEmpty() ? QStringLiteral("0") : t).toLongLong(&ok);
+        return {kColumns + QStringLiteral(" where companyid=:a") + kOrder, {{a, ok ? QVariant(id) : QVariant(-1)}}};
+    }
+    QString column;
+    switch (mode) {
+    case PartnerSearch::Pinyin: column = QStringLiteral("pym"); break;
+    case PartnerSearch::Name: column = QStringLiteral("companyinfo"); break;
+    case PartnerSearch::Province: column = QStringLiteral("sf"); break;
+    case PartnerSearch::Bank: column = QStringLiteral("khh"); break;
+    case PartnerSearch::Code: break;
+    }
+    if (fuzzy)
+        return {kColumns + QStringLiteral(" where %1 like :a").arg(column) + kOrder,
+                {{a, QStringLiteral("%") + t + QStringLiteral("%")}}};
+    return {kColumns + QStringLiteral(" where %1=:a").arg(column) + kOrder, {{a, t}}};
+}
+
+ListSql PartnerListOfClass(const QString& khmc)
+{
+    return {kColumns + QStringLiteral(" where khmc in ") + CodeSubtreeSelect(CodeTable::PartnerClasses) + kOrder,
+            {{QStringLiteral(":node"), khmc}}};
+}
+
+ListSql PartnerContactsOf(int companyid)
+{
+    return {kContactColumns + QStringLiteral(" where companyid=:a order by ID"), {{QStringLiteral(":a"), companyid}}};
+}
+
+ListSql AllPartnerContacts()
+{
+    return {kContactColumns + QStringLiteral(" order by ID"), {}};
+}
+
+PartnerPickTarget PartnerPickTargetOf(int mode)
+{
+    static const char* const openers[] = {
+        nullptr,    "Tt_buy_rk", nullptr,   "Tt_buy_th", "Tt_sale_ck", "Tt_sale_th", "Tt_sale_dd", "Tt_buy_dd",
+        "Tt_yd_rk", "Tt_yd_ck",  "Tt_dwjr", "Tt_dwjc",   "Tt_qtsr",    "Tt_qtzc",    "Tt_bill_zk",
+    };
+    if (mode < 1 || mode >= int(std::size(openers)) || !openers[mode])
+        return {};
+    return {QString::fromLatin1(openers[mode]), QStringLiteral("cxtxtdt1")};
+}
+
+bool CompanyModePicks(int mode)
+{
+    return !PartnerPickTargetOf(mode).opener.isEmpty();
+}
+
+}  // namespace syt

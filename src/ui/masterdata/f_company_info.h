@@ -1,0 +1,101 @@
+#pragma once
+// Tt_company_info: the partner list (mode 2, menu 客户管理) and the partner picker of the
+// document and voucher screens (every other CompanyPickerMode). A pick hands the choice
+// back; the opener puts its name into its partner box:
+//
+//     if (const auto c = PickPartner(CompanyPickerMode::BuyRk, this))
+//         cxtxtdt1->setText(c->companyinfo);
+//
+// The class tree on the left lists a class and every class below it; its panel (分类操作)
+// keeps the partner classes. In picker modes every change (partners, contacts, classes)
+// needs the right 客户管理, as the menu entry does.
+
+#include "core/masterdata/partners.h"
+#include "ui/kit/f_base_1.h"
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace syt::ui {
+
+class CodeTreeEditor;
+class Grid;
+
+class Tt_company_info : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_company_info(CompanyPickerMode mode, QWidget* parent = nullptr);
+
+    CompanyPickerMode mode() const { return m_mode; }
+    // The partner picked; none in mode 2 and when the screen closed without a pick.
+    std::optional<PartnerChoice> choice() const { return m_choice; }
+
+    // The operations of the buttons, as a click runs them.
+    void btn8Click();    // search
+    void btn21Click();   // 客户选择 (also a double click and Enter in the partner grid)
+    void btn5Click();    // new partner
+    void btn6Click();    // modify
+    void btn1Click();    // copy
+    void btn7Click();    // delete
+    void btn4Click();    // new contact
+    void btn16Click();   // modify contact
+    void btn17Click();   // delete contact
+    void btn3Click();    // every contact
+    void btn2Click();    // 采购汇总
+    void btn22Click();   // 销售汇总
+    void btn14Click();   // export
+    void showContacts();  // of the current partner
+    void filterClass(const QString& name);
+
+    Grid* partnerGrid() const { return m_grid; }
+    Grid* contactGrid() const { return m_contacts; }
+    CodeTreeEditor* classes() const { return m_tree; }
+    QMenu* printMenu() const { return m_printMenu; }
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    void rebuildScreen();
+    void load(const ListSql& s);
+    void loadContacts(const ListSql& s);
+    bool maintenanceAllowed();
+    void searchModeChanged();
+    void applySearchValidator();
+    bool listEmpty() const;
+    bool contactsEmpty() const;
+    int currentId() const;
+    QString currentName() const;
+    void openEditor(int editMode);
+
+    CompanyPickerMode m_mode;
+    std::optional<PartnerChoice> m_choice;
+    ListSql m_last;          // what the list shows
+    ListSql m_lastContacts;  // what the contact list shows
+
+    QLabel* m_cxlbl5 = nullptr;
+    QWidget* m_treeSide = nullptr;
+    QPushButton* m_btn11 = nullptr;
+    CodeTreeEditor* m_tree = nullptr;
+    Grid* m_grid = nullptr;
+    Grid* m_contacts = nullptr;
+    QLabel* m_lbl1 = nullptr;
+    QComboBox* m_cbb2 = nullptr;
+    QRadioButton* m_rb1 = nullptr;
+    QRadioButton* m_rb2 = nullptr;
+    QLineEdit* m_cxtxtdt1 = nullptr;
+    QPushButton* m_btn21 = nullptr;
+    QMenu* m_printMenu = nullptr;
+};
+
+// Opens the picker in the mode and returns the chosen partner.
+std::optional<PartnerChoice> PickPartner(CompanyPickerMode mode, QWidget* opener);
+
+}  // namespace syt::ui
