@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace syt::admin {
 
@@ -44,6 +49,100 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(fileName(from).constData(), fileName(to).constData()) == 0;
 }
 
+// Runs a backup to its end, waiting while another connection holds a lock it needs.
+int stepBackup(sqlite3_backup* b)
+{
+    int rc;
+    int waits = 0;
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++waits > 400)
+            break;
+        sqlite3_sleep(25);
+    }
+    return rc;
+}
+
+// An unfinished copy is written to target + ".part" under an exclusive flock that its
+// writer holds until the copy is in place, so a part file whose lock is free was left by a
+// copy that died.
+bool isOurPartName(const QString& name)
+{
+    return name.endsWith(QStringLiteral(".db.part"), Qt::CaseInsensitive)
+        || name.endsWith(QStringLiteral(".db.restore.part"), Qt::CaseInsensitive);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The lock on a part file while it is written.
+class PartLock {
+public:
+    PartLock() = default;
+    ~PartLock() { release(); }
+    PartLock(const PartLock&) = delete;
+    PartLock& operator=(const PartLock&) = delete;
+
+    // Creates the part file and locks it. False when another copy holds it.
+    bool create(const QString& part)
+    {
+        const QByteArray name = fileName(part);
+        for (int tries = 0; tries < 5; ++tries) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return false;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                return false;
+            }
+            // Someone may have removed the file between our open and our lock.
+            struct stat held {}, now {};
+            if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
+                m_fd = fd;
+                return ::ftruncate(fd, 0) == 0;
+            }
+            ::close(fd);
+        }
+        return false;
+    }
+    // Closes the lock. Only after SQLite has closed the file: closing a descriptor drops the
+    // process's POSIX locks on that file, SQLite's included.
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+bool looksLikeOurCopy(int fd)
+{
+    char head[16] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0);
+}
+
+// Removes the part file at path when nobody writes it and it is an SQLite file (or empty).
+void removeIfStale(const QString& path)
+{
+    const QByteArray name = fileName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, now {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && looksLikeOurCopy(fd) && ::fstat(fd, &held) == 0
+        && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        QFile::remove(path);
+    }
+    ::close(fd);
+}
+
 void backupFrom(sqlite3* src, const QString& target)
 {
     if (!src)
@@ -54,11 +153,16 @@ void backupFrom(sqlite3* src, const QString& target)
     if (srcName && *srcName && samePath(QString::fromUtf8(srcName), target))
         throw BackupError(QStringLiteral("备份文件不能是数据库文件本身"));
 
+    RemoveStaleCopies(QFileInfo(target).absolutePath());
     const QString part = target + QStringLiteral(".part");
-    removeFileSet(part);
+    PartLock lock;
+    if (!lock.create(part))
+        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    // Left by a copy that died: its journal must not roll anything into the new copy.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(part + QLatin1String(suffix));
     sqlite3* dst = nullptr;
-    if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const QString err = sqliteError(dst);
         sqlite3_close(dst);
         removeFileSet(part);
@@ -72,16 +176,10 @@ void backupFrom(sqlite3* src, const QString& target)
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b)
         fail(sqliteError(dst));
-    int rc;
-    int waits = 0;
     // One step copies every page under one read transaction: a consistent snapshot even
     // while other connections write. Busy only while another connection holds a lock
     // that stops the read from starting.
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waits > 400)
-            break;
-        sqlite3_sleep(25);
-    }
+    const int rc = stepBackup(b);
     const int finish = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE || finish != SQLITE_OK)
         fail(rc == SQLITE_DONE ? sqliteError(dst) : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -96,6 +194,45 @@ void backupFrom(sqlite3* src, const QString& target)
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     }
+}
+
+// A connection of our own to a work file.
+struct Handle {
+    explicit Handle(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const QString err = sqliteError(h);
+            sqlite3_close(h);
+            h = nullptr;
+            throw BackupError(err);
+        }
+    }
+    ~Handle() { sqlite3_close(h); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    sqlite3* h = nullptr;
+};
+
+int pageSize(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(h, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return size;
+}
+
+// A database in WAL mode takes a backup only of its own page size: a copy written with
+// another one is rewritten first.
+void matchPageSize(Handle& copy, sqlite3* live)
+{
+    const int want = pageSize(live);
+    if (want <= 0 || pageSize(copy.h) == want)
+        return;
+    const QByteArray sql = "PRAGMA page_size=" + QByteArray::number(want) + "; VACUUM;";
+    if (sqlite3_exec(copy.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSize(copy.h) != want)
+        throw BackupError(sqliteError(copy.h));
 }
 
 // Removes a work file when the scope ends.
@@ -144,7 +281,7 @@ QString BackupFileIn(const QString& folder, const QString& stamp, const QString&
     const QDir dir(folder);
     const QString base = stamp + tag;
     QString path = dir.filePath(base + QStringLiteral(".db"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
         path = dir.filePath(QStringLiteral("%1(%2).db").arg(base).arg(n));
     return path;
 }
@@ -154,6 +291,17 @@ QString WithDbExtension(const QString& name)
     if (name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
         return name;
     return name + QStringLiteral(".db");
+}
+
+void RemoveStaleCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isOurPartName(name))
+            removeIfStale(dir.filePath(name));
+    }
 }
 
 void BackupDatabase(Db& db, const QString& target)
@@ -198,10 +346,21 @@ QString IntegrityCheck(Db& db)
         q.exec();
         if (!q.next())
             return QStringLiteral("integrity_check 没有结果");
-        return q.value(0).toString();
+        return FirstIntegrityProblem(q.value(0).toString());
     } catch (const DbError& e) {
         return e.message();
     }
+}
+
+QString FirstIntegrityProblem(const QString& report)
+{
+    // A damaged file's report is one text of many lines, headed by "*** in database main ***".
+    for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1String("***")))
+            return t;
+    }
+    return report.trimmed();
 }
 
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
@@ -209,6 +368,8 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
+    if (db.inTransaction())
+        throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
     const QString live = db.path();
 
     if (step)
@@ -219,14 +380,19 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         step(RestoreStep::Replace);
     WorkFile staged{live + QStringLiteral(".restore")};
     removeFileSet(staged.path);
-    // Through SQLite, so that a file that is no database fails here and a copy of a file
-    // in use is consistent.
+    // A private copy is checked and then restored, so the chosen file cannot change in
+    // between; through SQLite, so that a file that is no database fails here and a copy of
+    // a file in use is consistent.
     BackupDatabaseFile(chosen, staged.path);
+    {
+        Handle copy(staged.path);
+        matchPageSize(copy, db.raw());
+    }
     {
         Db check(QStringLiteral("syt-restore-check"));
         try {
             check.ConnectDatabase(staged.path);
-        } catch (const DbError& e) {
+        } catch (const DbError&) {
             throw BackupError(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
         }
         const QString integrity = IntegrityCheck(check);
@@ -235,26 +401,18 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         check.close();
     }
 
-    db.close();
-    // Another program with the file open keeps its -wal beside it: replacing the file
-    // under it would mix two databases.
-    if (QFileInfo::exists(live + QStringLiteral("-wal"))) {
-        db.ConnectDatabase(live);
-        throw BackupError(QStringLiteral("数据库正被其他程序使用，请关闭后再恢复"));
-    }
-    if (!replaceFile(staged.path, live)) {
-        db.ConnectDatabase(live);
-        throw BackupError(QStringLiteral("无法替换数据库文件: %1").arg(live));
-    }
-    try {
-        db.ConnectDatabase(live);
-    } catch (const DbError& e) {
-        // The checked copy would not open in place: put the safety copy back.
-        BackupDatabaseFile(safetyCopy, staged.path);
-        replaceFile(staged.path, live);
-        db.ConnectDatabase(live);
-        throw BackupError(e.message());
-    }
+    Handle copy(staged.path);
+    // The checked pages go into the open database in one write transaction: SQLite takes
+    // the locks and writes through the WAL, so every connection, also of another program,
+    // sees either the old database whole or the restored one, never a mix.
+    sqlite3_backup* b = sqlite3_backup_init(db.raw(), "main", copy.h, "main");
+    if (!b)
+        throw BackupError(sqliteError(db.raw()));
+    const int rc = stepBackup(b);
+    const int finish = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK)
+        throw BackupError(QStringLiteral("无法写入数据库文件: %1")
+                              .arg(rc == SQLITE_DONE ? sqliteError(db.raw()) : QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void CompactDatabase(Db& db, const QString& safetyCopy)

@@ -34,8 +34,8 @@ QString DefaultBackupRoot();
 // Failures to create a folder are not reported here: the copy into it fails later.
 QString ResolveBackupFolder(const QString& folderText);
 
-// folder/stamp + tag + ".db"; when that file exists, "(2)", "(3)"... is put before ".db",
-// so two backups in the same second keep both.
+// folder/stamp + tag + ".db"; when that file (or a copy being written to it) exists,
+// "(2)", "(3)"... is put before ".db", so two backups in the same second keep both.
 QString BackupFileIn(const QString& folder, const QString& stamp, const QString& tag = QString());
 
 // A name chosen in the save dialog with ".db" added unless it already ends so.
@@ -43,15 +43,23 @@ QString WithDbExtension(const QString& name);
 
 // Writes a consistent copy of db's open database to target, also while other connections
 // write to it. The copy is a single file (no -wal) and appears only when complete; an
-// existing target is replaced then. Throws BackupError.
+// existing target is replaced then. It is written to target + ".part", which a copy that
+// dies leaves behind: every copy first removes such leftovers from its folder
+// (RemoveStaleCopies). Throws BackupError.
 void BackupDatabase(Db& db, const QString& target);
 // The same for a database file that is not open here (opened read-only for the copy).
 void BackupDatabaseFile(const QString& dbPath, const QString& target);
 // The program's database: db's file when db is connected, else the configured file.
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target);
 
+// Removes the unfinished copies ("*.db.part", "*.db.restore.part" and their journals) in
+// folder that no running copy is writing. Other files are never touched.
+void RemoveStaleCopies(const QString& folder);
+
 // "ok", or the first problem PRAGMA integrity_check reports.
 QString IntegrityCheck(Db& db);
+// The first problem of an integrity_check report (one line).
+QString FirstIntegrityProblem(const QString& report);
 
 enum class RestoreStep { SafetyCopy, Replace };
 
@@ -60,9 +68,10 @@ enum class RestoreStep { SafetyCopy, Replace };
 //    happens;
 // 2. the chosen file is copied beside the database and must open as a database of this
 //    program that passes integrity_check;
-// 3. the connection closes, the checked copy is renamed over the database file (atomic)
-//    and the connection reopens on it.
-// Any failure leaves the old database file in place with db connected to it, and throws
+// 3. the checked copy is written into db's open database through SQLite's online backup,
+//    in one write transaction: other connections, also of other programs, wait for it and
+//    then read the restored database; none of them can mix the two.
+// Any failure leaves the old database in place with db connected to it, and throws
 // BackupError. step, when given, is told before steps 1 and 2.
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step = {});

@@ -2,6 +2,10 @@
 // config.ini with Windows INI semantics: sections and keys ignore letter case, values are
 // taken as written (no escaping), a missing file, section or key gives the default, and a
 // writer creates what is missing. The file is UTF-8.
+//
+// A file is parsed once and kept (for all IniFile objects of the process) until it changes
+// on disk: every read compares the file's identity, size and times, so a change by another
+// program, or by our own writers, is read at the next call.
 
 #include <QString>
 #include <QStringList>
@@ -24,13 +28,17 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSection(const QString& section) const;
 
-    // Writers rewrite the file atomically; they throw std::runtime_error when it cannot be written.
+    // Writers rewrite the file atomically; they throw syt::Error (a std::runtime_error)
+    // when it cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteFloat(const QString& section, const QString& key, double value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
+
+    // How often a file was read and parsed in this process (tests).
+    static quint64 parseCount();
 
 private:
     QStringList load() const;

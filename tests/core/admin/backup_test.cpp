@@ -5,18 +5,60 @@
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace syt;
 using namespace syt::admin;
 
 namespace {
+
+// Another program on the same database: when SYT_TEST_DB_WRITER names a database file, this
+// test program does nothing but open and write it in a loop, as a second process, until
+// the file named by SYT_TEST_DB_WRITER_STOP appears (at most a minute). Each round opens a
+// new connection that writes at once; one long-lived connection writes every round too.
+int runWriter(const char* path, const char* stopFile)
+{
+    sqlite3* kept = nullptr;
+    sqlite3_open_v2(path, &kept, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(kept, 10000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (access(stopFile, F_OK) != 0 && std::chrono::steady_clock::now() < end) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 10000);
+            sqlite3_exec(h, "insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 2, 'writer')",
+                         nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(h);
+        sqlite3_exec(kept, "insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 2, 'kept')", nullptr,
+                     nullptr, nullptr);
+        usleep(2000);
+    }
+    sqlite3_close(kept);
+    return 0;
+}
+
+const bool g_writerMode = [] {
+    const char* path = std::getenv("SYT_TEST_DB_WRITER");
+    const char* stop = std::getenv("SYT_TEST_DB_WRITER_STOP");
+    if (path && stop)
+        std::_Exit(runWriter(path, stop));
+    return false;
+}();
 
 class BackupTest : public test::ShopTest {
 protected:
@@ -216,7 +258,7 @@ TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)
     EXPECT_EQ(logRows(db()), 7);
 }
 
-TEST_F(BackupTest, RestoreRefusesWhileAnotherConnectionHasTheFileOpen)
+TEST_F(BackupTest, RestoreReachesAnotherConnectionThatHasTheFileOpen)
 {
     addLogRows(2, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
@@ -225,10 +267,170 @@ TEST_F(BackupTest, RestoreRefusesWhileAnotherConnectionHasTheFileOpen)
     Db other(QStringLiteral("test-open"));
     other.ConnectDatabase(shop->dbPath());
     ASSERT_EQ(logRows(other), 3);
-    EXPECT_THROW(RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp())), BackupError);
+    RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
     ASSERT_TRUE(db().connected());
+    EXPECT_EQ(logRows(db()), 2);
+    EXPECT_EQ(logRows(other), 2);
+    // A write of the other connection lands in the restored database.
+    other.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-03 00:00:00', 3, 'other')"));
     EXPECT_EQ(logRows(db()), 3);
-    EXPECT_EQ(logRows(other), 3);
+    EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
+}
+
+TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
+{
+    // Two copies told apart by their rows; restored in turn while a second process opens
+    // and writes the file every 2 ms and keeps one connection writing throughout.
+    const QString copies[2] = {backups + QStringLiteral("/a.db"), backups + QStringLiteral("/b.db")};
+    const char* tags[2] = {"copy-a", "copy-b"};
+    const int counts[2] = {10, 20};
+    for (int i = 0; i < 2; ++i) {
+        db().exec(QStringLiteral("delete from t_log"));
+        addLogRows(counts[i], QLatin1String(tags[i]));
+        BackupDatabase(db(), copies[i]);
+    }
+    const QString stop = shop->file(QStringLiteral("stop-writer"));
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SYT_TEST_DB_WRITER"), shop->dbPath());
+    env.insert(QStringLiteral("SYT_TEST_DB_WRITER_STOP"), stop);
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(writer.waitForStarted());
+    auto count = [&](Db& d, const char* tag) {
+        return d.scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), QLatin1String(tag)}})
+            .toInt();
+    };
+    // The writer is at work before the first restore.
+    QElapsedTimer waited;
+    waited.start();
+    while (count(db(), "kept") < 3 && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(count(db(), "kept"), 3);
+
+    int failures = 0;
+    for (int round = 0; round < 300 && failures < 5; ++round) {
+        const int i = round % 2;
+        const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
+        try {
+            RestoreDatabase(db(), copies[i], safety);
+        } catch (const BackupError& e) {
+            ADD_FAILURE() << "round " << round << ": " << e.message().toStdString();
+            ++failures;
+            continue;
+        }
+        QFile::remove(safety);
+        const QString check = db().scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        const int mine = count(db(), tags[i]);
+        const int theirs = count(db(), tags[1 - i]);
+        if (check != QLatin1String("ok") || mine != counts[i] || theirs != 0) {
+            ADD_FAILURE() << "round " << round << ": " << check.left(200).toStdString() << ", " << mine << " rows of "
+                          << tags[i] << ", " << theirs << " of " << tags[1 - i];
+            ++failures;
+        }
+    }
+    // The writer's long-lived connection writes into the restored database, not into a file
+    // that is gone.
+    waited.restart();
+    while (count(db(), "kept") < 3 && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(count(db(), "kept"), 3);
+    QFile(stop).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writer.waitForFinished(20000));
+    Db fresh(QStringLiteral("test-fresh"));
+    fresh.ConnectDatabase(shop->dbPath());
+    EXPECT_EQ(IntegrityCheck(fresh), QStringLiteral("ok"));
+    EXPECT_EQ(count(fresh, "copy-b") + count(fresh, "copy-a"), 20);
+}
+
+TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
+{
+    const QString report = QStringLiteral("*** in database main ***\nPage 7: btreeInitPage() returns error code 11\n"
+                                          "On tree page 3 cell 0: Child page depth differs\nPage 9 is never used");
+    EXPECT_EQ(FirstIntegrityProblem(report), QStringLiteral("Page 7: btreeInitPage() returns error code 11"));
+    EXPECT_EQ(FirstIntegrityProblem(QStringLiteral("row 3 missing from index x")), QStringLiteral("row 3 missing from index x"));
+
+    // A copy with many broken pages: the refusal says one line.
+    addLogRows(3000, QStringLiteral("填充的日志行"));
+    const QString damaged = backups + QStringLiteral("/damaged.db");
+    BackupDatabase(db(), damaged);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (qint64 page = f.size() / 4096 - 40; page < f.size() / 4096 - 2; page += 2) {
+            f.seek(page * 4096);
+            f.write(QByteArray(4096, '\x5A'));
+        }
+    }
+    try {
+        RestoreDatabase(db(), damaged, BackupFileIn(backups, BackupTimeStamp()));
+        ADD_FAILURE() << "a damaged copy was restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库文件已损坏: "))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u'\n')) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("***"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(logRows(db()), 3000);
+}
+
+TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
+{
+    addLogRows(4, QStringLiteral("old"));
+    const QString copy = backups + QStringLiteral("/small-pages.db");
+    BackupDatabase(db(), copy);
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, "PRAGMA page_size=1024; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    addLogRows(6, QStringLiteral("new"));
+    RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
+    EXPECT_EQ(logRows(db()), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA page_size")).toInt(), 4096);
+    EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
+}
+
+TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
+{
+    // What a backup killed half-way leaves: its part file and journal.
+    const QString dead = backups + QStringLiteral("/2024-03-05 07-08-09.db.part");
+    BackupDatabase(db(), backups + QStringLiteral("/seed.db"));
+    ASSERT_TRUE(QFile::copy(backups + QStringLiteral("/seed.db"), dead));
+    QFile(dead + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
+    const QString deadRestore = backups + QStringLiteral("/x恢复前的备份.DB.part");
+    QFile(deadRestore).open(QIODevice::WriteOnly);  // killed before its first page
+    // Not ours: another name, or a file that is no database.
+    const QString notOurs[] = {backups + QStringLiteral("/movie.mkv.part"), backups + QStringLiteral("/notes.db.part"),
+                               backups + QStringLiteral("/seed.db")};
+    {
+        QFile f(notOurs[0]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("downloading");
+        QFile g(notOurs[1]);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("written by someone else");
+    }
+    // A copy being written right now (its writer holds the lock).
+    const QString busy = backups + QStringLiteral("/running.db.part");
+    QFile(busy).open(QIODevice::WriteOnly);
+    const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    BackupDatabase(db(), BackupFileIn(backups, BackupTimeStamp()));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_FALSE(QFileInfo::exists(dead + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(deadRestore));
+    for (const QString& f : notOurs)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(busy));
+    // Its name is taken while it is written: the next copy of the same name waits its turn.
+    EXPECT_THROW(BackupDatabase(db(), backups + QStringLiteral("/running.db")), BackupError);
+    EXPECT_EQ(BackupFileIn(backups, QStringLiteral("running")), backups + QStringLiteral("/running(2).db"));
+    ::close(fd);
+    RemoveStaleCopies(backups);
+    EXPECT_FALSE(QFileInfo::exists(busy));
 }
 
 TEST_F(BackupTest, CompactingKeepsEveryRowAndShrinksTheFile)
