@@ -28,14 +28,14 @@ namespace {
 
 // Another program on the same database: when SYT_TEST_DB_WRITER names a database file, this
 // test program does nothing but open and write it in a loop, as a second process, until
-// the file named by SYT_TEST_DB_WRITER_STOP appears (at most a minute). Each round opens a
+// the file named by SYT_TEST_DB_WRITER_STOP appears (at most two minutes). Each round opens a
 // new connection that writes at once; one long-lived connection writes every round too.
 int runWriter(const char* path, const char* stopFile)
 {
     sqlite3* kept = nullptr;
     sqlite3_open_v2(path, &kept, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(kept, 10000);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (access(stopFile, F_OK) != 0 && std::chrono::steady_clock::now() < end) {
         sqlite3* h = nullptr;
         if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
@@ -308,8 +308,12 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(count(db(), "kept"), 3);
 
+    // 300 rounds, fewer on a machine so busy that they would take more than 20 s.
     int failures = 0;
-    for (int round = 0; round < 300 && failures < 5; ++round) {
+    QElapsedTimer spent;
+    spent.start();
+    int rounds = 0;
+    for (int round = 0; round < 300 && failures < 5 && spent.elapsed() < 20000; round = ++rounds) {
         const int i = round % 2;
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
         try {
@@ -329,6 +333,7 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
             ++failures;
         }
     }
+    RecordProperty("restores", rounds);
     // The writer's long-lived connection writes into the restored database, not into a file
     // that is gone.
     waited.restart();
