@@ -8,12 +8,52 @@
 #include "core/shell/upgrade.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
 #include <exception>
 
 namespace syt {
 
 namespace {
 bool g_loggedIn = false;
+
+// Checked when no user has the number, so that an unknown number costs the same hash as a
+// wrong password and the answer's time does not tell which numbers exist.
+const QString& dummyHash()
+{
+    static const QString hash = HashPassword(QStringLiteral("没有这个用户"));
+    return hash;
+}
+
+QMutex g_failuresMutex;
+QHash<QString, int> g_failures;  // lower-case number -> failed checks since its last success
+
+LoginDelay& loginDelay()
+{
+    static LoginDelay delay = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    return delay;
+}
+
+int failuresOf(const QString& key)
+{
+    QMutexLocker lock(&g_failuresMutex);
+    return g_failures.value(key);
+}
+
+void recordCheck(const QString& key, bool ok)
+{
+    QMutexLocker lock(&g_failuresMutex);
+    if (ok) {
+        g_failures.remove(key);
+        return;
+    }
+    // Someone trying thousands of numbers starts every number afresh; one number stays slow.
+    if (g_failures.size() >= 10000 && !g_failures.contains(key))
+        g_failures.clear();
+    ++g_failures[key];
+}
 }  // namespace
 
 QString AppVersionText()
@@ -36,18 +76,48 @@ void SetLoggedIn(bool on)
     g_loggedIn = on;
 }
 
+int LoginFailureDelayMs(int failures)
+{
+    if (failures < 3)
+        return 0;
+    return std::min(500 << std::min(failures - 3, 4), 8000);
+}
+
+LoginDelay SetLoginDelay(LoginDelay delay)
+{
+    LoginDelay previous = std::move(loginDelay());
+    loginDelay() = std::move(delay);
+    return previous;
+}
+
+void ResetLoginFailures()
+{
+    QMutexLocker lock(&g_failuresMutex);
+    g_failures.clear();
+}
+
 std::optional<LoginUser> CheckUser(Db& db, const QString& userbh, const QString& password)
 {
     const QString number = userbh.trimmed();
     const QString pw = password.trimmed();
+    const QString key = number.toLower();
+    if (const int ms = LoginFailureDelayMs(failuresOf(key)); ms > 0 && loginDelay())
+        loginDelay()(ms);
     // The password is never compared in SQL: every user with the number is tried against
     // the stored hash.
     Query q(db, QStringLiteral("select userid, name, userbh, pass from t_user_info where userbh=:users order by userid"));
     q.bind(QStringLiteral(":users"), number).exec();
+    bool anyUser = false;
     while (q.next()) {
-        if (VerifyPassword(q.str(QStringLiteral("pass")), pw))
+        anyUser = true;
+        if (VerifyPassword(q.str(QStringLiteral("pass")), pw)) {
+            recordCheck(key, true);
             return LoginUser{q.toInt(QStringLiteral("userid")), q.str(QStringLiteral("name")), q.str(QStringLiteral("userbh"))};
+        }
     }
+    if (!anyUser)
+        VerifyPassword(dummyHash(), pw);
+    recordCheck(key, false);
     return std::nullopt;
 }
 

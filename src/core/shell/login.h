@@ -29,7 +29,18 @@ struct LoginUser {
 
 // The user whose number equals the trimmed number and whose stored hash accepts the
 // trimmed password; of several users with that number the lowest userid that matches.
+// A number that no user has is checked against a dummy hash, so both answers take as long.
+// Failed checks of one number (letter case ignored) slow its next checks down: each waits
+// LoginFailureDelayMs(failures so far) first; a success clears the count.
 std::optional<LoginUser> CheckUser(Db& db, const QString& userbh, const QString& password);
+
+// 0 for the first three tries, then 0.5 s, doubling, at most 8 s.
+int LoginFailureDelayMs(int failures);
+// The wait itself (by default the thread sleeps). Returns the wait it replaces (tests).
+using LoginDelay = std::function<void(int ms)>;
+LoginDelay SetLoginDelay(LoginDelay delay);
+// Forgets every failed check (tests).
+void ResetLoginFailures();
 
 // Name of the first user with the trimmed number, empty when there is none.
 QString UserNameByNumber(Db& db, const QString& userbh);

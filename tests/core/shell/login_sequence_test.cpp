@@ -4,11 +4,14 @@
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -25,6 +28,7 @@ protected:
         AppPaths::setProgramDir(dir.path());
         Session::current() = Session();
         SetLoggedIn(false);
+        ResetLoginFailures();
     }
     void TearDown() override
     {
@@ -110,6 +114,56 @@ TEST_F(LoginSequenceTest, WrongPasswordKeepsThePreviousOperator)
     EXPECT_EQ(r.status, LoginStatus::WrongUser);
     EXPECT_EQ(Session::current().userid, 1);
     EXPECT_TRUE(LoggedIn());
+}
+
+TEST_F(LoginSequenceTest, AnUnknownNumberTakesAsLongAsAWrongPassword)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    ScopedHook noWait(&SetLoginDelay, LoginDelay([](int) {}));
+    // The quickest of a few tries of each, so that a busy machine does not decide.
+    auto quickest = [](const char* userbh) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(CheckUser(Db::main(), QLatin1String(userbh), QStringLiteral("wrong")));
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 known = quickest("001");
+    const qint64 unknown = quickest("999");
+    EXPECT_GT(unknown * 2, known) << "unknown " << unknown / 1000 << " us, known " << known / 1000 << " us";
+}
+
+TEST_F(LoginSequenceTest, RepeatedFailuresOfANumberWaitLongerUntilASuccess)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    QVector<int> waits;
+    ScopedHook record(&SetLoginDelay, LoginDelay([&waits](int ms) { waits << ms; }));
+    auto check = [](const char* userbh, const char* password) {
+        return CheckUser(Db::main(), QLatin1String(userbh), QLatin1String(password)).has_value();
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(check(i % 2 ? " 001 " : "001", "x"));
+    // Three free tries, then a wait that doubles up to its bound.
+    EXPECT_EQ(waits, (QVector<int>{500, 1000, 2000, 4000, 8000, 8000}));
+    // Another number is not slowed down, letter case does not make a new number.
+    waits.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(check("a7", "x"));
+    EXPECT_FALSE(check("A7", "x"));
+    EXPECT_EQ(waits, QVector<int>{500});
+    // The right password still gets in after its wait, and clears the count.
+    waits.clear();
+    EXPECT_TRUE(check("001", "666"));
+    EXPECT_EQ(waits, QVector<int>{8000});
+    waits.clear();
+    EXPECT_FALSE(check("001", "x"));
+    EXPECT_TRUE(check("001", "666"));
+    EXPECT_TRUE(waits.isEmpty());
 }
 
 TEST_F(LoginSequenceTest, OldDatabases)
