@@ -4,7 +4,9 @@ level-2 character (rows 56-87), from Debian's Unihan data (package unicode-data)
 kGB0 gives the GB2312 position, kMandarin the usual reading.
 
 The 42 radical forms of level 2 get no letter. A few characters with several readings
-take the one the shop's search codes have always used (OVERRIDES).
+take the one the shop's search codes have always used (OVERRIDES). Where kMandarin holds
+an old or variant reading, the standard one gives the letter (STANDARD); each is checked
+against the readings of the standard dictionary (kTGHZ2013) where Unihan lists them.
 
 Run: python3 tools/gen_pinyin_level2.py > src/core/util/pinyin_level2.inc
 """
@@ -22,6 +24,16 @@ ECE1 ECEA EDB1 EEC4 F0DA F1C2 F2AE F4E9""".split()
 OVERRIDES = {
     "乜": "n",
     "鬲": "g",
+}
+
+# kMandarin gives an old or variant reading for these: the standard reading instead.
+STANDARD = {
+    "芎": "xiōng",  # not qiōng
+    "豉": "chǐ",    # not shì
+    "蹒": "pán",    # not mán
+    "呒": "ḿ",      # not wǔ
+    "碡": "zhóu",   # not dú
+    "蚵": "kē",     # not hé (no kTGHZ2013 entry)
 }
 
 
@@ -42,9 +54,18 @@ def initial(reading):
     return base
 
 
+def standard_readings(value):
+    """kTGHZ2013 "410.040:xiōng 267.070:niè" -> ["xiōng", "niè"]"""
+    return [item.split(":", 1)[1] for item in value.split()]
+
+
 def main():
     gb0 = read("Unihan_OtherMappings.txt.bz2", "kGB0")
     mandarin = read("Unihan_Readings.txt.bz2", "kMandarin")
+    tghz = read("Unihan_Readings.txt.bz2", "kTGHZ2013")
+    for ch, reading in STANDARD.items():
+        if ch in tghz and reading not in standard_readings(tghz[ch]):
+            raise SystemExit(f"{ch}: {reading} is not a standard reading ({tghz[ch]})")
     radicals = {int(c, 16) for c in RADICALS}
     entries = []
     for ch, pos in gb0.items():
@@ -54,7 +75,7 @@ def main():
         code = (0xA0 + row) * 256 + 0xA0 + cell
         if code in radicals:
             continue
-        letter = OVERRIDES.get(ch) or initial(mandarin[ch])
+        letter = OVERRIDES.get(ch) or initial(STANDARD.get(ch) or mandarin[ch])
         if letter not in "abcdefghjklmnopqrstwxyz":
             raise SystemExit(f"unexpected initial {letter!r} for {ch}")
         entries.append((code, letter, ch))

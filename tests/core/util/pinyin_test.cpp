@@ -57,13 +57,15 @@ TEST(PinyinInitialOf, Codes)
 
 TEST(PinyinInitialOf, LevelTwoSample)
 {
-    // A spread of level-2 characters with a single common reading.
+    // A spread of level-2 characters with a single standard reading.
     struct Case {
         const char* ch;
         char out;
     } cases[] = {
         {"嗨", 'h'}, {"蹁", 'p'}, {"氆", 'p'}, {"蜓", 't'}, {"馑", 'j'}, {"铨", 'q'}, {"镳", 'b'},
         {"昙", 't'}, {"婺", 'w'}, {"犸", 'm'}, {"锟", 'k'}, {"鳕", 'x'}, {"龊", 'c'},
+        // The standard reading, not an old or variant one.
+        {"芎", 'x'}, {"豉", 'c'}, {"蹒", 'p'}, {"呒", 'm'}, {"碡", 'z'}, {"蚵", 'k'},
     };
     for (const auto& c : cases) {
         const QByteArray g = ToGbk(QString::fromUtf8(c.ch));
