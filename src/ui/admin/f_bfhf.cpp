@@ -6,6 +6,7 @@
 #include "core/data/inifile.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/kit/filedialogs.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/program.h"
@@ -13,10 +14,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,13 +32,11 @@ QString backupFilter()
     return QStringLiteral("All files (*.db)|*.*");
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
+// The buttons of the operation groups are tall.
+void makeTall(std::initializer_list<QPushButton*> buttons)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(36);
-    return b;
+    for (QPushButton* b : buttons)
+        b->setMinimumHeight(36);
 }
 
 QLineEdit* field(QWidget* parent, const char* name)
@@ -50,12 +47,13 @@ QLineEdit* field(QWidget* parent, const char* name)
     return e;
 }
 
-void writeConfig(const QString& section, const QString& key, const QString& value)
+// Remembers a value where nobody asked for it (showing the screen, typing in the field):
+// when config.ini cannot be written the value is still used for this run.
+void rememberQuietly(const QString& section, const QString& key, const QString& value)
 {
     try {
         Config().WriteString(section, key, value);
     } catch (const std::exception&) {
-        // config.ini cannot be written: the folder is still used for this run.
     }
 }
 
@@ -71,19 +69,20 @@ Tt_bfhf::Tt_bfhf(QWidget* parent) : Tt_base_1(parent)
 
     auto* ops = new QGroupBox(QStringLiteral("数据库操作"), this);
     ops->setObjectName(QStringLiteral("rzgrpbx1"));
-    auto* opsRow = new QHBoxLayout(ops);
-    auto* b1 = button(ops, "rzbtbtn1", QStringLiteral("备份"));
-    auto* b2 = button(ops, "rzbtbtn2", QStringLiteral("恢复"));
-    auto* b3 = button(ops, "rzbtbtn3", QStringLiteral("优化"));
-    opsRow->addWidget(b1);
-    opsRow->addWidget(b2);
-    opsRow->addWidget(b3);
+    QPushButton *b1 = nullptr, *b2 = nullptr, *b3 = nullptr;
+    ops->setLayout(ButtonBar(ops, {{"rzbtbtn1", QStringLiteral("备份"), &b1, [this] { rzbtbtn1Click(); }},
+                                   {"rzbtbtn2", QStringLiteral("恢复"), &b2, [this] { rzbtbtn2Click(); }},
+                                   {"rzbtbtn3", QStringLiteral("优化"), &b3, [this] { rzbtbtn3Click(); }}}));
+    makeTall({b1, b2, b3});
     col->addWidget(ops);
 
     auto* path = new QGroupBox(QStringLiteral("备份路径"), this);
     path->setObjectName(QStringLiteral("rzgrpbx2"));
     auto* pathRow = new QHBoxLayout(path);
-    auto* b4 = button(path, "rzbtbtn4", QStringLiteral("备份路径"));
+    auto* b4 = named(new QPushButton(QStringLiteral("备份路径"), path), "rzbtbtn4");
+    b4->setAutoDefault(false);
+    makeTall({b4});
+    OnClick(b4, [this] { rzbtbtn4Click(); });
     m_cxtxtdt2 = field(path, "cxtxtdt2");
     pathRow->addWidget(b4);
     pathRow->addWidget(m_cxtxtdt2, 1);
@@ -91,27 +90,16 @@ Tt_bfhf::Tt_bfhf(QWidget* parent) : Tt_base_1(parent)
 
     auto* other = new QGroupBox(QStringLiteral("其它"), this);
     other->setObjectName(QStringLiteral("rzgrpbx3"));
-    auto* grid = new QGridLayout(other);
-    m_cxtxtdt1 = field(other, "cxtxtdt1");
-    m_cxtxtdt3 = field(other, "cxtxtdt3");
-    grid->addWidget(new QLabel(QStringLiteral("数据库位置"), other), 0, 0);
-    grid->addWidget(m_cxtxtdt1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("程序位置"), other), 1, 0);
-    grid->addWidget(m_cxtxtdt3, 1, 1);
+    FormRows rows(other);
+    m_cxtxtdt1 = rows.add(QStringLiteral("数据库位置"), field(other, "cxtxtdt1"));
+    m_cxtxtdt3 = rows.add(QStringLiteral("程序位置"), field(other, "cxtxtdt3"));
     col->addWidget(other);
     col->addStretch();
 
-    auto* b5 = button(this, "rzbtbtn5", QStringLiteral("退出(Esc)"));
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    bar->addWidget(b5);
-    col->addLayout(bar);
+    QPushButton* b5 = nullptr;
+    col->addLayout(ButtonBar(this, {{"rzbtbtn5", QStringLiteral("退出(Esc)"), &b5, [this] { rzbtbtn5Click(); }}}));
+    makeTall({b5});
 
-    connect(b1, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn1Click);
-    connect(b2, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn2Click);
-    connect(b3, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn3Click);
-    connect(b4, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn4Click);
-    connect(b5, &QPushButton::clicked, this, &Tt_bfhf::rzbtbtn5Click);
     connect(m_cxtxtdt2, &QLineEdit::textChanged, this, &Tt_bfhf::cxtxtdt2PropertiesChange);
 }
 
@@ -127,8 +115,8 @@ void Tt_bfhf::FormShow()
     } else {
         m_cxtxtdt2->setText(admin::DefaultBackupRoot());
         m_cxtxtdt1->setText(database);
-        writeConfig(kSection, kFolderKey, m_cxtxtdt2->text());
-        writeConfig(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_cxtxtdt1->text());
+        rememberQuietly(kSection, kFolderKey, m_cxtxtdt2->text());
+        rememberQuietly(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_cxtxtdt1->text());
     }
     m_cxtxtdt3->setText(AppPaths::programDir());
 }
@@ -141,21 +129,22 @@ QString Tt_bfhf::databasePath() const
 void Tt_bfhf::cxtxtdt2PropertiesChange()
 {
     if (Config().exists())
-        writeConfig(kSection, kFolderKey, m_cxtxtdt2->text());
+        rememberQuietly(kSection, kFolderKey, m_cxtxtdt2->text());
 }
 
 void Tt_bfhf::rzbtbtn4Click()
 {
     FileDialogRequest req;
     req.kind = FileDialogRequest::Folder;
-    req.title = QStringLiteral("The Caption");
+    req.title = QStringLiteral("选择备份文件夹");
     req.initialDir = m_cxtxtdt2->text().trimmed();
     const QString chosen = RunFileDialog(req, this);
     // A cancelled picker keeps the folder.
     if (chosen.isEmpty())
         return;
     m_cxtxtdt2->setText(chosen);
-    writeConfig(kSection, kFolderKey, chosen);
+    // Asked for: a folder that cannot be remembered is reported.
+    Config().WriteString(kSection, kFolderKey, chosen);
 }
 
 void Tt_bfhf::rzbtbtn1Click()

@@ -3,13 +3,12 @@
 #include "core/admin/backup.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/waitwindow.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -41,17 +40,8 @@ Tt_tcxt::Tt_tcxt(QWidget* parent) : Tt_base_1(parent)
     col->addWidget(lbl2);
     col->addStretch();
 
-    auto* backup = new QPushButton(QStringLiteral("备份退出"), frame);
-    backup->setObjectName(QStringLiteral("rzbtbtn1"));
-    auto* direct = new QPushButton(QStringLiteral("直接退出"), frame);
-    direct->setObjectName(QStringLiteral("rzbtbtn2"));
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    bar->addWidget(backup);
-    bar->addWidget(direct);
-    col->addLayout(bar);
-    connect(backup, &QPushButton::clicked, this, &Tt_tcxt::rzbtbtn1Click);
-    connect(direct, &QPushButton::clicked, this, &Tt_tcxt::rzbtbtn2Click);
+    col->addLayout(ButtonBar(frame, {{"rzbtbtn1", QStringLiteral("备份退出"), nullptr, [this] { rzbtbtn1Click(); }},
+                                     {"rzbtbtn2", QStringLiteral("直接退出"), nullptr, [this] { rzbtbtn2Click(); }}}));
 }
 
 void Tt_tcxt::rzbtbtn1Click()

@@ -92,7 +92,7 @@ TEST_F(BackupScreenTest, FolderPickerSetsTheFolderAndCancelKeepsIt)
         click(f, "rzbtbtn4");
         ASSERT_EQ(dlg.requests().size(), 1);
         EXPECT_EQ(dlg.requests()[0].kind, FileDialogRequest::Folder);
-        EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("The Caption"));
+        EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择备份文件夹"));
         EXPECT_EQ(text(f, "cxtxtdt2"), folder);
         EXPECT_EQ(stored(), folder);
     }
@@ -100,6 +100,28 @@ TEST_F(BackupScreenTest, FolderPickerSetsTheFolderAndCancelKeepsIt)
     click(f, "rzbtbtn4");
     EXPECT_EQ(text(f, "cxtxtdt2"), other);
     EXPECT_EQ(stored(), other);
+}
+
+TEST_F(BackupScreenTest, AFolderThatCannotBeRememberedIsReportedAndStillUsed)
+{
+    // config.ini cannot be written: a folder stands in its place.
+    ASSERT_TRUE(QDir().mkpath(AppPaths::configIni()));
+    Tt_bfhf f;
+    f.show();
+    const QString other = shop->file(QStringLiteral("其它"));
+    FileDialogCapture dlg({other});
+    MsgCapture msgs;
+    click(f, "rzbtbtn4");
+    EXPECT_EQ(text(f, "cxtxtdt2"), other);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("无法写入配置文件"))) << msgs.last().text.toStdString();
+    // A backup goes to the folder in the field.
+    FileDialogCapture save({other + QStringLiteral("/周三")});
+    click(f, "rzbtbtn1");
+    EXPECT_EQ(save.requests().last().initialDir, other);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("成功备份数据！"));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/周三.db")));
 }
 
 TEST_F(BackupScreenTest, BackupWritesTheChosenNameWithOneExtension)
