@@ -313,6 +313,7 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     QElapsedTimer spent;
     spent.start();
     int rounds = 0;
+    int last = 0;
     for (int round = 0; round < 300 && failures < 5 && spent.elapsed() < 20000; round = ++rounds) {
         const int i = round % 2;
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
@@ -324,6 +325,7 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
             continue;
         }
         QFile::remove(safety);
+        last = i;
         const QString check = db().scalar(QStringLiteral("PRAGMA quick_check")).toString();
         const int mine = count(db(), tags[i]);
         const int theirs = count(db(), tags[1 - i]);
@@ -345,7 +347,8 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     Db fresh(QStringLiteral("test-fresh"));
     fresh.ConnectDatabase(shop->dbPath());
     EXPECT_EQ(IntegrityCheck(fresh), QStringLiteral("ok"));
-    EXPECT_EQ(count(fresh, "copy-b") + count(fresh, "copy-a"), 20);
+    EXPECT_EQ(count(fresh, tags[last]), counts[last]);
+    EXPECT_EQ(count(fresh, tags[1 - last]), 0);
 }
 
 TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
