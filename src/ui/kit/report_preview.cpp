@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +114,9 @@ ReportPreview::ReportPreview(printing::LaidOutReport laid, QWidget* parent) : QD
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_view = new ReportPageView(m_scroll);
     m_scroll->setWidget(m_view);
+    // The fit follows the scroll area's own size: it gets its final size only when the
+    // window shows, after the window's resize, so a fit computed then would be a thumbnail.
+    m_scroll->installEventFilter(this);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -184,7 +188,11 @@ void ReportPreview::refresh()
 {
     const QSizeF mm = m_laid.pageSize.isValid() ? m_laid.pageSize : QSizeF(210, 297);
     const double dpi = screenDpi();
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * ReportPageView::kDesk + 4, 2 * ReportPageView::kDesk + 4);
+    // The room without scroll bars; the width fit leaves space for the vertical bar that a
+    // long page brings, so showing that bar never changes the fit again.
+    QSize room = m_scroll->maximumViewportSize() - QSize(2 * ReportPageView::kDesk + 4, 2 * ReportPageView::kDesk + 4);
+    if (m_fit == Fit::Width)
+        room.rwidth() -= m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
     if (m_fit == Fit::Width && room.width() > 50)
         m_zoom = room.width() / (mm.width() * dpi / 25.4);
     else if (m_fit == Fit::Page && room.width() > 50 && room.height() > 50)
@@ -229,11 +237,11 @@ void ReportPreview::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* e)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (m_fit != Fit::None)
+    if (watched == m_scroll && e->type() == QEvent::Resize && m_fit != Fit::None)
         refresh();
+    return QDialog::eventFilter(watched, e);
 }
 
 }  // namespace syt::ui

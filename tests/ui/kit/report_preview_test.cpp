@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -74,6 +76,29 @@ TEST(ReportPreview, TurnsPagesZoomsAndPrints)
     p.findChild<QToolButton*>(QStringLiteral("btnPrint"))->click();
     SetPrintDialogHook(previous);
     EXPECT_EQ(asked, 1);
+}
+
+// The preview opens at "页宽": the page fills the width of the scroll area as the window
+// stands when it shows, not the size the scroll area had before it was laid out.
+TEST(ReportPreview, OpensFittedToTheWidthOfItsWindow)
+{
+    for (const QSize size : {QSize(900, 700), QSize(1200, 800)}) {
+        ReportPreview p(threePages());
+        p.resize(size);
+        p.show();
+        auto* zoom = p.findChild<QComboBox*>(QStringLiteral("cbZoom"));
+        auto* scroll = p.findChild<QScrollArea*>(QStringLiteral("scrPage"));
+        auto* view = p.findChild<QWidget*>(QStringLiteral("pageView"));
+        EXPECT_EQ(zoom->currentText(), QStringLiteral("页宽"));
+        // The page and its grey border take the visible width, less the desk's margins.
+        const int room = scroll->viewport()->width();
+        EXPECT_LE(view->width(), room) << size.width();
+        EXPECT_GE(view->width(), room - 40) << size.width();
+        const double pageWidthPx = 210 * p.logicalDpiX() / 25.4;
+        EXPECT_GT(p.zoom(), 0.5) << size.width();
+        EXPECT_NEAR(p.zoom() * pageWidthPx, view->width() - 24, 2) << size.width();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << size.width();
+    }
 }
 
 TEST(ReportPreview, PagesRenderWhatTheLayoutPlaced)
