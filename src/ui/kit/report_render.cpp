@@ -265,8 +265,16 @@ bool PrintReportPages(QPrinter& printer, const LaidOutReport& laid, const QList<
             list << p;
     if (list.isEmpty())
         return false;
+    // The paper is the printer's as set up (the print dialog's choice wins over the
+    // template's page); each page is scaled to fit that sheet, centred across it.
     printer.setFullPage(true);
-    printer.setPageLayout(ReportPageLayout(laid.report->page));
+    const QRectF sheet = printer.pageLayout().fullRectPixels(printer.resolution());
+    const double dpmm = printer.resolution() / 25.4;
+    const QSizeF laidPx(laid.pageSize.width() * dpmm, laid.pageSize.height() * dpmm);
+    double scale = 1;
+    if (!laidPx.isEmpty() && !sheet.isEmpty())
+        scale = std::min(sheet.width() / laidPx.width(), sheet.height() / laidPx.height());
+    const bool fit = std::abs(scale - 1) > 1e-3;
     // A printer that makes its own copies gets the pages once.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     const bool collate = printer.collateCopies();
@@ -278,7 +286,15 @@ bool PrintReportPages(QPrinter& printer, const LaidOutReport& laid, const QList<
         if (!first)
             printer.newPage();
         first = false;
+        if (!fit) {
+            PaintReportPage(painter, laid, p);
+            return;
+        }
+        painter.save();
+        painter.translate((sheet.width() - laidPx.width() * scale) / 2, 0);
+        painter.scale(scale, scale);
         PaintReportPage(painter, laid, p);
+        painter.restore();
     };
     if (collate) {
         for (int c = 0; c < copies; ++c)

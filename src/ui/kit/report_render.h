@@ -50,7 +50,8 @@ QImage RenderReportPage(const printing::LaidOutReport& laid, int page, double dp
 bool WriteReportPdf(const printing::LaidOutReport& laid, const QString& path, QString* error = nullptr);
 
 // Prints the given pages (0-based; empty: every page) on a printer that has been set up,
-// copies included when the printer cannot make them itself. False when nothing could be
+// copies included when the printer cannot make them itself. The printer's paper stays as
+// it was set up; pages of another size are scaled to fit it. False when nothing could be
 // printed.
 bool PrintReportPages(QPrinter& printer, const printing::LaidOutReport& laid, const QList<int>& pages = {});
 

@@ -1,14 +1,17 @@
 // The acceptance report: 5,000 rows grouped by warehouse, group and report sums, page N
 // of M, printed to PDF and read back with pdftotext.
 #include "core/printing/template.h"
+#include "core/util/scopedhook.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
 
+#include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace syt;
 using namespace syt::printing;
@@ -196,17 +199,19 @@ TEST(ReportPdf, PrinterOutputHonoursPageRangeAndCopies)
     const LaidOutReport laid = LayoutWithFonts(groupedTemplate(), bigRows(200), {});
     ASSERT_GE(laid.pageCount(), 4);
     const QString pdf = dir.filePath(QStringLiteral("range.pdf"));
-    const auto previous = SetPrintDialogHook([&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
-        printer.setCopyCount(2);
-        printer.setCollateCopies(true);
-        return true;
-    });
-    const bool printed = PrintWithDialog(laid, nullptr);
-    SetPrintDialogHook(previous);
+    bool printed = false;
+    {
+        const ScopedHook dialog(&SetPrintDialogHook, [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+            printer.setCopyCount(2);
+            printer.setCollateCopies(true);
+            return true;
+        });
+        printed = PrintWithDialog(laid, nullptr);
+    }
     ASSERT_TRUE(printed);
     EXPECT_EQ(pdfPages(pdf), 4);
     const QString text = pdfText(pdf);
@@ -217,4 +222,67 @@ TEST(ReportPdf, PrinterOutputHonoursPageRangeAndCopies)
     EXPECT_FALSE(text.contains(QStringLiteral("第1页")));
     // Collated: 2, 3, 2, 3.
     EXPECT_LT(text.indexOf(p3), text.lastIndexOf(p2));
+}
+
+// The paper and orientation chosen in the print dialog are the ones printed on; the
+// template's page is scaled to fit that sheet, so nothing falls off its edges.
+TEST(ReportPdf, PaperChosenInTheDialogWins)
+{
+    QTemporaryDir dir;
+    const LaidOutReport laid = LayoutWithFonts(groupedTemplate(), bigRows(20), {});
+    ASSERT_EQ(laid.pageCount(), 1);
+    const struct {
+        const char* name;
+        std::optional<QPageSize::PageSizeId> paper;  // none: the dialog is left as it opened
+        QPageLayout::Orientation orientation;
+        QSizeF points;
+    } cases[] = {
+        {"as opened", std::nullopt, QPageLayout::Portrait, {595.276, 841.89}},
+        {"A5 landscape", QPageSize::A5, QPageLayout::Landscape, {595.276, 419.528}},
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, {841.89, 595.276}},
+        {"B5", QPageSize::B5, QPageLayout::Portrait, {498.898, 708.661}},
+    };
+    for (const auto& c : cases) {
+        const QString pdf = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        bool printed = false;
+        {
+            const ScopedHook dialog(&SetPrintDialogHook, [&](QPrinter& printer) {
+                // The dialog opens on the template's paper.
+                EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4) << c.name;
+                EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait) << c.name;
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                if (c.paper) {
+                    printer.setPageSize(QPageSize(*c.paper));
+                    printer.setPageOrientation(c.orientation);
+                }
+                return true;
+            });
+            printed = PrintWithDialog(laid, nullptr);
+        }
+        ASSERT_TRUE(printed) << c.name;
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        ASSERT_TRUE(size.hasMatch()) << c.name << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), c.points.width(), 1) << c.name;
+        EXPECT_NEAR(size.captured(2).toDouble(), c.points.height(), 1) << c.name;
+        // Every word lies on the sheet, the right-most column and the page footer included.
+        const QString words = run(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                   QStringLiteral("-")});
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QStringList seen;
+        double right = 0, bottom = 0;
+        for (auto it = word.globalMatch(words); it.hasNext();) {
+            const auto m = it.next();
+            right = std::max(right, m.captured(3).toDouble());
+            bottom = std::max(bottom, m.captured(4).toDouble());
+            seen << m.captured(5);
+        }
+        EXPECT_LE(right, c.points.width()) << c.name;
+        EXPECT_LE(bottom, c.points.height()) << c.name;
+        EXPECT_TRUE(seen.contains(QStringLiteral("金额"))) << c.name;
+        EXPECT_TRUE(seen.join(QString()).contains(QStringLiteral("第1页共1页"))) << c.name;
+    }
 }
