@@ -13,6 +13,7 @@ struct Node {
     Kind kind = Const;
     Value constant;
     int index = -1;
+    int depth = 1;  // levels of the tree below and including this node
     std::unique_ptr<Node> a, b;
 };
 
@@ -57,6 +58,37 @@ private:
         return nullptr;
     }
 
+    QString tooDeep() const { return QStringLiteral("表达式嵌套太深（最多 %1 层）").arg(MaxExprDepth); }
+
+    // One level of the parser's recursion: every parenthesis and sign passes through unary().
+    class Level {
+    public:
+        explicit Level(Parser& p) : m_p(p), m_ok(++p.m_nesting <= MaxExprDepth)
+        {
+            if (!m_ok)
+                p.fail(p.tooDeep());
+        }
+        ~Level() { --m_p.m_nesting; }
+        bool ok() const { return m_ok; }
+
+    private:
+        Parser& m_p;
+        bool m_ok;
+    };
+
+    // A node over its operands, refused when the tree grows too deep for the evaluator.
+    std::unique_ptr<Node> node(Node::Kind k, std::unique_ptr<Node> a, std::unique_ptr<Node> b = nullptr)
+    {
+        auto n = std::make_unique<Node>();
+        n->kind = k;
+        n->depth = 1 + std::max(a ? a->depth : 0, b ? b->depth : 0);
+        n->a = std::move(a);
+        n->b = std::move(b);
+        if (n->depth > MaxExprDepth)
+            return fail(tooDeep());
+        return n;
+    }
+
     void skipSpace()
     {
         while (m_pos < m_src.size() && m_src[m_pos].isSpace())
@@ -71,15 +103,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    static std::unique_ptr<Node> binary(Node::Kind k, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
-    {
-        auto n = std::make_unique<Node>();
-        n->kind = k;
-        n->a = std::move(a);
-        n->b = std::move(b);
-        return n;
     }
 
     std::unique_ptr<Node> expr()
@@ -114,19 +137,19 @@ private:
     {
         if (!b)
             return nullptr;
-        return binary(k, std::move(a), std::move(b));
+        return node(k, std::move(a), std::move(b));
     }
 
     std::unique_ptr<Node> unary()
     {
+        const Level level(*this);
+        if (!level.ok())
+            return nullptr;
         if (accept(u'-')) {
             auto inner = unary();
             if (!inner)
                 return nullptr;
-            auto n = std::make_unique<Node>();
-            n->kind = Node::Neg;
-            n->a = std::move(inner);
-            return n;
+            return node(Node::Neg, std::move(inner));
         }
         if (accept(u'+'))
             return unary();
@@ -245,18 +268,19 @@ private:
         if (m_inAggregate)
             return fail(QStringLiteral("汇总函数不能嵌套"));
         m_inAggregate = true;
-        n->a = expr();
+        auto inner = expr();
         m_inAggregate = false;
-        if (!n->a)
+        if (!inner)
             return nullptr;
         if (!accept(u')'))
             return fail(QStringLiteral("%1 缺少“)”").arg(up));
-        return n;
+        return node(n->kind, std::move(inner));
     }
 
     const QString& m_src;
     const NameScope& m_scope;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
     bool m_inAggregate = false;
 };
 
@@ -289,9 +313,9 @@ bool lessThan(const Value& a, const Value& b)
     return displayText(a) < displayText(b);
 }
 
-Value eval(const Node& n, const EvalContext& ctx, bool& ok);
+Value eval(const Node& n, const EvalContext& ctx, bool& ok, int depth = 1);
 
-Value aggregate(const Node& n, const EvalContext& ctx, bool& ok)
+Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
 {
     const AggregateKey key{&n, ctx.rangeBegin, ctx.rangeEnd};
     if (ctx.cache) {
@@ -309,7 +333,7 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok)
             continue;
         }
         rowCtx.row = r;
-        const Value v = eval(*n.a, rowCtx, ok);
+        const Value v = eval(*n.a, rowCtx, ok, depth + 1);
         if (!ok)
             break;
         if (v.isNull() || (v.type == Value::Text && v.text.isEmpty()))
@@ -340,8 +364,13 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok)
     return result;
 }
 
-Value eval(const Node& n, const EvalContext& ctx, bool& ok)
+// depth: this node's level; the parser builds no deeper trees, this keeps it so.
+Value eval(const Node& n, const EvalContext& ctx, bool& ok, int depth)
 {
+    if (depth > MaxExprDepth) {
+        ok = false;
+        return Value();
+    }
     switch (n.kind) {
     case Node::Const:
         return n.constant;
@@ -361,7 +390,7 @@ Value eval(const Node& n, const EvalContext& ctx, bool& ok)
         return ctx.row >= 0 ? Value::number(ctx.row + 1) : Value();
     case Node::Neg: {
         double d = 0;
-        const Value v = eval(*n.a, ctx, ok);
+        const Value v = eval(*n.a, ctx, ok, depth + 1);
         if (!ok || !numberOf(v, &d)) {
             ok = false;
             return Value();
@@ -369,8 +398,8 @@ Value eval(const Node& n, const EvalContext& ctx, bool& ok)
         return Value::number(-d);
     }
     case Node::Add: {
-        const Value a = eval(*n.a, ctx, ok);
-        const Value b = ok ? eval(*n.b, ctx, ok) : Value();
+        const Value a = eval(*n.a, ctx, ok, depth + 1);
+        const Value b = ok ? eval(*n.b, ctx, ok, depth + 1) : Value();
         if (!ok)
             return Value();
         const bool an = a.type == Value::Number || a.isNull();
@@ -382,8 +411,8 @@ Value eval(const Node& n, const EvalContext& ctx, bool& ok)
     case Node::Sub:
     case Node::Mul:
     case Node::Div: {
-        const Value a = eval(*n.a, ctx, ok);
-        const Value b = ok ? eval(*n.b, ctx, ok) : Value();
+        const Value a = eval(*n.a, ctx, ok, depth + 1);
+        const Value b = ok ? eval(*n.b, ctx, ok, depth + 1) : Value();
         double x = 0, y = 0;
         if (!ok || !numberOf(a, &x) || !numberOf(b, &y)) {
             ok = false;
@@ -403,7 +432,7 @@ Value eval(const Node& n, const EvalContext& ctx, bool& ok)
     case Node::Count:
     case Node::Min:
     case Node::Max:
-        return aggregate(n, ctx, ok);
+        return aggregate(n, ctx, ok, depth);
     }
     ok = false;
     return Value();
@@ -550,8 +579,9 @@ CompiledText CompiledText::compile(const QString& text, const NameScope& scope)
             QString why = closed ? p.expr->error() : QStringLiteral("缺少“]”");
             if (!why.isEmpty()) {
                 p.broken = true;
+                // A field as long as a page would drown the reason.
                 if (t.m_error.isEmpty())
-                    t.m_error = QStringLiteral("[%1]：%2").arg(field, why);
+                    t.m_error = QStringLiteral("[%1]：%2").arg(field.size() > 60 ? field.left(60) + u'…' : field, why);
             }
             t.m_usesPages = t.m_usesPages || p.expr->usesPages();
             t.m_usesPage = t.m_usesPage || p.expr->usesPage();

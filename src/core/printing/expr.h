@@ -7,6 +7,8 @@
 // SUM, COUNT, MIN and MAX run over the rows of the current group in a group band and over
 // every row elsewhere. + adds numbers and joins anything else as text; - * / need numbers.
 // A field that cannot be compiled or evaluated prints empty.
+// Nesting (parentheses, signs, chains of operators) is limited to MaxExprDepth levels: a
+// deeper field is refused like any bad one, so a hand-edited file cannot exhaust the stack.
 
 #include "core/printing/data.h"
 
@@ -19,6 +21,8 @@
 namespace syt::printing {
 
 struct Node;
+
+constexpr int MaxExprDepth = 100;
 
 // The names a template may use: the columns of its rows and the named values.
 class NameScope {

@@ -172,3 +172,43 @@ TEST(ReportFieldSources, ListsTheBracketedExpressions)
     EXPECT_EQ(FieldSources(QStringLiteral("a [x] [[b] [SUM(y)|0.00]")),
               QStringList({QStringLiteral("x"), QStringLiteral("SUM(y)|0.00")}));
 }
+
+// A hand-edited template may nest a field thousands deep; that is a bad field like any
+// other (printed empty, with a short reason), not a crash, at every kind of nesting.
+TEST_F(ExprTest, FieldsNestedTooDeepAreRefusedNotACrash)
+{
+    const int deep = 200000;
+    // Around it once, opening repeated, the innermost operand, closing repeated.
+    const struct {
+        const char* around;
+        const char* open;
+        const char* inner;
+        const char* close;
+    } cases[] = {
+        {"", "1+", "1", ""},
+        {"", "2*", "1", ""},
+        {"", "(", "1", ")"},
+        {"", "-", "1", ""},
+        {"", "+", "1", ""},
+        {"", "- (", "price", ")"},
+        {"", "(", "SUM(price)", "+1)"},
+        {"SUM", "(", "price", ")"},
+    };
+    for (const auto& c : cases) {
+        const QString field = QString::fromLatin1(c.around) + QString::fromLatin1(c.open).repeated(deep) +
+                              QString::fromLatin1(c.inner) + QString::fromLatin1(c.close).repeated(deep);
+        const std::string name = std::string(c.around) + c.open;
+        const CompiledText t = CompiledText::compile(QStringLiteral("前[") + field + QStringLiteral("]后"), scope);
+        EXPECT_FALSE(t.ok()) << name;
+        EXPECT_TRUE(t.error().contains(QStringLiteral("嵌套太深"))) << name << " " << t.error().left(80).toStdString();
+        EXPECT_LT(t.error().size(), 200) << name;  // the message does not repeat the whole field
+        EXPECT_EQ(t.evaluate(ctx, QString()), QStringLiteral("前后")) << name;
+    }
+    // Nesting a template really uses still works.
+    const int fine = 60;
+    EXPECT_EQ(eval(QStringLiteral("[") + QStringLiteral("1+").repeated(fine) + QStringLiteral("1]")), QString::number(fine + 1));
+    EXPECT_EQ(eval(QStringLiteral("[") + QStringLiteral("(").repeated(fine) + QStringLiteral("price") +
+                   QStringLiteral(")").repeated(fine) + QStringLiteral("]")),
+              QStringLiteral("12.5"));
+    EXPECT_EQ(eval(QStringLiteral("[") + QStringLiteral("-").repeated(fine) + QStringLiteral("1]")), QStringLiteral("1"));
+}

@@ -303,6 +303,18 @@ TEST(ReportLayout, BrokenTemplatesEndWithoutHanging)
         EXPECT_EQ(r.problems.size(), 2);
         EXPECT_EQ(body(r, 0), QStringList({QStringLiteral("号1  "), QStringLiteral("号2  ")}));
     }
+    {
+        // So are a field and a group nested thousands deep: listed, printed empty, no crash.
+        ReportTemplate t = smallPage();
+        const QString deep = QStringLiteral("(").repeated(100000) + QStringLiteral("no") + QStringLiteral(")").repeated(100000);
+        t.bands.push_back(band(BandKind::MasterData, 5, {text(QStringLiteral("号[no][") + deep + QStringLiteral("]"))}));
+        t.bands.push_back(band(BandKind::GroupHeader, 5, {}, deep));
+        SortBands(t.bands);
+        const LaidOutReport r = LayoutReport(t, rows(2), {}, m);
+        ASSERT_EQ(r.problems.size(), 2);
+        EXPECT_TRUE(r.problems[0].contains(QStringLiteral("嵌套太深"))) << r.problems[0].left(100).toStdString();
+        EXPECT_EQ(body(r, 0), QStringList({QStringLiteral("号1"), QStringLiteral("号2")}));
+    }
 }
 
 TEST(WrapText, BreaksAtSpacesAndBetweenChineseCharacters)
