@@ -164,8 +164,29 @@ QString excelNumberFormat(const QString& pattern)
     return out;
 }
 
-void xlsxExport(const ExportTable& t, const QString& fileName)
+// Excel's sheet size: the captions, the rows and the footer must fit.
+constexpr qsizetype kExcelRows = 1048576;
+
+// The text of a cell as Excel can hold it; a cut never splits a character in two.
+QString excelText(const QString& text, bool* cut)
 {
+    *cut = text.size() > ExcelCellMaxChars;
+    if (!*cut)
+        return text;
+    QString s = text.left(ExcelCellMaxChars);
+    if (s.back().isHighSurrogate())
+        s.chop(1);
+    return s;
+}
+
+ExportNotes xlsxExport(const ExportTable& t, const QString& fileName)
+{
+    const qsizetype rows = 1 + t.texts.size() + (t.footer.isEmpty() ? 0 : 1);
+    if (rows > kExcelRows)
+        throw ExportError(QStringLiteral("表格有 %1 行，超过 Excel 工作表的上限（%2 行），请缩小查询范围或导出为文本文件。")
+                              .arg(t.texts.size())
+                              .arg(kExcelRows));
+    ExportNotes notes;
     const QString tmp = fileName + QStringLiteral(".part");
     QFile::remove(tmp);
     const QByteArray path = QFile::encodeName(tmp);
@@ -175,6 +196,19 @@ void xlsxExport(const ExportTable& t, const QString& fileName)
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
+    lxw_error failed = LXW_NO_ERROR;
+    auto check = [&failed](lxw_error e) {
+        if (failed == LXW_NO_ERROR)
+            failed = e;
+    };
+    // where: how the message names the row ("第3行"); the column's caption follows.
+    auto writeText = [&](lxw_row_t row, int c, const QString& text, lxw_format* format, const QString& where) {
+        bool cut = false;
+        const QByteArray utf8 = excelText(text, &cut).toUtf8();
+        if (cut)
+            notes.truncatedCells << QStringLiteral("%1“%2”").arg(where, t.captions.value(c));
+        check(worksheet_write_string(ws, row, lxw_col_t(c), utf8.constData(), format));
+    };
 
     QVector<lxw_format*> numberFormats;
     for (int c = 0; c < t.captions.size(); ++c) {
@@ -186,27 +220,28 @@ void xlsxExport(const ExportTable& t, const QString& fileName)
         }
         numberFormats << nf;
         const int px = t.widths.value(c, 80);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, px / 7.0), nullptr);
-        worksheet_write_string(ws, 0, lxw_col_t(c), t.captions[c].toUtf8().constData(), bold);
+        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, px / 7.0), nullptr));
+        writeText(0, c, t.captions[c], bold, QStringLiteral("标题行"));
     }
     for (int r = 0; r < t.texts.size(); ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < t.texts[r].size(); ++c) {
             const QVariant& v = t.values.value(r).value(c);
             if (GridModel::isNumber(v) && !GridModel::isDateFormat(t.formats.value(c)))
-                worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), numberFormats.value(c));
+                check(worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), numberFormats.value(c)));
             else if (!t.texts[r][c].isEmpty())
-                worksheet_write_string(ws, row, lxw_col_t(c), t.texts[r][c].toUtf8().constData(), nullptr);
+                writeText(row, c, t.texts[r][c], nullptr, QStringLiteral("第%1行").arg(r + 1));
         }
     }
     if (!t.footer.isEmpty()) {
         const lxw_row_t row = lxw_row_t(t.texts.size() + 1);
         for (int c = 0; c < t.footer.size(); ++c) {
             if (!t.footer[c].isEmpty())
-                worksheet_write_string(ws, row, lxw_col_t(c), t.footer[c].toUtf8().constData(), bold);
+                writeText(row, c, t.footer[c], bold, QStringLiteral("合计行"));
         }
     }
-    if (workbook_close(wb) != LXW_NO_ERROR) {
+    // A cell the library refused would be missing from a file that looks complete.
+    if (workbook_close(wb) != LXW_NO_ERROR || failed != LXW_NO_ERROR) {
         QFile::remove(tmp);
         throw ExportError(cannotWrite(fileName));
     }
@@ -214,25 +249,39 @@ void xlsxExport(const ExportTable& t, const QString& fileName)
         QFile::remove(tmp);
         throw ExportError(cannotWrite(fileName));
     }
+    return notes;
+}
+
+// The notice after an export that had to cut cells.
+QString truncatedNotice(const QString& fileName, const QStringList& cells)
+{
+    constexpr int kListed = 10;
+    QString text = QStringLiteral("已导出到“%1”。\n以下单元格的内容超过 Excel 单元格的上限（%2 个字符），只导出了前 %2 个字符：\n")
+                       .arg(QFileInfo(fileName).fileName())
+                       .arg(ExcelCellMaxChars);
+    text += cells.mid(0, kListed).join(u'\n');
+    if (cells.size() > kListed)
+        text += QStringLiteral("\n……共 %1 个单元格").arg(cells.size());
+    text += QStringLiteral("\n完整内容可导出为文本文件。");
+    return text;
 }
 
 }  // namespace
 
-void WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format)
+ExportNotes WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format)
 {
     switch (format) {
     case ExportFormat::Xlsx:
-        xlsxExport(table, fileName);
-        return;
+        return xlsxExport(table, fileName);
     case ExportFormat::Xml:
         commitText(fileName, xmlExport(table));
-        return;
+        return {};
     case ExportFormat::Text:
         commitText(fileName, textExport(table));
-        return;
+        return {};
     case ExportFormat::Html:
         commitText(fileName, htmlExport(table, QFileInfo(fileName).completeBaseName()));
-        return;
+        return {};
     case ExportFormat::Unsupported:
         break;
     }
@@ -259,11 +308,16 @@ void ExportGridWithDialog(Grid& grid, QWidget* parent)
         Msg(QStringLiteral("不支持的导出格式"), QStringLiteral("温馨提示"), QMessageBox::NoIcon, QMessageBox::Ok, parent);
         return;
     }
+    ExportNotes notes;
     try {
-        WriteExport(grid.exportTable(), file, format);
+        notes = WriteExport(grid.exportTable(), file, format);
     } catch (const std::exception& e) {
         ShowError(e, parent);
+        return;
     }
+    if (!notes.truncatedCells.isEmpty())
+        Msg(truncatedNotice(file, notes.truncatedCells), QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok,
+            parent);
 }
 
 }  // namespace syt::ui

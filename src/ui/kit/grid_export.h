@@ -36,13 +36,23 @@ public:
     using Error::Error;
 };
 
+// Excel keeps at most this many characters in a cell.
+constexpr int ExcelCellMaxChars = 32767;
+
+// What the user should hear about a finished export: the cells that Excel could not hold
+// whole and that were cut at ExcelCellMaxChars, as "第3行“备注”" (rows numbered as the
+// grid numbers them; "标题行", "合计行").
+struct ExportNotes {
+    QStringList truncatedCells;
+};
+
 // Writes the table; the file appears only when complete (an existing file is replaced
 // then). Throws ExportError.
-void WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format);
+ExportNotes WriteExport(const ExportTable& table, const QString& fileName, ExportFormat format);
 
 // The export button of list and report screens: asks for the file (starting in
 // [CONFIG] DAOCHULUJING), then writes every row of the grid in the format its
-// extension names, or says "不支持的导出格式".
+// extension names, or says "不支持的导出格式"; afterwards it names the cells it had to cut.
 void ExportGridWithDialog(Grid& grid, QWidget* parent = nullptr);
 
 // The dialog's filter.

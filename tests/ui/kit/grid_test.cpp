@@ -284,3 +284,63 @@ TEST_F(GridTest, ExportButtonAsksForAFileAndRefusesOtherExtensions)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
 }
+
+// Excel holds at most 32,767 characters in a cell. A longer text is cut there, the rest of
+// the sheet is written, and the user is told which cells were cut; the other formats keep
+// every character.
+TEST_F(GridTest, ExcelExportCutsOverlongCellsAndSaysWhich)
+{
+    const QString longMemo = QStringLiteral("长").repeated(40000);
+    // An emoji across the limit is not split in half.
+    const QString emojiMemo = QStringLiteral("a").repeated(32766) + QStringLiteral("😀") + QStringLiteral("b");
+    grid.setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    grid.setFooterItems({});
+    grid.setRows({QStringLiteral("goodsid"), QStringLiteral("bz")},
+                 {{1, QStringLiteral("短")}, {2, longMemo}, {3, QStringLiteral("x").repeated(32767)}, {4, emojiMemo}});
+
+    const QString xlsx = dir.filePath(QStringLiteral("long.xlsx"));
+    {
+        FileDialogCapture dlg({xlsx});
+        MsgCapture msgs;
+        ExportGridWithDialog(grid);
+        ASSERT_TRUE(QFile::exists(xlsx));
+        ASSERT_EQ(msgs.count(), 1);
+        const QString text = msgs.last().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("32767"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第2行“备注”"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("第4行“备注”"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("第3行"))) << text.toStdString();  // exactly at the limit
+        EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+        EXPECT_EQ(msgs.last().icon, QMessageBox::Warning);
+    }
+    const QString strings = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + longMemo.left(32767) + QStringLiteral("</t>")));
+    EXPECT_FALSE(strings.contains(longMemo.left(32768)));
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + QStringLiteral("a").repeated(32766) + QStringLiteral("</t>")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>") + QStringLiteral("x").repeated(32767) + QStringLiteral("</t>")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("<t>短</t>")));
+
+    // More rows than a sheet holds: refused with the reason, nothing written.
+    ExportTable huge;
+    huge.captions = {QStringLiteral("代号")};
+    huge.texts.resize(1048576);
+    const QString hugeFile = dir.filePath(QStringLiteral("huge.xlsx"));
+    try {
+        WriteExport(huge, hugeFile, ExportFormat::Xlsx);
+        ADD_FAILURE() << "a sheet of more than 1048576 rows was written";
+    } catch (const ExportError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("1048576"))) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(hugeFile));
+
+    // Text keeps everything and has nothing to say.
+    const QString txt = dir.filePath(QStringLiteral("long.txt"));
+    FileDialogCapture dlg({txt});
+    MsgCapture msgs;
+    ExportGridWithDialog(grid);
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_TRUE(QString::fromUtf8(readAll(txt)).contains(longMemo));
+}
