@@ -179,19 +179,25 @@ def total_cells(cols, xs, size, first_caption, count_expr="[COUNT()|记录:0]", 
     return cells
 
 
-def report(name, title, cols, group=None, group_caption=None):
-    """A list report: title, print date, ruled table, totals, page numbers."""
+def report(name, title, cols, group=None, group_caption=None, period=False):
+    """A list report: title, print date, ruled table, totals, page numbers. A report window
+    with a period bar (period=True) prints the period its rows cover under the title."""
     weight = sum(col.w() for col in cols)
     landscape = weight > 190 / 11.0
     width = 277 if landscape else 190
     xs, unit = layout_columns(cols, width)
     size = font_for(unit)
 
-    bands = [band("reportTitle", 24, [
+    head = [
         text("[firm]", 0, 0, width, 7, size=11, halign="center"),
         text(title, 0, 7, width, 10, size=16, bold=True, halign="center"),
-        text("打印日期：[DATE]", 0, 18, width, 6, size=9, halign="right"),
-    ])]
+    ]
+    if period:
+        head.append(text("起止时间：[period]", 0, 18, width - 50, 6, size=9))
+        head.append(text("打印日期：[DATE]", width - 50, 18, 50, 6, size=9, halign="right"))
+    else:
+        head.append(text("打印日期：[DATE]", 0, 18, width, 6, size=9, halign="right"))
+    bands = [band("reportTitle", 24, head)]
     header = [text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True,
                    stretch=True) for col, (x, w) in zip(cols, xs)]
     bands.append(band("columnHeader", 7, header))
@@ -464,6 +470,17 @@ def member_reports():
             c("奖金提成", "jjtc", M), c("生效日期", "fsrq", DATE), c("备注", "bz"))),
     ]
 
+# The summary and detail reports of the report window, whose period bar chooses the rows:
+# the window hands their templates the value [period] (also [search] and [classname]).
+PERIOD_REPORTS = {
+    "收支明细一览", "应付汇总", "应收汇总", "应付明细", "应收明细", "客户结算明细",
+    "采购排行", "供应商采购汇总", "经办人采购汇总", "采购明细", "采购调价汇总", "采购调价明细",
+    "收银员汇总", "促销员汇总", "收银日汇总", "收银员收银汇总", "零售出库排行", "零售日汇总", "零售出库明细",
+    "零售分类汇总", "销售分类汇总", "销售排行", "客户销售汇总", "日统计汇总", "经办人销售汇总", "销售明细",
+    "单据明细", "商品跟踪", "盈亏汇总", "报溢汇总", "盘点明细", "报溢明细",
+    "移库调拨汇总", "其它方式入库汇总", "其它方式出库汇总", "移库调拨明细", "其它方式入库明细", "其它方式出库明细",
+    "会员消费汇总", "会员消费明细",
+}
 
 # ----------------------------------------------------------------- writing, as the program writes
 
@@ -498,7 +515,10 @@ def all_templates():
         name, title, cols = entry[:3]
         group = entry[3] if len(entry) > 3 else None
         caption = entry[4] if len(entry) > 4 else None
-        out[name] = report(name, title, cols, group, caption)
+        out[name] = report(name, title, cols, group, caption, period=name in PERIOD_REPORTS)
+    unknown = PERIOD_REPORTS - set(out)
+    if unknown:
+        raise SystemExit("no such report: " + " ".join(sorted(unknown)))
     return out
 
 

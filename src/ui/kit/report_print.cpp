@@ -176,14 +176,24 @@ bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent)
 void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<ReportData()> rows, QWidget* parent,
                            const QString& designName, const QString& printName, const QString& fileName)
 {
+    AddReportTemplateMenu(menu, name, std::move(rows), nullptr, parent, designName, printName, fileName);
+}
+
+void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<ReportData()> rows,
+                           std::function<ReportValues()> values, QWidget* parent, const QString& designName,
+                           const QString& printName, const QString& fileName)
+{
     const QString file = fileName.isEmpty() ? name : fileName;
     auto* design = menu->addAction(QStringLiteral("<%1>设计").arg(name));
     design->setObjectName(designName);
     menu->addSeparator();
     auto* print = menu->addAction(QStringLiteral("<%1>打印").arg(name));
     print->setObjectName(printName);
-    QObject::connect(design, &QAction::triggered, menu, [file, rows, parent] { DesignReportTemplate(file, rows(), parent); });
-    QObject::connect(print, &QAction::triggered, menu, [file, rows, parent] { PrintReportTemplate(file, rows(), parent); });
+    auto valuesNow = [values] { return values ? values() : ReportValues(); };
+    QObject::connect(design, &QAction::triggered, menu,
+                     [file, rows, valuesNow, parent] { DesignReportTemplate(file, rows(), parent, valuesNow()); });
+    QObject::connect(print, &QAction::triggered, menu,
+                     [file, rows, valuesNow, parent] { PrintReportTemplate(file, rows(), parent, valuesNow()); });
 }
 
 PrintDialogHook SetPrintDialogHook(PrintDialogHook hook)

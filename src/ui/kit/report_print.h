@@ -65,6 +65,12 @@ bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent =
 void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<printing::ReportData()> rows,
                            QWidget* parent, const QString& designName = QStringLiteral("N1"),
                            const QString& printName = QStringLiteral("N3"), const QString& fileName = QString());
+// The same with named values for the template (what the rows cover, say), asked for
+// together with the rows.
+void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<printing::ReportData()> rows,
+                           std::function<printing::ReportValues()> values, QWidget* parent,
+                           const QString& designName = QStringLiteral("N1"),
+                           const QString& printName = QStringLiteral("N3"), const QString& fileName = QString());
 
 // Loads prints/<name>.frf: true with the template (empty when the file is missing);
 // false after telling the user why it cannot be read.

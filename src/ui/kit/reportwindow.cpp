@@ -99,6 +99,18 @@ protected:
     }
 };
 
+// Statements take the period from the request alone: one that binds neither end of it
+// lists every date (a supplier's whole history, say).
+bool bindsPeriod(const ReportStatement& st, const Period& p)
+{
+    bool start = false, end = false;
+    for (const auto& param : st.params) {
+        start = start || param.second == QVariant(p.start);
+        end = end || param.second == QVariant(p.end);
+    }
+    return start && end;
+}
+
 QTreeWidgetItem* treeItem(const ClassNode& node)
 {
     auto* item = new QTreeWidgetItem(QStringList{node.name});
@@ -294,7 +306,8 @@ void ReportWindow::buildToolbar(QHBoxLayout* top)
         top->addWidget(b);
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
-    AddReportTemplateMenu(pm1, m_def.templateName, [this] { return GridRows(*cxgrd1); }, this);
+    AddReportTemplateMenu(
+        pm1, m_def.templateName, [this] { return GridRows(*cxgrd1); }, [this] { return reportValues(); }, this);
     connect(btn14, &QPushButton::clicked, this, [this] { btn14Click(); });
     connect(btn13, &QPushButton::clicked, this, [this] { btn13Click(); });
     connect(btn12, &QPushButton::clicked, this, [] { StartCalculator(); });
@@ -482,8 +495,24 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     }
     if (!st.run)
         return false;
+    m_coverage.period = bindsPeriod(st, r.period) ? std::optional<Period>(r.period) : std::nullopt;
+    m_coverage.search = r.search.key >= 0 ? r.search.text.trimmed() : QString();
+    m_coverage.className = className;
     m_grid->clear();
     return m_grid->loadStatement(st.sql, st.params);
+}
+
+printing::ReportValues ReportWindow::reportValues() const
+{
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    printing::ReportValues v;
+    v.insert(QStringLiteral("period"),
+             m_coverage.period ? QStringLiteral("%1 至 %2").arg(m_coverage.period->start.toString(day),
+                                                               m_coverage.period->end.toString(day))
+                               : QStringLiteral("全部日期"));
+    v.insert(QStringLiteral("search"), m_coverage.search);
+    v.insert(QStringLiteral("classname"), m_coverage.className);
+    return v;
 }
 
 void ReportWindow::gridDoubleClick()

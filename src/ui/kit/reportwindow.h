@@ -17,6 +17,7 @@
 // and N3), btn12 计算, btn10 帮助, cbb1, dtp1, dtp2, btn8 查询, pnl5 with lbl5, cbb2, rb1, rb2,
 // lbl4, cxtxtdt1 (detail reports), tv1 (class tree), cxgrd1, btn9 退出.
 
+#include "core/printing/data.h"
 #include "core/reports/reportdef.h"
 #include "ui/kit/f_base_1.h"
 
@@ -55,6 +56,13 @@ public:
     reports::SearchState searchState() const;
 
     Grid* grid() const { return m_grid; }
+
+    // What the rows shown cover, as the print menu hands it to the report template:
+    //   period     "2024-03-01 至 2024-03-31", or "全部日期" when the statement took no dates
+    //   search     the search text that narrowed the rows, else empty
+    //   classname  the class clicked in the tree, else empty ("全部" included)
+    // They describe the last query that ran, not the bars edited since.
+    printing::ReportValues reportValues() const;
 
     // Runs the query as "查询" does.
     void btn8Click();
@@ -124,8 +132,16 @@ private:
     void restoreSearchKey();
     bool currentKeyIsGoodsCode() const;
 
+    // What the last query that ran covered (see reportValues).
+    struct Coverage {
+        std::optional<reports::Period> period;
+        QString search;
+        QString className;
+    };
+
     const reports::ReportDef& m_def;
     reports::ReportOpen m_open;
+    Coverage m_coverage;
     Grid* m_grid = nullptr;
     QHBoxLayout* m_tools = nullptr;
     bool m_shown = false;

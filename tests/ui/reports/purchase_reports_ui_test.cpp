@@ -1,6 +1,9 @@
 // The report window on the purchase reports: opening, period presets, drill-down, search
 // modes, class tree, picking for the price adjustment, export and printing.
+#include "core/data/apppaths.h"
 #include "core/data/inifile.h"
+#include "core/printing/layout.h"
+#include "core/printing/template.h"
 #include "core/shell/session.h"
 #include "support/fixtures.h"
 #include "ui/kit/datebox.h"
@@ -8,6 +11,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
@@ -20,9 +24,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -413,4 +419,69 @@ TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
     EXPECT_EQ(boxes, (QStringList{"供应商采购汇总 3 1", "供应商采购汇总 3 0"}));
     ReportWindow::SetHelpBoxHandler(previous);
     SetProgramStarter(previousStarter);
+}
+
+// A printed report says what it covers: the shipped templates print the period of the rows
+// shown under the title, and the window hands the search text and the class as well.
+TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
+{
+    QDir().mkpath(AppPaths::printsDir());
+    for (const QString name : {"供应商采购汇总", "采购明细"})
+        ASSERT_TRUE(QFile::copy(QString(SYT_SOURCE_DIR "/resources/prints/%1.frf").arg(name), printing::TemplatePath(name)));
+    Config().WriteBool("PRINTS", "PRINTS", false);  // the preview shows what would print
+    auto printed = [](ReportWindow& w) {
+        QStringList texts;
+        OpenCapture preview([&](QDialog& d) {
+            if (auto* p = qobject_cast<ReportPreview*>(&d))
+                texts = printing::PageTexts(p->laidOut(), 0);
+            return int(QDialog::Accepted);
+        });
+        child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
+        return texts;
+    };
+    auto covered = [](const ReportWindow& w) {
+        const printing::ReportValues v = w.reportValues();
+        return QStringList{v.value("period").toString(), v.value("search").toString(), v.value("classname").toString()};
+    };
+    {
+        Tt_company_gz w;
+        w.show();
+        EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "", ""}));
+        w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
+        w.btn8Click();
+        // Dates changed but not queried are not what the rows cover.
+        w.setPeriod(WholeDays(QDate(2023, 1, 1), QDate(2023, 1, 31)));
+        const QStringList texts = printed(w);
+        const qsizetype title = texts.indexOf("供应商采购汇总"), period = texts.indexOf("起止时间：2024-02-01 至 2024-03-31");
+        EXPECT_GE(title, 0) << texts.join('|').toStdString();
+        EXPECT_GT(period, title) << texts.join('|').toStdString();
+        w.classClick("厂家");
+        EXPECT_EQ(covered(w), (QStringList{"2023-01-01 至 2023-01-31", "", "厂家"}));
+        w.classClick("全部");
+        EXPECT_EQ(covered(w), (QStringList{"2023-01-01 至 2023-01-31", "", ""}));
+    }
+    {
+        // The supplier's whole purchase history, opened from the purchase receipt: every date.
+        Tt_buy_detail w(ReportOpen{int(PurchaseDetailMode::FromBuyRk), std::nullopt, QString("佛山马可")});
+        w.show();
+        EXPECT_EQ(covered(w), (QStringList{"全部日期", "", ""}));
+        EXPECT_TRUE(printed(w).contains("起止时间：全部日期"));
+        child<QComboBox>(w, "cbb2")->setCurrentIndex(2);  // 按[品牌品名]
+        child<QLineEdit>(w, "cxtxtdt1")->setText(" 马可 ");
+        w.btn8Click();
+        EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", ""}));
+        w.classClick("瓷砖");
+        EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", "瓷砖"}));
+        // The designer offers the same values.
+        QStringList fields;
+        OpenCapture designer([&](QDialog& d) {
+            if (auto* list = d.findChild<QListWidget*>("lstFields"))
+                for (int i = 0; i < list->count(); ++i)
+                    fields << list->item(i)->text();
+            return int(QDialog::Rejected);
+        });
+        child<QMenu>(w, "pm1")->findChild<QAction*>("N1")->trigger();
+        for (const QString name : {"值：period", "值：search", "值：classname"})
+            EXPECT_TRUE(fields.contains(name)) << name.toStdString();
+    }
 }
