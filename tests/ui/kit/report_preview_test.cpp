@@ -1,3 +1,4 @@
+#include "core/util/scopedhook.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
@@ -69,12 +70,13 @@ TEST(ReportPreview, TurnsPagesZoomsAndPrints)
     EXPECT_LT(view->height(), 600);
 
     int asked = 0;
-    const auto previous = SetPrintDialogHook([&](QPrinter&) {
-        ++asked;
-        return false;
-    });
-    p.findChild<QToolButton*>(QStringLiteral("btnPrint"))->click();
-    SetPrintDialogHook(previous);
+    {
+        const syt::ScopedHook dialog(&SetPrintDialogHook, [&](QPrinter&) {
+            ++asked;
+            return false;
+        });
+        p.findChild<QToolButton*>(QStringLiteral("btnPrint"))->click();
+    }
     EXPECT_EQ(asked, 1);
 }
 

@@ -2,6 +2,7 @@
 // the designer entry and a posted document through its shipped template.
 #include "core/data/apppaths.h"
 #include "core/printing/template.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -40,27 +41,27 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Answers the print dialog: records each call and prints into a PDF when asked to.
+// Answers the print dialog while it lives: records each call and prints into a PDF when
+// asked to.
 class DialogCapture {
 public:
-    explicit DialogCapture(bool confirm = false, QString pdf = {}) : m_confirm(confirm), m_pdf(std::move(pdf))
-    {
-        m_previous = SetPrintDialogHook([this](QPrinter& printer) {
-            ++calls;
-            if (!m_pdf.isEmpty()) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(m_pdf);
-            }
-            return m_confirm;
-        });
-    }
-    ~DialogCapture() { SetPrintDialogHook(m_previous); }
+    explicit DialogCapture(bool confirm = false, QString pdf = {}) : m_confirm(confirm), m_pdf(std::move(pdf)) {}
     int calls = 0;
 
 private:
+    bool answer(QPrinter& printer)
+    {
+        ++calls;
+        if (!m_pdf.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_pdf);
+        }
+        return m_confirm;
+    }
+
     bool m_confirm;
     QString m_pdf;
-    PrintDialogHook m_previous;
+    ScopedHook<PrintDialogHook> m_hook{&SetPrintDialogHook, [this](QPrinter& printer) { return answer(printer); }};
 };
 
 ReportTemplate oneFieldTemplate(const QString& text)

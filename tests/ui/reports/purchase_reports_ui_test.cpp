@@ -5,6 +5,7 @@
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
 #include "core/shell/session.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/filedialogs.h"
@@ -82,7 +83,6 @@ protected:
     {
         ShopTest::SetUp();
         RegisterReportScreens();  // the drill-downs open their detail by class name
-        previousClock = ReportWindow::SetClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
         // 张三, who holds no right until a test grants it.
         Session::current().userid = 2;
         Session::current().name = "张三";
@@ -102,17 +102,13 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,jbrid
   (5,'销售出库',1,2,30,1,30,3,'总仓','2024-03-15 00:00:00');
 )");
     }
-    void TearDown() override
-    {
-        ReportWindow::SetClock(previousClock);
-        ShopTest::TearDown();
-    }
     void grant(const QString& right)
     {
         db().exec("insert into t_user_qx(userid,qxmc) values(2,:a)", {{":a", right}});
     }
 
-    ReportWindow::Clock previousClock;
+    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
+                                                [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
 };
 
 TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)
@@ -363,12 +359,12 @@ TEST_F(ReportWindowTest, PriceAdjustPicker)
 TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
 {
     QStringList boxes;
-    const auto previous = ReportWindow::SetHelpBoxHandler(
-        [&](const QString& box, const QStringList& tips, bool visible) {
-            boxes << QString("%1 %2 %3").arg(box).arg(tips.size()).arg(visible);
-        });
+    const ScopedHook helpBoxes(&ReportWindow::SetHelpBoxHandler,
+                               [&](const QString& box, const QStringList& tips, bool visible) {
+                                   boxes << QString("%1 %2 %3").arg(box).arg(tips.size()).arg(visible);
+                               });
     QStringList started;
-    const auto previousStarter = SetProgramStarter([&](const QString& program, const QStringList&) {
+    const ScopedHook starter(&SetProgramStarter, [&](const QString& program, const QStringList&) {
         started << program;
         return true;
     });
@@ -398,12 +394,13 @@ TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
         EXPECT_EQ(n3->text(), "<供应商采购汇总>打印");
         Config().WriteBool("PRINTS", "PRINTS", true);
         int dialogs = 0;
-        const auto previousHook = SetPrintDialogHook([&](QPrinter&) {
-            ++dialogs;
-            return false;  // cancelled
-        });
-        n3->trigger();
-        SetPrintDialogHook(previousHook);
+        {
+            const ScopedHook dialog(&SetPrintDialogHook, [&](QPrinter&) {
+                ++dialogs;
+                return false;  // cancelled
+            });
+            n3->trigger();
+        }
         EXPECT_EQ(dialogs, 1);
 
         Config().WriteString("CONFIG", "JISUANQI", "calc-stand-in");
@@ -417,8 +414,6 @@ TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
         EXPECT_FALSE(w.isVisible());
     }
     EXPECT_EQ(boxes, (QStringList{"供应商采购汇总 3 1", "供应商采购汇总 3 0"}));
-    ReportWindow::SetHelpBoxHandler(previous);
-    SetProgramStarter(previousStarter);
 }
 
 // A printed report says what it covers: the shipped templates print the period of the rows

@@ -381,12 +381,13 @@ TEST_F(EmployeeScreensTest, PrintMenuPrintsTheListWithoutPasswords)
     EXPECT_EQ(f.employeeGrid()->rowCount(), 2);
 
     int dialogs = 0;
-    const PrintDialogHook previous = SetPrintDialogHook([&dialogs](QPrinter&) {
-        ++dialogs;
-        return false;
-    });
-    f.printMenu()->findChild<QAction*>(QStringLiteral("N3"))->trigger();
-    SetPrintDialogHook(previous);
+    {
+        const ScopedHook dialog(&SetPrintDialogHook, [&dialogs](QPrinter&) {
+            ++dialogs;
+            return false;
+        });
+        f.printMenu()->findChild<QAction*>(QStringLiteral("N3"))->trigger();
+    }
     EXPECT_EQ(dialogs, 1);
 }
 
