@@ -1,0 +1,289 @@
+#include "devices/printer.h"
+
+#include "core/pos/devicecommands.h"
+#include "core/pos/possettings.h"
+#include "devices/ports.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace syt::devices {
+
+namespace {
+
+std::shared_ptr<PrinterTransports>& InstalledTransports()
+{
+    static std::shared_ptr<PrinterTransports> t;
+    return t;
+}
+
+PrinterCommandRunner& InstalledRunner()
+{
+    static PrinterCommandRunner r;
+    return r;
+}
+
+QString SystemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+PrinterCommandResult RunProcess(const PrinterCommand& command)
+{
+    PrinterCommandResult result;
+    QProcess p;
+    // The print system's own words are parsed (lpstat), so they must not be translated.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(command.program, command.arguments);
+    if (!p.waitForStarted(3000))
+        return result;
+    if (!command.input.isEmpty())
+        p.write(command.input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return result;
+    }
+    result.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    result.output = p.readAllStandardOutput();
+    return result;
+}
+
+// A transport that records into its RecordingTransports.
+class RecordingTransport : public PrinterTransport {
+public:
+    RecordingTransport(RecordingTransports& owner, QString kind, QString target)
+        : m_owner(owner), m_kind(std::move(kind)), m_target(std::move(target)) {}
+    void send(const QByteArray& bytes) override
+    {
+        if (m_owner.failing.contains(m_target))
+            throw DeviceError(m_target + QStringLiteral("：无法写入"));
+        m_owner.deliveries.append({m_kind, m_target, bytes});
+    }
+
+private:
+    RecordingTransports& m_owner;
+    QString m_kind;
+    QString m_target;
+};
+
+const QString kDrawerError =
+    QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。");
+const QString kReceiptError = QStringLiteral("小票打印出错！请检查小票打印机的连接和收银设置中的接口。");
+
+}  // namespace
+
+void PortTransport::send(const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    // Non-blocking open: a FIFO without a reader fails at once; the writes below block.
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw DeviceError(m_path + QStringLiteral("：") + SystemError(errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            ::close(fd);
+            throw DeviceError(m_path + QStringLiteral("：") + SystemError(code));
+        }
+        done += n;
+    }
+    ::close(fd);  // a failure when closing is of no use to anyone
+}
+
+void RawJobTransport::send(const QByteArray& bytes)
+{
+    if (m_printer.trimmed().isEmpty())
+        throw DeviceError(QStringLiteral("没有指定打印机"));
+    QStringList args{QStringLiteral("-d"), m_printer, QStringLiteral("-o"), QStringLiteral("raw")};
+    if (!m_document.isEmpty())
+        args << QStringLiteral("-t") << m_document;
+    if (!RunPrinterCommand({QStringLiteral("lp"), args, bytes}).ok)
+        throw DeviceError(QStringLiteral("打印机[") + m_printer + QStringLiteral("]不能接收打印任务"));
+}
+
+QByteArray EscPosCommands::line(const QByteArray& text) const
+{
+    return text + "\r\n";
+}
+
+QByteArray EscPosCommands::drawerPulse() const
+{
+    return pos::CashDrawerPulse();
+}
+
+ReceiptPrinter::ReceiptPrinter(std::unique_ptr<ReceiptCommandSet> commands, std::unique_ptr<PrinterTransport> transport)
+    : m_commands(std::move(commands)), m_transport(std::move(transport))
+{
+}
+
+void ReceiptPrinter::printLines(const QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& l : lines)
+        bytes += m_commands->line(l);
+    m_transport->send(bytes);
+}
+
+void ReceiptPrinter::kickDrawer()
+{
+    m_transport->send(m_commands->drawerPulse());
+}
+
+std::unique_ptr<PrinterTransport> LinuxTransports::port(const QString& portName)
+{
+    const QString path = PrinterDevicePath(portName);
+    if (path.isEmpty())
+        throw DeviceError(QStringLiteral("接口[") + portName.trimmed() +
+                          QStringLiteral("]不是可用的接口，请选择LPT1～LPT6或USB001～USB006"));
+    return std::make_unique<PortTransport>(path);
+}
+
+std::unique_ptr<PrinterTransport> LinuxTransports::printer(const QString& printerName, const QString& documentName)
+{
+    return std::make_unique<RawJobTransport>(printerName, documentName);
+}
+
+std::unique_ptr<PrinterTransport> RecordingTransports::port(const QString& portName)
+{
+    const QString name = pos::PrinterPortName(portName);
+    if (name.isEmpty())
+        throw DeviceError(QStringLiteral("接口[") + portName.trimmed() +
+                          QStringLiteral("]不是可用的接口，请选择LPT1～LPT6或USB001～USB006"));
+    return std::make_unique<RecordingTransport>(*this, QStringLiteral("port"), name);
+}
+
+std::unique_ptr<PrinterTransport> RecordingTransports::printer(const QString& printerName, const QString&)
+{
+    return std::make_unique<RecordingTransport>(*this, QStringLiteral("printer"), printerName);
+}
+
+PrinterTransports& Transports()
+{
+    if (!InstalledTransports())
+        InstalledTransports() = std::make_shared<LinuxTransports>();
+    return *InstalledTransports();
+}
+
+std::shared_ptr<PrinterTransports> SetPrinterTransports(std::shared_ptr<PrinterTransports> transports)
+{
+    std::shared_ptr<PrinterTransports> previous = std::move(InstalledTransports());
+    InstalledTransports() = std::move(transports);
+    return previous;
+}
+
+PrinterCommandRunner SetPrinterCommandRunner(PrinterCommandRunner runner)
+{
+    PrinterCommandRunner previous = std::move(InstalledRunner());
+    InstalledRunner() = std::move(runner);
+    return previous;
+}
+
+PrinterCommandResult RunPrinterCommand(const PrinterCommand& command)
+{
+    if (InstalledRunner())
+        return InstalledRunner()(command);
+    return RunProcess(command);
+}
+
+bool SendRawToPrinter(const QString& printerName, const QString& documentName, const QByteArray& data)
+{
+    try {
+        Transports().printer(printerName, documentName)->send(data);
+        return true;
+    } catch (const DeviceError&) {
+        return false;
+    }
+}
+
+void SendRawToPort(const QString& portName)
+{
+    try {
+        ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(portName)).kickDrawer();
+    } catch (const DeviceError& e) {
+        throw DeviceError(kDrawerError + QStringLiteral("\n") + e.message());
+    }
+}
+
+void OpenCashDrawer(Db& db)
+{
+    const pos::DrawerSettings d = pos::ReadDrawerSettings(db);
+    if (d.printerWay)
+        SendRawToPrinter(d.printer, QString(), EscPosCommands().drawerPulse());
+    if (d.portWay)
+        SendRawToPort(d.port);
+}
+
+void SendFileToReceiptPort(Db& db, const QString& fileName)
+{
+    try {
+        const QString port = pos::ReceiptPort(db).value_or(QString());
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DeviceError(fileName + QStringLiteral("：") + file.errorString());
+        QList<QByteArray> lines = file.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();  // the end of the last line, not a line of its own
+        for (QByteArray& l : lines)
+            if (l.endsWith('\r'))
+                l.chop(1);
+        ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(port)).printLines(lines);
+    } catch (const DeviceError& e) {
+        throw DeviceError(kReceiptError + QStringLiteral("\n") + e.message());
+    }
+}
+
+namespace {
+TextPrinterChoice& CurrentChoice()
+{
+    static TextPrinterChoice c;
+    return c;
+}
+}  // namespace
+
+TextPrinterChoice CurrentTextPrinter()
+{
+    return CurrentChoice();
+}
+
+void SetCurrentTextPrinter(const TextPrinterChoice& choice)
+{
+    CurrentChoice() = choice;
+}
+
+QString PrinterDeviceUri(const QString& printerName)
+{
+    const QString name = printerName.trimmed();
+    // A name that starts with '-' would read as an option of lpstat.
+    if (name.isEmpty() || name.startsWith(u'-'))
+        return QString();
+    const PrinterCommandResult r = RunPrinterCommand({QStringLiteral("lpstat"), {QStringLiteral("-v"), name}, {}});
+    if (!r.ok)
+        return QString();
+    // "device for NAME: URI"
+    for (const QByteArray& line : r.output.split('\n')) {
+        const QString l = QString::fromLocal8Bit(line).trimmed();
+        const QString head = QStringLiteral("device for ") + name + QStringLiteral(":");
+        if (l.startsWith(head))
+            return l.mid(head.size()).trimmed();
+    }
+    return QString();
+}
+
+}  // namespace syt::devices
