@@ -98,6 +98,26 @@ void DesignReportTemplate(const QString& name, const ReportData& rows, QWidget* 
     OpenModal(d);
 }
 
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, int maxPage)
+{
+    if (dialogHook())
+        return dialogHook()(printer);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qWarning("print dialog without a hook: nothing printed");
+        return false;
+    }
+    QPrintDialog dlg(&printer, parent);
+    dlg.setWindowTitle(QStringLiteral("打印"));
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
+    if (maxPage > 0) {
+        dlg.setMinMax(1, maxPage);
+        options |= QAbstractPrintDialog::PrintPageRange;
+    }
+    dlg.setOptions(options);
+    return dlg.exec() == QDialog::Accepted;
+}
+
 bool PrintWithDialog(const LaidOutReport& laid, QWidget* parent)
 {
     if (!laid.report || laid.pageCount() == 0)
@@ -107,21 +127,7 @@ bool PrintWithDialog(const LaidOutReport& laid, QWidget* parent)
     printer.setPageLayout(ReportPageLayout(laid.report->page));
     printer.setDocName(laid.report->title);
     printer.setFromTo(1, laid.pageCount());
-    bool confirmed = false;
-    if (dialogHook()) {
-        confirmed = dialogHook()(printer);
-    } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        qWarning("print dialog without a hook: nothing printed");
-        return false;
-    } else {
-        QPrintDialog dlg(&printer, parent);
-        dlg.setWindowTitle(QStringLiteral("打印"));
-        dlg.setMinMax(1, laid.pageCount());
-        dlg.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
-                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-        confirmed = dlg.exec() == QDialog::Accepted;
-    }
-    if (!confirmed)
+    if (!RunPrintDialog(printer, parent, laid.pageCount()))
         return false;
     QList<int> pages;
     if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty()) {

@@ -80,6 +80,10 @@ bool LoadReportTemplate(const QString& name, printing::ReportTemplate* report, Q
 // ranges). Returns false when cancelled or when nothing could be printed.
 bool PrintWithDialog(const printing::LaidOutReport& laid, QWidget* parent = nullptr);
 
+// The print dialog for a printer (the hook below in tests): true when confirmed. maxPage > 0
+// offers the pages 1..maxPage to choose from.
+bool RunPrintDialog(QPrinter& printer, QWidget* parent = nullptr, int maxPage = 0);
+
 // Tests: receives the printer instead of the print dialog; returns whether to print.
 // The printer is set to the report's paper; a hook may send it to a PDF file.
 using PrintDialogHook = std::function<bool(QPrinter&)>;

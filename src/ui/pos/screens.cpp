@@ -1,6 +1,7 @@
 #include "ui/pos/screens.h"
 
 #include "ui/kit/screens.h"
+#include "ui/pos/f_jcsz.h"
 #include "ui/pos/f_member.h"
 #include "ui/pos/f_member_dj.h"
 #include "ui/pos/f_member_gz.h"
@@ -37,6 +38,9 @@ void RegisterPosScreens()
     RegisterScreen(QStringLiteral("Tt_member_xs_detail"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_member_xs_detail>(a.reportOpen(), p);
     });
+
+    // Settings.
+    RegisterScreen(QStringLiteral("Tt_jcsz"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_jcsz>(p); });
 }
 
 }  // namespace syt::ui

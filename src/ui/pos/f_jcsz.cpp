@@ -1,0 +1,539 @@
+#include "ui/pos/f_jcsz.h"
+
+#include "core/data/db.h"
+#include "core/data/inifile.h"
+#include "core/util/numbers.h"
+#include "devices/display.h"
+#include "devices/printer.h"
+#include "ui/kit/form.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/widgetutil.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("收银设置保存失败");
+
+QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* c = named(new QComboBox(parent), name);
+    c->setEditable(true);  // a value typed into the box is stored as typed
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QStringList Ports(const QString& prefix, int first, int last)
+{
+    QStringList out;
+    for (int i = first; i <= last; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+QStringList UsbPorts()
+{
+    QStringList out;
+    for (int i = 1; i <= 6; ++i)
+        out << QStringLiteral("USB00") + QString::number(i);
+    return out;
+}
+
+QButtonGroup* Pair(QObject* owner, QRadioButton* a, QRadioButton* b)
+{
+    auto* g = new QButtonGroup(owner);
+    g->addButton(a);
+    g->addButton(b);
+    return g;
+}
+
+// Each radio of a pair is its own flag: both may be off.
+void SetPair(QButtonGroup* g, bool first, bool second)
+{
+    const QList<QAbstractButton*> b = g->buttons();
+    g->setExclusive(false);
+    b[0]->setChecked(first);
+    b[1]->setChecked(second);
+    g->setExclusive(true);
+}
+
+void SetText(QComboBox* c, const QString& text)
+{
+    c->setEditText(text);
+}
+
+struct NamedColour {
+    const char* name;
+    QRgb rgb;
+};
+
+const NamedColour kColours[] = {
+    {"黑色", 0x000000}, {"褐红", 0x800000}, {"绿色", 0x008000}, {"橄榄色", 0x808000}, {"深蓝", 0x000080},
+    {"紫色", 0x800080}, {"蓝绿", 0x008080}, {"灰色", 0x808080}, {"银色", 0xC0C0C0}, {"红色", 0xFF0000},
+    {"亮绿", 0x00FF00}, {"黄色", 0xFFFF00}, {"蓝色", 0x0000FF}, {"洋红", 0xFF00FF}, {"青色", 0x00FFFF},
+    {"白色", 0xFFFFFF}, {"淡绿", 0xC0DCC0}, {"天蓝", 0xA6CAF0}, {"乳白", 0xFFFBF0}, {"中灰", 0xA0A0A4},
+};
+
+QIcon Swatch(const QColor& c)
+{
+    QPixmap p(24, 12);
+    p.fill(c);
+    QPainter painter(&p);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(0, 0, 23, 11);
+    return QIcon(p);
+}
+
+QComboBox* ColourCombo(QWidget* parent, const char* name)
+{
+    auto* c = named(new QComboBox(parent), name);
+    c->addItem(QString());  // nothing chosen yet: the till keeps its colour
+    for (const NamedColour& n : kColours)
+        c->addItem(Swatch(QColor::fromRgb(n.rgb)), QString::fromUtf8(n.name), QColor::fromRgb(n.rgb));
+    c->addItem(QStringLiteral("其他颜色..."));
+    c->setMinimumWidth(160);
+    return c;
+}
+
+}  // namespace
+
+Tt_jcsz::Tt_jcsz(QWidget* parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("Tt_jcsz"));
+    setWindowTitle(QStringLiteral("基础设置"));
+    resize(720, 560);
+
+    m_pages = named(new QTabWidget(this), "pgc1");
+    m_pages->addTab(buildTillPage(), QStringLiteral("收银设置"));
+    m_pages->addTab(buildReceiptPage(), QStringLiteral("POS小票内容设置"));
+    m_pages->addTab(buildFirmPage(), QStringLiteral("单位信息"));
+    m_pages->addTab(buildReminderPage(), QStringLiteral("开机提醒"));
+    m_pages->addTab(buildColourPage(), QStringLiteral("收银界面颜色设置"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { btn1Click(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
+}
+
+QWidget* Tt_jcsz::buildTillPage()
+{
+    auto* page = named(new QWidget, "ts1");
+    auto* col = new QVBoxLayout(page);
+
+    auto* printerRow = new QHBoxLayout;
+    m_cbb1 = Combo(page, "cbb1", {});
+    m_cbb1->setMinimumWidth(240);
+    auto* detect = named(new QPushButton(QStringLiteral("打印机检测"), page), "btn3");
+    detect->setAutoDefault(false);
+    OnClick(detect, [this] { btn3Click(); });
+    printerRow->addWidget(new QLabel(QStringLiteral("默认打印机:"), page));
+    printerRow->addWidget(m_cbb1, 1);
+    printerRow->addWidget(detect);
+    col->addLayout(printerRow);
+    auto* detected = new QHBoxLayout;
+    m_lbl1 = named(new QLabel(QStringLiteral("检测结果:"), page), "lbl1");
+    m_lbl2 = named(new QLabel(page), "lbl2");
+    m_lbl2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detected->addWidget(m_lbl1);
+    detected->addWidget(m_lbl2, 1);
+    col->addLayout(detected);
+    connect(m_cbb1, &QComboBox::currentTextChanged, this, [this](const QString& t) { printerChanged(t); });
+
+    auto* ports = named(new QGroupBox(QStringLiteral("小票打印机和顾显"), page), "grp1");
+    auto* pg = new QGridLayout(ports);
+    m_rb1 = named(new QRadioButton(QStringLiteral("1、并口打印机"), ports), "rb1");
+    m_cbb2 = Combo(ports, "cbb2", Ports(QStringLiteral("LPT"), 1, 6));
+    m_rb2 = named(new QRadioButton(QStringLiteral("2、USB打印机"), ports), "rb2");
+    m_cbb3 = Combo(ports, "cbb3", UsbPorts());
+    m_chk1 = named(new QCheckBox(QStringLiteral("3、启用顾显"), ports), "chk1");
+    m_cbb4 = Combo(ports, "cbb4", Ports(QStringLiteral("COM"), 1, 6));
+    m_cbb5 = Combo(ports, "cbb5", {QStringLiteral("2400"), QStringLiteral("9600")});
+    pg->addWidget(m_rb1, 0, 0);
+    pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 0, 1);
+    pg->addWidget(m_cbb2, 0, 2);
+    pg->addWidget(m_rb2, 1, 0);
+    pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 1, 1);
+    pg->addWidget(m_cbb3, 1, 2);
+    pg->addWidget(m_chk1, 2, 0);
+    pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 2, 1);
+    pg->addWidget(m_cbb4, 2, 2);
+    pg->addWidget(new QLabel(QStringLiteral("波特率:"), ports), 2, 3);
+    pg->addWidget(m_cbb5, 2, 4);
+    pg->setColumnStretch(5, 1);
+    m_pairs << Pair(this, m_rb1, m_rb2);
+
+    auto* drawer = named(new QGroupBox(QStringLiteral("4、钱箱接口"), page), "grp2");
+    auto* dg = new QHBoxLayout(drawer);
+    // The empty first item: no drawer on a port.
+    m_cbb6 = Combo(drawer, "cbb6", QStringList{QString()} + Ports(QStringLiteral("LPT"), 1, 6) + UsbPorts());
+    m_rb3 = named(new QRadioButton(QStringLiteral("连接到打印机"), drawer), "rb3");
+    m_rb4 = named(new QRadioButton(QStringLiteral("连接到主机"), drawer), "rb4");
+    dg->addWidget(m_cbb6);
+    dg->addWidget(m_rb3);
+    dg->addWidget(m_rb4);
+    dg->addStretch();
+    m_pairs << Pair(this, m_rb3, m_rb4);
+
+    auto* voice = named(new QGroupBox(QStringLiteral("语音功能"), page), "grp3");
+    auto* vg = new QHBoxLayout(voice);
+    m_rb5 = named(new QRadioButton(QStringLiteral("男声"), voice), "rb5");
+    m_rb6 = named(new QRadioButton(QStringLiteral("女声"), voice), "rb6");
+    m_spn1 = named(new QSpinBox(voice), "spn1");
+    m_spn1->setRange(0, 9);
+    m_spn1->setValue(1);
+    vg->addWidget(m_rb5);
+    vg->addWidget(m_rb6);
+    vg->addSpacing(24);
+    vg->addWidget(new QLabel(QStringLiteral("报价位数"), voice));
+    vg->addWidget(m_spn1);
+    vg->addStretch();
+    m_pairs << Pair(this, m_rb5, m_rb6);
+
+    auto* points = named(new QGroupBox(QStringLiteral("会员积分"), page), "grp4");
+    auto* ptg = new QGridLayout(points);
+    m_rb7 = named(new QRadioButton(QStringLiteral("1、整单积分"), points), "rb7");
+    m_edt1 = named(new QLineEdit(QStringLiteral("1"), points), "edt1");
+    m_edt2 = named(new QLineEdit(QStringLiteral("1"), points), "edt2");
+    m_rb8 = named(new QRadioButton(QStringLiteral("2、单品积分"), points), "rb8");
+    m_edt3 = named(new QLineEdit(QStringLiteral("1"), points), "edt3");
+    for (QLineEdit* e : {m_edt1, m_edt2, m_edt3})
+        e->setMaximumWidth(80);
+    ptg->addWidget(m_rb7, 0, 0);
+    ptg->addWidget(new QLabel(QStringLiteral("整单积分比例:"), points), 0, 1);
+    ptg->addWidget(m_edt1, 0, 2);
+    ptg->addWidget(new QLabel(QStringLiteral("元积1分"), points), 0, 3);
+    ptg->addWidget(m_edt2, 0, 4);
+    ptg->addWidget(new QLabel(QStringLiteral("倍积分"), points), 0, 5);
+    ptg->addWidget(m_rb8, 1, 0);
+    ptg->addWidget(new QLabel(QStringLiteral("(在[商品信息]设置积分比例)"), points), 1, 1, 1, 3);
+    ptg->addWidget(m_edt3, 1, 4);
+    ptg->addWidget(new QLabel(QStringLiteral("倍积分"), points), 1, 5);
+    ptg->setColumnStretch(6, 1);
+    m_pairs << Pair(this, m_rb7, m_rb8);
+
+    m_chk2 = named(new QCheckBox(QStringLiteral("<按[条码]精确查询>时,无需输入数量和单价(适和使用扫描枪收银,默认数量是1)"), page),
+                   "chk2");
+    m_chk3 = named(new QCheckBox(QStringLiteral("针式票据直接打印"), page), "chk3");
+
+    col->addWidget(ports);
+    col->addWidget(drawer);
+    col->addWidget(voice);
+    col->addWidget(points);
+    col->addWidget(m_chk2);
+    col->addWidget(m_chk3);
+    col->addStretch();
+    return page;
+}
+
+QWidget* Tt_jcsz::buildReceiptPage()
+{
+    auto* page = named(new QWidget, "ts2");
+    auto* col = new QVBoxLayout(page);
+    auto* group = named(new QGroupBox(QStringLiteral("一、POS小票打印设置"), page), "grp5");
+    FormRows rows(group);
+    m_cbb7 = rows.add(QStringLiteral("小票机走纸:"), Combo(group, "cbb7", Ports(QString(), 1, 9)));
+    m_edt4 = rows.add<QLineEdit>(QStringLiteral("打印抬头1:"), "edt4");
+    m_edt5 = rows.add<QLineEdit>(QStringLiteral("打印抬头2:"), "edt5");
+    m_edt6 = rows.add<QLineEdit>(QStringLiteral("打印注脚1:"), "edt6");
+    m_edt7 = rows.add<QLineEdit>(QStringLiteral("打印注脚2:"), "edt7");
+    m_edt8 = rows.add<QLineEdit>(QStringLiteral("打印注脚3:"), "edt8");
+    m_edt9 = rows.add<QLineEdit>(QStringLiteral("打印注脚4:"), "edt9");
+    auto* hint = new QLabel(QStringLiteral("提示:抬头和注脚不要超过16个字符"), group);
+    hint->setStyleSheet(QStringLiteral("color: red;"));
+    rows.addWide(hint);
+    m_chk4 = named(new QCheckBox(QStringLiteral("小票打印单据流水号"), group), "chk4");
+    m_chk5 = named(new QCheckBox(QStringLiteral("小票显示[优惠]"), group), "chk5");
+    m_chk6 = named(new QCheckBox(QStringLiteral("小票显示[折让]"), group), "chk6");
+    rows.addWide(m_chk4);
+    rows.addWide(m_chk5);
+    rows.addWide(m_chk6);
+    m_edt10 = rows.add<QLineEdit>(QStringLiteral("  小票标题:"), "edt10");
+    m_edt10->setReadOnly(true);
+    rows.stretch();
+    col->addWidget(group);
+    return page;
+}
+
+QWidget* Tt_jcsz::buildFirmPage()
+{
+    auto* page = named(new QWidget, "ts3");
+    auto* col = new QVBoxLayout(page);
+    auto* group = named(new QGroupBox(QStringLiteral("单位信息"), page), "grp6");
+    FormRows rows(group);
+    const char* names[] = {"edt11", "edt12", "edt13", "edt14", "edt15", "edt16", "edt17", "edt18"};
+    const QStringList captions{QStringLiteral("单位名称"), QStringLiteral("地址"),   QStringLiteral("单位负责人"),
+                               QStringLiteral("电话"),     QStringLiteral("传真"),   QStringLiteral("开户行"),
+                               QStringLiteral("开户账号"), QStringLiteral("开户名称")};
+    for (int i = 0; i < captions.size(); ++i)
+        m_firm << rows.add<QLineEdit>(captions[i], names[i]);
+    rows.stretch();
+    col->addWidget(group);
+    return page;
+}
+
+QWidget* Tt_jcsz::buildReminderPage()
+{
+    auto* page = named(new QWidget, "ts4");
+    auto* col = new QVBoxLayout(page);
+    m_chk7 = named(new QCheckBox(QStringLiteral("启用开机提醒"), page), "chk7");
+    col->addWidget(m_chk7);
+    col->addStretch();
+    return page;
+}
+
+QWidget* Tt_jcsz::buildColourPage()
+{
+    auto* page = named(new QWidget, "ts5");
+    auto* col = new QVBoxLayout(page);
+    auto* group = named(new QGroupBox(QStringLiteral("收银界面颜色设置"), page), "grp7");
+    FormRows rows(group);
+    m_cbb8 = rows.add(QStringLiteral("界面颜色:"), ColourCombo(group, "cbb8"));
+    m_cbb9 = rows.add(QStringLiteral("字体颜色:"), ColourCombo(group, "cbb9"));
+    rows.stretch();
+    col->addWidget(group);
+    col->addStretch();
+    connect(m_cbb8, &QComboBox::activated, this, [this](int i) { colourChosen(m_cbb8, i, pos::PosColour::Background); });
+    connect(m_cbb9, &QComboBox::activated, this, [this](int i) { colourChosen(m_cbb9, i, pos::PosColour::Font); });
+    return page;
+}
+
+void Tt_jcsz::FormShow()
+{
+    m_loading = true;
+    const pos::PosConfigShown shown = pos::ReadPosConfigShown(Config());
+    m_chk3->setChecked(shown.prints);
+    m_chk7->setChecked(shown.reminders);
+    m_edt10->setText(shown.receiptTitle);
+
+    m_cbb1->clear();
+    m_cbb1->addItems(QPrinterInfo::availablePrinterNames());
+    m_cbb1->setCurrentIndex(m_cbb1->count() > 0 ? 0 : -1);
+
+    std::optional<pos::PosSettings> row;
+    try {
+        row = pos::LoadPosSettings(Db::main());
+    } catch (const std::exception& e) {
+        ShowError(e, this);
+    }
+    if (row)
+        load(*row);
+    else
+        m_guangbiao = false;
+    m_lbl1->setVisible(false);
+    m_lbl2->setVisible(false);
+    m_loading = false;
+}
+
+void Tt_jcsz::load(const pos::PosSettings& s)
+{
+    SetText(m_cbb1, s.dayinji);
+    SetPair(m_pairs[0], s.bingkou, s.usbkou);
+    SetText(m_cbb2, s.bingkoujiekou);
+    SetText(m_cbb3, s.usbkoujiekou);
+    m_chk1->setChecked(s.qiyongguxian);
+    SetText(m_cbb4, s.guxianjiekou);
+    SetText(m_cbb5, s.botelv);
+    SetText(m_cbb6, s.qianxiangjiekou);
+    SetPair(m_pairs[1], s.qianxiangjiekouone, s.qianxiangjiekoutwo);
+    SetPair(m_pairs[2], s.yunyinnan, s.yunyinnv);
+    bool ok = false;
+    const int decimals = s.yunyinweishu.trimmed().toInt(&ok);
+    m_spn1->setValue(ok ? decimals : 1);
+    SetPair(m_pairs[3], s.zhengdan, s.danpin);
+    m_edt1->setText(FloatToStr(s.zhengdanjifen));
+    m_edt2->setText(FloatToStr(s.zhengdanbeishu));
+    m_edt3->setText(FloatToStr(s.danpinbeishu));
+    m_chk2->setChecked(s.tiaomaqiang);
+    m_guangbiao = s.guangbiao;
+
+    SetText(m_cbb7, s.zouzhi);
+    m_edt4->setText(s.taitouone);
+    m_edt5->setText(s.taitoutwo);
+    m_edt6->setText(s.yeweione);
+    m_edt7->setText(s.yeweitwo);
+    m_edt8->setText(s.yeweithree);
+    m_edt9->setText(s.yeweifour);
+    m_chk4->setChecked(s.bseqid);
+    m_chk5->setChecked(s.youhui);
+    m_chk6->setChecked(s.zherang);
+
+    const QStringList firm{s.danweimingchen, s.address,   s.fuzeren,       s.dianhua,
+                           s.chuanzhen,      s.kaihuhang, s.kaihuzhanghao, s.kaihumingcheng};
+    for (int i = 0; i < m_firm.size(); ++i)
+        m_firm[i]->setText(firm[i]);
+}
+
+pos::PosSettings Tt_jcsz::gather() const
+{
+    pos::PosSettings s;
+    s.dayinji = m_cbb1->currentText();
+    s.bingkou = m_rb1->isChecked();
+    s.bingkoujiekou = m_cbb2->currentText();
+    s.usbkou = m_rb2->isChecked();
+    s.usbkoujiekou = m_cbb3->currentText();
+    s.qiyongguxian = m_chk1->isChecked();
+    s.guxianjiekou = m_cbb4->currentText();
+    s.botelv = m_cbb5->currentText();
+    s.qianxiangjiekou = m_cbb6->currentText();
+    s.qianxiangjiekouone = m_rb3->isChecked();
+    s.qianxiangjiekoutwo = m_rb4->isChecked();
+    s.yunyinnan = m_rb5->isChecked();
+    s.yunyinnv = m_rb6->isChecked();
+    s.yunyinweishu = QString::number(m_spn1->value());
+    s.zhengdan = m_rb7->isChecked();
+    s.danpin = m_rb8->isChecked();
+    s.tiaomaqiang = m_chk2->isChecked();
+    s.guangbiao = m_guangbiao;
+    s.zouzhi = m_cbb7->currentText();
+    s.taitouone = m_edt4->text();
+    s.taitoutwo = m_edt5->text();
+    s.yeweione = m_edt6->text();
+    s.yeweitwo = m_edt7->text();
+    s.yeweithree = m_edt8->text();
+    s.yeweifour = m_edt9->text();
+    s.bseqid = m_chk4->isChecked();
+    s.youhui = m_chk5->isChecked();
+    s.zherang = m_chk6->isChecked();
+    s.danweimingchen = m_firm[0]->text();
+    s.address = m_firm[1]->text();
+    s.fuzeren = m_firm[2]->text();
+    s.dianhua = m_firm[3]->text();
+    s.chuanzhen = m_firm[4]->text();
+    s.kaihuhang = m_firm[5]->text();
+    s.kaihuzhanghao = m_firm[6]->text();
+    s.kaihumingcheng = m_firm[7]->text();
+    return s;
+}
+
+bool Tt_jcsz::checkFigures(pos::PosSettings* s)
+{
+    const struct {
+        QLineEdit* box;
+        double* value;
+    } figures[] = {{m_edt1, &s->zhengdanjifen}, {m_edt2, &s->zhengdanbeishu}, {m_edt3, &s->danpinbeishu}};
+    for (const auto& f : figures) {
+        if (const std::optional<double> v = pos::PointsFigure(f.box->text())) {
+            *f.value = *v;
+            continue;
+        }
+        bool number = false;
+        StrToFloat(f.box->text().trimmed(), &number);
+        // Not a number: the plain failure; 0 or less would break every later sale.
+        ShowMessage(number ? kSaveFailed + QStringLiteral("\n积分比例和倍积分必须大于0") : kSaveFailed, this);
+        f.box->setFocus();
+        f.box->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void Tt_jcsz::btn1Click()
+{
+    const auto page = pos::SettingsPage(m_pages->currentIndex());
+    pos::PosSettings s = gather();
+    if (page == pos::SettingsPage::Till && !checkFigures(&s))
+        return;
+    bool existed = false;
+    try {
+        existed = pos::SavePosSettingsPage(Db::main(), page, s);
+    } catch (const std::exception&) {
+        ShowMessage(kSaveFailed, this);
+        return;
+    }
+    // config.ini follows the row only once the row is stored.
+    try {
+        IniFile config = Config();
+        pos::PosConfigSaved c;
+        c.prints = m_chk3->isChecked();
+        c.displayOn = m_chk1->isChecked();
+        c.displayPort = m_cbb4->currentText();
+        c.displayRate = m_cbb5->currentText();
+        c.reminders = m_chk7->isChecked();
+        c.male = m_rb5->isChecked();
+        c.female = m_rb6->isChecked();
+        c.decimals = QString::number(m_spn1->value());
+        pos::WritePosConfig(config, c);
+        if (page == pos::SettingsPage::Firm) {
+            pos::WriteFirmName(config, s.danweimingchen);
+            m_edt10->setText(pos::ReadPosConfigShown(config).receiptTitle);
+        }
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("config.ini写入失败："));
+    }
+    // The display is opened again with what was just saved, so the cashier sees it work.
+    if (existed && page == pos::SettingsPage::Till && m_chk1->isChecked())
+        devices::OpenDisplay(m_cbb4->currentText(), m_cbb5->currentText());
+    ShowMessage(QStringLiteral("收银设置保存成功！"), this);
+}
+
+void Tt_jcsz::btn3Click()
+{
+    QPrinter printer;
+    if (!RunPrintDialog(printer, this))
+        return;
+    const QString file = printer.outputFileName();
+    const QString name = printer.printerName();
+    const QString port = file.isEmpty() ? devices::PrinterDeviceUri(name) : file;
+    devices::SetCurrentTextPrinter({file.isEmpty() ? name : QString(), file});
+    m_lbl2->setText((name.isEmpty() ? QStringLiteral("打印到文件") : name) + QStringLiteral("  端口:") + port);
+    m_lbl1->setVisible(true);
+    m_lbl2->setVisible(true);
+}
+
+void Tt_jcsz::printerChanged(const QString& text)
+{
+    if (m_loading)
+        return;
+    IniFile config = Config();
+    if (!config.exists())
+        return;
+    Guarded(this, [&] { config.WriteString(QStringLiteral("DATAZORN"), QStringLiteral("DAYINJI"), text); });
+}
+
+void Tt_jcsz::colourChosen(QComboBox* box, int index, pos::PosColour which)
+{
+    QColor colour = box->itemData(index).value<QColor>();
+    if (index == box->count() - 1) {
+        QColorDialog dialog(this);
+        dialog.setWindowTitle(box->objectName() == QLatin1String("cbb8") ? QStringLiteral("界面颜色")
+                                                                         : QStringLiteral("字体颜色"));
+        if (OpenModal(dialog) != QDialog::Accepted)
+            return;
+        colour = dialog.selectedColor();
+    }
+    if (!colour.isValid())
+        return;
+    Guarded(this, [&] {
+        IniFile config = Config();
+        pos::WritePosColour(config, which, {colour.red(), colour.green(), colour.blue()});
+    });
+    if (which == pos::PosColour::Background)
+        Q_EMIT backgroundColourChanged(colour);
+    else
+        Q_EMIT fontColourChanged(colour);
+}
+
+}  // namespace syt::ui
