@@ -24,11 +24,6 @@ namespace syt::devices {
 
 namespace {
 
-bool HasSoundDevice()
-{
-    return !QMediaDevices::audioOutputs().isEmpty();
-}
-
 std::mutex& PlayerMutex()
 {
     static std::mutex m;
@@ -168,6 +163,11 @@ void StartQueue()
 }
 
 }  // namespace
+
+bool HasSoundDevice()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
 
 void QtClipPlayer::PlayWave(const QString& name)
 {

@@ -26,6 +26,9 @@
 namespace syt::devices {
 
 // Plays one word clip by name and returns when it has finished (any thread).
+// Whether this machine has a sound device to play on.
+bool HasSoundDevice();
+
 class ClipPlayer {
 public:
     virtual ~ClipPlayer() = default;
