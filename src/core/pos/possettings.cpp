@@ -246,7 +246,7 @@ Rgb ReadPosColour(const IniFile& config, PosColour which)
         const QString text = config.ReadString(section, QLatin1String(key)).trimmed();
         bool ok = false;
         const int v = text.toInt(&ok);
-        return ok ? v : def;
+        return ok ? qBound(0, v, 255) : def;
     };
     return Rgb{byte("HONGSE"), byte("LVSE"), byte("LANGSE")};
 }
