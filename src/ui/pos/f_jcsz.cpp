@@ -312,6 +312,7 @@ QWidget* Tt_jcsz::buildColourPage()
     FormRows rows(group);
     m_cbb8 = rows.add(QStringLiteral("界面颜色:"), ColourCombo(group, "cbb8"));
     m_cbb9 = rows.add(QStringLiteral("字体颜色:"), ColourCombo(group, "cbb9"));
+    rows.layout()->setColumnStretch(3, 1);  // the boxes keep their width at the left
     rows.stretch();
     col->addWidget(group);
     col->addStretch();
