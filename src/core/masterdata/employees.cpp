@@ -2,9 +2,9 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
+#include "core/shell/menu.h"
 #include "core/shell/passwords.h"
 #include "core/util/pinyin.h"
-#include "core/shell/session.h"
 
 namespace syt {
 
@@ -107,6 +107,34 @@ std::optional<Employee> LoadEmployee(Db& db, int userid)
 bool IsAdministratorName(const QString& name)
 {
     return name == Session::administratorName();
+}
+
+EntryCheck CheckEmployeeModify(const QString& name)
+{
+    if (IsAdministratorName(name))
+        return EntryCheck::refuse(QStringLiteral("【系统管理员】不能进行修改操作"));
+    return EntryCheck::allow();
+}
+
+EntryCheck CheckEmployeeDelete(const QString& name)
+{
+    if (IsAdministratorName(name))
+        return EntryCheck::refuse(QStringLiteral("【系统管理员】不能进行删除操作"));
+    return EntryCheck::allow();
+}
+
+EntryCheck CheckRightsEditorEntry(Db& db, const Session& session)
+{
+    if (const MenuItem* entry = FindMenuEntry(QStringLiteral("N112Click")))
+        return CheckMenuEntry(db, session, *entry);
+    return CheckRight(db, session.userid, QStringLiteral("权限管理"));
+}
+
+EntryCheck CheckEmployeeMaintenance(Db& db, const Session& session, EmployeePickerMode mode)
+{
+    if (mode == EmployeePickerMode::List)
+        return EntryCheck::allow();
+    return CheckRight(db, session.userid, QStringLiteral("用户维护"));
 }
 
 EmployeeSaveResult CheckEmployeeRequired(const Employee& e)

@@ -5,6 +5,8 @@
 // handler by name and the login finds the user by number.
 
 #include "core/data/db.h"
+#include "core/shell/rights.h"
+#include "core/shell/session.h"
 #include "core/masterdata/listsql.h"
 
 #include <QDate>
@@ -32,7 +34,7 @@ struct Employee {
 
 std::optional<Employee> LoadEmployee(Db& db, int userid);
 
-// The built-in administrator cannot be modified or deleted from the employee list.
+// The built-in administrator account, by name.
 bool IsAdministratorName(const QString& name);
 
 struct EmployeeSaveResult {
@@ -126,6 +128,17 @@ enum class EmployeePickerMode {
     BillZk = 23,
     Attendance = 24,
 };
+
+// The rules of the employee list, each allowed or refused with the text to show.
+// 修改 and 删除 of the named employee: the administrator stays as he is.
+EntryCheck CheckEmployeeModify(const QString& name);
+EntryCheck CheckEmployeeDelete(const QString& name);
+// 权限: the check of the menu's 权限管理, which the administrator passes without the right.
+// Throws DbError.
+EntryCheck CheckRightsEditorEntry(Db& db, const Session& session);
+// Keeping employees, contacts and departments: the menu entry checked 用户维护 before the
+// list (mode 2) opened; a picker checks it at each operation. Throws DbError.
+EntryCheck CheckEmployeeMaintenance(Db& db, const Session& session, EmployeePickerMode mode);
 
 // The chosen employee. The opener puts it into its own boxes (EmployeePickTarget).
 struct EmployeeChoice {

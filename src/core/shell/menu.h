@@ -60,10 +60,6 @@ QVector<int> ToolBarSeparatorsBefore();
 // Whether the operator may run the entry, and the refusal to show when not. Entries that
 // open a screen need a logged-in operator; an entry with a right needs the operator's row
 // for it, except 权限管理 for the administrator account. Throws DbError.
-struct EntryCheck {
-    bool allowed = false;
-    QString refusal;
-};
 EntryCheck CheckMenuEntry(Db& db, const Session& session, const MenuItem& entry);
 
 // Shown when nobody has logged in and the entry tests no right.

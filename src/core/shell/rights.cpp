@@ -52,6 +52,13 @@ QString RefusalText(const QString& right, RefusalWording wording)
                                          : QStringLiteral("]权限，请联系系统管理员赋予权限"));
 }
 
+EntryCheck CheckRight(Db& db, int userid, const QString& right, RefusalWording wording)
+{
+    if (HasRight(db, userid, right))
+        return EntryCheck::allow();
+    return EntryCheck::refuse(RefusalText(right, wording));
+}
+
 void SaveRights(Db& db, int userid, const QStringList& names)
 {
     Transaction t(db);

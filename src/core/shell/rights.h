@@ -25,6 +25,18 @@ bool HasRight(Db& db, int userid, const QString& right);
 enum class RefusalWording { A, B };
 QString RefusalText(const QString& right, RefusalWording wording = RefusalWording::A);
 
+// What a business rule says of an operation: allowed, or the refusal to show. Screens ask
+// core for it and only show the refusal.
+struct EntryCheck {
+    bool allowed = false;
+    QString refusal;
+
+    static EntryCheck allow() { return {true, {}}; }
+    static EntryCheck refuse(const QString& text) { return {false, text}; }
+};
+// The right check: allowed when the user holds the right, else its refusal. Throws DbError.
+EntryCheck CheckRight(Db& db, int userid, const QString& right, RefusalWording wording = RefusalWording::A);
+
 // Replaces the user's rights with the given names, in one transaction.
 void SaveRights(Db& db, int userid, const QStringList& names);
 QStringList LoadRights(Db& db, int userid);

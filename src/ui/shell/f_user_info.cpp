@@ -1,10 +1,12 @@
 #include "ui/shell/f_user_info.h"
 
+#include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/masterdata/codetree.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
 #include "ui/kit/codetree.h"
+#include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
@@ -13,18 +15,15 @@
 #include "ui/kit/shellrun.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/widgetutil.h"
-#include "ui/masterdata/f_flwh.h"
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_mm.h"
 #include "ui/shell/f_user_fz.h"
 #include "ui/shell/f_user_qx.h"
 #include "ui/shell/f_user_wh.h"
-#include "ui/shell/main_menu.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,20 +32,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace syt::ui {
 
 namespace {
-
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QString kSection = QStringLiteral("CHAXUN");
 const QString kKey = QStringLiteral("USERINFOCHAXUN");
@@ -72,7 +62,8 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
     m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
     m_rb1->setChecked(true);
     m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    m_btn8 = button(this, "btn8", QStringLiteral("查询"));
+    m_btn8 = named(new QPushButton(QStringLiteral("查询"), this), "btn8");
+    m_btn8->setAutoDefault(false);
     auto* search = new QHBoxLayout;
     search->addWidget(m_cbb2);
     search->addWidget(m_rb1);
@@ -83,7 +74,8 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
 
     // Department tree and its panel.
     m_treeSide = named(new QWidget(this), "pnlTree");
-    m_btn11 = button(m_treeSide, "btn11", QStringLiteral("分类操作"));
+    m_btn11 = named(new QPushButton(QStringLiteral("分类操作"), m_treeSide), "btn11");
+    m_btn11->setAutoDefault(false);
     m_tree = new CodeTreeEditor(m_treeSide);
     m_tree->setObjectName(QStringLiteral("codetree"));
     m_tree->setTable(CodeTable::Departments);
@@ -115,15 +107,11 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
         {QStringLiteral("备注"), QStringLiteral("bz"), 100},
     });
     m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("name")}});
-    m_btn5 = button(this, "btn5", QStringLiteral("新增"));
-    m_btn6 = button(this, "btn6", QStringLiteral("修改"));
-    m_btn7 = button(this, "btn7", QStringLiteral("删除"));
-    m_btn2 = button(this, "btn2", QStringLiteral("权限"));
-    m_btn21 = button(this, "btn21", QStringLiteral("员工选择"));
-    auto* empButtons = new QHBoxLayout;
-    for (QPushButton* b : {m_btn5, m_btn6, m_btn7, m_btn2, m_btn21})
-        empButtons->addWidget(b);
-    empButtons->addStretch();
+    QHBoxLayout* empButtons = ButtonBar(this, {{"btn5", QStringLiteral("新增"), &m_btn5, [this] { btn5Click(); }},
+                                               {"btn6", QStringLiteral("修改"), &m_btn6, [this] { btn6Click(); }},
+                                               {"btn7", QStringLiteral("删除"), &m_btn7, [this] { btn7Click(); }},
+                                               {"btn2", QStringLiteral("权限"), &m_btn2, [this] { btn2Click(); }},
+                                               {"btn21", QStringLiteral("员工选择"), &m_btn21, [this] { pick(); }}});
 
     // Contacts.
     m_lbl1 = named(new QLabel(this), "lbl1");
@@ -139,29 +127,21 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
         {QStringLiteral("毕业院校"), QStringLiteral("byyx"), 90},
         {QStringLiteral("备注"), QStringLiteral("bz"), 90},
     });
-    m_btn4 = button(this, "btn4", QStringLiteral("新增"));
-    m_btn16 = button(this, "btn16", QStringLiteral("修改"));
-    m_btn17 = button(this, "btn17", QStringLiteral("删除"));
-    m_btn3 = button(this, "btn3", QStringLiteral("刷新"));
-    auto* contactButtons = new QHBoxLayout;
-    contactButtons->addWidget(m_lbl1, 1);
-    for (QPushButton* b : {m_btn4, m_btn16, m_btn17, m_btn3})
-        contactButtons->addWidget(b);
+    QHBoxLayout* contactButtons =
+        ButtonBar(this, {{"btn4", QStringLiteral("新增"), &m_btn4, [this] { btn4Click(); }},
+                         {"btn16", QStringLiteral("修改"), &m_btn16, [this] { btn16Click(); }},
+                         {"btn17", QStringLiteral("删除"), &m_btn17, [this] { btn17Click(); }},
+                         {"btn3", QStringLiteral("刷新"), &m_btn3, [this] { btn3Click(); }}},
+                  m_lbl1);
 
-    // Bottom bar.
-    m_btn14 = button(this, "btn14", QStringLiteral("导出"));
-    m_btn13 = button(this, "btn13", QStringLiteral("打印"));
-    m_btn12 = button(this, "btn12", QStringLiteral("计算"));
-    m_btn10 = button(this, "btn10", QStringLiteral("帮助"));
-    m_btn9 = button(this, "btn9", QStringLiteral("退出"));
     // The employee table prints the list's rows (never a password), the contact table
     // the contact list's rows.
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(QStringLiteral("pm1"));
-    auto entry = [this](const char* name, const QString& text, auto run) {
+    auto entry = [this](const char* name, const QString& text, const std::function<void()>& run) {
         QAction* a = m_printMenu->addAction(text);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, run);
+        connect(a, &QAction::triggered, this, [this, run] { Guarded(this, run); });
     };
     const QString employees = QStringLiteral("用户信息");
     const QString contacts = QStringLiteral("用户联络信息");
@@ -170,10 +150,12 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
     m_printMenu->addSeparator();
     entry("N3", QStringLiteral("<员工信息表>打印"), [this, employees] { PrintReportTemplate(employees, GridRows(*m_grid), this); });
     entry("N4", QStringLiteral("<员工联系表>打印"), [this, contacts] { PrintReportTemplate(contacts, GridRows(*m_contacts), this); });
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    for (QPushButton* b : {m_btn14, m_btn13, m_btn12, m_btn10, m_btn9})
-        bottom->addWidget(b);
+    QHBoxLayout* bottom =
+        ButtonBar(this, {{"btn14", QStringLiteral("导出"), &m_btn14, [this] { btn14Click(); }},
+                         {"btn13", QStringLiteral("打印"), &m_btn13, [this] { m_printMenu->popup(QCursor::pos()); }},
+                         {"btn12", QStringLiteral("计算"), &m_btn12, [this] { StartCalculator(this); }},
+                         {"btn10", QStringLiteral("帮助"), &m_btn10, [this] { OpenHelp(this); }},
+                         {"btn9", QStringLiteral("退出"), &m_btn9, CloseScreen(this)}});
 
     auto* right = new QVBoxLayout;
     right->addWidget(m_grid, 3);
@@ -190,26 +172,14 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
     layout->addLayout(bottom);
 
     connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
-    connect(m_btn8, &QPushButton::clicked, this, &Tt_user_info::btn8Click);
-    connect(m_btn11, &QPushButton::clicked, this, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
-    connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_user_info::filterDepartment);
-    connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_user_info::rebuildScreen);
+    OnClick(m_btn8, [this] { btn8Click(); });
+    OnClick(m_btn11, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
+    connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) {
+        Guarded(this, [this, name] { filterDepartment(name); });
+    });
+    connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { Guarded(this, [this] { rebuildScreen(); }); });
     connect(m_grid, &Grid::gridDoubleClicked, this, &Tt_user_info::pick);
-    connect(m_grid, &QAbstractItemView::clicked, this, [this] { showContacts(); });
-    connect(m_btn21, &QPushButton::clicked, this, &Tt_user_info::pick);
-    connect(m_btn5, &QPushButton::clicked, this, &Tt_user_info::btn5Click);
-    connect(m_btn6, &QPushButton::clicked, this, &Tt_user_info::btn6Click);
-    connect(m_btn7, &QPushButton::clicked, this, &Tt_user_info::btn7Click);
-    connect(m_btn2, &QPushButton::clicked, this, &Tt_user_info::btn2Click);
-    connect(m_btn4, &QPushButton::clicked, this, &Tt_user_info::btn4Click);
-    connect(m_btn16, &QPushButton::clicked, this, &Tt_user_info::btn16Click);
-    connect(m_btn17, &QPushButton::clicked, this, &Tt_user_info::btn17Click);
-    connect(m_btn3, &QPushButton::clicked, this, &Tt_user_info::btn3Click);
-    connect(m_btn14, &QPushButton::clicked, this, &Tt_user_info::btn14Click);
-    connect(m_btn13, &QPushButton::clicked, this, [this] { m_printMenu->popup(QCursor::pos()); });
-    connect(m_btn12, &QPushButton::clicked, this, [this] { StartCalculator(this); });
-    connect(m_btn10, &QPushButton::clicked, this, [this] { OpenHelp(this); });
-    connect(m_btn9, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_grid, &QAbstractItemView::clicked, this, [this] { Guarded(this, [this] { showContacts(); }); });
 }
 
 void Tt_user_info::FormShow()
@@ -288,12 +258,19 @@ QString Tt_user_info::currentName() const
     return m_grid->currentValue(QStringLiteral("name")).toString();
 }
 
+bool Tt_user_info::allowed(const std::function<EntryCheck()>& rule)
+{
+    EntryCheck c;
+    if (!Guarded(this, [&c, &rule] { c = rule(); }))
+        return false;
+    if (!c.allowed)
+        ShowMessage(c.refusal, this);
+    return c.allowed;
+}
+
 bool Tt_user_info::maintenanceAllowed()
 {
-    // The menu entry checked 用户维护 before the list opened; a picker checks it here.
-    if (m_mode == EmployeePickerMode::List)
-        return true;
-    return RightCheck(QStringLiteral("用户维护"), RefusalWording::A, this);
+    return allowed([this] { return CheckEmployeeMaintenance(Db::main(), Session::current(), m_mode); });
 }
 
 void Tt_user_info::searchModeChanged()
@@ -355,10 +332,9 @@ void Tt_user_info::btn6Click()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
-    if (IsAdministratorName(currentName())) {
-        ShowMessage(QStringLiteral("【系统管理员】不能进行修改操作"), this);
+    const QString name = currentName();
+    if (!allowed([&name] { return CheckEmployeeModify(name); }))
         return;
-    }
     const int row = m_grid->currentRowIndex();
     Tt_user_wh f(EmployeeEditMode::Modify, currentUserId(), this);
     OpenModal(f);
@@ -371,20 +347,15 @@ void Tt_user_info::btn7Click()
     if (!maintenanceAllowed() || listEmpty())
         return;
     const QString name = currentName();
-    if (IsAdministratorName(name)) {
-        ShowMessage(QStringLiteral("【系统管理员】不能进行删除操作"), this);
+    if (!allowed([&name] { return CheckEmployeeDelete(name); }))
         return;
-    }
     if (Msg(QStringLiteral("确定删除员工\"") + name + QStringLiteral("\"信息吗?"), QStringLiteral("小提示"),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    try {
-        DeleteEmployee(Db::main(), currentUserId());
-    } catch (const std::exception& e) {
-        ShowError(e, this, QStringLiteral("删除员工失败："));
+    const int userid = currentUserId();
+    if (!Guarded(this, [userid] { DeleteEmployee(Db::main(), userid); }, QStringLiteral("删除员工失败：")))
         return;
-    }
     reload();
     m_contacts->clear();
     m_lbl1->clear();
@@ -392,16 +363,10 @@ void Tt_user_info::btn7Click()
 
 void Tt_user_info::btn2Click()
 {
-    if (listEmpty())
+    if (listEmpty() || !allowed([] { return CheckRightsEditorEntry(Db::main(), Session::current()); }))
         return;
-    if (!Session::current().isAdministrator() && !RightCheck(QStringLiteral("权限管理"), RefusalWording::A, this))
-        return;
-    try {
-        Tt_user_qx f(this);
-        OpenModal(f);
-    } catch (const std::exception& e) {
-        ShowError(e, this);
-    }
+    Tt_user_qx f(this);
+    OpenModal(f);
 }
 
 void Tt_user_info::btn4Click()
@@ -435,12 +400,7 @@ void Tt_user_info::btn17Click()
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    try {
-        DeleteContact(Db::main(), m_contacts->currentValue(QStringLiteral("ID")).toInt());
-    } catch (const std::exception& e) {
-        ShowError(e, this);
-        return;
-    }
+    DeleteContact(Db::main(), m_contacts->currentValue(QStringLiteral("ID")).toInt());
     loadContacts(m_lastContacts);
 }
 

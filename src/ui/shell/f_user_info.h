@@ -13,6 +13,7 @@
 #include "core/masterdata/employees.h"
 #include "ui/kit/f_base_1.h"
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -36,7 +37,7 @@ public:
     // The employee picked; none in mode 2 and when the screen closed without a pick.
     std::optional<EmployeeChoice> choice() const { return m_choice; }
 
-    // The operations of the buttons, as a click runs them.
+    // The operations of the buttons, as a click runs them (guarded: a failure is shown).
     void btn8Click();   // search
     void pick();        // 员工选择, double click, Enter in the grid
     void btn5Click();   // new employee
@@ -66,6 +67,8 @@ private:
     void load(const ListSql& s);
     void loadContacts(const ListSql& s);
     void reload();
+    // Shows the refusal of a rule of core/masterdata/employees.h; true when it allows.
+    bool allowed(const std::function<EntryCheck()>& rule);
     bool maintenanceAllowed();
     void searchModeChanged();
     bool listEmpty() const;

@@ -1,6 +1,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/employees.h"
 #include "core/shell/passwords.h"
+#include "core/shell/rights.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -326,4 +327,34 @@ TEST_F(EmployeesTest, PickTargets)
         EXPECT_EQ(t.focusBox, QString::fromLatin1(c.focus)) << c.mode;
     }
     EXPECT_EQ(AttendanceNotice(QStringLiteral("甲")), QStringLiteral("员工:甲正在进行考勤操作..."));
+}
+
+TEST_F(EmployeesTest, ListRulesAllowOrSayWhy)
+{
+    const int clerk = add(QStringLiteral("店员"), QStringLiteral("010"));
+    const Session admin{1, Session::administratorName(), QStringLiteral("001"), QString()};
+    const Session staff{clerk, QStringLiteral("店员"), QStringLiteral("010"), QString()};
+    auto says = [](const EntryCheck& c) { return c.allowed ? QStringLiteral("ok") : c.refusal; };
+    const QString ok = QStringLiteral("ok");
+
+    // The administrator is neither modified nor deleted; anyone else is.
+    EXPECT_EQ(says(CheckEmployeeModify(Session::administratorName())), QStringLiteral("【系统管理员】不能进行修改操作"));
+    EXPECT_EQ(says(CheckEmployeeDelete(Session::administratorName())), QStringLiteral("【系统管理员】不能进行删除操作"));
+    EXPECT_EQ(says(CheckEmployeeModify(QStringLiteral("店员"))), ok);
+    EXPECT_EQ(says(CheckEmployeeDelete(QStringLiteral("系统管理员 "))), ok);  // only the account itself
+
+    // 权限: the administrator without a row, anyone else with the right.
+    const QString noRights = QStringLiteral("您没有[权限管理]权限，请联系系统管理赋予权限");
+    EXPECT_EQ(says(CheckRightsEditorEntry(db(), admin)), ok);
+    EXPECT_EQ(says(CheckRightsEditorEntry(db(), staff)), noRights);
+
+    // Maintenance: free in the list, the right 用户维护 in a picker.
+    const QString noUpkeep = QStringLiteral("您没有[用户维护]权限，请联系系统管理赋予权限");
+    EXPECT_EQ(says(CheckEmployeeMaintenance(db(), staff, EmployeePickerMode::List)), ok);
+    EXPECT_EQ(says(CheckEmployeeMaintenance(db(), staff, EmployeePickerMode::SaleCk)), noUpkeep);
+    EXPECT_EQ(says(CheckEmployeeMaintenance(db(), staff, EmployeePickerMode::Login)), noUpkeep);
+
+    SaveRights(db(), clerk, {QStringLiteral("权限管理"), QStringLiteral("用户维护")});
+    EXPECT_EQ(says(CheckRightsEditorEntry(db(), staff)), ok);
+    EXPECT_EQ(says(CheckEmployeeMaintenance(db(), staff, EmployeePickerMode::SaleCk)), ok);
 }
