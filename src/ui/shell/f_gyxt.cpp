@@ -1,10 +1,11 @@
 #include "ui/shell/f_gyxt.h"
 
+#include "ui/kit/form.h"
 #include "ui/kit/linklabel.h"
-#include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
 #include "ui/shell/f_main.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,13 +38,13 @@ Tt_gyxt::Tt_gyxt(QWidget* parent) : Tt_base_1(parent)
     auto* contact = new QLabel(QStringLiteral("技术支持:请联系您的软件供应商"), this);
     contact->setObjectName(QStringLiteral("lbl3"));
     col->addWidget(contact);
-    auto* web = new QHBoxLayout;
-    web->addWidget(new QLabel(QStringLiteral("网址:"), this));
-    auto* link = new LinkLabel(Tt_main::makerPage(), Tt_main::makerPage(), this);
-    link->setObjectName(QStringLiteral("lbl5"));
-    web->addWidget(link);
-    web->addStretch();
-    col->addLayout(web);
+    auto* web = new QWidget(this);
+    FormRows webRow(web);
+    webRow.layout()->setContentsMargins(0, 0, 0, 0);
+    auto* link = named(new LinkLabel(Tt_main::makerPage(), Tt_main::makerPage(), web), "lbl5");
+    webRow.add(QStringLiteral("网址:"), link);
+    webRow.layout()->setColumnStretch(1, 1);
+    col->addWidget(web);
 
     auto* warning = new QLabel(QStringLiteral(
         "警告：本计算机程序受著作权法和国际公约的保护，未经授权擅自复制或传播本程序的部分或全部，"
@@ -54,13 +55,7 @@ Tt_gyxt::Tt_gyxt(QWidget* parent) : Tt_base_1(parent)
     col->addWidget(warning);
     col->addStretch();
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btn1"));
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    bar->addWidget(ok);
-    col->addLayout(bar);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定"), nullptr, [this] { accept(); }}}));
     setFixedSize(440, 300);
 }
 

@@ -8,6 +8,7 @@
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
 #include "ui/kit/filedialogs.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/shellrun.h"
@@ -76,6 +77,17 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     return l;
 }
 
+// The caption FormRows made for control gets its control name.
+void nameCaption(QWidget* control, const char* name)
+{
+    for (QLabel* l : control->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (l->buddy() == control) {
+            l->setObjectName(QLatin1String(name));
+            return;
+        }
+    }
+}
+
 bool samePath(const QString& a, const QString& b)
 {
     return QFileInfo(a.trimmed()).absoluteFilePath() == QFileInfo(b.trimmed()).absoluteFilePath();
@@ -128,74 +140,49 @@ Tt_login::Tt_login(QWidget* parent)
     setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(512, 390);
 
-    auto* btn3 = button(this, "btn3", QStringLiteral("(新版本检测）"));
-    btn3->setFlat(true);
     auto* lbl6 = label(this, "lbl6", QStringLiteral(" 版本号:V1.7.0"));
+    QPushButton* btn3 = nullptr;
+    QHBoxLayout* top = ButtonBar(this, {{"btn3", QStringLiteral("(新版本检测）"), &btn3, [this] { btn3Click(); }}}, lbl6);
+    btn3->setFlat(true);
     auto* img1 = label(this, "img1", QStringLiteral("石韵通"));
     img1->setAlignment(Qt::AlignCenter);
     img1->setMinimumHeight(70);
     img1->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: #24507a; background: #eef3f8;"));
 
-    auto* lbl1 = label(this, "lbl1", QStringLiteral("用户编号"));
-    m_cxtxtdt1 = textBox(this, "cxtxtdt1", false);
-    m_btn4 = button(this, "btn4", QStringLiteral("选择账户"));
+    auto* fields = new QWidget(this);
+    FormRows rows(fields);
+    rows.layout()->setContentsMargins(0, 0, 0, 0);
+    m_btn4 = button(fields, "btn4", QStringLiteral("选择账户"));
     m_btn4->setToolTip(QStringLiteral("选择登录用户"));
-    auto* lbl11 = label(this, "lbl11", QStringLiteral("您选择的用户是:"));
-    m_lbl3 = label(this, "lbl3", QString());
-    auto* lbl2 = label(this, "lbl2", QStringLiteral("口令"));
-    m_cxtxtdt2 = textBox(this, "cxtxtdt2", false);
+    m_cxtxtdt1 = rows.add(QStringLiteral("用户编号"), textBox(fields, "cxtxtdt1", false), Optional, m_btn4);
+    nameCaption(m_cxtxtdt1, "lbl1");
+    m_lbl3 = rows.add(QStringLiteral("您选择的用户是:"), label(fields, "lbl3", QString()));
+    nameCaption(m_lbl3, "lbl11");
+    m_cxtxtdt2 = rows.add(QStringLiteral("口令"), textBox(fields, "cxtxtdt2", false));
+    nameCaption(m_cxtxtdt2, "lbl2");
     m_cxtxtdt2->setEchoMode(QLineEdit::Password);
     // The initial password of new users is a setting and is never shown here.
-    auto* lbl7 = label(this, "lbl7", QStringLiteral("新用户的初始口令请向系统管理员索取"));
+    rows.addWide(label(fields, "lbl7", QStringLiteral("新用户的初始口令请向系统管理员索取")));
+    auto* rzbtbtn1 = button(fields, "rzbtbtn1", QStringLiteral("数据库"));
+    m_cxtxtdt3 = rows.add(QString(), textBox(fields, "cxtxtdt3", true), Optional, rzbtbtn1);
+    auto* rzbtbtn2 = button(fields, "rzbtbtn2", QStringLiteral("校对时间"));
+    m_cxtxtdt4 = rows.add(QString(), textBox(fields, "cxtxtdt4", true), Optional, rzbtbtn2);
+    auto* RzBitBtn1 = button(fields, "RzBitBtn1", QStringLiteral("安装路径"));
+    m_cxtxtdt5 = rows.add(QString(), textBox(fields, "cxtxtdt5", true), Optional, RzBitBtn1);
+    rows.layout()->setColumnStretch(1, 1);
 
-    m_cxtxtdt3 = textBox(this, "cxtxtdt3", true);
-    auto* rzbtbtn1 = button(this, "rzbtbtn1", QStringLiteral("数据库"));
-    m_cxtxtdt4 = textBox(this, "cxtxtdt4", true);
-    auto* rzbtbtn2 = button(this, "rzbtbtn2", QStringLiteral("校对时间"));
-    m_cxtxtdt5 = textBox(this, "cxtxtdt5", true);
-    auto* RzBitBtn1 = button(this, "RzBitBtn1", QStringLiteral("安装路径"));
-
-    m_btn1 = button(this, "btn1", QStringLiteral("登陆"));
-    m_btn1->setAutoDefault(true);  // Enter on the focused button logs in
-    auto* btn2 = button(this, "btn2", QStringLiteral("退出"));
-    auto* lbl4 = label(this, "lbl4", QStringLiteral("石韵通 建材陶瓷进销存管理系统"));
-    auto* lbl5 = label(this, "lbl5", Tt_main::supportLine());
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(lbl6);
-    top->addStretch();
-    top->addWidget(btn3);
-
-    auto* grid = new QGridLayout;
-    int row = 0;
-    grid->addWidget(lbl1, row, 0);
-    grid->addWidget(m_cxtxtdt1, row, 1);
-    grid->addWidget(m_btn4, row++, 2);
-    grid->addWidget(lbl11, row, 0);
-    grid->addWidget(m_lbl3, row++, 1, 1, 2);
-    grid->addWidget(lbl2, row, 0);
-    grid->addWidget(m_cxtxtdt2, row++, 1, 1, 2);
-    grid->addWidget(lbl7, row++, 1, 1, 2);
-    grid->addWidget(m_cxtxtdt3, row, 0, 1, 2);
-    grid->addWidget(rzbtbtn1, row++, 2);
-    grid->addWidget(m_cxtxtdt4, row, 0, 1, 2);
-    grid->addWidget(rzbtbtn2, row++, 2);
-    grid->addWidget(m_cxtxtdt5, row, 0, 1, 2);
-    grid->addWidget(RzBitBtn1, row++, 2);
-    grid->setColumnStretch(1, 1);
-
-    auto* bottom = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->addWidget(lbl4);
-    texts->addWidget(lbl5);
-    bottom->addLayout(texts, 1);
-    bottom->addWidget(m_btn1);
-    bottom->addWidget(btn2);
+    texts->addWidget(label(this, "lbl4", QStringLiteral("石韵通 建材陶瓷进销存管理系统")));
+    texts->addWidget(label(this, "lbl5", Tt_main::supportLine()));
+    QHBoxLayout* bottom = ButtonBar(this, {{"btn1", QStringLiteral("登陆"), &m_btn1, [this] { btn1Click(); }},
+                                           {"btn2", QStringLiteral("退出"), nullptr, [this] { btn2Click(); }}});
+    bottom->insertLayout(0, texts, 1);
+    m_btn1->setAutoDefault(true);  // Enter on the focused button logs in
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(img1);
-    layout->addLayout(grid);
+    layout->addWidget(fields);
     layout->addStretch();
     layout->addLayout(bottom);
 
@@ -210,13 +197,10 @@ Tt_login::Tt_login(QWidget* parent)
     if (!userPicker())
         m_btn4->setToolTip(QStringLiteral("选择登录用户（尚未开放）"));
 
-    connect(m_btn1, &QPushButton::clicked, this, &Tt_login::btn1Click);
-    connect(btn2, &QPushButton::clicked, this, &Tt_login::btn2Click);
-    connect(btn3, &QPushButton::clicked, this, &Tt_login::btn3Click);
-    connect(m_btn4, &QPushButton::clicked, this, &Tt_login::btn4Click);
-    connect(rzbtbtn1, &QPushButton::clicked, this, &Tt_login::rzbtbtn1Click);
-    connect(rzbtbtn2, &QPushButton::clicked, this, &Tt_login::rzbtbtn2Click);
-    connect(RzBitBtn1, &QPushButton::clicked, this, &Tt_login::RzBitBtn1Click);
+    OnClick(m_btn4, [this] { btn4Click(); });
+    OnClick(rzbtbtn1, [this] { rzbtbtn1Click(); });
+    OnClick(rzbtbtn2, [this] { rzbtbtn2Click(); });
+    OnClick(RzBitBtn1, [this] { RzBitBtn1Click(); });
     connect(m_cxtxtdt1, &QLineEdit::textChanged, this, &Tt_login::cxtxtdt1PropertiesChange);
     m_cxtxtdt1->installEventFilter(this);
     m_cxtxtdt2->installEventFilter(this);

@@ -339,7 +339,8 @@ void Tt_main::addMenuEntries(const QVector<MenuEntry>& entries)
             a->setObjectName(name);
             a->setProperty("handler", e.handler);
             const QString handler = e.handler;
-            connect(a, &QAction::triggered, this, [this, handler] { runEntry(handler); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { Guarded(this, [this, handler] { runEntry(handler); }); });
         }
         m_entries << e;
     }
@@ -387,7 +388,7 @@ QAction* Tt_main::addToolButton(const QString& name, const QString& caption, std
     QAction* a = m_tlb1->addAction(caption);
     a->setObjectName(name);
     if (run)
-        connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] { Guarded(this, run); });
     return a;
 }
 
@@ -503,8 +504,10 @@ void Tt_main::closeEvent(QCloseEvent* e)
         return;
     }
     // Whatever the exit dialog ends with, the window closes after it.
-    Tt_tcxt exitDialog(this);
-    OpenModal(exitDialog);
+    Guarded(this, [this] {
+        Tt_tcxt exitDialog(this);
+        OpenModal(exitDialog);
+    });
     m_quitting = true;
     e->accept();
 }

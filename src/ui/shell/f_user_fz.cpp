@@ -2,14 +2,12 @@
 
 #include "core/data/db.h"
 #include "core/masterdata/employees.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/widgetutil.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,61 +19,39 @@ Tt_user_fz::Tt_user_fz(EmployeeContactEditMode mode, int key, QWidget* parent)
 {
     setObjectName(QStringLiteral("t_user_fz"));
     setWindowTitle(mode == EmployeeContactEditMode::Add ? QStringLiteral("新增") : QStringLiteral("修改"));
-    resize(520, 300);
+    resize(420, 360);
 
-    m_cxtxtdt8 = named(new QLineEdit(this), "cxtxtdt8");
-    m_cxtxtdt9 = named(new QLineEdit(this), "cxtxtdt9");
+    auto* fields = new QWidget(this);
+    FormRows rows(fields);
+    // The owner, beside his id; neither is typed.
+    m_cxtxtdt9 = named(new QLineEdit(fields), "cxtxtdt9");
+    m_cxtxtdt9->setMaximumWidth(60);
+    m_cxtxtdt8 = rows.add(QStringLiteral("姓名"), named(new QLineEdit(fields), "cxtxtdt8"), Optional, m_cxtxtdt9);
     for (QLineEdit* e : {m_cxtxtdt8, m_cxtxtdt9}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    m_cxtxtdt2 = named(new QLineEdit(this), "cxtxtdt2");
-    m_cxtxtdt6 = named(new QLineEdit(this), "cxtxtdt6");
-    m_cxtxtdt7 = named(new QLineEdit(this), "cxtxtdt7");
-    m_cxtxtdt4 = named(new QLineEdit(this), "cxtxtdt4");
-    m_cxtxtdt5 = named(new QLineEdit(this), "cxtxtdt5");
-    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("办公电话"), "cxtxtdt1");
+    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("移动电话"), "cxtxtdt2");
+    m_cxtxtdt6 = rows.add<QLineEdit>(QStringLiteral("传真电话"), "cxtxtdt6");
+    m_cxtxtdt7 = rows.add<QLineEdit>(QStringLiteral("住宅电话"), "cxtxtdt7");
+    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("电子邮件"), "cxtxtdt4");
+    m_cxtxtdt5 = rows.add<QLineEdit>(QStringLiteral("毕业院校"), "cxtxtdt5");
+    m_cbb2 = rows.add<QComboBox>(QStringLiteral("学历"), "cbb2");
     m_cbb2->addItems(EducationLevels());
     m_cbb2->setCurrentIndex(-1);
-    m_cxtxtdt3 = named(new QLineEdit(this), "cxtxtdt3");
-    m_btn1 = named(new QPushButton(QStringLiteral("保存"), this), "btn1");
-    m_btn2 = named(new QPushButton(QStringLiteral("退出(Esc)"), this), "btn2");
-    for (QPushButton* b : {m_btn1, m_btn2})
-        b->setAutoDefault(false);
+    m_cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    rows.stretch();
 
-    auto* g = new QGridLayout;
-    auto cell = [&](int row, int col, const QString& caption, QWidget* w) {
-        g->addWidget(new QLabel(caption, this), row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-    };
-    cell(0, 0, QStringLiteral("姓名"), m_cxtxtdt8);
-    cell(0, 1, QStringLiteral("代号"), m_cxtxtdt9);
-    cell(1, 0, QStringLiteral("办公电话"), m_cxtxtdt1);
-    cell(1, 1, QStringLiteral("移动电话"), m_cxtxtdt2);
-    cell(2, 0, QStringLiteral("传真电话"), m_cxtxtdt6);
-    cell(2, 1, QStringLiteral("住宅电话"), m_cxtxtdt7);
-    cell(3, 0, QStringLiteral("电子邮件"), m_cxtxtdt4);
-    cell(3, 1, QStringLiteral("毕业院校"), m_cxtxtdt5);
-    cell(4, 0, QStringLiteral("学历"), m_cbb2);
-    cell(5, 0, QStringLiteral("备注"), m_cxtxtdt3);
-    g->addWidget(m_cxtxtdt3, 5, 1, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btn1);
-    buttons->addWidget(m_btn2);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(g);
-    layout->addStretch();
-    layout->addLayout(buttons);
-
-    connect(m_btn1, &QPushButton::clicked, this, &Tt_user_fz::btn1Click);
-    connect(m_btn2, &QPushButton::clicked, this, &QDialog::close);
+    layout->addWidget(fields, 1);
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
 }
 
 void Tt_user_fz::FormShow()
 {
-    try {
+    Guarded(this, [this] {
         if (m_mode == EmployeeContactEditMode::Add) {
             setWindowTitle(QStringLiteral("新增"));
             const std::optional<Employee> e = LoadEmployee(Db::main(), m_key);
@@ -96,9 +72,7 @@ void Tt_user_fz::FormShow()
                 m_cxtxtdt3->setText(c->bz);
             }
         }
-    } catch (const std::exception& e) {
-        ShowError(e, this);
-    }
+    });
     m_cxtxtdt1->setFocus();
 }
 
@@ -113,19 +87,15 @@ void Tt_user_fz::btn1Click()
     c.byyx = m_cxtxtdt5->text();
     c.xl = m_cbb2->currentText();
     c.bz = m_cxtxtdt3->text();
-    try {
-        if (m_mode == EmployeeContactEditMode::Add) {
-            c.userid = m_cxtxtdt9->text().toInt();
-            c.name = m_cxtxtdt8->text();
-            AddContact(Db::main(), c);
-        } else {
-            c.id = m_key;
-            ModifyContact(Db::main(), c);
-        }
-        ++m_saved;
-    } catch (const std::exception& e) {
-        ShowError(e, this);
+    if (m_mode == EmployeeContactEditMode::Add) {
+        c.userid = m_cxtxtdt9->text().toInt();
+        c.name = m_cxtxtdt8->text();
+        AddContact(Db::main(), c);
+    } else {
+        c.id = m_key;
+        ModifyContact(Db::main(), c);
     }
+    ++m_saved;
 }
 
 bool Tt_user_fz::FormKeyDown(QKeyEvent* e)

@@ -21,7 +21,7 @@ public:
     EmployeeContactEditMode mode() const { return m_mode; }
     int savedCount() const { return m_saved; }
 
-    // 保存.
+    // 保存. Throws DbError (the button shows it).
     void btn1Click();
 
 protected:

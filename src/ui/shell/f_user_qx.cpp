@@ -2,9 +2,9 @@
 
 #include "core/data/db.h"
 #include "core/shell/rights.h"
+#include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,26 +43,16 @@ Tt_user_qx::Tt_user_qx(QWidget* parent) : Tt_base_1(parent)
     m_purview->setHeaderHidden(true);
     m_purview->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_btn1 = new QPushButton(QStringLiteral("保存"), this);
-    m_btn1->setObjectName(QStringLiteral("btn1"));
-    m_btn2 = new QPushButton(QStringLiteral("退出(Esc)"), this);
-    m_btn2->setObjectName(QStringLiteral("btn2"));
-    for (QPushButton* b : {m_btn1, m_btn2})
-        b->setAutoDefault(false);
-
     auto* split = new QSplitter(this);
     split->addWidget(m_police);
     split->addWidget(m_purview);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btn1);
-    buttons->addWidget(m_btn2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lbl1);
     layout->addWidget(split, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { Save(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
 
     // The fixed tree; parents follow their children (checked, unchecked or partial).
     QTreeWidgetItem* root = nullptr;
@@ -90,9 +80,6 @@ Tt_user_qx::Tt_user_qx(QWidget* parent) : Tt_base_1(parent)
     }
     m_purview->expandAll();
     connect(m_purview, &QTreeWidget::itemChanged, this, [this] { RightsChanged = true; });
-
-    connect(m_btn1, &QPushButton::clicked, this, [this] { Save(); });
-    connect(m_btn2, &QPushButton::clicked, this, &QDialog::close);
 
     FormCreate();
 }
@@ -154,12 +141,9 @@ bool Tt_user_qx::Save()
 {
     if (ShownUserId <= 0)
         return false;
-    try {
-        SaveRights(Db::main(), ShownUserId, checkedNames());
-    } catch (const std::exception& e) {
-        ShowError(e, this);
+    const QStringList names = checkedNames();
+    if (!Guarded(this, [this, &names] { SaveRights(Db::main(), ShownUserId, names); }))
         return false;
-    }
     RightsChanged = false;
     Msg(QStringLiteral("保存成功！"), QStringLiteral("提示"), QMessageBox::Information, QMessageBox::Ok, this);
     return true;
@@ -182,12 +166,8 @@ void Tt_user_qx::PoliceTreeClick()
         if (!Save())
             return;
     }
-    try {
-        LoadUserRights(node->data(0, UserIdRole).toInt());
-    } catch (const std::exception& e) {
-        ShowError(e, this);
+    if (!Guarded(this, [this, node] { LoadUserRights(node->data(0, UserIdRole).toInt()); }))
         return;
-    }
     m_btn1->setEnabled(true);
 }
 

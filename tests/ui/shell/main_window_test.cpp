@@ -1,6 +1,7 @@
 // The main window: caption and reminder panel from config.ini, close question, clock,
 // status panels, menu entries and the desktop helpers.
 #include "core/data/apppaths.h"
+#include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
@@ -215,6 +216,22 @@ TEST_F(MainWindowTest, EntriesComeFromATableAndRunBehindTheRightCheck)
     EXPECT_EQ(screens.opened(), (QStringList{QStringLiteral("Tt_bfhf"), QStringLiteral("Tt_gyxt")}));
     w.clearMenuEntries();
     EXPECT_EQ(w.entryAction(QStringLiteral("N107Click")), nullptr);
+}
+
+TEST_F(MainWindowTest, AFailingEntryOrToolButtonIsShownAndTheWindowGoesOn)
+{
+    Tt_main w;
+    w.addMenuEntries({{QStringLiteral("[A]系统维护"), QStringLiteral("坏"), QStringLiteral("N199Click"), QString(),
+                       [] { throw DbError(QStringLiteral("database is locked")); }}});
+    QAction* tool = w.addToolButton(QStringLiteral("btn99"), QStringLiteral("坏"),
+                                    [] { throw DbError(QStringLiteral("disk I/O error")); });
+    MsgCapture msgs;
+    w.entryAction(QStringLiteral("N199Click"))->trigger();
+    tool->trigger();
+    ASSERT_EQ(msgs.count(), 2);
+    EXPECT_TRUE(msgs.boxes()[0].text.contains(QStringLiteral("database is locked")));
+    EXPECT_EQ(msgs.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(msgs.boxes()[1].text.contains(QStringLiteral("disk I/O error")));
 }
 
 TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndSayWhatIsMissing)
