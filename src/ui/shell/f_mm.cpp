@@ -56,13 +56,11 @@ void Tt_mm::FormShow()
 bool Tt_mm::btn1Click()
 {
     PasswordChangeResult r;
-    try {
-        r = ChangePassword(Db::main(), Session::current().userid, m_cxtxtdt1->text(), m_cxtxtdt2->text(),
-                           m_cxtxtdt3->text());
-    } catch (const std::exception& e) {
-        ShowError(e, this);
+    if (!Guarded(this, [this, &r] {
+            r = ChangePassword(Db::main(), Session::current().userid, m_cxtxtdt1->text(), m_cxtxtdt2->text(),
+                               m_cxtxtdt3->text());
+        }))
         return false;
-    }
     ShowMessage(r.message, this);
     QLineEdit* again = r.status == PasswordChangeResult::WrongOld   ? m_cxtxtdt1
                        : r.status == PasswordChangeResult::Mismatch ? m_cxtxtdt2

@@ -86,11 +86,7 @@ void Tt_user_wh::FormShow()
     }
     setWindowTitle(QStringLiteral("修改"));
     std::optional<Employee> e;
-    try {
-        e = LoadEmployee(Db::main(), m_userid);
-    } catch (const std::exception& err) {
-        ShowError(err, this);
-    }
+    Guarded(this, [this, &e] { e = LoadEmployee(Db::main(), m_userid); });
     if (!e)
         return;
     m_cxtxtdt1->setText(e->name);
@@ -147,15 +143,11 @@ void Tt_user_wh::btn1Click()
     e.sgrq = m_cxdtdt2->dateOrNull();
 
     EmployeeSaveResult r = CheckEmployeeRequired(e);
-    if (r.ok()) {
-        try {
+    if (r.ok() && !Guarded(this, [this, &e, &r] {
             r = m_mode == EmployeeEditMode::Add ? AddEmployee(Db::main(), e, HashPassword(DefaultPassword()))
                                                 : ModifyEmployee(Db::main(), e);
-        } catch (const std::exception& err) {
-            ShowError(err, this);
-            return;
-        }
-    }
+        }))
+        return;
     if (!r.message.isEmpty())
         ShowMessage(r.message, this);
     switch (r.status) {
