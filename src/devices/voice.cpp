@@ -4,25 +4,91 @@
 #include "core/data/inifile.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QSoundEffect>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
+#include <QtEndian>
 
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 
 namespace syt::devices {
 
 namespace {
+
+// The samples of a PCM WAVE file and their format.
+struct Wave {
+    QAudioFormat format;
+    QByteArray data;
+};
+
+std::optional<Wave> ReadWave(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = f.readAll();
+    if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    Wave w;
+    bool haveFormat = false;
+    qsizetype at = 12;
+    while (at + 8 <= all.size()) {
+        const QByteArray id = all.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(all.constData() + at + 4);
+        const qsizetype body = at + 8;
+        if (body + qsizetype(size) > all.size())
+            break;
+        if (id == "fmt " && size >= 16) {
+            const auto* d = reinterpret_cast<const uchar*>(all.constData() + body);
+            const int pcm = qFromLittleEndian<quint16>(d);
+            const int bits = qFromLittleEndian<quint16>(d + 14);
+            if (pcm != 1 || (bits != 8 && bits != 16))
+                return std::nullopt;
+            w.format.setChannelCount(qFromLittleEndian<quint16>(d + 2));
+            w.format.setSampleRate(int(qFromLittleEndian<quint32>(d + 4)));
+            w.format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+            haveFormat = true;
+        } else if (id == "data") {
+            w.data = all.mid(body, size);
+        }
+        at = body + qsizetype(size) + (size & 1);
+    }
+    if (!haveFormat || !w.format.isValid() || w.data.isEmpty())
+        return std::nullopt;
+    return w;
+}
+
+// Plays samples to the end, blocking the calling thread (a local event loop sees the end).
+void PlaySamples(const QAudioFormat& format, QByteArray data)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QAudioSink sink(QMediaDevices::defaultAudioOutput(), format);
+    QEventLoop loop;
+    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State s) {
+        if (s == QAudio::IdleState || s == QAudio::StoppedState)
+            loop.quit();
+    });
+    // A sound that never reports its end must not hold the voice for ever.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(int(format.durationForBytes(qint32(data.size())) / 1000) + 3000);
+    sink.start(&buffer);
+    if (sink.error() == QAudio::NoError && sink.state() == QAudio::ActiveState)
+        loop.exec();
+    sink.stop();
+}
 
 std::mutex& PlayerMutex()
 {
@@ -110,12 +176,7 @@ private:
                 m_queue.pop_front();
                 m_busy = true;
             }
-            for (int g = 0; g < r.groups.size(); ++g) {
-                if (g > 0)
-                    QThread::msleep(100);
-                for (const QString& clip : r.groups[g])
-                    r.player->PlayWave(clip);
-            }
+            r.player->PlayGroups(r.groups, 100);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_busy = false;
             m_changed.notify_all();
@@ -171,31 +232,41 @@ bool HasSoundDevice()
 
 void QtClipPlayer::PlayWave(const QString& name)
 {
-    const QString path = AppPaths::soundDir() + QStringLiteral("voice/") + name.toLower() + QStringLiteral(".wav");
-    if (!QFile::exists(path))
-        return;
-    QSoundEffect effect;
-    QEventLoop loop;
-    QTimer guard;  // a clip that never reports its end must not hold the voice forever
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, [&] {
-        if (effect.status() == QSoundEffect::Ready)
-            effect.play();
-        else if (effect.status() == QSoundEffect::Error)
-            loop.quit();
-    });
-    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (!effect.isPlaying())
-            loop.quit();
-    });
-    effect.setSource(QUrl::fromLocalFile(path));
-    if (effect.status() == QSoundEffect::Ready)
-        effect.play();
-    else if (effect.status() == QSoundEffect::Error)
-        return;
-    guard.start(10000);
-    loop.exec();
+    PlayGroups({{name}}, 0);
+}
+
+void QtClipPlayer::PlayWaves(const QStringList& names)
+{
+    PlayGroups({names}, 0);
+}
+
+void QtClipPlayer::PlayGroups(const QList<QStringList>& groups, int pauseMs)
+{
+    // One sound for the whole: the words run on, and the pauses are exact.
+    std::optional<Wave> joined;
+    for (int g = 0; g < groups.size(); ++g) {
+        for (const QString& name : groups[g]) {
+            std::optional<Wave> w =
+                ReadWave(AppPaths::soundDir() + QStringLiteral("voice/") + name.toLower() + QStringLiteral(".wav"));
+            if (!w)
+                continue;  // a missing clip is left out
+            if (joined && joined->format != w->format) {
+                PlaySamples(joined->format, joined->data);
+                joined.reset();
+            }
+            if (!joined) {
+                joined = std::move(w);
+                continue;
+            }
+            if (g > 0 && &name == &groups[g].first() && pauseMs > 0) {
+                const qint32 silence = joined->format.bytesForDuration(qint64(pauseMs) * 1000);
+                joined->data += QByteArray(silence, joined->format.sampleFormat() == QAudioFormat::UInt8 ? '\x80' : '\0');
+            }
+            joined->data += w->data;
+        }
+    }
+    if (joined)
+        PlaySamples(joined->format, joined->data);
 }
 
 void RecordingClipPlayer::PlayWave(const QString& name)
@@ -225,9 +296,7 @@ void PlayPhrase(const QString& name, pos::Voice voice)
 
 void SpeakAmount(int decimals, pos::Voice voice, float amount)
 {
-    const std::shared_ptr<ClipPlayer> player = CurrentClipPlayer();
-    for (const QString& clip : pos::SpokenAmountClips(decimals, voice, amount))
-        player->PlayWave(clip);
+    CurrentClipPlayer()->PlayWaves(pos::SpokenAmountClips(decimals, voice, amount));
 }
 
 void SpeakSale(const QString& paid, const QString& change)
@@ -247,10 +316,26 @@ bool WaitForReadouts(int timeoutMs)
     return ReadoutWorker::instance().waitIdle(timeoutMs);
 }
 
-struct QtMediaPlayer::Parts {
-    QAudioOutput output;
-    QMediaPlayer player;
-    Parts() { player.setAudioOutput(&output); }
+// One open stream: clips are written behind each other, so they play in order and never
+// overlap, and the next clip is taken as soon as the stream has this one.
+struct QtMediaPlayer::Sound {
+    QAudioFormat format;
+    std::unique_ptr<QAudioSink> sink;
+    QIODevice* io = nullptr;
+    QByteArray pending;
+    QTimer feeder;
+
+    void feed()
+    {
+        while (!pending.isEmpty() && sink->bytesFree() > 0) {
+            const qint64 n = io->write(pending.constData(), std::min<qint64>(sink->bytesFree(), pending.size()));
+            if (n <= 0)
+                break;
+            pending.remove(0, n);
+        }
+        if (!pending.isEmpty())
+            feeder.start(20);
+    }
 };
 
 QtMediaPlayer::QtMediaPlayer() = default;
@@ -259,17 +344,30 @@ QtMediaPlayer::~QtMediaPlayer() = default;
 void QtMediaPlayer::play(const QString& path)
 {
     // A missing clip or a machine without sound skips the clip; the queue goes on.
-    if (path.isEmpty() || !QFile::exists(path) || !HasSoundDevice())
+    if (path.isEmpty() || !HasSoundDevice())
         return;
-    if (!m_parts)
-        m_parts = std::make_unique<Parts>();
-    m_parts->player.setSource(QUrl::fromLocalFile(path));
-    m_parts->player.play();
+    std::optional<Wave> w = ReadWave(path);
+    if (!w)
+        return;
+    if (!m_sound || m_sound->format != w->format || !m_sound->io) {
+        m_sound = std::make_unique<Sound>();
+        m_sound->format = w->format;
+        m_sound->sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), w->format);
+        m_sound->io = m_sound->sink->start();
+        m_sound->feeder.setSingleShot(true);
+        QObject::connect(&m_sound->feeder, &QTimer::timeout, [s = m_sound.get()] { s->feed(); });
+        if (!m_sound->io) {
+            m_sound.reset();
+            return;
+        }
+    }
+    m_sound->pending += w->data;
+    m_sound->feed();
 }
 
 bool QtMediaPlayer::isStopped() const
 {
-    return !m_parts || m_parts->player.playbackState() == QMediaPlayer::StoppedState;
+    return !m_sound || m_sound->pending.isEmpty();
 }
 
 std::shared_ptr<MediaPlayer> SetMediaPlayer(std::shared_ptr<MediaPlayer> player)

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTime>
 #include <memory>
 #include <mutex>
@@ -33,12 +34,30 @@ class ClipPlayer {
 public:
     virtual ~ClipPlayer() = default;
     virtual void PlayWave(const QString& name) = 0;
+    // Clips said in one breath (an amount); one after the other unless a player joins them.
+    virtual void PlayWaves(const QStringList& names)
+    {
+        for (const QString& n : names)
+            PlayWave(n);
+    }
+    // A read-out: the groups one after the other with a pause between them.
+    virtual void PlayGroups(const QList<QStringList>& groups, int pauseMs)
+    {
+        for (int g = 0; g < groups.size(); ++g) {
+            if (g > 0)
+                QThread::msleep(unsigned(pauseMs));
+            PlayWaves(groups[g]);
+        }
+    }
 };
 
 // Qt Multimedia: sound/voice/<lower-case name>.wav; nothing without a sound device or file.
+// The clips of a read-out are joined and played as one sound: no gaps between the words.
 class QtClipPlayer : public ClipPlayer {
 public:
     void PlayWave(const QString& name) override;
+    void PlayWaves(const QStringList& names) override;
+    void PlayGroups(const QList<QStringList>& groups, int pauseMs) override;
 };
 
 class RecordingClipPlayer : public ClipPlayer {
@@ -62,7 +81,7 @@ void SpeakSale(const QString& paid, const QString& change);
 // Tests: waits until every queued read-out has been spoken; false on time-out.
 bool WaitForReadouts(int timeoutMs);
 
-// Plays a file without waiting (UI thread) and says whether it has stopped.
+// Plays a file without waiting (UI thread) and says whether it is ready for the next one.
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
@@ -70,6 +89,8 @@ public:
     virtual bool isStopped() const = 0;
 };
 
+// Qt Multimedia: WAVE files played one behind the other on one stream; a missing file or no
+// sound device skips the file.
 class QtMediaPlayer : public MediaPlayer {
 public:
     QtMediaPlayer();
@@ -78,8 +99,8 @@ public:
     bool isStopped() const override;
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    struct Sound;
+    std::unique_ptr<Sound> m_sound;
 };
 
 class RecordingMediaPlayer : public MediaPlayer {
