@@ -3,6 +3,7 @@
 #include "core/pos/possettings.h"
 #include "devices/ports.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
 namespace syt::devices {
@@ -58,8 +59,11 @@ bool SerialDisplayDriver::isOpen() const
 
 DisplayDriver& CustomerDisplay()
 {
-    if (!Installed())
+    if (!Installed()) {
         Installed() = std::make_shared<SerialDisplayDriver>();
+        // The port closes with the application object, not after it.
+        qAddPostRoutine([] { Installed().reset(); });
+    }
     return *Installed();
 }
 

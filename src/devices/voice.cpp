@@ -211,8 +211,11 @@ std::shared_ptr<MediaPlayer>& InstalledMediaPlayer()
 
 MediaPlayer& CurrentMediaPlayer()
 {
-    if (!InstalledMediaPlayer())
+    if (!InstalledMediaPlayer()) {
         InstalledMediaPlayer() = std::make_shared<QtMediaPlayer>();
+        // Its stream and timer go with the application object, not after it.
+        qAddPostRoutine([] { InstalledMediaPlayer().reset(); });
+    }
     return *InstalledMediaPlayer();
 }
 
