@@ -456,7 +456,7 @@ def member_reports():
                             c("电子钱包", "dzqb", M), c("充值次数", "czcs", "0"), c("手机", "sj"), c("电话", "dh"),
                             c("出生日期", "csrq", DATE), c("身份证", "sfz"), c("地址", "address"),
                             c("建档日期", "jdrq", DATE), c("停用", "ty", CHECK), c("备注", "bz")]),
-        ("会员等级", "会员等级", [n("会员等级", "hydj"), c("等级积分", "djjf", M), c("等级折扣", "djzk", M),
+        ("会员等级", "会员等级", [n("会员等级", "hydj"), c("等级积分", "djjf", M), c("等级折扣", "djzk", "0"),
                             c("启用折扣", "zkqy", CHECK), c("备注", "bz")]),
         ("会员跟踪", "会员跟踪", [c("发生日期", "fsrq", DATE), c("卡号", "card"), n("会员", "member"),
                             c("操作内容", "cznr"), s("金额", "amount"), s("积分", "xfjf"), s("电子钱包", "xfqb"),

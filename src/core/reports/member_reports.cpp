@@ -167,7 +167,7 @@ const ReportDef& MemberGzDef()
             {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
             {QStringLiteral("积分"), QStringLiteral("xfjf"), 70, QStringLiteral("0.00")},
             {QStringLiteral("电子钱包"), QStringLiteral("xfqb"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("经办人"), QStringLiteral("name"), 60},
+            {QStringLiteral("经办人"), QStringLiteral("name"), 80},
             {QStringLiteral("礼品"), QStringLiteral("dhzp"), 80},
             {QStringLiteral("兑换数量"), QStringLiteral("total"), 60},
             {QStringLiteral("新卡"), QStringLiteral("xcard"), 80},

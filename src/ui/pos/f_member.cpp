@@ -84,7 +84,7 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
         {QStringLiteral("身份证"), QStringLiteral("sfz"), 130},
         {QStringLiteral("地址"), QStringLiteral("address"), 120},
         {QStringLiteral("建档日期"), QStringLiteral("jdrq"), 80, QStringLiteral("yyyy-MM-dd")},
-        {QStringLiteral("停用"), QStringLiteral("ty"), 40, QStringLiteral("\"是\";\"是\";\"\"")},
+        {QStringLiteral("停用"), QStringLiteral("ty"), 40, QStringLiteral("\"√\";\"√\";\"\"")},
         {QStringLiteral("备注"), QStringLiteral("bz"), 100},
     });
     m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("member")}});

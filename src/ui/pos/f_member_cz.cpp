@@ -34,8 +34,7 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
     m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("积分"), "cxtxtdt4");
     m_cxtxtdt5 = rows.add<QLineEdit>(QStringLiteral("电子钱包"), "cxtxtdt5");
     for (QLineEdit* b : {m_cxtxtdt1, m_cxtxtdt2, m_cxtxtdt3, m_cxtxtdt4, m_cxtxtdt5}) {
-        b->setReadOnly(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        ShownOnly(b);
     }
     const QString label = MemberMoneyOpInputLabel(mode);
     if (mode == MemberMoneyOpMode::Transfer) {

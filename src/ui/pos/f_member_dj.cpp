@@ -28,7 +28,7 @@ Tt_member_dj::Tt_member_dj(MemberLevelMode mode, QWidget* parent) : Tt_base_1(pa
         {QStringLiteral("会员等级"), QStringLiteral("hydj"), 120},
         {QStringLiteral("等级积分"), QStringLiteral("djjf"), 90, QStringLiteral("0.00")},
         {QStringLiteral("等级折扣"), QStringLiteral("djzk"), 80},
-        {QStringLiteral("启用折扣"), QStringLiteral("zkqy"), 70, QStringLiteral("\"是\";\"是\";\"\"")},
+        {QStringLiteral("启用折扣"), QStringLiteral("zkqy"), 70, QStringLiteral("\"√\";\"√\";\"\"")},
         {QStringLiteral("备注"), QStringLiteral("bz"), 240},
     });
     auto* buttons = new QHBoxLayout;
@@ -43,7 +43,7 @@ Tt_member_dj::Tt_member_dj(MemberLevelMode mode, QWidget* parent) : Tt_base_1(pa
 
     auto* top = new QHBoxLayout;
     top->addWidget(MemberScreenTitle(this, QStringLiteral("会员等级")));
-    top->addLayout(MemberListToolBar(this, m_grid, QStringLiteral("会员等级")), 1);
+    top->addLayout(MemberListToolBar(this, m_grid, QStringLiteral("会员等级"), false), 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);

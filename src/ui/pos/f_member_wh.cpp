@@ -25,11 +25,9 @@ using namespace pos;
 
 namespace {
 
-QLineEdit* shownOnly(QLineEdit* box)
+QLineEdit* counter(QLineEdit* box)
 {
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setAlignment(Qt::AlignRight);
+    ShownOnly(box)->setAlignment(Qt::AlignRight);
     return box;
 }
 
@@ -65,6 +63,7 @@ Tt_member_wh::Tt_member_wh(MemberEditMode mode, int memberid, QWidget* parent)
     FormRows r(right);
     auto* levelButton = MemberButton(right, "btn3", QStringLiteral("..."));
     levelButton->setFocusPolicy(Qt::NoFocus);
+    levelButton->setFixedWidth(28);
     levelButton->setToolTip(QStringLiteral("选择会员等级"));
     m_level = r.add<QLineEdit>(QStringLiteral("等级"), "cxtxtdt5", Required, levelButton);
     m_level->setReadOnly(true);  // the level picker fills it; Backspace empties it
@@ -81,13 +80,13 @@ Tt_member_wh::Tt_member_wh(MemberEditMode mode, int memberid, QWidget* parent)
 
     auto* counters = named(new QGroupBox(QStringLiteral("积分与充值卡"), page), "grp2");
     FormRows c(counters);
-    m_xfcs = shownOnly(c.add<QLineEdit>(QStringLiteral("消费次数"), "cxclcdt2"));
-    m_jf = shownOnly(c.add<QLineEdit>(QStringLiteral("积分"), "cxclcdt3"));
-    m_ydjf = shownOnly(c.add<QLineEdit>(QStringLiteral("已兑积分"), "cxclcdt4"));
-    m_dzqb = shownOnly(c.add<QLineEdit>(QStringLiteral("电子钱包"), "cxclcdt5"));
-    m_czcs = shownOnly(c.add<QLineEdit>(QStringLiteral("充值次数"), "cxclcdt6"));
-    m_djzk = shownOnly(c.add<QLineEdit>(QStringLiteral("等级折扣"), "cxclcdt7"));
-    m_id = shownOnly(c.add<QLineEdit>(QStringLiteral("代号"), "cxtxtdt9"));
+    m_xfcs = counter(c.add<QLineEdit>(QStringLiteral("消费次数"), "cxclcdt2"));
+    m_jf = counter(c.add<QLineEdit>(QStringLiteral("积分"), "cxclcdt3"));
+    m_ydjf = counter(c.add<QLineEdit>(QStringLiteral("已兑积分"), "cxclcdt4"));
+    m_dzqb = counter(c.add<QLineEdit>(QStringLiteral("电子钱包"), "cxclcdt5"));
+    m_czcs = counter(c.add<QLineEdit>(QStringLiteral("充值次数"), "cxclcdt6"));
+    m_djzk = counter(c.add<QLineEdit>(QStringLiteral("等级折扣"), "cxclcdt7"));
+    m_id = counter(c.add<QLineEdit>(QStringLiteral("代号"), "cxtxtdt9"));
     c.stretch();
 
     auto* pageLayout = new QHBoxLayout(page);

@@ -33,6 +33,7 @@ QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint
     QPushButton* b = MemberButton(parent, name, QStringLiteral("..."));
     b->setToolTip(hint);
     b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedWidth(28);
     return b;
 }
 
@@ -55,8 +56,7 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
     m_cxclcdt3 = m.add<QLineEdit>(QStringLiteral("电子钱包"), "cxclcdt3");
     m_cxclcdt4 = m.add<QLineEdit>(QStringLiteral("已兑积分"), "cxclcdt4");
     for (QLineEdit* b : {m_cxtxtdt2, m_cxclcdt1, m_cxclcdt2, m_cxclcdt3, m_cxclcdt4}) {
-        b->setReadOnly(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        ShownOnly(b);
     }
 
     auto* gift = named(new QGroupBox(QStringLiteral("兑换赠品"), this), "grp2");
@@ -69,7 +69,7 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
     // Points, pieces and cost take digits only.
     for (QLineEdit* b : {m_cxtxtdt4, m_cxtxtdt5, m_cxtxtdt6})
         b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), b));
-    m_cxtxtdt6->setReadOnly(true);  // shown only: the redemption takes the gift's own cost
+    ShownOnly(m_cxtxtdt6);  // the redemption takes the gift's own cost
 
     auto* tip = named(new QLabel(QStringLiteral("温馨提示:请直接输入兑换的赠品和所需积分，或点选查询自由选择赠品"), this), "lbl1");
     tip->setStyleSheet(QStringLiteral("color: red;"));

@@ -10,11 +10,13 @@
 #include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
 
+#include <QAbstractSpinBox>
 #include <QCursor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -31,6 +33,16 @@ QLabel* MemberScreenTitle(QWidget* parent, const QString& text)
     return l;
 }
 
+QLineEdit* ShownOnly(QLineEdit* box)
+{
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    box->setPalette(pal);
+    return box;
+}
+
 QPushButton* MemberButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = named(new QPushButton(caption, parent), name);
@@ -38,7 +50,7 @@ QPushButton* MemberButton(QWidget* parent, const char* name, const QString& capt
     return b;
 }
 
-QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName)
+QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName, bool withQuit)
 {
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
@@ -46,16 +58,19 @@ QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templ
     QPushButton* print = MemberButton(screen, "btn13", QStringLiteral("打印"));
     QPushButton* calc = MemberButton(screen, "btn12", QStringLiteral("计算"));
     QPushButton* help = MemberButton(screen, "btn10", QStringLiteral("帮助"));
-    QPushButton* quit = MemberButton(screen, "btn9", QStringLiteral("退出"));
-    for (QPushButton* b : {exportButton, print, calc, help, quit})
+    for (QPushButton* b : {exportButton, print, calc, help})
         bar->addWidget(b);
+    if (withQuit) {
+        QPushButton* quit = MemberButton(screen, "btn9", QStringLiteral("退出"));
+        bar->addWidget(quit);
+        QObject::connect(quit, &QPushButton::clicked, screen, &QDialog::close);
+    }
     auto* menu = named(new QMenu(screen), "pm1");
     AddReportTemplateMenu(menu, templateName, [grid] { return GridRows(*grid); }, screen);
     QObject::connect(exportButton, &QPushButton::clicked, screen, [screen, grid] { ExportGridWithDialog(*grid, screen); });
     QObject::connect(print, &QPushButton::clicked, screen, [menu] { menu->popup(QCursor::pos()); });
     QObject::connect(calc, &QPushButton::clicked, screen, [] { StartCalculator(); });
     QObject::connect(help, &QPushButton::clicked, screen, [] { OpenHelp(); });
-    QObject::connect(quit, &QPushButton::clicked, screen, &QDialog::close);
     return bar;
 }
 
@@ -91,8 +106,14 @@ bool EnterMovesOn(QKeyEvent* e, const QVector<QWidget*>& order, QWidget* next)
         if (!InFocus(order[i]))
             continue;
         QWidget* to = i + 1 < order.size() ? order[i + 1] : next;
-        if (to)
-            to->setFocus();
+        if (!to)
+            return true;
+        // Typing then replaces what the box holds, as after Tab.
+        to->setFocus(Qt::TabFocusReason);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(to))
+            spin->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(to))
+            edit->selectAll();
         return true;
     }
     return false;

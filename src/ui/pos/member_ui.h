@@ -13,6 +13,7 @@ class QDialog;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -23,12 +24,14 @@ class Grid;
 
 // The blue title of a list screen (cxlbl5).
 QLabel* MemberScreenTitle(QWidget* parent, const QString& text);
+// A box that shows a value only: read-only, skipped by the focus, on a grey ground.
+QLineEdit* ShownOnly(QLineEdit* box);
 // A button that Enter never presses.
 QPushButton* MemberButton(QWidget* parent, const char* name, const QString& caption);
 
 // 导出 btn14, 打印 btn13 with the menu pm1 ("<X>设计" N1, "<X>打印" N3 over the grid's rows),
-// 计算 btn12, 帮助 btn10 and 退出 btn9 (closes), right-aligned.
-QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName);
+// 计算 btn12, 帮助 btn10 and, with withQuit, 退出 btn9 (closes), right-aligned.
+QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName, bool withQuit = true);
 
 // True when the operator holds the right; otherwise the refusal has been shown.
 bool MemberRightCheck(const QString& right, RefusalWording wording, QWidget* parent);

@@ -116,6 +116,11 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
     OpenCapture cap([&](QDialog& s) {
         s.show();
         setText(s, "cxtxtdt1", " 钻石卡 ");
+        // Enter moves on, and what is typed then replaces the box's text.
+        child<QLineEdit>(s, "cxtxtdt1")->setFocus();
+        QTest::keyClick(child<QLineEdit>(s, "cxtxtdt1"), Qt::Key_Return);
+        QTest::keyClicks(s.focusWidget(), "2000");
+        EXPECT_EQ(child<QDoubleSpinBox>(s, "cxclcdt1")->value(), 2000);
         setText(s, "cxtxtdt2", "");  // an empty discount counts as 0, outside 1..100
         click(s, "btn1");
         setText(s, "cxtxtdt2", "85");
@@ -127,7 +132,7 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
     click(list, "btn1");
     EXPECT_EQ(msgs.texts(), (QStringList{"等级折扣请输入1到100之间的整数", "会员等级新增成功"}));
     EXPECT_EQ(Column(list.grid(), "hydj"), (QStringList{"金卡", "银卡", "钻石卡"}));
-    EXPECT_EQ(list.grid()->rows()->text(2, list.grid()->rows()->columnOf("zkqy")), "是");
+    EXPECT_EQ(list.grid()->rows()->text(2, list.grid()->rows()->columnOf("zkqy")), "√");
 
     msgs.clear();
     msgs.answer(QMessageBox::Yes);
