@@ -8,6 +8,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/rightcheck.h"
 #include "ui/pos/f_member_cz.h"
 #include "ui/pos/f_member_dj.h"
 #include "ui/pos/f_member_gz.h"
@@ -287,44 +288,38 @@ void Tt_member::btn21Click()
     OpenModal(f);
 }
 
-void Tt_member::btn22Click()
+// A member report of the current card, after its right check; the summary opens also on
+// an empty list (it then shows nothing until queried), the others need a card.
+template <class Screen>
+void Tt_member::openReport(const QString& right, int mode, bool needsCard, bool byCard)
 {
-    if (!MemberRightCheck(QStringLiteral("会员消费汇总"), RefusalWording::B, this))
+    if (!RightCheck(right, RefusalWording::B, this))
+        return;
+    const std::optional<Member> m = current();
+    if (!m && needsCard)
         return;
     reports::ReportOpen o;
-    o.mode = int(reports::MemberSalesSummaryMode::MemberList);
-    const std::optional<Member> m = current();
-    o.key = m ? m->card : QString();
-    Tt_member_xs_hz f(o, this);
+    o.mode = mode;
+    o.key = byCard ? QVariant(m ? m->card : QString()) : QVariant(m ? m->memberid : 0);
+    Screen f(o, this);
     OpenModal(f);
+}
+
+void Tt_member::btn22Click()
+{
+    openReport<Tt_member_xs_hz>(QStringLiteral("会员消费汇总"), int(reports::MemberSalesSummaryMode::MemberList), false,
+                                true);
 }
 
 void Tt_member::btn23Click()
 {
-    if (!MemberRightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
-        return;
-    const std::optional<Member> m = current();
-    if (!m)
-        return;
-    reports::ReportOpen o;
-    o.mode = int(reports::MemberSalesDetailMode::MemberList);
-    o.key = m->memberid;
-    Tt_member_xs_detail f(o, this);
-    OpenModal(f);
+    openReport<Tt_member_xs_detail>(QStringLiteral("会员消费明细"), int(reports::MemberSalesDetailMode::MemberList),
+                                    true, false);
 }
 
 void Tt_member::btn24Click()
 {
-    if (!MemberRightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
-        return;
-    const std::optional<Member> m = current();
-    if (!m)
-        return;
-    reports::ReportOpen o;
-    o.mode = int(reports::MemberTrackingMode::MemberList);
-    o.key = m->memberid;
-    Tt_member_gz f(o, this);
-    OpenModal(f);
+    openReport<Tt_member_gz>(QStringLiteral("会员跟踪"), int(reports::MemberTrackingMode::MemberList), true, false);
 }
 
 bool Tt_member::FormKeyDown(QKeyEvent* e)

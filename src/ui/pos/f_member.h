@@ -58,6 +58,8 @@ private:
     void searchFieldChanged();
     bool empty() const;
     std::optional<pos::Member> current() const;
+    template <class Screen>
+    void openReport(const QString& right, int mode, bool needsCard, bool byCard);
 
     pos::MemberPickerMode m_mode;
     QString m_filter;

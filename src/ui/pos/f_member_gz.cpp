@@ -2,6 +2,7 @@
 
 #include "ui/kit/grid.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/rightcheck.h"
 #include "ui/pos/f_member_xs_detail.h"
 #include "ui/pos/member_ui.h"
 
@@ -49,7 +50,7 @@ void Tt_member_gz::gridDoubleClick()
         return;
     if (!TrackingRowHasBill(grid()->currentValue(QStringLiteral("cznr")).toString()))
         return;
-    if (!MemberRightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
+    if (!RightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
         return;
     ReportOpen o;
     o.mode = int(MemberSalesDetailMode::FromTracking);

@@ -7,6 +7,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/rightcheck.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/pos/f_zp_detail.h"
@@ -203,7 +204,7 @@ bool Tt_member_zp::FormKeyDown(QKeyEvent* e)
 
 void RunPointsRedemption(const QString& card, QWidget* opener)
 {
-    if (!MemberRightCheck(QStringLiteral("会员管理"), RefusalWording::A, opener))
+    if (!RightCheck(QStringLiteral("会员管理"), RefusalWording::A, opener))
         return;
     Tt_member_zp f(PointsRedeemMode::Pos, card, opener);
     OpenModal(f);

@@ -6,6 +6,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/rightcheck.h"
 #include "ui/pos/f_member_gz.h"
 #include "ui/pos/f_zp_wh.h"
 #include "ui/pos/member_ui.h"
@@ -119,7 +120,7 @@ void Tt_zp_detail::btn4Click()
 
 void Tt_zp_detail::btn5Click()
 {
-    if (empty() || !MemberRightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
+    if (empty() || !RightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
         return;
     reports::ReportOpen o;
     o.mode = int(reports::MemberTrackingMode::Gift);

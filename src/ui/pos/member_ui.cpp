@@ -1,10 +1,7 @@
 #include "ui/pos/member_ui.h"
 
-#include "core/data/db.h"
-#include "core/shell/session.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
-#include "ui/kit/msg.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/shellrun.h"
@@ -72,19 +69,6 @@ QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templ
     QObject::connect(calc, &QPushButton::clicked, screen, [] { StartCalculator(); });
     QObject::connect(help, &QPushButton::clicked, screen, [] { OpenHelp(); });
     return bar;
-}
-
-bool MemberRightCheck(const QString& right, RefusalWording wording, QWidget* parent)
-{
-    try {
-        if (HasRight(Db::main(), Session::current().userid, right))
-            return true;
-    } catch (const std::exception& e) {
-        ShowError(e, parent);
-        return false;
-    }
-    ShowMessage(RefusalText(right, wording), parent);
-    return false;
 }
 
 bool IsEnter(const QKeyEvent* e)

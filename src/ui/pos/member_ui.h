@@ -1,9 +1,7 @@
 #pragma once
 // What the member screens share: the title, the list tool bar (导出, 打印 with the
-// template pair, 计算, 帮助, 退出), the right check of their linked screens, Enter moving
-// through a form, and the day the screens take as today.
-
-#include "core/shell/rights.h"
+// template pair, 计算, 帮助, 退出), shown-only boxes, Enter moving through a form, and the
+// day the screens take as today.
 
 #include <QDateTime>
 #include <QString>
@@ -32,9 +30,6 @@ QPushButton* MemberButton(QWidget* parent, const char* name, const QString& capt
 // 导出 btn14, 打印 btn13 with the menu pm1 ("<X>设计" N1, "<X>打印" N3 over the grid's rows),
 // 计算 btn12, 帮助 btn10 and, with withQuit, 退出 btn9 (closes), right-aligned.
 QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName, bool withQuit = true);
-
-// True when the operator holds the right; otherwise the refusal has been shown.
-bool MemberRightCheck(const QString& right, RefusalWording wording, QWidget* parent);
 
 // Enter in one of the boxes moves the focus to the next one (after the last to next, when
 // given). Returns whether the key was used.
