@@ -2,12 +2,15 @@
 
 #include "core/data/inifile.h"
 
+#include <atomic>
 #include <sodium.h>
 #include <stdexcept>
 
 namespace syt {
 
 namespace {
+std::atomic<long long> g_hashesComputed{0};
+
 void ensureSodium()
 {
     static const bool ok = sodium_init() >= 0;
@@ -34,7 +37,13 @@ bool VerifyPassword(const QString& hash, const QString& password)
     if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray pw = password.toUtf8();
+    ++g_hashesComputed;
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+long long PasswordHashesComputed()
+{
+    return g_hashesComputed.load();
 }
 
 QString DefaultPassword()

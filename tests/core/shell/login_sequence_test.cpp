@@ -8,10 +8,8 @@
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -116,25 +114,19 @@ TEST_F(LoginSequenceTest, WrongPasswordKeepsThePreviousOperator)
     EXPECT_TRUE(LoggedIn());
 }
 
-TEST_F(LoginSequenceTest, AnUnknownNumberTakesAsLongAsAWrongPassword)
+TEST_F(LoginSequenceTest, AnUnknownNumberCostsAsMuchAsAWrongPassword)
 {
     CopyFreshShop(path());
     Db::main().ConnectDatabase(path());
     ScopedHook noWait(&SetLoginDelay, LoginDelay([](int) {}));
-    // The quickest of a few tries of each, so that a busy machine does not decide.
-    auto quickest = [](const char* userbh) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            EXPECT_FALSE(CheckUser(Db::main(), QLatin1String(userbh), QStringLiteral("wrong")));
-            best = std::min(best, t.nsecsElapsed());
-        }
-        return best;
+    // The work done, not the clock: a busy machine must not decide the test.
+    auto hashes = [](const char* userbh) {
+        const long long before = PasswordHashesComputed();
+        EXPECT_FALSE(CheckUser(Db::main(), QLatin1String(userbh), QStringLiteral("wrong")));
+        return PasswordHashesComputed() - before;
     };
-    const qint64 known = quickest("001");
-    const qint64 unknown = quickest("999");
-    EXPECT_GT(unknown * 2, known) << "unknown " << unknown / 1000 << " us, known " << known / 1000 << " us";
+    EXPECT_EQ(hashes("001"), 1);
+    EXPECT_EQ(hashes("999"), 1);
 }
 
 TEST_F(LoginSequenceTest, RepeatedFailuresOfANumberWaitLongerUntilASuccess)
