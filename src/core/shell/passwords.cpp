@@ -10,6 +10,7 @@ namespace syt {
 
 namespace {
 std::atomic<long long> g_hashesComputed{0};
+std::atomic<HashCost> g_cost{HashCost::Interactive};
 
 void ensureSodium()
 {
@@ -24,10 +25,17 @@ QString HashPassword(const QString& password)
     ensureSodium();
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const bool minimal = g_cost.load() == HashCost::Minimal;
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
+}
+
+HashCost SetPasswordHashCost(HashCost cost)
+{
+    return g_cost.exchange(cost);
 }
 
 bool VerifyPassword(const QString& hash, const QString& password)
