@@ -5,7 +5,7 @@ set -e
 PKGS="build-essential cmake ninja-build ccache pkg-config
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-multimedia-dev qt6-serialport-dev
 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-libsqlite3-dev libjpeg-dev libfreexl-dev libxlsxwriter-dev libsodium-dev
+libsqlite3-dev libjpeg-dev libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
 libgtest-dev googletest libbenchmark-dev
 espeak-ng sox fonts-wqy-microhei poppler-utils unzip xvfb xauth"
 missing=""

@@ -1,0 +1,83 @@
+#pragma once
+// The workbook import's first stage: a sheet of a goods, member or customer workbook read
+// into its staging table (t_goods_dr, t_member_dr, t_company_dr), where the user looks the
+// rows over before they are transferred (core/admin/transfer.h). The sheet's first row
+// names the columns; every header of the kind is required, others are ignored. Every row
+// after it becomes a staging row, blank rows included, and a sheet is staged whole or not
+// at all.
+
+#include "core/admin/workbook.h"
+#include "core/data/db.h"
+#include "core/masterdata/listsql.h"
+#include "core/util/error.h"
+
+#include <QString>
+#include <QVector>
+
+namespace syt::admin {
+
+enum class ImportKind { Goods, Members, Customers };
+
+// The import screen's open modes: the main menu, or the purchase receipt screen, which
+// takes the staged goods as receipt lines and refreshes its settlement amount afterwards.
+enum class ImportMode { Menu = 1, PurchaseReceipt = 2 };
+
+enum class ColumnType {
+    Text,     // numbers become their digits ("13800138000", not "1.38e10")
+    Number,   // a number, or a text that reads as one
+    Integer,  // a whole number
+    YesNo,    // 是/否, yes/no, true/false, 1/0, or a check cell
+    Date,     // a date cell, a text such as 2024-03-05 or 2024/3/5, or a day serial
+};
+
+struct ImportColumn {
+    QString header;  // as the first row of the sheet names it
+    QString column;  // the staging table's column
+    ColumnType type = ColumnType::Text;
+};
+
+struct ImportSpec {
+    ImportKind kind;
+    QString sheet;  // the sheet's name, "商品导入"
+    QString table;  // the staging table
+    QString templateFile;  // the blank template in doc/, "商品导入.xls"
+    QVector<ImportColumn> columns;
+    QString waitText;     // "正在导入商品信息，请稍候..."
+    QString successText;  // "商品批量导入EXCEL成功!"
+    QString failureText;  // "商品批量导入EXCEL失败!"
+};
+
+const ImportSpec& ImportSpecOf(ImportKind kind);
+
+// Why a workbook was not staged: the file, the sheet, a header, or the row and column of a
+// bad cell. Nothing was staged.
+class ImportError : public Error {
+public:
+    using Error::Error;
+};
+
+// Reads the kind's sheet of the workbook at path into its staging table, in one
+// transaction, and returns the number of rows staged. The path reaches only the reader,
+// never SQL. Throws ImportError, or DbError when the database refuses; nothing is staged
+// then.
+int ImportWorkbook(Db& db, ImportKind kind, const QString& path);
+
+// A cell's value as a column of that type stores it (null for a blank cell). Throws
+// ImportError with the reason alone ("“abc”不是数字"); the import adds row and header.
+QVariant StagedValue(const Cell& cell, ColumnType type);
+
+// The staging list of a kind, in staging order.
+ListSql StagingList(ImportKind kind);
+int StagingCount(Db& db, ImportKind kind);
+// "删除(F10)": one staging row by its ID.
+void DeleteStagingRow(Db& db, ImportKind kind, qint64 id);
+// "作废(F11)": the whole staging table of the kind.
+void VoidStaging(Db& db, ImportKind kind);
+// The question of "删除(F10)" for a row showing that name: "确定删除品牌:" + name + "吗？"
+// (members "确定删除导入会员:", customers "确定删除导入客户:").
+QString StagingDeleteQuestion(ImportKind kind, const QString& name);
+// The field that question names: company, member, company.
+QString StagingNameField(ImportKind kind);
+QString VoidStagingQuestion();  // "确定作废本次导入数据吗？"
+
+}  // namespace syt::admin

@@ -1,0 +1,420 @@
+// The workbook import's first stage: .xls and .xlsx sheets into the staging tables.
+#include "core/admin/import.h"
+#include "core/admin/workbook.h"
+#include "core/data/db.h"
+#include "support/fixtures.h"
+#include "xlsx_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::admin;
+using syt::test::Sheet;
+using syt::test::WriteXlsx;
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/import/") + QString::fromUtf8(name);
+}
+
+QStringList headersOf(ImportKind kind)
+{
+    QStringList h;
+    for (const ImportColumn& c : ImportSpecOf(kind).columns)
+        h << c.header;
+    return h;
+}
+
+QVector<QVariant> rowOf(const QStringList& texts)
+{
+    QVector<QVariant> r;
+    for (const QString& t : texts)
+        r << t;
+    return r;
+}
+
+// A goods sheet with the template's headers, and cells set by header.
+QVector<QVariant> goodsRow(const QVector<std::pair<QString, QVariant>>& cells)
+{
+    const QStringList h = headersOf(ImportKind::Goods);
+    QVector<QVariant> r(h.size());
+    for (const auto& [header, v] : cells)
+        r[h.indexOf(header)] = v;
+    return r;
+}
+
+// Every staged row of a table, columns by name.
+QVector<QVariantMap> staged(Db& db, const QString& table)
+{
+    QVector<QVariantMap> rows;
+    Query q(db, QStringLiteral("select * from %1 order by ID").arg(table));
+    q.exec();
+    while (q.next()) {
+        QVariantMap m;
+        for (const QString& f : q.fieldNames())
+            m.insert(f, q.value(f));
+        rows << m;
+    }
+    return rows;
+}
+
+class ImportTest : public syt::test::ShopTest {
+protected:
+    QString file(const QString& name) const { return shop->file(name); }
+    int count(ImportKind kind) { return StagingCount(db(), kind); }
+};
+
+// The goods workbook as xlwt writes .xls and xlsxwriter writes .xlsx (columns in another
+// order, an extra column, a blank row between the goods) stages the same rows.
+TEST_F(ImportTest, GoodsWorkbookOfEitherFormatStagesEveryRowWithItsValues)
+{
+    for (const char* name : {"goods.xls", "goods.xlsx"}) {
+        SCOPED_TRACE(name);
+        VoidStaging(db(), ImportKind::Goods);
+        EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, fixture(name)), 3);
+        const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_goods_dr"));
+        ASSERT_EQ(rows.size(), 3);
+        const QVariantMap& a = rows[0];
+        EXPECT_EQ(a["class"].toString(), QStringLiteral("抛光砖"));
+        EXPECT_EQ(a["company"].toString(), QStringLiteral("金雅陶"));
+        EXPECT_EQ(a["cc"].toString(), QStringLiteral("800x800"));
+        EXPECT_EQ(a["color"].toString(), QStringLiteral("优等品"));
+        EXPECT_EQ(a["jj"].toString(), QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(a["price"].toDouble(), 35.5);
+        EXPECT_DOUBLE_EQ(a["total"].toDouble(), 100);
+        EXPECT_DOUBLE_EQ(a["jjtc"].toDouble(), 1.5);
+        EXPECT_EQ(a["dpjfqy"].toInt(), 1);
+        // A barcode typed as a number keeps its digits.
+        EXPECT_EQ(a["tm"].toString(), QStringLiteral("6901234567890"));
+        EXPECT_EQ(a["bz"].toString(), QStringLiteral("客厅"));
+        EXPECT_TRUE(a["goodsid"].isNull());
+
+        // The blank row is staged with nothing in it.
+        for (const ImportColumn& c : ImportSpecOf(ImportKind::Goods).columns)
+            EXPECT_TRUE(rows[1][c.column].isNull()) << c.column.toStdString();
+
+        const QVariantMap& b = rows[2];
+        EXPECT_DOUBLE_EQ(b["price"].toDouble(), 28);  // a number typed as text
+        EXPECT_TRUE(b["jj"].isNull());
+        EXPECT_TRUE(b["pfj"].isNull());
+        EXPECT_EQ(b["dpjfqy"].toInt(), 0);
+        EXPECT_EQ(b["tm"].toString(), QStringLiteral("6907654321"));
+    }
+}
+
+TEST_F(ImportTest, MemberAndCustomerWorkbooksConvertNumbersDatesAndCodes)
+{
+    for (const char* name : {"members.xls", "members.xlsx"}) {
+        SCOPED_TRACE(name);
+        VoidStaging(db(), ImportKind::Members);
+        EXPECT_EQ(ImportWorkbook(db(), ImportKind::Members, fixture(name)), 2);
+        const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_member_dr"));
+        ASSERT_EQ(rows.size(), 2);
+        const QVariantMap& a = rows[0];
+        EXPECT_EQ(a["card"].toString(), QStringLiteral("8001"));
+        EXPECT_EQ(a["member"].toString(), QStringLiteral("张三"));
+        EXPECT_EQ(a["age"].toInt(), 35);
+        EXPECT_EQ(a["xfcs"].toInt(), 3);
+        EXPECT_EQ(a["czcs"].toInt(), 2);
+        EXPECT_DOUBLE_EQ(a["jf"].toDouble(), 120.5);
+        EXPECT_DOUBLE_EQ(a["dzqb"].toDouble(), 300);
+        EXPECT_EQ(a["sj"].toString(), QStringLiteral("13800138000"));
+        EXPECT_EQ(a["csrq"].toString(), QStringLiteral("1989-05-17 00:00:00"));
+        EXPECT_EQ(a["jdrq"].toString(), QStringLiteral("2023-05-06 00:00:00"));  // typed as 2023/5/6
+        EXPECT_EQ(rows[1]["card"].toString(), QStringLiteral("8002"));
+        EXPECT_TRUE(rows[1]["age"].isNull());
+    }
+    for (const char* name : {"customers.xls", "customers.xlsx"}) {
+        SCOPED_TRACE(name);
+        VoidStaging(db(), ImportKind::Customers);
+        EXPECT_EQ(ImportWorkbook(db(), ImportKind::Customers, fixture(name)), 2);
+        const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_company_dr"));
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0]["company"].toString(), QStringLiteral("恒达装饰公司"));
+        EXPECT_EQ(rows[0]["zh"].toString(), QStringLiteral("6222020200001234"));
+        EXPECT_EQ(rows[0]["khmc"].toString(), QStringLiteral("恒达装饰"));
+        EXPECT_EQ(rows[0]["yddh"].toString(), QStringLiteral("13900139000"));
+        EXPECT_EQ(rows[1]["sf"].toString(), QStringLiteral("广西"));
+    }
+}
+
+// Another producer's layout: prefixed namespaces, the workbook in another folder, a sheet
+// name with blanks, inline and rich strings with phonetic runs, cells without references,
+// dates of the 1904 system, a trailing row with only a styled empty cell.
+TEST_F(ImportTest, XlsxOfOtherProducersIsReadToo)
+{
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Members, fixture("members-handwritten.xlsx")), 1);
+    const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_member_dr"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["hydj"].toString(), QStringLiteral("铂金卡"));
+    EXPECT_EQ(rows[0]["card"].toString(), QStringLiteral("9001"));
+    EXPECT_EQ(rows[0]["member"].toString(), QStringLiteral("王小明"));
+    EXPECT_EQ(rows[0]["age"].toInt(), 40);
+    EXPECT_DOUBLE_EQ(rows[0]["ydjf"].toDouble(), 12.25);
+    EXPECT_EQ(rows[0]["sj"].toString(), QStringLiteral("13600136000"));
+    EXPECT_TRUE(rows[0]["dh"].isNull());
+    EXPECT_EQ(rows[0]["csrq"].toString(), QStringLiteral("1989-05-17 00:00:00"));
+    EXPECT_EQ(rows[0]["jdrq"].toString(), QStringLiteral("2023-05-06 00:00:00"));
+}
+
+TEST_F(ImportTest, FormulaCellsGiveTheirStoredResults)
+{
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, fixture("goods-formulas.xlsx")), 1);
+    const QVariantMap r = staged(db(), QStringLiteral("t_goods_dr")).value(0);
+    EXPECT_DOUBLE_EQ(r["lsj"].toDouble(), 30);
+    EXPECT_DOUBLE_EQ(r["hyj"].toDouble(), 28);
+    EXPECT_EQ(r["dpjfqy"].toInt(), 1);
+    EXPECT_EQ(r["bz"].toString(), QStringLiteral("备注"));
+    EXPECT_TRUE(r["cc"].isNull());
+}
+
+TEST_F(ImportTest, ReadingAWorkbookTwiceStagesItsRowsTwice)
+{
+    ImportWorkbook(db(), ImportKind::Customers, fixture("customers.xls"));
+    ImportWorkbook(db(), ImportKind::Customers, fixture("customers.xls"));
+    EXPECT_EQ(count(ImportKind::Customers), 4);
+    EXPECT_EQ(count(ImportKind::Goods), 0);
+}
+
+// Every refusal says what is wrong and stages nothing; what was staged before stays.
+TEST_F(ImportTest, RefusedWorkbooksStageNothingAndSayWhy)
+{
+    const QStringList goods = headersOf(ImportKind::Goods);
+    QStringList withoutTwo = goods;
+    withoutTwo.removeAll(QStringLiteral("条码"));
+    withoutTwo.removeAll(QStringLiteral("备注"));
+    WriteXlsx(file("missing.xlsx"), {{QStringLiteral("商品导入"), {rowOf(withoutTwo)}}});
+    WriteXlsx(file("empty.xlsx"), {{QStringLiteral("商品导入"), {}}});
+    WriteXlsx(file("other.xlsx"), {{QStringLiteral("Sheet1"), {rowOf(goods)}}});
+    auto badCell = [&](const char* name, const QString& header, const QVariant& v) {
+        WriteXlsx(file(QString::fromLatin1(name)),
+                  {{QStringLiteral("商品导入"),
+                    {rowOf(goods), goodsRow({{QStringLiteral("品牌品名"), QStringLiteral("好砖")}}),
+                     goodsRow({{QStringLiteral("品牌品名"), QStringLiteral("坏砖")}, {header, v}})}}});
+    };
+    badCell("text-price.xlsx", QStringLiteral("进价"), QStringLiteral("abc"));
+    badCell("yes-no.xlsx", QStringLiteral("启用积分"), QStringLiteral("也许"));
+    WriteXlsx(file("age.xlsx"), {{QStringLiteral("会员导入"),
+                                  {rowOf(headersOf(ImportKind::Members)),
+                                   QVector<QVariant>{QStringLiteral("金卡"), QStringLiteral("1"), QStringLiteral("甲"),
+                                                     QStringLiteral("男"), 25.5}}}});
+    WriteXlsx(file("day.xlsx"), {{QStringLiteral("会员导入"),
+                                  {rowOf(headersOf(ImportKind::Members)),
+                                   [] {
+                                       QVector<QVariant> r(17);
+                                       r[12] = QStringLiteral("去年");
+                                       return r;
+                                   }()}}});
+    QFile::copy(fixture("goods.xls"), file("named.xlsx"));  // an .xls under another name is read as .xls
+
+    struct Case {
+        QString path;
+        ImportKind kind;
+        QString message;
+    };
+    const QVector<Case> cases = {
+        {file("nowhere.xls"), ImportKind::Goods, QStringLiteral("找不到文件")},
+        {fixture("bad-text.xlsx"), ImportKind::Goods, QStringLiteral("不是Excel工作簿")},
+        {fixture("bad-random.xls"), ImportKind::Goods, QStringLiteral("不是Excel工作簿")},
+        {fixture("bad-truncated.xls"), ImportKind::Goods, QStringLiteral("已损坏")},
+        {fixture("bad-truncated.xlsx"), ImportKind::Goods, QStringLiteral("已损坏")},
+        {fixture("goods.xls"), ImportKind::Members, QStringLiteral("没有名为“会员导入”的工作表")},
+        {file("other.xlsx"), ImportKind::Goods, QStringLiteral("没有名为“商品导入”的工作表")},
+        {file("missing.xlsx"), ImportKind::Goods, QStringLiteral("工作表“商品导入”第1行缺少列标题：条码、备注")},
+        {file("empty.xlsx"), ImportKind::Goods, QStringLiteral("工作表“商品导入”是空的")},
+        {file("text-price.xlsx"), ImportKind::Goods, QStringLiteral("第3行“进价”列：“abc”不是数字")},
+        {file("yes-no.xlsx"), ImportKind::Goods, QStringLiteral("第3行“启用积分”列：“也许”应填“是”或“否”")},
+        {file("age.xlsx"), ImportKind::Members, QStringLiteral("第2行“年龄”列：“25.5”不是整数")},
+        {file("day.xlsx"), ImportKind::Members, QStringLiteral("第2行“出生日期”列：“去年”不是日期")},
+    };
+    ImportWorkbook(db(), ImportKind::Goods, fixture("goods.xls"));
+    ImportWorkbook(db(), ImportKind::Members, fixture("members.xls"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            ImportWorkbook(db(), c.kind, c.path);
+            ADD_FAILURE() << "not refused";
+        } catch (const ImportError& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(ImportKind::Goods), 3);
+        EXPECT_EQ(count(ImportKind::Members), 2);
+    }
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, file("named.xlsx")), 3);
+}
+
+TEST(StagedValueTest, CellsConvertByColumnType)
+{
+    auto num = [](double v) {
+        Cell c;
+        c.kind = Cell::Number;
+        c.number = v;
+        return c;
+    };
+    auto text = [](const QString& t) {
+        Cell c;
+        c.kind = Cell::Text;
+        c.text = t;
+        return c;
+    };
+    auto day = [](const QDateTime& d) {
+        Cell c;
+        c.kind = Cell::Date;
+        c.date = d;
+        return c;
+    };
+    Cell yes;
+    yes.kind = Cell::Bool;
+    yes.number = 1;
+    struct Case {
+        Cell cell;
+        ColumnType type;
+        QVariant expected;
+    };
+    const QDateTime noon(QDate(2024, 3, 5), QTime(12, 30));
+    const QVector<Case> cases = {
+        {Cell(), ColumnType::Number, QVariant()},
+        {text(QStringLiteral("  ")), ColumnType::Text, QVariant()},
+        {text(QStringLiteral(" 金雅陶 ")), ColumnType::Text, QStringLiteral("金雅陶")},
+        {num(6901234567890), ColumnType::Text, QStringLiteral("6901234567890")},
+        {num(12.5), ColumnType::Text, QStringLiteral("12.5")},
+        {day(noon), ColumnType::Text, QStringLiteral("2024-03-05 12:30:00")},
+        {yes, ColumnType::Text, QStringLiteral("TRUE")},
+        {text(QStringLiteral("1,234.50")), ColumnType::Number, 1234.5},
+        {text(QStringLiteral("-3")), ColumnType::Number, -3.0},
+        {yes, ColumnType::Number, 1.0},
+        {num(40), ColumnType::Integer, 40},
+        {text(QStringLiteral("40")), ColumnType::Integer, 40},
+        {text(QStringLiteral("是")), ColumnType::YesNo, 1},
+        {text(QStringLiteral("FALSE")), ColumnType::YesNo, 0},
+        {num(0), ColumnType::YesNo, 0},
+        {yes, ColumnType::YesNo, 1},
+        {day(noon), ColumnType::Date, QDate(2024, 3, 5)},
+        {num(45356), ColumnType::Date, QDate(2024, 3, 5)},
+        {text(QStringLiteral("2024/3/5")), ColumnType::Date, QDate(2024, 3, 5)},
+        {text(QStringLiteral("2024年3月5日")), ColumnType::Date, QDate(2024, 3, 5)},
+        {text(QStringLiteral("20240305")), ColumnType::Date, QDate(2024, 3, 5)},
+        {text(QStringLiteral("2024-03-05 08:00:00")), ColumnType::Date, QDate(2024, 3, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toString().toStdString());
+        EXPECT_EQ(StagedValue(c.cell, c.type), c.expected);
+    }
+    Cell error;
+    error.kind = Cell::ErrorValue;
+    error.text = QStringLiteral("#DIV/0!");
+    for (const auto& [cell, type, reason] :
+         QVector<std::tuple<Cell, ColumnType, QString>>{{error, ColumnType::Text, QStringLiteral("单元格是错误值#DIV/0!")},
+                                                        {text(QStringLiteral("1.2.3")), ColumnType::Number, QStringLiteral("“1.2.3”不是数字")},
+                                                        {num(1e12), ColumnType::Integer, QStringLiteral("“1000000000000”不是整数")},
+                                                        {num(2), ColumnType::YesNo, QString()},
+                                                        {text(QStringLiteral("2024-02-30")), ColumnType::Date, QStringLiteral("“2024-02-30”不是日期")}}) {
+        if (reason.isEmpty()) {
+            EXPECT_EQ(StagedValue(cell, type), 1);  // any number but 0 is yes
+            continue;
+        }
+        try {
+            StagedValue(cell, type);
+            ADD_FAILURE() << reason.toStdString();
+        } catch (const ImportError& e) {
+            EXPECT_EQ(e.message(), reason);
+        }
+    }
+}
+
+TEST(SerialDateTest, SerialsOfBothDateSystems)
+{
+    EXPECT_EQ(SerialToDateTime(1), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(SerialToDateTime(59), QDateTime(QDate(1900, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(SerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(SerialToDateTime(45356.5), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    EXPECT_EQ(SerialToDateTime(0, true), QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(SerialToDateTime(-1).isValid());
+    EXPECT_FALSE(SerialToDateTime(3e6).isValid());
+}
+
+// A sheet of sixty thousand goods, written with inline strings, is staged in one go; a
+// lone row far below the data brings the blank rows before it.
+TEST_F(ImportTest, HugeSheetsAreStagedWhole)
+{
+    Sheet s{QStringLiteral("商品导入"), {rowOf(headersOf(ImportKind::Goods))}};
+    for (int i = 0; i < 60000; ++i)
+        s.rows << goodsRow({{QStringLiteral("品牌品名"), QStringLiteral("砖%1").arg(i)},
+                            {QStringLiteral("进价"), 10.0 + i % 7},
+                            {QStringLiteral("条码"), QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'))}});
+    WriteXlsx(file("huge.xlsx"), {s}, true);
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, file("huge.xlsx")), 60000);
+    EXPECT_EQ(db().scalar(QStringLiteral("select tm from t_goods_dr where company='砖59999'")).toString(),
+              QStringLiteral("6900000059999"));
+
+    Sheet far{QStringLiteral("商品导入"), {rowOf(headersOf(ImportKind::Goods))}};
+    far.rows.resize(20000);
+    far.rows << goodsRow({{QStringLiteral("品牌品名"), QStringLiteral("最后")}});
+    WriteXlsx(file("far.xlsx"), {far});
+    VoidStaging(db(), ImportKind::Goods);
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, file("far.xlsx")), 20000);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_goods_dr where company is null")).toInt(), 19999);
+}
+
+// Damaged copies of real workbooks (bytes changed, cut short, grown) are read or refused,
+// never crash, and stage all of a sheet or nothing.
+TEST_F(ImportTest, FuzzedWorkbooksStageAllOrNothing)
+{
+    QRandomGenerator rnd(qEnvironmentVariableIntValue("SYT_IMPORT_FUZZ_SEED") + 2501);
+    struct Source {
+        const char* name;
+        ImportKind kind;
+    };
+    const QVector<Source> sources = {{"goods.xls", ImportKind::Goods},
+                                     {"goods.xlsx", ImportKind::Goods},
+                                     {"members-handwritten.xlsx", ImportKind::Members},
+                                     {"bad-flipped.xls", ImportKind::Goods},
+                                     {"bad-flipped.xlsx", ImportKind::Goods}};
+    // SYT_IMPORT_FUZZ_ROUNDS runs a longer search by hand.
+    const int rounds = qEnvironmentVariableIsSet("SYT_IMPORT_FUZZ_ROUNDS") ? qEnvironmentVariableIntValue("SYT_IMPORT_FUZZ_ROUNDS") : 60;
+    int refused = 0;
+    int read = 0;
+    for (const Source& src : sources) {
+        QFile in(fixture(src.name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray original = in.readAll();
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray b = original;
+            switch (round % 3) {
+            case 0:
+                for (int k = 0, n = 1 + int(rnd.bounded(16)); k < n; ++k)
+                    b[int(rnd.bounded(b.size()))] = char(rnd.bounded(256));
+                break;
+            case 1:
+                b.truncate(int(rnd.bounded(b.size())));
+                break;
+            default:
+                b.insert(int(rnd.bounded(b.size())), QByteArray(1 + int(rnd.bounded(64)), char(rnd.bounded(256))));
+            }
+            const QString path = file(QStringLiteral("fuzz-%1-%2").arg(round).arg(QString::fromLatin1(src.name)));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(b);
+            out.close();
+            const int before = count(src.kind);
+            try {
+                const int n = ImportWorkbook(db(), src.kind, path);
+                EXPECT_EQ(count(src.kind), before + n);
+                ++read;
+            } catch (const ImportError& e) {
+                EXPECT_FALSE(e.message().isEmpty());
+                EXPECT_EQ(count(src.kind), before);
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read + refused, 0);
+}
+
+}  // namespace
