@@ -188,6 +188,11 @@ ListSql AttendanceListSql(AttendanceList list, const QDateTime& start, const QDa
     return s;
 }
 
+ListSql AttendanceListAll(AttendanceList list)
+{
+    return {QStringLiteral("select * from %1 order by gzrq, ID").arg(tableOf(list)), {}};
+}
+
 QString DeleteQuestion(AttendanceList list)
 {
     switch (list) {

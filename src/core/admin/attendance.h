@@ -88,6 +88,8 @@ enum class AttendanceList { Daily, Overtime, Leave };
 // The rows of the list whose work day lies in the period, of one employee when userbh
 // (trimmed) is not empty.
 ListSql AttendanceListSql(AttendanceList list, const QDateTime& start, const QDateTime& end, const QString& userbh);
+// Every row of the list, as it shows after an approval (the new row whatever its day).
+ListSql AttendanceListAll(AttendanceList list);
 
 // "确定删除本条考勤记录吗？" and the overtime and leave forms.
 QString DeleteQuestion(AttendanceList list);

@@ -1,0 +1,490 @@
+#include "ui/admin/f_qcdr.h"
+
+#include "core/admin/transfer.h"
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+#include "ui/admin/admin_ui.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/waitwindow.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+using namespace admin;
+
+namespace {
+
+const QString kCaption = QStringLiteral("小提示");
+
+QString helpText()
+{
+    return QStringLiteral(
+        "一、商品导入\n\n"
+        "    1、导入商品信息之前,先维护好分类、规格型号、等级这三项基本信息,否则会影响后期的数据查询功能\n\n"
+        "    2、模板中的各项内容不要随意修改,把需要导入的内容新增或粘贴到模板中即可\n\n"
+        "    3、如果模板中有空白的行,也会导入到系统中,请及时删除空白行\n");
+}
+
+// The wait window of a transfer names the row being handled.
+void showRow(const QString& name)
+{
+    ShowWait(TransferWaitText(name));
+}
+
+bool askYes(const QString& text, QWidget* parent)
+{
+    return Msg(text, kCaption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, parent) == QMessageBox::Yes;
+}
+
+QVector<GridColumn> goodsColumns()
+{
+    const QString money = QStringLiteral("0.00");
+    return {{QStringLiteral("分类"), QStringLiteral("class"), 70},
+            {QStringLiteral("品牌/品名"), QStringLiteral("company"), 90},
+            {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+            {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80, QString(), true},
+            {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+            {QStringLiteral("等级"), QStringLiteral("color"), 60},
+            {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+            {QStringLiteral("进价"), QStringLiteral("price"), 60},
+            {QStringLiteral("数量"), QStringLiteral("total"), 60},
+            {QStringLiteral("零售价"), QStringLiteral("lsj"), 60},
+            {QStringLiteral("会员价"), QStringLiteral("hyj"), 60},
+            {QStringLiteral("批发价"), QStringLiteral("pfj"), 60},
+            {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 60},
+            {QStringLiteral("上限"), QStringLiteral("kcsx"), 60, money},
+            {QStringLiteral("下限"), QStringLiteral("kcxx"), 60, money},
+            {QStringLiteral("积分"), QStringLiteral("dpjf"), 50},
+            {QStringLiteral("启用积分"), QStringLiteral("dpjfqy"), 60, QStringLiteral("\"√\";\"√\";\"\""),
+             false, Qt::AlignCenter},
+            {QStringLiteral("货架编号"), QStringLiteral("gtbh"), 70},
+            {QStringLiteral("条码"), QStringLiteral("tm"), 100},
+            {QStringLiteral("自编条码"), QStringLiteral("zbtm"), 80},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 100}};
+}
+
+QVector<GridColumn> memberColumns()
+{
+    const QString money = QStringLiteral("0.00");
+    const QString count = QStringLiteral("0");
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    return {{QStringLiteral("等级"), QStringLiteral("hydj"), 60},
+            {QStringLiteral("卡号"), QStringLiteral("card"), 80},
+            {QStringLiteral("会员"), QStringLiteral("member"), 70},
+            {QStringLiteral("性别"), QStringLiteral("sex"), 40},
+            {QStringLiteral("年龄"), QStringLiteral("age"), 40},
+            {QStringLiteral("消费次数"), QStringLiteral("xfcs"), 60, count},
+            {QStringLiteral("积分"), QStringLiteral("jf"), 60, money},
+            {QStringLiteral("已兑积分"), QStringLiteral("ydjf"), 60, money},
+            {QStringLiteral("电子钱包"), QStringLiteral("dzqb"), 70, money},
+            {QStringLiteral("充值次数"), QStringLiteral("czcs"), 60, count},
+            {QStringLiteral("手机"), QStringLiteral("sj"), 90},
+            {QStringLiteral("电话"), QStringLiteral("dh"), 80},
+            {QStringLiteral("出生日期"), QStringLiteral("csrq"), 80, day},
+            {QStringLiteral("身份证"), QStringLiteral("sfz"), 130},
+            {QStringLiteral("地址"), QStringLiteral("address"), 120},
+            {QStringLiteral("建档日期"), QStringLiteral("jdrq"), 80, day},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 100}};
+}
+
+QVector<GridColumn> customerColumns()
+{
+    return {{QStringLiteral("单位名称"), QStringLiteral("company"), 120},
+            {QStringLiteral("联系人"), QStringLiteral("name"), 60},
+            {QStringLiteral("地址"), QStringLiteral("address"), 120},
+            {QStringLiteral("开户银行"), QStringLiteral("khh"), 80},
+            {QStringLiteral("账号"), QStringLiteral("zh"), 120},
+            {QStringLiteral("开户名称"), QStringLiteral("khmc"), 80},
+            {QStringLiteral("税号"), QStringLiteral("sh"), 100},
+            {QStringLiteral("省份"), QStringLiteral("sf"), 50},
+            {QStringLiteral("办公电话"), QStringLiteral("bgdh"), 90},
+            {QStringLiteral("传真电话"), QStringLiteral("czdh"), 90},
+            {QStringLiteral("移动电话"), QStringLiteral("yddh"), 90},
+            {QStringLiteral("住宅电话"), QStringLiteral("zzdh"), 90},
+            {QStringLiteral("电邮"), QStringLiteral("email"), 100},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 100}};
+}
+
+struct PageText {
+    QString tab;
+    QVector<GridColumn> columns;
+    QString footerColumn;
+    int indicator;
+    QString printCaption;  // "<商品导入表>打印"
+    QString printFile;
+    const char* printName;
+    const char* designName;
+};
+
+PageText pageText(ImportKind kind)
+{
+    switch (kind) {
+    case ImportKind::Members:
+        return {QStringLiteral("会员导入"), memberColumns(), QStringLiteral("member"), 30, QStringLiteral("会员导入表"),
+                QStringLiteral("会员导入信息"), "mni1", "mni3"};
+    case ImportKind::Customers:
+        return {QStringLiteral("客户导入"), customerColumns(), QStringLiteral("company"), 30, QStringLiteral("客户导入表"),
+                QStringLiteral("客户导入信息"), "mni4", "mni6"};
+    case ImportKind::Goods:
+        break;
+    }
+    return {QStringLiteral("商品导入"), goodsColumns(), QStringLiteral("spec"), 40, QStringLiteral("商品导入表"),
+            QStringLiteral("商品导入信息"), "N1", "N2"};
+}
+
+}  // namespace
+
+Tt_qcdr::Tt_qcdr(ImportMode mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode)
+{
+    setObjectName(QStringLiteral("Tt_qcdr"));
+    setWindowTitle(QStringLiteral("期初导入"));
+    resize(960, 600);
+
+    m_title = AdminTitle(this, QStringLiteral("商品导入"));
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(m_title);
+    tools->addStretch(1);
+    QPushButton* exportButton = AdminButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* print = AdminButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calc = AdminButton(this, "btn2", QStringLiteral("计算"));
+    QPushButton* help = AdminButton(this, "btn10", QStringLiteral("帮助"));
+    for (QPushButton* b : {exportButton, print, calc, help})
+        tools->addWidget(b);
+
+    m_tabs = named(new QTabWidget(this), "rzpgcntrl1");
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_pages = {{ImportKind::Goods}, {ImportKind::Members}, {ImportKind::Customers}};
+    static const char* const goodsNames[] = {"rztbshtTabSheet1", "btn3", "btn4", "btn11", "cxtxtdt1", "btn18", "btn19", "btn20", "cxgrd1"};
+    static const char* const memberNames[] = {"rztbshtTabSheet2", "btn5", "btn7", "btn6", "cxtxtdt2", "btn24", "btn25", "btn26", "cxgrd2"};
+    static const char* const customerNames[] = {"rztbshtTabSheet3", "btn12", "btn16", "btn9", "cxtxtdt3", "btn27", "btn29", "btn30", "cxgrd3"};
+    m_tabs->addTab(buildPage(m_pages[0], goodsNames,
+                             {{"btn15", QStringLiteral("④导入[商品信息]")}, {"btn17", QStringLiteral("⑤导入[采购入库]")}}),
+                   pageText(ImportKind::Goods).tab);
+    m_tabs->addTab(buildPage(m_pages[1], memberNames, {{"btn28", QStringLiteral("④导入[会员管理]")}}),
+                   pageText(ImportKind::Members).tab);
+    m_tabs->addTab(buildPage(m_pages[2], customerNames, {{"btn31", QStringLiteral("④导入[客户管理]")}}),
+                   pageText(ImportKind::Customers).tab);
+    auto* helpPage = named(new QWidget(m_tabs), "rztbshtTabSheet4");
+    auto* memo = named(new QTextEdit(helpPage), "mmo1");
+    memo->setReadOnly(true);
+    memo->setPlainText(helpText());
+    auto* helpLayout = new QVBoxLayout(helpPage);
+    helpLayout->addWidget(memo);
+    m_tabs->addTab(helpPage, QStringLiteral("导入帮助"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("退出"), nullptr, CloseScreen(this)}}));
+
+    OnClick(exportButton, [this] {
+        if (Page* p = currentPage())
+            ExportGridWithDialog(*p->grid, this);
+    });
+    OnClick(print, [this] {
+        if (Page* p = currentPage())
+            p->print->popup(QCursor::pos());
+    });
+    OnClick(calc, [this] { StartCalculator(this); });
+    OnClick(help, [this] { OpenHelp(this); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Tt_qcdr::tabShown);
+}
+
+QWidget* Tt_qcdr::buildPage(Page& page, const char* const names[],
+                            std::initializer_list<std::pair<const char*, QString>> transfers)
+{
+    const ImportKind kind = page.kind;
+    const PageText text = pageText(kind);
+    page.widget = named(new QWidget(m_tabs), names[0]);
+
+    auto* top = new QHBoxLayout;
+    QPushButton* templ = AdminButton(page.widget, names[1], QStringLiteral("①Exce模板"));
+    QPushButton* path = AdminButton(page.widget, names[2], QStringLiteral("②Excel路径"));
+    QPushButton* stage = AdminButton(page.widget, names[3], QStringLiteral("③导入草拟数据库"));
+    page.path = named(new QLineEdit(page.widget), names[4]);
+    page.path->setFrame(false);
+    for (QPushButton* b : {templ, path, stage})
+        top->addWidget(b);
+    top->addWidget(page.path, 1);
+
+    auto* panel = new QVBoxLayout;
+    QPushButton* edit = AdminButton(page.widget, names[5], QStringLiteral("修改(F9)"));
+    QPushButton* remove = AdminButton(page.widget, names[6], QStringLiteral("删除(F10)"));
+    QPushButton* scrap = AdminButton(page.widget, names[7], QStringLiteral("作废(F11)"));
+    for (QPushButton* b : {edit, remove, scrap})
+        panel->addWidget(b);
+    panel->addSpacing(12);
+    for (const auto& [name, caption] : transfers) {
+        QPushButton* b = AdminButton(page.widget, name, caption);
+        panel->addWidget(b);
+        const QString n = QString::fromLatin1(name);
+        OnClick(b, [this, n] {
+            if (n == u"btn15")
+                btn15Click();
+            else if (n == u"btn17")
+                btn17Click();
+            else if (n == u"btn28")
+                btn28Click();
+            else
+                btn31Click();
+        });
+    }
+    panel->addStretch(1);
+
+    page.grid = named(new Grid(page.widget), names[8]);
+    page.grid->setColumns(text.columns);
+    page.grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), text.footerColumn}});
+    page.grid->setIndicatorWidth(text.indicator);
+    page.print = named(new QMenu(this), kind == ImportKind::Goods ? "pm1" : kind == ImportKind::Members ? "pm2" : "pm3");
+    Grid* grid = page.grid;
+    AddReportTemplateMenu(page.print, text.printCaption, [grid] { return GridRows(*grid); }, this,
+                          QLatin1String(text.designName), QLatin1String(text.printName), text.printFile);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(page.grid, 1);
+    middle->addLayout(panel);
+    auto* col = new QVBoxLayout(page.widget);
+    col->addLayout(top);
+    col->addLayout(middle, 1);
+
+    OnClick(templ, [this, kind] { templateClick(kind); });
+    OnClick(path, [this, kind] { pathClick(kind); });
+    OnClick(stage, [this, kind] { stageClick(kind); });
+    OnClick(edit, [this, kind] {
+        if (kind == ImportKind::Goods)
+            editClick();
+    });
+    OnClick(remove, [this, kind] { deleteClick(kind); });
+    OnClick(scrap, [this, kind] { voidClick(kind); });
+    return page.widget;
+}
+
+Tt_qcdr::Page* Tt_qcdr::page(ImportKind kind)
+{
+    for (Page& p : m_pages)
+        if (p.kind == kind)
+            return &p;
+    return nullptr;
+}
+
+Tt_qcdr::Page* Tt_qcdr::currentPage()
+{
+    const int i = m_tabs->currentIndex();
+    return i >= 0 && i < m_pages.size() ? &m_pages[i] : nullptr;
+}
+
+Grid* Tt_qcdr::grid(ImportKind kind) const
+{
+    for (const Page& p : m_pages)
+        if (p.kind == kind)
+            return p.grid;
+    return nullptr;
+}
+
+void Tt_qcdr::FormShow()
+{
+    for (const Page& p : m_pages)
+        reload(p.kind);
+    tabShown(m_tabs->currentIndex());
+}
+
+void Tt_qcdr::tabShown(int index)
+{
+    m_title->setText(m_tabs->tabText(index));
+}
+
+void Tt_qcdr::reload(ImportKind kind)
+{
+    Page* p = page(kind);
+    const int row = p->grid->currentRowIndex();
+    const ListSql s = StagingList(kind);
+    p->grid->loadStatement(s.sql, s.params);
+    if (row > 0)
+        p->grid->setCurrentRowIndex(std::min(row, p->grid->rowCount() - 1));
+}
+
+bool Tt_qcdr::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    Page* p = currentPage();
+    if (!p)
+        return false;
+    switch (e->key()) {
+    case Qt::Key_F9:
+        if (p->kind == ImportKind::Goods)
+            Guarded(this, [this] { editClick(); });
+        return true;
+    case Qt::Key_F10:
+        Guarded(this, [this, p] { deleteClick(p->kind); });
+        return true;
+    case Qt::Key_F11:
+        Guarded(this, [this, p] { voidClick(p->kind); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Tt_qcdr::templateClick(ImportKind kind)
+{
+    const QString file = AppPaths::docDir() + ImportSpecOf(kind).templateFile;
+    if (!QFileInfo::exists(file)) {
+        ShowMessage(QStringLiteral("找不到模板文件：") + QDir::toNativeSeparators(file), this);
+        return;
+    }
+    OpenDocument(file, this);
+}
+
+void Tt_qcdr::pathClick(ImportKind kind)
+{
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Open;
+    r.title = QStringLiteral("请选择相应的Excel文件");
+    r.filter = QStringLiteral("Excel(*.xls;*.xlsx)|*.xls;*.xlsx");
+    const QString chosen = RunFileDialog(r, this);
+    if (!chosen.isEmpty())
+        page(kind)->path->setText(QDir::toNativeSeparators(chosen));
+}
+
+void Tt_qcdr::stageClick(ImportKind kind)
+{
+    const QString path = page(kind)->path->text().trimmed();
+    if (path.isEmpty())
+        return;
+    const ImportSpec& spec = ImportSpecOf(kind);
+    QString failure;
+    try {
+        WaitGuard wait(spec.waitText);
+        ImportWorkbook(Db::main(), kind, path);
+    } catch (const std::exception& e) {
+        failure = ErrorText(e);
+    }
+    if (failure.isEmpty())
+        Msg(spec.successText, QStringLiteral("警告"), QMessageBox::Warning, QMessageBox::Ok, this);
+    else
+        Msg(spec.failureText + QStringLiteral("\n") + failure, QStringLiteral("警告"), QMessageBox::Warning,
+            QMessageBox::Ok, this);
+    reload(kind);
+}
+
+void Tt_qcdr::editClick()
+{
+    Page* p = page(ImportKind::Goods);
+    if (p->grid->rowCount() == 0 || p->grid->currentRowIndex() < 0)
+        return;
+    // The goods editor shows the staged row (GoodsEditMode 6).
+    const qint64 id = p->grid->currentValue(QStringLiteral("ID")).toLongLong();
+    Q_UNUSED(id);
+    reload(ImportKind::Goods);
+}
+
+void Tt_qcdr::deleteClick(ImportKind kind)
+{
+    Page* p = page(kind);
+    if (p->grid->rowCount() == 0 || p->grid->currentRowIndex() < 0)
+        return;
+    const QString name = p->grid->currentValue(StagingNameField(kind)).toString();
+    if (!askYes(StagingDeleteQuestion(kind, name), this))
+        return;
+    DeleteStagingRow(Db::main(), kind, p->grid->currentValue(QStringLiteral("ID")).toLongLong());
+    reload(kind);
+}
+
+void Tt_qcdr::voidClick(ImportKind kind)
+{
+    if (!askYes(VoidStagingQuestion(), this))
+        return;
+    VoidStaging(Db::main(), kind);
+    reload(kind);
+}
+
+void Tt_qcdr::btn15Click()
+{
+    if (!askYes(GoodsTransferQuestion(), this))
+        return;
+    const bool update = askYes(GoodsPriceQuestion(), this);
+    if (StagingCount(Db::main(), ImportKind::Goods) == 0)
+        return;
+    try {
+        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
+        TransferStagedGoods(Db::main(), update, showRow);
+    } catch (const std::exception& e) {
+        reload(ImportKind::Goods);
+        ShowError(e, this, QStringLiteral("导入[商品信息]失败，没有导入任何商品：\n"));
+        return;
+    }
+    reload(ImportKind::Goods);
+    if (update)
+        ShowMessage(GoodsTransferDoneText(), this);
+}
+
+void Tt_qcdr::btn17Click()
+{
+    if (!askYes(ReceiptTransferQuestion(), this))
+        return;
+    if (StagingCount(Db::main(), ImportKind::Goods) == 0)
+        return;
+    ReceiptTransfer r;
+    try {
+        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
+        r = TransferStagedReceiptLines(Db::main(), showRow);
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("导入[采购入库]失败，没有导入任何商品：\n"));
+        return;
+    }
+    m_receiptLines += r.lines;
+    ShowMessage(r.lines == 0 ? ReceiptTransferNothingText() : ReceiptTransferDoneText(), this);
+}
+
+void Tt_qcdr::btn28Click()
+{
+    if (!askYes(MemberTransferQuestion(), this))
+        return;
+    if (StagingCount(Db::main(), ImportKind::Members) == 0)
+        return;
+    try {
+        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
+        TransferStagedMembers(Db::main(), showRow);
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("导入[会员管理]失败，没有导入任何会员：\n"));
+        return;
+    }
+    ShowMessage(MemberTransferDoneText(), this);
+}
+
+void Tt_qcdr::btn31Click()
+{
+    if (!askYes(CustomerTransferQuestion(), this))
+        return;
+    if (StagingCount(Db::main(), ImportKind::Customers) == 0)
+        return;
+    try {
+        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
+        TransferStagedCustomers(Db::main(), showRow);
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("导入[客户管理]失败，没有导入任何客户：\n"));
+        return;
+    }
+    ShowMessage(CustomerTransferDoneText(), this);
+}
+
+}  // namespace syt::ui
