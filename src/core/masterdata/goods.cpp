@@ -181,6 +181,49 @@ std::optional<GoodsEntry> LoadGoodsStaging(Db& db, int id, GoodsEntry boxes)
     return boxes;
 }
 
+namespace {
+
+// An empty number box leaves the staged cell empty, as the workbook did.
+QVariant numberOrNull(const QString& text, const char* caption)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(number(text, caption));
+}
+
+// Mode 6: the corrected boxes go back into the staging row, which the goods transfer reads.
+GoodsSave saveStaging(Db& db, int id, const GoodsEntry& e)
+{
+    try {
+        const Params p = {{QStringLiteral(":class"), e.cls.trimmed()},     {QStringLiteral(":spec"), e.spec.trimmed()},
+                          {QStringLiteral(":unit"), e.unit.trimmed()},     {QStringLiteral(":cc"), e.cc.trimmed()},
+                          {QStringLiteral(":jj"), e.jj.trimmed()},         {QStringLiteral(":color"), e.color.trimmed()},
+                          {QStringLiteral(":company"), e.company.trimmed()}, {QStringLiteral(":tm"), e.tm.trimmed()},
+                          {QStringLiteral(":zbtm"), e.zbtm.trimmed()},     {QStringLiteral(":bz"), e.bz.trimmed()},
+                          {QStringLiteral(":gtbh"), e.gtbh.trimmed()},
+                          {QStringLiteral(":kcsx"), numberOrNull(e.kcsx, "库存上限")},
+                          {QStringLiteral(":kcxx"), numberOrNull(e.kcxx, "库存下限")},
+                          {QStringLiteral(":jjtc"), numberOrNull(e.jjtc, "奖金提成")},
+                          {QStringLiteral(":lsj"), numberOrNull(e.retail, "零售价格")},
+                          {QStringLiteral(":hyj"), numberOrNull(e.member, "会员价格")},
+                          {QStringLiteral(":dpjf"), wholeNumber(e.dpjf)},
+                          {QStringLiteral(":dpjfqy"), e.dpjfqy},
+                          {QStringLiteral(":id"), id}};
+        if (db.exec(QStringLiteral("update t_goods_dr set class=:class, spec=:spec, unit=:unit, cc=:cc, jj=:jj, "
+                                   "color=:color, company=:company, tm=:tm, zbtm=:zbtm, bz=:bz, gtbh=:gtbh, kcsx=:kcsx, "
+                                   "kcxx=:kcxx, jjtc=:jjtc, lsj=:lsj, hyj=:hyj, dpjf=:dpjf, dpjfqy=:dpjfqy where ID=:id"),
+                    p) == 0)
+            throw Error(QStringLiteral("这一行导入数据已不存在"));
+    } catch (const std::exception& err) {
+        GoodsSave f = refusal(GoodsSave::Failed, QStringLiteral("保存失败！"));
+        f.detail = ErrorText(err);
+        return f;
+    }
+    GoodsSave r;
+    r.message = QStringLiteral("保存成功！");
+    return r;
+}
+
+}  // namespace
+
 GoodsSave SaveGoods(Db& db, GoodsEditMode mode, int goodsid, const GoodsEntry& entry, const QByteArray& jpeg)
 {
     const QString hsdw = entry.hsdw.trimmed();
@@ -188,8 +231,6 @@ GoodsSave SaveGoods(Db& db, GoodsEditMode mode, int goodsid, const GoodsEntry& e
         return refusal(GoodsSave::UnitClash, QStringLiteral("换算单位不能和基本单位相同！"));
     // Made sure of whatever follows, and kept when the save stops or fails.
     EnsureBuiltinStrategies(db);
-    if (mode == GoodsEditMode::ImportRow)
-        return refusal(GoodsSave::NothingStored, QString());
 
     GoodsEntry e = entry;
     if (opening(mode)) {
@@ -202,6 +243,8 @@ GoodsSave SaveGoods(Db& db, GoodsEditMode mode, int goodsid, const GoodsEntry& e
         return refusal(GoodsSave::MissingBrand, QStringLiteral("请输入品牌名称"));
     if (e.cls.trimmed().isEmpty())
         return refusal(GoodsSave::MissingClass, QStringLiteral("请输入商品分类"));
+    if (mode == GoodsEditMode::ImportRow)
+        return saveStaging(db, goodsid, e);
     if (opening(mode) && e.store.trimmed().isEmpty())
         return refusal(GoodsSave::MissingStore, QStringLiteral("请输入存放仓库"));
     const OpeningStockBooker book = booker();

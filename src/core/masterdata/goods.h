@@ -80,7 +80,9 @@ using OpeningStockBooker = std::function<void(Db& db, int goodsid, const GoodsEn
 // Returns the previous booker; an empty one refuses modes 4 and 5.
 OpeningStockBooker SetOpeningStockBooker(OpeningStockBooker booker);
 
-// Saves the editor's boxes in the mode. goodsid names the goods of mode 2. photo is what
+// Saves the editor's boxes in the mode. goodsid names the goods of mode 2, the staging row
+// (t_goods_dr.ID) of mode 6, whose texts, limits, commission, points and prices it rewrites
+// (an empty number box leaves the cell empty), after the brand and class checks. photo is what
 // the photo box holds as JPEG data; empty keeps the stored photo (mode 2) or stores none.
 // The checks run in the Part's order; the built-in strategies are made sure of after the
 // first, outside the save's transaction. Everything else is one transaction, and "保存成功！"

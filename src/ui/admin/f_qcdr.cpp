@@ -11,7 +11,9 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/shellrun.h"
+#include "ui/kit/opener.h"
 #include "ui/kit/waitwindow.h"
+#include "ui/masterdata/f_goods_wh.h"
 
 #include <QCursor>
 #include <QDir>
@@ -391,9 +393,9 @@ void Tt_qcdr::editClick()
     Page* p = page(ImportKind::Goods);
     if (p->grid->rowCount() == 0 || p->grid->currentRowIndex() < 0)
         return;
-    // The goods editor shows the staged row (GoodsEditMode 6).
-    const qint64 id = p->grid->currentValue(QStringLiteral("ID")).toLongLong();
-    Q_UNUSED(id);
+    // The goods editor shows the staged row and saves corrections back into it.
+    Tt_goods_wh editor(GoodsEditMode::ImportRow, p->grid->currentValue(QStringLiteral("ID")).toInt(), this);
+    OpenModal(editor);
     reload(ImportKind::Goods);
 }
 

@@ -154,21 +154,16 @@ TEST_F(GoodsTest, ModifyRewritesTheGoodsAndAddsAMissingPriceRow)
     EXPECT_EQ(count("t_goods_info"), 0);
 }
 
-TEST_F(GoodsTest, ImportRowStoresNothingButTheStrategies)
+// Mode 6 shows an import staging row and saves the corrections back into it; no goods.
+TEST_F(GoodsTest, ImportRowIsCorrectedInItsStagingRow)
 {
     db().exec(QStringLiteral("delete from t_price_cl"));
-    const GoodsSave r = SaveGoods(db(), GoodsEditMode::ImportRow, 0, tile(), QByteArray());
-    EXPECT_EQ(r.status, GoodsSave::NothingStored);
-    EXPECT_EQ(r.message, QString());
-    EXPECT_EQ(count("t_goods_info"), 0);
-    EXPECT_EQ(count("t_price_cl"), 2);
-
     db().exec(QStringLiteral("insert into t_goods_dr(ID,class,company,unit,kcsx,jjtc,dpjf,dpjfqy,lsj,hyj,tm) "
                              "values(4,'瓷片','冠珠','片',100,0.333,3,0,9.999,8,'69x')"));
     GoodsEntry boxes;
     boxes.hsdw = QStringLiteral("箱");
     boxes.ckjj = QStringLiteral("7");
-    const GoodsEntry e = *LoadGoodsStaging(db(), 4, boxes);
+    GoodsEntry e = *LoadGoodsStaging(db(), 4, boxes);
     EXPECT_EQ(e.company, QStringLiteral("冠珠"));
     EXPECT_EQ(e.kcsx, QStringLiteral("100.00"));
     EXPECT_EQ(e.jjtc, QStringLiteral("0.33"));
@@ -177,6 +172,33 @@ TEST_F(GoodsTest, ImportRowStoresNothingButTheStrategies)
     EXPECT_FALSE(e.dpjfqy);
     EXPECT_EQ(e.hsdw, QStringLiteral("箱"));  // left as the boxes held it
     EXPECT_EQ(e.ckjj, QStringLiteral("7"));
+
+    e.company = QStringLiteral(" 冠珠陶瓷 ");
+    e.retail = QStringLiteral("12.5");
+    e.kcxx.clear();
+    e.dpjfqy = true;
+    const GoodsSave r = SaveGoods(db(), GoodsEditMode::ImportRow, 4, e, QByteArray());
+    EXPECT_EQ(r.status, GoodsSave::Saved);
+    EXPECT_EQ(r.message, QStringLiteral("保存成功！"));
+    EXPECT_EQ(count("t_goods_info"), 0);
+    EXPECT_EQ(count("t_price_cl"), 2);
+    Query q(db(), QStringLiteral("select * from t_goods_dr where ID=4"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("company")), QStringLiteral("冠珠陶瓷"));
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("lsj")), 12.5);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("kcsx")), 100);
+    EXPECT_TRUE(q.isNull(QStringLiteral("kcxx")));
+    EXPECT_EQ(q.toInt(QStringLiteral("dpjfqy")), 1);
+    EXPECT_EQ(q.str(QStringLiteral("tm")), QStringLiteral("69x"));
+
+    // The editor's checks hold here too; a number box that is no number stores nothing.
+    e.cls.clear();
+    EXPECT_EQ(SaveGoods(db(), GoodsEditMode::ImportRow, 4, e, QByteArray()).status, GoodsSave::MissingClass);
+    e.cls = QStringLiteral("瓷片");
+    e.member = QStringLiteral("八元");
+    EXPECT_EQ(SaveGoods(db(), GoodsEditMode::ImportRow, 4, e, QByteArray()).status, GoodsSave::Failed);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select hyj from t_goods_dr where ID=4")).toDouble(), 8);
 }
 
 TEST_F(GoodsTest, OpeningStockModesBookInTheSameTransaction)

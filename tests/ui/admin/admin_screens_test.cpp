@@ -200,6 +200,32 @@ TEST_F(ImportScreenTest, WorkbooksAreStagedAndBadOnesSayWhy)
     f.close();
 }
 
+// F9 opens the goods editor on the focused staged goods; its save corrects the row.
+TEST_F(ImportScreenTest, AStagedGoodsIsCorrectedInTheGoodsEditor)
+{
+    ImportWorkbook(db(), admin::ImportKind::Goods, fixture("goods.xls"));
+    Tt_qcdr f;
+    f.show();
+    f.grid(admin::ImportKind::Goods)->setCurrentRowIndex(2);
+    {
+        MsgCapture cap;
+        OpenCapture open([](QDialog& editor) {
+            editor.show();
+            EXPECT_EQ(child<QComboBox>(editor, "cbb5")->currentText(), QStringLiteral("林之语"));
+            child<QComboBox>(editor, "cbb5")->setEditText(QStringLiteral("林之语实木"));
+            click(editor, "btn1");
+            editor.close();
+            return editor.result();
+        });
+        QTest::keyClick(&f, Qt::Key_F9);
+        EXPECT_EQ(open.opened(), QStringList{QStringLiteral("Tt_goods_wh")});
+        EXPECT_EQ(cap.texts(), QStringList{QStringLiteral("保存成功！")});
+    }
+    EXPECT_EQ(f.grid(admin::ImportKind::Goods)->currentValue(QStringLiteral("company")).toString(), QStringLiteral("林之语实木"));
+    EXPECT_EQ(f.grid(admin::ImportKind::Goods)->currentRowIndex(), 2);
+    f.close();
+}
+
 // From the workbooks to goods, receipt lines, members and customers.
 TEST_F(ImportScreenTest, StagedRowsAreTransferredWithTheirMessages)
 {
