@@ -1,6 +1,7 @@
 #include "core/shell/menu.h"
 #include "core/shell/session.h"
 #include "support/fixtures.h"
+#include "ui/admin/f_qcdr.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
@@ -179,11 +180,13 @@ TEST_F(MenuTest, RightCheckBeforeEveryScreen)
     OpenCapture opened([&modes](QDialog& d) {
         if (auto* s = qobject_cast<Tt_stub*>(&d))
             modes << s->mode;
+        else if (auto* import = qobject_cast<Tt_qcdr*>(&d))
+            modes << int(import->mode());
         return int(QDialog::Rejected);
     });
 
     action(QStringLiteral("N113Click"))->trigger();  // granted: opens with its open mode
-    EXPECT_EQ(opened.opened(), QStringList({QStringLiteral("Tt_stub")}));
+    EXPECT_EQ(opened.opened(), QStringList({QStringLiteral("Tt_qcdr")}));
     EXPECT_EQ(modes, QVector<int>({1}));
     EXPECT_EQ(msgs.count(), 0);
 
