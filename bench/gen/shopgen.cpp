@@ -262,19 +262,36 @@ void GenerateShop(const QString& path, const GenOptions& o)
     db.execScript(QStringLiteral("ANALYZE"));
 }
 
-QString BenchShopPath()
+namespace {
+
+QString generatedShop(const char* env, const QString& name, const GenOptions& options)
 {
-    QString path = qEnvironmentVariable("SYT_BENCH_DB");
+    QString path = qEnvironmentVariable(env);
     if (path.isEmpty())
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-shop.db");
+        path = QCoreApplication::applicationDirPath() + u'/' + name;
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "generating the benchmark shop at %s ...\n", qPrintable(path));
         const QString tmp = path + QStringLiteral(".gen");
         QFile::remove(tmp);
-        GenerateShop(tmp);
+        GenerateShop(tmp, options);
         QFile::rename(tmp, path);
     }
     return path;
+}
+
+}  // namespace
+
+QString BenchShopPath()
+{
+    return generatedShop("SYT_BENCH_DB", QStringLiteral("bench-shop.db"), GenOptions());
+}
+
+QString BenchGoodsShopPath()
+{
+    GenOptions o;
+    o.goods = 100000;
+    o.lines = 100000;
+    return generatedShop("SYT_BENCH_GOODS_DB", QStringLiteral("bench-goods-100k.db"), o);
 }
 
 }  // namespace syt::bench

@@ -26,4 +26,8 @@ void GenerateShop(const QString& path, const GenOptions& options = {});
 // generated on first use.
 QString BenchShopPath();
 
+// A shop with 100,000 goods (and 100,000 document lines) for the goods list and pickers:
+// $SYT_BENCH_GOODS_DB, or bench-goods-100k.db beside the benchmark programs.
+QString BenchGoodsShopPath();
+
 }  // namespace syt::bench

@@ -64,6 +64,8 @@ int GridModel::fieldIndex(const QString& field) const
 void GridModel::setRows(const QStringList& fields, QVector<QVector<QVariant>> rows)
 {
     beginResetModel();
+    m_source.reset();
+    m_pageFetched.clear();
     m_fields = fields;
     m_rows = std::move(rows);
     for (auto& r : m_rows)
@@ -86,17 +88,76 @@ void GridModel::load(Query& q)
     setRows(fields, std::move(rows));
 }
 
+namespace {
+constexpr int kPageRows = 128;
+}
+
+void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
+{
+    beginResetModel();
+    m_fields = source ? source->fields() : QStringList();
+    m_rows = QVector<QVector<QVariant>>(source ? source->count() : 0);
+    m_pageFetched = QVector<bool>((m_rows.size() + kPageRows - 1) / kPageRows, false);
+    m_source = std::move(source);
+    mapColumns();
+    m_focusRow = -1;
+    endResetModel();
+}
+
+void GridModel::fetchPage(int page) const
+{
+    m_pageFetched[page] = true;
+    const int first = page * kPageRows;
+    const int n = std::min(kPageRows, int(m_rows.size()) - first);
+    QVector<QVector<QVariant>> rows;
+    try {
+        rows = m_source->fetch(first, n);
+    } catch (const std::exception& e) {
+        // A view asks while painting, where nothing can be shown: the rows stay empty.
+        qWarning("grid rows %d-%d could not be read: %s", first, first + n - 1, e.what());
+    }
+    for (int i = 0; i < n; ++i) {
+        QVector<QVariant>& r = m_rows[first + i];
+        r = i < rows.size() ? std::move(rows[i]) : QVector<QVariant>();
+        r.resize(m_fields.size());
+    }
+}
+
+void GridModel::fetchAll()
+{
+    if (!m_source)
+        return;
+    for (int p = 0; p < m_pageFetched.size(); ++p) {
+        if (!m_pageFetched[p])
+            fetchPage(p);
+    }
+    m_source.reset();
+    m_pageFetched.clear();
+}
+
+const QVector<QVariant>& GridModel::row(int r) const
+{
+    if (m_source && !m_pageFetched[r / kPageRows])
+        fetchPage(r / kPageRows);
+    return m_rows[r];
+}
+
+const QVector<QVariant>& GridModel::rowValues(int r) const
+{
+    return row(r);
+}
+
 void GridModel::clear()
 {
     setRows(m_fields, {});
 }
 
-QVariant GridModel::value(int row, const QString& field) const
+QVariant GridModel::value(int r, const QString& field) const
 {
     const int f = fieldIndex(field);
-    if (row < 0 || row >= m_rows.size() || f < 0)
+    if (r < 0 || r >= m_rows.size() || f < 0)
         return {};
-    return m_rows[row][f];
+    return row(r)[f];
 }
 
 bool GridModel::isDateFormat(const QString& format)
@@ -160,7 +221,7 @@ QString GridModel::text(int row, int column) const
     const int f = m_columnField[column];
     if (f < 0)
         return {};
-    return formatValue(m_rows[row][f], m_columns[column].format);
+    return formatValue(this->row(row)[f], m_columns[column].format);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -185,7 +246,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (c.align)
             return int(c.align | Qt::AlignVCenter);
         const int f = m_columnField[index.column()];
-        const bool number = f >= 0 && isNumber(m_rows[index.row()][f]);
+        const bool number = f >= 0 && isNumber(row(index.row())[f]);
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:
@@ -242,6 +303,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     const int f = m_columnField[column];
     if (f < 0)
         return;
+    fetchAll();
     QCollator collator;
     collator.setNumericMode(false);
     auto less = [&](const QVector<QVariant>& a, const QVector<QVariant>& b) {
@@ -403,6 +465,11 @@ void Grid::setRows(const QStringList& fields, QVector<QVector<QVariant>> rows)
 void Grid::load(Query& q)
 {
     m_model->load(q);
+}
+
+void Grid::setRowSource(std::shared_ptr<const GridRowSource> source)
+{
+    m_model->setRowSource(std::move(source));
 }
 
 bool Grid::loadStatement(const QString& sql, const Params& params)

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace syt::ui {
 
@@ -40,6 +41,18 @@ struct FooterItem {
     QString column;       // field of the column it shows under; empty: shown nowhere
 };
 
+// Rows that come on demand: the count is known at once, a row's values when a view, a
+// footer, an export or a sort first asks for them, a page at a time. For lists too long to
+// read whole (100,000 goods).
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    virtual QStringList fields() const = 0;
+    virtual int count() const = 0;
+    // The values of rows [first, first + n), each in fields() order.
+    virtual QVector<QVector<QVariant>> fetch(int first, int n) const = 0;
+};
+
 // Rows of a grid. Row r of the model is row r on screen: sorting reorders the rows
 // themselves, so row numbers follow the current order.
 class GridModel : public QAbstractTableModel {
@@ -54,12 +67,15 @@ public:
     void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
     // Reads every remaining row of an executed query.
     void load(Query& q);
+    // Rows fetched from source as they are needed; setRows, load, clear and a sort end it
+    // (a sort reads every row first).
+    void setRowSource(std::shared_ptr<const GridRowSource> source);
     void clear();
 
     const QStringList& fields() const { return m_fields; }
     int fieldIndex(const QString& field) const;  // ignoring case, or -1
     QVariant value(int row, const QString& field) const;
-    const QVector<QVariant>& rowValues(int row) const { return m_rows.at(row); }
+    const QVector<QVariant>& rowValues(int row) const;
     // The text a cell shows.
     QString text(int row, int column) const;
 
@@ -81,10 +97,16 @@ public:
 
 private:
     void mapColumns();
+    // The row, fetched first when it comes from a source.
+    const QVector<QVariant>& row(int r) const;
+    void fetchPage(int page) const;
+    void fetchAll();
     QVector<GridColumn> m_columns;
     QVector<int> m_columnField;  // per column: index into m_fields or -1
     QStringList m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    mutable QVector<QVector<QVariant>> m_rows;
+    std::shared_ptr<const GridRowSource> m_source;
+    mutable QVector<bool> m_pageFetched;
     int m_focusRow = -1;
 };
 
@@ -101,6 +123,7 @@ public:
     const QVector<GridColumn>& columns() const { return m_model->columns(); }
     void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
     void load(Query& q);
+    void setRowSource(std::shared_ptr<const GridRowSource> source);
     // Runs a statement on the program's connection into the grid. A database error empties
     // the grid and is shown to the user; returns whether the rows came.
     bool loadStatement(const QString& sql, const Params& params = {});

@@ -3,6 +3,7 @@
 #include "ui/kit/screens.h"
 #include "ui/masterdata/f_company_info.h"
 #include "ui/masterdata/f_flwh.h"
+#include "ui/masterdata/f_goods_info.h"
 #include "ui/masterdata/f_goods_price.h"
 #include "ui/masterdata/f_goods_price_wh.h"
 #include "ui/masterdata/f_price_cl.h"
@@ -16,6 +17,10 @@ void RegisterMasterdataScreens()
     });
     RegisterScreen(QStringLiteral("Tt_company_info"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_company_info>(a.mode > 0 ? CompanyPickerMode(a.mode) : CompanyPickerMode::List, p);
+    });
+    // The list of the menu; document screens open the picker with PickGoods.
+    RegisterScreen(QStringLiteral("Tt_goods_info"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_goods_info>(a.mode > 0 ? GoodsPickerMode(a.mode) : GoodsPickerMode::List, p);
     });
     RegisterScreen(QStringLiteral("Tt_price_cl"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_price_cl>(a.mode > 0 ? a.mode : int(PriceStrategyPickerMode::GoodsPrice), p);

@@ -344,3 +344,63 @@ TEST_F(GridTest, ExcelExportCutsOverlongCellsAndSaysWhich)
     EXPECT_EQ(msgs.count(), 0);
     EXPECT_TRUE(QString::fromUtf8(readAll(txt)).contains(longMemo));
 }
+
+namespace {
+
+// 1,000 rows (goodsid = row + 1, total = 1) that count the pages asked for.
+class CountingSource : public GridRowSource {
+public:
+    QStringList fields() const override { return {QStringLiteral("goodsid"), QStringLiteral("company"), QStringLiteral("total")}; }
+    int count() const override { return 1000; }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        fetches << first;
+        if (failing)
+            throw std::runtime_error("gone");
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({i + 1, QStringLiteral("商品%1").arg(i + 1), 1.0});
+        return rows;
+    }
+    mutable QVector<int> fetches;
+    bool failing = false;
+};
+
+}  // namespace
+
+TEST_F(GridTest, RowsFromASourceComeAPageAtATimeWhenAsked)
+{
+    auto source = std::make_shared<CountingSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+                     {QStringLiteral("品牌/品名"), QStringLiteral("company"), 100}});
+    grid.setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("company")}});
+    grid.setRowSource(source);
+    EXPECT_EQ(grid.rowCount(), 1000);
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("记录:1000"));  // a count reads no row
+    EXPECT_TRUE(source->fetches.isEmpty());                      // nothing shown, nothing read
+    source->fetches.clear();
+    EXPECT_EQ(grid.rows()->text(700, 1), QStringLiteral("商品701"));
+    EXPECT_EQ(grid.rows()->value(701, QStringLiteral("GOODSID")).toInt(), 702);
+    EXPECT_EQ(source->fetches, QVector<int>{640});  // one page, asked once
+    grid.setCurrentRowIndex(5);
+    EXPECT_EQ(grid.currentValue(QStringLiteral("goodsid")).toInt(), 6);
+
+    // A sort reads every row and then holds them itself.
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(grid.rows()->text(0, 1), QStringLiteral("商品1000"));
+    source->fetches.clear();
+    EXPECT_EQ(grid.rows()->text(999, 1), QStringLiteral("商品1"));
+    EXPECT_TRUE(source->fetches.isEmpty());
+    grid.sortByColumn(-1, Qt::AscendingOrder);
+
+    // Rows that cannot be read stay empty; nothing is thrown at the view.
+    auto broken = std::make_shared<CountingSource>();
+    broken->failing = true;
+    grid.setRowSource(broken);
+    EXPECT_EQ(grid.rows()->text(3, 1), QString());
+    EXPECT_EQ(grid.rowCount(), 1000);
+    // Plain rows end the source.
+    grid.setRows({QStringLiteral("goodsid")}, {{1}});
+    EXPECT_EQ(grid.rowCount(), 1);
+}

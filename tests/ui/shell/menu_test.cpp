@@ -6,6 +6,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
+#include "ui/masterdata/f_goods_info.h"
 #include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/screens.h"
@@ -182,6 +183,8 @@ TEST_F(MenuTest, RightCheckBeforeEveryScreen)
             modes << s->mode;
         else if (auto* import = qobject_cast<Tt_qcdr*>(&d))
             modes << int(import->mode());
+        else if (auto* goods = qobject_cast<Tt_goods_info*>(&d))
+            modes << int(goods->mode());
         return int(QDialog::Rejected);
     });
 

@@ -1,0 +1,433 @@
+#include "ui/masterdata/f_goods_info.h"
+
+#include "core/data/db.h"
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/goods.h"
+#include "core/masterdata/pricestrategy.h"
+#include "ui/kit/codetree.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/rightcheck.h"
+#include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
+#include "ui/masterdata/f_goods_price.h"
+#include "ui/masterdata/f_goods_wh.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QString kKey = QStringLiteral("GOODSINFOCHAXUN");
+const QString kCheck = QStringLiteral("√;√; ");
+
+// The goods of a list, read a page at a time as the grid shows them.
+class GoodsRowSource : public GridRowSource {
+public:
+    explicit GoodsRowSource(QVector<int> ids) : m_ids(std::move(ids)) {}
+    QStringList fields() const override { return GoodsRowFields(); }
+    int count() const override { return int(m_ids.size()); }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override { return GoodsRows(Db::main(), m_ids.mid(first, n)); }
+
+private:
+    QVector<int> m_ids;
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+Tt_goods_info::Tt_goods_info(const GoodsPickRequest& request, QWidget* parent) : Tt_base_1(parent), m_request(request)
+{
+    build();
+}
+
+Tt_goods_info::Tt_goods_info(GoodsPickerMode mode, QWidget* parent) : Tt_base_1(parent)
+{
+    m_request.mode = mode;
+    build();
+}
+
+void Tt_goods_info::build()
+{
+    setObjectName(QStringLiteral("t_goods_info"));
+    setWindowTitle(QStringLiteral("商品信息"));
+    resize(1000, 600);
+
+    // Title and its buttons.
+    m_cxlbl5 = named(new QLabel(QStringLiteral("商品信息"), this), "cxlbl5");
+    QFont tf = m_cxlbl5->font();
+    tf.setPixelSize(21);
+    tf.setBold(true);
+    m_cxlbl5->setFont(tf);
+    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
+    m_pm1 = named(new QMenu(this), "pm1");
+    AddReportTemplateMenu(m_pm1, QStringLiteral("商品信息表"), [this] { return GridRows(*m_grid); }, this,
+                          QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("商品信息"));
+    auto* title = ButtonBar(this, {{"btn14", QStringLiteral("导出"), nullptr, [this] { ExportGridWithDialog(*m_grid, this); }},
+                                   {"btn13", QStringLiteral("打印"), nullptr, [this] { m_pm1->popup(QCursor::pos()); }},
+                                   {"btn12", QStringLiteral("计算"), nullptr, [] { StartCalculator(); }},
+                                   {"btn10", QStringLiteral("帮助"), nullptr, [] { OpenHelp(); }}});
+    title->insertWidget(0, m_cxlbl5);
+
+    // Class tree with its panel and the bar that shows the panel.
+    auto* treeSide = named(new QWidget(this), "pnlTree");
+    m_tree = new CodeTreeEditor(treeSide);
+    m_tree->setObjectName(QStringLiteral("codetree"));
+    m_tree->setTable(CodeTable::GoodsClasses);
+    m_tree->setLabels(QStringLiteral("分类名称"), QStringLiteral("上级分类"), QStringLiteral("备注"));
+    m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
+    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
+    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
+    m_pnl7 = named(new QWidget(treeSide), "pnl7");
+    auto* bar = ButtonBar(m_pnl7, {{"btn11", QStringLiteral("分类操作"), nullptr,
+                                    [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); }}});
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_pnl7->setLayout(bar);
+    auto* treeLayout = new QVBoxLayout(treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_tree, 1);
+    treeLayout->addWidget(m_pnl7);
+    treeSide->setMaximumWidth(220);
+
+    // The goods.
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setColumns({
+        {QStringLiteral("分类"), QStringLiteral("class"), 80},
+        {QStringLiteral("自编码"), QStringLiteral("zbtm"), 70},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 60},
+        {QStringLiteral("上限"), QStringLiteral("kcsx"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("下限"), QStringLiteral("kcxx"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("积分"), QStringLiteral("dpjfqy"), 36, kCheck, false, Qt::AlignCenter},
+        {QStringLiteral("禁入"), QStringLiteral("spjr"), 36, kCheck, false, Qt::AlignCenter},
+        {QStringLiteral("禁销"), QStringLiteral("spjx"), 36, kCheck, false, Qt::AlignCenter},
+        {QStringLiteral("负库存"), QStringLiteral("fkc"), 44, kCheck, false, Qt::AlignCenter},
+        {QStringLiteral("参考进价"), QStringLiteral("ckjj"), 64, QStringLiteral("0.00")},
+        {QStringLiteral("参考售价"), QStringLiteral("cksj"), 64, QStringLiteral("0.00")},
+        {QStringLiteral("货架编号"), QStringLiteral("gtbh"), 64},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+    });
+    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("class")}});
+    m_lbl1 = named(new QLabel(this), "lbl1");
+    m_lbl1->setStyleSheet(QStringLiteral("color: blue;"));
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(m_grid, 1);
+    middle->addWidget(m_lbl1);
+
+    // Buttons on the right.
+    auto* right = new QVBoxLayout;
+    const std::pair<const char*, QString> names[] = {
+        {"btn5", QStringLiteral("新增")},     {"btn6", QStringLiteral("修改")},     {"btn7", QStringLiteral("删除")},
+        {"btn1", QStringLiteral("复制")},     {"btn2", QStringLiteral("价格维护")}, {"btn21", QStringLiteral("商品选择")},
+        {"btn3", QStringLiteral("价格一览")}, {"btn4", QStringLiteral("库存分布")}, {"btn15", QStringLiteral("库存信息")}};
+    const std::function<void()> actions[] = {[this] { btn5Click(); }, [this] { btn6Click(); },  [this] { btn7Click(); },
+                                              [this] { btn1Click(); }, [this] { btn2Click(); },  [this] { pick(); },
+                                              [this] { btn3Click(); }, [this] { btn4Click(); }, [this] { btn15Click(); }};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        QPushButton* b = button(this, names[i].first, names[i].second);
+        OnClick(b, actions[i]);
+        right->addWidget(b);
+        if (i == 5)
+            m_btn21 = b;
+        else if (i == 6)
+            m_btn3 = b;
+        else if (i == 7)
+            m_btn4 = b;
+    }
+    right->addStretch();
+
+    // Search bar.
+    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_cbb2->addItems(GoodsSearchModes());
+    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_rb1->setChecked(true);
+    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
+    btn8->setToolTip(QStringLiteral("模糊查询"));
+    OnClick(btn8, [this] { btn8Click(); });
+    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    connect(btn9, &QPushButton::clicked, this, &QDialog::close);
+    auto* search = new QHBoxLayout;
+    search->addWidget(btn9);
+    search->addWidget(m_cbb2);
+    search->addWidget(m_rb1);
+    search->addWidget(m_rb2);
+    search->addWidget(new QLabel(QStringLiteral("编码"), this));
+    search->addWidget(m_cxtxtdt1, 1);
+    search->addWidget(btn8);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(treeSide);
+    body->addLayout(middle, 1);
+    body->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(title);
+    layout->addLayout(body, 1);
+    layout->addLayout(search);
+
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(GoodsSearch::Id));
+    connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& n) { Guarded(this, [this, n] { filterClass(n); }); });
+    connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { opening(); });
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
+    connect(m_grid, &Grid::currentRowChanged, this, [this] { showStockLine(); });
+}
+
+void Tt_goods_info::FormShow()
+{
+    opening();
+}
+
+void Tt_goods_info::opening()
+{
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(GoodsSearch::Id), true);
+    m_tree->rebuild();
+    m_tree->panel()->setVisible(false);
+    // Screens of later areas: their buttons work once the screen is built.
+    m_btn3->setEnabled(ScreenRegistered(QStringLiteral("Tt_goods_price_detail")));
+    m_btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_fb")));
+
+    const bool picker = IsGoodsPicker(m_request.mode);
+    m_cxlbl5->setText(picker ? QStringLiteral("商品选择") : QStringLiteral("商品信息"));
+    m_btn21->setVisible(picker);
+    m_pnl7->setVisible(!picker);
+    try {
+        if (!picker) {
+            showIds(AllGoodsIds(Db::main()));
+            m_cxtxtdt1->setFocus();
+            return;
+        }
+        QString codeBox;
+        const std::optional<QVector<int>> found = OpenerGoodsIds(Db::main(), m_request, &codeBox);
+        if (!codeBox.isNull())
+            m_outcome.codeBox = codeBox;
+        showIds(found ? *found : AllGoodsIds(Db::main()));
+    } catch (const std::exception& e) {
+        showIds({});
+        ShowError(e, this);
+    }
+    m_grid->setFocus();
+}
+
+void Tt_goods_info::showIds(const QVector<int>& ids, int focusId)
+{
+    m_ids = ids;
+    m_grid->setRowSource(std::make_shared<GoodsRowSource>(ids));
+    if (focusId > 0) {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), focusId);
+        if (at != ids.end() && *at == focusId)
+            m_grid->setCurrentRowIndex(int(at - ids.begin()));
+    }
+    showStockLine();
+}
+
+void Tt_goods_info::reload(int focusId)
+{
+    showIds(m_ids, focusId);
+}
+
+bool Tt_goods_info::listEmpty() const
+{
+    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
+}
+
+int Tt_goods_info::currentId() const
+{
+    return m_grid->currentValue(QStringLiteral("goodsid")).toInt();
+}
+
+QString Tt_goods_info::currentGoods() const
+{
+    return m_grid->currentValue(QStringLiteral("goods")).toString();
+}
+
+bool Tt_goods_info::maintenanceAllowed()
+{
+    // The menu entry checked 商品信息 before the list opened; a picker checks it here.
+    if (!IsGoodsPicker(m_request.mode))
+        return true;
+    return RightCheck(QStringLiteral("商品信息"), RefusalWording::A, this);
+}
+
+void Tt_goods_info::btn8Click()
+{
+    QVector<int> found;
+    try {
+        found = SearchGoodsIds(Db::main(), GoodsSearch(m_cbb2->currentIndex()), m_rb1->isChecked(), m_cxtxtdt1->text());
+    } catch (...) {
+        showIds({});
+        throw;
+    }
+    showIds(found);
+}
+
+void Tt_goods_info::filterClass(const QString& cls)
+{
+    showIds(GoodsIdsOfClass(Db::main(), cls));
+}
+
+void Tt_goods_info::btn15Click()
+{
+    showIds(GoodsIdsInStock(Db::main()));
+}
+
+void Tt_goods_info::showStockLine()
+{
+    if (listEmpty()) {
+        m_lbl1->clear();
+        return;
+    }
+    try {
+        m_lbl1->setText(GoodsStockLine(Db::main(), currentId(), currentGoods()));
+    } catch (const std::exception&) {
+        m_lbl1->clear();
+    }
+}
+
+void Tt_goods_info::pick()
+{
+    if (!IsGoodsPicker(m_request.mode) || listEmpty())
+        return;
+    const int id = currentId();
+    if (const std::optional<QString> refusal = GoodsPickRefusal(Db::main(), m_request.mode, id)) {
+        ShowMessage(*refusal, this);
+        return;
+    }
+    m_outcome.choice = ResolveGoodsPick(Db::main(), m_request, id);
+    accept();
+}
+
+void Tt_goods_info::openEditor(int editMode, int goodsid)
+{
+    const GoodsEditMode mode = GoodsEditMode(editMode);
+    Tt_goods_wh f(mode, goodsid, this);
+    OpenModal(f);
+    if (!f.lastSaved())
+        return;
+    // A new goods (or copy) is shown among all goods; a changed one where it was.
+    if (mode == GoodsEditMode::Modify)
+        reload(*f.lastSaved());
+    else
+        showIds(AllGoodsIds(Db::main()), *f.lastSaved());
+}
+
+void Tt_goods_info::btn5Click()
+{
+    if (maintenanceAllowed())
+        openEditor(int(GoodsEditMode::New), 0);
+}
+
+void Tt_goods_info::btn6Click()
+{
+    if (!listEmpty() && maintenanceAllowed())
+        openEditor(int(GoodsEditMode::Modify), currentId());
+}
+
+void Tt_goods_info::btn1Click()
+{
+    if (!listEmpty() && maintenanceAllowed())
+        openEditor(int(GoodsEditMode::Copy), currentId());
+}
+
+void Tt_goods_info::btn7Click()
+{
+    if (listEmpty() || !maintenanceAllowed())
+        return;
+    const int id = currentId();
+    const QString goods = currentGoods();
+    const int row = m_grid->currentRowIndex();
+    if (Msg(DeleteGoodsQuestion(goods), QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    const QStringList left = GoodsLeftovers(Db::main(), id);
+    if (!left.isEmpty()
+        && Msg(GoodsLeftoverQuestion(goods, left), QStringLiteral("小提示"), QMessageBox::Warning,
+               QMessageBox::Yes | QMessageBox::No, this)
+               != QMessageBox::Yes)
+        return;
+    DeleteGoods(Db::main(), id);
+    m_ids.removeAll(id);
+    reload();
+    m_grid->setCurrentRowIndex(std::min(row, m_grid->rowCount() - 1));
+}
+
+void Tt_goods_info::btn2Click()
+{
+    if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
+        return;
+    Tt_goods_price f(GoodsPriceListMode::GoodsList, currentId(), m_grid->currentValue(QStringLiteral("company")).toString(), this);
+    OpenModal(f);
+}
+
+void Tt_goods_info::btn3Click()
+{
+    RunScreenEntry(QStringLiteral("N516Click"), this);
+}
+
+void Tt_goods_info::btn4Click()
+{
+    if (listEmpty() || !RightCheck(QStringLiteral("库存分布"), RefusalWording::A, this))
+        return;
+    ScreenArgs args;
+    args.mode = 4;
+    args.key = currentId();
+    if (const std::unique_ptr<QDialog> f = CreateScreen(QStringLiteral("Tt_store_fb"), this, args))
+        OpenModal(*f);
+}
+
+bool Tt_goods_info::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    QWidget* f = focusWidget();
+    if (f == m_cxtxtdt1) {
+        Guarded(this, [this] { btn8Click(); });
+        return true;
+    }
+    if (f == m_grid) {
+        if (IsGoodsPicker(m_request.mode))
+            Guarded(this, [this] { pick(); });
+        else
+            m_cxtxtdt1->setFocus();
+        return true;
+    }
+    return false;
+}
+
+GoodsPickOutcome PickGoods(const GoodsPickRequest& request, QWidget* opener)
+{
+    Tt_goods_info f(request, opener);
+    OpenModal(f);
+    return f.outcome();
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,109 @@
+#pragma once
+// Tt_goods_info: the goods list (mode 2, menu 商品信息) and the goods picker of the document
+// screens (every other GoodsPickerMode). The opener hands over what its boxes hold and reads
+// the choice back after the picker closed:
+//
+//     GoodsPickRequest r;
+//     r.mode = GoodsPickerMode::SaleTh;
+//     r.searchIndex = cbb1->currentIndex();   // its search mode
+//     r.code = cxtxtdt1->text();              // its goods code box
+//     r.priceStrategy = cbb2->text();         // modes 5, 8; the warehouse (7, 11); cost rule (11)
+//     const GoodsPickOutcome o = PickGoods(r, this);
+//     if (o.codeBox) cxtxtdt1->setText(*o.codeBox);
+//     if (o.choice) { lbl->setText(o.choice->progressText); lbl->show(); pendingId = o.choice->goodsid;
+//                     price->setText(o.choice->price.value_or(price->text()));
+//                     qty->setText(o.choice->quantity); qty->selectAll(); qty->setFocus(); }
+//
+// The class tree on the left filters the list by a class and every class below it; its
+// panel (分类操作, list only) keeps the classes. In picker modes the editing buttons need the
+// right 商品信息 as the menu entry does.
+
+#include "core/masterdata/goodslist.h"
+#include "ui/kit/f_base_1.h"
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace syt::ui {
+
+class CodeTreeEditor;
+class Grid;
+
+// What a picker hands back: the chosen goods, and the text the opener's code box is to
+// read (the picker's opening sets it to "0" in some modes), each none when not given.
+struct GoodsPickOutcome {
+    std::optional<GoodsChoice> choice;
+    std::optional<QString> codeBox;
+};
+
+class Tt_goods_info : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_goods_info(const GoodsPickRequest& request, QWidget* parent = nullptr);
+    explicit Tt_goods_info(GoodsPickerMode mode, QWidget* parent = nullptr);
+
+    GoodsPickerMode mode() const { return m_request.mode; }
+    GoodsPickOutcome outcome() const { return m_outcome; }
+
+    // The operations of the buttons, as a click runs them.
+    void btn8Click();   // search
+    void pick();        // 商品选择, double click, Enter in the grid
+    void btn5Click();   // 新增
+    void btn6Click();   // 修改
+    void btn1Click();   // 复制
+    void btn7Click();   // 删除
+    void btn2Click();   // 价格维护
+    void btn3Click();   // 价格一览
+    void btn4Click();   // 库存分布
+    void btn15Click();  // 库存信息
+    void filterClass(const QString& cls);
+    void showStockLine();
+
+    Grid* grid() const { return m_grid; }
+    CodeTreeEditor* classes() const { return m_tree; }
+    QMenu* printMenu() const { return m_pm1; }
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    void build();
+    void opening();
+    void showIds(const QVector<int>& ids, int focusId = 0);
+    void reload(int focusId = 0);
+    void openEditor(int editMode, int goodsid);
+    bool maintenanceAllowed();
+    bool listEmpty() const;
+    int currentId() const;
+    QString currentGoods() const;
+
+    GoodsPickRequest m_request;
+    GoodsPickOutcome m_outcome;
+    QVector<int> m_ids;  // what the list shows
+
+    QLabel* m_cxlbl5 = nullptr;
+    QWidget* m_pnl7 = nullptr;
+    CodeTreeEditor* m_tree = nullptr;
+    Grid* m_grid = nullptr;
+    QLabel* m_lbl1 = nullptr;
+    QComboBox* m_cbb2 = nullptr;
+    QRadioButton* m_rb1 = nullptr;
+    QRadioButton* m_rb2 = nullptr;
+    QLineEdit* m_cxtxtdt1 = nullptr;
+    QPushButton* m_btn21 = nullptr;
+    QPushButton* m_btn3 = nullptr;
+    QPushButton* m_btn4 = nullptr;
+    QMenu* m_pm1 = nullptr;
+};
+
+// Opens the picker for the request and returns what it hands back.
+GoodsPickOutcome PickGoods(const GoodsPickRequest& request, QWidget* opener);
+
+}  // namespace syt::ui
