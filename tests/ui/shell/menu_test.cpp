@@ -312,11 +312,11 @@ TEST_F(MenuTest, ChangingTheOperatorAsksFirst)
 
 TEST_F(MenuTest, ErrorsOfAScreenAreShownAndTheWindowGoesOn)
 {
+    build();  // registers the built screens; the failing one replaces the goods list after it
     RegisterScreen(QStringLiteral("Tt_goods_info"), [](QWidget*, const ScreenArgs&) -> std::unique_ptr<QDialog> {
         throw DbError(QStringLiteral("no such table: t_goods_info"));
     });
     stubs << QStringLiteral("Tt_goods_info");
-    build();
     loginAs(1, "系统管理员");
     MsgCapture msgs;
     OpenCapture opened;
