@@ -149,7 +149,27 @@ std::optional<LoadedGoods> LoadGoods(Db& db, int goodsid)
     g.photo.flag = q.str(QStringLiteral("jpgbs")).trimmed();
     e.retail = priceText(db, goodsid, RetailPriceName());
     e.member = priceText(db, goodsid, MemberPriceName());
+    GoodsEntry& x = g.exact;
+    x = e;
+    x.kcsx = FloatToStr(q.dbl(QStringLiteral("kcsx")));
+    x.kcxx = FloatToStr(q.dbl(QStringLiteral("kcxx")));
+    x.ckjj = FloatToStr(q.dbl(QStringLiteral("ckjj")));
+    x.cksj = FloatToStr(q.dbl(QStringLiteral("cksj")));
+    x.jjtc = FloatToStr(q.dbl(QStringLiteral("jjtc")));
+    x.retail = FloatToStr(PriceOf(db, goodsid, RetailPriceName()).value_or(0));
+    x.member = FloatToStr(PriceOf(db, goodsid, MemberPriceName()).value_or(0));
     return g;
+}
+
+GoodsEntry KeepUntouchedNumbers(GoodsEntry boxes, const LoadedGoods& loaded)
+{
+    QString GoodsEntry::* const numbers[] = {&GoodsEntry::kcsx, &GoodsEntry::kcxx,  &GoodsEntry::ckjj, &GoodsEntry::cksj,
+                                             &GoodsEntry::jjtc, &GoodsEntry::retail, &GoodsEntry::member};
+    for (const auto field : numbers) {
+        if ((boxes.*field).trimmed() == (loaded.entry.*field).trimmed())
+            boxes.*field = loaded.exact.*field;
+    }
+    return boxes;
 }
 
 std::optional<GoodsEntry> LoadGoodsStaging(Db& db, int id, GoodsEntry boxes)

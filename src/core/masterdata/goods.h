@@ -56,10 +56,15 @@ struct GoodsPhoto {
 struct LoadedGoods {
     int goodsid = 0;
     GoodsEntry entry;
+    GoodsEntry exact;  // the number boxes with the numbers as stored
     GoodsPhoto photo;
 };
 // Throws DbError; none when there is no such goods.
 std::optional<LoadedGoods> LoadGoods(Db& db, int goodsid);
+// The boxes to save: a number box still showing what was loaded keeps the stored number,
+// so a save never rounds a price or limit that nobody changed to the two decimals shown.
+GoodsEntry KeepUntouchedNumbers(GoodsEntry boxes, const LoadedGoods& loaded);
+
 // The goods import's staging row (t_goods_dr.ID) over the boxes as mode 6 shows it: its
 // texts, limits, commission, points and prices; conversion, flags, reference prices and
 // photo are left as the boxes hold them.

@@ -314,6 +314,7 @@ void Tt_goods_wh::FormShow()
             const std::optional<LoadedGoods> g = LoadGoods(Db::main(), m_key);
             if (!g)
                 throw Error(QStringLiteral("该商品已不存在"));
+            m_goods = g;
             fill(g->entry);
             if (m_mode == GoodsEditMode::Modify)
                 m_cxtxtdt9->setText(QString::number(g->goodsid));
@@ -426,7 +427,7 @@ void Tt_goods_wh::btn1Click()
     GoodsSave r;
     {
         WaitGuard wait(QStringLiteral("正在保存数据！请稍候..."));
-        r = SaveGoods(Db::main(), m_mode, m_key, entry(), jpeg);
+        r = SaveGoods(Db::main(), m_mode, m_key, m_goods ? KeepUntouchedNumbers(entry(), *m_goods) : entry(), jpeg);
     }
     if (r.status != GoodsSave::UnitClash && m_mode != GoodsEditMode::ImportRow)
         setWindowTitle(savedCaptionOf(m_mode));

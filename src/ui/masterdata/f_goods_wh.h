@@ -91,6 +91,7 @@ private:
     bool m_shown = false;
     bool m_loaded = true;
     std::optional<int> m_lastSaved;
+    std::optional<LoadedGoods> m_goods;  // the goods of modes 2 and 3 as loaded
     Photo m_photo;
     QString m_photoNote;  // shown in the photo box when a stored picture cannot be read
     std::unique_ptr<Camera> m_camera;

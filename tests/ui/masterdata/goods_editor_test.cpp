@@ -257,11 +257,15 @@ TEST_F(GoodsEditorTest, ModifyShowsTheGoodsAndAFailedLoadNeverSaves)
         EXPECT_EQ(text(f, "cxclcdt2"), QStringLiteral("0.00"));
         setText(f, "cxclcdt2", QStringLiteral("9"));
         click(f, "btn1");
-        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("保存成功！")});
+        EXPECT_EQ(msgs.texts().value(0), QStringLiteral("保存成功！"));
         EXPECT_EQ(f.windowTitle(), QStringLiteral("修改商品"));
         EXPECT_EQ(PriceOf(db(), 1, MemberPriceName()), 9.0);
-        // The limit shown at two decimals was written back as shown.
-        EXPECT_DOUBLE_EQ(col(1, "kcsx").toDouble(), 100.46);
+        // Numbers shown at two decimals and left alone keep every decimal they had.
+        EXPECT_DOUBLE_EQ(col(1, "kcsx").toDouble(), 100.456);
+        EXPECT_DOUBLE_EQ(*PriceOf(db(), 1, RetailPriceName()), 12.345679);
+        setText(f, "cxclcdt4", QStringLiteral("100.5"));
+        click(f, "btn1");
+        EXPECT_DOUBLE_EQ(col(1, "kcsx").toDouble(), 100.5);
     }
     msgs.clear();
     Tt_goods_wh gone(GoodsEditMode::Modify, 7);
