@@ -1,0 +1,52 @@
+#include "core/documents/purchase_receipt.h"
+
+#include "core/documents/stock.h"
+#include "core/shell/keys.h"
+
+namespace syt::documents {
+
+const TradeKind& PurchaseReceiptKind()
+{
+    static const TradeKind kind = [] {
+        TradeKind k;
+        k.table = WorkTable::BuyRk;
+        k.ywlx = ywlx::PurchaseReceipt();
+        k.sign = 1;
+        k.money = {finance::Side::Payable, finance::Direction::Out, szxm::PurchasePayment()};
+        k.waitText = QStringLiteral("正在处理入库商品：%1，请稍候...");
+        k.partnerRefusal = QStringLiteral("请选择有效【供货单位】");
+        k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
+        k.warehouseRefusal = QStringLiteral("请选择有效【存放仓库】");
+        k.amountRefusal = QStringLiteral("结算金额大于入库金额,请重新收入");
+        return k;
+    }();
+    return kind;
+}
+
+qint64 PostPurchaseReceipt(Db& db, const DocumentEntry& entry, const LineProgress& progress)
+{
+    return PostTradeDocument(
+        db, PurchaseReceiptKind(), entry,
+        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
+            const int goodsid = line.work.goodsid;
+            const double q = line.work.total;
+            const double a = line.work.amount;
+            const double p = line.work.price;
+            const int n = NextPackNo(d, goodsid);
+            const StockRow stock = StockInUpdate(d, StockKey::Goods(goodsid), q, a, p);
+            StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Purchase, q, a, q, a);
+            BillLine bill = frame.line(goodsid);
+            bill.price = p;
+            bill.total = q;
+            bill.amount = a;
+            bill.store = line.store;
+            bill.bz = line.goods.bz;
+            BillLineWrite(d, bill);
+            PurchasePriceUpdate(d, goodsid, n, p, AverageCost(stock.amount, stock.total));
+            return a;
+        },
+        progress);
+}
+
+}  // namespace syt::documents

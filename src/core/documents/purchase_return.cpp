@@ -1,0 +1,56 @@
+#include "core/documents/purchase_return.h"
+
+#include "core/documents/stock.h"
+#include "core/shell/keys.h"
+
+namespace syt::documents {
+
+const TradeKind& PurchaseReturnKind()
+{
+    static const TradeKind kind = [] {
+        TradeKind k;
+        k.table = WorkTable::BuyTh;
+        k.ywlx = ywlx::PurchaseReturn();
+        k.sign = -1;
+        k.money = {finance::Side::Payable, finance::Direction::In, szxm::PurchaseRefund()};
+        k.waitText = QStringLiteral("正在处理退货商品：%1，请稍候...");
+        k.partnerRefusal = QStringLiteral("请选择有效【退回单位】");
+        k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
+        k.warehouseRefusal = QStringLiteral("请选择有效【存放仓库】");
+        k.amountRefusal = QStringLiteral("结算金额大于退货金额,请重新收入");
+        return k;
+    }();
+    return kind;
+}
+
+qint64 PostPurchaseReturn(Db& db, const DocumentEntry& entry, const LineProgress& progress)
+{
+    return PostTradeDocument(
+        db, PurchaseReturnKind(), entry,
+        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
+            const int goodsid = line.work.goodsid;
+            const double q = line.work.total;
+            const double a = line.work.amount;
+            const double p = line.work.price;
+            const int r = NextPackReturnNo(d, goodsid);
+            const int k = NextPackNo(d, goodsid);
+            // The cost record takes the goods' stored price after the issue (the line price
+            // when the row was just created).
+            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
+            StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Purchase, -q, -a, -q, -a);
+            BillLine bill = frame.line(goodsid);
+            bill.price = p;
+            bill.total = -q;
+            bill.amount = -a;
+            bill.store = line.store;
+            bill.bz = line.goods.bz;
+            BillLineWrite(d, bill);
+            PackNoUpdate(d, goodsid, k, c);
+            PackReturnNoUpdate(d, goodsid, r, c);
+            return a;
+        },
+        progress);
+}
+
+}  // namespace syt::documents

@@ -1,0 +1,56 @@
+#include "core/documents/worktable.h"
+
+#include "core/util/numbers.h"
+
+namespace syt::documents {
+
+qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
+{
+    const QString name = WorkTableName(table);
+    Query g(db, QStringLiteral("select goods, spec, unit, jj, cc, company, color, bz from t_goods_info where goodsid=:a"));
+    g.bind(QStringLiteral(":a"), l.goodsid).exec();
+    if (!g.next())
+        return 0;
+    Params p{{QStringLiteral(":goodsid"), l.goodsid},
+             {QStringLiteral(":goods"), g.str(QStringLiteral("goods"))},
+             {QStringLiteral(":spec"), g.str(QStringLiteral("spec"))},
+             {QStringLiteral(":unit"), g.str(QStringLiteral("unit"))},
+             {QStringLiteral(":jj"), l.copySize ? g.value(QStringLiteral("jj")) : QVariant()},
+             {QStringLiteral(":cc"), l.copySize ? g.value(QStringLiteral("cc")) : QVariant()},
+             {QStringLiteral(":company"), g.str(QStringLiteral("company"))},
+             {QStringLiteral(":color"), g.str(QStringLiteral("color"))},
+             {QStringLiteral(":store"), l.store},
+             {QStringLiteral(":total"), Round6(l.quantity)},
+             {QStringLiteral(":bz"), l.goodsRemark ? g.str(QStringLiteral("bz")) : QString(QLatin1String(""))}};
+    if (WorkTableHasPrice(table)) {
+        p.append({QStringLiteral(":price"), Round6(l.price)});
+        p.append({QStringLiteral(":amount"), Round6(l.quantity * l.price)});
+        db.exec(QStringLiteral("insert into %1(goodsid,goods,spec,unit,jj,cc,company,color,store,price,total,amount,bz) "
+                               "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:color,:store,:price,:total,:amount,:bz)")
+                    .arg(name),
+                p);
+    } else {
+        db.exec(QStringLiteral("insert into %1(goodsid,goods,spec,unit,jj,cc,company,color,store,total,bz) "
+                               "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:color,:store,:total,:bz)")
+                    .arg(name),
+                p);
+    }
+    return db.lastInsertId();
+}
+
+void DeleteWorkLine(Db& db, WorkTable table, qint64 id)
+{
+    db.exec(QStringLiteral("delete from %1 where ID=:id").arg(WorkTableName(table)), {{QStringLiteral(":id"), id}});
+}
+
+void VoidWorkTable(Db& db, WorkTable table)
+{
+    db.exec(QStringLiteral("delete from %1").arg(WorkTableName(table)));
+}
+
+int WorkLineCount(Db& db, WorkTable table)
+{
+    return db.scalar(QStringLiteral("select count(*) from %1").arg(WorkTableName(table))).toInt();
+}
+
+}  // namespace syt::documents

@@ -1,0 +1,28 @@
+#pragma once
+// Unposted lines: each document screen keeps its lines in its own work table, stored at
+// once, so that an unfinished document survives closing the screen and a restart.
+
+#include "core/data/db.h"
+#include "core/documents/kinds.h"
+
+#include <QString>
+
+namespace syt::documents {
+
+struct NewWorkLine {
+    int goodsid = 0;
+    QString store;            // the line's warehouse, may be empty
+    double price = 0;         // as typed; stored through "%.6f"
+    double quantity = 0;      // as typed; stored through "%.6f"
+    bool copySize = true;     // jj and cc from the goods (the sales delivery leaves them empty)
+    bool goodsRemark = false; // bz from the goods record instead of empty
+};
+// Appends a line with the goods' texts: price Round6(price), total Round6(quantity), amount
+// Round6(quantity x price). Returns the new row's ID, 0 when the goods does not exist.
+qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& line);
+void DeleteWorkLine(Db& db, WorkTable table, qint64 id);
+// Empties the work table (作废).
+void VoidWorkTable(Db& db, WorkTable table);
+int WorkLineCount(Db& db, WorkTable table);
+
+}  // namespace syt::documents

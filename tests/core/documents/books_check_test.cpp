@@ -1,0 +1,43 @@
+// The books check finds each kind of disagreement a broken posting could leave.
+#include "core/documents/purchase_receipt.h"
+#include "posting_fixture.h"
+
+using namespace syt;
+using namespace syt::documents;
+using namespace syt::test;
+
+class BooksCheckTest : public PostingTest {};
+
+TEST_F(BooksCheckTest, FindsEachFault)
+{
+    line(WorkTable::BuyRk, goodsA, 10, 50);
+    line(WorkTable::BuyRk, goodsB, 20, 25, QStringLiteral("二号仓"));
+    PostPurchaseReceipt(db(), entry(QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("工商银行")));
+    ASSERT_TRUE(BooksBalance(db()));
+
+    const struct {
+        const char* tamper;
+        const char* fault;
+    } cases[] = {
+        {"update t_stock set total=total+1 where goodsid=1", "商品1库存数量"},
+        {"update t_store set amount=amount+0.01 where store='二号仓'", "库存金额"},
+        {"delete from t_store where store='一号仓'", "仓库库存缺少一行"},
+        {"delete from t_bill_detail where goodsid=2", "表头金额"},
+        {"delete from t_bill_detail", "没有明细"},
+        {"delete from t_bill_header", "有明细没有表头"},
+        {"update t_bill_header set ywlx='神秘单据'", "不认识单据类型"},
+        {"update t_company_info set yfwjs=yfwjs-1", "应付未结算"},
+        {"update t_yfjs_detail set wjs=wjs-1", "未结票据1的wjs"},
+        {"update t_yh_detail set amount=amount-300 where yhname='工商银行'", "账户工商银行余额"},
+        {"insert into t_sz_detail(bseqid) values(77)", "t_sz_detail有单据77的记录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tamper);
+        Transaction t(db());
+        db().exec(QString::fromUtf8(c.tamper));
+        const QStringList faults = CheckBooks(db());
+        EXPECT_TRUE(faults.join(u'\n').contains(QString::fromUtf8(c.fault))) << faults.join(u'\n').toStdString();
+        t.rollback();
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}

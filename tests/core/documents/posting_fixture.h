@@ -1,0 +1,80 @@
+#pragma once
+// A shop with two warehouses, two goods, a supplier, a handler and a bank account, the
+// operator logged in and the posting clock fixed.
+
+#include "core/documents/posting.h"
+#include "core/documents/worktable.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+
+namespace syt::test {
+
+class PostingTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        clock = std::make_unique<ScopedHook<documents::PostingClock>>(&documents::SetPostingClock,
+                                                                      [this] { return now; });
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        AddWarehouse(db(), QStringLiteral("二号仓"));
+        GoodsSpec a;
+        a.company = QStringLiteral("抛光砖");
+        a.bz = QStringLiteral("易碎");
+        goodsA = AddGoods(db(), a);
+        GoodsSpec b;
+        b.company = QStringLiteral("釉面砖");
+        b.unit = QStringLiteral("片");
+        goodsB = AddGoods(db(), b);
+        supplier = AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        handler = AddEmployee(db(), QStringLiteral("张三"));
+        AddAccount(db(), QStringLiteral("工商银行"), 5000);
+        Session::current().userid = 1;
+        Session::current().name = QStringLiteral("系统管理员");
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        ShopTest::TearDown();
+    }
+
+    void line(documents::WorkTable table, int goodsid, double qty, double price, const QString& store = QString())
+    {
+        documents::NewWorkLine l;
+        l.goodsid = goodsid;
+        l.quantity = qty;
+        l.price = price;
+        l.store = store;
+        ASSERT_GT(documents::AddWorkLine(db(), table, l), 0);
+    }
+
+    documents::DocumentEntry entry(const QString& settled = QStringLiteral("0"), const QString& discount = QStringLiteral("0"),
+                                   const QString& account = QString(), const QString& warehouse = QStringLiteral("一号仓"))
+    {
+        documents::DocumentEntry e;
+        e.partner = QStringLiteral("华南陶瓷厂");
+        e.handler = QStringLiteral("张三");
+        e.warehouse = warehouse;
+        e.date = QDate(2025, 3, 1);
+        e.remark = QStringLiteral("  首批到货 ");
+        e.settled = settled;
+        e.discount = discount;
+        e.account = account;
+        return e;
+    }
+
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    double value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toDouble(); }
+
+    QDateTime now{QDate(2025, 3, 2), QTime(9, 30, 15)};
+    std::unique_ptr<ScopedHook<documents::PostingClock>> clock;
+    int goodsA = 0;
+    int goodsB = 0;
+    qint64 supplier = 0;
+    int handler = 0;
+};
+
+}  // namespace syt::test

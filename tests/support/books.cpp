@@ -1,0 +1,263 @@
+#include "support/books.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace syt::test {
+
+namespace {
+
+constexpr double kQtyTolerance = 1e-4;
+// Stock values are averaged and rounded to six decimals at every movement: the books agree
+// to the half cent.
+constexpr double kMoneyTolerance = 0.005;
+
+BooksKind payableKind(const QString& ywlx)
+{
+    BooksKind k;
+    k.ywlx = ywlx;
+    k.side = 1;
+    return k;
+}
+
+// Vouchers book on the payable pair amountyf / yfyjs without a document: money in adds,
+// money out subtracts (the ledger row's jslx tells which).
+const QStringList kVoucherIn = {QStringLiteral("存入"), QStringLiteral("借入"), QStringLiteral("收回"), QStringLiteral("收入")};
+const QStringList kVoucherOut = {QStringLiteral("取出"), QStringLiteral("还款"), QStringLiteral("借出"), QStringLiteral("支出")};
+
+bool near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) < tolerance;
+}
+
+QString num(double v)
+{
+    return QString::number(v, 'f', 6);
+}
+
+struct Sums {
+    double qty = 0;
+    double value = 0;
+    bool valueUnknown = false;
+};
+
+struct Totals {
+    double total = 0, settled = 0, open = 0;
+};
+
+void checkDocuments(Db& db, QStringList& faults)
+{
+    {
+        Query q(db, QStringLiteral("select distinct bseqid from t_bill_detail "
+                                   "where bseqid not in (select bseqid from t_bill_header)"));
+        q.exec();
+        while (q.next())
+            faults << QStringLiteral("单据%1有明细没有表头").arg(q.value(0).toLongLong());
+    }
+    for (const BooksKind& k : BooksKinds()) {
+        Query q(db, QStringLiteral("select h.bseqid, h.amount, count(d.ID) as n, coalesce(sum(d.amount),0) as s "
+                                   "from t_bill_header h left join t_bill_detail d on d.bseqid=h.bseqid "
+                                   "where h.ywlx=:k group by h.bseqid, h.amount"));
+        q.bind(QStringLiteral(":k"), k.ywlx).exec();
+        while (q.next()) {
+            const qint64 b = q.toInt64(QStringLiteral("bseqid"));
+            if (k.needsLines && q.toInt(QStringLiteral("n")) == 0)
+                faults << QStringLiteral("单据%1(%2)没有明细").arg(b).arg(k.ywlx);
+            if (k.headerIsLineSum && !near(q.dbl(QStringLiteral("amount")), q.dbl(QStringLiteral("s")), kMoneyTolerance))
+                faults << QStringLiteral("单据%1(%2)表头金额%3不等于明细合计%4")
+                              .arg(b)
+                              .arg(k.ywlx, num(q.dbl(QStringLiteral("amount"))), num(q.dbl(QStringLiteral("s"))));
+        }
+    }
+    {
+        QSet<QString> known;
+        for (const BooksKind& k : BooksKinds())
+            known.insert(k.ywlx);
+        Query q(db, QStringLiteral("select distinct ywlx from t_bill_header union select distinct ywlx from t_bill_detail"));
+        q.exec();
+        while (q.next())
+            if (!known.contains(q.value(0).toString()))
+                faults << QStringLiteral("账目检查不认识单据类型%1").arg(q.value(0).toString());
+    }
+    for (const char* table : {"t_js_detail", "t_sz_detail", "t_yfjs_detail", "t_ysjs_detail"}) {
+        Query q(db, QStringLiteral("select distinct bseqid from %1 where bseqid is not null "
+                                   "and bseqid not in (select bseqid from t_bill_header)")
+                        .arg(QLatin1String(table)));
+        q.exec();
+        while (q.next())
+            faults << QStringLiteral("%1有单据%2的记录，单据却不存在").arg(QLatin1String(table)).arg(q.value(0).toLongLong());
+    }
+    for (const char* table : {"t_yfjs_detail", "t_ysjs_detail"}) {
+        Query q(db, QStringLiteral("select o.bseqid, o.amount, o.yjs, o.wjs, h.amount as ha, h.yjs as hy, h.wjs as hw "
+                                   "from %1 o join t_bill_header h on h.bseqid=o.bseqid")
+                        .arg(QLatin1String(table)));
+        q.exec();
+        while (q.next()) {
+            for (const auto& [own, head] : {std::pair{"amount", "ha"}, {"yjs", "hy"}, {"wjs", "hw"}}) {
+                if (!near(q.dbl(QLatin1String(own)), q.dbl(QLatin1String(head)), kMoneyTolerance))
+                    faults << QStringLiteral("未结票据%1的%2为%3，表头为%4")
+                                  .arg(q.toInt64(QStringLiteral("bseqid")))
+                                  .arg(QLatin1String(own), num(q.dbl(QLatin1String(own))), num(q.dbl(QLatin1String(head))));
+            }
+        }
+    }
+}
+
+void checkStock(Db& db, QStringList& faults)
+{
+    QHash<QString, Sums> perStore;  // folded store + '\n' + goodsid
+    QHash<int, Sums> perGoods;
+    for (const BooksKind& k : BooksKinds()) {
+        if (!k.movesStock)
+            continue;
+        const QString storeValue = k.storeValue.isEmpty() ? QStringLiteral("0") : k.storeValue;
+        const QString stockValue = k.stockValue.isEmpty() ? QStringLiteral("0") : k.stockValue;
+        Query q(db, QStringLiteral("select d.store, d.goodsid, sum(%1) as sq, sum(%2) as sv, sum(%3) as gq, sum(%4) as gv "
+                                   "from t_bill_detail d where d.ywlx=:k group by d.store, d.goodsid")
+                        .arg(k.storeQty, storeValue, k.stockQty, stockValue));
+        q.bind(QStringLiteral(":k"), k.ywlx).exec();
+        while (q.next()) {
+            const int goodsid = q.toInt(QStringLiteral("goodsid"));
+            Sums& s = perStore[q.str(QStringLiteral("store")).toCaseFolded() + u'\n' + QString::number(goodsid)];
+            s.qty += q.dbl(QStringLiteral("sq"));
+            s.value += q.dbl(QStringLiteral("sv"));
+            s.valueUnknown |= k.storeValue.isEmpty();
+            Sums& g = perGoods[goodsid];
+            g.qty += q.dbl(QStringLiteral("gq"));
+            g.value += q.dbl(QStringLiteral("gv"));
+            g.valueUnknown |= k.stockValue.isEmpty();
+        }
+    }
+    QSet<QString> seenStore;
+    Query st(db, QStringLiteral("select store, goodsid, coalesce(total,0) as total, coalesce(amount,0) as amount from t_store"));
+    st.exec();
+    while (st.next()) {
+        const QString key = st.str(QStringLiteral("store")).toCaseFolded() + u'\n' + st.str(QStringLiteral("goodsid"));
+        seenStore.insert(key);
+        const Sums s = perStore.value(key);
+        const QString where = QStringLiteral("仓库%1商品%2").arg(st.str(QStringLiteral("store")), st.str(QStringLiteral("goodsid")));
+        if (!near(st.dbl(QStringLiteral("total")), s.qty, kQtyTolerance))
+            faults << QStringLiteral("%1库存数量%2不等于单据合计%3").arg(where, num(st.dbl(QStringLiteral("total"))), num(s.qty));
+        if (!s.valueUnknown && !near(st.dbl(QStringLiteral("amount")), s.value, kMoneyTolerance))
+            faults << QStringLiteral("%1库存金额%2不等于单据合计%3").arg(where, num(st.dbl(QStringLiteral("amount"))), num(s.value));
+    }
+    for (auto it = perStore.cbegin(); it != perStore.cend(); ++it)
+        if (!seenStore.contains(it.key()) && (!near(it->qty, 0, kQtyTolerance) || !near(it->value, 0, kMoneyTolerance)))
+            faults << QStringLiteral("仓库库存缺少一行: %1").arg(QString(it.key()).replace(u'\n', u' '));
+
+    QSet<int> seenGoods;
+    Query gs(db, QStringLiteral("select goodsid, coalesce(total,0) as total, coalesce(amount,0) as amount from t_stock"));
+    gs.exec();
+    while (gs.next()) {
+        const int goodsid = gs.toInt(QStringLiteral("goodsid"));
+        seenGoods.insert(goodsid);
+        const Sums s = perGoods.value(goodsid);
+        if (!near(gs.dbl(QStringLiteral("total")), s.qty, kQtyTolerance))
+            faults << QStringLiteral("商品%1库存数量%2不等于单据合计%3").arg(goodsid).arg(num(gs.dbl(QStringLiteral("total"))), num(s.qty));
+        if (!s.valueUnknown && !near(gs.dbl(QStringLiteral("amount")), s.value, kMoneyTolerance))
+            faults << QStringLiteral("商品%1库存金额%2不等于单据合计%3").arg(goodsid).arg(num(gs.dbl(QStringLiteral("amount"))), num(s.value));
+    }
+    for (auto it = perGoods.cbegin(); it != perGoods.cend(); ++it)
+        if (!seenGoods.contains(it.key()) && (!near(it->qty, 0, kQtyTolerance) || !near(it->value, 0, kMoneyTolerance)))
+            faults << QStringLiteral("商品%1缺少库存行").arg(it.key());
+}
+
+void checkPartners(Db& db, QStringList& faults)
+{
+    QHash<qint64, Totals> payable, receivable;
+    for (const BooksKind& k : BooksKinds()) {
+        if (k.side == 0)
+            continue;
+        Query q(db, QStringLiteral("select h.companyid, sum(%1) as t, sum(%2) as s, sum(%3) as o from t_bill_header h "
+                                   "where h.ywlx=:k group by h.companyid")
+                        .arg(k.partnerTotal, k.partnerSettled, k.partnerOpen));
+        q.bind(QStringLiteral(":k"), k.ywlx).exec();
+        while (q.next()) {
+            Totals& t = (k.side == 1 ? payable : receivable)[q.toInt64(QStringLiteral("companyid"))];
+            t.total += q.dbl(QStringLiteral("t"));
+            t.settled += q.dbl(QStringLiteral("s"));
+            t.open += q.dbl(QStringLiteral("o"));
+        }
+    }
+    {
+        Query q(db, QStringLiteral("select companyid, jslx, coalesce(sum(amount),0) as a from t_js_detail "
+                                   "where bseqid is null group by companyid, jslx"));
+        q.exec();
+        while (q.next()) {
+            const QString jslx = q.str(QStringLiteral("jslx"));
+            const double sign = kVoucherIn.contains(jslx) ? 1 : kVoucherOut.contains(jslx) ? -1 : 0;
+            Totals& t = payable[q.toInt64(QStringLiteral("companyid"))];
+            t.total += sign * q.dbl(QStringLiteral("a"));
+            t.settled += sign * q.dbl(QStringLiteral("a"));
+        }
+    }
+    Query c(db, QStringLiteral("select companyid, companyinfo, coalesce(amountyf,0) as a1, coalesce(yfyjs,0) as a2, "
+                               "coalesce(yfwjs,0) as a3, coalesce(amountys,0) as b1, coalesce(ysyjs,0) as b2, "
+                               "coalesce(yswjs,0) as b3 from t_company_info"));
+    c.exec();
+    while (c.next()) {
+        const qint64 id = c.toInt64(QStringLiteral("companyid"));
+        const QString who = QStringLiteral("往来单位%1(%2)").arg(c.str(QStringLiteral("companyinfo"))).arg(id);
+        const Totals p = payable.value(id);
+        const Totals r = receivable.value(id);
+        const struct {
+            const char* column;
+            const char* words;
+            double expected;
+        } cols[] = {{"a1", "应付金额", p.total}, {"a2", "应付已结算", p.settled}, {"a3", "应付未结算", p.open},
+                    {"b1", "应收金额", r.total}, {"b2", "应收已结算", r.settled}, {"b3", "应收未结算", r.open}};
+        for (const auto& col : cols) {
+            const double stored = c.dbl(QLatin1String(col.column));
+            if (!near(stored, col.expected, kMoneyTolerance))
+                faults << QStringLiteral("%1的%2为%3，单据合计为%4")
+                              .arg(who, QString::fromUtf8(col.words), num(stored), num(col.expected));
+        }
+    }
+}
+
+void checkAccounts(Db& db, QStringList& faults)
+{
+    Query q(db, QStringLiteral("select yhname, coalesce(qcje,0) as qcje, coalesce(sr,0) as sr, coalesce(zc,0) as zc, "
+                               "coalesce(amount,0) as amount from t_yh_detail"));
+    q.exec();
+    while (q.next()) {
+        const double expected = q.dbl(QStringLiteral("qcje")) + q.dbl(QStringLiteral("sr")) - q.dbl(QStringLiteral("zc"));
+        if (!near(q.dbl(QStringLiteral("amount")), expected, kMoneyTolerance))
+            faults << QStringLiteral("账户%1余额%2不等于期初+收入-支出%3")
+                          .arg(q.str(QStringLiteral("yhname")), num(q.dbl(QStringLiteral("amount"))), num(expected));
+    }
+}
+
+}  // namespace
+
+const QVector<BooksKind>& BooksKinds()
+{
+    static const QVector<BooksKind> kinds = [] {
+        QVector<BooksKind> k;
+        // Postings that move the stock at their line amounts and book on the payable side.
+        k << payableKind(QStringLiteral("购进入库")) << payableKind(QStringLiteral("购进退货"));
+        return k;
+    }();
+    return kinds;
+}
+
+QStringList CheckBooks(Db& db)
+{
+    QStringList faults;
+    checkDocuments(db, faults);
+    checkStock(db, faults);
+    checkPartners(db, faults);
+    checkAccounts(db, faults);
+    return faults;
+}
+
+::testing::AssertionResult BooksBalance(Db& db)
+{
+    const QStringList faults = CheckBooks(db);
+    if (faults.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "账目不平:\n" << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+}  // namespace syt::test

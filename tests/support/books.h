@@ -1,0 +1,56 @@
+#pragma once
+// The books check: after any posting, the stored records must agree with each other.
+//   - every posted line has its header, every header of a kind with lines has them, and
+//     the header's amount is the sum of its lines' amounts;
+//   - money rows of a document (settlement, cash book, open bill) have its header, and an
+//     open bill carries the header's amount, settled and open figures;
+//   - stock quantity and value per warehouse and goods (t_store) and per goods (t_stock)
+//     equal the sums of the posted movements;
+//   - each partner's payable and receivable totals equal the sums of its documents and of
+//     the vouchers booked on it;
+//   - every money account's amount = qcje + sr - zc.
+//
+// Each posted kind says how its rows moved the books (BooksKind). A new posting adds its
+// kind to the table in books.cpp; a kind the table does not know is reported, so no posting
+// can slip past the check.
+//
+//   EXPECT_TRUE(syt::test::BooksBalance(db()));
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace syt::test {
+
+// How one business type (ywlx) moved the books. Expressions are SQL over a posted line d
+// (t_bill_detail) or its header h (t_bill_header), fixed texts of this table. An empty value
+// expression means the kind's lines do not record the value it moved; the check then leaves
+// the value of the stock rows it touched unchecked.
+struct BooksKind {
+    QString ywlx;
+    bool movesStock = true;
+    QString storeQty = QStringLiteral("d.total");   // moved on t_store (d.store, d.goodsid)
+    QString storeValue = QStringLiteral("d.amount");
+    QString stockQty = QStringLiteral("d.total");   // moved on t_stock (d.goodsid)
+    QString stockValue = QStringLiteral("d.amount");
+    bool needsLines = true;                         // a header without lines is partial
+    bool headerIsLineSum = true;                    // h.amount = sum(d.amount)
+    // The partner side the kind books (0 none, 1 payable, 2 receivable), and what the
+    // header added to the partner's total, settled and open figures.
+    int side = 0;
+    QString partnerTotal = QStringLiteral("h.amount");
+    QString partnerSettled = QStringLiteral("h.yjs");
+    QString partnerOpen = QStringLiteral("h.wjs");
+};
+const QVector<BooksKind>& BooksKinds();
+
+// Every fault found, in words; empty when the books balance.
+QStringList CheckBooks(Db& db);
+
+// For gtest: success, or failure listing the faults.
+::testing::AssertionResult BooksBalance(Db& db);
+
+}  // namespace syt::test
