@@ -1,5 +1,7 @@
 #include "support/books.h"
 
+#include "core/util/numbers.h"
+
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -13,11 +15,13 @@ constexpr double kQtyTolerance = 1e-4;
 // to the half cent.
 constexpr double kMoneyTolerance = 0.005;
 
-BooksKind payableKind(const QString& ywlx)
+BooksKind payableKind(const QString& ywlx, int sign)
 {
     BooksKind k;
     k.ywlx = ywlx;
     k.side = 1;
+    k.moneyRows = true;
+    k.sign = sign;
     return k;
 }
 
@@ -100,6 +104,39 @@ void checkDocuments(Db& db, QStringList& faults)
                                   .arg(q.toInt64(QStringLiteral("bseqid")))
                                   .arg(QLatin1String(own), num(q.dbl(QLatin1String(own))), num(q.dbl(QLatin1String(head))));
             }
+        }
+    }
+}
+
+// The money rows a posting must have written, on documents that no settlement has touched
+// since (their only ledger row, if any, is the posting's own).
+void checkMoneyRows(Db& db, QStringList& faults)
+{
+    for (const BooksKind& k : BooksKinds()) {
+        if (!k.moneyRows)
+            continue;
+        const QString openTable = k.side == 1 ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+        Query q(db, QStringLiteral("select h.bseqid, h.amount, h.yjs, "
+                                   "(select count(*) from %1 o where o.bseqid=h.bseqid) as bills, "
+                                   "(select count(*) from t_js_detail j where j.bseqid=h.bseqid) as ledger, "
+                                   "(select count(*) from t_sz_detail s where s.bseqid=h.bseqid) as cash "
+                                   "from t_bill_header h where h.ywlx=:k")
+                        .arg(openTable));
+        q.bind(QStringLiteral(":k"), k.ywlx).exec();
+        while (q.next()) {
+            const int ledger = q.toInt(QStringLiteral("ledger"));
+            if (ledger > 1)
+                continue;
+            const qint64 b = q.toInt64(QStringLiteral("bseqid"));
+            const double total = k.sign * q.dbl(QStringLiteral("amount"));
+            const double paid = k.sign * q.dbl(QStringLiteral("yjs"));  // P + D
+            const bool wantBill = Round2(total) != Round2(paid);
+            if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill)
+                faults << QStringLiteral("单据%1的未结票据%2").arg(b).arg(wantBill ? QStringLiteral("缺失") : QStringLiteral("多余"));
+            if ((ledger > 0) != (paid != 0))
+                faults << QStringLiteral("单据%1的结算记录%2").arg(b).arg(paid != 0 ? QStringLiteral("缺失") : QStringLiteral("多余"));
+            if ((q.toInt(QStringLiteral("cash")) > 0) != (paid > 0))
+                faults << QStringLiteral("单据%1的收支记录%2").arg(b).arg(paid > 0 ? QStringLiteral("缺失") : QStringLiteral("多余"));
         }
     }
 }
@@ -236,7 +273,7 @@ const QVector<BooksKind>& BooksKinds()
     static const QVector<BooksKind> kinds = [] {
         QVector<BooksKind> k;
         // Postings that move the stock at their line amounts and book on the payable side.
-        k << payableKind(QStringLiteral("购进入库")) << payableKind(QStringLiteral("购进退货"));
+        k << payableKind(QStringLiteral("购进入库"), 1) << payableKind(QStringLiteral("购进退货"), -1);
         return k;
     }();
     return kinds;
@@ -246,6 +283,7 @@ QStringList CheckBooks(Db& db)
 {
     QStringList faults;
     checkDocuments(db, faults);
+    checkMoneyRows(db, faults);
     checkStock(db, faults);
     checkPartners(db, faults);
     checkAccounts(db, faults);

@@ -2,8 +2,9 @@
 // The books check: after any posting, the stored records must agree with each other.
 //   - every posted line has its header, every header of a kind with lines has them, and
 //     the header's amount is the sum of its lines' amounts;
-//   - money rows of a document (settlement, cash book, open bill) have its header, and an
-//     open bill carries the header's amount, settled and open figures;
+//   - money rows of a document (settlement, cash book, open bill) have its header, an open
+//     bill carries the header's amount, settled and open figures, and a posting wrote all
+//     the money rows its figures call for;
 //   - stock quantity and value per warehouse and goods (t_store) and per goods (t_stock)
 //     equal the sums of the posted movements;
 //   - each partner's payable and receivable totals equal the sums of its documents and of
@@ -44,6 +45,11 @@ struct BooksKind {
     QString partnerTotal = QStringLiteral("h.amount");
     QString partnerSettled = QStringLiteral("h.yjs");
     QString partnerOpen = QStringLiteral("h.wjs");
+    // The posting writes an open bill when Round2(S) differs from Round2(P+D), a settlement
+    // row when P+D is not 0 and a cash-book row when P+D is above 0 (sign turns the header's
+    // yjs back into P+D). Checked on documents no later settlement has touched.
+    bool moneyRows = false;
+    int sign = 1;
 };
 const QVector<BooksKind>& BooksKinds();
 

@@ -648,8 +648,10 @@ union all select max(jgclid) from t_goods_price;
 create view t_bseqid as
 select bseqid from t_bill_header;
 
+-- Settlement numbers: the largest of the ledger and of the cash book. Only the maxima, so
+-- that drawing a number inside a posting reads two index ends instead of the whole ledger.
 create view t_js_bseqid as
-select jsbseqid from t_js_detail
+select max(jsbseqid) as jsbseqid from t_js_detail
 union all select max(jsbseqid) from t_sz_detail;
 
 -- ================================================================ rows of a fresh shop

@@ -204,7 +204,7 @@ BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
     h.yhje = s * m.discount;
     h.userid = f.userid;
     h.jbrid = f.jbrid;
-    h.store = QString();
+    h.store = QString(QLatin1String(""));
     h.fsrq = f.fsrq;
     h.czrq = f.czrq;
     h.bz = f.remark;

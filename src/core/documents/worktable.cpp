@@ -7,11 +7,15 @@ namespace syt::documents {
 qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
 {
     const QString name = WorkTableName(table);
-    Query g(db, QStringLiteral("select goods, spec, unit, jj, cc, company, color, bz from t_goods_info where goodsid=:a"));
-    g.bind(QStringLiteral(":a"), l.goodsid).exec();
-    if (!g.next())
-        return 0;
-    Params p{{QStringLiteral(":goodsid"), l.goodsid},
+    Params p;
+    {
+        // Read and finished before the insert: a statement left open would hold a read
+        // snapshot that another program's commit makes too old to write from.
+        Query g(db, QStringLiteral("select goods, spec, unit, jj, cc, company, color, bz from t_goods_info where goodsid=:a"));
+        g.bind(QStringLiteral(":a"), l.goodsid).exec();
+        if (!g.next())
+            return 0;
+        p = {{QStringLiteral(":goodsid"), l.goodsid},
              {QStringLiteral(":goods"), g.str(QStringLiteral("goods"))},
              {QStringLiteral(":spec"), g.str(QStringLiteral("spec"))},
              {QStringLiteral(":unit"), g.str(QStringLiteral("unit"))},
@@ -22,6 +26,7 @@ qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
              {QStringLiteral(":store"), l.store},
              {QStringLiteral(":total"), Round6(l.quantity)},
              {QStringLiteral(":bz"), l.goodsRemark ? g.str(QStringLiteral("bz")) : QString(QLatin1String(""))}};
+    }
     if (WorkTableHasPrice(table)) {
         p.append({QStringLiteral(":price"), Round6(l.price)});
         p.append({QStringLiteral(":amount"), Round6(l.quantity * l.price)});

@@ -2,6 +2,8 @@
 
 #include "core/shell/keys.h"
 
+#include <QRegularExpression>
+
 namespace syt {
 
 namespace {
@@ -77,6 +79,20 @@ const ColumnStep kColumns[] = {
     {"t_sale_gdqd", "ywlx", "varchar(20)"},
 };
 
+// The views of schema.sql (the saved queries and key views) as (name, statement), in order.
+QVector<std::pair<QString, QString>> schemaViews()
+{
+    static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QVector<std::pair<QString, QString>> out;
+    auto it = view.globalMatch(Db::schemaSql());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1), m.captured(0)});
+    }
+    return out;
+}
+
 }  // namespace
 
 void EnsureVersionColumn(Db& db)
@@ -122,6 +138,11 @@ void UpgradeSchema(Db& db)
         db.exec(QStringLiteral("alter table %1 add %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
     }
     EnsureKeyViews(db);
+    // Views name the columns above and change with the release: made anew from schema.sql.
+    for (const auto& [name, create] : schemaViews()) {
+        db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
+        db.execScript(create);
+    }
     // Recorded last, so that a failed step is tried again at the next login.
     db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
     t.commit();

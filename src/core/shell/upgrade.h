@@ -19,8 +19,8 @@ QString SchemaVersion(Db& db);
 // True when the version is empty or below 235. Throws DbError when it is not an integer.
 bool SchemaNeedsUpgrade(const QString& version);
 
-// Creates the missing tables (with their indexes), adds the missing columns and then
-// records version 235, all in one transaction: a failure leaves the file as it was, and
+// Creates the missing tables (with their indexes), adds the missing columns, makes the
+// views of schema.sql anew and then records version 235, all in one transaction: a failure leaves the file as it was, and
 // the next login tries again. Throws DbError.
 void UpgradeSchema(Db& db);
 

@@ -30,6 +30,8 @@ TEST_F(BooksCheckTest, FindsEachFault)
         {"update t_yfjs_detail set wjs=wjs-1", "未结票据1的wjs"},
         {"update t_yh_detail set amount=amount-300 where yhname='工商银行'", "账户工商银行余额"},
         {"insert into t_sz_detail(bseqid) values(77)", "t_sz_detail有单据77的记录"},
+        {"delete from t_sz_detail", "单据1的收支记录缺失"},
+        {"delete from t_yfjs_detail", "单据1的未结票据缺失"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tamper);

@@ -78,6 +78,19 @@ TEST_F(UpgradeTest, OldFileGetsTheTablesAndColumnsOfANewOne)
         EXPECT_EQ(columnInfo(*old, t, c), columnInfo(*fresh, t, c)) << qPrintable(tc);
     }
     EXPECT_EQ(SchemaVersion(*old), QStringLiteral("235"));
+    // The views, the key views of the postings among them, are those of a new file.
+    Query views(*fresh, QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    views.exec();
+    int n = 0;
+    while (views.next()) {
+        ++n;
+        EXPECT_EQ(old->scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:a"),
+                              {{QStringLiteral(":a"), views.str(QStringLiteral("name"))}})
+                      .toString(),
+                  views.str(QStringLiteral("sql")))
+            << qPrintable(views.str(QStringLiteral("name")));
+    }
+    EXPECT_GT(n, 20);
     // The added columns are usable with the defaults of a new file.
     old->exec(QStringLiteral("insert into t_jxc(goodsid) values(1)"));
     EXPECT_EQ(old->scalar(QStringLiteral("select totaltj from t_jxc where goodsid=1")).toDouble(), 0.0);

@@ -1,0 +1,431 @@
+// Posting a 20-line purchase receipt on a copy of the benchmark shop: through the posting
+// engine, and as the very same SQL statements run raw through the SQLite C API in one
+// transaction (each distinct statement prepared once per posting). Before measuring, both
+// are traced once and must run the same statement texts in the same order. The last line
+// prints the engine's cost as a multiple of the raw statements'.
+#include "core/data/db.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/stock.h"
+#include "core/documents/worktable.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+#include "gen/shopgen.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace syt;
+using namespace syt::documents;
+
+namespace {
+
+constexpr int kLines = 20;
+
+struct Shop {
+    Db db{QStringLiteral("bench-posting")};
+    std::vector<int> goods;
+    QStringList stores;
+    DocumentEntry entry;
+    std::mt19937 rng{7};
+};
+
+Shop& shop()
+{
+    static Shop* s = [] {
+        // Postings change the file: work on a copy of the shared shop.
+        const QString copy = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-posting.db");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+        if (!QFile::copy(bench::BenchShopPath(), copy)) {
+            std::fprintf(stderr, "cannot copy the benchmark shop\n");
+            std::exit(1);
+        }
+        auto* sh = new Shop;
+        sh->db.ConnectDatabase(copy);
+        Session::current().userid = 1;
+        Query g(sh->db, QStringLiteral("select goodsid from t_goods_info order by goodsid limit 500"));
+        g.exec();
+        while (g.next())
+            sh->goods.push_back(g.value(0).toInt());
+        Query st(sh->db, QStringLiteral("select store from t_store_info where IsBase=0"));
+        st.exec();
+        while (st.next())
+            sh->stores << st.value(0).toString();
+        sh->entry.partner = sh->db.scalar(QStringLiteral("select companyinfo from t_company_info order by companyid limit 1")).toString();
+        sh->entry.handler = sh->db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
+        sh->entry.warehouse = sh->stores.value(0);
+        sh->entry.remark = QStringLiteral("基准测试");
+        sh->entry.discount = QStringLiteral("10");
+        sh->entry.account = QStringLiteral("现金");
+        return sh;
+    }();
+    return *s;
+}
+
+// Twenty lines of random goods, some with a warehouse of their own.
+void fillReceipt(Shop& s)
+{
+    Transaction t(s.db);
+    for (int i = 0; i < kLines; ++i) {
+        NewWorkLine l;
+        l.goodsid = s.goods[s.rng() % s.goods.size()];
+        l.store = (s.rng() % 3 == 0) ? s.stores[int(s.rng() % s.stores.size())] : QString();
+        l.quantity = 1 + s.rng() % 50;
+        l.price = 5 + (s.rng() % 10000) / 100.0;
+        AddWorkLine(s.db, WorkTable::BuyRk, l);
+    }
+    t.commit();
+    s.entry.settled = Fmt2(Round2(WorkTableTotal(s.db, WorkTable::BuyRk) / 2));
+}
+
+// ---- the raw statements ----
+
+class Raw {
+public:
+    explicit Raw(sqlite3* h) : m_h(h) {}
+    ~Raw() { clear(); }
+
+    // One prepared statement per text for the posting, reset and bound anew at each use.
+    Raw& run(const char* sql)
+    {
+        sqlite3_stmt*& st = m_cache[sql];
+        if (!st && sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail(sql);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        m_st = st;
+        m_next = 1;
+        return *this;
+    }
+    Raw& b(double v) { return check(sqlite3_bind_double(m_st, m_next++, v)); }
+    Raw& b(qint64 v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
+    Raw& b(int v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
+    Raw& b(const QString& v)
+    {
+        const QByteArray u = v.toUtf8();
+        return check(sqlite3_bind_text(m_st, m_next++, u.constData(), int(u.size()), SQLITE_TRANSIENT));
+    }
+    Raw& null() { return check(sqlite3_bind_null(m_st, m_next++)); }
+    bool row()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(sqlite3_sql(m_st));
+        return rc == SQLITE_ROW;
+    }
+    void done() { while (row()) {} }
+    double d(int col) { return sqlite3_column_double(m_st, col); }
+    qint64 i(int col) { return sqlite3_column_int64(m_st, col); }
+    QString s(int col) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, col))); }
+    bool isNull(int col) { return sqlite3_column_type(m_st, col) == SQLITE_NULL; }
+    int changes() { return sqlite3_changes(m_h); }
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    void clear()
+    {
+        for (auto& [sql, st] : m_cache)
+            sqlite3_finalize(st);
+        m_cache.clear();
+    }
+
+private:
+    Raw& check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(sqlite3_sql(m_st));
+        return *this;
+    }
+    [[noreturn]] void fail(const char* sql)
+    {
+        std::fprintf(stderr, "raw statement failed: %s\n%s\n", sqlite3_errmsg(m_h), sql);
+        std::exit(1);
+    }
+    sqlite3* m_h;
+    std::map<std::string, sqlite3_stmt*> m_cache;
+    sqlite3_stmt* m_st = nullptr;
+    int m_next = 1;
+};
+
+struct RawLine {
+    qint64 id;
+    int goodsid;
+    QString goods, store;
+    double price, amount, total;
+};
+
+// Writes a stock row the way the engine does: read it, average, update or insert.
+double rawStockIn(Raw& r, const char* select, const char* update, const char* insert, const QString* store, int goodsid,
+                  double q, double a, double p, double* totalOut)
+{
+    r.run(select);
+    if (store)
+        r.b(*store);
+    r.b(goodsid);
+    double total = q, amount = a, price = p;
+    const bool found = r.row();
+    if (found) {
+        total = r.d(0) + q;
+        amount = r.d(1) + a;
+        price = AverageCost(amount, total);
+    }
+    if (found) {
+        r.run(update).b(total).b(amount).b(price);
+        if (store)
+            r.b(*store);
+        r.b(goodsid).done();
+    } else {
+        r.run(insert);
+        if (store)
+            r.b(*store).b(goodsid);
+        else
+            r.b(goodsid);
+        r.b(total).b(amount).b(price).done();
+    }
+    if (totalOut)
+        *totalOut = total;
+    return amount;
+}
+
+qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
+{
+    Raw r(h);
+    r.exec("BEGIN IMMEDIATE");
+    std::vector<RawLine> lines;
+    r.run("select ID, goodsid, goods, company, store, bz, price, amount, total from t_buy_rk order by ID");
+    while (r.row())
+        lines.push_back({r.i(0), int(r.i(1)), r.s(2), r.s(4), r.d(6), r.d(7), r.d(8)});
+    r.run("select companyid from t_company_info where companyinfo=? order by companyid limit 1").b(e.partner.trimmed());
+    r.row();
+    const qint64 companyid = r.i(0);
+    r.run("select userid from t_user_info_detail where name=? order by userid limit 1").b(e.handler.trimmed());
+    r.row();
+    const int jbrid = int(r.i(0));
+    const QString warehouse = e.warehouse.trimmed();
+    r.run("select 1 from t_store_info where store=?").b(warehouse).done();
+    const double settled = e.settled.toDouble();
+    const double discount = e.discount.toDouble();
+    r.run("select coalesce(sum(amount),0) from t_buy_rk").done();
+    r.run("select 1 from t_yh_detail where yhname=?").b(e.account.trimmed()).done();
+    for (const RawLine& l : lines)
+        r.run("select 1 from t_goods_info where goodsid=?").b(l.goodsid).done();
+    r.run("select max(bseqid) as id from t_bseqid");
+    r.row();
+    const qint64 bseqid = r.i(0) + 1;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString fsrq = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString tjyf = now.left(7);
+    const int userid = Session::current().userid;
+    double S = 0;
+    for (const RawLine& l : lines) {
+        r.run("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info where goodsid=?").b(l.goodsid);
+        r.row();
+        const QString bz = r.s(3);
+        QString w = warehouse;
+        if (!l.store.isEmpty()) {
+            r.run("select 1 from t_store_info where store=?").b(l.store);
+            if (r.row())
+                w = l.store;
+        }
+        r.run("select packno from t_packno where goodsid=?").b(l.goodsid);
+        const int n = r.row() ? int(r.i(0)) + 1 : 1;
+        double total = 0;
+        const double amount = rawStockIn(r, "select total,amount,price from t_stock where goodsid=?",
+                                         "update t_stock set total=?, amount=?, price=? where goodsid=?",
+                                         "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr,
+                                         l.goodsid, l.total, l.amount, l.price, &total);
+        rawStockIn(r, "select total,amount,price from t_store where store=? and goodsid=?",
+                   "update t_store set total=?, amount=?, price=? where store=? and goodsid=?",
+                   "insert into t_store(store,goodsid,total,amount,price) values(?,?,?,?,?)", &w, l.goodsid, l.total,
+                   l.amount, l.price, nullptr);
+        r.run("select totalcg as pq, amountcg as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);
+        if (r.row()) {
+            const double pq = r.d(0) + l.total, pv = r.d(1) + l.amount, t = r.d(2) + l.total, a = r.d(3) + l.amount;
+            r.run("update t_jxc set totalcg=?, amountcg=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(t).b(a).b(l.goodsid).done();
+        } else {
+            r.run("insert into t_jxc(goodsid,totalcg,amountcg,total,amount) values(?,?,?,?,?)")
+                .b(l.goodsid).b(l.total).b(l.amount).b(l.total).b(l.amount).done();
+        }
+        r.run("insert into t_bill_detail(bseqid,goodsid,ywlx,companyid,price,total,amount,userid,jbrid,store,tjyf,"
+              "fsrq,czrq,bz,cb,ml,mll,jjtc,memberid,cxyid,jf,jfbs,pdqtotal,byqtotal) "
+              "values(?,?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .b(bseqid).b(l.goodsid).b(QStringLiteral("购进入库")).b(companyid).b(l.price).b(l.total).b(l.amount)
+            .b(userid).b(jbrid).b(w).b(tjyf).b(fsrq).b(now).b(bz)
+            .null().null().null().null().null().null().null().b(0).null().null()
+            .done();
+        r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,?,?,?,?,?) "
+              "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
+              "zdjj=case when zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
+              "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
+              "pjcb=excluded.pjcb")
+            .b(l.goodsid).b(n).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
+        S += l.amount;
+    }
+    const double P = settled, D = discount;
+    r.run("insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,userid,jbrid,store,fsrq,czrq,bz,"
+          "zdzk,zkje,card,mlje,xjje,ylje,czje,ssje,zlje,kdsl,jfamount) "
+          "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
+          "?,?,?,?,?,?,?,?,?,?,?)")
+        .b(bseqid).b(QStringLiteral("购进入库")).b(companyid).b(S).b(P + D).b(S - P - D).b(D).b(userid).b(jbrid)
+        .b(QString()).b(fsrq).b(now).b(e.remark.trimmed())
+        .null().null().null().null().null().null().null().null().null().null().null()
+        .done();
+    r.run("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
+          "yfwjs=coalesce(yfwjs,0)+? where companyid=?")
+        .b(S).b(P + D).b(S - P - D).b(companyid).done();
+    if (Round2(S) != Round2(P + D))
+        r.run("insert into t_yfjs_detail(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
+              "values(?,?,?,?,?,?,?,?,?,?)")
+            .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S).b(D).b(P + D).b(S - P - D)
+            .b(fsrq).b(e.remark.trimmed()).done();
+    r.run("select max(jsbseqid) as id from t_js_bseqid");
+    r.row();
+    const qint64 jsbseqid = r.i(0) + 1;
+    if (P + D != 0)
+        r.run("insert into t_js_detail(jslx,ywlx,bseqid,companyid,companyinfo,amount,jsamount,yhje,yjs,wjs,"
+              "userid,jbrid,fsrq,czrq,jsbseqid,bz) "
+              "values(?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?,?,?)")
+            .b(QStringLiteral("应付")).b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S)
+            .b(P).b(D).b(P + D).b(S - P - D).b(userid).b(jbrid).b(fsrq).b(now).b(jsbseqid).b(e.remark.trimmed())
+            .done();
+    if (P + D > 0)
+        r.run("insert into t_sz_detail(szlb,szxm,jsbseqid,companyid,sr,srzh,zc,zczh,jsfs,jbrid,amount,bseqid,yhje,"
+              "userid,fsrq,kprq,bz) "
+              "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?)")
+            .b(QStringLiteral("支出")).b(QStringLiteral("支付货款")).b(jsbseqid).b(companyid).null().null().b(P)
+            .b(e.account.trimmed()).b(QString()).b(jbrid).b(S).b(bseqid).b(D).b(userid).b(fsrq).b(now)
+            .b(e.remark.trimmed()).done();
+    r.run("update t_yh_detail set zc=coalesce(zc,0)+?, amount=coalesce(amount,0)-? where yhname=?")
+        .b(P).b(P).b(e.account.trimmed()).done();
+    r.run("delete from t_buy_rk").done();
+    r.clear();
+    r.exec("COMMIT");
+    return bseqid;
+}
+
+// ---- checking that both run the same statements ----
+
+// Qt hands SQLite its placeholders as :0, :1, ...; the raw statements use ?.
+int traceStatement(unsigned, void* ctx, void*, void* x)
+{
+    static const QRegularExpression numbered(QStringLiteral(":\\d+"));
+    static_cast<QStringList*>(ctx)->append(
+        QString::fromUtf8(static_cast<const char*>(x)).simplified().replace(numbered, QStringLiteral("?")));
+    return 0;
+}
+
+QStringList traced(Shop& s, const std::function<void()>& post)
+{
+    QStringList texts;
+    sqlite3_trace_v2(s.db.raw(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    post();
+    sqlite3_trace_v2(s.db.raw(), 0, nullptr, nullptr);
+    return texts;
+}
+
+void requireSameStatements()
+{
+    // The same lines three times: the first posting creates any stock row the others then
+    // update, so both traced postings take the same branches.
+    Shop& s = shop();
+    s.rng.seed(99);
+    fillReceipt(s);
+    PostPurchaseReceipt(s.db, s.entry);
+    s.rng.seed(99);
+    fillReceipt(s);
+    const QStringList engine = traced(s, [&] { PostPurchaseReceipt(s.db, s.entry); });
+    s.rng.seed(99);
+    fillReceipt(s);
+    const QStringList raw = traced(s, [&] { rawPostReceipt(s.db.raw(), s.entry); });
+    if (engine != raw) {
+        std::fprintf(stderr, "the raw statements differ from the engine's (%d against %d):\n", int(raw.size()),
+                     int(engine.size()));
+        for (int i = 0; i < std::max(engine.size(), raw.size()); ++i)
+            if (engine.value(i) != raw.value(i)) {
+                std::fprintf(stderr, "%d\n  engine: %s\n  raw:    %s\n", i, qPrintable(engine.value(i)), qPrintable(raw.value(i)));
+                break;
+            }
+        std::exit(1);
+    }
+    std::fprintf(stderr, "engine and raw run the same %d statements per posting\n", int(engine.size()));
+}
+
+}  // namespace
+
+static void BM_PostReceipt_Engine(benchmark::State& state)
+{
+    Shop& s = shop();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillReceipt(s);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(PostPurchaseReceipt(s.db, s.entry));
+    }
+}
+BENCHMARK(BM_PostReceipt_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PostReceipt_RawStatements(benchmark::State& state)
+{
+    Shop& s = shop();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillReceipt(s);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rawPostReceipt(s.db.raw(), s.entry));
+    }
+}
+BENCHMARK(BM_PostReceipt_RawStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// Prints the engine's time over the raw statements' after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double engine = m_times["BM_PostReceipt_Engine/real_time"];
+        const double raw = m_times["BM_PostReceipt_RawStatements/real_time"];
+        if (engine > 0 && raw > 0)
+            std::printf("posting engine / raw statements: %.3f ms / %.3f ms = %.2fx (bar: 1.5x)\n", engine, raw,
+                        engine / raw);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    requireSameStatements();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    shop().db.close();
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Crash safety of postings: a driver process posts documents of random size while this test
+// kills it at random moments; after every kill the books still balance and no document is
+// partial. Two drivers posting into one file at once never draw a number twice.
+//
+// SYT_CRASH_KINDS (default "buy_rk,buy_th") chooses the documents driven; SYT_CONCURRENT_SECONDS
+// (default 60) how long the two drivers run.
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+QString driverKinds()
+{
+    const QString k = qEnvironmentVariable("SYT_CRASH_KINDS");
+    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th") : k;
+}
+
+// Goods, warehouses, partners, handlers and accounts for the driver to choose from.
+void SeedShop(Db& db)
+{
+    for (const char* s : {"一号仓", "二号仓", "三号仓"})
+        AddWarehouse(db, QString::fromUtf8(s));
+    for (int i = 1; i <= 25; ++i)
+        AddGoods(db, QStringLiteral("瓷砖%1号").arg(i));
+    for (const char* p : {"华南陶瓷厂", "金牌卫浴", "东鹏建材", "马可石材"})
+        AddPartner(db, QString::fromUtf8(p));
+    for (const char* e : {"张三", "李四"})
+        AddEmployee(db, QString::fromUtf8(e));
+    AddAccount(db, QStringLiteral("工商银行"), 10000);
+    AddAccount(db, QStringLiteral("农业银行"), 0);
+}
+
+QProcess* startDriver(QObject* parent, const QString& dbPath, unsigned seed, int seconds = 0)
+{
+    auto* p = new QProcess(parent);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{dbPath, driverKinds(), QString::number(seed)};
+    if (seconds > 0)
+        args << QString::number(seconds);
+    p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
+    EXPECT_TRUE(p->waitForStarted(5000));
+    return p;
+}
+
+int documents(Db& db)
+{
+    return db.scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
+}
+
+}  // namespace
+
+class CrashSafetyTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        SeedShop(db());
+    }
+};
+
+TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
+{
+    constexpr int kKills = 50;
+    constexpr int kDocuments = 1000;
+    QRandomGenerator rnd(20250301);
+    int kills = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (kills < kKills || documents(db()) < kDocuments) {
+        ASSERT_LT(clock.elapsed(), 240000) << "posted only " << documents(db()) << " documents";
+        QProcess* driver = startDriver(nullptr, shop->dbPath(), rnd.generate());
+        // Posting starts some tens of milliseconds after the start; kill anywhere in the
+        // first few documents or well into a run.
+        QThread::msleep(rnd.bounded(20, 260));
+        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
+        driver->kill();  // SIGKILL
+        ASSERT_TRUE(driver->waitForFinished(5000));
+        EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
+        delete driver;
+        ++kills;
+        if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
+            std::fprintf(stderr, "kill %d at %lld ms: %d documents\n", kills, clock.elapsed(), documents(db()));
+        ASSERT_TRUE(BooksBalance(db())) << "after kill " << kills;
+    }
+    EXPECT_GE(documents(db()), kDocuments);
+    // Lines left in a work table by a kill are posted by the next run: nothing is lost.
+    EXPECT_GT(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 0);
+}
+
+TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
+{
+    const int seconds = qEnvironmentVariableIsSet("SYT_CONCURRENT_SECONDS") ? qEnvironmentVariableIntValue("SYT_CONCURRENT_SECONDS")
+                                                                             : 60;
+    QProcess* a = startDriver(nullptr, shop->dbPath(), 1, seconds);
+    QProcess* b = startDriver(nullptr, shop->dbPath(), 2, seconds);
+    for (QProcess* p : {a, b}) {
+        ASSERT_TRUE(p->waitForFinished((seconds + 60) * 1000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("posted "))) << out.toStdString();
+        EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a driver posted nothing: " << out.toStdString();
+    }
+    delete a;
+    delete b;
+
+    const struct {
+        const char* what;
+        const char* sql;
+    } duplicates[] = {
+        {"document numbers", "select bseqid from t_bill_header group by bseqid having count(*) > 1"},
+        {"settlement numbers", "select jsbseqid from t_js_detail group by jsbseqid having count(*) > 1"},
+        {"cash-book numbers", "select jsbseqid from t_sz_detail group by jsbseqid having count(*) > 1"},
+        {"open bills", "select bseqid from t_yfjs_detail group by bseqid having count(*) > 1"},
+        {"lines of two kinds under one number",
+         "select d.bseqid from t_bill_detail d join t_bill_header h on h.bseqid=d.bseqid where d.ywlx<>h.ywlx"},
+        {"cash book and ledger disagree",
+         "select s.jsbseqid from t_sz_detail s left join t_js_detail j on j.jsbseqid=s.jsbseqid "
+         "where j.bseqid is null or j.bseqid<>s.bseqid"},
+    };
+    for (const auto& d : duplicates)
+        EXPECT_FALSE(db().scalar(QString::fromUtf8(d.sql)).isValid()) << d.what;
+    EXPECT_GT(documents(db()), 20);
+    EXPECT_TRUE(BooksBalance(db()));
+}

@@ -1,0 +1,147 @@
+// Posting driver for the crash-safety tests: posts documents of random size into a shop
+// database in a loop, as a clerk would (lines stored one by one in the work table, then the
+// posting), until it is killed or its time is up.
+//
+//   posting_driver <database> <kinds> <seed> [seconds]
+//
+// kinds: a comma-separated list of the document kinds below, taken in turn. seconds: stop
+// cleanly after that long (0 or missing: run until killed). The database must hold goods,
+// warehouses, partners and employees. Prints "posted N refused M" at a clean end. Exit code
+// 0, or 1 when a posting failed (anything but a refusal of its checks).
+//
+// A later posting joins the drivers by adding its kind to kKinds.
+
+#include "core/data/db.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/purchase_return.h"
+#include "core/documents/worktable.h"
+#include "core/shell/session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+using namespace syt;
+using namespace syt::documents;
+
+namespace {
+
+struct DriverKind {
+    const char* name;
+    WorkTable table;
+    std::function<qint64(Db&, const DocumentEntry&)> post;
+};
+
+const DriverKind kKinds[] = {
+    {"buy_rk", WorkTable::BuyRk, [](Db& db, const DocumentEntry& e) { return PostPurchaseReceipt(db, e); }},
+    {"buy_th", WorkTable::BuyTh, [](Db& db, const DocumentEntry& e) { return PostPurchaseReturn(db, e); }},
+};
+
+QStringList column(Db& db, const QString& sql)
+{
+    QStringList out;
+    Query q(db, sql);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+class Random {
+public:
+    explicit Random(unsigned seed) : m_engine(seed) {}
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+    double money(double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(m_engine) * 100) / 100; }
+    template <class T>
+    const T& pick(const QList<T>& list) { return list[between(0, int(list.size()) - 1)]; }
+
+private:
+    std::mt19937 m_engine;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: posting_driver <database> <kinds> <seed> [seconds]\n");
+        return 2;
+    }
+    QVector<const DriverKind*> kinds;
+    for (const QString& name : args[2].split(u',')) {
+        const DriverKind* found = nullptr;
+        for (const DriverKind& k : kKinds)
+            if (name == QLatin1String(k.name))
+                found = &k;
+        if (!found) {
+            std::fprintf(stderr, "unknown kind %s\n", qPrintable(name));
+            return 2;
+        }
+        kinds << found;
+    }
+    Random rnd(args[3].toUInt());
+    const qint64 seconds = args.size() > 4 ? args[4].toLongLong() : 0;
+
+    int posted = 0, refused = 0;
+    int status = 0;
+    {
+        Db db(QStringLiteral("driver"));
+        db.ConnectDatabase(args[1]);
+        Session::current().userid = 1;
+        const QStringList goods = column(db, QStringLiteral("select goodsid from t_goods_info"));
+        const QStringList stores = column(db, QStringLiteral("select store from t_store_info where IsBase=0"));
+        const QStringList partners = column(db, QStringLiteral("select companyinfo from t_company_info"));
+        const QStringList handlers = column(db, QStringLiteral("select name from t_user_info"));
+        const QStringList accounts = column(db, QStringLiteral("select yhname from t_yh_detail"));
+        QElapsedTimer clock;
+        clock.start();
+        for (int turn = 0; seconds == 0 || clock.elapsed() < seconds * 1000; ++turn) {
+            const DriverKind& kind = *kinds[turn % kinds.size()];
+            try {
+                if (WorkLineCount(db, kind.table) == 0) {
+                    // One transaction for the lines, or the fill would cost a disk sync per line.
+                    Transaction fill(db);
+                    const int n = rnd.between(1, 30);
+                    for (int i = 0; i < n; ++i) {
+                        NewWorkLine l;
+                        l.goodsid = rnd.pick(goods).toInt();
+                        l.store = rnd.between(0, 2) == 0 ? QString() : rnd.pick(stores);
+                        l.quantity = rnd.money(0.5, 80);
+                        l.price = rnd.money(1, 120);
+                        AddWorkLine(db, kind.table, l);
+                    }
+                    fill.commit();
+                }
+                const double total = WorkTableTotal(db, kind.table);
+                DocumentEntry e;
+                e.partner = rnd.pick(partners);
+                e.handler = rnd.pick(handlers);
+                e.warehouse = rnd.pick(stores);
+                e.remark = QStringLiteral("第%1单").arg(turn);
+                const int pay = rnd.between(0, 3);  // nothing, part, all, all with a discount
+                const double discount = pay == 3 ? rnd.money(0, total / 10) : 0;
+                const double settled = pay == 0 ? 0 : pay == 1 ? rnd.money(0, total) : total - discount;
+                e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
+                e.discount = QString::number(discount, 'f', 2);
+                e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
+                if (kind.post(db, e) > 0)
+                    ++posted;
+            } catch (const Refusal&) {
+                ++refused;  // another program changed the lines between reading and posting
+            } catch (const std::exception& ex) {
+                std::fprintf(stderr, "posting failed: %s\n", qPrintable(ErrorText(ex)));
+                status = 1;
+                break;
+            }
+        }
+        db.close();
+    }
+    std::printf("posted %d refused %d\n", posted, refused);
+    return status;
+}
