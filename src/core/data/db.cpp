@@ -120,6 +120,7 @@ void Db::release()
     if (m_released)
         return;
     m_released = true;
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -181,6 +182,7 @@ void Db::ConnectDatabase(const QString& path)
 
 void Db::close()
 {
+    m_statements.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
@@ -306,16 +308,44 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
 
 // ---- Query ----
 
-Query::Query(Db& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db.handle())
+std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
 {
-    const QString converted = rewritePlaceholders(sql, m_names);
+    if (!connected())
+        throw DbError(QStringLiteral("数据库未连接"));
+    const auto it = m_statements.constFind(sql);
+    if (it != m_statements.cend() && !(*it)->inUse) {
+        (*it)->inUse = true;
+        return *it;
+    }
+    auto st = std::make_shared<Statement>();
+    st->query = QSqlQuery(handle());
+    st->query.setForwardOnly(true);
+    const QString converted = rewritePlaceholders(sql, st->names);
+    if (!st->query.prepare(converted))
+        throw DbError(errorText(st->query.lastError()) + QStringLiteral("\n") + sql);
+    st->inUse = true;
+    if (it == m_statements.cend()) {
+        // Texts made at run time (reports) would grow the cache without end: start afresh.
+        constexpr int kMaxStatements = 400;
+        if (m_statements.size() >= kMaxStatements)
+            m_statements.clear();
+        m_statements.insert(sql, st);
+    }
+    return st;
+}
+
+Query::Query(Db& db, const QString& sql)
+    : m_db(db), m_sql(sql), m_statement(db.statement(sql)), m_names(m_statement->names), m_query(m_statement->query)
+{
     m_values.resize(m_names.size());
     m_bound.fill(false, m_names.size());
-    m_query.setForwardOnly(true);
-    if (!db.connected())
-        throw DbError(QStringLiteral("数据库未连接"));
-    if (!m_query.prepare(converted))
-        throw DbError(errorText(m_query.lastError()) + QStringLiteral("\n") + sql);
+}
+
+Query::~Query()
+{
+    // Ends the statement, so that it holds no read snapshot and can serve the next Query.
+    m_query.finish();
+    m_statement->inUse = false;
 }
 
 Query& Query::bind(const QString& name, const QVariant& value)

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QHash>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -70,8 +72,18 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query;
+    // A prepared statement, kept for the next Query of the same text once its Query ends:
+    // a posting runs the same few statements for every line.
+    struct Statement {
+        QSqlQuery query;
+        QStringList names;  // placeholder names in order of appearance, with ':'
+        bool inUse = false;
+    };
+    std::shared_ptr<Statement> statement(const QString& sql);
     void release();
     QString m_name;
+    QHash<QString, std::shared_ptr<Statement>> m_statements;
     bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;
@@ -82,6 +94,9 @@ private:
 class Query {
 public:
     Query(Db& db, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
     Query& bind(const QString& name, const QVariant& value);
     Query& bind(const Params& params);
     Query& exec();
@@ -108,10 +123,11 @@ private:
     int index(const QString& column) const;
     Db& m_db;
     QString m_sql;
-    QStringList m_names;  // placeholder names in order of appearance, with ':'
+    std::shared_ptr<Db::Statement> m_statement;
+    const QStringList& m_names;
     QVector<QVariant> m_values;
     QVector<bool> m_bound;
-    QSqlQuery m_query;
+    QSqlQuery& m_query;
     mutable QSqlRecord m_record;
     bool m_executed = false;
 };

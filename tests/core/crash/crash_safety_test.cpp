@@ -73,6 +73,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
     constexpr int kDocuments = 1000;
     QRandomGenerator rnd(20250301);
     int kills = 0;
+    int interrupted = 0;  // kills that left unposted lines behind: mid-fill or mid-posting
     QElapsedTimer clock;
     clock.start();
     while (kills < kKills || documents(db()) < kDocuments) {
@@ -87,11 +88,14 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
         delete driver;
         ++kills;
+        if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th)")).toInt() > 0)
+            ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
             std::fprintf(stderr, "kill %d at %lld ms: %d documents\n", kills, clock.elapsed(), documents(db()));
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kills;
     }
     EXPECT_GE(documents(db()), kDocuments);
+    EXPECT_GE(interrupted, kKills / 5) << "the kills missed the postings";
     // Lines left in a work table by a kill are posted by the next run: nothing is lost.
     EXPECT_GT(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 0);
 }

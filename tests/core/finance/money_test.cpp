@@ -33,6 +33,44 @@ protected:
         const qint64 b = documents::PostPurchaseReturn(db(), entry());
         return db().scalar(QStringLiteral("select ID from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), b}}).toLongLong();
     }
+    // The payables settlement of a return bill: the bill, its header and the partner move,
+    // then the ledger row, the cash-book row "收入"/"收退货款" and the account, then the bill
+    // leaves the list when its rest reads 0.00.
+    OpenBill settle(qint64 id, double a)
+    {
+        Transaction t(db());
+        const OpenBill after = SettleOpenBill(db(), Side::Payable, id, a);
+        const int serial = NextSettleSeq(db());
+        SettlementRow js;
+        js.jslx = QStringLiteral("应付");
+        js.ywlx = after.ywlx;
+        js.bseqid = after.bseqid;
+        js.companyid = after.companyid;
+        js.companyinfo = after.companyinfo;
+        js.amount = after.amount;
+        js.jsamount = a;
+        js.yhje = 0;
+        js.yjs = after.yjs;
+        js.wjs = after.wjs;
+        js.jsbseqid = serial;
+        AppendSettlementRow(db(), js);
+        CashBookRow cash;
+        cash.direction = Direction::In;
+        cash.szxm = QStringLiteral("收退货款");
+        cash.jsbseqid = serial;
+        cash.companyid = after.companyid;
+        cash.money = a;
+        cash.account = QStringLiteral("工商银行");
+        cash.jsfs = QString(QLatin1String(""));
+        cash.amount = after.amount;
+        cash.bseqid = after.bseqid;
+        cash.yhje = 0;
+        AppendCashBookRow(db(), cash);
+        ApplyAccountMovement(db(), QStringLiteral("工商银行"), a, Direction::In);
+        DropSettledOpenBill(db(), Side::Payable, id);
+        t.commit();
+        return after;
+    }
 };
 
 // Settling 40 of a return bill of -100: the bill and its header move towards zero, the
@@ -40,13 +78,11 @@ protected:
 TEST_F(MoneyTest, SettlingAReturnBill)
 {
     const qint64 id = unpaidReturn();
-    Transaction t(db());
-    const OpenBill after = SettleOpenBill(db(), Side::Payable, id, 40);
+    const OpenBill after = settle(id, 40);
     EXPECT_DOUBLE_EQ(after.amount, -100);
     EXPECT_DOUBLE_EQ(after.yjs, -40);
     EXPECT_DOUBLE_EQ(after.wjs, -60);
-    EXPECT_FALSE(DropSettledOpenBill(db(), Side::Payable, id));
-    t.commit();
+    EXPECT_TRUE(LoadOpenBill(db(), Side::Payable, id).has_value());
     const BillFigures h = header(db(), after.bseqid);
     EXPECT_DOUBLE_EQ(h.yjs, -40);
     EXPECT_DOUBLE_EQ(h.wjs, -60);
@@ -56,6 +92,11 @@ TEST_F(MoneyTest, SettlingAReturnBill)
     EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("amountyf")), -100);
     EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("yfyjs")), -40);
     EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("yfwjs")), -60);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='工商银行'")).toDouble(), 5040);
+    // A second settlement clears the bill.
+    settle(id, 60);
+    EXPECT_FALSE(LoadOpenBill(db(), Side::Payable, id).has_value());
+    EXPECT_DOUBLE_EQ(header(db(), after.bseqid).wjs, 0);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
@@ -70,10 +111,7 @@ TEST_F(MoneyTest, SettledBillIsDroppedAtZeroCents)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a);
         const qint64 id = unpaidReturn();
-        Transaction t(db());
-        SettleOpenBill(db(), Side::Payable, id, c.a);
-        EXPECT_EQ(DropSettledOpenBill(db(), Side::Payable, id), c.dropped);
-        t.commit();
+        settle(id, c.a);
         EXPECT_EQ(LoadOpenBill(db(), Side::Payable, id).has_value(), !c.dropped);
     }
     EXPECT_TRUE(BooksBalance(db()));
