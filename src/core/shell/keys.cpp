@@ -50,7 +50,8 @@ QString schemaView(const QString& name)
 
 void EnsureKeyViews(Db& db)
 {
-    const QStringList views = {QStringLiteral("t_company_id"), QStringLiteral("t_goods_id"), QStringLiteral("t_member_id")};
+    const QStringList views = {QStringLiteral("t_company_id"), QStringLiteral("t_goods_id"), QStringLiteral("t_member_id"),
+                               QStringLiteral("t_js_bseqid")};
     QStringList stale;
     for (const QString& v : views) {
         const QVariant current = db.scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:a"),

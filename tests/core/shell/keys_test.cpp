@@ -85,6 +85,8 @@ TEST_F(KeysTest, OlderKeyViewsAreReplacedOnce)
         "drop view t_member_id; create view t_member_id as select memberid, card from t_member "
         "union all select max(memberid), null from t_bill_detail;"
         "drop view t_goods_id; create view t_goods_id as select goodsid from t_goods_info;"
+        "drop view t_js_bseqid; create view t_js_bseqid as select jsbseqid from t_js_detail "
+        "union all select max(jsbseqid) from t_sz_detail;"
         "drop index ix_sz_company;"));
     db().exec(QStringLiteral("insert into t_member(memberid,card) values(30,'V30')"));
     db().exec(QStringLiteral("insert into t_stock(goodsid,total) values(12,1)"));
@@ -96,4 +98,7 @@ TEST_F(KeysTest, OlderKeyViewsAreReplacedOnce)
     EnsureKeyViews(db());  // current views are left alone
     EXPECT_EQ(db().scalar(QStringLiteral("select sql from sqlite_master where name='t_goods_id'")).toString(), sql);
     EXPECT_TRUE(sql.contains(QStringLiteral("max(goodsid) as goodsid from t_goods_info")));
+    EXPECT_TRUE(db().scalar(QStringLiteral("select sql from sqlite_master where name='t_js_bseqid'"))
+                    .toString()
+                    .contains(QStringLiteral("max(jsbseqid) as jsbseqid from t_js_detail")));
 }
