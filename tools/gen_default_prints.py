@@ -218,8 +218,10 @@ def report(name, title, cols, group=None, group_caption=None, period=False):
     return {"format": "syt-report", "version": 1, "title": title, "page": page(landscape), "bands": bands}
 
 
-def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库"):
-    """A document slip over the t_detail lines of one document number."""
+def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库", money=False):
+    """A document slip over the t_detail lines of one document number, with the header's
+    values (DocumentPrintValues): warehouses, remark, operator, the total in capitals, and
+    for documents with a payment what was paid, the discount and what stays open."""
     cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
             c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color"),
             c(store, "store"), s(qty, "total"), c(price, "price", M), s(amount, "amount")]
@@ -235,7 +237,8 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
     if partner:
         head.append(text("%s：[companyinfo]" % partner, 100, 18, 90, 6, size=9))
     head.append(text("经办人：[name]", 0, 24, 50, 6, size=9))
-    head.append(text("业务类型：[ywlx]", 50, 24, 50, 6, size=9))
+    head.append(text("%s：[ck]" % store, 50, 24, 50, 6, size=9))
+    head.append(text("摘要：[zy]", 100, 24, 90, 6, size=9))
     bands = [band("pageHeader", 31, head)]
     bands.append(band("columnHeader", 7, [
         text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True, stretch=True)
@@ -244,11 +247,22 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
         text(cell_text(col), x, 0, w, 6, size=size, fmt=col.fmt, halign="right" if col.is_number() else "left",
              frame=True, wrap=True, stretch=True)
         for col, (x, w) in zip(cols, xs)]))
-    bands.append(band("reportSummary", 14, total_cells(cols, xs, size, "合计", count_expr="") + [
-        text("制单：", 0, 8, 60, 6, size=9),
-        text("审核：", 65, 8, 60, 6, size=9),
-        text("签收：", 130, 8, 60, 6, size=9),
-    ]))
+    summary = total_cells(cols, xs, size, "合计", count_expr="")
+    summary.append(text("合计金额（大写）：[DAXIE(hjje)]", 0, 7, width, 6, size=9))
+    y = 13
+    if money:
+        summary += [
+            text("结算金额：[jsje|0.00]", 0, y, 60, 6, size=9),
+            text("优惠金额：[yhje|0.00]", 65, y, 60, 6, size=9),
+            text("未结金额：[wjs|0.00]", 130, y, 60, 6, size=9),
+        ]
+        y += 6
+    summary += [
+        text("制单：[czy]", 0, y + 1, 60, 6, size=9),
+        text("审核：", 65, y + 1, 60, 6, size=9),
+        text("签收：", 130, y + 1, 60, 6, size=9),
+    ]
+    bands.append(band("reportSummary", y + 8, summary))
     bands.append(page_footer(width, 8))
     return {"format": "syt-report", "version": 1, "title": title, "page": page(False), "bands": bands}
 
@@ -256,10 +270,10 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
 # ----------------------------------------------------------------- the templates
 
 DOCUMENTS = [
-    ("购进入库", "购进入库单", dict(partner="供货单位", price="进价")),
-    ("购进退货", "购进退货单", dict(partner="退货单位", price="进价")),
-    ("销售出库", "销售出库单", dict(partner="客户")),
-    ("销售退回", "销售退回单", dict(partner="客户")),
+    ("购进入库", "购进入库单", dict(partner="供货单位", price="进价", money=True)),
+    ("购进退货", "购进退货单", dict(partner="退货单位", price="进价", money=True)),
+    ("销售出库", "销售出库单", dict(partner="客户", money=True)),
+    ("销售退回", "销售退回单", dict(partner="客户", money=True)),
     ("零售出库", "零售单", dict(partner="")),
     ("零售退回", "零售退货单", dict(partner="")),
     ("采购订单", "采购订单", dict(partner="供货单位", price="进价", store="仓库")),
@@ -267,8 +281,8 @@ DOCUMENTS = [
     ("购进调价", "购进调价单", dict(partner="", price="差价", amount="调价金额")),
     ("库存盈亏", "库存盘点盈亏单", dict(partner="", qty="盈亏数量", price="成本", amount="盈亏金额")),
     ("库存报溢", "库存报溢单", dict(partner="", qty="报溢数量", price="成本", amount="报溢金额")),
-    ("异动入库", "其它方式入库单", dict(partner="往来单位", price="入库成本")),
-    ("异动出库", "其它方式出库单", dict(partner="往来单位", price="出库价")),
+    ("异动入库", "其它方式入库单", dict(partner="往来单位", price="入库成本", money=True)),
+    ("异动出库", "其它方式出库单", dict(partner="往来单位", price="出库价", money=True)),
     ("异动移入", "移库调拨单（移入）", dict(partner="", price="移库成本", store="移入仓库")),
     ("异动移出", "移库调拨单（移出）", dict(partner="", price="移库成本", store="移出仓库")),
     ("期初入库", "期初入库单", dict(partner="", price="成本")),

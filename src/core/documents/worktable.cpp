@@ -58,4 +58,25 @@ int WorkLineCount(Db& db, WorkTable table)
     return db.scalar(QStringLiteral("select count(*) from %1").arg(WorkTableName(table))).toInt();
 }
 
+QString WorkLinesSql(WorkTable table)
+{
+    return QStringLiteral("select * from %1 order by ID").arg(WorkTableName(table));
+}
+
+QStringList WarehouseNames(Db& db)
+{
+    QStringList names;
+    Query q(db, QStringLiteral("select store from t_store_info order by ID"));
+    q.exec();
+    while (q.next())
+        names << q.str(QStringLiteral("store"));
+    return names;
+}
+
+qint64 LastDocumentOf(Db& db, const QString& ywlx)
+{
+    return db.scalar(QStringLiteral("select max(bseqid) from t_bill_header where ywlx=:a"), {{QStringLiteral(":a"), ywlx}})
+        .toLongLong();
+}
+
 }  // namespace syt::documents

@@ -6,6 +6,7 @@
 #include "core/documents/kinds.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace syt::documents {
 
@@ -24,5 +25,12 @@ void DeleteWorkLine(Db& db, WorkTable table, qint64 id);
 // Empties the work table (作废).
 void VoidWorkTable(Db& db, WorkTable table);
 int WorkLineCount(Db& db, WorkTable table);
+// The statement of the screen's grid: every line of the work table in entry order.
+QString WorkLinesSql(WorkTable table);
+
+// Every warehouse name of t_store_info in table order (the warehouse box's list).
+QStringList WarehouseNames(Db& db);
+// The number of the latest posted document of a business type, 0 when there is none.
+qint64 LastDocumentOf(Db& db, const QString& ywlx);
 
 }  // namespace syt::documents

@@ -10,4 +10,30 @@ ReportData DocumentPrintRows(Db& db, qint64 bseqid)
                                {{QStringLiteral(":a"), bseqid}});
 }
 
+ReportValues DocumentPrintValues(Db& db, qint64 bseqid)
+{
+    ReportValues v;
+    Query h(db, QStringLiteral("select amount, yjs, wjs, yhje, bz, czyname from t_header where bseqid=:a"));
+    h.bind(QStringLiteral(":a"), bseqid).exec();
+    if (!h.next())
+        return v;
+    v.insert(QStringLiteral("hjje"), h.dbl(QStringLiteral("amount")));
+    v.insert(QStringLiteral("jsje"), h.dbl(QStringLiteral("yjs")) - h.dbl(QStringLiteral("yhje")));
+    v.insert(QStringLiteral("yhje"), h.dbl(QStringLiteral("yhje")));
+    v.insert(QStringLiteral("wjs"), h.dbl(QStringLiteral("wjs")));
+    v.insert(QStringLiteral("zy"), h.str(QStringLiteral("bz")));
+    v.insert(QStringLiteral("czy"), h.str(QStringLiteral("czyname")));
+    v.insert(QStringLiteral("ck"), db.scalar(QStringLiteral("select group_concat(store, '、') from (select distinct store "
+                                                             "from t_bill_detail where bseqid=:a order by store)"),
+                                             {{QStringLiteral(":a"), bseqid}})
+                                       .toString());
+    return v;
+}
+
+QStringList DocumentPrintValueNames()
+{
+    return {QStringLiteral("ck"), QStringLiteral("zy"), QStringLiteral("hjje"), QStringLiteral("jsje"),
+            QStringLiteral("yhje"), QStringLiteral("wjs"), QStringLiteral("czy")};
+}
+
 }  // namespace syt::printing

@@ -1,5 +1,7 @@
 #include "core/printing/expr.h"
 
+#include "core/printing/capitals.h"
+
 #include <QHashFunctions>
 
 namespace syt::printing {
@@ -9,6 +11,7 @@ struct Node {
         Const, Column, NamedValue, Page, Pages, Date, Time, Row,
         Neg, Add, Sub, Mul, Div,
         Sum, Count, Min, Max,
+        Capitals,
     };
     Kind kind = Const;
     Value constant;
@@ -249,6 +252,15 @@ private:
     std::unique_ptr<Node> call(const QString& id)
     {
         const QString up = id.toUpper();
+        if (up == QLatin1String("DAXIE")) {
+            // An amount in Chinese capital figures; its argument may be a total.
+            auto inner = expr();
+            if (!inner)
+                return nullptr;
+            if (!accept(u')'))
+                return fail(QStringLiteral("DAXIE 缺少“)”"));
+            return node(Node::Capitals, std::move(inner));
+        }
         auto n = std::make_unique<Node>();
         if (up == QLatin1String("SUM"))
             n->kind = Node::Sum;
@@ -388,6 +400,15 @@ Value eval(const Node& n, const EvalContext& ctx, bool& ok, int depth)
         return Value::dateTime(ctx.now, Value::TimeOnly);
     case Node::Row:
         return ctx.row >= 0 ? Value::number(ctx.row + 1) : Value();
+    case Node::Capitals: {
+        double d = 0;
+        const Value v = eval(*n.a, ctx, ok, depth + 1);
+        if (!ok || !numberOf(v, &d)) {
+            ok = false;
+            return Value();
+        }
+        return Value::string(MoneyInCapitals(d));
+    }
     case Node::Neg: {
         double d = 0;
         const Value v = eval(*n.a, ctx, ok, depth + 1);

@@ -5,7 +5,8 @@
 // Names are looked up ignoring letter case: a column of the rows, then a named value
 // (firm, title), then PAGE, PAGES, DATE, TIME and ROW (the row's number, from 1).
 // SUM, COUNT, MIN and MAX run over the rows of the current group in a group band and over
-// every row elsewhere. + adds numbers and joins anything else as text; - * / need numbers.
+// every row elsewhere. DAXIE(x) writes an amount in Chinese capital figures ("壹佰元整").
+// + adds numbers and joins anything else as text; - * / need numbers.
 // A field that cannot be compiled or evaluated prints empty.
 // Nesting (parentheses, signs, chains of operators) is limited to MaxExprDepth levels: a
 // deeper field is refused like any bad one, so a hand-edited file cannot exhaust the stack.

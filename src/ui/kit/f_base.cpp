@@ -63,7 +63,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     bvl1->setFrameShape(QFrame::Panel);
     bvl1->setFrameShadow(QFrame::Raised);
     bvl1->setFixedHeight(42);
-    auto* strip = new QHBoxLayout(bvl1);
+    auto* strip = titleStrip = new QHBoxLayout(bvl1);
     strip->setContentsMargins(8, 2, 8, 2);
     cxlbl5 = named(new QLabel(QStringLiteral("单"), bvl1), "cxlbl5");
     QFont tf = cxlbl5->font();
@@ -84,7 +84,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     auto* body = new QHBoxLayout(pnl1);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    auto* left = new QVBoxLayout;
+    auto* left = linesColumn = new QVBoxLayout;
     left->setSpacing(0);
 
     // Header fields.
@@ -92,7 +92,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     pnl2->setFixedHeight(81);
     auto* head = new QHBoxLayout(pnl2);
     head->setContentsMargins(6, 4, 6, 4);
-    auto* fields = new QGridLayout;
+    auto* fields = headerFields = new QGridLayout;
     cxlbl1 = named(new QLabel(pnl2), "cxlbl1");
     cxtxtdt1 = named(new QLineEdit(pnl2), "cxtxtdt1");
     cxtxtdt1->setFixedWidth(225);
@@ -124,7 +124,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
 
     pnl3 = panel(pnl2, "pnl3", true);
     pnl3->setFixedWidth(196);
-    auto* right = new QGridLayout(pnl3);
+    auto* right = warehouseFields = new QGridLayout(pnl3);
     right->setContentsMargins(2, 2, 2, 2);
     cbb1 = named(new QComboBox(pnl3), "cbb1");
     cbb1->setEditable(false);
@@ -157,7 +157,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     // Code entry row.
     pnl6 = panel(pnl1, "pnl6", true);
     pnl6->setFixedHeight(41);
-    auto* code = new QHBoxLayout(pnl6);
+    auto* code = codeRow = new QHBoxLayout(pnl6);
     code->setContentsMargins(6, 2, 6, 2);
     cxlbl6 = named(new QLabel(QStringLiteral("编码"), pnl6), "cxlbl6");
     QFont cf = cxlbl6->font();
@@ -186,7 +186,7 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     // Action column.
     pnl5 = panel(pnl1, "pnl5", true);
     pnl5->setFixedWidth(120);
-    auto* actions = new QVBoxLayout(pnl5);
+    auto* actions = actionColumn = new QVBoxLayout(pnl5);
     actions->setContentsMargins(4, 6, 4, 6);
     btn5 = flatButton(pnl5, "btn5", QStringLiteral("修改        "));
     btn6 = flatButton(pnl5, "btn6", QStringLiteral("删除        "));

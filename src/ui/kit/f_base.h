@@ -17,6 +17,9 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +71,14 @@ protected:
     QCheckBox* cxchckbx1;
     QFrame* pnl4;
     QPushButton* btn1;
+
+    // The layouts the document screens add their own controls to.
+    QHBoxLayout* titleStrip;       // in bvl1: cxlbl5 ... btn10
+    QGridLayout* headerFields;     // in pnl2: rows of partner/handler and remark
+    QGridLayout* warehouseFields;  // in pnl3: cbb1, cxlbl4 cxdtdt1
+    QVBoxLayout* linesColumn;      // pnl2, cxgrd1, pnl6
+    QHBoxLayout* codeRow;          // in pnl6: cxlbl6 cxtxtdt4 btn4 btn11 cxchckbx1
+    QVBoxLayout* actionColumn;     // in pnl5: btn5 btn6 btn7 ... btn8
 };
 
 }  // namespace syt::ui

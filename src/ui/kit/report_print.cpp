@@ -176,7 +176,7 @@ bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent)
     const ReportData rows = DocumentPrintRows(db, bseqid);
     if (rows.rowCount() == 0)
         return false;
-    return PrintReportTemplate(name, rows, parent);
+    return PrintReportTemplate(name, rows, parent, DocumentPrintValues(db, bseqid));
 }
 
 void AddReportTemplateMenu(QMenu* menu, const QString& name, std::function<ReportData()> rows, QWidget* parent,

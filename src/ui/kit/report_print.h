@@ -55,7 +55,8 @@ bool PrintReportTemplate(const QString& name, const printing::ReportData& rows, 
                          const printing::ReportValues& values = {});
 
 // A posted document: the lines of t_detail with this number through prints/<name>.frf,
-// name being the template of the document kind (its ywlx, but "库存盈亏" for "盘点盈亏").
+// name being the template of the document kind (its ywlx, but "库存盈亏" for "盘点盈亏"),
+// with the header's values (printing::DocumentPrintValues: ck, zy, hjje, jsje, yhje, wjs, czy).
 // No lines: nothing happens. Returns whether something was printed or shown.
 bool PrintDocument(Db& db, const QString& name, qint64 bseqid, QWidget* parent = nullptr);
 

@@ -10,6 +10,12 @@ QHash<QString, ScreenFactory>& registry()
     static QHash<QString, ScreenFactory> r;
     return r;
 }
+
+QHash<QString, NamePicker>& namePickers()
+{
+    static QHash<QString, NamePicker> r;
+    return r;
+}
 }  // namespace
 
 reports::ReportOpen ScreenArgs::reportOpen() const
@@ -51,6 +57,27 @@ std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* paren
 {
     const ScreenFactory f = registry().value(screenClass);
     return f ? f(parent, args) : nullptr;
+}
+
+NamePicker RegisterNamePicker(const QString& screenClass, NamePicker picker)
+{
+    NamePicker previous = namePickers().value(screenClass);
+    if (picker)
+        namePickers().insert(screenClass, std::move(picker));
+    else
+        namePickers().remove(screenClass);
+    return previous;
+}
+
+std::optional<QString> PickName(const QString& screenClass, int mode, QWidget* opener)
+{
+    const NamePicker p = namePickers().value(screenClass);
+    return p ? p(mode, opener) : std::nullopt;
+}
+
+bool NamePickerRegistered(const QString& screenClass)
+{
+    return namePickers().contains(screenClass);
 }
 
 }  // namespace syt::ui

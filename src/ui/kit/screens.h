@@ -42,4 +42,35 @@ bool ScreenRegistered(const QString& screenClass);
 // A new screen of that class, or nullptr when none is registered.
 std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* parent, const ScreenArgs& args = {});
 
+// Pickers that hand a name back (employee, account) to screens of an earlier area, which
+// cannot include them: the area that builds the picker registers how to run it.
+//
+//     RegisterNamePicker("Tt_user_info", [](int mode, QWidget* opener) -> std::optional<QString> {
+//         if (const auto c = PickEmployee(EmployeePickerMode(mode), opener)) return c->name;
+//         return std::nullopt;
+//     });
+//     if (const auto name = PickName("Tt_user_info", 1, this)) cxtxtdt3->setText(*name);
+using NamePicker = std::function<std::optional<QString>(int mode, QWidget* opener)>;
+// Returns the picker it replaces (tests install theirs through ScopedNamePicker).
+NamePicker RegisterNamePicker(const QString& screenClass, NamePicker picker);
+// The name chosen; none when nothing was chosen or no picker of that class is registered.
+std::optional<QString> PickName(const QString& screenClass, int mode, QWidget* opener);
+bool NamePickerRegistered(const QString& screenClass);
+
+// Tests: a picker installed for a scope only.
+class ScopedNamePicker {
+public:
+    ScopedNamePicker(QString screenClass, NamePicker picker)
+        : m_class(std::move(screenClass)), m_previous(RegisterNamePicker(m_class, std::move(picker)))
+    {
+    }
+    ~ScopedNamePicker() { RegisterNamePicker(m_class, std::move(m_previous)); }
+    ScopedNamePicker(const ScopedNamePicker&) = delete;
+    ScopedNamePicker& operator=(const ScopedNamePicker&) = delete;
+
+private:
+    QString m_class;
+    NamePicker m_previous;
+};
+
 }  // namespace syt::ui

@@ -451,6 +451,12 @@ void RegisterEmployeeScreens()
     RegisterScreen(QStringLiteral("Tt_user_info"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_user_info>(a.mode > 0 ? EmployeePickerMode(a.mode) : EmployeePickerMode::List, p);
     });
+    // The document, stock and till screens pick their handler by name.
+    RegisterNamePicker(QStringLiteral("Tt_user_info"), [](int mode, QWidget* opener) -> std::optional<QString> {
+        if (const std::optional<EmployeeChoice> c = PickEmployee(EmployeePickerMode(mode), opener))
+            return c->name;
+        return std::nullopt;
+    });
     RegisterScreen(QStringLiteral("Tt_mm"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_mm>(p); });
     SetLoginUserPicker([](QWidget* parent, QString* userbh, QString* name) {
         const std::optional<EmployeeChoice> c = PickEmployee(EmployeePickerMode::Login, parent);

@@ -1,7 +1,9 @@
 // The templates shipped in resources/prints: readable, stored as the program writes them,
-// printable on a fresh install, and the document slips only use columns of t_detail.
+// printable on a fresh install, and the document slips only use columns of t_detail and
+// the header values of their document.
 #include "core/data/db.h"
 #include "core/printing/design.h"
+#include "core/printing/document.h"
 #include "core/printing/template.h"
 #include "support/fixtures.h"
 #include "ui/kit/report_render.h"
@@ -64,7 +66,10 @@ TEST(DefaultTemplates, DocumentSlipsUseOnlyColumnsOfThePostedLines)
     syt::test::TempShop shop;
     const QStringList columns = shop.db().columnNames(QStringLiteral("t_detail"));
     ASSERT_FALSE(columns.isEmpty());
-    const NameScope scope(columns, {{QStringLiteral("firm"), QString()}, {QStringLiteral("title"), QString()}});
+    ReportValues values{{QStringLiteral("firm"), QString()}, {QStringLiteral("title"), QString()}};
+    for (const QString& v : DocumentPrintValueNames())  // the header's values
+        values.insert(v, QString());
+    const NameScope scope(columns, values);
     const QStringList slips = {"购进入库", "购进退货", "销售出库", "销售退回", "零售出库", "零售退回", "采购订单", "销售订单",
                                "购进调价", "库存盈亏", "库存报溢", "异动入库", "异动出库", "异动移入", "异动移出", "期初入库"};
     for (const QString& name : slips) {

@@ -1,0 +1,53 @@
+#include "ui/documents/document_configs.h"
+
+#include "core/documents/purchase_receipt.h"
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/partners.h"
+
+namespace syt::ui {
+
+DocumentConfig BuyRkConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("采购入库单");
+    c.table = documents::WorkTable::BuyRk;
+    c.lineEditorMode = documents::LineEditorMode::BuyRk;
+    c.partnerLabel = QStringLiteral("供货单位");
+    c.partnerHint = QStringLiteral("选择供货单位");
+    c.companyPickerMode = int(CompanyPickerMode::BuyRk);
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 1;
+    c.warehouseLabel = QStringLiteral("存放仓库");
+    c.warehouseHint = QStringLiteral("选择入库仓库");
+    c.categoryEditorMode = int(CategoryEditorMode::BuyRkStore);
+    c.accountLabel = QStringLiteral("付款账户");
+    c.accountHint = QStringLiteral("选择账户");
+    c.accountPickerMode = 2;
+    c.postCaption = QStringLiteral("审核入库(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入入库单");
+    c.companyCaption = QStringLiteral("品牌/品名");
+    c.priceCaption = QStringLiteral("进价");
+    c.storeCaption = QStringLiteral("存放仓库");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
+                     QStringLiteral("按[品牌品名]模糊查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("BUYRK");
+    c.printKey = QStringLiteral("BUGPRINTS");
+    c.helpBox = QStringLiteral("采购入库");
+    c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
+    c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
+    c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
+    c.history15 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 6};
+    c.templateName = QStringLiteral("购进入库");
+    c.failureText = QStringLiteral("入库失败");
+    c.orderTakeOver = true;
+    c.dataImport = true;
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+        return documents::PostPurchaseReceipt(db, e, progress);
+    };
+    return c;
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,12 @@
+#pragma once
+// The configurations of the document entry screen, one per document kind: captions, open
+// modes of the pickers, config.ini keys, template, texts and the posting.
+
+#include "ui/documents/document_screen.h"
+
+namespace syt::ui {
+
+// 采购入库单 (Tt_buy_rk).
+DocumentConfig BuyRkConfig();
+
+}  // namespace syt::ui

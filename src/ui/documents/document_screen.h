@@ -1,0 +1,159 @@
+#pragma once
+// DocumentScreen: the entry behaviour shared by the document screens on the Tt_base layout
+// (purchase receipt and return, sales delivery and return, other stock-in and stock-out):
+// the header boxes filled by their pickers, the money boxes and the account, the lines of
+// the work table with their footer, finding goods by a code and adding them as lines, the
+// line editor, delete and void, the print-slip switch and the search mode kept in
+// config.ini, the history buttons, and the posting with its refusals, failure text, wait
+// window and the slip printed after the commit.
+//
+// A screen only configures it (DocumentConfig) and says how it finds goods:
+//
+//     class Tt_buy_rk : public DocumentScreen {
+//     public:
+//         explicit Tt_buy_rk(QWidget* parent = nullptr) : DocumentScreen(BuyRkConfig(), parent) {}
+//     protected:
+//         void findGoods() override;   // the goods picker, then pickGoods(...)
+//     };
+//
+// Added controls (objectName as the screens name them): cxlbl7 cxclcdt3 结算金额, cxlbl8
+// cxclcdt4 优惠金额, cxlbl9 cxtxtdt5 btn13 account, cxlbl10 (warehouse label) btn9, cbb3 search
+// mode, cxlbl11 cxclcdt1 数量, cxlbl12 cxclcdt2 单价, lbl1 (hint), lbl2 (picked goods id,
+// hidden), btn14 btn15 history, btn16 order take-over, btn18 import, btn12 报表设计.
+
+#include "core/documents/lineedit.h"
+#include "core/documents/posting.h"
+#include "ui/kit/f_base.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace syt::ui {
+
+// A history button: right check, then a report screen opened by class with the partner box.
+struct HistoryButton {
+    QString caption;       // " 应付历史"
+    QString right;         // "应付明细"
+    bool managerWording = false;  // refusal ends "系统管理员赋予权限"
+    QString screenClass;   // "Tt_yf_detail"
+    int mode = 0;          // its open mode
+};
+
+struct DocumentConfig {
+    QString title;                 // "采购入库单"
+    documents::WorkTable table = documents::WorkTable::BuyRk;
+    documents::LineEditorMode lineEditorMode = documents::LineEditorMode::BuyRk;
+    QString partnerLabel, partnerHint;
+    int companyPickerMode = 0;
+    QString handlerHint;
+    int employeePickerMode = 0;
+    QString warehouseLabel, warehouseHint;
+    int categoryEditorMode = 0;
+    QString accountLabel, accountHint;
+    int accountPickerMode = 0;
+    QString postCaption, deleteCaption, voidCaption, addCaption;
+    QString companyCaption, priceCaption, storeCaption;  // grid captions
+    QStringList searchModes;       // cbb3 items
+    QString searchSection;         // [BUYRK] CHAXUN
+    QString printKey;              // [PRINTS] BUGPRINTS
+    QString helpBox;               // the main window's help group box
+    QString voidQuestion;          // "确定作废本次入库单据吗？"
+    QString noPartnerForHistory;   // "请选择输入供货单位"
+    HistoryButton history14, history15;
+    QString templateName;          // "购进入库"
+    QString failureText;           // "入库失败"
+    bool orderTakeOver = false;    // btn16 订单入库 (document register, DocumentRegisterMode 11)
+    bool dataImport = false;       // btn18 数据导入 (import screen, ImportMode 2)
+    bool clearCodeOnSearchMode = true;
+    bool focusCodeOnPrintClick = true;
+    bool enterInGrid = true;       // Enter in the grid focuses the code box
+    // The posting of the work table with the header boxes; returns the document number.
+    std::function<qint64(Db&, const documents::DocumentEntry&, const documents::LineProgress&)> post;
+};
+
+class DocumentScreen : public Tt_base {
+    Q_OBJECT
+public:
+    DocumentScreen(DocumentConfig config, QWidget* parent = nullptr);
+
+    const DocumentConfig& config() const { return m_config; }
+
+    // The handlers, as the buttons and keys run them.
+    void btn2Click();    // partner picker
+    void btn3Click();    // handler picker
+    void btn9Click();    // warehouse picker
+    void btn13Click();   // account picker
+    void btn4Click();    // find goods (Enter in the code box)
+    void btn11Click();   // add the picked goods as a line
+    void btn5Click();    // line editor (F9, double click)
+    void btn6Click();    // delete the current line (F10)
+    void btn7Click();    // void the document (F11)
+    void btn8Click();    // post (F8)
+    void btn12Click();   // report design
+    void btn14Click();
+    void btn15Click();
+    void btn16Click();   // order take-over
+    void btn18Click();   // data import
+    void cbb1DropDown(); // refills the warehouse list
+
+    // The bookkeeping of 结算金额: the footer amount total, or "0".
+    void resetSettled();
+    // The document number posted last (0 before).
+    qint64 lastPosted() const { return m_lastPosted; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // How the screen finds goods for the code box (btn4Click after its checks).
+    virtual void findGoods() = 0;
+    // A goods found: lbl2 := its id, lbl1 shows the hint, the quantity box := quantity,
+    // selected and focused; a price, when given, goes into the price box.
+    void pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price = {});
+    // The box Enter moves to from a box (nullptr: Enter is not the screen's there).
+    virtual QWidget* focusAfterEnter(QWidget* from);
+    documents::DocumentEntry entry() const;
+    void reloadLines();
+    void focusField(documents::EntryField field);
+
+    QLabel* cxlbl7;
+    QLineEdit* cxclcdt3;  // 结算金额
+    QLabel* cxlbl8;
+    QLineEdit* cxclcdt4;  // 优惠金额
+    QLabel* cxlbl9;
+    QLineEdit* cxtxtdt5;  // account
+    QToolButton* btn13;
+    QLabel* cxlbl10;      // warehouse label
+    QToolButton* btn9;
+    QComboBox* cbb3;      // search mode
+    QLabel* cxlbl11;
+    QLineEdit* cxclcdt1;  // quantity
+    QLabel* cxlbl12;
+    QLineEdit* cxclcdt2;  // price
+    QLabel* lbl1;         // hint naming the picked goods
+    QLabel* lbl2;         // picked goods id (hidden)
+    QPushButton* btn14;
+    QPushButton* btn15;
+    QPushButton* btn16;
+    QPushButton* btn18;
+    QPushButton* btn12;
+
+private:
+    void history(const HistoryButton& h);
+    void discountChanged();
+    bool isPickerBox(QObject* o) const;
+    void saveSearchMode();
+    void savePrintSwitch();
+
+    DocumentConfig m_config;
+    qint64 m_lastPosted = 0;
+    bool m_filling = false;
+};
+
+}  // namespace syt::ui
