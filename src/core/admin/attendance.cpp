@@ -71,14 +71,12 @@ QString WrongPasswordText()
     return QStringLiteral("密码错误,请重新输入");
 }
 
-ShiftTimes LoadShiftTimes(Shift shift, const QDateTime& now)
+ShiftTimes LoadShiftTimes(Shift shift)
 {
     const ShiftInfo& s = ShiftInfoOf(shift);
     const IniFile ini = Config();
-    if (!ini.exists())
-        return {s.defaultStart, s.defaultEnd};
-    auto read = [&](const QString& key) {
-        const QString v = ini.ReadString(kSection, key).trimmed();
+    auto read = [&](const QString& key, const QTime& fallback) {
+        const QString v = ini.exists() ? ini.ReadString(kSection, key).trimmed() : QString();
         for (const char* f : {"H:mm:ss", "H:mm", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm", "yyyy/M/d H:mm:ss"}) {
             const QDateTime d = QDateTime::fromString(v, QLatin1String(f));
             if (d.isValid())
@@ -87,9 +85,10 @@ ShiftTimes LoadShiftTimes(Shift shift, const QDateTime& now)
             if (t.isValid())
                 return t;
         }
-        return QTime(now.time().hour(), now.time().minute(), now.time().second());
+        // Never set (config.ini is written at the first login): the usual shift.
+        return fallback;
     };
-    return {read(s.startKey), read(s.endKey)};
+    return {read(s.startKey, s.defaultStart), read(s.endKey, s.defaultEnd)};
 }
 
 void StoreShiftTime(Shift shift, ClockDirection end, const QTime& time)

@@ -23,7 +23,7 @@ struct ShiftInfo {
     Shift shift;
     QString inColumn, outColumn;    // swsb/swxb, zwsb/zwxb, xwsb/xwxb
     QString startKey, endKey;       // [USERKQ] SWSB/SWXB, ZWSB/ZWXB, XWSB/XWXB
-    QTime defaultStart, defaultEnd; // without config.ini
+    QTime defaultStart, defaultEnd; // when none is set
     QString inButton, outButton;    // "早班上班", "早班下班"
 };
 const QVector<ShiftInfo>& Shifts();
@@ -42,9 +42,9 @@ struct ShiftTimes {
     QTime start;
     QTime end;
 };
-// The shift's times: config.ini missing gives the defaults; a key missing, empty or not a
-// time gives now's time. A key may hold a date-time; its time counts.
-ShiftTimes LoadShiftTimes(Shift shift, const QDateTime& now);
+// The shift's times from config.ini; a key that is missing, empty or no time gives the
+// shift's usual time (defaultStart, defaultEnd). A key may hold a date-time; its time counts.
+ShiftTimes LoadShiftTimes(Shift shift);
 // Writes one end of the shift as "hh:mm:ss" (config.ini is created when missing).
 void StoreShiftTime(Shift shift, ClockDirection end, const QTime& time);
 

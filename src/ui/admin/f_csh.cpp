@@ -38,6 +38,7 @@ QDateTimeEdit* picker(QWidget* parent, const char* name)
     auto* d = named(new QDateTimeEdit(parent), name);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     d->setCalendarPopup(true);
+    d->setMinimumWidth(170);
     return d;
 }
 

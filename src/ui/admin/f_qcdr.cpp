@@ -223,6 +223,7 @@ QWidget* Tt_qcdr::buildPage(Page& page, const char* const names[],
     QPushButton* stage = AdminButton(page.widget, names[3], QStringLiteral("③导入草拟数据库"));
     page.path = named(new QLineEdit(page.widget), names[4]);
     page.path->setFrame(false);
+    page.path->setPlaceholderText(QStringLiteral("Excel文件路径(.xls或.xlsx)"));
     for (QPushButton* b : {templ, path, stage})
         top->addWidget(b);
     top->addWidget(page.path, 1);

@@ -121,7 +121,10 @@ Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
     layout->addLayout(tools);
     layout->addLayout(who);
     layout->addWidget(m_pages, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("退出"), nullptr, CloseScreen(this)}}, m_banner));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_banner);
+    bottom->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("退出"), nullptr, CloseScreen(this)}}), 1);
+    layout->addLayout(bottom);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmr1"));
@@ -233,6 +236,7 @@ QWidget* Tt_ygkq::dailyPage()
     static const char* const names[] = {"dtp5", "dtp6", "cbb9", "cxtxtdt2", "btn19"};
     QLayout* period = periodBar(t, page, names);
     m_clock = named(new QLabel(page), "lbl20");
+    m_clock->setMinimumWidth(220);
     static_cast<QHBoxLayout*>(period)->addStretch(1);
     static_cast<QHBoxLayout*>(period)->addWidget(m_clock);
 
@@ -351,9 +355,8 @@ void Tt_ygkq::FormClose()
 void Tt_ygkq::loadShiftTimes()
 {
     m_loadingTimes = true;
-    const QDateTime now = ReportWindow::now();
     for (const ShiftInfo& s : Shifts()) {
-        const ShiftTimes t = LoadShiftTimes(s.shift, now);
+        const ShiftTimes t = LoadShiftTimes(s.shift);
         m_shiftTimes[int(s.shift)].first->setTime(t.start);
         m_shiftTimes[int(s.shift)].second->setTime(t.end);
     }

@@ -116,17 +116,19 @@ TEST_F(AttendanceTest, ClockTextsOfTheSixButtons)
 
 TEST_F(AttendanceTest, ShiftTimesComeFromConfigOrTheirDefaults)
 {
-    const QDateTime now = at(10, 11, 12);
-    EXPECT_EQ(LoadShiftTimes(Shift::Late, now).start, QTime(14, 0));
-    EXPECT_EQ(LoadShiftTimes(Shift::Middle, now).end, QTime(14, 0));
+    EXPECT_EQ(LoadShiftTimes(Shift::Late).start, QTime(14, 0));
+    EXPECT_EQ(LoadShiftTimes(Shift::Middle).end, QTime(14, 0));
     StoreShiftTime(Shift::Late, ClockDirection::In, QTime(13, 30, 5));
     Config().WriteString(QStringLiteral("USERKQ"), QStringLiteral("XWXB"), QStringLiteral("2024-01-01 21:45:00"));
+    Config().WriteString(QStringLiteral("USERKQ"), QStringLiteral("SWSB"), QStringLiteral("早上"));
     EXPECT_EQ(Config().ReadString(QStringLiteral("USERKQ"), QStringLiteral("XWSB")), QStringLiteral("13:30:05"));
-    const ShiftTimes t = LoadShiftTimes(Shift::Late, now);
+    const ShiftTimes t = LoadShiftTimes(Shift::Late);
     EXPECT_EQ(t.start, QTime(13, 30, 5));
     EXPECT_EQ(t.end, QTime(21, 45));
-    // With config.ini there, a missing key reads as now.
-    EXPECT_EQ(LoadShiftTimes(Shift::Early, now).start, QTime(10, 11, 12));
+    // With config.ini there, a key never set or not a time is the usual shift, never the
+    // moment the screen opened.
+    EXPECT_EQ(LoadShiftTimes(Shift::Early).start, QTime(8, 0));
+    EXPECT_EQ(LoadShiftTimes(Shift::Early).end, QTime(14, 0));
 }
 
 TEST_F(AttendanceTest, OvertimeAndLeaveAreCheckedThenRecorded)
