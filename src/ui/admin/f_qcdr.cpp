@@ -3,7 +3,6 @@
 #include "core/admin/transfer.h"
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
-#include "ui/admin/admin_ui.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -160,14 +159,14 @@ Tt_qcdr::Tt_qcdr(ImportMode mode, QWidget* parent) : Tt_base_1(parent), m_mode(m
     setWindowTitle(QStringLiteral("期初导入"));
     resize(960, 600);
 
-    m_title = AdminTitle(this, QStringLiteral("商品导入"));
+    m_title = ScreenTitle(this, QStringLiteral("商品导入"));
     auto* tools = new QHBoxLayout;
     tools->addWidget(m_title);
     tools->addStretch(1);
-    QPushButton* exportButton = AdminButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* print = AdminButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* calc = AdminButton(this, "btn2", QStringLiteral("计算"));
-    QPushButton* help = AdminButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* print = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calc = PlainButton(this, "btn2", QStringLiteral("计算"));
+    QPushButton* help = PlainButton(this, "btn10", QStringLiteral("帮助"));
     for (QPushButton* b : {exportButton, print, calc, help})
         tools->addWidget(b);
 
@@ -218,9 +217,9 @@ QWidget* Tt_qcdr::buildPage(Page& page, const char* const names[],
     page.widget = named(new QWidget(m_tabs), names[0]);
 
     auto* top = new QHBoxLayout;
-    QPushButton* templ = AdminButton(page.widget, names[1], QStringLiteral("①Exce模板"));
-    QPushButton* path = AdminButton(page.widget, names[2], QStringLiteral("②Excel路径"));
-    QPushButton* stage = AdminButton(page.widget, names[3], QStringLiteral("③导入草拟数据库"));
+    QPushButton* templ = PlainButton(page.widget, names[1], QStringLiteral("①Exce模板"));
+    QPushButton* path = PlainButton(page.widget, names[2], QStringLiteral("②Excel路径"));
+    QPushButton* stage = PlainButton(page.widget, names[3], QStringLiteral("③导入草拟数据库"));
     page.path = named(new QLineEdit(page.widget), names[4]);
     page.path->setFrame(false);
     page.path->setPlaceholderText(QStringLiteral("Excel文件路径(.xls或.xlsx)"));
@@ -229,14 +228,14 @@ QWidget* Tt_qcdr::buildPage(Page& page, const char* const names[],
     top->addWidget(page.path, 1);
 
     auto* panel = new QVBoxLayout;
-    QPushButton* edit = AdminButton(page.widget, names[5], QStringLiteral("修改(F9)"));
-    QPushButton* remove = AdminButton(page.widget, names[6], QStringLiteral("删除(F10)"));
-    QPushButton* scrap = AdminButton(page.widget, names[7], QStringLiteral("作废(F11)"));
+    QPushButton* edit = PlainButton(page.widget, names[5], QStringLiteral("修改(F9)"));
+    QPushButton* remove = PlainButton(page.widget, names[6], QStringLiteral("删除(F10)"));
+    QPushButton* scrap = PlainButton(page.widget, names[7], QStringLiteral("作废(F11)"));
     for (QPushButton* b : {edit, remove, scrap})
         panel->addWidget(b);
     panel->addSpacing(12);
     for (const auto& [name, caption] : transfers) {
-        QPushButton* b = AdminButton(page.widget, name, caption);
+        QPushButton* b = PlainButton(page.widget, name, caption);
         panel->addWidget(b);
         const QString n = QString::fromLatin1(name);
         OnClick(b, [this, n] {
@@ -420,6 +419,18 @@ void Tt_qcdr::voidClick(ImportKind kind)
     reload(kind);
 }
 
+bool Tt_qcdr::runTransfer(const std::function<void()>& transfer, const QString& what)
+{
+    try {
+        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
+        transfer();
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("导入[%1]失败，什么也没有导入：\n").arg(what));
+        return false;
+    }
+    return true;
+}
+
 void Tt_qcdr::btn15Click()
 {
     if (!askYes(GoodsTransferQuestion(), this))
@@ -427,16 +438,9 @@ void Tt_qcdr::btn15Click()
     const bool update = askYes(GoodsPriceQuestion(), this);
     if (StagingCount(Db::main(), ImportKind::Goods) == 0)
         return;
-    try {
-        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
-        TransferStagedGoods(Db::main(), update, showRow);
-    } catch (const std::exception& e) {
-        reload(ImportKind::Goods);
-        ShowError(e, this, QStringLiteral("导入[商品信息]失败，没有导入任何商品：\n"));
-        return;
-    }
-    reload(ImportKind::Goods);
-    if (update)
+    const bool done = runTransfer([update] { TransferStagedGoods(Db::main(), update, showRow); }, QStringLiteral("商品信息"));
+    reload(ImportKind::Goods);  // the goods ids written back
+    if (done && update)
         ShowMessage(GoodsTransferDoneText(), this);
 }
 
@@ -447,47 +451,26 @@ void Tt_qcdr::btn17Click()
     if (StagingCount(Db::main(), ImportKind::Goods) == 0)
         return;
     ReceiptTransfer r;
-    try {
-        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
-        r = TransferStagedReceiptLines(Db::main(), showRow);
-    } catch (const std::exception& e) {
-        ShowError(e, this, QStringLiteral("导入[采购入库]失败，没有导入任何商品：\n"));
+    if (!runTransfer([&r] { r = TransferStagedReceiptLines(Db::main(), showRow); }, QStringLiteral("采购入库")))
         return;
-    }
     m_receiptLines += r.lines;
     ShowMessage(r.lines == 0 ? ReceiptTransferNothingText() : ReceiptTransferDoneText(), this);
 }
 
 void Tt_qcdr::btn28Click()
 {
-    if (!askYes(MemberTransferQuestion(), this))
+    if (!askYes(MemberTransferQuestion(), this) || StagingCount(Db::main(), ImportKind::Members) == 0)
         return;
-    if (StagingCount(Db::main(), ImportKind::Members) == 0)
-        return;
-    try {
-        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
-        TransferStagedMembers(Db::main(), showRow);
-    } catch (const std::exception& e) {
-        ShowError(e, this, QStringLiteral("导入[会员管理]失败，没有导入任何会员：\n"));
-        return;
-    }
-    ShowMessage(MemberTransferDoneText(), this);
+    if (runTransfer([] { TransferStagedMembers(Db::main(), showRow); }, QStringLiteral("会员管理")))
+        ShowMessage(MemberTransferDoneText(), this);
 }
 
 void Tt_qcdr::btn31Click()
 {
-    if (!askYes(CustomerTransferQuestion(), this))
+    if (!askYes(CustomerTransferQuestion(), this) || StagingCount(Db::main(), ImportKind::Customers) == 0)
         return;
-    if (StagingCount(Db::main(), ImportKind::Customers) == 0)
-        return;
-    try {
-        WaitGuard wait{QString()};  // hides the window the rows show, also on a failure
-        TransferStagedCustomers(Db::main(), showRow);
-    } catch (const std::exception& e) {
-        ShowError(e, this, QStringLiteral("导入[客户管理]失败，没有导入任何客户：\n"));
-        return;
-    }
-    ShowMessage(CustomerTransferDoneText(), this);
+    if (runTransfer([] { TransferStagedCustomers(Db::main(), showRow); }, QStringLiteral("客户管理")))
+        ShowMessage(CustomerTransferDoneText(), this);
 }
 
 }  // namespace syt::ui

@@ -9,6 +9,7 @@
 #include "ui/kit/f_base_1.h"
 
 #include <QVector>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,8 @@ private:
     // The kind of the tab shown; none on the help tab.
     Page* currentPage();
     void reload(admin::ImportKind kind);
+    // Runs a transfer under the wait window; a failure is shown ("导入[what]失败...").
+    bool runTransfer(const std::function<void()>& transfer, const QString& what);
     void tabShown(int index);
 
     admin::ImportMode m_mode;

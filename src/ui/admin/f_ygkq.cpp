@@ -3,7 +3,6 @@
 #include "core/masterdata/employees.h"
 #include "core/reports/periods.h"
 #include "core/shell/session.h"
-#include "ui/admin/admin_ui.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -78,13 +77,13 @@ Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
     resize(960, 620);
 
     auto* tools = new QHBoxLayout;
-    tools->addWidget(AdminTitle(this, QStringLiteral("员工考勤")));
+    tools->addWidget(ScreenTitle(this, QStringLiteral("员工考勤")));
     tools->addStretch(1);
-    m_delete = AdminButton(this, "btn4", QStringLiteral("删除"));
-    QPushButton* exportButton = AdminButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* print = AdminButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* calc = AdminButton(this, "btn2", QStringLiteral("计算"));
-    QPushButton* help = AdminButton(this, "btn10", QStringLiteral("帮助"));
+    m_delete = PlainButton(this, "btn4", QStringLiteral("删除"));
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* print = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calc = PlainButton(this, "btn2", QStringLiteral("计算"));
+    QPushButton* help = PlainButton(this, "btn10", QStringLiteral("帮助"));
     for (QPushButton* b : {m_delete, exportButton, print, calc, help})
         tools->addWidget(b);
 
@@ -92,7 +91,7 @@ Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
     m_number = named(new QComboBox(this), "cbb1");
     m_number->setEditable(true);
     m_number->setMinimumWidth(120);
-    QPushButton* pick = AdminButton(this, "btn3", QStringLiteral("..."));
+    QPushButton* pick = PlainButton(this, "btn3", QStringLiteral("..."));
     pick->setToolTip(QStringLiteral("选择考勤员工"));
     pick->setMaximumWidth(30);
     m_name = named(new QLabel(this), "lbl18");
@@ -150,7 +149,7 @@ QLayout* Tt_ygkq::periodBar(ListTab& t, QWidget* parent, const char* const names
     t.employee = box(parent, names[3]);
     t.employee->setPlaceholderText(QStringLiteral("请输入员工编号"));
     t.employee->setToolTip(QStringLiteral("请输入员工编号"));
-    QPushButton* query = AdminButton(parent, names[4], QStringLiteral("查询"));
+    QPushButton* query = PlainButton(parent, names[4], QStringLiteral("查询"));
     bar->addWidget(new QLabel(QStringLiteral("起始"), parent));
     bar->addWidget(t.from);
     bar->addWidget(new QLabel(QStringLiteral("终止"), parent));
@@ -193,8 +192,8 @@ QWidget* Tt_ygkq::dailyPage()
         QTimeEdit* start = shiftBox(page, row.start);
         QTimeEdit* end = shiftBox(page, row.end);
         m_shiftTimes[int(row.shift)] = {start, end};
-        QPushButton* in = AdminButton(page, row.in, info.inButton);
-        QPushButton* out = AdminButton(page, row.out, info.outButton);
+        QPushButton* in = PlainButton(page, row.in, info.inButton);
+        QPushButton* out = PlainButton(page, row.out, info.outButton);
         in->setMinimumHeight(30);
         out->setMinimumHeight(30);
         shifts->addWidget(new QLabel(QString::fromUtf8(row.caption), page), r, 0);
@@ -259,7 +258,7 @@ QWidget* Tt_ygkq::approvalPage(ListTab& t, ApprovalKind kind)
     t.approver = named(new QComboBox(page), overtime ? "cbb2" : "cbb3");
     t.approver->setEditable(true);
     t.approver->setMinimumWidth(100);
-    QPushButton* approve = AdminButton(page, overtime ? "btn20" : "btn5",
+    QPushButton* approve = PlainButton(page, overtime ? "btn20" : "btn5",
                                        overtime ? QStringLiteral("批准加班") : QStringLiteral("批准请假"));
     entry->addWidget(new QLabel(overtime ? QStringLiteral("加班日期") : QStringLiteral("请假日期"), page));
     entry->addWidget(t.day);

@@ -72,8 +72,7 @@ QHBoxLayout* ButtonBar(QWidget* owner, std::initializer_list<ButtonSpec> buttons
     else
         bar->addStretch(1);
     for (const ButtonSpec& spec : buttons) {
-        auto* b = named(new QPushButton(spec.caption, owner), spec.name);
-        b->setAutoDefault(false);
+        QPushButton* b = PlainButton(owner, spec.name, spec.caption);
         if (spec.onClick)
             OnClick(b, spec.onClick);
         if (spec.out)
@@ -81,6 +80,24 @@ QHBoxLayout* ButtonBar(QWidget* owner, std::initializer_list<ButtonSpec> buttons
         bar->addWidget(b);
     }
     return bar;
+}
+
+QPushButton* PlainButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* ScreenTitle(QWidget* parent, const QString& text)
+{
+    auto* l = named(new QLabel(text, parent), "cxlbl5");
+    QFont f = l->font();
+    f.setPixelSize(21);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: blue;"));
+    return l;
 }
 
 std::function<void()> CloseScreen(QDialog* screen)

@@ -86,6 +86,12 @@ struct ButtonSpec {
 // with status (a label of the screen, or null) taking the room at the left.
 QHBoxLayout* ButtonBar(QWidget* owner, std::initializer_list<ButtonSpec> buttons, QLabel* status = nullptr);
 
+// A named button that Enter never presses.
+QPushButton* PlainButton(QWidget* parent, const char* name, const QString& caption);
+
+// The blue title of a list screen (cxlbl5).
+QLabel* ScreenTitle(QWidget* parent, const QString& text);
+
 // A handler that closes the screen ("退出(Esc)").
 std::function<void()> CloseScreen(QDialog* screen);
 

@@ -1,5 +1,6 @@
 #include "ui/pos/member_ui.h"
 
+#include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/report_print.h"
@@ -21,13 +22,7 @@ namespace syt::ui {
 
 QLabel* MemberScreenTitle(QWidget* parent, const QString& text)
 {
-    auto* l = named(new QLabel(text, parent), "cxlbl5");
-    QFont f = l->font();
-    f.setPixelSize(21);
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: blue;"));
-    return l;
+    return ScreenTitle(parent, text);
 }
 
 QLineEdit* ShownOnly(QLineEdit* box)
@@ -42,9 +37,7 @@ QLineEdit* ShownOnly(QLineEdit* box)
 
 QPushButton* MemberButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return PlainButton(parent, name, caption);
 }
 
 QHBoxLayout* MemberListToolBar(QDialog* screen, Grid* grid, const QString& templateName, bool withQuit)
