@@ -213,25 +213,39 @@ QVariant numberOrNull(const QString& text, const char* caption)
 GoodsSave saveStaging(Db& db, int id, const GoodsEntry& e)
 {
     try {
+        Query row(db, QStringLiteral("select kcsx, kcxx, jjtc, lsj, hyj, dpjf from t_goods_dr where ID=:id"));
+        row.bind(QStringLiteral(":id"), id).exec();
+        if (!row.next())
+            throw Error(QStringLiteral("这一行导入数据已不存在"));
+        // A box still showing the staged number as loaded keeps it unrounded.
+        auto value = [&row](const QString& box, const char* column, const char* caption) {
+            const QVariant stored = row.value(QLatin1String(column));
+            if (box.trimmed() == Fmt2(stored.toDouble()))
+                return stored;
+            return numberOrNull(box, caption);
+        };
+        const QVariant storedPoints = row.value(QStringLiteral("dpjf"));
+        const QVariant points = e.dpjf.trimmed() == QString::number(qint64(std::llround(storedPoints.toDouble())))
+                                    ? storedPoints
+                                    : QVariant(wholeNumber(e.dpjf));
         const Params p = {{QStringLiteral(":class"), e.cls.trimmed()},     {QStringLiteral(":spec"), e.spec.trimmed()},
                           {QStringLiteral(":unit"), e.unit.trimmed()},     {QStringLiteral(":cc"), e.cc.trimmed()},
                           {QStringLiteral(":jj"), e.jj.trimmed()},         {QStringLiteral(":color"), e.color.trimmed()},
                           {QStringLiteral(":company"), e.company.trimmed()}, {QStringLiteral(":tm"), e.tm.trimmed()},
                           {QStringLiteral(":zbtm"), e.zbtm.trimmed()},     {QStringLiteral(":bz"), e.bz.trimmed()},
                           {QStringLiteral(":gtbh"), e.gtbh.trimmed()},
-                          {QStringLiteral(":kcsx"), numberOrNull(e.kcsx, "库存上限")},
-                          {QStringLiteral(":kcxx"), numberOrNull(e.kcxx, "库存下限")},
-                          {QStringLiteral(":jjtc"), numberOrNull(e.jjtc, "奖金提成")},
-                          {QStringLiteral(":lsj"), numberOrNull(e.retail, "零售价格")},
-                          {QStringLiteral(":hyj"), numberOrNull(e.member, "会员价格")},
-                          {QStringLiteral(":dpjf"), wholeNumber(e.dpjf)},
+                          {QStringLiteral(":kcsx"), value(e.kcsx, "kcsx", "库存上限")},
+                          {QStringLiteral(":kcxx"), value(e.kcxx, "kcxx", "库存下限")},
+                          {QStringLiteral(":jjtc"), value(e.jjtc, "jjtc", "奖金提成")},
+                          {QStringLiteral(":lsj"), value(e.retail, "lsj", "零售价格")},
+                          {QStringLiteral(":hyj"), value(e.member, "hyj", "会员价格")},
+                          {QStringLiteral(":dpjf"), points},
                           {QStringLiteral(":dpjfqy"), e.dpjfqy},
                           {QStringLiteral(":id"), id}};
-        if (db.exec(QStringLiteral("update t_goods_dr set class=:class, spec=:spec, unit=:unit, cc=:cc, jj=:jj, "
-                                   "color=:color, company=:company, tm=:tm, zbtm=:zbtm, bz=:bz, gtbh=:gtbh, kcsx=:kcsx, "
-                                   "kcxx=:kcxx, jjtc=:jjtc, lsj=:lsj, hyj=:hyj, dpjf=:dpjf, dpjfqy=:dpjfqy where ID=:id"),
-                    p) == 0)
-            throw Error(QStringLiteral("这一行导入数据已不存在"));
+        db.exec(QStringLiteral("update t_goods_dr set class=:class, spec=:spec, unit=:unit, cc=:cc, jj=:jj, "
+                               "color=:color, company=:company, tm=:tm, zbtm=:zbtm, bz=:bz, gtbh=:gtbh, kcsx=:kcsx, "
+                               "kcxx=:kcxx, jjtc=:jjtc, lsj=:lsj, hyj=:hyj, dpjf=:dpjf, dpjfqy=:dpjfqy where ID=:id"),
+                p);
     } catch (const std::exception& err) {
         GoodsSave f = refusal(GoodsSave::Failed, QStringLiteral("保存失败！"));
         f.detail = ErrorText(err);

@@ -189,6 +189,9 @@ TEST_F(GoodsTest, ImportRowIsCorrectedInItsStagingRow)
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("lsj")), 12.5);
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("kcsx")), 100);
     EXPECT_TRUE(q.isNull(QStringLiteral("kcxx")));
+    // Boxes left as shown keep the staged numbers unrounded (shown 0.33 and 8.00).
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("jjtc")), 0.333);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("hyj")), 8);
     EXPECT_EQ(q.toInt(QStringLiteral("dpjfqy")), 1);
     EXPECT_EQ(q.str(QStringLiteral("tm")), QStringLiteral("69x"));
 
