@@ -128,8 +128,9 @@ void checkMoneyRows(Db& db, QStringList& faults)
             if (ledger > 1)
                 continue;
             const qint64 b = q.toInt64(QStringLiteral("bseqid"));
-            const double total = k.sign * q.dbl(QStringLiteral("amount"));
-            const double paid = k.sign * q.dbl(QStringLiteral("yjs"));  // P + D
+            const double sign = k.sign != 0 ? k.sign : q.dbl(QStringLiteral("amount")) < 0 ? -1 : 1;
+            const double total = sign * q.dbl(QStringLiteral("amount"));
+            const double paid = sign * q.dbl(QStringLiteral("yjs"));  // P + D
             const bool wantBill = Round2(total) != Round2(paid);
             if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill)
                 faults << QStringLiteral("单据%1的未结票据%2").arg(b).arg(wantBill ? QStringLiteral("缺失") : QStringLiteral("多余"));
@@ -274,6 +275,18 @@ const QVector<BooksKind>& BooksKinds()
         QVector<BooksKind> k;
         // Postings that move the stock at their line amounts and book on the payable side.
         k << payableKind(QStringLiteral("购进入库"), 1) << payableKind(QStringLiteral("购进退货"), -1);
+        // Orders move nothing: a header and its lines only.
+        for (const char* order : {"采购订单", "销售订单"}) {
+            BooksKind o;
+            o.ywlx = QString::fromUtf8(order);
+            o.movesStock = false;
+            k << o;
+        }
+        // The price adjustment moves the stock value, never the quantity, and books its
+        // money like a receipt when it raises the cost and like a return when it lowers it.
+        BooksKind adjustment = payableKind(QStringLiteral("购进调价"), 0);
+        adjustment.storeQty = adjustment.stockQty = QStringLiteral("0");
+        k << adjustment;
         return k;
     }();
     return kinds;

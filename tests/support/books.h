@@ -49,7 +49,7 @@ struct BooksKind {
     // row when P+D is not 0 and a cash-book row when P+D is above 0 (sign turns the header's
     // yjs back into P+D). Checked on documents no later settlement has touched.
     bool moneyRows = false;
-    int sign = 1;
+    int sign = 1;  // 0: the sign of the header's amount (a price adjustment up or down)
 };
 const QVector<BooksKind>& BooksKinds();
 

@@ -12,6 +12,8 @@
 // A later posting joins the drivers by adding its kind to kKinds.
 
 #include "core/data/db.h"
+#include "core/documents/orders.h"
+#include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
 #include "core/documents/worktable.h"
@@ -34,11 +36,15 @@ struct DriverKind {
     const char* name;
     WorkTable table;
     std::function<qint64(Db&, const DocumentEntry&)> post;
+    bool adjustment = false;  // price differences of either sign, each line in a warehouse
 };
 
 const DriverKind kKinds[] = {
     {"buy_rk", WorkTable::BuyRk, [](Db& db, const DocumentEntry& e) { return PostPurchaseReceipt(db, e); }},
     {"buy_th", WorkTable::BuyTh, [](Db& db, const DocumentEntry& e) { return PostPurchaseReturn(db, e); }},
+    {"buy_dd", WorkTable::BuyDd, [](Db& db, const DocumentEntry& e) { return PostOrder(db, OrderKind::Purchase, e); }},
+    {"sale_dd", WorkTable::SaleDd, [](Db& db, const DocumentEntry& e) { return PostOrder(db, OrderKind::Sales, e); }},
+    {"buy_tj", WorkTable::BuyTj, [](Db& db, const DocumentEntry& e) { return PostPriceAdjustment(db, e); }, true},
 };
 
 QStringList column(Db& db, const QString& sql)
@@ -111,14 +117,15 @@ int main(int argc, char** argv)
                     for (int i = 0; i < n; ++i) {
                         NewWorkLine l;
                         l.goodsid = rnd.pick(goods).toInt();
-                        l.store = rnd.between(0, 2) == 0 ? QString() : rnd.pick(stores);
+                        l.store = rnd.between(0, 2) == 0 && !kind.adjustment ? QString() : rnd.pick(stores);
                         l.quantity = rnd.money(0.5, 80);
-                        l.price = rnd.money(1, 120);
+                        l.price = kind.adjustment ? rnd.money(-20, 20) : rnd.money(1, 120);
                         AddWorkLine(db, kind.table, l);
                     }
                     fill.commit();
                 }
-                const double total = WorkTableTotal(db, kind.table);
+                // A price adjustment down pays back what it lowered: the money is its absolute value.
+                const double total = std::fabs(WorkTableTotal(db, kind.table));
                 DocumentEntry e;
                 e.partner = rnd.pick(partners);
                 e.handler = rnd.pick(handlers);

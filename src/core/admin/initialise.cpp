@@ -52,6 +52,8 @@ QVector<InitOperation> operations()
           del("t_buy_th"),
           // Unposted price adjustments go with the goods they adjust.
           del("t_buy_tj"), del("t_check_rk"), del("t_check_ck"), del("t_company_fz"), del("t_company_info"),
+          // Document numbers start again at 1: a new order must not look taken over.
+          del("t_ddzr"),
           del("t_goods_class", "class<>:root"), del("t_goods_info"), del("t_goods_price"), del("t_jbkq"),
           del("t_js_detail"), del("t_jxc"), del("t_kh_class", "khmc<>:root"), del("t_member"), del("t_member_gz"),
           del("t_packno"), del("t_packthno"), del("t_rc"), del("t_sale"), del("t_sale_ck"), del("t_sale_dd"),

@@ -329,6 +329,9 @@ create table t_yd_ck(ID integer primary key autoincrement, goodsid integer, good
 create table t_check_rk(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), total real default 0, bz text);
 create table t_check_ck(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), total real default 0, bz text);
 create table t_store_yd(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), total real default 0, bz text);
+-- Orders taken over into a receipt or delivery (ywlx: the target's kind); the order itself stays unmarked.
+create table t_ddzr(ID integer primary key autoincrement, bseqid integer, ywlx varchar(20), userid integer, czrq text);
+create index ix_ddzr on t_ddzr(bseqid, ywlx);
 
 -- POS cart and held bills
 create table t_sale(

@@ -57,6 +57,8 @@ const TableStep kTables[] = {
      "sh varchar(50), sf varchar(30), name varchar(50), bgdh varchar(20), czdh varchar(20), yddh varchar(20), "
      "zzdh varchar(20), email varchar(50), bm varchar(20), zw varchar(50), bz text)",
      nullptr},
+    {"t_ddzr", "create table t_ddzr(ID integer primary key autoincrement, bseqid integer, ywlx varchar(20), userid integer, czrq text)",
+     "create index if not exists ix_ddzr on t_ddzr(bseqid, ywlx)"},
 };
 
 struct ColumnStep {

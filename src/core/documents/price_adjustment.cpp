@@ -1,0 +1,164 @@
+#include "core/documents/price_adjustment.h"
+
+#include "core/documents/stock.h"
+#include "core/documents/worktable.h"
+#include "core/shell/keys.h"
+#include "core/util/numbers.h"
+
+namespace syt::documents {
+
+namespace {
+
+const QString kAmountRefusal = QStringLiteral("结算金额大于入库金额,请重新收入");
+
+// The cost record of an adjustment: a goods without one gets the running number, one with a
+// record keeps its number and takes the new average cost only.
+void AdjustmentCostRecord(Db& db, int goodsid, int n, double cost)
+{
+    RequireTransaction(db, QStringLiteral("进货流水"));
+    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb) values(:g,:n,:c) "
+                           "on conflict(goodsid) do update set pjcb=excluded.pjcb"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), cost}});
+}
+
+// One line: the value moves, the quantity stays. Returns the line's amount.
+double PostAdjustmentLine(Db& db, const PostingFrame& frame, const WorkLine& work, const PostingGoods& goods)
+{
+    const int goodsid = work.goodsid;
+    const int n = NextPackNo(db, goodsid);
+    StockMove move;
+    move.value = work.amount;
+    move.createAmount = work.amount;
+    move.createPrice = work.price;
+    const StockRow stock = MoveStock(db, StockKey::Goods(goodsid), move);
+    MoveStock(db, StockKey::Store(work.store, goodsid), move);
+    JxcUpdate(db, goodsid, JxcPair::Adjustment, work.total, work.amount, 0, work.amount);
+    BillLine line = frame.line(goodsid);
+    line.price = work.price;
+    line.total = work.total;
+    line.amount = work.amount;
+    line.store = work.store;
+    line.bz = goods.bz;
+    BillLineWrite(db, line);
+    AdjustmentCostRecord(db, goodsid, n, stock.price);
+    return work.amount;
+}
+
+// The cash-book row of what was paid (or, for a reduction, refunded): always "支出", the
+// settled amount with the document's sign.
+void AdjustmentCashBook(Db& db, const PostingFrame& f, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("收支记录"));
+    if (!(m.settled + m.discount > 0))
+        return;
+    finance::CashBookRow r;
+    r.direction = finance::Direction::Out;
+    r.szxm = szxm::PurchasePayment();
+    r.jsbseqid = f.jsbseqid;
+    r.companyid = f.companyid;
+    r.money = f.sign * m.settled;
+    r.account = f.account.isEmpty() ? finance::CashAccountName() : f.account;
+    r.jsfs = QString(QLatin1String(""));
+    r.jbrid = f.jbrid;
+    r.amount = f.sign * m.total;
+    r.bseqid = f.bseqid;
+    r.yhje = f.sign * m.discount;
+    r.userid = f.userid;
+    r.fsrq = f.fsrq;
+    r.kprq = f.czrq;
+    r.bz = f.remark;
+    finance::AppendCashBookRow(db, r);
+}
+
+}  // namespace
+
+std::optional<AdjustmentRefusal> AddAdjustmentLine(Db& db, const AdjustmentEntry& e)
+{
+    if (e.goodsid.trimmed().isEmpty())
+        return AdjustmentRefusal{AdjustmentBox::Code, QStringLiteral("请重新选择商品信息！")};
+    const QString quantity = e.quantity.trimmed();
+    if (quantity.isEmpty() || quantity == u"0")
+        return AdjustmentRefusal{AdjustmentBox::Quantity, QStringLiteral("调整数量为0,该商品不需要进行调价操作！")};
+    const QString difference = e.difference.trimmed();
+    if (difference.isEmpty() || difference == u"0")
+        return AdjustmentRefusal{AdjustmentBox::Difference, QStringLiteral("差价为0,该商品不需要进行调价操作！")};
+    bool ok = false;
+    NewWorkLine line;
+    line.quantity = StrToFloat(quantity, &ok);
+    if (!ok)
+        return AdjustmentRefusal{AdjustmentBox::Quantity, QStringLiteral("请输入有效的数量")};
+    line.price = StrToFloat(difference, &ok);
+    if (!ok)
+        return AdjustmentRefusal{AdjustmentBox::Difference, QStringLiteral("请输入有效的差价")};
+    line.goodsid = e.goodsid.trimmed().toInt(&ok);
+    line.store = e.store.trimmed();
+    line.goodsRemark = true;
+    if (!ok || AddWorkLine(db, WorkTable::BuyTj, line) == 0)
+        return AdjustmentRefusal{AdjustmentBox::Code, QStringLiteral("请检查商品信息后重新录入！")};
+    return std::nullopt;
+}
+
+QString ProposedAdjustmentSettlement(const QString& footerText, double total)
+{
+    if (footerText.isEmpty())
+        return QStringLiteral("0");
+    if (total > 0)
+        return footerText;
+    return FloatToStr(-total);
+}
+
+qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgress& progress)
+{
+    return PostingTransaction(db, [&]() -> qint64 {
+        const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::BuyTj);
+        if (lines.isEmpty())
+            return 0;
+        const qint64 companyid = FindPartner(db, entry.partner);
+        if (companyid == 0)
+            throw Refusal(EntryField::Partner, QStringLiteral("请选择有效【供货单位】"));
+        const int jbrid = FindHandler(db, entry.handler);
+        if (jbrid == 0)
+            throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
+        DocumentMoney money;
+        money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
+        money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);
+        // Paid and discounted together may not exceed the adjustment's absolute value.
+        const double footer = WorkTableTotal(db, WorkTable::BuyTj);
+        const int sign = footer >= 0 ? 1 : -1;
+        if (Round2(sign * Round2(footer)) < Round2(money.settled + money.discount))
+            throw Refusal(EntryField::Settled, kAmountRefusal);
+        const QString account = entry.account.trimmed();
+        if (!account.isEmpty() && !finance::AccountExists(db, account))
+            throw Refusal(EntryField::Account, QStringLiteral("账户【%1】不存在，请重新选择账户").arg(account));
+        RefuseLinesWithoutGoods(db, lines);
+
+        PostingFrame frame = BeginFrame(db, ywlx::PriceAdjustment(), sign, entry.date);
+        frame.jbrid = jbrid;
+        frame.companyid = companyid;
+        frame.companyinfo = entry.partner.trimmed();
+        frame.remark = entry.remark.trimmed();
+        frame.account = account;
+        double t = 0;
+        for (const WorkLine& work : lines) {
+            if (progress)
+                progress(QStringLiteral("正在处理调价商品：%1，请稍候...").arg(work.company));
+            if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid))
+                t += PostAdjustmentLine(db, frame, work, *goods);
+            if (progress)
+                progress(QString());
+        }
+        // The frame's sign turns the document's figures around: money.total is |T|.
+        money.total = sign * t;
+        BillHeaderWrite(db, TradeHeader(frame, money));
+        PartnerBalanceUpdate(db, frame, finance::Side::Payable, money);
+        OpenBillWrite(db, frame, finance::Side::Payable, money);
+        frame.jsbseqid = NextSettleSeq(db);
+        SettlementWrite(db, frame, finance::Side::Payable, money);
+        AdjustmentCashBook(db, frame, money);
+        AccountBalanceUpdate(db, frame, finance::Direction::Out, sign * money.settled);
+        ClearWorkTable(db, WorkTable::BuyTj);
+        return frame.bseqid;
+    });
+}
+
+}  // namespace syt::documents
