@@ -1,0 +1,123 @@
+#pragma once
+// Stock by warehouse (t_store through the view t_store_detail) and the stock picker through
+// which the till and the stock-issuing documents choose the goods of a new line out of the
+// stock of a warehouse; stock by category (totals of t_stock_detail by one goods attribute).
+//
+// The picker hands its choice back: the opener passes what the picker reads of it in a
+// StockPickerInput and takes a StockChoice (progress text, goods id, warehouse, price...)
+// into its own boxes.
+
+#include "core/data/db.h"
+#include "core/masterdata/listsql.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace syt {
+
+// The open modes of the stock view: 1, 2, 4 and 5 are views, the others pickers.
+enum class StoreStockMode {
+    StockStatus = 1,  // stock status list: the rows of its current goods
+    Menu = 2,         // 库存分布: all rows
+    Pos = 3,          // the till: member or strategy price
+    GoodsList = 4,    // goods list: the rows of its current goods
+    Category = 5,     // stock by category: the rows of one attribute value
+    YdCk = 6,         // other stock-out: refuses 停用, cost by the opener's rule
+    Transfer = 7,     // transfer: refuses 停用
+    SaleCk = 8,       // sales delivery: refuses 禁销, the opener's strategy price
+    CheckCk = 9,      // stock-taking: refuses 停用
+    BuyTh = 10,       // purchase return: latest purchase price or "0"
+};
+bool StockModePicks(int mode);
+
+// The goods attribute of the stock-by-category screen (its radio buttons rb1-rb6).
+enum class StockCategory { Brand = 0, Size = 1, Grade = 2, ColourNo = 3, Maker = 4, Class = 5 };
+QString StockCategoryCaption(StockCategory c);  // "品牌/品名"
+QString StockCategoryColumn(StockCategory c);   // "company"
+
+// Statements of the stock list (rows of t_store_detail), ordered by warehouse and goods.
+ListSql StoreStockAll();
+ListSql StoreStockOfGoods(int goodsid);
+// The rows whose attribute equals value; an empty value also takes goods without one.
+ListSql StoreStockOfCategory(StockCategory c, const QString& value);
+// The rows of a warehouse and every warehouse below it; "全部" lists every row.
+ListSql StoreStockOfWarehouse(const QString& store);
+
+// The list's own search bar.
+enum class StockSearch { Pinyin = 0, Code = 1, Brand = 2, Barcode = 3, OwnCode = 4 };
+QStringList StockSearchModes();
+ListSql StoreStockSearch(StockSearch mode, bool fuzzy, const QString& text);
+
+// What a picker reads of its opener.
+struct StockPickerInput {
+    int searchIndex = 0;    // the opener's search mode (0 barcode, 1 pinyin, 2 name, 3 own code,
+                            // 4 goods id; the till also 5 barcode part, 6 own-code part)
+    QString code;           // the opener's code box
+    QString card;           // the till: member card
+    QString strategy;       // the till and the sales delivery: price strategy
+    int costRule = -1;      // other stock-out: 0 平均成本价, 1 最近进价, -1 none
+    QString openerStore;    // other stock-out: the opener's warehouse
+    bool lastPurchasePrice = false;  // purchase return: 默认最后一次进价 ticked
+};
+
+// The rows a picker opens on; none when the search index is not one of the mode's (the
+// list then stays as it is).
+std::optional<ListSql> StoreStockOpenerSearch(int mode, const StockPickerInput& in);
+
+// The till's retail price rule. A card of a member whose level has its discount enabled:
+// the level discount on the retail price (零售价, 0 without one), to the cent; another member:
+// the member price (会员价); no card or an unknown card: the price of the strategy.
+struct RetailPrice {
+    enum Basis { Strategy, LevelDiscount, MemberPrice };
+    Basis basis = Strategy;
+    double price = 0;    // full precision, but rounded to the cent for a level discount
+    bool found = false;  // a price row was found (always for a level discount)
+    double discount = 0;      // the level's discount in percent
+    QString strategy;         // the strategy asked for
+    // The basis as the till names it: the strategy, "会员" + discount + "折扣", "会员价".
+    QString basisText() const;
+    // The price as the picker hands it over: "%.2f", "0" without a price row.
+    QString priceText() const;
+};
+RetailPrice RetailPriceRule(Db& db, int goodsid, const QString& card, const QString& strategy);
+
+// The stock row the user chose.
+struct StockRow {
+    int goodsid = 0;
+    QString store;
+    QString goods;
+    QString unit;
+    double total = 0;
+};
+
+// What a pick hands back to the opener.
+struct StockChoice {
+    QString progress;            // into the opener's progress label, made visible
+    int goodsid = 0;
+    QString store;               // the picked row's warehouse
+    std::optional<QString> price;  // none: the opener's price box keeps its text
+    QString unit;                // the till: shown in its unit label
+    bool convertible = false;    // the till: the goods has a conversion unit
+    bool quantityOne = false;    // "1" into the quantity box, selected (modes 6-9)
+};
+
+// A pick: the choice, or a refusal to show while the picker stays open, or nothing at all.
+struct StockPick {
+    enum Status { Picked, Refused, Nothing };
+    Status status = Nothing;
+    QString message;  // Refused: "请选择有效商品！", "商品:x已停用", "商品:x已禁销"
+    StockChoice choice;
+};
+// row: the focused row, none when the list is empty. Views (1, 2, 4, 5) pick nothing.
+StockPick PickStock(Db& db, int mode, const std::optional<StockRow>& row, const StockPickerInput& in);
+
+// Deletes the stock row of a warehouse when its quantity is exactly 0 (t_stock is not
+// touched). Returns whether a row went.
+bool DeleteZeroStockRow(Db& db, int goodsid, const QString& store);
+
+// Stock by category: one row per value of the attribute (storeclass) with the summed
+// quantity (totalhj) and value (amounthj) of its goods over every warehouse.
+ListSql StockByCategory(StockCategory c);
+
+}  // namespace syt
