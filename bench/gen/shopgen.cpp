@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <algorithm>
 #include <random>
 
 namespace syt::bench {
@@ -136,9 +137,14 @@ void GenerateShop(const QString& path, const GenOptions& o)
             db.exec(QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(:a,:b,:c,:d)"),
                     {{QStringLiteral(":a"), id}, {QStringLiteral(":b"), qty}, {QStringLiteral(":c"), qty * cost},
                      {QStringLiteral(":d"), cost}});
-            db.exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values(:s,:a,:b,:c,:d)"),
-                    {{QStringLiteral(":s"), kStores[id % kStores.size()]}, {QStringLiteral(":a"), id},
-                     {QStringLiteral(":b"), qty}, {QStringLiteral(":c"), qty * cost}, {QStringLiteral(":d"), cost}});
+            const int stores = std::clamp(o.storesPerGoods, 1, int(kStores.size()));
+            for (int s = 0; s < stores; ++s) {
+                // The first warehouse holds what the others leave.
+                const double part = s == 0 ? qty - double(int(qty / stores)) * (stores - 1) : double(int(qty / stores));
+                db.exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values(:s,:a,:b,:c,:d)"),
+                        {{QStringLiteral(":s"), kStores[(id + s) % kStores.size()]}, {QStringLiteral(":a"), id},
+                         {QStringLiteral(":b"), part}, {QStringLiteral(":c"), part * cost}, {QStringLiteral(":d"), cost}});
+            }
             db.exec(QStringLiteral("insert into t_jxc(goodsid,total,amount) values(:a,:b,:c)"),
                     {{QStringLiteral(":a"), id}, {QStringLiteral(":b"), qty}, {QStringLiteral(":c"), qty * cost}});
         }
@@ -266,7 +272,7 @@ namespace {
 
 QString generatedShop(const char* env, const QString& name, const GenOptions& options)
 {
-    QString path = qEnvironmentVariable(env);
+    QString path = env ? qEnvironmentVariable(env) : QString();
     if (path.isEmpty())
         path = QCoreApplication::applicationDirPath() + u'/' + name;
     if (!QFileInfo::exists(path)) {
@@ -292,6 +298,11 @@ QString BenchGoodsShopPath()
     o.goods = 100000;
     o.lines = 100000;
     return generatedShop("SYT_BENCH_GOODS_DB", QStringLiteral("bench-goods-100k.db"), o);
+}
+
+QString BenchShopPath(const QString& fileName, const GenOptions& options)
+{
+    return generatedShop(nullptr, fileName, options);
 }
 
 }  // namespace syt::bench

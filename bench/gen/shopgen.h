@@ -1,7 +1,8 @@
 #pragma once
 // A generated shop for benchmarks: 10,000 goods in a three-level class tree, 300 partners,
-// 20 employees, 2,000 members, 6 warehouses, and 1,000,000 posted document lines over two
-// years across every business type, with their headers, settlement and cash-book rows.
+// 20 employees, 2,000 members, 6 warehouses (each goods in one, or in storesPerGoods), and
+// 1,000,000 posted document lines over two years across every business type, with their
+// headers, settlement and cash-book rows.
 // Deterministic: the same options give the same file.
 
 #include <QString>
@@ -10,6 +11,7 @@ namespace syt::bench {
 
 struct GenOptions {
     int goods = 10000;
+    int storesPerGoods = 1;  // warehouses that hold each goods (its stock split between them)
     int partners = 300;
     int employees = 20;
     int members = 2000;
@@ -25,6 +27,8 @@ void GenerateShop(const QString& path, const GenOptions& options = {});
 // The shared benchmark shop: $SYT_BENCH_DB, or bench-shop.db beside the benchmark programs;
 // generated on first use.
 QString BenchShopPath();
+// Another shop beside the benchmark programs, fileName generated with options on first use.
+QString BenchShopPath(const QString& fileName, const GenOptions& options);
 
 // A shop with 100,000 goods (and 100,000 document lines) for the goods list and pickers:
 // $SYT_BENCH_GOODS_DB, or bench-goods-100k.db beside the benchmark programs.

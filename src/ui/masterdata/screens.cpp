@@ -4,6 +4,8 @@
 #include "ui/masterdata/f_company_info.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/masterdata/f_goods_info.h"
+#include "ui/masterdata/f_store_class.h"
+#include "ui/masterdata/f_store_fb.h"
 #include "ui/masterdata/f_goods_price.h"
 #include "ui/masterdata/f_goods_price_wh.h"
 #include "ui/masterdata/f_price_cl.h"
@@ -21,6 +23,19 @@ void RegisterMasterdataScreens()
     // The list of the menu; document screens open the picker with PickGoods.
     RegisterScreen(QStringLiteral("Tt_goods_info"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_goods_info>(a.mode > 0 ? GoodsPickerMode(a.mode) : GoodsPickerMode::List, p);
+    });
+    // Views open with the opener's goods id as key (modes 1 and 4), or the attribute value as
+    // key and the attribute as "category" (mode 5); pickers open through PickFromStock.
+    RegisterScreen(QStringLiteral("Tt_store_fb"), [](QWidget* p, const ScreenArgs& a) {
+        StockViewOpen open;
+        open.goodsid = a.key.toInt();
+        open.category = StockCategory(a.values.value(QStringLiteral("category")).toInt());
+        if (a.key.isValid())
+            open.categoryValue = a.key.toString();
+        return std::make_unique<Tt_store_fb>(a.mode > 0 ? StoreStockMode(a.mode) : StoreStockMode::Menu, open, p);
+    });
+    RegisterScreen(QStringLiteral("Tt_store_class"), [](QWidget* p, const ScreenArgs&) {
+        return std::make_unique<Tt_store_class>(p);
     });
     RegisterScreen(QStringLiteral("Tt_price_cl"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_price_cl>(a.mode > 0 ? a.mode : int(PriceStrategyPickerMode::GoodsPrice), p);

@@ -1,0 +1,381 @@
+#include "ui/masterdata/f_store_fb.h"
+
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/masterdata/codetree.h"
+#include "core/shell/rights.h"
+#include "core/shell/session.h"
+#include "ui/kit/codetree.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/rightcheck.h"
+#include "ui/kit/screens.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/widgetutil.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+const QString kSection = QStringLiteral("CHAXUN");
+const QString kKey = QStringLiteral("STOREFBCHAXUN");
+const QString kTemplate = QStringLiteral("库存分布");
+
+}  // namespace
+
+Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget* parent)
+    : Tt_base_1(parent), m_mode(mode), m_open(open)
+{
+    setObjectName(QStringLiteral("t_store_fb"));
+    setWindowTitle(QStringLiteral("库存分布"));
+    resize(980, 600);
+
+    m_cxlbl5 = named(new QLabel(QStringLiteral("库存分布"), this), "cxlbl5");
+    QFont tf = m_cxlbl5->font();
+    tf.setPixelSize(21);
+    tf.setBold(true);
+    m_cxlbl5->setFont(tf);
+    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
+
+    QPushButton* btn1 = button(this, "btn1", QStringLiteral("选择商品"));
+    QPushButton* btn7 = button(this, "btn7", QStringLiteral("价格信息"));
+    QPushButton* btn4 = button(this, "btn4", QStringLiteral("删除"));
+    btn4->setToolTip(QStringLiteral("删除0库存"));
+    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_cxlbl5);
+    top->addStretch();
+    for (QPushButton* b : {btn1, btn7, btn4, btn14, btn13, btn12, btn10})
+        top->addWidget(b);
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("pm1"));
+    AddReportTemplateMenu(m_printMenu, kTemplate, [this] { return GridRows(*m_grid); }, this);
+
+    // Warehouse tree, its panel and the bar that shows the panel.
+    m_treeSide = named(new QWidget(this), "pnlTree");
+    m_tree = new CodeTreeEditor(m_treeSide);
+    m_tree->setObjectName(QStringLiteral("codetree"));
+    m_tree->setTable(CodeTable::Warehouses);
+    m_tree->setLabels(QStringLiteral("仓库名称"), QStringLiteral("上级仓库"), QStringLiteral("备注"));
+    m_tree->setExpandOnRebuild(false);
+    m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
+    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
+    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
+    m_pnl7 = named(new QWidget(m_treeSide), "pnl7");
+    QPushButton* btn11 = button(m_pnl7, "btn11", QStringLiteral("分类操作"));
+    auto* bar = new QHBoxLayout(m_pnl7);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(btn11);
+    auto* treeLayout = new QVBoxLayout(m_treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_tree, 1);
+    treeLayout->addWidget(m_pnl7);
+    m_treeSide->setMaximumWidth(200);
+
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setColumns({
+        {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 45, QString(), true},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 70},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("数量"), QStringLiteral("total"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("成本"), QStringLiteral("price"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("store")},
+                            {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                            {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
+
+    // Search bar.
+    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_cbb2->addItems(StockSearchModes());
+    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_rb1->setChecked(true);
+    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
+    btn8->setToolTip(QStringLiteral("模糊查询"));
+    auto* search = new QHBoxLayout;
+    search->addWidget(m_cbb2);
+    search->addWidget(m_rb1);
+    search->addWidget(rb2);
+    search->addWidget(new QLabel(QStringLiteral("编码"), this));
+    search->addWidget(m_cxtxtdt1, 1);
+    search->addWidget(btn8);
+    search->addWidget(btn9);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_treeSide);
+    middle->addWidget(m_grid, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(search);
+
+    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
+    connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_store_fb::filterWarehouse);
+    connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_store_fb::openingSequence);
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
+    OnClick(btn11, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
+    OnClick(btn1, [this] { pick(); });
+    OnClick(btn7, [this] { btn7Click(); });
+    OnClick(btn4, [this] { btn4Click(); });
+    OnClick(btn14, [this] { btn14Click(); });
+    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(btn12, [] { StartCalculator(); });
+    OnClick(btn10, [] { OpenHelp(); });
+    OnClick(btn8, [this] { btn8Click(); });
+    OnClick(btn9, CloseScreen(this));
+}
+
+void Tt_store_fb::FormShow()
+{
+    {
+        const QSignalBlocker block(m_cbb2);
+        const IniFile ini = Config();
+        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
+        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
+        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
+        if (i < 0) {
+            try {
+                Config().WriteString(kSection, kKey, m_cbb2->currentText());
+            } catch (const std::exception&) {
+                // A read-only program folder only loses the remembered mode.
+            }
+        }
+    }
+    applySearchValidator();
+    enableColumnChoice();
+    openingSequence();
+}
+
+void Tt_store_fb::enableColumnChoice()
+{
+    // Choosing the visible columns from the header is for operators with this right.
+    bool allowed = false;
+    try {
+        allowed = HasRight(Db::main(), Session::current().userid, QStringLiteral("[库存分布]"));
+    } catch (const std::exception&) {
+        allowed = false;
+    }
+    QHeaderView* h = m_grid->horizontalHeader();
+    h->setContextMenuPolicy(allowed ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (!allowed || h->property("columnChoice").toBool())
+        return;
+    h->setProperty("columnChoice", true);
+    connect(h, &QHeaderView::customContextMenuRequested, this, [this, h](const QPoint& at) {
+        QMenu menu(this);
+        const auto& cols = m_grid->columns();
+        for (int c = 0; c < cols.size(); ++c) {
+            QAction* a = menu.addAction(cols[c].caption);
+            a->setCheckable(true);
+            a->setChecked(!m_grid->isColumnHidden(c));
+            connect(a, &QAction::toggled, this, [this, c](bool on) { m_grid->setColumnHidden(c, !on); });
+        }
+        menu.exec(h->mapToGlobal(at));
+    });
+}
+
+void Tt_store_fb::openingSequence()
+{
+    m_tree->rebuild();
+    m_tree->panel()->setVisible(false);
+    if (StockModePicks(int(m_mode))) {
+        m_cxlbl5->setText(QStringLiteral("商品信息"));
+        setWindowTitle(QStringLiteral("商品信息"));
+        m_pnl7->setVisible(false);
+        if (const std::optional<ListSql> s = StoreStockOpenerSearch(int(m_mode), m_open.picker))
+            load(*s);
+        m_grid->setFocus();
+        return;
+    }
+    m_cxlbl5->setText(QStringLiteral("库存分布"));
+    setWindowTitle(QStringLiteral("库存分布"));
+    m_pnl7->setVisible(true);
+    switch (m_mode) {
+    case StoreStockMode::StockStatus:
+    case StoreStockMode::GoodsList: load(StoreStockOfGoods(m_open.goodsid)); break;
+    case StoreStockMode::Category:
+        if (m_open.categoryValue)
+            load(StoreStockOfCategory(m_open.category, *m_open.categoryValue));
+        else
+            m_grid->clear();
+        break;
+    default: load(StoreStockAll()); break;
+    }
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_store_fb::load(const ListSql& s)
+{
+    m_grid->loadStatement(s.sql, s.params);
+    // Without a saved layout the columns fit what they show.
+    if (!m_sized && m_grid->rowCount() > 0) {
+        m_sized = true;
+        QFile layout(AppPaths::layoutDir() + m_grid->layoutName() + QStringLiteral(".ini"));
+        if (!layout.exists())
+            m_grid->resizeColumnsToContents();
+    }
+}
+
+void Tt_store_fb::FormClose()
+{
+    // Errors while keeping the layout are of no concern to the user.
+    m_grid->saveLayout();
+}
+
+bool Tt_store_fb::listEmpty() const
+{
+    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
+}
+
+void Tt_store_fb::applySearchValidator()
+{
+    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(StockSearch::Code)
+                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
+                                 : nullptr);
+}
+
+void Tt_store_fb::searchModeChanged()
+{
+    try {
+        Config().WriteString(kSection, kKey, m_cbb2->currentText());
+    } catch (const std::exception&) {
+        // A read-only program folder only loses the remembered mode.
+    }
+    m_cxtxtdt1->clear();
+    applySearchValidator();
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_store_fb::btn8Click()
+{
+    const int i = m_cbb2->currentIndex();
+    if (i < 0 || i > int(StockSearch::OwnCode))
+        return;
+    load(StoreStockSearch(StockSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+}
+
+void Tt_store_fb::filterWarehouse(const QString& name)
+{
+    load(StoreStockOfWarehouse(name));
+}
+
+void Tt_store_fb::pick()
+{
+    if (!StockModePicks(int(m_mode)))
+        return;
+    std::optional<StockRow> row;
+    if (!listEmpty()) {
+        row = StockRow{m_grid->currentValue(QStringLiteral("goodsid")).toInt(),
+                       m_grid->currentValue(QStringLiteral("store")).toString(),
+                       m_grid->currentValue(QStringLiteral("goods")).toString(),
+                       m_grid->currentValue(QStringLiteral("unit")).toString(),
+                       m_grid->currentValue(QStringLiteral("total")).toDouble()};
+    }
+    const StockPick p = PickStock(Db::main(), int(m_mode), row, m_open.picker);
+    switch (p.status) {
+    case StockPick::Nothing: return;
+    case StockPick::Refused:
+        ShowMessage(p.message, this);
+        if (m_mode == StoreStockMode::Pos)
+            m_cxtxtdt1->setFocus();
+        return;
+    case StockPick::Picked:
+        m_choice = p.choice;
+        accept();
+        return;
+    }
+}
+
+void Tt_store_fb::btn4Click()
+{
+    if (listEmpty() || m_grid->currentValue(QStringLiteral("total")).toDouble() != 0)
+        return;
+    if (Msg(QStringLiteral("确定删除该条库存记录吗？\r\r删除成功后请查询刷新[库存分布]"), QStringLiteral("温馨提示"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    DeleteZeroStockRow(Db::main(), m_grid->currentValue(QStringLiteral("goodsid")).toInt(),
+                       m_grid->currentValue(QStringLiteral("store")).toString());
+}
+
+void Tt_store_fb::btn7Click()
+{
+    if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
+        return;
+    ScreenArgs args;
+    args.mode = 3;  // GoodsPriceListMode: the prices of the stock view's current goods
+    args.key = m_grid->currentValue(QStringLiteral("goodsid"));
+    if (const std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_goods_price"), this, args))
+        OpenModal(*screen);
+}
+
+void Tt_store_fb::btn14Click()
+{
+    ExportGridWithDialog(*m_grid, this);
+}
+
+bool Tt_store_fb::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    QWidget* f = focusWidget();
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (f == m_cxtxtdt1 && enter) {
+        Guarded(this, [this] { btn8Click(); });
+        return true;
+    }
+    // Any character typed in the grid chooses its row.
+    if (f == m_grid && StockModePicks(int(m_mode)) && (enter || (!e->text().isEmpty() && e->text().at(0).isPrint()))) {
+        Guarded(this, [this] { pick(); });
+        return true;
+    }
+    return false;
+}
+
+std::optional<StockChoice> PickFromStock(StoreStockMode mode, const StockPickerInput& in, QWidget* opener)
+{
+    StockViewOpen open;
+    open.picker = in;
+    Tt_store_fb f(mode, open, opener);
+    OpenModal(f);
+    return f.choice();
+}
+
+}  // namespace syt::ui
