@@ -7,7 +7,10 @@ namespace syt {
 
 namespace {
 
-const QString kSelect = QStringLiteral("select * from t_store_detail");
+// The columns the grid, the pick and the print template use (not the whole goods record).
+const QString kSelect = QStringLiteral(
+    "select ID, store, goodsid, goods, company, spec, cc, unit, jj, color, class, tm, zbtm, total, price, amount, bz "
+    "from t_store_detail");
 // The same goods in several warehouses stand together (the grid merges its 代号).
 const QString kOrder = QStringLiteral(" order by goodsid, store");
 const QString kA = QStringLiteral(":a");
