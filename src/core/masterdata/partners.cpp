@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
+#include "core/shell/session.h"
 #include "core/util/pinyin.h"
 
 #include <iterator>
@@ -265,6 +266,13 @@ PartnerPickTarget PartnerPickTargetOf(int mode)
 bool CompanyModePicks(int mode)
 {
     return !PartnerPickTargetOf(mode).opener.isEmpty();
+}
+
+EntryCheck CheckPartnerMaintenance(Db& db, const Session& session, CompanyPickerMode mode)
+{
+    if (mode == CompanyPickerMode::List)
+        return EntryCheck::allow();
+    return CheckRight(db, session.userid, QStringLiteral("客户管理"));
 }
 
 }  // namespace syt

@@ -7,6 +7,7 @@
 
 #include "core/data/db.h"
 #include "core/masterdata/listsql.h"
+#include "core/shell/rights.h"
 
 #include <QString>
 #include <QStringList>
@@ -110,5 +111,10 @@ struct PartnerPickTarget {
 };
 PartnerPickTarget PartnerPickTargetOf(int mode);
 bool CompanyModePicks(int mode);
+
+struct Session;
+// Changing partners, contacts or partner classes from a picker needs the right 客户管理, as
+// the menu's list does (which checked it before opening).
+EntryCheck CheckPartnerMaintenance(Db& db, const Session& session, CompanyPickerMode mode);
 
 }  // namespace syt

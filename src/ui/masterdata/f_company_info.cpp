@@ -2,6 +2,7 @@
 
 #include "core/data/inifile.h"
 #include "core/masterdata/codetree.h"
+#include "core/shell/session.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -291,10 +292,12 @@ QString Tt_company_info::currentName() const
 
 bool Tt_company_info::maintenanceAllowed()
 {
-    // The menu entry checked 客户管理 before the list opened; a picker checks it here.
-    if (m_mode == CompanyPickerMode::List)
-        return true;
-    return RightCheck(QStringLiteral("客户管理"), RefusalWording::A, this);
+    EntryCheck c;
+    if (!Guarded(this, [this, &c] { c = CheckPartnerMaintenance(Db::main(), Session::current(), m_mode); }))
+        return false;
+    if (!c.allowed)
+        ShowMessage(c.refusal, this);
+    return c.allowed;
 }
 
 void Tt_company_info::applySearchValidator()

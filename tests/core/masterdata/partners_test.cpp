@@ -1,5 +1,6 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/partners.h"
+#include "core/shell/session.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,15 @@ TEST_F(PartnersTest, PickerModesAndTheirOpeners)
     }
     for (int mode : {0, 2, 15, -1})
         EXPECT_FALSE(CompanyModePicks(mode)) << mode;
+
+    // Changing anything from a picker needs 客户管理; the menu's list checked it already.
+    db().exec(QStringLiteral("insert into t_user_info(userid,name) values(5,'店员')"));
+    Session clerk;
+    clerk.userid = 5;
+    EXPECT_TRUE(CheckPartnerMaintenance(db(), clerk, CompanyPickerMode::List).allowed);
+    const EntryCheck c = CheckPartnerMaintenance(db(), clerk, CompanyPickerMode::SaleCk);
+    EXPECT_FALSE(c.allowed);
+    EXPECT_EQ(c.refusal, QStringLiteral("您没有[客户管理]权限，请联系系统管理赋予权限"));
+    db().exec(QStringLiteral("insert into t_user_qx(userid,qxmc) values(5,'客户管理')"));
+    EXPECT_TRUE(CheckPartnerMaintenance(db(), clerk, CompanyPickerMode::SaleCk).allowed);
 }
