@@ -1,13 +1,17 @@
 // The stock picker and the stock view: opening and searching over the stock of several
-// warehouses, from the typed text to the rows in the grid's model. Two shops: 10,000 goods
-// and 100,000 goods, each goods held in three warehouses.
+// warehouses, from the typed text to the rows on screen: the list (its rows and footer sums)
+// and the grid model's first page. Two shops: 10,000 goods and 100,000 goods, each goods held
+// in three warehouses.
 #include "core/data/db.h"
+#include "core/masterdata/goodslist.h"
 #include "core/masterdata/stockview.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
+#include "ui/masterdata/f_store_fb.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace syt;
 
@@ -28,22 +32,25 @@ Db& shop(int goods)
     return db;
 }
 
-// Runs the statement into a grid model, as the screen does.
-int toModel(Db& db, const ListSql& s)
+// What the screen does with a list: the grid model takes it and reads the first page to show.
+int toScreen(const StockList& list)
 {
     ui::GridModel model;
-    Query q(db, s.sql);
-    q.bind(s.params).exec();
-    model.load(q);
+    model.setRowSource(ui::StockRowSource(list));
+    if (model.rowCount() > 0)
+        benchmark::DoNotOptimize(model.rowValues(0));
     return model.rowCount();
 }
 
-void run(benchmark::State& state, const std::function<ListSql()>& statement)
+void run(benchmark::State& state, const std::function<StockList(Db&)>& search)
 {
+    // The search runs on the program's connection, as the screen's does.
     Db& db = shop(int(state.range(0)));
+    ResetGoodsSearchIndex();
+    search(db);  // the goods' search index is built once, at the first fuzzy search
     int rows = 0;
     for (auto _ : state)
-        rows = toModel(db, statement());
+        rows = toScreen(search(db));
     state.counters["rows"] = rows;
 }
 
@@ -55,70 +62,52 @@ StockPickerInput opener(int index, const char* code)
     return in;
 }
 
+std::function<StockList(Db&)> openerSearch(int mode, int index, const char* code)
+{
+    return [=](Db& db) { return *StoreStockOpenerSearch(db, mode, opener(index, code)); };
+}
+
+std::function<StockList(Db&)> listSearch(StockSearch mode, bool fuzzy, const char* text)
+{
+    return [=](Db& db) { return StoreStockSearch(db, mode, fuzzy, QString::fromUtf8(text)); };
+}
+
 }  // namespace
 
-// The till opens the picker on what the cashier typed.
-static void BM_PickerOpensOnBarcode(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(3, opener(0, "6900000004321")); });
-}
-static void BM_PickerOpensOnPinyinPart(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(3, opener(1, "mkblpgz")); });
-}
-static void BM_PickerOpensOnNamePart(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(8, opener(2, "蒙娜丽莎木纹")); });
-}
-static void BM_PickerOpensOnOwnCode(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(6, opener(3, "104321")); });
-}
-static void BM_PickerOpensOnGoodsId(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(7, opener(4, "4321")); });
-}
-static void BM_PickerOpensOnBarcodePart(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(3, opener(5, "0004321")); });
-}
-static void BM_PickerOpensOnOwnCodePart(benchmark::State& state)
-{
-    run(state, [] { return *StoreStockOpenerSearch(3, opener(6, "04321")); });
-}
+// The till and the documents open the picker on what the clerk typed.
+static void BM_PickerOpensOnBarcode(benchmark::State& s) { run(s, openerSearch(3, 0, "6900000004321")); }
+static void BM_PickerOpensOnPinyinPart(benchmark::State& s) { run(s, openerSearch(3, 1, "mkblpgz")); }
+static void BM_PickerOpensOnNamePart(benchmark::State& s) { run(s, openerSearch(8, 2, "蒙娜丽莎木纹")); }
+static void BM_PickerOpensOnOwnCode(benchmark::State& s) { run(s, openerSearch(6, 3, "104321")); }
+static void BM_PickerOpensOnGoodsId(benchmark::State& s) { run(s, openerSearch(7, 4, "4321")); }
+static void BM_PickerOpensOnBarcodePart(benchmark::State& s) { run(s, openerSearch(3, 5, "0004321")); }
+static void BM_PickerOpensOnOwnCodePart(benchmark::State& s) { run(s, openerSearch(3, 6, "04321")); }
+static void BM_PickerOpensOnEveryRow(benchmark::State& s) { run(s, openerSearch(3, 4, "")); }
 // The list's own search bar.
-static void BM_SearchPinyinFuzzy(benchmark::State& state)
+static void BM_SearchPinyinFuzzy(benchmark::State& s) { run(s, listSearch(StockSearch::Pinyin, true, "dpwq")); }
+static void BM_SearchBrandFuzzy(benchmark::State& s) { run(s, listSearch(StockSearch::Brand, true, "箭牌马赛")); }
+static void BM_SearchBarcodeExact(benchmark::State& s) { run(s, listSearch(StockSearch::Barcode, false, "6900000001234")); }
+static void BM_SearchOwnCodeExact(benchmark::State& s) { run(s, listSearch(StockSearch::OwnCode, false, "101234")); }
+static void BM_SearchCode(benchmark::State& s) { run(s, listSearch(StockSearch::Code, true, "1234")); }
+// Opening from the menu lists every row; a warehouse of the tree a sixth of them.
+static void BM_OpenAllRows(benchmark::State& s) { run(s, [](Db& db) { return StoreStockAll(db); }); }
+static void BM_OpenOneWarehouse(benchmark::State& s)
 {
-    run(state, [] { return StoreStockSearch(StockSearch::Pinyin, true, QStringLiteral("dpwq")); });
+    run(s, [](Db& db) { return StoreStockOfWarehouse(db, QStringLiteral("一号库")); });
 }
-static void BM_SearchBrandFuzzy(benchmark::State& state)
-{
-    run(state, [] { return StoreStockSearch(StockSearch::Brand, true, QStringLiteral("箭牌马赛")); });
-}
-static void BM_SearchBarcodeExact(benchmark::State& state)
-{
-    run(state, [] { return StoreStockSearch(StockSearch::Barcode, false, QStringLiteral("6900000001234")); });
-}
-static void BM_SearchOwnCodeExact(benchmark::State& state)
-{
-    run(state, [] { return StoreStockSearch(StockSearch::OwnCode, false, QStringLiteral("101234")); });
-}
-static void BM_SearchCode(benchmark::State& state)
-{
-    run(state, [] { return StoreStockSearch(StockSearch::Code, true, QStringLiteral("1234")); });
-}
-// Opening the view from the menu lists every row; a warehouse of the tree a sixth of them.
-static void BM_OpenAllRows(benchmark::State& state)
-{
-    run(state, [] { return StoreStockAll(); });
-}
-static void BM_OpenOneWarehouse(benchmark::State& state)
-{
-    run(state, [] { return StoreStockOfWarehouse(QStringLiteral("一号库")); });
-}
+// Stock by category over every goods.
 static void BM_StockByCategory(benchmark::State& state)
 {
-    run(state, [] { return StockByCategory(StockCategory::Class); });
+    Db& db = shop(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state) {
+        ui::GridModel model;
+        Query q(db, StockByCategory(StockCategory::Class).sql);
+        q.exec();
+        model.load(q);
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
 }
 
 #define SHOPS ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
@@ -129,6 +118,7 @@ BENCHMARK(BM_PickerOpensOnOwnCode) SHOPS;
 BENCHMARK(BM_PickerOpensOnGoodsId) SHOPS;
 BENCHMARK(BM_PickerOpensOnBarcodePart) SHOPS;
 BENCHMARK(BM_PickerOpensOnOwnCodePart) SHOPS;
+BENCHMARK(BM_PickerOpensOnEveryRow) SHOPS;
 BENCHMARK(BM_SearchPinyinFuzzy) SHOPS;
 BENCHMARK(BM_SearchBrandFuzzy) SHOPS;
 BENCHMARK(BM_SearchBarcodeExact) SHOPS;

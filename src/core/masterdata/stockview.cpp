@@ -1,28 +1,73 @@
 #include "core/masterdata/stockview.h"
 
 #include "core/masterdata/codetree.h"
+#include "core/masterdata/goodslist.h"
 #include "core/util/numbers.h"
+
+#include <QHash>
 
 namespace syt {
 
 namespace {
 
-// The columns the grid, the pick and the print template use (not the whole goods record).
-const QString kSelect = QStringLiteral(
-    "select ID, store, goodsid, goods, company, spec, cc, unit, jj, color, class, tm, zbtm, total, price, amount, bz "
-    "from t_store_detail");
-// The same goods in several warehouses stand together (the grid merges its 代号).
-const QString kOrder = QStringLiteral(" order by goodsid, store");
 const QString kA = QStringLiteral(":a");
 
-QString like(const QString& t)
+// Which rows of t_store_detail a list shows: a condition on its columns (empty: every row).
+struct Filter {
+    QString condition;
+    Params params;
+};
+
+Filter where(const QString& condition, const QVariant& value)
 {
-    return QStringLiteral("%") + t + QStringLiteral("%");
+    return {condition, {{kA, value}}};
 }
 
-ListSql where(const QString& condition, const QVariant& value)
+QString jsonIds(const QVector<int>& ids)
 {
-    return {kSelect + QStringLiteral(" where ") + condition + kOrder, {{kA, value}}};
+    QString list = QStringLiteral("[");
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i)
+            list += u',';
+        list += QString::number(ids[i]);
+    }
+    return list + u']';
+}
+
+// The stock rows of the goods whose column is like '%text%' (the goods' search index).
+Filter goodsLike(Db& db, const QString& column, const QString& text)
+{
+    return {QStringLiteral("goodsid in (select value from json_each(:ids))"),
+            {{QStringLiteral(":ids"), jsonIds(GoodsLike(db, column, text))}}};
+}
+
+StockList listOf(Db& db, const Filter& f)
+{
+    // One pass gives the rows and the footer's sums.
+    StockList l;
+    Query q(db, QStringLiteral("select ID, total, amount from t_store_detail")
+                    + (f.condition.isEmpty() ? QString() : QStringLiteral(" where ") + f.condition)
+                    + QStringLiteral(" order by goodsid, ID"));
+    q.bind(f.params).exec();
+    double total = 0, amount = 0;
+    bool anyTotal = false, anyAmount = false;
+    while (q.next()) {
+        l.ids << q.value(0).toInt();
+        const QVariant t = q.value(1), a = q.value(2);
+        if (!t.isNull()) {
+            total += t.toDouble();
+            anyTotal = true;
+        }
+        if (!a.isNull()) {
+            amount += a.toDouble();
+            anyAmount = true;
+        }
+    }
+    if (anyTotal)
+        l.total = total;
+    if (anyAmount)
+        l.amount = amount;
+    return l;
 }
 
 // A goods id typed as text; a text that is no whole number finds nothing.
@@ -77,30 +122,30 @@ QString StockCategoryColumn(StockCategory c)
     return QStringLiteral("company");
 }
 
-ListSql StoreStockAll()
+StockList StoreStockAll(Db& db)
 {
-    return {kSelect + kOrder, {}};
+    return listOf(db, {});
 }
 
-ListSql StoreStockOfGoods(int goodsid)
+StockList StoreStockOfGoods(Db& db, int goodsid)
 {
-    return where(QStringLiteral("goodsid=:a"), goodsid);
+    return listOf(db, where(QStringLiteral("goodsid=:a"), goodsid));
 }
 
-ListSql StoreStockOfCategory(StockCategory c, const QString& value)
+StockList StoreStockOfCategory(Db& db, StockCategory c, const QString& value)
 {
     const QString col = StockCategoryColumn(c);
     if (value.isEmpty())
-        return where(QStringLiteral("(%1=:a or %1 is null)").arg(col), QString(QLatin1String("")));
-    return where(col + QStringLiteral("=:a"), value);
+        return listOf(db, where(QStringLiteral("(%1=:a or %1 is null)").arg(col), QString(QLatin1String(""))));
+    return listOf(db, where(col + QStringLiteral("=:a"), value));
 }
 
-ListSql StoreStockOfWarehouse(const QString& store)
+StockList StoreStockOfWarehouse(Db& db, const QString& store)
 {
     if (store == CodeRootName())
-        return StoreStockAll();
-    return {kSelect + QStringLiteral(" where store in ") + CodeSubtreeSelect(CodeTable::Warehouses) + kOrder,
-            {{QStringLiteral(":node"), store}}};
+        return StoreStockAll(db);
+    return listOf(db, {QStringLiteral("store in ") + CodeSubtreeSelect(CodeTable::Warehouses),
+                       {{QStringLiteral(":node"), store}}});
 }
 
 QStringList StockSearchModes()
@@ -109,13 +154,13 @@ QStringList StockSearchModes()
             QStringLiteral("按[条码]"), QStringLiteral("按[自编码]")};
 }
 
-ListSql StoreStockSearch(StockSearch mode, bool fuzzy, const QString& text)
+StockList StoreStockSearch(Db& db, StockSearch mode, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
     if (mode == StockSearch::Code) {
         if (t.isEmpty())
-            return fuzzy ? StoreStockAll() : where(QStringLiteral("goodsid=:a"), 0);
-        return where(QStringLiteral("goodsid=:a"), goodsIdOf(t));
+            return fuzzy ? StoreStockAll(db) : listOf(db, where(QStringLiteral("goodsid=:a"), 0));
+        return listOf(db, where(QStringLiteral("goodsid=:a"), goodsIdOf(t)));
     }
     QString column;
     switch (mode) {
@@ -125,28 +170,63 @@ ListSql StoreStockSearch(StockSearch mode, bool fuzzy, const QString& text)
     case StockSearch::OwnCode: column = QStringLiteral("zbtm"); break;
     case StockSearch::Code: break;
     }
-    return fuzzy ? where(column + QStringLiteral(" like :a"), like(t)) : where(column + QStringLiteral("=:a"), t);
+    return listOf(db, fuzzy ? goodsLike(db, column, t) : where(column + QStringLiteral("=:a"), t));
 }
 
-std::optional<ListSql> StoreStockOpenerSearch(int mode, const StockPickerInput& in)
+const QStringList& StockRowFields()
+{
+    static const QStringList f = {"ID",    "store", "goodsid", "goods", "company", "spec",  "cc",     "unit", "jj",
+                                  "color", "class", "tm",      "zbtm",  "total",   "price", "amount", "bz"};
+    return f;
+}
+
+QVector<QVector<QVariant>> StockRows(Db& db, const QVector<int>& wanted)
+{
+    const QStringList& fields = StockRowFields();
+    QVector<QVector<QVariant>> rows(wanted.size());
+    if (wanted.isEmpty())
+        return rows;
+    Query q(db, QStringLiteral("select %1 from t_store_detail where ID in (select value from json_each(:ids))")
+                    .arg(fields.join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":ids"), jsonIds(wanted)).exec();
+    QHash<int, QVector<QVariant>> found;
+    found.reserve(wanted.size());
+    while (q.next()) {
+        QVector<QVariant> r(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            r[i] = q.value(i);
+        found.insert(r[0].toInt(), std::move(r));
+    }
+    for (int i = 0; i < wanted.size(); ++i) {
+        auto it = found.constFind(wanted[i]);
+        if (it != found.constEnd()) {
+            rows[i] = *it;
+        } else {
+            rows[i] = QVector<QVariant>(fields.size());
+            rows[i][0] = wanted[i];
+        }
+    }
+    return rows;
+}
+
+std::optional<StockList> StoreStockOpenerSearch(Db& db, int mode, const StockPickerInput& in)
 {
     const QString code = in.code.trimmed();
     const bool pos = mode == int(StoreStockMode::Pos);
     switch (in.searchIndex) {
-    case 0: return where(QStringLiteral("tm=:a"), code);
-    case 1: return where(QStringLiteral("pym like :a"), like(code));
-    case 2:
-        return where(mode == int(StoreStockMode::BuyTh) ? QStringLiteral("company like :a") : QStringLiteral("goods like :a"),
-                     like(code));
-    case 3: return where(QStringLiteral("zbtm=:a"), code);
-    case 4: return code.isEmpty() ? StoreStockAll() : where(QStringLiteral("goodsid=:a"), goodsIdOf(code));
+    case 0: return listOf(db, where(QStringLiteral("tm=:a"), code));
+    case 1: return listOf(db, goodsLike(db, QStringLiteral("pym"), code));
+    // The name searched is the goods' display name, which is its brand or product name.
+    case 2: return listOf(db, goodsLike(db, QStringLiteral("company"), code));
+    case 3: return listOf(db, where(QStringLiteral("zbtm=:a"), code));
+    case 4: return code.isEmpty() ? StoreStockAll(db) : listOf(db, where(QStringLiteral("goodsid=:a"), goodsIdOf(code)));
     case 5:
         if (pos)
-            return where(QStringLiteral("tm like :a"), like(code));
+            return listOf(db, goodsLike(db, QStringLiteral("tm"), code));
         break;
     case 6:
         if (pos)
-            return where(QStringLiteral("zbtm like :a"), like(code));
+            return listOf(db, goodsLike(db, QStringLiteral("zbtm"), code));
         break;
     default: break;
     }

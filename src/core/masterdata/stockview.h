@@ -36,18 +36,32 @@ enum class StockCategory { Brand = 0, Size = 1, Grade = 2, ColourNo = 3, Maker =
 QString StockCategoryCaption(StockCategory c);  // "品牌/品名"
 QString StockCategoryColumn(StockCategory c);   // "company"
 
-// Statements of the stock list (rows of t_store_detail), ordered by warehouse and goods.
-ListSql StoreStockAll();
-ListSql StoreStockOfGoods(int goodsid);
-// The rows whose attribute equals value; an empty value also takes goods without one.
-ListSql StoreStockOfCategory(StockCategory c, const QString& value);
-// The rows of a warehouse and every warehouse below it; "全部" lists every row.
-ListSql StoreStockOfWarehouse(const QString& store);
+// A stock list: the t_store rows it shows (their ID) ordered by goods, and the sums of their
+// quantity and value for the footer (none when the list is empty). The grid reads the rows
+// of the IDs it shows (StockRows).
+struct StockList {
+    QVector<int> ids;
+    std::optional<double> total;
+    std::optional<double> amount;
+};
 
-// The list's own search bar.
+StockList StoreStockAll(Db& db);
+StockList StoreStockOfGoods(Db& db, int goodsid);
+// The rows whose attribute equals value; an empty value also takes goods without one.
+StockList StoreStockOfCategory(Db& db, StockCategory c, const QString& value);
+// The rows of a warehouse and every warehouse below it; "全部" lists every row.
+StockList StoreStockOfWarehouse(Db& db, const QString& store);
+
+// The list's own search bar. Fuzzy searches of goods columns go through the goods' search
+// index (GoodsLike).
 enum class StockSearch { Pinyin = 0, Code = 1, Brand = 2, Barcode = 3, OwnCode = 4 };
 QStringList StockSearchModes();
-ListSql StoreStockSearch(StockSearch mode, bool fuzzy, const QString& text);
+StockList StoreStockSearch(Db& db, StockSearch mode, bool fuzzy, const QString& text);
+
+// The fields of a stock row: the grid's columns, what a pick reads and the print template's.
+const QStringList& StockRowFields();
+// The rows of these IDs in the order given; a row that is gone gives its ID only.
+QVector<QVector<QVariant>> StockRows(Db& db, const QVector<int>& ids);
 
 // What a picker reads of its opener.
 struct StockPickerInput {
@@ -63,7 +77,7 @@ struct StockPickerInput {
 
 // The rows a picker opens on; none when the search index is not one of the mode's (the
 // list then stays as it is).
-std::optional<ListSql> StoreStockOpenerSearch(int mode, const StockPickerInput& in);
+std::optional<StockList> StoreStockOpenerSearch(Db& db, int mode, const StockPickerInput& in);
 
 // The till's retail price rule. A card of a member whose level has its discount enabled:
 // the level discount on the retail price (零售价, 0 without one), to the cent; another member:

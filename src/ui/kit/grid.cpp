@@ -104,6 +104,11 @@ void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
     endResetModel();
 }
 
+std::optional<QVariant> GridModel::sourceSum(const QString& field) const
+{
+    return m_source ? m_source->sum(field) : std::nullopt;
+}
+
 void GridModel::fetchPage(int page) const
 {
     m_pageFetched[page] = true;
@@ -577,6 +582,10 @@ QVariant Grid::footerValue(int item) const
         for (const FooterItem& fi : m_footerItems) {
             if (fi.kind == FooterItem::Count) {
                 m_footerCache << QVariant(m_model->rowCount());
+                continue;
+            }
+            if (const std::optional<QVariant> known = m_model->sourceSum(fi.field)) {
+                m_footerCache << *known;
                 continue;
             }
             const int f = m_model->fieldIndex(fi.field);

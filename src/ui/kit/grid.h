@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace syt::ui {
 
@@ -51,6 +52,13 @@ public:
     virtual int count() const = 0;
     // The values of rows [first, first + n), each in fields() order.
     virtual QVector<QVector<QVariant>> fetch(int first, int n) const = 0;
+    // The sum of a field over every row when the source knows it without the rows (an
+    // invalid value when no row has one); none: a footer sum reads the rows.
+    virtual std::optional<QVariant> sum(const QString& field) const
+    {
+        Q_UNUSED(field);
+        return std::nullopt;
+    }
 };
 
 // Rows of a grid. Row r of the model is row r on screen: sorting reorders the rows
@@ -70,6 +78,8 @@ public:
     // Rows fetched from source as they are needed; setRows, load, clear and a sort end it
     // (a sort reads every row first).
     void setRowSource(std::shared_ptr<const GridRowSource> source);
+    // The source's own sum of a field, while the rows come from a source that knows it.
+    std::optional<QVariant> sourceSum(const QString& field) const;
     void clear();
 
     const QStringList& fields() const { return m_fields; }

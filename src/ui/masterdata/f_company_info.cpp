@@ -1,6 +1,5 @@
 #include "ui/masterdata/f_company_info.h"
 
-#include "core/data/inifile.h"
 #include "core/masterdata/codetree.h"
 #include "core/shell/session.h"
 #include "ui/kit/codetree.h"
@@ -11,6 +10,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_company_fz.h"
@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -40,7 +39,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-const QString kSection = QStringLiteral("CHAXUN");
 const QString kKey = QStringLiteral("COMPANYINFOCHAXUN");
 const QString kPartnerTemplate = QStringLiteral("客户信息");
 const QString kContactTemplate = QStringLiteral("客户联系信息");
@@ -194,7 +192,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(PartnerSearch::Code));
     connect(m_btn11, &QPushButton::clicked, this, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
     connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_company_info::filterClass);
     connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_company_info::rebuildScreen);
@@ -224,21 +222,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
 
 void Tt_company_info::FormShow()
 {
-    {
-        const QSignalBlocker block(m_cbb2);
-        const IniFile ini = Config();
-        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
-        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
-        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
-        if (i < 0) {
-            try {
-                Config().WriteString(kSection, kKey, m_cbb2->currentText());
-            } catch (const std::exception&) {
-                // A read-only program folder only loses the remembered mode.
-            }
-        }
-    }
-    applySearchValidator();
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(PartnerSearch::Code), true);
     rebuildScreen();
     if (m_mode == CompanyPickerMode::List) {
         setWindowTitle(QStringLiteral("客户信息"));
@@ -298,25 +282,6 @@ bool Tt_company_info::maintenanceAllowed()
     if (!c.allowed)
         ShowMessage(c.refusal, this);
     return c.allowed;
-}
-
-void Tt_company_info::applySearchValidator()
-{
-    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(PartnerSearch::Code)
-                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
-                                 : nullptr);
-}
-
-void Tt_company_info::searchModeChanged()
-{
-    try {
-        Config().WriteString(kSection, kKey, m_cbb2->currentText());
-    } catch (const std::exception&) {
-        // A read-only program folder only loses the remembered mode.
-    }
-    m_cxtxtdt1->clear();
-    applySearchValidator();
-    m_cxtxtdt1->setFocus();
 }
 
 void Tt_company_info::btn8Click()

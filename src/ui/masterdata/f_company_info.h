@@ -67,8 +67,6 @@ private:
     void load(const ListSql& s);
     void loadContacts(const ListSql& s);
     bool maintenanceAllowed();
-    void searchModeChanged();
-    void applySearchValidator();
     bool listEmpty() const;
     bool contactsEmpty() const;
     int currentId() const;

@@ -13,9 +13,10 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
-#include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
+#include "ui/masterdata/f_goods_price.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -43,11 +43,38 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
-const QString kSection = QStringLiteral("CHAXUN");
 const QString kKey = QStringLiteral("STOREFBCHAXUN");
 const QString kTemplate = QStringLiteral("库存分布");
 
+class StockListRows : public GridRowSource {
+public:
+    explicit StockListRows(StockList list) : m_list(std::move(list)) {}
+    QStringList fields() const override { return StockRowFields(); }
+    int count() const override { return int(m_list.ids.size()); }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        return StockRows(Db::main(), m_list.ids.mid(first, n));
+    }
+    std::optional<QVariant> sum(const QString& field) const override
+    {
+        const std::optional<double>* s = field == QLatin1String("total")    ? &m_list.total
+                                         : field == QLatin1String("amount") ? &m_list.amount
+                                                                             : nullptr;
+        if (!s)
+            return std::nullopt;
+        return *s ? QVariant(**s) : QVariant();
+    }
+
+private:
+    StockList m_list;
+};
+
 }  // namespace
+
+std::shared_ptr<const GridRowSource> StockRowSource(StockList list)
+{
+    return std::make_shared<StockListRows>(std::move(list));
+}
 
 Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget* parent)
     : Tt_base_1(parent), m_mode(mode), m_open(open)
@@ -147,7 +174,7 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(StockSearch::Code));
     connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_store_fb::filterWarehouse);
     connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_store_fb::openingSequence);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
@@ -165,21 +192,7 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
 
 void Tt_store_fb::FormShow()
 {
-    {
-        const QSignalBlocker block(m_cbb2);
-        const IniFile ini = Config();
-        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
-        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
-        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
-        if (i < 0) {
-            try {
-                Config().WriteString(kSection, kKey, m_cbb2->currentText());
-            } catch (const std::exception&) {
-                // A read-only program folder only loses the remembered mode.
-            }
-        }
-    }
-    applySearchValidator();
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(StockSearch::Code), true);
     enableColumnChoice();
     openingSequence();
 }
@@ -219,31 +232,32 @@ void Tt_store_fb::openingSequence()
         m_cxlbl5->setText(QStringLiteral("商品信息"));
         setWindowTitle(QStringLiteral("商品信息"));
         m_pnl7->setVisible(false);
-        if (const std::optional<ListSql> s = StoreStockOpenerSearch(int(m_mode), m_open.picker))
-            load(*s);
+        std::optional<StockList> list;
+        if (Guarded(this, [&] { list = StoreStockOpenerSearch(Db::main(), int(m_mode), m_open.picker); }) && list)
+            showList(*list);
         m_grid->setFocus();
         return;
     }
     m_cxlbl5->setText(QStringLiteral("库存分布"));
     setWindowTitle(QStringLiteral("库存分布"));
     m_pnl7->setVisible(true);
-    switch (m_mode) {
-    case StoreStockMode::StockStatus:
-    case StoreStockMode::GoodsList: load(StoreStockOfGoods(m_open.goodsid)); break;
-    case StoreStockMode::Category:
-        if (m_open.categoryValue)
-            load(StoreStockOfCategory(m_open.category, *m_open.categoryValue));
-        else
-            m_grid->clear();
-        break;
-    default: load(StoreStockAll()); break;
-    }
+    Guarded(this, [this] {
+        Db& db = Db::main();
+        switch (m_mode) {
+        case StoreStockMode::StockStatus:
+        case StoreStockMode::GoodsList: showList(StoreStockOfGoods(db, m_open.goodsid)); break;
+        case StoreStockMode::Category:
+            showList(m_open.categoryValue ? StoreStockOfCategory(db, m_open.category, *m_open.categoryValue) : StockList());
+            break;
+        default: showList(StoreStockAll(db)); break;
+        }
+    });
     m_cxtxtdt1->setFocus();
 }
 
-void Tt_store_fb::load(const ListSql& s)
+void Tt_store_fb::showList(const StockList& list)
 {
-    m_grid->loadStatement(s.sql, s.params);
+    m_grid->setRowSource(StockRowSource(list));
     // Without a saved layout the columns fit what they show.
     if (!m_sized && m_grid->rowCount() > 0) {
         m_sized = true;
@@ -264,36 +278,17 @@ bool Tt_store_fb::listEmpty() const
     return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
 }
 
-void Tt_store_fb::applySearchValidator()
-{
-    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(StockSearch::Code)
-                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
-                                 : nullptr);
-}
-
-void Tt_store_fb::searchModeChanged()
-{
-    try {
-        Config().WriteString(kSection, kKey, m_cbb2->currentText());
-    } catch (const std::exception&) {
-        // A read-only program folder only loses the remembered mode.
-    }
-    m_cxtxtdt1->clear();
-    applySearchValidator();
-    m_cxtxtdt1->setFocus();
-}
-
 void Tt_store_fb::btn8Click()
 {
     const int i = m_cbb2->currentIndex();
     if (i < 0 || i > int(StockSearch::OwnCode))
         return;
-    load(StoreStockSearch(StockSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    showList(StoreStockSearch(Db::main(), StockSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
 }
 
 void Tt_store_fb::filterWarehouse(const QString& name)
 {
-    load(StoreStockOfWarehouse(name));
+    Guarded(this, [this, &name] { showList(StoreStockOfWarehouse(Db::main(), name)); });
 }
 
 void Tt_store_fb::pick()
@@ -339,11 +334,9 @@ void Tt_store_fb::btn7Click()
 {
     if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
         return;
-    ScreenArgs args;
-    args.mode = 3;  // GoodsPriceListMode: the prices of the stock view's current goods
-    args.key = m_grid->currentValue(QStringLiteral("goodsid"));
-    if (const std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_goods_price"), this, args))
-        OpenModal(*screen);
+    Tt_goods_price f(GoodsPriceListMode::StoreStock, m_grid->currentValue(QStringLiteral("goodsid")).toInt(),
+                     m_grid->currentValue(QStringLiteral("goods")).toString(), this);
+    OpenModal(f);
 }
 
 void Tt_store_fb::btn14Click()

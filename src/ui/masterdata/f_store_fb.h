@@ -23,6 +23,7 @@
 #include "core/masterdata/stockview.h"
 #include "ui/kit/f_base_1.h"
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -36,6 +37,11 @@ namespace syt::ui {
 
 class CodeTreeEditor;
 class Grid;
+class GridRowSource;
+
+// The rows of a stock list for a grid, read a page at a time; the footer's sums of 数量 and
+// 金额 come with the list.
+std::shared_ptr<const GridRowSource> StockRowSource(StockList list);
 
 // What the opener of a view hands over.
 struct StockViewOpen {
@@ -73,9 +79,7 @@ protected:
 
 private:
     void openingSequence();
-    void load(const ListSql& s);
-    void applySearchValidator();
-    void searchModeChanged();
+    void showList(const StockList& list);
     bool listEmpty() const;
     void enableColumnChoice();
 

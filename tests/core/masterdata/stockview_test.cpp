@@ -30,13 +30,14 @@ protected:
             "insert into t_member_dj(hydj,djzk,zkqy) values('金卡',88,1),('银卡',95,0);"
             "insert into t_member(memberid,card,hydj) values(1,'G001','金卡'),(2,'S001','银卡'),(3,'N001','无此级')"));
     }
-    QStringList rows(const ListSql& s)
+    // The list's rows as warehouse/goods id, read as the grid reads them.
+    QStringList rows(const StockList& l)
     {
-        Query q(db(), s.sql);
-        q.bind(s.params).exec();
+        const QStringList& f = StockRowFields();
+        const int store = int(f.indexOf(QStringLiteral("store"))), goods = int(f.indexOf(QStringLiteral("goodsid")));
         QStringList r;
-        while (q.next())
-            r << q.str(QStringLiteral("store")) + QLatin1Char('/') + q.str(QStringLiteral("goodsid"));
+        for (const QVector<QVariant>& row : StockRows(db(), l.ids))
+            r << row[store].toString() + QLatin1Char('/') + row[goods].toString();
         return r;
     }
     static StockRow row(int goodsid, const char* store, const char* goods = "马可抛光砖", const char* unit = "箱")
@@ -81,7 +82,7 @@ TEST_F(StockViewTest, OpenerSearchesOfEveryPickerMode)
         StockPickerInput in;
         in.searchIndex = c.index;
         in.code = QString::fromUtf8(c.code);
-        const std::optional<ListSql> s = StoreStockOpenerSearch(c.mode, in);
+        const std::optional<StockList> s = StoreStockOpenerSearch(db(), c.mode, in);
         ASSERT_EQ(s.has_value(), c.expect.has_value());
         if (s) {
             EXPECT_EQ(rows(*s), *c.expect);
@@ -114,13 +115,30 @@ TEST_F(StockViewTest, ListSearchesAndFilters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(rows(StoreStockSearch(c.mode, c.fuzzy, QString::fromUtf8(c.text))), c.expect);
+        EXPECT_EQ(rows(StoreStockSearch(db(), c.mode, c.fuzzy, QString::fromUtf8(c.text))), c.expect);
     }
-    EXPECT_EQ(rows(StoreStockOfGoods(1)), (QStringList{m1, d1}));
-    EXPECT_EQ(rows(StoreStockOfCategory(StockCategory::Size, QStringLiteral("800X800"))), (QStringList{m1, d1, d3}));
-    EXPECT_EQ(rows(StoreStockOfCategory(StockCategory::Brand, QString())), QStringList{d3});  // no brand
-    EXPECT_EQ(rows(StoreStockOfCategory(StockCategory::ColourNo, QString())), QStringList{d3});
-    EXPECT_EQ(rows(StoreStockOfCategory(StockCategory::Class, QStringLiteral("瓷片"))), QStringList{m2});
+    EXPECT_EQ(rows(StoreStockOfGoods(db(), 1)), (QStringList{m1, d1}));
+    // The footer's sums come with the list; an empty list has none.
+    const StockList all = StoreStockAll(db());
+    EXPECT_EQ(all.total, 18.0);
+    EXPECT_EQ(all.amount, 334.0);
+    EXPECT_EQ(StoreStockOfGoods(db(), 1).amount, 310.0);
+    EXPECT_FALSE(StoreStockOfGoods(db(), 9).total);
+    // Goods added since the last fuzzy search are found by the next one.
+    db().exec(QStringLiteral("insert into t_goods_info(goodsid,company,pym) values(4,'新品','xp')"));
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('主仓',4,1)"));
+    EXPECT_EQ(rows(StoreStockSearch(db(), StockSearch::Pinyin, true, QStringLiteral("X"))), QStringList{QStringLiteral("主仓/4")});
+    // A row gone since the list was read gives its ID only.
+    const StockList mine = StoreStockOfGoods(db(), 4);
+    db().exec(QStringLiteral("delete from t_store where goodsid=4"));
+    const QVector<QVector<QVariant>> gone = StockRows(db(), mine.ids);
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0][0].toInt(), mine.ids[0]);
+    EXPECT_TRUE(gone[0][1].isNull());
+    EXPECT_EQ(rows(StoreStockOfCategory(db(), StockCategory::Size, QStringLiteral("800X800"))), (QStringList{m1, d1, d3}));
+    EXPECT_EQ(rows(StoreStockOfCategory(db(), StockCategory::Brand, QString())), QStringList{d3});  // no brand
+    EXPECT_EQ(rows(StoreStockOfCategory(db(), StockCategory::ColourNo, QString())), QStringList{d3});
+    EXPECT_EQ(rows(StoreStockOfCategory(db(), StockCategory::Class, QStringLiteral("瓷片"))), QStringList{m2});
 }
 
 TEST_F(StockViewTest, AWarehouseListsItselfAndTheWarehousesBelow)
@@ -129,9 +147,9 @@ TEST_F(StockViewTest, AWarehouseListsItselfAndTheWarehousesBelow)
     ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("全部"), QString()).changed());
     ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("门店"), QStringLiteral("主仓"), QString()).changed());
     db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('外仓',2,1)"));  // in no tree
-    EXPECT_EQ(rows(StoreStockOfWarehouse(QStringLiteral("主仓"))), (QStringList{m1, d1, m2, d3}));
-    EXPECT_EQ(rows(StoreStockOfWarehouse(QStringLiteral("门店"))), (QStringList{d1, d3}));
-    EXPECT_EQ(rows(StoreStockOfWarehouse(QStringLiteral("全部"))).size(), 5);
+    EXPECT_EQ(rows(StoreStockOfWarehouse(db(), QStringLiteral("主仓"))), (QStringList{m1, d1, m2, d3}));
+    EXPECT_EQ(rows(StoreStockOfWarehouse(db(), QStringLiteral("门店"))), (QStringList{d1, d3}));
+    EXPECT_EQ(rows(StoreStockOfWarehouse(db(), QStringLiteral("全部"))).size(), 5);
 }
 
 TEST_F(StockViewTest, TheTillsPriceRule)

@@ -404,3 +404,34 @@ TEST_F(GridTest, RowsFromASourceComeAPageAtATimeWhenAsked)
     grid.setRows({QStringLiteral("goodsid")}, {{1}});
     EXPECT_EQ(grid.rowCount(), 1);
 }
+
+namespace {
+
+// The same rows with the sum of total known without them.
+class SummingSource : public CountingSource {
+public:
+    std::optional<QVariant> sum(const QString& field) const override
+    {
+        if (field == QLatin1String("total"))
+            return QVariant(1000.0);
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST_F(GridTest, AFooterSumTheSourceKnowsReadsNoRow)
+{
+    auto source = std::make_shared<SummingSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40}, {QStringLiteral("数量"), QStringLiteral("total"), 60}});
+    grid.setFooterItems({{FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")}});
+    grid.setRowSource(source);
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("1000.00"));
+    EXPECT_TRUE(source->fetches.isEmpty());
+    // A sum the source does not know reads the rows.
+    grid.setFooterItems({{FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                         {FooterItem::Sum, QStringLiteral("goodsid"), QStringLiteral("0"), QString()}});
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("500500"));
+    EXPECT_FALSE(source->fetches.isEmpty());
+}

@@ -341,21 +341,18 @@ TEST_F(StockScreensTest, SearchBarAndPriceButton)
     click(f, "btn8");
     EXPECT_EQ(rows(f.grid()), QStringList{QStringLiteral("门店/3")});
 
-    // 价格信息 opens the goods' prices behind its right.
-    QVariant key;
-    int openedMode = 0;
-    RegisterScreen(QStringLiteral("Tt_goods_price"), [&](QWidget* p, const ScreenArgs& a) {
-        key = a.key;
-        openedMode = a.mode;
-        return std::make_unique<QDialog>(p);
+    // 价格信息 opens the prices of the row's goods behind its right.
+    QString shown;
+    OpenCapture cap([&shown](QDialog& s) {
+        s.show();
+        shown = text(s, "lbl8");
+        return 0;
     });
-    OpenCapture cap;
     click(f, "btn7");
-    EXPECT_EQ(key.toInt(), 3);
-    EXPECT_EQ(openedMode, 3);
+    EXPECT_EQ(cap.opened(), QStringList{QStringLiteral("Tt_goods_price")});
+    EXPECT_EQ(shown, QStringLiteral("冠珠地砖"));
     db().exec(QStringLiteral("delete from t_user_qx where qxmc='价格维护'"));
     click(f, "btn7");
     EXPECT_EQ(msgs.last().text, QStringLiteral("您没有[价格维护]权限，请联系系统管理员赋予权限"));
     EXPECT_EQ(cap.opened().size(), 1);
-    UnregisterScreen(QStringLiteral("Tt_goods_price"));
 }
