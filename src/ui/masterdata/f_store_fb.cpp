@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -262,8 +263,17 @@ void Tt_store_fb::showList(const StockList& list)
     if (!m_sized && m_grid->rowCount() > 0) {
         m_sized = true;
         QFile layout(AppPaths::layoutDir() + m_grid->layoutName() + QStringLiteral(".ini"));
-        if (!layout.exists())
+        if (!layout.exists()) {
             m_grid->resizeColumnsToContents();
+            // The footer's count and sums must fit under their columns too.
+            const QFontMetrics fm(m_grid->font());
+            for (int i = 0; i < m_grid->footerItems().size(); ++i) {
+                const int c = m_grid->rows()->columnOf(m_grid->footerItems()[i].column);
+                const int w = fm.horizontalAdvance(m_grid->footerText(i)) + 16;
+                if (c >= 0 && m_grid->columnWidth(c) < w)
+                    m_grid->setColumnWidth(c, w);
+            }
+        }
     }
 }
 
