@@ -29,16 +29,17 @@ LineEditorRules RulesOf(LineEditorMode mode)
 {
     LineEditorRules r;
     const int m = int(mode);
-    if (m < 1 || m > 13)
+    if (m < 1 || m > 14)
         return r;
     r.known = true;
     static const WorkTable tables[] = {WorkTable::BuyRk,  WorkTable::BuyTh,   WorkTable::SaleCk, WorkTable::SaleTh,
                                        WorkTable::CheckRk, WorkTable::CheckCk, WorkTable::Sale,   WorkTable::SaleLsTh,
                                        WorkTable::StoreYd, WorkTable::BuyDd,   WorkTable::YdRk,   WorkTable::SaleDd,
-                                       WorkTable::YdCk};
+                                       WorkTable::YdCk,   WorkTable::BuyTj};
     r.table = tables[m - 1];
     r.showsPrice = !(m == 5 || m == 6 || m == 9);
-    r.showsStore = (m >= 1 && m <= 7) || m == 9 || m == 11 || m == 13;
+    // Mode 14 shows the warehouse of the adjusted receipt line and keeps it.
+    r.showsStore = (m >= 1 && m <= 7) || m == 9 || m == 11 || m == 13 || m == 14;
     r.writesStore = (m >= 1 && m <= 4) || m == 9 || m == 11 || m == 13;
     r.writesRemark = (m >= 1 && m <= 6) || m == 9;
     r.discount = m == 7;

@@ -25,10 +25,10 @@ enum class LineEditorMode {
     YdRk = 11,     // other stock-in
     SaleDd = 12,   // sales order
     YdCk = 13,     // other stock-out
-    BuyTj = 14,    // price adjustment: no behaviour of its own, the dialog stays empty
+    BuyTj = 14,    // price adjustment: quantity and difference (as the price); the warehouse stays
 };
 
-// What a mode does. A mode outside 1-13 does nothing.
+// What a mode does. A mode outside 1-14 does nothing.
 struct LineEditorRules {
     bool known = false;
     WorkTable table = WorkTable::BuyRk;

@@ -52,15 +52,10 @@ TEST_F(LineEditorTest, EachModeWritesItsValues)
         SCOPED_TRACE(m);
         const LineEditorMode mode = LineEditorMode(m);
         const LineEditorRules rules = RulesOf(mode);
-        const WorkTable table = m == 14 ? WorkTable::BuyTj : rules.table;
+        const WorkTable table = rules.table;
         const qint64 id = row(table);
-        const QVariantMap before = read(table, id);
-        EXPECT_EQ(SaveLineEdit(db(), mode, id, input()), m <= 13);
+        EXPECT_TRUE(SaveLineEdit(db(), mode, id, input()));
         const QVariantMap after = read(table, id);
-        if (m == 14) {
-            EXPECT_EQ(after, before);
-            continue;
-        }
         EXPECT_EQ(after.value(QStringLiteral("company")).toString(), QStringLiteral("仿古砖"));
         EXPECT_EQ(after.value(QStringLiteral("unit")).toString(), QStringLiteral("片"));
         EXPECT_DOUBLE_EQ(after.value(QStringLiteral("total")).toDouble(), 3);
@@ -132,7 +127,7 @@ TEST_F(LineEditorTest, ShowsGoodsAndLine)
     EXPECT_EQ(LoadLineEdit(db(), LineEditorMode::SaleLsTh, row(WorkTable::SaleLsTh))->store, QString());
     db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), goodsA}});
     EXPECT_FALSE(LoadLineEdit(db(), LineEditorMode::SaleCk, id));
-    EXPECT_FALSE(LoadLineEdit(db(), LineEditorMode::BuyTj, id));
+    EXPECT_FALSE(LoadLineEdit(db(), LineEditorMode(15), id));
 }
 
 // The till's discount and price. A strategy price of 50: discount 80 gives 40.00, price 45
