@@ -3,6 +3,7 @@
 #include "core/data/inifile.h"
 #include "core/documents/worktable.h"
 #include "core/masterdata/codetree.h"
+#include "core/masterdata/employees.h"
 #include "core/masterdata/partners.h"
 #include "core/printing/document.h"
 #include "core/util/numbers.h"
@@ -264,6 +265,8 @@ void DocumentScreen::resetSettled()
 
 void DocumentScreen::discountChanged()
 {
+    if (!m_config.discountMovesSettled)
+        return;
     if (cxclcdt4->text().trimmed().isEmpty())
         cxclcdt4->setText(QStringLiteral("0"));
     const QVariant total = cxgrd1->footerValue(3);
@@ -312,8 +315,13 @@ void DocumentScreen::btn2Click()
 
 void DocumentScreen::btn3Click()
 {
-    if (const std::optional<QString> name = PickName(QStringLiteral("Tt_user_info"), m_config.employeePickerMode, this))
+    if (const std::optional<QString> name = PickName(QStringLiteral("Tt_user_info"), m_config.employeePickerMode, this)) {
         cxtxtdt3->setText(*name);
+        // Where the picker's mode sends the focus next (the order screens: 摘要).
+        const QString next = EmployeePickTargetOf(m_config.employeePickerMode).focusBox;
+        if (QWidget* w = next.isEmpty() ? nullptr : findChild<QWidget*>(next))
+            w->setFocus();
+    }
 }
 
 void DocumentScreen::btn9Click()

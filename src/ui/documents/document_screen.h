@@ -71,6 +71,7 @@ struct DocumentConfig {
     bool clearCodeOnSearchMode = true;
     bool focusCodeOnPrintClick = true;
     bool enterInGrid = true;       // Enter in the grid focuses the code box
+    bool discountMovesSettled = true;  // typing 优惠金额 sets 结算金额 to the total less it
     // The posting of the work table with the header boxes; returns the document number.
     std::function<qint64(Db&, const documents::DocumentEntry&, const documents::LineProgress&)> post;
 };
@@ -88,7 +89,7 @@ public:
     void btn9Click();    // warehouse picker
     void btn13Click();   // account picker
     void btn4Click();    // find goods (Enter in the code box)
-    void btn11Click();   // add the picked goods as a line
+    virtual void btn11Click();   // add the picked goods as a line
     void btn5Click();    // line editor (F9, double click)
     void btn6Click();    // delete the current line (F10)
     void btn7Click();    // void the document (F11)
@@ -101,7 +102,7 @@ public:
     void cbb1DropDown(); // refills the warehouse list
 
     // The bookkeeping of 结算金额: the footer amount total, or "0".
-    void resetSettled();
+    virtual void resetSettled();
     // The document number posted last (0 before).
     qint64 lastPosted() const { return m_lastPosted; }
 
