@@ -60,6 +60,11 @@ void Tt_buy_detail::btn1Click()
     p.goods = cxgrd1->currentValue(QStringLiteral("goods")).toString();
     p.total = cxgrd1->currentValue(QStringLiteral("total")).toDouble();
     m_pick = p;
+    // The price adjustment, of an earlier area, opens this screen by class and reads the pick here.
+    setProperty("choice", QVariantMap{{QStringLiteral("goodsid"), p.goodsidText()},
+                                      {QStringLiteral("store"), p.store},
+                                      {QStringLiteral("quantity"), p.quantityText()},
+                                      {QStringLiteral("status"), p.statusText()}});
     accept();
 }
 

@@ -7,6 +7,9 @@
 //     Tt_buy_detail picker(o, this);
 //     OpenModal(picker);
 //     if (const auto pick = picker.pick()) { lbl4->setText(pick->statusText()); ... }
+//
+// Opened by class name (the price adjustment), the pick is the screen's property "choice": a
+// QVariantMap of the texts goodsid, store, quantity and status.
 
 #include "core/reports/purchase_reports.h"
 #include "ui/kit/reportwindow.h"
