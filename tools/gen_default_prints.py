@@ -221,10 +221,13 @@ def report(name, title, cols, group=None, group_caption=None, period=False):
 def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库", money=False):
     """A document slip over the t_detail lines of one document number, with the header's
     values (DocumentPrintValues): warehouses, remark, operator, the total in capitals, and
-    for documents with a payment what was paid, the discount and what stays open."""
+    for documents with a payment what was paid, the discount and what stays open. store=None
+    for documents without a warehouse."""
     cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
-            c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color"),
-            c(store, "store"), s(qty, "total"), c(price, "price", M), s(amount, "amount")]
+            c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color")]
+    if store:
+        cols.append(c(store, "store"))
+    cols += [s(qty, "total"), c(price, "price", M), s(amount, "amount")]
     width = 190
     xs, unit = layout_columns(cols, width)
     size = font_for(unit)
@@ -237,7 +240,8 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
     if partner:
         head.append(text("%s：[companyinfo]" % partner, 100, 18, 90, 6, size=9))
     head.append(text("经办人：[name]", 0, 24, 50, 6, size=9))
-    head.append(text("%s：[ck]" % store, 50, 24, 50, 6, size=9))
+    if store:
+        head.append(text("%s：[ck]" % store, 50, 24, 50, 6, size=9))
     head.append(text("摘要：[zy]", 100, 24, 90, 6, size=9))
     bands = [band("pageHeader", 31, head)]
     bands.append(band("columnHeader", 7, [
@@ -276,9 +280,6 @@ DOCUMENTS = [
     ("销售退回", "销售退回单", dict(partner="客户", money=True)),
     ("零售出库", "零售单", dict(partner="")),
     ("零售退回", "零售退货单", dict(partner="")),
-    ("采购订单", "采购订单", dict(partner="供货单位", price="进价", store="仓库")),
-    ("销售订单", "销售订单", dict(partner="客户")),
-    ("购进调价", "购进调价单", dict(partner="", price="差价", amount="调价金额")),
     ("库存盈亏", "库存盘点盈亏单", dict(partner="", qty="盈亏数量", price="成本", amount="盈亏金额")),
     ("库存报溢", "库存报溢单", dict(partner="", qty="报溢数量", price="成本", amount="报溢金额")),
     ("异动入库", "其它方式入库单", dict(partner="往来单位", price="入库成本", money=True)),
@@ -521,10 +522,23 @@ def dump(v, ind=""):
     return num(v)
 
 
+def orders_and_adjustment():
+    """The orders, which have no warehouse and no money, with the captions of their screens;
+    the purchase price adjustment with its supplier, the warehouse of each line and what was
+    paid (a reduction prints what was refunded as a negative amount)."""
+    return {
+        "采购订单": document("采购订单", "采购订单", partner="供货单位", qty="订购数量", price="订购单价", store=None),
+        "销售订单": document("销售订单", "销售订单", partner="订货单位", qty="预订数量", price="预订单价", store=None),
+        "购进调价": document("购进调价", "购进调价单", partner="供货单位", qty="采购数量", price="差价", amount="金额",
+                             money=True),
+    }
+
+
 def all_templates():
     out = {}
     for name, title, kw in DOCUMENTS:
         out[name] = document(name, title, **kw)
+    out.update(orders_and_adjustment())
     for entry in REPORTS + member_reports():
         name, title, cols = entry[:3]
         group = entry[3] if len(entry) > 3 else None
