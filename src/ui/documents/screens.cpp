@@ -1,11 +1,20 @@
 #include "ui/documents/screens.h"
 
+#include "ui/documents/f_bill_zk.h"
+#include "ui/documents/f_buy_dd.h"
+#include "ui/documents/f_sale_dd.h"
+#include "ui/documents/f_store_info.h"
 #include "ui/kit/screens.h"
 
 namespace syt::ui {
 
 void RegisterDocumentScreens()
 {
+    RegisterScreen(QStringLiteral("Tt_buy_dd"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_dd>(p); });
+    RegisterScreen(QStringLiteral("Tt_sale_dd"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_sale_dd>(p); });
+    RegisterScreen(QStringLiteral("Tt_bill_zk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_bill_zk>(p); });
+    RegisterScreen(QStringLiteral("Tt_store_info"),
+                   [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_store_info>(a.reportOpen(), p); });
 }
 
 }  // namespace syt::ui

@@ -1,0 +1,146 @@
+#include "ui/documents/f_bill_zk.h"
+
+#include "core/documents/price_adjustment.h"
+#include "core/masterdata/partners.h"
+#include "core/reports/purchase_reports.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/screens.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace syt::ui {
+
+using namespace documents;
+
+DocumentConfig BillZkConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("采购调价");
+    c.table = WorkTable::BuyTj;
+    c.lineEditorMode = LineEditorMode::BuyTj;
+    c.partnerLabel = QStringLiteral("供货单位");
+    c.partnerHint = QStringLiteral("选择供货单位");
+    c.companyPickerMode = int(CompanyPickerMode::BillZk);
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 23;
+    c.accountLabel = QStringLiteral("付款账户");
+    c.accountHint = QStringLiteral("选择供货单位");
+    c.accountPickerMode = 15;
+    c.postCaption = QStringLiteral("调价审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入调价单");
+    c.companyCaption = QStringLiteral("品牌/品名");
+    c.priceCaption = QStringLiteral("差价");
+    c.storeCaption = QStringLiteral("仓库");
+    c.searchModes = reports::PriceAdjustSearchEntries();
+    c.searchSection = QStringLiteral("BILLZK");
+    c.printKey = QStringLiteral("BILLZKPRINTS");
+    c.helpBox = QStringLiteral("采购调价");
+    c.voidQuestion = QStringLiteral("确定作废本次调价单据吗？");
+    c.templateName = QStringLiteral("购进调价");
+    c.failureText = QStringLiteral("调价失败");
+    c.discountMovesSettled = false;
+    c.post = [](Db& db, const DocumentEntry& e, const LineProgress& progress) { return PostPriceAdjustment(db, e, progress); };
+    return c;
+}
+
+Tt_bill_zk::Tt_bill_zk(QWidget* parent) : DocumentScreen(BillZkConfig(), parent)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{cbb1, cxlbl10, btn9, btn14, btn15})
+        w->hide();
+    cxlbl12->setText(QStringLiteral("差价"));
+    cxgrd1->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("采购数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("差价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+        {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+    });
+    lbl3 = named(new QLabel(pnl6), "lbl3");
+    lbl3->hide();
+    lbl4 = named(new QLabel(pnl4), "lbl4");
+    QPalette p = lbl4->palette();
+    p.setColor(QPalette::WindowText, Qt::darkBlue);
+    lbl4->setPalette(p);
+    lbl4->hide();
+    static_cast<QHBoxLayout*>(pnl4->layout())->insertWidget(0, lbl4);
+}
+
+void Tt_bill_zk::FormShow()
+{
+    DocumentScreen::FormShow();
+    btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_buy_detail")));
+}
+
+void Tt_bill_zk::resetSettled()
+{
+    cxclcdt3->setText(ProposedAdjustmentSettlement(cxgrd1->footerText(3), cxgrd1->footerValue(3).toDouble()));
+}
+
+void Tt_bill_zk::findGoods()
+{
+    ScreenArgs args;
+    args.mode = int(reports::PurchaseDetailMode::PriceAdjustPick);
+    args.key = cxtxtdt4->text();
+    args.callerEntry = cbb3->currentIndex();
+    const std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_buy_detail"), this, args);
+    if (!picker)
+        return;
+    OpenModal(*picker);
+    const QVariantMap pick = picker->property("choice").toMap();
+    if (pick.isEmpty())
+        return;
+    lbl2->setText(pick.value(QStringLiteral("goodsid")).toString());
+    lbl3->setText(pick.value(QStringLiteral("store")).toString());
+    lbl4->setText(pick.value(QStringLiteral("status")).toString());
+    lbl4->show();
+    cxclcdt1->setText(pick.value(QStringLiteral("quantity")).toString());
+    cxclcdt2->setFocus();
+}
+
+void Tt_bill_zk::btn11Click()
+{
+    const std::optional<AdjustmentRefusal> refused =
+        AddAdjustmentLine(Db::main(), {lbl2->text(), lbl3->text(), cxclcdt1->text(), cxclcdt2->text()});
+    if (refused) {
+        ShowMessage(refused->message, this);
+        QLineEdit* focus = refused->box == AdjustmentBox::Quantity ? cxclcdt1 : refused->box == AdjustmentBox::Difference ? cxclcdt2 : cxtxtdt4;
+        focus->setFocus();
+        return;
+    }
+    cxclcdt1->clear();
+    cxclcdt2->clear();
+    for (QLabel* l : {lbl2, lbl3, lbl4}) {
+        l->clear();
+        l->hide();
+    }
+    cxtxtdt4->clear();
+    reloadLines();
+    cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);
+    resetSettled();
+    cxtxtdt4->setFocus();
+}
+
+QWidget* Tt_bill_zk::focusAfterEnter(QWidget* from)
+{
+    if (from == cxtxtdt3)
+        return cxtxtdt4;
+    return DocumentScreen::focusAfterEnter(from);
+}
+
+}  // namespace syt::ui

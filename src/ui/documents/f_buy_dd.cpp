@@ -1,0 +1,99 @@
+#include "ui/documents/f_buy_dd.h"
+
+#include "core/masterdata/partners.h"
+#include "ui/kit/grid.h"
+#include "ui/masterdata/f_goods_info.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace syt::ui {
+
+using documents::OrderKind;
+
+DocumentConfig OrderConfig(OrderKind kind)
+{
+    const bool buy = kind == OrderKind::Purchase;
+    DocumentConfig c;
+    c.title = buy ? QStringLiteral("采购订单") : QStringLiteral("销售订单");
+    c.table = documents::OrderWorkTable(kind);
+    c.lineEditorMode = buy ? documents::LineEditorMode::BuyDd : documents::LineEditorMode::SaleDd;
+    c.partnerLabel = buy ? QStringLiteral("供货单位") : QStringLiteral("订货单位");
+    c.partnerHint = buy ? QStringLiteral("选择供货单位") : QStringLiteral("选择订货单位");
+    c.companyPickerMode = int(buy ? CompanyPickerMode::BuyDd : CompanyPickerMode::SaleDd);
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = buy ? 15 : 14;
+    c.postCaption = buy ? QStringLiteral("审核审核(F8)") : QStringLiteral("订单审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入入库单");
+    c.companyCaption = QStringLiteral("品牌/品名");
+    c.priceCaption = buy ? QStringLiteral("订购单价") : QStringLiteral("预订单价");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
+                     buy ? QStringLiteral("按[品牌品名 ]模糊查询") : QStringLiteral("按[品牌品名]模糊查询"),
+                     QStringLiteral("按[自编码]精确查询"),
+                     buy ? QStringLiteral("按[品牌代号]精确查询") : QStringLiteral("按[代号]精确查询")};
+    c.searchSection = buy ? QStringLiteral("BUYDD") : QStringLiteral("SALEDD");
+    c.printKey = buy ? QStringLiteral("BUYDDPRINTS") : QStringLiteral("SALEDDPRINTS");
+    c.helpBox = c.title;
+    c.voidQuestion = buy ? QStringLiteral("确定作废本次采购订单吗？") : QStringLiteral("确定作废本次销售订单吗？");
+    c.noPartnerForHistory = buy ? QStringLiteral("请选择输入供货单位") : QStringLiteral("请选择输入采购单位");
+    c.history15 = buy ? HistoryButton{QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false,
+                                      QStringLiteral("Tt_buy_detail"), 7}
+                      : HistoryButton{QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false,
+                                      QStringLiteral("Tt_sale_detail"), 7};
+    c.templateName = c.title;
+    c.failureText = QStringLiteral("订单生成失败");
+    c.post = [kind](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+        return documents::PostOrder(db, kind, e, progress);
+    };
+    return c;
+}
+
+OrderScreen::OrderScreen(OrderKind kind, QWidget* parent) : DocumentScreen(OrderConfig(kind), parent), m_kind(kind)
+{
+    // No warehouse, no money: an order moves neither.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbb1, cxlbl10, btn9, cxlbl7, cxclcdt3, cxlbl8, cxclcdt4, cxlbl9, cxtxtdt5,
+                                                      btn13, btn14})
+        w->hide();
+    pnl2->setFixedHeight(81);
+    const bool buy = kind == OrderKind::Purchase;
+    cxgrd1->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {buy ? QStringLiteral("订购数量") : QStringLiteral("预订数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
+        {buy ? QStringLiteral("订购单价") : QStringLiteral("预订单价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+    });
+}
+
+void OrderScreen::findGoods()
+{
+    GoodsPickRequest r;
+    r.mode = m_kind == OrderKind::Purchase ? GoodsPickerMode::BuyDd : GoodsPickerMode::SaleDd;
+    r.searchIndex = cbb3->currentIndex();
+    r.code = cxtxtdt4->text();
+    const GoodsPickOutcome o = PickGoods(r, this);
+    if (o.codeBox)
+        cxtxtdt4->setText(*o.codeBox);
+    if (o.choice)
+        pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity);
+}
+
+QWidget* OrderScreen::focusAfterEnter(QWidget* from)
+{
+    // Handler, then 摘要; Enter in 摘要 or the date goes to the code box.
+    if (from == cxtxtdt3)
+        return cxtxtdt2;
+    return DocumentScreen::focusAfterEnter(from);
+}
+
+}  // namespace syt::ui
