@@ -80,8 +80,9 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         ASSERT_LT(clock.elapsed(), 240000) << "posted only " << documents(db()) << " documents";
         QProcess* driver = startDriver(nullptr, shop->dbPath(), rnd.generate());
         // Posting starts some tens of milliseconds after the start; kill anywhere in the
-        // first few documents or well into a run.
-        QThread::msleep(rnd.bounded(20, 260));
+        // first few documents or well into a run. Once the kills are made, longer runs reach
+        // the document count on a busy machine too.
+        QThread::msleep(kills < kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000));
         ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
         driver->kill();  // SIGKILL
         ASSERT_TRUE(driver->waitForFinished(5000));
