@@ -508,7 +508,8 @@ void DocumentScreen::btn15Click()
 void DocumentScreen::btn16Click()
 {
     ScreenArgs args;
-    args.mode = 11;
+    // The register lists the partner's purchase orders (11) or, for the delivery, sales orders (12).
+    args.mode = m_config.table == documents::WorkTable::SaleCk ? 12 : 11;
     args.key = cxtxtdt1->text();
     if (std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_store_info"), this, args)) {
         OpenModal(*screen);

@@ -66,7 +66,7 @@ struct DocumentConfig {
     HistoryButton history14, history15;
     QString templateName;          // "购进入库"
     QString failureText;           // "入库失败"
-    bool orderTakeOver = false;    // btn16 订单入库 (document register, DocumentRegisterMode 11)
+    bool orderTakeOver = false;    // btn16 订单入库 (document register, DocumentRegisterMode 11; 12 for t_sale_ck)
     bool dataImport = false;       // btn18 数据导入 (import screen, ImportMode 2)
     bool clearCodeOnSearchMode = true;
     bool focusCodeOnPrintClick = true;

@@ -45,7 +45,7 @@ namespace {
 // The receipt screen as its configuration makes it; its goods are not picked here.
 class Receipt : public DocumentScreen {
 public:
-    Receipt() : DocumentScreen(BuyRkConfig()) {}
+    explicit Receipt(DocumentConfig c = BuyRkConfig()) : DocumentScreen(std::move(c)) {}
 
 protected:
     void findGoods() override {}
@@ -258,4 +258,30 @@ TEST_F(AdjustmentRegisterTest, TakeOverFromTheReceiptScreen)
     click(s, "btn16");
     EXPECT_EQ(seen, QStringList{QStringLiteral("0")});
     EXPECT_EQ(msgs.count(), 0);
+}
+
+// A screen on the delivery's work table opens the register on the customer's sales orders
+// and takes one over into t_sale_ck, 规格/型号 and 色号 included.
+TEST_F(AdjustmentRegisterTest, TakeOverIntoTheDelivery)
+{
+    line(WorkTable::SaleDd, goodsA, 3, 20);
+    const qint64 order = PostOrder(db(), OrderKind::Sales, entry());
+    DocumentConfig c = BuyRkConfig();
+    c.table = WorkTable::SaleCk;
+    MsgCapture msgs;
+    Receipt s(c);
+    s.show();
+    setText(s, "cxtxtdt1", QStringLiteral("华南陶瓷厂"));
+    OpenCapture reg([&](QDialog& d) {
+        d.show();
+        EXPECT_EQ(child<Grid>(d, "cxgrd1")->rowCount(), 1);
+        EXPECT_EQ(child<QPushButton>(d, "btn3")->text(), QStringLiteral("订单出库"));
+        click(d, "btn3");
+        return int(QDialog::Accepted);
+    });
+    click(s, "btn16");
+    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("确定把[销售订单]:[%1]加入出库单吗？").arg(order),
+                                         QStringLiteral("订单导入成功！")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select cc || '|' || jj || '|' || amount from t_sale_ck")).toString(),
+              QStringLiteral("800x800|A01|60.0"));
 }
