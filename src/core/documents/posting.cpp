@@ -311,6 +311,17 @@ void WriteHeaderAndMoney(Db& db, PostingFrame& f, const MoneyRule& rule, const D
     AccountBalanceUpdate(db, f, rule.direction, m.settled);
 }
 
+BillLine TradeLine(const PostingFrame& frame, const PostingLine& line)
+{
+    BillLine bill = frame.line(line.work.goodsid);
+    bill.price = line.work.price;
+    bill.total = frame.sign * line.work.total;
+    bill.amount = frame.sign * line.work.amount;
+    bill.store = line.store;
+    bill.bz = line.goods.bz;
+    return bill;
+}
+
 qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,
                          const LineProgress& progress)
 {

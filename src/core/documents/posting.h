@@ -196,6 +196,10 @@ struct PostingLine {
     PostingGoods goods;
     QString store;
 };
+// The document line of a trade posting: the line price, total s·q and amount s·a, the
+// warehouse posted to, and the goods record's remark.
+BillLine TradeLine(const PostingFrame& frame, const PostingLine& line);
+
 // The document's steps for one line; returns the amount the line adds to S.
 using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const PostingLine& line)>;
 

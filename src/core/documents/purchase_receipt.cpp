@@ -36,13 +36,7 @@ qint64 PostPurchaseReceipt(Db& db, const DocumentEntry& entry, const LineProgres
             const StockRow stock = StockInUpdate(d, StockKey::Goods(goodsid), q, a, p);
             StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
             JxcUpdate(d, goodsid, JxcPair::Purchase, q, a, q, a);
-            BillLine bill = frame.line(goodsid);
-            bill.price = p;
-            bill.total = q;
-            bill.amount = a;
-            bill.store = line.store;
-            bill.bz = line.goods.bz;
-            BillLineWrite(d, bill);
+            BillLineWrite(d, TradeLine(frame, line));
             PurchasePriceUpdate(d, goodsid, n, p, AverageCost(stock.amount, stock.total));
             return a;
         },

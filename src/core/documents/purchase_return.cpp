@@ -39,13 +39,7 @@ qint64 PostPurchaseReturn(Db& db, const DocumentEntry& entry, const LineProgress
             const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
             StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
             JxcUpdate(d, goodsid, JxcPair::Purchase, -q, -a, -q, -a);
-            BillLine bill = frame.line(goodsid);
-            bill.price = p;
-            bill.total = -q;
-            bill.amount = -a;
-            bill.store = line.store;
-            bill.bz = line.goods.bz;
-            BillLineWrite(d, bill);
+            BillLineWrite(d, TradeLine(frame, line));
             PackNoUpdate(d, goodsid, k, c);
             PackReturnNoUpdate(d, goodsid, r, c);
             return a;

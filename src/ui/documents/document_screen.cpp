@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -632,6 +633,13 @@ bool DocumentScreen::eventFilter(QObject* watched, QEvent* event)
     // The warehouse list is refilled whenever it is dropped down.
     if ((watched == cbb1) && (event->type() == QEvent::MouseButtonPress))
         Guarded(this, [this] { cbb1DropDown(); });
+    // A number box entered is selected, so that typing replaces its "0" (after the click
+    // that placed the cursor).
+    if (event->type() == QEvent::FocusIn) {
+        for (QLineEdit* box : {cxclcdt1, cxclcdt2, cxclcdt3, cxclcdt4})
+            if (watched == box)
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
     return Tt_base::eventFilter(watched, event);
 }
 

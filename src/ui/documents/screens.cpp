@@ -1,6 +1,7 @@
 #include "ui/documents/screens.h"
 
 #include "ui/documents/f_bill_zk.h"
+#include "ui/documents/f_buy_rk.h"
 #include "ui/documents/f_buy_dd.h"
 #include "ui/documents/f_sale_dd.h"
 #include "ui/documents/f_store_info.h"
@@ -15,6 +16,7 @@ void RegisterDocumentScreens()
     RegisterScreen(QStringLiteral("Tt_bill_zk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_bill_zk>(p); });
     RegisterScreen(QStringLiteral("Tt_store_info"),
                    [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_store_info>(a.reportOpen(), p); });
+    RegisterScreen(QStringLiteral("Tt_buy_rk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_rk>(p); });
 }
 
 }  // namespace syt::ui

@@ -1,0 +1,66 @@
+// Tt_buy_rk as the menu opens it: its captions, the warehouse it needs before the goods
+// picker, and a goods chosen in the picker handed back into the entry row.
+#include "core/shell/session.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+#include "support/widgets.h"
+#include "ui/documents/f_buy_rk.h"
+#include "ui/documents/screens.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/screens.h"
+#include "ui/masterdata/f_goods_info.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::ui;
+
+TEST(BuyRk, CaptionsWarehouseFirstAndTheGoodsPicker)
+{
+    TempShop shop;
+    AddWarehouse(shop.db(), QStringLiteral("一号仓"));
+    GoodsSpec g;
+    g.company = QStringLiteral("抛光砖");
+    g.tm = QStringLiteral("6901");
+    const int goods = AddGoods(shop.db(), g);
+    RegisterDocumentScreens();
+    std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_buy_rk"), nullptr);
+    ASSERT_NE(dynamic_cast<Tt_buy_rk*>(screen.get()), nullptr);
+    QDialog& r = *screen;
+    MsgCapture msgs;
+    r.show();
+    EXPECT_EQ(text(r, "cxlbl5"), QStringLiteral("采购入库单"));
+    EXPECT_EQ(text(r, "cxlbl1"), QStringLiteral("供货单位"));
+    EXPECT_EQ(text(r, "cxlbl10"), QStringLiteral("存放仓库"));
+    EXPECT_EQ(text(r, "cxlbl9"), QStringLiteral("付款账户"));
+    EXPECT_EQ(child<QPushButton>(r, "btn8")->text(), QStringLiteral("审核入库(F8)"));
+    EXPECT_EQ(child<QPushButton>(r, "btn11")->text(), QStringLiteral("加入入库单"));
+    EXPECT_EQ(child<QComboBox>(r, "cbb3")->count(), 5);
+
+    click(r, "btn4");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"));
+    EXPECT_EQ(r.focusWidget(), child<QComboBox>(r, "cbb1"));
+
+    child<QComboBox>(r, "cbb1")->setEditText(QStringLiteral("一号仓"));
+    child<QComboBox>(r, "cbb3")->setCurrentIndex(0);
+    setText(r, "cxtxtdt4", QStringLiteral("6901"));
+    setText(r, "cxclcdt2", QStringLiteral("12"));
+    OpenCapture picker([](QDialog& d) {
+        auto& p = static_cast<Tt_goods_info&>(d);
+        d.show();
+        p.pick();
+        return d.result();
+    });
+    click(r, "btn4");
+    EXPECT_EQ(picker.opened(), QStringList{QStringLiteral("Tt_goods_info")});
+    EXPECT_EQ(text(r, "lbl2"), QString::number(goods));
+    EXPECT_TRUE(child<QLabel>(r, "lbl1")->isVisible());
+    EXPECT_EQ(text(r, "cxclcdt1"), QStringLiteral("1"));
+    EXPECT_EQ(text(r, "cxclcdt2"), QStringLiteral("12"));  // the price box keeps what it holds
+    EXPECT_EQ(text(r, "cxtxtdt4"), QStringLiteral("6901"));
+}
