@@ -64,8 +64,8 @@ public:
     // They describe the last query that ran, not the bars edited since.
     printing::ReportValues reportValues() const;
 
-    // Runs the query as "查询" does.
-    void btn8Click();
+    // Runs the query as "查询" does (screens that show a wait window around it override).
+    virtual void btn8Click();
     // A click on a class node (by name; "全部" runs the unfiltered query).
     void classClick(const QString& name);
     // Double click in the grid: a summary's drill-down.

@@ -1,12 +1,43 @@
 #include "ui/reports/screens.h"
 
+#include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_buy_detail.h"
 #include "ui/reports/f_buy_hz.h"
+#include "ui/reports/f_check_ck_detail.h"
+#include "ui/reports/f_check_ck_hz.h"
+#include "ui/reports/f_check_rk_detail.h"
+#include "ui/reports/f_check_rk_hz.h"
 #include "ui/reports/f_company_gz.h"
+#include "ui/reports/f_goods_price_detail.h"
 #include "ui/reports/f_jb_cg_detail.h"
+#include "ui/reports/f_jxc.h"
+#include "ui/reports/f_store_yd_detail.h"
+#include "ui/reports/f_store_yd_hz.h"
+#include "ui/reports/f_yd_ck_detail.h"
+#include "ui/reports/f_yd_ck_hz.h"
+#include "ui/reports/f_yd_rk_detail.h"
+#include "ui/reports/f_yd_rk_hz.h"
 #include "ui/kit/screens.h"
 
 namespace syt::ui {
+
+namespace {
+
+template <class Screen>
+void RegisterPlain(const char* name)
+{
+    RegisterScreen(QString::fromLatin1(name), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Screen>(p); });
+}
+
+// Screens with an open mode of the report window's kind.
+template <class Screen>
+void RegisterOpened(const char* name)
+{
+    RegisterScreen(QString::fromLatin1(name),
+                   [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Screen>(a.reportOpen(), p); });
+}
+
+}  // namespace
 
 void RegisterReportScreens()
 {
@@ -17,6 +48,20 @@ void RegisterReportScreens()
     });
     RegisterScreen(QStringLiteral("Tt_company_gz"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_company_gz>(p); });
     RegisterScreen(QStringLiteral("Tt_jb_cg_detail"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_jb_cg_detail>(p); });
+
+    RegisterOpened<Tt_bill_detail>("Tt_bill_detail");
+    RegisterPlain<Tt_jxc>("Tt_jxc");
+    RegisterPlain<Tt_goods_price_detail>("Tt_goods_price_detail");
+    RegisterPlain<Tt_check_ck_hz>("Tt_check_ck_hz");
+    RegisterPlain<Tt_check_rk_hz>("Tt_check_rk_hz");
+    RegisterPlain<Tt_store_yd_hz>("Tt_store_yd_hz");
+    RegisterPlain<Tt_yd_rk_hz>("Tt_yd_rk_hz");
+    RegisterPlain<Tt_yd_ck_hz>("Tt_yd_ck_hz");
+    RegisterOpened<Tt_check_ck_detail>("Tt_check_ck_detail");
+    RegisterOpened<Tt_check_rk_detail>("Tt_check_rk_detail");
+    RegisterOpened<Tt_store_yd_detail>("Tt_store_yd_detail");
+    RegisterOpened<Tt_yd_rk_detail>("Tt_yd_rk_detail");
+    RegisterOpened<Tt_yd_ck_detail>("Tt_yd_ck_detail");
 }
 
 }  // namespace syt::ui

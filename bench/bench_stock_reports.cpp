@@ -1,0 +1,172 @@
+// The goods and stock reports from statement to the grid's rows: 进销存汇总 over every goods
+// (10,000 and 100,000 goods), 单据明细 of a month, goods tracking of one goods and of one day
+// (1,000,000 and 4,000,000 lines), and a movement summary over a month.
+// The 4,000,000-line shop (bench-shop-4m.db) is generated beside the programs on first use,
+// which takes several minutes; --benchmark_filter=-4M skips it.
+#include "core/data/db.h"
+#include "core/reports/goods_reports.h"
+#include "core/reports/stock_reports.h"
+#include "gen/shopgen.h"
+#include "ui/kit/grid.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace syt;
+using namespace syt::reports;
+
+namespace {
+
+Db& shopAt(const char* name, const QString& path)
+{
+    static QMap<QString, Db*> shops;
+    Db*& db = shops[QString::fromLatin1(name)];
+    if (!db) {
+        db = new Db(QString::fromLatin1(name));
+        db->ConnectDatabase(path);
+    }
+    return *db;
+}
+
+Db& lines1M()
+{
+    return shopAt("bench1m", bench::BenchShopPath());
+}
+
+Db& lines4M()
+{
+    bench::GenOptions o;
+    o.lines = 4000000;
+    return shopAt("bench4m", bench::BenchShopPath(QStringLiteral("bench-shop-4m.db"), o));
+}
+
+Db& goods100k()
+{
+    return shopAt("goods100k", bench::BenchGoodsShopPath());
+}
+
+Period OneMonth()
+{
+    return WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31));
+}
+
+// The statement run and every row loaded into a grid model with the definition's columns,
+// and the footer's sums added up, as the window shows them.
+void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
+{
+    const ReportStatement st = def.statement(r);
+    ui::GridModel model;
+    QVector<ui::GridColumn> cols;
+    for (const ReportColumn& c : def.columns)
+        cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
+    model.setColumns(cols);
+    double sums = 0;
+    for (auto _ : state) {
+        Query q(db, st.sql);
+        q.bind(st.params).exec();
+        model.load(q);
+        for (const ReportFooterItem& f : def.footer)
+            if (f.kind == ReportFooterItem::Sum)
+                for (int row = 0; row < model.rowCount(); ++row)
+                    sums += model.value(row, f.field).toDouble();
+    }
+    benchmark::DoNotOptimize(sums);
+    state.counters["rows"] = model.rowCount();
+}
+
+ReportRequest Opened(int mode, const Period& p, const QVariant& key = QVariant())
+{
+    ReportRequest r;
+    r.trigger = Trigger::Open;
+    r.open.mode = mode;
+    r.open.key = key;
+    r.period = p;
+    return r;
+}
+
+ReportRequest Query1(const Period& p)
+{
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = p;
+    r.search = {1, MatchMode::Fuzzy, QString()};  // 按[代号], empty: every line
+    return r;
+}
+
+int BusyGoods(Db& db)
+{
+    return db.scalar(QStringLiteral("select goodsid from t_bill_detail where bseqid=(select max(bseqid) from t_bill_detail)"))
+        .toInt();
+}
+
+}  // namespace
+
+static void BM_Jxc_All_10kGoods(benchmark::State& state)
+{
+    Shown(state, lines1M(), JxcDef(), Opened(1, OneMonth()));
+}
+BENCHMARK(BM_Jxc_All_10kGoods)->Unit(benchmark::kMillisecond);
+
+static void BM_Jxc_All_100kGoods(benchmark::State& state)
+{
+    Shown(state, goods100k(), JxcDef(), Opened(1, OneMonth()));
+}
+BENCHMARK(BM_Jxc_All_100kGoods)->Unit(benchmark::kMillisecond);
+
+static void BM_Jxc_Class_100kGoods(benchmark::State& state)
+{
+    ReportRequest r = Query1(OneMonth());
+    r.trigger = Trigger::ClassClick;
+    r.className = goods100k()
+                      .scalar(QStringLiteral("select class from t_goods_class where parentname='全部' order by ID limit 1"))
+                      .toString();
+    Shown(state, goods100k(), JxcDef(), r);
+}
+BENCHMARK(BM_Jxc_Class_100kGoods)->Unit(benchmark::kMillisecond);
+
+static void BM_BillDetail_Month_1M(benchmark::State& state)
+{
+    Shown(state, lines1M(), BillDetailDef(), Query1(OneMonth()));
+}
+BENCHMARK(BM_BillDetail_Month_1M)->Unit(benchmark::kMillisecond);
+
+static void BM_BillDetail_Month_4M(benchmark::State& state)
+{
+    Shown(state, lines4M(), BillDetailDef(), Query1(OneMonth()));
+}
+BENCHMARK(BM_BillDetail_Month_4M)->Unit(benchmark::kMillisecond);
+
+static void BM_BillDetail_MonthTwoKinds_1M(benchmark::State& state)
+{
+    ReportRequest r = Query1(OneMonth());
+    r.extra.insert(KindsExtra(), QVariantList{0, 1});
+    Shown(state, lines1M(), BillDetailDef(), r);
+}
+BENCHMARK(BM_BillDetail_MonthTwoKinds_1M)->Unit(benchmark::kMillisecond);
+
+static void BM_Kcfb_OneGoods_4M(benchmark::State& state)
+{
+    Shown(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::StockList), OneMonth(), BusyGoods(lines4M())));
+}
+BENCHMARK(BM_Kcfb_OneGoods_4M)->Unit(benchmark::kMillisecond);
+
+static void BM_Kcfb_MenuToday_4M(benchmark::State& state)
+{
+    Shown(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::Menu), WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10))));
+}
+BENCHMARK(BM_Kcfb_MenuToday_4M)->Unit(benchmark::kMillisecond);
+
+static void BM_TransferSummary_Month_1M(benchmark::State& state)
+{
+    Shown(state, lines1M(), MovementSummaryDef(Movement::Transfer), Opened(1, OneMonth()));
+}
+BENCHMARK(BM_TransferSummary_Month_1M)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

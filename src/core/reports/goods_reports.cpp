@@ -1,0 +1,409 @@
+#include "core/reports/goods_reports.h"
+
+#include "core/util/numbers.h"
+
+namespace syt::reports {
+
+namespace {
+
+const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
+
+// What the line query and goods tracking show and print of t_detail: the grid's columns.
+const QString kLineSelect = QStringLiteral(
+    "select bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
+    "store, name, fsrq, bz from t_detail where ");
+
+QVector<ReportColumn> goodsColumns()
+{
+    return {
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+        {QStringLiteral("等级"), QStringLiteral("color"), 60},
+    };
+}
+
+QVector<ReportColumn> lineColumns()
+{
+    QVector<ReportColumn> c = {
+        {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
+        {QStringLiteral("业务类型"), QStringLiteral("ywlx"), 70},
+    };
+    c += goodsColumns();
+    c += {
+        {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+        {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 120},
+        {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+        {QStringLiteral("经办人"), QStringLiteral("name"), 60},
+        {QStringLiteral("生效时间"), QStringLiteral("fsrq"), 130},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+    };
+    return c;
+}
+
+SearchKey textKey(const char* caption, const char* column)
+{
+    return {QString::fromUtf8(caption), QString::fromLatin1(column)};
+}
+
+SearchKey integerKey(const char* caption, const char* column)
+{
+    return {QString::fromUtf8(caption), QString::fromLatin1(column), true};
+}
+
+bool isGoodsKey(const SearchKey& k)
+{
+    return k.column == QLatin1String("goodsid");
+}
+
+// The query of the line query and goods tracking: the period, the search key and the ticked
+// kinds. An integer key with an empty text searches nothing in fuzzy mode and matches no
+// row in exact mode (goods tracking); the line query's goods code with an empty text
+// searches nothing in either mode.
+ReportStatement lineQuery(const ReportDef& def, const ReportRequest& r, bool emptyGoodsCodeMatchesAll)
+{
+    if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
+        return {QString(), {}, false};  // a typed search key names no column
+    const SearchKey& key = def.searchKeys[r.search.key];
+    Condition search;
+    if (!(emptyGoodsCodeMatchesAll && isGoodsKey(key) && r.search.text.trimmed().isEmpty()))
+        search = SearchCondition(key, r.search.match, r.search.text);
+    const Condition kinds = KindCondition(r.extra.value(KindsExtra()).toList());
+    ReportStatement st{kLineSelect + kPeriod + search.sql + kinds.sql, PeriodParams(r.period)};
+    st.params += search.params;
+    st.params += kinds.params;
+    return st;
+}
+
+ReportStatement billDetailStatement(const ReportRequest& r)
+{
+    if (r.trigger != Trigger::Open)
+        return lineQuery(BillDetailDef(), r, true);
+    switch (BillDetailMode(r.open.mode)) {
+    case BillDetailMode::Menu:
+        return {kLineSelect + kPeriod, PeriodParams(r.period)};
+    case BillDetailMode::FromRegister:
+        // Every line of the one document, whatever its date.
+        return {kLineSelect + QStringLiteral("bseqid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}};
+    default:
+        return {QString(), {}, false};
+    }
+}
+
+ReportStatement kcfbStatement(const ReportRequest& r)
+{
+    if (r.trigger != Trigger::Open)
+        return lineQuery(KcfbDef(), r, false);
+    switch (GoodsTrackingMode(r.open.mode)) {
+    case GoodsTrackingMode::StockList:
+    case GoodsTrackingMode::Jxc:
+        // Every line of the goods since the data began.
+        return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}};
+    case GoodsTrackingMode::Menu:
+        // The period bar's day, not every line of the shop: the user widens it and queries.
+        return {kLineSelect + kPeriod, PeriodParams(r.period)};
+    case GoodsTrackingMode::CustomerSales: {
+        ReportStatement st{kLineSelect + QStringLiteral("companyid=:c and ") + kPeriod +
+                               QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
+                                              "ywlx='销售退回')"),
+                           PeriodParams(r.period)};
+        st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
+        return st;
+    }
+    default:
+        return {QString(), {}, false};
+    }
+}
+
+ReportStatement jxcStatement(const ReportRequest& r)
+{
+    const ReportDef& def = JxcDef();
+    ReportStatement st{QStringLiteral("select * from t_jxc_detail"), {}};
+    if (r.trigger == Trigger::Open) {
+        st.sql += QStringLiteral(" order by goodsid");
+        return st;
+    }
+    if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
+        return {QString(), {}, false};
+    const Condition search = SearchCondition(def.searchKeys[r.search.key], r.search.match, r.search.text, QStringLiteral(":a"));
+    QString where;
+    if (r.trigger == Trigger::ClassClick) {
+        where = ClassCondition(ClassTreeKind::Goods, QStringLiteral("class"));
+        st.params.append({QStringLiteral(":cls"), r.className});
+    }
+    // The search condition starts with " and "; alone it becomes the where clause.
+    where += where.isEmpty() ? search.sql.mid(5) : search.sql;
+    if (!where.isEmpty())
+        st.sql += QStringLiteral(" where ") + where;
+    st.params += search.params;
+    st.sql += QStringLiteral(" order by goodsid");
+    return st;
+}
+
+ReportStatement goodsPriceStatement(const ReportRequest& r)
+{
+    const ReportDef& def = GoodsPriceDetailDef();
+    ReportStatement st{QStringLiteral("select * from t_goods_price_detail"), {}};
+    if (r.trigger == Trigger::Open)
+        return st;
+    if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
+        return {QString(), {}, false};
+    const SearchKey& key = def.searchKeys[r.search.key];
+    const QString t = r.search.text.trimmed();
+    const QString strategy = r.extra.value(StrategyExtra()).toString().trimmed();
+    QStringList conditions;
+    if (isGoodsKey(key) && t.isEmpty()) {
+        // Fuzzy: every goods; exact: none.
+        if (r.search.match == MatchMode::Exact)
+            conditions << QStringLiteral("goodsid=0");
+    } else if (r.search.match == MatchMode::Fuzzy) {
+        // The goods code, too, is matched as text: "12" finds 112 and 120.
+        conditions << key.column + QStringLiteral(" like :c");
+        st.params.append({QStringLiteral(":c"), QStringLiteral("%") + t + QStringLiteral("%")});
+    } else {
+        conditions << key.column + QStringLiteral("=:c");
+        st.params.append({QStringLiteral(":c"), t});
+    }
+    if (!strategy.isEmpty()) {
+        conditions << QStringLiteral("jgcl=:a");
+        st.params.append({QStringLiteral(":a"), strategy});
+    }
+    if (!conditions.isEmpty())
+        st.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    return st;
+}
+
+}  // namespace
+
+const QVector<KindBox>& KindBoxes()
+{
+    static const QVector<KindBox> boxes = {
+        {QStringLiteral("cxchckbx1"), QStringLiteral("购进入库"), 1, 1, QStringLiteral("购进入库")},
+        {QStringLiteral("cxchckbx2"), QStringLiteral("购进退货"), 2, 1, QStringLiteral("购进退货")},
+        {QStringLiteral("cxchckbx3"), QStringLiteral("期初入库"), 1, 8, QStringLiteral("期初入库")},
+        {QStringLiteral("cxchckbx8"), QStringLiteral("零售出库"), 1, 2, QStringLiteral("零售出库")},
+        {QStringLiteral("cxchckbx9"), QStringLiteral("零售退回"), 2, 2, QStringLiteral("零售退回")},
+        {QStringLiteral("cxchckbx4"), QStringLiteral("销售出库"), 1, 3, QStringLiteral("销售出库")},
+        {QStringLiteral("cxchckbx5"), QStringLiteral("销售退回"), 2, 3, QStringLiteral("销售退回")},
+        {QStringLiteral("cxchckbx6"), QStringLiteral("库存报溢"), 2, 4, QStringLiteral("库存报溢")},
+        {QStringLiteral("cxchckbx7"), QStringLiteral("盘点盈亏"), 1, 4, QStringLiteral("盘点盈亏")},
+        {QStringLiteral("cxchckbx10"), QStringLiteral("异动入库"), 1, 5, QStringLiteral("异动入库")},
+        {QStringLiteral("cxchckbx11"), QStringLiteral("异动出库"), 2, 5, QStringLiteral("异动出库")},
+        {QStringLiteral("cxchckbx12"), QStringLiteral("移库移入"), 1, 6, QStringLiteral("异动移入")},
+        {QStringLiteral("cxchckbx13"), QStringLiteral("移库移出"), 2, 6, QStringLiteral("异动移出")},
+        {QStringLiteral("cxchckbx14"), QStringLiteral("采购订单"), 1, 7, QStringLiteral("采购订单")},
+        {QStringLiteral("cxchckbx15"), QStringLiteral("销售订单"), 2, 7, QStringLiteral("销售订单")},
+        {QStringLiteral("cxchckbx16"), QStringLiteral("购进调价"), 2, 8, QStringLiteral("购进调价")},
+    };
+    return boxes;
+}
+
+QString KindsExtra()
+{
+    return QStringLiteral("kinds");
+}
+
+Condition KindCondition(const QVariantList& ticked)
+{
+    const QVector<KindBox>& boxes = KindBoxes();
+    QStringList parts;
+    Condition c;
+    for (int i = 0; i < boxes.size(); ++i) {
+        bool on = false;
+        for (const QVariant& v : ticked)
+            on = on || v.toInt() == i;
+        if (!on)
+            continue;
+        const QString p = QStringLiteral(":k%1").arg(i);
+        parts << QStringLiteral("ywlx=") + p;
+        c.params.append({p, boxes[i].ywlx});
+    }
+    if (!parts.isEmpty())
+        c.sql = QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+    return c;
+}
+
+QString LineQueryWaitText(MatchMode mode)
+{
+    return mode == MatchMode::Fuzzy ? QStringLiteral("正在模糊查询,请稍候...") : QStringLiteral("正在精确查询,请稍候...");
+}
+
+QString StockFormulaText()
+{
+    return QStringLiteral("当前库存=期初入库+购进入库-购进退货-销售出库+销售退货-零售出库+零售退回+库存报溢+库存盘点+异动入库+"
+                          "异动出库");
+}
+
+QString StrategyExtra()
+{
+    return QStringLiteral("jgcl");
+}
+
+QStringList PriceStrategyNames(Db& db)
+{
+    QStringList names;
+    Query q(db, QStringLiteral("select jgcl from t_price_cl order by jgclid"));
+    q.exec();
+    while (q.next())
+        names << q.str(QStringLiteral("jgcl"));
+    return names;
+}
+
+std::optional<QString> MarginRateMessage(MarginButton kind, int rows, double marginSum, double amountSum)
+{
+    if (rows <= 0 || amountSum == 0)
+        return std::nullopt;
+    const bool retail = kind == MarginButton::Retail;
+    const QString twoReturns = QStringLiteral("\n\n");  // a blank line between the lines
+    const double rate = marginSum / amountSum * 100;
+    return (retail ? QStringLiteral("当前零售总毛利统计：") : QStringLiteral("当前销售总毛利统计：")) +
+           FormatFloat(QStringLiteral("0.00"), marginSum) + twoReturns +
+           (retail ? QStringLiteral("当前零售总金额统计：") : QStringLiteral("当前销售总金额统计：")) +
+           FormatFloat(QStringLiteral("0.00"), amountSum) + twoReturns +
+           (retail ? QStringLiteral("当前零售总毛利率统计：") : QStringLiteral("当前销售总毛利率统计：")) +
+           QString::number(rate, 'f', 2) + QStringLiteral("%");
+}
+
+const ReportDef& BillDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_bill_detail");
+        d.title = QStringLiteral("单据明细");
+        d.right = QStringLiteral("单据明细");
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("单据明细");
+        d.searchKeys = {
+            textKey("按[拼音码]", "pym"),        integerKey("按[代号]", "goodsid"), integerKey("按[流水号]", "bseqid"),
+            textKey("按[往来单位]", "companyinfo"), textKey("按[仓库]", "store"),     textKey("按[经办人]", "name"),
+            textKey("按[条码]", "tm"),           textKey("按[自编码]", "zbtm"),     textKey("按[等级]", "color"),
+            textKey("按[色号]", "jj"),           textKey("按[规格型号]", "cc"),     textKey("按[品牌品名]", "company"),
+        };
+        d.searchLabel = QStringLiteral("查询方式:");
+        d.searchIniKey = QStringLiteral("BILLDETAILCHAXUN");
+        d.writeFirstKeyBack = true;
+        d.periodFromOpener = {int(BillDetailMode::FromRegister)};
+        d.columns = lineColumns();
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.statement = billDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& KcfbDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_kcfb");
+        d.title = QStringLiteral("商品跟踪");
+        d.right = QStringLiteral("商品跟踪");
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("商品跟踪");
+        d.helpBox = QStringLiteral("商品跟踪");
+        d.searchKeys = {
+            textKey("按[拼音码]", "pym"),          integerKey("按[代号]", "goodsid"), integerKey("按[流水号]", "bseqid"),
+            textKey("按[品牌品名]", "company"),     textKey("按[往来单位]", "companyinfo"), textKey("按[仓库]", "store"),
+            textKey("按[经办人]", "name"),          textKey("按[条码]", "tm"),         textKey("按[自编码]", "zbtm"),
+        };
+        d.searchLabel = QStringLiteral("查询方式:");
+        d.searchIniKey = QStringLiteral("KCFBCHAXUN");
+        d.writeFirstKeyBack = true;
+        d.periodFromOpener = {int(GoodsTrackingMode::CustomerSales)};
+        d.columns = lineColumns();
+        d.footer = {
+            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("bseqid")},
+            {ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+            {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+        };
+        d.statement = kcfbStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& JxcDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_jxc");
+        d.title = QStringLiteral("进销存汇总");
+        d.right = QStringLiteral("进销存汇总");
+        d.kind = ReportKind::Detail;  // a search bar and the class tree, no period
+        d.templateName = QStringLiteral("进销存汇总");
+        d.classTree = ClassTreeKind::Goods;
+        d.searchKeys = {textKey("按[拼音码]", "pym"), integerKey("按[代号]", "goodsid"),
+                        textKey("按[品牌品名]", "company")};
+        d.searchLabel = QStringLiteral("查询方式:");
+        d.searchIniKey = QStringLiteral("JXCCHAXUN");
+        d.writeFirstKeyBack = true;
+        d.columns = goodsColumns();
+        const QString f = QStringLiteral("0.00");
+        d.columns += {
+            {QStringLiteral("当前库存"), QStringLiteral("total"), 70, f},
+            {QStringLiteral("库存金额"), QStringLiteral("amount"), 80, f},
+            {QStringLiteral("期初库存"), QStringLiteral("totalqc"), 70, f},
+            {QStringLiteral("采购数量"), QStringLiteral("totalcg"), 70, f},
+            {QStringLiteral("零售数量"), QStringLiteral("totalls"), 70, f},
+            {QStringLiteral("销售数量"), QStringLiteral("totalxs"), 70, f},
+            {QStringLiteral("报溢数量"), QStringLiteral("totalby"), 70, f},
+            {QStringLiteral("盈亏数量"), QStringLiteral("totalyk"), 70, f},
+            {QStringLiteral("异动数量"), QStringLiteral("totalyd"), 70, f},
+            {QStringLiteral("期初金额"), QStringLiteral("amountqc"), 80, f},
+            {QStringLiteral("采购金额"), QStringLiteral("amountcg"), 80, f},
+            {QStringLiteral("零售金额"), QStringLiteral("amountls"), 80, f},
+            {QStringLiteral("零售毛利"), QStringLiteral("lsml"), 80, f},
+            {QStringLiteral("零售毛利率"), QStringLiteral("lsmll"), 70, f},
+            {QStringLiteral("销售金额"), QStringLiteral("amountxs"), 80, f},
+            {QStringLiteral("销售毛利"), QStringLiteral("ml"), 80, f},
+            {QStringLiteral("销售毛利率"), QStringLiteral("mll"), 70, QStringLiteral("0.00%")},
+            {QStringLiteral("报溢金额"), QStringLiteral("amountby"), 80, f},
+            {QStringLiteral("盈亏金额"), QStringLiteral("amountyk"), 80, f},
+            {QStringLiteral("异动金额"), QStringLiteral("amountyd"), 80, f},
+        };
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")}};
+        for (const char* field : {"total", "amount", "totalqc", "totalcg", "totalls", "totalxs", "totalby", "totalyk",
+                                  "totalyd", "amountqc", "amountcg", "amountls", "lsml", "amountxs", "ml", "amountby",
+                                  "amountyk", "amountyd"})
+            d.footer.push_back({ReportFooterItem::Sum, QString::fromLatin1(field), f, QString::fromLatin1(field)});
+        d.statement = jxcStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& GoodsPriceDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_goods_price_detail");
+        d.title = QStringLiteral("价格查询");
+        d.right = QStringLiteral("价格查询");
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("价格查询");
+        // The code is matched as text; goodsCode only keeps letters out of the search text.
+        d.searchKeys = {textKey("按[条码]", "tm"), textKey("按[拼音码]", "pym"), textKey("按[品牌品名]", "company"),
+                        textKey("按[自编码]", "zbtm"), integerKey("按[代号]", "goodsid")};
+        d.searchLabel = QStringLiteral("查询方式:");
+        d.searchIniKey = QStringLiteral("GOODSPRICEDETAILCHAXUN");
+        d.writeFirstKeyBack = false;
+        d.columns = goodsColumns();
+        d.columns += {
+            {QStringLiteral("价格策略"), QStringLiteral("jgcl"), 90},
+            {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+        };
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")}};
+        d.statement = goodsPriceStatement;
+        return d;
+    }();
+    return def;
+}
+
+}  // namespace syt::reports

@@ -1,0 +1,30 @@
+#include "ui/reports/f_bill_detail.h"
+
+#include "ui/kit/waitwindow.h"
+#include "ui/reports/kindpanel.h"
+
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+using namespace reports;
+
+Tt_bill_detail::Tt_bill_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(BillDetailDef(), open, parent)
+{
+    pnl4 = new KindPanel(this);
+    // Between the toolbar and the period bar.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, pnl4);
+}
+
+void Tt_bill_detail::extendRequest(ReportRequest& r) const
+{
+    r.extra.insert(KindsExtra(), pnl4->ticked());
+}
+
+void Tt_bill_detail::btn8Click()
+{
+    const WaitGuard wait(LineQueryWaitText(searchState().match));
+    ReportWindow::btn8Click();
+}
+
+}  // namespace syt::ui

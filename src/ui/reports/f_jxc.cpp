@@ -1,0 +1,116 @@
+#include "ui/reports/f_jxc.h"
+
+#include "core/reports/goods_reports.h"
+#include "core/shell/session.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/screens.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace syt::ui {
+
+using namespace reports;
+
+namespace {
+
+// Blue text on sky blue: the stock columns stand out.
+class HighlightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = QColor(166, 202, 240);
+        option->palette.setColor(QPalette::Text, Qt::blue);
+    }
+};
+
+}  // namespace
+
+Tt_jxc::Tt_jxc(QWidget* parent) : ReportWindow(JxcDef(), {}, parent)
+{
+    // Running totals: no period.
+    pnl3->hide();
+    tv1->setFixedWidth(160);
+    QVector<GridColumn> cols = cxgrd1->columns();
+    for (GridColumn& c : cols)
+        if (c.field == QLatin1String("total"))
+            c.align = Qt::AlignLeft | Qt::AlignVCenter;
+    cxgrd1->setColumns(cols);
+    auto* highlight = new HighlightDelegate(cxgrd1);
+    for (const char* field : {"total", "amount"})
+        cxgrd1->setItemDelegateForColumn(cxgrd1->rows()->columnOf(QString::fromLatin1(field)), highlight);
+
+    auto* bottom = btn9->parentWidget();
+    auto* bar = static_cast<QHBoxLayout*>(bottom->layout());
+    btn3 = new QPushButton(QStringLiteral("零售毛利率"), bottom);
+    btn3->setObjectName(QStringLiteral("btn3"));
+    btn2 = new QPushButton(QStringLiteral("销售毛利率"), bottom);
+    btn2->setObjectName(QStringLiteral("btn2"));
+    for (QPushButton* b : {btn3, btn2}) {
+        b->setFlat(true);
+        b->setAutoDefault(false);
+    }
+    bar->insertWidget(0, btn2);
+    bar->insertWidget(0, btn3);
+    connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
+    connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
+}
+
+double Tt_jxc::footerSum(const QString& field) const
+{
+    const QVector<FooterItem>& items = cxgrd1->footerItems();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].kind == FooterItem::Sum && items[i].field == field)
+            return cxgrd1->footerValue(i).toDouble();
+    return 0;
+}
+
+void Tt_jxc::showMarginRate(bool retail)
+{
+    const auto text = retail ? MarginRateMessage(MarginButton::Retail, cxgrd1->rowCount(), footerSum(QStringLiteral("lsml")),
+                                                 footerSum(QStringLiteral("amountls")))
+                             : MarginRateMessage(MarginButton::Sales, cxgrd1->rowCount(), footerSum(QStringLiteral("ml")),
+                                                 footerSum(QStringLiteral("amountxs")));
+    if (text)
+        ShowMessage(*text, this);
+}
+
+void Tt_jxc::btn3Click()
+{
+    showMarginRate(true);
+}
+
+void Tt_jxc::btn2Click()
+{
+    showMarginRate(false);
+}
+
+void Tt_jxc::gridDoubleClick()
+{
+    const QString right = KcfbDef().right;
+    try {
+        if (!HasRight(Db::main(), Session::current().userid, right)) {
+            ShowMessage(RefusalText(right, RefusalWording::A), this);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowError(e, this);
+        return;
+    }
+    ScreenArgs a;
+    a.mode = int(GoodsTrackingMode::Jxc);
+    a.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(QStringLiteral("goodsid")).toInt() : 0;
+    if (std::unique_ptr<QDialog> tracking = CreateScreen(KcfbDef().screen, this, a))
+        OpenModal(*tracking);
+}
+
+}  // namespace syt::ui
