@@ -5,6 +5,7 @@
 #include "ui/shell/qttexts.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QTimer>
 #include <memory>
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     syt::ui::BuildMainMenu(mainWindow);
     // Every show of the main window (start-up and 用户登录) logs in; the database is opened there.
     syt::ui::Tt_main::setLoginHook([](syt::ui::Tt_main& w) { syt::ui::RunLoginDialog(&w); });
+    syt::ui::SetStartupReminders(
+        [&mainWindow](syt::Db& db) { mainWindow.loadReminders(db, QDate::currentDate()); });
     splash.reset();
 
     // Shown once the loop runs, so that a login closed without logging in can end it.

@@ -1,6 +1,10 @@
 #include "ui/shell/f_main.h"
 
+#include "core/admin/schedule.h"
+#include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/pos/members.h"
+#include "core/shell/menu.h"
 #include "core/shell/login.h"
 #include "core/shell/session.h"
 #include "ui/admin/f_bfhf.h"
@@ -11,6 +15,7 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/program.h"
 #include "ui/kit/shellrun.h"
+#include "ui/shell/dashboard.h"
 #include "ui/shell/f_gyxt.h"
 
 #include <QAction>
@@ -18,12 +23,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -64,6 +71,22 @@ QFrame* panel(QWidget* parent, const char* name, const QColor& color = QColor())
     return f;
 }
 
+QString captionOf(const QString& name)
+{
+    for (const MenuButton& b : MenuButtons())
+        if (b.name == name)
+            return b.caption;
+    return name;
+}
+
+// A dashboard button of the menu table; BuildMainMenu wires it to its entry.
+QPushButton* tableButton(QWidget* parent, const QString& name)
+{
+    auto* b = new QPushButton(captionOf(name), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
 
 }  // namespace
 
@@ -153,6 +176,22 @@ void Tt_main::buildCentre()
     m_pnl1->setMinimumWidth(40);
     auto* left = new QVBoxLayout(m_pnl1);
     left->setContentsMargins(9, 9, 9, 9);
+    left->setSpacing(8);
+    QFont areaFont = font();
+    areaFont.setBold(true);
+    areaFont.setPixelSize(15);
+    const QVector<void (Tt_main::*)()> areaSlots = {&Tt_main::btn10Click, &Tt_main::btn11Click, &Tt_main::btn12Click,
+                                                    &Tt_main::btn50Click, &Tt_main::btn24Click};
+    for (int i = 0; i < AreaViews().size(); ++i) {
+        const AreaView& v = AreaViews()[i];
+        auto* b = new QPushButton(QStringLiteral("   ") + v.caption, m_pnl1);
+        b->setObjectName(v.button);
+        b->setFont(areaFont);
+        b->setFixedSize(146, 33);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, areaSlots[i]);
+        left->addWidget(b);
+    }
     left->addStretch();
 
     // Dashboard.
@@ -165,12 +204,26 @@ void Tt_main::buildCentre()
     strip->setFrameShape(QFrame::Panel);
     strip->setFrameShadow(QFrame::Raised);
     strip->setFixedHeight(84);
-    new QHBoxLayout(strip);
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(34, 12, 12, 12);
+    stripRow->setSpacing(24);
+    for (const QString& name : FixedStripButtons()) {
+        QPushButton* b = tableButton(strip, name);
+        b->setMinimumSize(kShortcutWidth, kShortcutHeight);
+        stripRow->addWidget(b);
+    }
+    stripRow->addStretch();
     dash->addWidget(strip);
 
     m_pnl4 = panel(m_pnl8, "pnl4");
     auto* reminders = new QVBoxLayout(m_pnl4);
     reminders->setContentsMargins(0, 0, 0, 0);
+    m_reminderNote = new QLabel(m_pnl4);
+    m_reminderNote->setObjectName(QStringLiteral("lblReminderError"));
+    m_reminderNote->setWordWrap(true);
+    m_reminderNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_reminderNote->hide();
+    reminders->addWidget(m_reminderNote);
     auto* pages = new QTabWidget(m_pnl4);
     pages->setObjectName(QStringLiteral("RzPageControl1"));
     auto addGrid = [pages](const char* name, const QString& tab, int indicator, const QVector<GridColumn>& cols,
@@ -217,6 +270,8 @@ void Tt_main::buildCentre()
     reports->addWidget(scrlbx1);
     m_pnl6->hide();
     dash->addWidget(m_pnl6, 1);
+    // Takes the room of the hidden panels, so the help panel stays at the bottom.
+    dash->addStretch(0);
 
     m_pnl5 = panel(m_pnl8, "pnl5");
     m_pnl5->setFixedHeight(24);
@@ -258,14 +313,58 @@ void Tt_main::buildCentre()
     // Right: the query panel.
     m_pnl2 = panel(central, "pnl2");
     m_pnl2->setFixedWidth(144);
-    auto* right = new QVBoxLayout(m_pnl2);
     auto* lbl1 = new QLabel(QStringLiteral("【查询及报表】"), m_pnl2);
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    right->addWidget(lbl1);
-    right->addStretch();
+    lbl1->setGeometry(kQueryLeft, 20, kQueryWidth, kQueryHeight);
     row->addWidget(m_pnl2);
 
     setCentralWidget(central);
+    buildDashboardButtons();
+}
+
+void Tt_main::buildDashboardButtons()
+{
+    // Shortcut and query buttons wait hidden until an area button places them.
+    for (const MenuButton& b : MenuButtons()) {
+        if (b.place == ButtonPlace::Dashboard && !FixedStripButtons().contains(b.name)) {
+            QPushButton* btn = tableButton(m_pnl8, b.name);
+            const int need = btn->fontMetrics().horizontalAdvance(b.caption) + 16;
+            btn->resize(std::max(kShortcutWidth, need), kShortcutHeight);
+            btn->hide();
+        } else if (b.place == ButtonPlace::SidePanel) {
+            QPushButton* btn = tableButton(m_pnl2, b.name);
+            btn->resize(kQueryWidth, kQueryHeight);
+            btn->hide();
+        }
+    }
+
+    // The report panel: seven headed groups of three columns.
+    auto* box = m_pnl6->findChild<QScrollArea*>(QStringLiteral("scrlbx1"))->widget();
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(24, 12, 24, 12);
+    rows->setSpacing(4);
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    headingFont.setPixelSize(14);
+    for (const ReportGroup& g : ReportPanelGroups()) {
+        auto* heading = new QLabel(g.heading, box);
+        heading->setFont(headingFont);
+        rows->addWidget(heading);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(24, 0, 0, 8);
+        grid->setHorizontalSpacing(24);
+        for (int c = 0; c < g.columns.size(); ++c) {
+            for (int r = 0; r < g.columns[c].size(); ++r) {
+                QPushButton* btn = tableButton(box, g.columns[c][r]);
+                btn->setFlat(true);
+                btn->setStyleSheet(QStringLiteral("text-align: left;"));
+                grid->addWidget(btn, r, c);
+            }
+            grid->setColumnStretch(c, 1);
+        }
+        rows->addLayout(grid);
+    }
+    rows->addStretch();
 }
 
 Tt_main* Tt_main::instance()
@@ -409,8 +508,18 @@ Tt_main::LoginHook Tt_main::setLoginHook(LoginHook hook)
 
 void Tt_main::setPanelText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < m_panels.size())
-        m_panels[panel]->setText(text);
+    if (panel < 0 || panel >= m_panels.size())
+        return;
+    QLabel* l = m_panels[panel];
+    if (l->text() == text)
+        return;
+    l->setText(text);
+    l->setToolTip(text);
+    // A panel grows to its whole text, up to a limit that keeps the bar on a small screen
+    // (a long database path shows its start and the rest in the tool tip).
+    const int need = std::min(l->fontMetrics().horizontalAdvance(text) + 14, 420);
+    if (need > l->width())
+        l->setFixedWidth(need);
 }
 
 QString Tt_main::panelText(int panel) const
@@ -480,6 +589,79 @@ void Tt_main::neutralState()
             g->hide();
     }
     m_pnl6->hide();
+}
+
+void Tt_main::showArea(int view)
+{
+    const AreaView& v = AreaViews()[view];
+    // The reminders come back only with the next login.
+    m_pnl4->hide();
+    m_pnl5->hide();
+    for (QAbstractButton* b : m_pnl8->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->hide();
+    for (const PlacedButton& p : v.shortcuts) {
+        if (auto* b = m_pnl8->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
+            b->move(p.left, p.top);
+            b->show();
+            b->raise();
+        }
+    }
+    for (QWidget* w : m_pnl2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->hide();
+    m_pnl2->findChild<QLabel*>(QStringLiteral("lbl1"))->setVisible(v.heading);
+    for (const PlacedButton& p : v.queries) {
+        if (auto* b = m_pnl2->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
+            b->move(p.left, p.top);
+            b->show();
+        }
+    }
+    m_pnl6->setVisible(v.reports);
+}
+
+void Tt_main::btn10Click()
+{
+    showArea(0);
+}
+
+void Tt_main::btn11Click()
+{
+    showArea(1);
+}
+
+void Tt_main::btn12Click()
+{
+    showArea(2);
+}
+
+void Tt_main::btn50Click()
+{
+    showArea(3);
+}
+
+void Tt_main::btn24Click()
+{
+    showArea(4);
+}
+
+void Tt_main::loadReminders(Db& db, const QDate& today)
+{
+    QStringList failed;
+    auto load = [&](const char* name, const QString& tab, const ListSql& list) {
+        auto* grid = findChild<Grid*>(QLatin1String(name));
+        try {
+            Query q(db, list.sql);
+            q.bind(list.params).exec();
+            grid->load(q);
+        } catch (const std::exception& e) {
+            grid->clear();
+            failed << tab + QStringLiteral("：") + QString::fromUtf8(e.what());
+        }
+    };
+    load("cxgrd1", QStringLiteral("今日日程安排"), admin::TodaySchedule(today));
+    load("cxgrd2", QStringLiteral("库存下限报警"), admin::LowStockGoods());
+    load("cxgrd3", QStringLiteral("会员生日提醒"), pos::MemberBirthdays(today));
+    m_reminderNote->setText(failed.isEmpty() ? QString() : QStringLiteral("提醒读取失败：") + failed.join(QStringLiteral("；")));
+    m_reminderNote->setVisible(!failed.isEmpty());
 }
 
 void Tt_main::chk1Click(bool checked)

@@ -20,6 +20,12 @@ class QMenu;
 class QTimer;
 class QToolBar;
 
+class QDate;
+
+namespace syt {
+class Db;
+}
+
 namespace syt::ui {
 
 class Grid;
@@ -79,6 +85,12 @@ public:
     // Closes without the question (after a restore the program must end).
     void quitWithoutQuestion();
 
+    // The start-up reminders: today's schedule, goods at or below their lower limit and
+    // members whose birthday is today or in the next two days, into the reminder grids.
+    // A query that fails leaves its grid empty and is named in the panel; it never stops
+    // the login. The login runs it (SetStartupReminders).
+    void loadReminders(Db& db, const QDate& today);
+
 public Q_SLOTS:
     void N100Click();  // 用户登录: show the window again, which runs FormShow
     void N107Click();  // 备份恢复
@@ -89,6 +101,12 @@ public Q_SLOTS:
     void N610Click();  // 官方网站
     void N612Click();  // 关于系统
     void tmr2Timer();  // the clock
+    // The area buttons: each shows its shortcut and query buttons (ui/shell/dashboard.h).
+    void btn10Click();  // 采购业务
+    void btn11Click();  // 销售业务
+    void btn12Click();  // 仓储业务
+    void btn50Click();  // 统计查询
+    void btn24Click();  // 系统维护
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -97,6 +115,8 @@ protected:
 private:
     void FormShow();
     void neutralState();
+    void showArea(int view);
+    void buildDashboardButtons();
     void chk1Click(bool checked);
     void buildCentre();
     QMenu* topMenu(const QString& caption) const;
@@ -113,6 +133,7 @@ private:
     QFrame* m_pnl8 = nullptr;
     QCheckBox* m_chk1 = nullptr;
     QWidget* m_fixedHelpBox = nullptr;
+    QLabel* m_reminderNote = nullptr;
     QVector<QMenu*> m_tops;
     QVector<MenuEntry> m_entries;
     RightCheck m_rightCheck;

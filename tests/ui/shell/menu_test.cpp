@@ -358,8 +358,10 @@ TEST_F(MenuTest, TheProgramsMainWindowTakesTheTable)
             continue;
         auto* btn = where->findChild<QAbstractButton*>(b.name);
         ASSERT_NE(btn, nullptr) << qPrintable(b.name);
+        // Shortcuts wait hidden for the area buttons; the strip's five always show.
         if (b.place == ButtonPlace::Dashboard) {
-            EXPECT_TRUE(btn->isHidden()) << qPrintable(b.name);
+            const bool strip = btn->parentWidget()->objectName() == QLatin1String("bvl1");
+            EXPECT_EQ(btn->isHidden(), !strip) << qPrintable(b.name);
         }
     }
 
