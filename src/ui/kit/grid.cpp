@@ -24,6 +24,38 @@ namespace syt::ui {
 
 // ---- GridModel ----
 
+namespace {
+
+// Groups come in the order a Chinese reader expects (收入 before 支出), whatever the
+// desktop's locale.
+QCollator& groupCollator()
+{
+    static QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
+    return c;
+}
+
+QString groupText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool groupLess(const QVariant& a, const QVariant& b)
+{
+    if (GridModel::isNumber(a) && GridModel::isNumber(b))
+        return a.toDouble() < b.toDouble();
+    const QString x = groupText(a), y = groupText(b);
+    if (x.isEmpty() || y.isEmpty())
+        return x.isEmpty() && !y.isEmpty();
+    return groupCollator().compare(x, y) < 0;
+}
+
+bool sameGroup(const QVariant& a, const QVariant& b)
+{
+    return !groupLess(a, b) && !groupLess(b, a);
+}
+
+}  // namespace
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setColumns(const QVector<GridColumn>& columns)
@@ -71,8 +103,47 @@ void GridModel::setRows(const QStringList& fields, QVector<QVector<QVariant>> ro
     for (auto& r : m_rows)
         r.resize(m_fields.size());
     mapColumns();
+    regroup();
     m_focusRow = -1;
     endResetModel();
+}
+
+void GridModel::setGroupField(const QString& field)
+{
+    beginResetModel();
+    m_groupField = field;
+    regroup();
+    m_focusRow = -1;
+    endResetModel();
+}
+
+int GridModel::groupFieldIndex() const
+{
+    return fieldIndex(m_groupField);
+}
+
+void GridModel::regroup()
+{
+    const int g = groupFieldIndex();
+    if (g >= 0)
+        fetchAll();  // groups need every row in place
+    if (g >= 0)
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [g](const QVector<QVariant>& a, const QVector<QVariant>& b) { return groupLess(a[g], b[g]); });
+    findGroups();
+}
+
+void GridModel::findGroups()
+{
+    m_groups.clear();
+    const int g = groupFieldIndex();
+    if (g < 0)
+        return;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_groups.isEmpty() || !sameGroup(m_groups.last().value, m_rows[r][g]))
+            m_groups.push_back({m_rows[r][g], r, 0});
+        ++m_groups.last().count;
+    }
 }
 
 void GridModel::load(Query& q)
@@ -100,6 +171,7 @@ void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
     m_pageFetched = QVector<bool>((m_rows.size() + kPageRows - 1) / kPageRows, false);
     m_source = std::move(source);
     mapColumns();
+    regroup();
     m_focusRow = -1;
     endResetModel();
 }
@@ -322,10 +394,15 @@ void GridModel::sort(int column, Qt::SortOrder order)
         return collator.compare(x.toString(), y.toString()) < 0;
     };
 
+    // Grouped rows sort within their groups; the groups keep their order.
+    const int g = groupFieldIndex();
+
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QVector<int> perm(m_rows.size());
     std::iota(perm.begin(), perm.end(), 0);
     std::stable_sort(perm.begin(), perm.end(), [&](int i, int j) {
+        if (g >= 0 && !sameGroup(m_rows[i][g], m_rows[j][g]))
+            return groupLess(m_rows[i][g], m_rows[j][g]);
         return order == Qt::AscendingOrder ? less(m_rows[i], m_rows[j]) : less(m_rows[j], m_rows[i]);
     });
     QVector<QVector<QVariant>> sorted;
@@ -343,6 +420,7 @@ void GridModel::sort(int column, Qt::SortOrder order)
     changePersistentIndexList(old, moved);
     if (m_focusRow >= 0)
         m_focusRow = newPos[m_focusRow];
+    findGroups();
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -377,6 +455,203 @@ protected:
 
 private:
     Grid* m_grid;
+};
+
+// ---- rows on screen ----
+
+// What the view shows: the rows of data, and when grouped a group row above and a group
+// footer below each group's rows. Without groups it passes the model through unchanged.
+class GridViewRows : public QAbstractTableModel {
+public:
+    using Entry = GridScreenRow;
+
+    GridViewRows(GridModel* source, Grid* grid) : QAbstractTableModel(grid), m_source(source), m_grid(grid)
+    {
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            rebuild();
+            endResetModel();
+        });
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { aboutToRelayout(); });
+        connect(source, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
+        connect(source, &QAbstractItemModel::headerDataChanged, this,
+                [this](Qt::Orientation o, int first, int last) {
+                    if (o == Qt::Horizontal || !m_grouped) {
+                        Q_EMIT headerDataChanged(o, first, last);
+                        return;
+                    }
+                    for (int r = first; r <= last; ++r) {
+                        const int v = screenRowOf(r);
+                        if (v >= 0)
+                            Q_EMIT headerDataChanged(o, v, v);
+                    }
+                });
+    }
+
+    bool grouped() const { return m_grouped; }
+    Entry entry(int screenRow) const
+    {
+        if (!m_grouped)
+            return {Entry::Data, screenRow};
+        return m_entries.value(screenRow, Entry{Entry::Data, -1});
+    }
+    int dataRowOf(int screenRow) const
+    {
+        if (screenRow < 0 || screenRow >= rowCount())
+            return -1;
+        const Entry e = entry(screenRow);
+        return e.kind == Entry::Data ? e.index : -1;
+    }
+    int screenRowOf(int dataRow) const
+    {
+        if (dataRow < 0 || dataRow >= m_source->rowCount())
+            return -1;
+        return m_grouped ? m_screenRow.value(dataRow, -1) : dataRow;
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        if (parent.isValid())
+            return 0;
+        return m_grouped ? int(m_entries.size()) : m_source->rowCount();
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_source->columnCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const Entry e = entry(index.row());
+        switch (e.kind) {
+        case Entry::Data:
+            return m_source->data(m_source->index(e.index, index.column()), role);
+        case Entry::GroupRow:
+            // The grid paints the group row's text across the whole row.
+            return role == Qt::BackgroundRole ? QVariant(groupRowColour()) : QVariant();
+        case Entry::GroupFooter:
+            switch (role) {
+            case Qt::DisplayRole:
+                return m_grid->groupSumTextForColumn(e.index, index.column());
+            case Qt::TextAlignmentRole:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            case Qt::BackgroundRole:
+                return groupFooterColour();
+            default:
+                return {};
+            }
+        }
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (index.isValid() && entry(index.row()).kind != Entry::Data)
+            return Qt::ItemIsEnabled;
+        return QAbstractTableModel::flags(index);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal || !m_grouped)
+            return m_source->headerData(section, orientation, role);
+        const Entry e = entry(section);
+        if (e.kind == Entry::Data)
+            return m_source->headerData(e.index, orientation, role);
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString();
+        case Qt::FontRole:
+            return m_grid->font();
+        default:
+            return m_source->headerData(0, orientation, role);
+        }
+    }
+
+    void sort(int column, Qt::SortOrder order) override { m_source->sort(column, order); }
+
+    static QColor groupRowColour() { return QColor(230, 230, 230); }
+    static QColor groupFooterColour() { return QColor(244, 244, 234); }
+
+private:
+    void rebuild()
+    {
+        m_entries.clear();
+        m_screenRow.clear();
+        const QVector<GridGroup>& groups = m_source->groups();
+        m_grouped = !groups.isEmpty();
+        if (!m_grouped)
+            return;
+        m_screenRow.resize(m_source->rowCount());
+        for (int g = 0; g < groups.size(); ++g) {
+            m_entries.push_back({Entry::GroupRow, g});
+            for (int r = groups[g].first; r < groups[g].first + groups[g].count; ++r) {
+                m_screenRow[r] = int(m_entries.size());
+                m_entries.push_back({Entry::Data, r});
+            }
+            m_entries.push_back({Entry::GroupFooter, g});
+        }
+    }
+
+    // Sorting keeps the focus on its row: the view's indexes follow their rows of data
+    // through the model's own sort, group rows their group.
+    void aboutToRelayout()
+    {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        m_saved.clear();
+        m_savedIndexes = persistentIndexList();
+        for (const QModelIndex& i : m_savedIndexes) {
+            const Entry e = entry(i.row());
+            Saved s;
+            s.kind = e.kind;
+            s.column = i.column();
+            if (e.kind == Entry::Data)
+                s.source = QPersistentModelIndex(m_source->index(e.index, i.column()));
+            else if (e.index >= 0 && e.index < m_source->groups().size())
+                s.group = m_source->groups().at(e.index).value;
+            m_saved.push_back(s);
+        }
+    }
+
+    void relayout()
+    {
+        rebuild();
+        QModelIndexList moved;
+        for (const Saved& s : m_saved) {
+            int row = -1;
+            if (s.kind == Entry::Data) {
+                row = s.source.isValid() ? screenRowOf(s.source.row()) : -1;
+            } else {
+                for (int v = 0; v < m_entries.size() && row < 0; ++v) {
+                    const Entry& e = m_entries[v];
+                    if (e.kind == s.kind && sameGroup(m_source->groups().at(e.index).value, s.group))
+                        row = v;
+                }
+            }
+            moved << (row >= 0 ? index(row, s.column) : QModelIndex());
+        }
+        changePersistentIndexList(m_savedIndexes, moved);
+        m_saved.clear();
+        m_savedIndexes.clear();
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    struct Saved {
+        Entry::Kind kind = Entry::Data;
+        int column = 0;
+        QPersistentModelIndex source;
+        QVariant group;
+    };
+
+    GridModel* m_source;
+    Grid* m_grid;
+    bool m_grouped = false;
+    QVector<Entry> m_entries;
+    QVector<int> m_screenRow;  // per row of data
+    QVector<Saved> m_saved;
+    QModelIndexList m_savedIndexes;
 };
 
 // ---- Grid ----
@@ -418,9 +693,10 @@ QAbstractButton* cornerButton(const QTableView* view)
 
 }  // namespace
 
-Grid::Grid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this)), m_footer(new GridFooter(this))
+Grid::Grid(QWidget* parent)
+    : QTableView(parent), m_model(new GridModel(this)), m_view(new GridViewRows(m_model, this)), m_footer(new GridFooter(this))
 {
-    setModel(m_model);
+    setModel(m_view);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -440,17 +716,19 @@ Grid::Grid(QWidget* parent) : QTableView(parent), m_model(new GridModel(this)), 
         corner->installEventFilter(new CornerPainter(corner));
     }
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::afterReset);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+    connect(m_view, &QAbstractItemModel::modelReset, this, &Grid::afterReset);
+    connect(m_view, &QAbstractItemModel::layoutChanged, this, [this] {
         updateSpans();
         m_footer->update();
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
-        m_model->setFocusRow(cur.isValid() ? cur.row() : -1);
-        Q_EMIT currentRowChanged(cur.isValid() ? cur.row() : -1);
+        const int row = cur.isValid() ? m_view->dataRowOf(cur.row()) : -1;
+        m_model->setFocusRow(row);
+        Q_EMIT currentRowChanged(row);
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
 }
 
 void Grid::setColumns(const QVector<GridColumn>& columns)
@@ -499,6 +777,7 @@ void Grid::clear()
 void Grid::afterReset()
 {
     invalidateFooter();
+    m_groupSumsValid = false;
     // A reopened grid keeps its sort and focuses its first row.
     const int sortColumn = horizontalHeader()->sortIndicatorSection();
     if (sortColumn >= 0 && sortColumn < m_model->columnCount())
@@ -515,14 +794,17 @@ void Grid::updateSpans()
 {
     clearSpans();
     const auto& cols = m_model->columns();
-    const int n = m_model->rowCount();
+    const int n = m_view->rowCount();
+    // Runs of equal texts in rows of data; group rows end a run.
+    auto text = [this](int screenRow, int c) { return m_model->text(m_view->dataRowOf(screenRow), c); };
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols[c].merge)
             continue;
         int start = 0;
         for (int r = 1; r <= n; ++r) {
-            if (r == n || m_model->text(r, c) != m_model->text(start, c)) {
-                if (r - start > 1)
+            const bool data = r < n && m_view->dataRowOf(r) >= 0 && m_view->dataRowOf(start) >= 0;
+            if (!data || text(r, c) != text(start, c)) {
+                if (r - start > 1 && m_view->dataRowOf(start) >= 0)
                     setSpan(start, c, r - start, 1);
                 start = r;
             }
@@ -533,19 +815,20 @@ void Grid::updateSpans()
 int Grid::currentRowIndex() const
 {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? m_view->dataRowOf(i.row()) : -1;
 }
 
 void Grid::setCurrentRowIndex(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    const int screenRow = m_view->screenRowOf(row);
+    if (screenRow < 0)
         return;
     int col = 0;
     while (col < m_model->columnCount() && isColumnHidden(col))
         ++col;
     if (col >= m_model->columnCount())
         col = 0;
-    setCurrentIndex(m_model->index(row, col));
+    setCurrentIndex(m_view->index(screenRow, col));
     m_model->setFocusRow(row);
 }
 
@@ -573,6 +856,23 @@ void Grid::invalidateFooter()
     m_footerValid = false;
 }
 
+QVariant Grid::sumOf(const FooterItem& fi, int first, int count) const
+{
+    if (fi.kind == FooterItem::Count)
+        return QVariant(count);
+    const int f = m_model->fieldIndex(fi.field);
+    double sum = 0;
+    bool any = false;
+    for (int r = first; f >= 0 && r < first + count; ++r) {
+        const QVariant& v = m_model->rowValues(r)[f];
+        if (v.isNull())
+            continue;
+        sum += v.toDouble();
+        any = true;
+    }
+    return any ? QVariant(sum) : QVariant();
+}
+
 QVariant Grid::footerValue(int item) const
 {
     if (item < 0 || item >= m_footerItems.size())
@@ -580,25 +880,9 @@ QVariant Grid::footerValue(int item) const
     if (!m_footerValid) {
         m_footerCache.clear();
         for (const FooterItem& fi : m_footerItems) {
-            if (fi.kind == FooterItem::Count) {
-                m_footerCache << QVariant(m_model->rowCount());
-                continue;
-            }
-            if (const std::optional<QVariant> known = m_model->sourceSum(fi.field)) {
-                m_footerCache << *known;
-                continue;
-            }
-            const int f = m_model->fieldIndex(fi.field);
-            double sum = 0;
-            bool any = false;
-            for (int r = 0; f >= 0 && r < m_model->rowCount(); ++r) {
-                const QVariant& v = m_model->rowValues(r)[f];
-                if (v.isNull())
-                    continue;
-                sum += v.toDouble();
-                any = true;
-            }
-            m_footerCache << (any ? QVariant(sum) : QVariant());
+            const std::optional<QVariant> known =
+                fi.kind == FooterItem::Count ? std::nullopt : m_model->sourceSum(fi.field);
+            m_footerCache << (known ? *known : sumOf(fi, 0, m_model->rowCount()));
         }
         m_footerValid = true;
     }
@@ -624,6 +908,87 @@ QString Grid::footerTextForColumn(int column) const
             return footerText(i);
     }
     return {};
+}
+
+void Grid::setGrouping(const GridGrouping& grouping)
+{
+    m_grouping = grouping;
+    m_groupSumsValid = false;
+    m_model->setGroupField(grouping.field);
+}
+
+int Grid::groupCount() const
+{
+    return int(m_model->groups().size());
+}
+
+const GridGroup& Grid::group(int g) const
+{
+    return m_model->groups().at(g);
+}
+
+QVariant Grid::groupSumValue(int g, int item) const
+{
+    if (g < 0 || g >= groupCount() || item < 0 || item >= m_grouping.sums.size())
+        return {};
+    if (!m_groupSumsValid) {
+        m_groupSumCache.clear();
+        for (const GridGroup& gr : m_model->groups()) {
+            QVector<QVariant> sums;
+            for (const FooterItem& fi : m_grouping.sums)
+                sums << sumOf(fi, gr.first, gr.count);
+            m_groupSumCache << sums;
+        }
+        m_groupSumsValid = true;
+    }
+    return m_groupSumCache.value(g).value(item);
+}
+
+QString Grid::groupSumText(int g, int item) const
+{
+    if (item < 0 || item >= m_grouping.sums.size())
+        return {};
+    return FormatFloat(m_grouping.sums[item].format, groupSumValue(g, item).toDouble());
+}
+
+QString Grid::groupSumTextForColumn(int g, int column) const
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return {};
+    const QString field = m_model->columns()[column].field;
+    for (int i = 0; i < m_grouping.sums.size(); ++i) {
+        const QString& bound = m_grouping.sums[i].column;
+        if (!bound.isEmpty() && bound.compare(field, Qt::CaseInsensitive) == 0)
+            return groupSumText(g, i);
+    }
+    return {};
+}
+
+QString Grid::groupRowText(int g) const
+{
+    if (g < 0 || g >= groupCount())
+        return {};
+    QString t = m_grouping.caption + QStringLiteral(": ") + GridModel::formatValue(group(g).value, QString());
+    QStringList sums;
+    for (int i = 0; i < m_grouping.sums.size(); ++i) {
+        const FooterItem& fi = m_grouping.sums[i];
+        const int c = m_model->columnOf(fi.column.isEmpty() ? fi.field : fi.column);
+        const QString label = c >= 0 ? m_model->columns()[c].caption : fi.field;
+        sums << label + QStringLiteral(": ") + groupSumText(g, i);
+    }
+    if (!sums.isEmpty())
+        t += QStringLiteral("  (") + sums.join(QStringLiteral("  ")) + QStringLiteral(")");
+    return t;
+}
+
+int Grid::screenRowCount() const
+{
+    return m_view->rowCount();
+}
+
+GridScreenRow Grid::screenRow(int row) const
+{
+    return m_view->entry(row);
 }
 
 void Grid::setIndicatorWidth(int width)
@@ -655,6 +1020,33 @@ void Grid::updateGeometries()
         const int left = !verticalHeader()->isHidden() ? verticalHeader()->geometry().left() : vp.left();
         m_footer->setGeometry(left, vp.bottom() + 1, vp.right() + 1 - left, h);
         m_footer->update();
+    }
+}
+
+void Grid::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    if (!m_view->grouped())
+        return;
+    // Group rows span the whole width, whatever the order of the columns.
+    QPainter p(viewport());
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_view->rowCount() - 1;
+    for (int r = first; r <= last; ++r) {
+        const GridScreenRow en = m_view->entry(r);
+        if (en.kind != GridScreenRow::GroupRow || isRowHidden(r))
+            continue;
+        const QRect row(0, rowViewportPosition(r), viewport()->width(), rowHeight(r));
+        p.fillRect(row, GridViewRows::groupRowColour());
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(row.bottomLeft(), row.bottomRight());
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(row.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, groupRowText(en.index));
     }
 }
 
@@ -775,13 +1167,32 @@ ExportTable Grid::exportTable() const
     }
     if (!anyFooter || !m_footerVisible)
         t.footer.clear();
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    // Every row as shown, groups expanded: a group row puts its text in the first column,
+    // a group footer its sums under their columns.
+    for (int v = 0; v < m_view->rowCount(); ++v) {
+        const GridScreenRow en = m_view->entry(v);
         QStringList texts;
         QVector<QVariant> values;
-        for (int c : cols) {
-            texts << m_model->text(r, c);
-            const int f = m_model->fieldIndex(defs[c].field);
-            values << (f >= 0 ? m_model->rowValues(r)[f] : QVariant());
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            switch (en.kind) {
+            case GridScreenRow::Data: {
+                texts << m_model->text(en.index, c);
+                const int f = m_model->fieldIndex(defs[c].field);
+                values << (f >= 0 ? m_model->rowValues(en.index)[f] : QVariant());
+                break;
+            }
+            case GridScreenRow::GroupRow:
+                texts << (i == 0 ? groupRowText(en.index) : QString());
+                values << QVariant();
+                break;
+            case GridScreenRow::GroupFooter: {
+                const QString sum = groupSumTextForColumn(en.index, c);
+                texts << sum;
+                values << QVariant();
+                break;
+            }
+            }
         }
         t.texts << texts;
         t.values << values;

@@ -2,13 +2,20 @@
 // The grid of every list, document and report screen: a read-only table over a snapshot
 // of rows, with the indicator column ("序号", row numbers, the focused row in bold),
 // footer items (counts and sums), header-click sorting, merged equal cells, column
-// layouts in Layout/<name>.ini and export of the whole grid.
+// layouts in Layout/<name>.ini, export of the whole grid, and grouping with group sums.
 //
 //     grid->setColumns({{"代号", "goodsid", 40, "", true}, {"数量", "total", 50, "0.00"}});
 //     grid->setFooterItems({{FooterItem::Count, "", "记录:0", "goodsid"},
 //                           {FooterItem::Sum, "total", "0.00", "total"}});
 //     grid->loadStatement(sql, params);   // a core statement on the program's connection
 //     grid->currentValue("goodsid");   // the focused row, handed to the next screen
+//
+// Grouping (always expanded): each group shows a group row (caption, value and the group's
+// sums) above its rows and a group footer with the sums under their columns below them.
+//     grid->setGrouping({"收支类别", "szlb", {{FooterItem::Sum, "sr", "0.00", "sr"},
+//                                             {FooterItem::Sum, "zc", "0.00", "zc"}}});
+// Row indexes of the grid's API (currentRowIndex, rows()->value, row numbers) count the rows
+// of data only, in the order shown; group rows are no rows of data.
 
 #include "core/data/db.h"
 
@@ -61,8 +68,32 @@ public:
     }
 };
 
-// Rows of a grid. Row r of the model is row r on screen: sorting reorders the rows
-// themselves, so row numbers follow the current order.
+// Grouping of a grid's rows by the values of one field, groups in the ascending order of
+// their values (Chinese collation, empty first).
+struct GridGrouping {
+    QString caption;           // the grouping column's caption, "收支类别"
+    QString field;             // empty: no grouping
+    QVector<FooterItem> sums;  // per group, shown in the group row and under their columns in
+                               // the group footer
+};
+
+// A group: its value and its rows of data (contiguous, in the order shown).
+struct GridGroup {
+    QVariant value;
+    int first = 0;
+    int count = 0;
+};
+
+// A row on screen: a row of data (index: its row), or a group's row or footer (index: the
+// group).
+struct GridScreenRow {
+    enum Kind { Data, GroupRow, GroupFooter };
+    Kind kind = Data;
+    int index = 0;
+};
+
+// Rows of a grid. Row r of the model is the r-th row of data on screen: sorting reorders the
+// rows themselves (within their groups when grouped), so row numbers follow the current order.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -97,6 +128,12 @@ public:
     // the locale's collation, empty values first. column < 0 leaves the order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // Keeps the rows ordered by the field's groups; empty: no grouping.
+    void setGroupField(const QString& field);
+    const QString& groupField() const { return m_groupField; }
+    // Empty when not grouped or the rows lack the field.
+    const QVector<GridGroup>& groups() const { return m_groups; }
+
     // The focused row, drawn bold in the indicator column.
     void setFocusRow(int row);
     int focusRow() const { return m_focusRow; }
@@ -111,6 +148,10 @@ private:
     const QVector<QVariant>& row(int r) const;
     void fetchPage(int page) const;
     void fetchAll();
+    int groupFieldIndex() const;
+    // Orders the rows by group (stable) and finds the groups.
+    void regroup();
+    void findGroups();
     QVector<GridColumn> m_columns;
     QVector<int> m_columnField;  // per column: index into m_fields or -1
     QStringList m_fields;
@@ -118,9 +159,12 @@ private:
     std::shared_ptr<const GridRowSource> m_source;
     mutable QVector<bool> m_pageFetched;
     int m_focusRow = -1;
+    QString m_groupField;
+    QVector<GridGroup> m_groups;
 };
 
 class GridFooter;
+class GridViewRows;
 struct ExportTable;
 
 class Grid : public QTableView {
@@ -157,6 +201,23 @@ public:
     // The footer text under a grid column (empty when no item is bound to it).
     QString footerTextForColumn(int column) const;
 
+    // Grouping with group rows and group footers (see the top of this file).
+    void setGrouping(const GridGrouping& grouping);
+    const GridGrouping& grouping() const { return m_grouping; }
+    int groupCount() const;
+    const GridGroup& group(int g) const;
+    // A group's sum item as FooterItem's: invalid (text empty) when no row has a value.
+    QVariant groupSumValue(int group, int item) const;
+    // Formatted; a group whose rows have no value reads 0 ("0.00").
+    QString groupSumText(int group, int item) const;
+    // The group footer's text under a grid column (empty when no sum item is bound to it).
+    QString groupSumTextForColumn(int group, int column) const;
+    // The text of the group row: "收支类别: 收入  (收入: 150.00  支出: 0.00)".
+    QString groupRowText(int group) const;
+    // Rows on screen (the view's rows), group rows and footers included.
+    int screenRowCount() const;
+    GridScreenRow screenRow(int row) const;
+
     // Width of the indicator column ("序号" and row numbers); 0 hides it.
     void setIndicatorWidth(int width);
     QString indicatorCaption() const;
@@ -179,6 +240,7 @@ Q_SIGNALS:
     void gridDoubleClicked();
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
     void updateGeometries() override;
     void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -188,14 +250,20 @@ private:
     void afterReset();
     void updateSpans();
     void invalidateFooter();
+    // A footer item over rows first .. first + count - 1 of data.
+    QVariant sumOf(const FooterItem& item, int first, int count) const;
     QString layoutPath(const QString& name) const;
 
     GridModel* m_model;
+    GridViewRows* m_view;
     GridFooter* m_footer;
+    GridGrouping m_grouping;
     QVector<FooterItem> m_footerItems;
     bool m_footerVisible = true;
     mutable QVector<QVariant> m_footerCache;
     mutable bool m_footerValid = false;
+    mutable QVector<QVector<QVariant>> m_groupSumCache;  // per group, per sum item
+    mutable bool m_groupSumsValid = false;
     bool m_layoutRestored = false;
 };
 

@@ -70,7 +70,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 }
 
 // Row numbers drawn as raised cells: a light left edge, dark right and bottom edges, the
-// number in black and centred (bold on the focused row, as the grid's model says).
+// number in black and centred (number and bold on the focused row as the grid's model says).
 class RowNumberHeader : public QHeaderView {
 public:
     explicit RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
@@ -94,7 +94,9 @@ protected:
             f = fv.value<QFont>();
         p->setFont(f);
         p->setPen(Qt::black);
-        p->drawText(inner, Qt::AlignCenter, QString::number(logicalIndex + 1));
+        // The model numbers the rows of data; group rows have no number.
+        const QVariant number = model() ? model()->headerData(logicalIndex, Qt::Vertical, Qt::DisplayRole) : QVariant();
+        p->drawText(inner, Qt::AlignCenter, number.isValid() ? number.toString() : QString::number(logicalIndex + 1));
         p->restore();
     }
 };
