@@ -82,6 +82,14 @@ struct DrillDown {
     QString keyField; // field of the focused row handed over as an integer (0 without rows)
 };
 
+// Grouping of a report's rows by one field, with sums per group (the grid shows a group row
+// and a group footer for each value of the field).
+struct ReportGrouping {
+    QString caption;                    // "收支类别"
+    QString field;                      // empty: no grouping
+    QVector<ReportFooterItem> sums;     // shown in each group row and under their columns
+};
+
 struct ReportDef {
     QString screen;          // form class, "Tt_buy_hz"
     QString title;           // cxlbl5 as opened from the menu
@@ -104,6 +112,7 @@ struct ReportDef {
 
     QVector<ReportColumn> columns;
     QVector<ReportFooterItem> footer;
+    ReportGrouping grouping;
     int indicatorWidth = 40;
     std::optional<DrillDown> drillDown;
 

@@ -257,11 +257,16 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
     for (const ReportColumn& c : def.columns)
         cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
     cxgrd1->setColumns(cols);
-    QVector<FooterItem> footer;
-    for (const ReportFooterItem& f : def.footer)
-        footer.push_back({f.kind == ReportFooterItem::Count ? FooterItem::Count : FooterItem::Sum, f.field, f.format,
-                          f.column});
-    cxgrd1->setFooterItems(footer);
+    auto footerItems = [](const QVector<ReportFooterItem>& items) {
+        QVector<FooterItem> out;
+        for (const ReportFooterItem& f : items)
+            out.push_back({f.kind == ReportFooterItem::Count ? FooterItem::Count : FooterItem::Sum, f.field, f.format,
+                           f.column});
+        return out;
+    };
+    cxgrd1->setFooterItems(footerItems(def.footer));
+    if (!def.grouping.field.isEmpty())
+        cxgrd1->setGrouping({def.grouping.caption, def.grouping.field, footerItems(def.grouping.sums)});
     body->addWidget(cxgrd1, 1);
     root->addLayout(body, 1);
     connect(cxgrd1, &Grid::gridDoubleClicked, this, [this] { gridDoubleClick(); });
@@ -519,7 +524,7 @@ printing::ReportValues ReportWindow::reportValues() const
 
 void ReportWindow::gridDoubleClick()
 {
-    if (m_def.kind != ReportKind::Summary || !m_def.drillDown)
+    if (!m_def.drillDown)
         return;
     const DrillDown& d = *m_def.drillDown;
     try {

@@ -68,7 +68,8 @@ public:
     virtual void btn8Click();
     // A click on a class node (by name; "全部" runs the unfiltered query).
     void classClick(const QString& name);
-    // Double click in the grid: a summary's drill-down.
+    // Double click in the grid: the definition's drill-down (summaries and the partner
+    // settlement summary), if it has one.
     virtual void gridDoubleClick();
 
     // The help group boxes of the main window: the shell installs the handler, which

@@ -1,0 +1,179 @@
+#include "core/finance/settlement.h"
+
+#include "core/documents/posting.h"
+#include "core/shell/keys.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+
+#include <cmath>
+
+namespace syt::finance {
+
+using documents::EntryField;
+using documents::Refusal;
+
+namespace {
+
+// The kinds of each side and what settling them books: money out for a bill the shop
+// owes, in for a bill owed to it.
+struct KindRule {
+    Side side;
+    const char* ywlx;
+    Direction aboveZero;  // the bill's open amount above zero
+    const char* szxm;
+};
+
+const KindRule kKinds[] = {
+    {Side::Payable, "购进入库", Direction::Out, "支付货款"},
+    {Side::Payable, "异动入库", Direction::Out, "异动支付"},
+    {Side::Payable, "购进退货", Direction::In, "收退货款"},
+    {Side::Payable, "异动出库", Direction::In, "异动收入"},
+    {Side::Receivable, "销售出库", Direction::In, "收销售款"},
+    {Side::Receivable, "销售退回", Direction::Out, "退销售款"},
+};
+
+const QString kPriceAdjustment = QStringLiteral("购进调价");
+
+// Amounts typed closer than this to the limit are within it (sums of cents in doubles).
+constexpr double kLimitSlack = 1e-7;
+
+}  // namespace
+
+std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs)
+{
+    if (side == Side::Payable && ywlx == kPriceAdjustment) {
+        // An adjustment upwards is paid like a receipt, one downwards is money back.
+        if (wjs < 0)
+            return SettlementRule{QStringLiteral("调价收入"), Direction::In, QStringLiteral("调价收入")};
+        return SettlementRule{kPriceAdjustment, Direction::Out, QStringLiteral("调价支出")};
+    }
+    for (const KindRule& k : kKinds) {
+        if (k.side == side && ywlx == QString::fromUtf8(k.ywlx))
+            return SettlementRule{ywlx, k.aboveZero, QString::fromUtf8(k.szxm)};
+    }
+    return std::nullopt;
+}
+
+double SettlementLimit(const OpenBill& bill)
+{
+    return std::abs(bill.wjs);
+}
+
+QString OpenBillsStatement(Side side)
+{
+    return side == Side::Payable ? QStringLiteral("select * from t_yfjs_detail") : QStringLiteral("select * from t_ysjs_detail");
+}
+
+QString OpenAmountText(double wjs)
+{
+    return FloatToStr(wjs > 0 ? wjs : -wjs);
+}
+
+QString SettlementAccountRefusal(Side side)
+{
+    return side == Side::Payable ? QStringLiteral("请选择有效【应付账户】") : QStringLiteral("请选择有效【应收账户】");
+}
+
+QString SettlementHandlerRefusal()
+{
+    return QStringLiteral("请选择有效【经办人】");
+}
+
+QString SettlementAmountRefusal()
+{
+    return QStringLiteral("请输入有效结算金额,(提示:请输入正数)");
+}
+
+QString SettlementLimitRefusal()
+{
+    return QStringLiteral("结算金额超出票据未结算金额，请重新输入结算金额");
+}
+
+QString SettlementDoneText()
+{
+    return QStringLiteral("结算成功！");
+}
+
+std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
+{
+    const QString account = e.account.trimmed();
+    const QString handler = e.handler.trimmed();
+    const QString remark = e.remark.trimmed();
+    // Everything the checks read is read again under the write lock, so that a bill settled
+    // meanwhile at another workstation is never settled twice.
+    return documents::PostingTransaction(db, [&]() -> std::optional<SettlementDone> {
+        if (account.isEmpty() || !AccountExists(db, account))
+            throw Refusal(EntryField::Account, SettlementAccountRefusal(e.side));
+        if (handler.isEmpty())
+            throw Refusal(EntryField::Handler, SettlementHandlerRefusal());
+        const int jbrid = documents::FindHandler(db, handler);
+        if (jbrid == 0)
+            throw Refusal(EntryField::Handler, SettlementHandlerRefusal());
+        bool number = false;
+        const double a = StrToFloat(e.amount.trimmed(), &number);
+        if (!number || !(a > 0))
+            throw Refusal(EntryField::Settled, SettlementAmountRefusal());
+
+        const std::optional<OpenBill> before = LoadOpenBill(db, e.side, e.billId);
+        if (!before)
+            throw Refusal(EntryField::None, QStringLiteral("这张票据已经结清或已被删除，请重新选择"));
+        const std::optional<SettlementRule> rule = SettlementRuleOf(e.side, before->ywlx, before->wjs);
+        if (!rule)
+            return std::nullopt;
+        if (a - SettlementLimit(*before) > kLimitSlack)
+            throw Refusal(EntryField::Settled, SettlementLimitRefusal());
+
+        const QDateTime now = documents::PostingNow();
+        const QDate day = e.date.isValid() ? e.date : now.date();
+        const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+        const QString czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const int userid = Session::current().userid;
+
+        SettlementDone done;
+        done.bill = SettleOpenBill(db, e.side, e.billId, a);
+        done.jsbseqid = NextSettleSeq(db);
+
+        SettlementRow row;
+        row.jslx = SettlementKind(e.side);
+        row.ywlx = rule->ledgerYwlx;
+        row.bseqid = done.bill.bseqid;
+        row.companyid = done.bill.companyid;
+        row.companyinfo = done.bill.companyinfo;
+        row.amount = done.bill.amount;
+        row.jsamount = a;
+        row.yhje = 0.0;
+        row.yjs = done.bill.yjs;
+        row.wjs = done.bill.wjs;
+        row.userid = userid;
+        row.jbrid = jbrid;
+        row.fsrq = fsrq;
+        row.czrq = czrq;
+        row.jsbseqid = done.jsbseqid;
+        row.bz = remark;
+        AppendSettlementRow(db, row);
+
+        CashBookRow cash;
+        cash.direction = rule->direction;
+        cash.szxm = rule->szxm;
+        cash.jsbseqid = done.jsbseqid;
+        cash.companyid = done.bill.companyid;
+        cash.money = a;
+        cash.account = account;
+        cash.jsfs = QString(QLatin1String(""));
+        cash.jbrid = jbrid;
+        cash.amount = done.bill.amount;
+        cash.bseqid = done.bill.bseqid;
+        cash.yhje = 0.0;
+        cash.userid = userid;
+        cash.fsrq = fsrq;
+        cash.kprq = czrq;
+        cash.bz = remark;
+        AppendCashBookRow(db, cash);
+
+        ApplyAccountMovement(db, account, a, rule->direction);
+        done.cleared = DropSettledOpenBill(db, e.side, e.billId);
+        return done;
+    });
+}
+
+}  // namespace syt::finance

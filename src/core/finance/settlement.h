@@ -1,0 +1,73 @@
+#pragma once
+// Settlement of open bills (应付结算 / 应收结算): an amount booked against one open bill of
+// the purchase or the sales side. One settlement moves the bill and its document header,
+// the partner's settled and open totals, writes one ledger row and one cash-book row and
+// moves the account, all in one transaction.
+//
+//     SettlementEntry e{Side::Payable, billId, account, handler, amountText, remark, date};
+//     const SettlementDone done = SettleBill(db, e);   // throws documents::Refusal on a check
+
+#include "core/data/db.h"
+#include "core/finance/money.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace syt::finance {
+
+// What settling a bill books, by the bill's kind and the sign of its open amount.
+struct SettlementRule {
+    QString ledgerYwlx;     // ywlx of the ledger row: the bill's kind, "调价收入" for a price
+                            // adjustment downwards
+    Direction direction;    // the money into or out of the account
+    QString szxm;           // cash-book item
+};
+// None for a kind the side does not settle.
+std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs);
+
+// The most a settlement of the bill may book: its open amount, as a positive number.
+double SettlementLimit(const OpenBill& bill);
+
+// The open bills of a side, as the settlement screen lists them.
+QString OpenBillsStatement(Side side);
+
+// The amount box after a click on a bill: its open amount as a plain number ("80",
+// "33.333333"), positive for the bills whose open amount is below zero.
+QString OpenAmountText(double wjs);
+
+struct SettlementEntry {
+    Side side = Side::Payable;
+    qint64 billId = 0;  // row of t_yfjs_detail / t_ysjs_detail
+    QString account;    // 应付账户 / 应收账户
+    QString handler;    // 经办人
+    QString amount;     // 结算金额 as typed
+    QString remark;     // 摘要
+    QDate date;         // 发生日期; invalid: today
+};
+
+struct SettlementDone {
+    OpenBill bill;         // as it is after the settlement
+    bool cleared = false;  // its open rest reached 0.00 and it left the list
+    int jsbseqid = 0;
+};
+
+// The refusals, each with the box to focus (documents::Refusal, EntryField Account, Handler
+// or Settled), in the order the screen checks them:
+//   "请选择有效【应付账户】" / "请选择有效【应收账户】" (empty, or no such account)
+//   "请选择有效【经办人】" (empty, or no such employee)
+//   "请输入有效结算金额,(提示:请输入正数)" (empty, not a number, or not above 0)
+//   "结算金额超出票据未结算金额，请重新输入结算金额"
+// A bill that is gone (settled meanwhile elsewhere) is refused with
+// "这张票据已经结清或已被删除，请重新选择". None for a bill of a kind the side does not
+// settle: nothing is written. Throws on a database failure after rolling everything back.
+std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& entry);
+
+// Texts of the screen.
+QString SettlementAccountRefusal(Side side);
+QString SettlementHandlerRefusal();
+QString SettlementAmountRefusal();
+QString SettlementLimitRefusal();
+QString SettlementDoneText();  // "结算成功！"
+
+}  // namespace syt::finance

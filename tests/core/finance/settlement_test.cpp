@@ -1,0 +1,305 @@
+// Settlement of open bills: what one settlement books in every record, the kinds and their
+// signs, the refusals in their order, the bill leaving the list at 0.00, and the whole
+// settlement rolled back when a write fails.
+#include "core/util/numbers.h"
+#include "finance_fixture.h"
+
+using namespace syt;
+using namespace syt::finance;
+using namespace syt::test;
+using documents::EntryField;
+using documents::Refusal;
+
+class SettlementTest : public FinanceTest {};
+
+TEST(SettlementRules, KindsSignsItemsAndDirections)
+{
+    struct Case {
+        Side side;
+        const char* ywlx;
+        double wjs;
+        const char* ledger;  // nullptr: not settled on that side
+        Direction direction;
+        const char* szxm;
+    };
+    const Case cases[] = {
+        {Side::Payable, "购进入库", 100, "购进入库", Direction::Out, "支付货款"},
+        {Side::Payable, "异动入库", 100, "异动入库", Direction::Out, "异动支付"},
+        {Side::Payable, "购进退货", -80, "购进退货", Direction::In, "收退货款"},
+        {Side::Payable, "异动出库", -80, "异动出库", Direction::In, "异动收入"},
+        {Side::Payable, "购进调价", 30, "购进调价", Direction::Out, "调价支出"},
+        {Side::Payable, "购进调价", -30, "调价收入", Direction::In, "调价收入"},
+        {Side::Receivable, "销售出库", 100, "销售出库", Direction::In, "收销售款"},
+        {Side::Receivable, "销售退回", -50, "销售退回", Direction::Out, "退销售款"},
+        {Side::Payable, "销售出库", 100, nullptr, Direction::In, ""},
+        {Side::Receivable, "购进入库", 100, nullptr, Direction::In, ""},
+        {Side::Receivable, "购进调价", -30, nullptr, Direction::In, ""},
+    };
+    for (const Case& c : cases) {
+        const auto rule = SettlementRuleOf(c.side, QString::fromUtf8(c.ywlx), c.wjs);
+        ASSERT_EQ(rule.has_value(), c.ledger != nullptr) << c.ywlx;
+        if (!rule)
+            continue;
+        EXPECT_EQ(rule->ledgerYwlx, QString::fromUtf8(c.ledger)) << c.ywlx;
+        EXPECT_EQ(rule->direction, c.direction) << c.ywlx;
+        EXPECT_EQ(rule->szxm, QString::fromUtf8(c.szxm)) << c.ywlx;
+    }
+    // The amount box takes the open amount as a plain positive number.
+    EXPECT_EQ(OpenAmountText(-80), QStringLiteral("80"));
+    EXPECT_EQ(OpenAmountText(33.333333), QStringLiteral("33.333333"));
+    EXPECT_EQ(OpenBillsStatement(Side::Receivable), QStringLiteral("select * from t_ysjs_detail"));
+}
+
+TEST_F(SettlementTest, TwoPartsSettleAReceiptAndBookEveryRecord)
+{
+    const qint64 b = receipt(10, 10);  // 100.00, nothing paid
+    const qint64 id = billOf(b);
+    ASSERT_GT(id, 0);
+
+    const auto first = SettleBill(db(), settlement(id, QStringLiteral("40")));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->cleared);
+    EXPECT_DOUBLE_EQ(first->bill.yjs, 40);
+    EXPECT_DOUBLE_EQ(first->bill.wjs, 60);
+
+    const Row bill = one(QStringLiteral("select * from t_yfjs_detail"));
+    EXPECT_DOUBLE_EQ(bill.d("yjs"), 40);
+    EXPECT_DOUBLE_EQ(bill.d("wjs"), 60);
+    EXPECT_DOUBLE_EQ(header(b).d("yjs"), 40);
+    EXPECT_DOUBLE_EQ(header(b).d("wjs"), 60);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("amountyf"), 100);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfyjs"), 40);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfwjs"), 60);
+
+    const Row js = one(QStringLiteral("select * from t_js_detail where jsbseqid=:s"), {{QStringLiteral(":s"), first->jsbseqid}});
+    EXPECT_EQ(js.s("jslx"), QStringLiteral("应付"));
+    EXPECT_EQ(js.s("ywlx"), QStringLiteral("购进入库"));
+    EXPECT_EQ(js.i("bseqid"), b);
+    EXPECT_EQ(js.i("companyid"), supplier);
+    EXPECT_EQ(js.s("companyinfo"), QStringLiteral("华南陶瓷厂"));
+    EXPECT_DOUBLE_EQ(js.d("amount"), 100);
+    EXPECT_DOUBLE_EQ(js.d("jsamount"), 40);
+    EXPECT_DOUBLE_EQ(js.d("yhje"), 0);
+    EXPECT_DOUBLE_EQ(js.d("yjs"), 40);
+    EXPECT_DOUBLE_EQ(js.d("wjs"), 60);
+    EXPECT_EQ(js.i("userid"), 1);
+    EXPECT_EQ(js.i("jbrid"), handler);
+    EXPECT_EQ(js.s("fsrq"), QStringLiteral("2025-03-05 00:00:00"));
+    EXPECT_EQ(js.s("czrq"), QStringLiteral("2025-03-02 09:30:15"));
+    EXPECT_EQ(js.s("bz"), QStringLiteral("付款"));
+
+    const Row cash = one(QStringLiteral("select * from t_sz_detail where jsbseqid=:s"), {{QStringLiteral(":s"), first->jsbseqid}});
+    EXPECT_EQ(cash.s("szlb"), QStringLiteral("支出"));
+    EXPECT_EQ(cash.s("szxm"), QStringLiteral("支付货款"));
+    EXPECT_DOUBLE_EQ(cash.d("zc"), 40);
+    EXPECT_EQ(cash.s("zczh"), QStringLiteral("工商银行"));
+    EXPECT_TRUE(cash.isNull("sr"));
+    EXPECT_TRUE(cash.isNull("srzh"));
+    EXPECT_EQ(cash.s("jsfs"), QString());
+    EXPECT_FALSE(cash.isNull("jsfs"));
+    EXPECT_DOUBLE_EQ(cash.d("amount"), 100);
+    EXPECT_EQ(cash.i("bseqid"), b);
+    EXPECT_DOUBLE_EQ(cash.d("yhje"), 0);
+    EXPECT_EQ(cash.i("companyid"), supplier);
+    EXPECT_EQ(cash.s("kprq"), QStringLiteral("2025-03-02 09:30:15"));
+    EXPECT_EQ(cash.s("fsrq"), QStringLiteral("2025-03-05 00:00:00"));
+
+    const Row bank = account(QStringLiteral("工商银行"));
+    EXPECT_DOUBLE_EQ(bank.d("zc"), 40);
+    EXPECT_DOUBLE_EQ(bank.d("amount"), 4960);
+
+    // The rest clears the bill: the ledger row that clears it shows 0 open.
+    const auto second = SettleBill(db(), settlement(id, QStringLiteral("60")));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->cleared);
+    EXPECT_GT(second->jsbseqid, first->jsbseqid);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_js_detail where jsbseqid=:s"),
+                         {{QStringLiteral(":s"), second->jsbseqid}})
+                         .d("wjs"),
+                     0);
+    EXPECT_DOUBLE_EQ(header(b).d("yjs"), 100);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfwjs"), 0);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 4900);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, AReturnOfHundredSettledForty)
+{
+    const qint64 b = purchaseReturn(4, 25);
+    const qint64 id = billOf(b);
+    const Row before = one(QStringLiteral("select * from t_yfjs_detail"));
+    EXPECT_DOUBLE_EQ(before.d("amount"), -100);
+    EXPECT_DOUBLE_EQ(before.d("wjs"), -100);
+
+    const auto done = SettleBill(db(), settlement(id, QStringLiteral("40"), QStringLiteral("现金")));
+    ASSERT_TRUE(done);
+    EXPECT_DOUBLE_EQ(done->bill.yjs, -40);
+    EXPECT_DOUBLE_EQ(done->bill.wjs, -60);
+    EXPECT_DOUBLE_EQ(header(b).d("yjs"), -40);
+    EXPECT_DOUBLE_EQ(header(b).d("wjs"), -60);
+    // The return lowered the payable by 100 at posting; the settlement moves the pair back.
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfyjs"), -40);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfwjs"), -60);
+    const Row js = one(QStringLiteral("select * from t_js_detail"));
+    EXPECT_DOUBLE_EQ(js.d("amount"), -100);
+    EXPECT_DOUBLE_EQ(js.d("jsamount"), 40);
+    EXPECT_DOUBLE_EQ(js.d("yjs"), -40);
+    EXPECT_DOUBLE_EQ(js.d("wjs"), -60);
+    const Row cash = one(QStringLiteral("select * from t_sz_detail"));
+    EXPECT_EQ(cash.s("szlb"), QStringLiteral("收入"));
+    EXPECT_EQ(cash.s("szxm"), QStringLiteral("收退货款"));
+    EXPECT_DOUBLE_EQ(cash.d("sr"), 40);
+    EXPECT_EQ(cash.s("srzh"), QStringLiteral("现金"));
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("现金")).d("sr"), 40);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("现金")).d("amount"), 40);
+    // The limit is the open amount's size.
+    try {
+        SettleBill(db(), settlement(id, QStringLiteral("60.01")));
+        ADD_FAILURE() << "over the limit";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.field(), EntryField::Settled);
+        EXPECT_EQ(ErrorText(r), SettlementLimitRefusal());
+    }
+    EXPECT_TRUE(SettleBill(db(), settlement(id, QStringLiteral("60")))->cleared);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, PriceAdjustmentsSettleByTheirDirection)
+{
+    const qint64 down = priceAdjustment(10, -3);  // wjs -30: money comes back
+    const qint64 up = priceAdjustment(5, 2);      // wjs 10: money goes out
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), down}}).d("wjs"),
+                     -30);
+
+    const auto back = SettleBill(db(), settlement(billOf(down), QStringLiteral("30")));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->cleared);
+    const Row js = one(QStringLiteral("select * from t_js_detail where bseqid=:b"), {{QStringLiteral(":b"), down}});
+    EXPECT_EQ(js.s("ywlx"), QStringLiteral("调价收入"));
+    EXPECT_DOUBLE_EQ(js.d("amount"), -30);
+    const Row in = one(QStringLiteral("select * from t_sz_detail where bseqid=:b"), {{QStringLiteral(":b"), down}});
+    EXPECT_EQ(in.s("szlb"), QStringLiteral("收入"));
+    EXPECT_EQ(in.s("szxm"), QStringLiteral("调价收入"));
+    EXPECT_DOUBLE_EQ(in.d("sr"), 30);
+
+    const auto paid = SettleBill(db(), settlement(billOf(up), QStringLiteral("10")));
+    ASSERT_TRUE(paid);
+    const Row out = one(QStringLiteral("select * from t_sz_detail where bseqid=:b"), {{QStringLiteral(":b"), up}});
+    EXPECT_EQ(out.s("szxm"), QStringLiteral("调价支出"));
+    EXPECT_DOUBLE_EQ(out.d("zc"), 10);
+    EXPECT_EQ(one(QStringLiteral("select ywlx from t_js_detail where bseqid=:b"), {{QStringLiteral(":b"), up}}).s("ywlx"),
+              QStringLiteral("购进调价"));
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000 + 30 - 10);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
+{
+    const qint64 a = billOf(receipt(10, 10));
+    const auto nearly = SettleBill(db(), settlement(a, QStringLiteral("99.999")));
+    ASSERT_TRUE(nearly);
+    EXPECT_TRUE(nearly->cleared);
+    // The header keeps its own remainder.
+    EXPECT_NEAR(one(QStringLiteral("select wjs from t_bill_header where bseqid=1")).d("wjs"), 0.001, 1e-9);
+
+    const qint64 b = billOf(receipt(10, 10));
+    const auto short1 = SettleBill(db(), settlement(b, QStringLiteral("99.99")));
+    ASSERT_TRUE(short1);
+    EXPECT_FALSE(short1->cleared);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, ChecksRefuseInTheirOrderAndWriteNothing)
+{
+    const qint64 id = billOf(receipt(10, 10));
+    db().exec(QStringLiteral("insert into t_yh_detail(yhname) values('空账户')"));
+    struct Case {
+        const char* account;
+        const char* handler;
+        const char* amount;
+        EntryField field;
+        QString text;
+    };
+    const Case cases[] = {
+        {"", "张三", "10", EntryField::Account, SettlementAccountRefusal(Side::Payable)},
+        {"农业银行", "张三", "10", EntryField::Account, SettlementAccountRefusal(Side::Payable)},
+        {"工商银行", "", "", EntryField::Handler, SettlementHandlerRefusal()},
+        {"工商银行", "李四", "10", EntryField::Handler, SettlementHandlerRefusal()},
+        {"工商银行", "张三", "", EntryField::Settled, SettlementAmountRefusal()},
+        {"工商银行", "张三", "十元", EntryField::Settled, SettlementAmountRefusal()},
+        {"工商银行", "张三", "0", EntryField::Settled, SettlementAmountRefusal()},
+        {"工商银行", "张三", "-5", EntryField::Settled, SettlementAmountRefusal()},
+        {"工商银行", "张三", "100.01", EntryField::Settled, SettlementLimitRefusal()},
+    };
+    for (const Case& c : cases) {
+        SettlementEntry e = settlement(id, QString::fromUtf8(c.amount), QString::fromUtf8(c.account));
+        e.handler = QString::fromUtf8(c.handler);
+        try {
+            SettleBill(db(), e);
+            ADD_FAILURE() << "not refused: " << c.account << " " << c.handler << " " << c.amount;
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.field(), c.field) << c.amount;
+            EXPECT_EQ(ErrorText(r), c.text) << c.amount;
+        }
+    }
+    EXPECT_EQ(SettlementAccountRefusal(Side::Receivable), QStringLiteral("请选择有效【应收账户】"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_sz_detail")), 0);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs"), 100);
+    // Exactly the open amount passes, as a plain number or with trailing zeros.
+    EXPECT_TRUE(SettleBill(db(), settlement(id, QStringLiteral("100.00")))->cleared);
+    // A bill settled meanwhile (at another workstation) is refused, not settled twice.
+    try {
+        SettleBill(db(), settlement(id, QStringLiteral("1")));
+        ADD_FAILURE() << "settled a bill that is gone";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(ErrorText(r), QStringLiteral("这张票据已经结清或已被删除，请重新选择"));
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, ABillOfAKindTheSideDoesNotSettleIsLeftAlone)
+{
+    // A purchase bill handed to the receivables side (a row of the wrong list) books nothing.
+    const qint64 b = receipt(10, 10);
+    db().exec(QStringLiteral("insert into t_ysjs_detail(ywlx, bseqid, companyid, companyinfo, amount, yjs, wjs) "
+                             "select ywlx, bseqid, companyid, companyinfo, amount, yjs, wjs from t_yfjs_detail"));
+    const qint64 stray = billOf(b, Side::Receivable);
+    EXPECT_FALSE(SettleBill(db(), settlement(stray, QStringLiteral("10"), QStringLiteral("工商银行"), Side::Receivable)));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_ysjs_detail")).d("wjs"), 100);
+    db().exec(QStringLiteral("delete from t_ysjs_detail"));
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, AFailedWriteRollsTheWholeSettlementBack)
+{
+    const qint64 b = receipt(10, 10);
+    const qint64 id = billOf(b);
+    db().exec(QStringLiteral("create trigger fail_cash before insert on t_sz_detail "
+                             "begin select raise(abort, '磁盘已满'); end"));
+    EXPECT_THROW(SettleBill(db(), settlement(id, QStringLiteral("100"))), std::exception);
+    db().exec(QStringLiteral("drop trigger fail_cash"));
+    EXPECT_FALSE(db().inTransaction());
+    // Bill, header, partner, ledger and account as before the press.
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs"), 100);
+    EXPECT_DOUBLE_EQ(header(b).d("wjs"), 100);
+    EXPECT_DOUBLE_EQ(partner(supplier).d("yfwjs"), 100);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(SettlementTest, ABlankDateIsTheDayOfPosting)
+{
+    SettlementEntry e = settlement(billOf(receipt(1, 10)), QStringLiteral("5"));
+    e.date = QDate();
+    const auto done = SettleBill(db(), e);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(one(QStringLiteral("select fsrq from t_js_detail where jsbseqid=:s"), {{QStringLiteral(":s"), done->jsbseqid}})
+                  .s("fsrq"),
+              QStringLiteral("2025-03-02 00:00:00"));
+    EXPECT_TRUE(BooksBalance(db()));
+}
