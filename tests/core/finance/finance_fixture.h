@@ -8,6 +8,7 @@
 #include "core/documents/purchase_return.h"
 #include "core/documents/stock.h"
 #include "core/finance/settlement.h"
+#include "core/util/numbers.h"
 
 #include <QVariantMap>
 
