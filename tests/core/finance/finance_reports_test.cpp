@@ -1,0 +1,271 @@
+// The finance reports' statements over a month of purchases, returns, a price adjustment,
+// settlements and vouchers whose figures are worked out by hand; payables summary and
+// detail agree for every partner.
+#include "core/finance/vouchers.h"
+#include "core/reports/finance_reports.h"
+#include "core/shell/upgrade.h"
+#include "finance_fixture.h"
+#include "support/old_shop.h"
+
+using namespace syt;
+using namespace syt::finance;
+using namespace syt::reports;
+using namespace syt::test;
+
+namespace {
+
+// The given fields of each row, joined by '|', in the statement's order sorted.
+QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
+{
+    EXPECT_TRUE(st.run);
+    Query q(db, st.sql);
+    q.bind(st.params).exec();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (const QString& f : fields) {
+            const QVariant v = q.value(f);
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        }
+        out << cells.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+Period March()
+{
+    return WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+}
+
+ReportRequest Open(int mode, const QVariant& key = {}, const Period& p = March())
+{
+    ReportRequest r;
+    r.trigger = Trigger::Open;
+    r.open.mode = mode;
+    r.open.key = key;
+    r.period = p;
+    return r;
+}
+
+ReportRequest Search(int key, MatchMode match, const QString& text, const Period& p = March())
+{
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = p;
+    r.search = {key, match, text};
+    return r;
+}
+
+}  // namespace
+
+class FinanceReportsTest : public FinanceTest {
+protected:
+    void SetUp() override
+    {
+        FinanceTest::SetUp();
+        east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
+        db().exec(QStringLiteral("update t_company_info set sf='广东', khh='工商银行' where companyid=:a"),
+                  {{QStringLiteral(":a"), supplier}});
+        // 2025-03-01: R1 100 unpaid (华南), R2 100 with 30 paid by bank (东方), T1 return of
+        // 100 unpaid (华南), an adjustment of -30 (华南).
+        r1 = receipt(10, 10);
+        r2 = receipt(5, 20, QStringLiteral("30"), QStringLiteral("工商银行"), QStringLiteral("东方建材"));
+        t1 = purchaseReturn(4, 25);
+        adjustment = priceAdjustment(10, -3);
+        // Settlements: R1 40 on the 5th and 60 on the 10th, T1 40 in cash on the 5th.
+        auto settle = [&](qint64 bseqid, const QString& a, const QString& account, const QDate& day) {
+            SettlementEntry e = settlement(billOf(bseqid), a, account);
+            e.date = day;
+            ASSERT_TRUE(SettleBill(db(), e));
+        };
+        settle(r1, QStringLiteral("40"), QStringLiteral("工商银行"), QDate(2025, 3, 5));
+        settle(t1, QStringLiteral("40"), QStringLiteral("现金"), QDate(2025, 3, 5));
+        settle(r1, QStringLiteral("60"), QStringLiteral("工商银行"), QDate(2025, 3, 10));
+        // Vouchers: a deposit of 200, other income 15 from 东方, a loan of 500 from 华南 and
+        // 100 paid back.
+        auto voucher = [&](VoucherKind kind, const QString& partner, const QString& a, const QString& account,
+                           const QDate& day) {
+            VoucherEntry e;
+            e.kind = kind;
+            e.partner = partner;
+            e.handler = QStringLiteral("张三");
+            e.account = account;
+            e.amount = a;
+            e.date = day;
+            PostVoucher(db(), e);
+        };
+        voucher(VoucherKind::Deposit, QString(), QStringLiteral("200"), QStringLiteral("工商银行"), QDate(2025, 3, 6));
+        voucher(VoucherKind::OtherIncome, QStringLiteral("东方建材"), QStringLiteral("15"), QStringLiteral("现金"),
+                QDate(2025, 3, 6));
+        voucher(VoucherKind::Borrow, QStringLiteral("华南陶瓷厂"), QStringLiteral("500"), QStringLiteral("工商银行"),
+                QDate(2025, 3, 7));
+        voucher(VoucherKind::Repay, QStringLiteral("华南陶瓷厂"), QStringLiteral("100"), QStringLiteral("工商银行"),
+                QDate(2025, 3, 8));
+        ASSERT_TRUE(BooksBalance(db()));
+    }
+
+    qint64 east = 0;
+    qint64 r1 = 0, r2 = 0, t1 = 0, adjustment = 0;
+};
+
+TEST_F(FinanceReportsTest, CashBookByOpenModeAndSearch)
+{
+    const ReportDef& def = SzDetailDef();
+    const QStringList f = {"szlb", "szxm", "companyinfo", "sr", "srzh", "zc", "zczh"};
+    // Menu: the period's rows. The 5th holds two settlements.
+    EXPECT_EQ(Rows(db(), def.statement(Open(1, {}, WholeDays(QDate(2025, 3, 5), QDate(2025, 3, 5)))), f),
+              (QStringList{"支出|支付货款|华南陶瓷厂|-|-|40|工商银行", "收入|收退货款|华南陶瓷厂|40|现金|-|-"}));
+    // One account, every date.
+    EXPECT_EQ(Rows(db(), def.statement(Open(2, QStringLiteral("现金"), WholeDays(QDate(2030, 1, 1), QDate(2030, 1, 1)))),
+                   {"szxm", "sr"}),
+              (QStringList{"其它收入|15", "收退货款|40"}));
+    // The deposit voucher: the pseudo partner's rows.
+    EXPECT_EQ(Rows(db(), def.statement(Open(3)), {"szxm", "companyinfo", "sr"}), (QStringList{"账户存入|账户往来|200"}));
+    // Borrowing: the partner's loan rows only; other income: only its income rows.
+    EXPECT_EQ(Rows(db(), def.statement(Open(4, QStringLiteral(" 华南陶瓷厂 "))), {"szxm", "sr", "zc"}),
+              (QStringList{"账户借入|500|-", "账户还款|-|100"}));
+    EXPECT_EQ(Rows(db(), def.statement(Open(6, QStringLiteral("东方建材"))), {"szxm", "sr"}), (QStringList{"其它收入|15"}));
+    EXPECT_TRUE(Rows(db(), def.statement(Open(7, QStringLiteral("东方建材"))), {"szxm"}).isEmpty());
+    EXPECT_TRUE(Rows(db(), def.statement(Open(5, QStringLiteral("华南陶瓷厂"))), {"szxm"}).isEmpty());
+
+    // 查询: the period and the search, the open mode's narrowing gone.
+    EXPECT_EQ(Rows(db(), def.statement(Search(1, MatchMode::Exact, QStringLiteral("东方建材"))), {"szxm"}),
+              (QStringList{"其它收入", "支付货款"}));
+    EXPECT_EQ(Rows(db(), def.statement(Search(0, MatchMode::Fuzzy, QStringLiteral("zhw"))), {"szxm"}),
+              (QStringList{"账户存入"}));
+    const QString eastCode = QString::number(east);
+    EXPECT_EQ(Rows(db(), def.statement(Search(2, MatchMode::Exact, eastCode)), {"szxm"}).size(), 2);
+    // The code key with an empty text: fuzzy lists the whole period, exact nothing.
+    EXPECT_EQ(Rows(db(), def.statement(Search(2, MatchMode::Fuzzy, QString())), {"szxm"}).size(), 8);
+    EXPECT_TRUE(Rows(db(), def.statement(Search(2, MatchMode::Exact, QString())), {"szxm"}).isEmpty());
+    EXPECT_THROW(def.statement(Search(2, MatchMode::Exact, QStringLiteral("12a"))), ReportInputError);
+
+    // Grouped into money in and out with the sums of both.
+    EXPECT_EQ(def.grouping.field, QStringLiteral("szlb"));
+    EXPECT_EQ(def.grouping.caption, QStringLiteral("收支类别"));
+    ASSERT_EQ(def.grouping.sums.size(), 2);
+    EXPECT_EQ(def.grouping.sums[0].field, QStringLiteral("sr"));
+    EXPECT_EQ(def.grouping.sums[1].field, QStringLiteral("zc"));
+}
+
+TEST_F(FinanceReportsTest, PayablesSummaryAndDetailAgreeForEveryPartner)
+{
+    const QStringList hz = Rows(db(), YfHzDef().statement(Open(1)), {"companyinfo", "amounthj", "yjshj", "wjshj", "yhhj"});
+    // 华南: R1 100 settled in full, T1 -100 with 40 received back; the adjustment is not
+    // summed. 东方: R2 100 with 30 paid.
+    EXPECT_EQ(hz, (QStringList{"东方建材|100|30|70|0", "华南陶瓷厂|0|60|-60|0"}));
+    // The receivables summary has no purchase rows.
+    EXPECT_TRUE(Rows(db(), YsHzDef().statement(Open(1)), {"companyinfo"}).isEmpty());
+
+    // For each partner the settled total of the summary is what the detail's rows of the
+    // summed kinds settled (returns the other way), and what each bill's last row shows.
+    Query partners(db(), YfHzDef().statement(Open(1)).sql);
+    partners.bind(YfHzDef().statement(Open(1)).params).exec();
+    int seen = 0;
+    while (partners.next()) {
+        ++seen;
+        const qint64 id = partners.toInt64(QStringLiteral("companyid"));
+        const ReportStatement st = YfDetailDef().statement(Open(int(PayableDetailMode::FromSummary), id));
+        Query q(db(), st.sql + QStringLiteral(" order by jsbseqid"));
+        q.bind(st.params).exec();
+        double settled = 0;
+        QMap<qint64, double> lastYjs;
+        while (q.next()) {
+            const QString kind = q.str(QStringLiteral("ywlx"));
+            if (kind == QLatin1String("购进调价") || kind == QLatin1String("调价收入"))
+                continue;
+            const bool back = kind == QStringLiteral("购进退货") || kind == QStringLiteral("异动出库");
+            settled += (back ? -1 : 1) * (q.dbl(QStringLiteral("jsamount")) + q.dbl(QStringLiteral("yhje")));
+            lastYjs[q.toInt64(QStringLiteral("bseqid"))] = q.dbl(QStringLiteral("yjs"));
+        }
+        double last = 0;
+        for (double v : lastYjs)
+            last += v;
+        EXPECT_NEAR(partners.dbl(QStringLiteral("yjshj")), settled, 1e-9) << id;
+        EXPECT_NEAR(partners.dbl(QStringLiteral("yjshj")), last, 1e-9) << id;
+        EXPECT_NEAR(partners.dbl(QStringLiteral("wjshj")),
+                    partners.dbl(QStringLiteral("amounthj")) - partners.dbl(QStringLiteral("yjshj")), 1e-9)
+            << id;
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)
+{
+    const ReportDef& def = YfDetailDef();
+    const QStringList f = {"ywlx", "jsamount", "yjs", "wjs"};
+    // Menu: the period's 应付 rows, the adjustment's none (it was not paid).
+    EXPECT_EQ(Rows(db(), def.statement(Open(1, {}, WholeDays(QDate(2025, 3, 5), QDate(2025, 3, 5)))), f),
+              (QStringList{"购进入库|40|40|60", "购进退货|40|-40|-60"}));
+    // From the summary: the partner's rows in the summary's period.
+    EXPECT_EQ(Rows(db(), def.statement(Open(2, east)), f), (QStringList{"购进入库|30|30|70"}));
+    // From the settlement screen: every settlement of the bill, of any day.
+    EXPECT_EQ(Rows(db(), def.statement(Open(3, r1, WholeDays(QDate(2025, 3, 10), QDate(2025, 3, 10)))), f),
+              (QStringList{"购进入库|40|40|60", "购进入库|60|100|0"}));
+    // From a document screen: the partner's whole history.
+    for (int mode : {4, 5, 6, 7})
+        EXPECT_EQ(Rows(db(), def.statement(Open(mode, QStringLiteral("东方建材"), WholeDays(QDate(2030, 1, 1), QDate(2030, 1, 1)))),
+                       f)
+                      .size(),
+                  1)
+            << mode;
+    // The handler's name and the serials.
+    EXPECT_EQ(Rows(db(), def.statement(Open(2, east)), {"t_jbr.name", "jbrname", "jsbseqid", "bseqid"}),
+              (QStringList{QStringLiteral("张三|张三|1|%1").arg(r2)}));
+    // 查询 by partner name, fuzzy.
+    EXPECT_EQ(Rows(db(), def.statement(Search(1, MatchMode::Fuzzy, QStringLiteral("华南"))), {"ywlx"}).size(), 3);
+    EXPECT_EQ(def.columns[4].field, QStringLiteral("t_jbr.name"));
+    EXPECT_EQ(def.columns[6].field, QStringLiteral("jsbseqid"));
+    // The receivables twin shows the handler through jbrname and the document number.
+    EXPECT_EQ(YsDetailDef().columns[4].field, QStringLiteral("jbrname"));
+    EXPECT_EQ(YsDetailDef().columns[6].field, QStringLiteral("bseqid"));
+    EXPECT_EQ(def.waitModes.size(), 7);
+    EXPECT_TRUE(YsDetailDef().waitModes.isEmpty());
+}
+
+TEST_F(FinanceReportsTest, PartnerSettlementSummaryAndDetail)
+{
+    const ReportDef& def = CompanyJsDef();
+    const QStringList f = {"companyinfo", "amountyf", "yfyjs", "yfwjs"};
+    // Every partner, the pseudo partner and those without movement included.
+    EXPECT_EQ(Rows(db(), def.statement(Open(0)), f),
+              (QStringList{"东方建材|115|45|70", "华南陶瓷厂|370|460|-90", "账户往来|200|200|0"}));
+    EXPECT_EQ(Rows(db(), def.statement(Search(3, MatchMode::Exact, QStringLiteral("广东"))), {"companyinfo"}),
+              (QStringList{"华南陶瓷厂"}));
+    EXPECT_EQ(Rows(db(), def.statement(Search(4, MatchMode::Fuzzy, QStringLiteral("工商"))), {"companyinfo"}),
+              (QStringList{"华南陶瓷厂"}));
+    EXPECT_EQ(Rows(db(), def.statement(Search(1, MatchMode::Fuzzy, QString())), {"companyinfo"}).size(), 3);
+    EXPECT_TRUE(Rows(db(), def.statement(Search(1, MatchMode::Exact, QString())), {"companyinfo"}).isEmpty());
+    EXPECT_EQ(Rows(db(), def.statement(Search(1, MatchMode::Exact, QString::number(east))), {"companyinfo"}),
+              (QStringList{"东方建材"}));
+
+    // The detail from the summary: all the partner's ledger rows, of any kind and date.
+    const ReportDef& detail = CompanyJsDetailDef();
+    EXPECT_EQ(Rows(db(), detail.statement(Open(2, supplier, WholeDays(QDate(2030, 1, 1), QDate(2030, 1, 1)))), {"ywlx", "jsamount"}),
+              (QStringList{"对外借入|100", "对外借入|500", "购进入库|40", "购进入库|60", "购进退货|40"}));
+    // From the menu: the period, every kind.
+    EXPECT_EQ(Rows(db(), detail.statement(Open(1, {}, WholeDays(QDate(2025, 3, 6), QDate(2025, 3, 6)))), {"ywlx", "companyinfo"}),
+              (QStringList{"其它收入|东方建材", "银行存取|账户往来"}));
+    EXPECT_TRUE(IsVoucherBusinessType(QStringLiteral("银行存取")));
+    EXPECT_TRUE(CashBookItemOpensDocument(QStringLiteral("收销售款")));
+    EXPECT_TRUE(CashBookItemOpensDocument(QStringLiteral("退销售款")));
+    EXPECT_FALSE(CashBookItemOpensDocument(QStringLiteral("账户存入")));
+}
+
+TEST(FinanceViews, AnUpgradedShopShowsTheReceivablesHandler)
+{
+    TempShop shop(false);
+    const QString path = shop.file(QStringLiteral("old.db"));
+    MakeOldShop(path);
+    Db old(QStringLiteral("old"));
+    old.ConnectDatabase(path);
+    UpgradeSchema(old);
+    for (const char* view : {"t_js_detail_detail", "t_sz_detail_detail"}) {
+        const QStringList cols = old.columnNames(QString::fromLatin1(view));
+        EXPECT_TRUE(cols.contains(QStringLiteral("jbrname"))) << view;
+        EXPECT_TRUE(cols.contains(QStringLiteral("t_jbr.name"))) << view;
+    }
+    EXPECT_TRUE(old.columnNames(QStringLiteral("t_js_detail_hz")).contains(QStringLiteral("yhje")));
+    old.close();
+}
