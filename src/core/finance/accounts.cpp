@@ -4,6 +4,8 @@
 #include "core/finance/money.h"
 #include "core/util/numbers.h"
 
+#include <QHash>
+
 namespace syt::finance {
 
 using documents::EntryField;
@@ -55,6 +57,32 @@ bool hasCashBookRows(Db& db, const QString& name)
 }
 
 }  // namespace
+
+bool AccountModePicks(int mode)
+{
+    return mode >= int(AccountPickerMode::BuyRk) && mode <= int(AccountPickerMode::BillZk);
+}
+
+AccountPickTarget AccountPickTargetOf(int mode)
+{
+    static const QHash<int, AccountPickTarget> targets = {
+        {2, {QStringLiteral("Tt_buy_rk"), QStringLiteral("cxtxtdt5"), QString()}},
+        {3, {QStringLiteral("Tt_buy_th"), QStringLiteral("cxtxtdt5"), QString()}},
+        {4, {QStringLiteral("Tt_sale_ck"), QStringLiteral("cxtxtdt5"), QString()}},
+        {5, {QStringLiteral("Tt_sale_th"), QStringLiteral("cxtxtdt5"), QString()}},
+        {6, {QStringLiteral("Tt_yfjs_detail"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxtxtdt3")}},
+        {7, {QStringLiteral("Tt_ysjs_detail"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxtxtdt3")}},
+        {8, {QStringLiteral("Tt_yd_rk"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxtxtdt4")}},
+        {9, {QStringLiteral("Tt_yd_ck"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxtxtdt4")}},
+        {10, {QStringLiteral("Tt_dwjr"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxclcdt3")}},
+        {11, {QStringLiteral("Tt_dwjc"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxclcdt3")}},
+        {12, {QStringLiteral("Tt_qtsr"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxclcdt3")}},
+        {13, {QStringLiteral("Tt_qtzc"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxclcdt3")}},
+        {14, {QStringLiteral("Tt_yh_cq"), QStringLiteral("cxtxtdt1"), QStringLiteral("cxclcdt1")}},
+        {15, {QStringLiteral("Tt_bill_zk"), QStringLiteral("cxtxtdt5"), QStringLiteral("cxtxtdt5")}},
+    };
+    return targets.value(mode);
+}
 
 QString AccountListStatement()
 {

@@ -17,6 +17,39 @@
 
 namespace syt::finance {
 
+// Open modes of the account list Tt_yh_detail: 1 the list of the menu, every other mode the
+// picker of one opener, which puts the chosen name into its account box.
+enum class AccountPickerMode {
+    List = 1,
+    BuyRk = 2,
+    BuyTh = 3,
+    SaleCk = 4,
+    SaleTh = 5,
+    YfjsDetail = 6,
+    YsjsDetail = 7,
+    YdRk = 8,
+    YdCk = 9,
+    Dwjr = 10,
+    Dwjc = 11,
+    Qtsr = 12,
+    Qtzc = 13,
+    YhCq = 14,
+    BillZk = 15,
+};
+bool AccountModePicks(int mode);
+
+// Per picker mode: the opener, the box that receives the name and where the focus goes
+// then (empty: it stays where the opener had it).
+struct AccountPickTarget {
+    QString opener;
+    QString box;
+    QString focusAfter;
+};
+AccountPickTarget AccountPickTargetOf(int mode);
+
+// Open modes of the account editor Tt_yh_wh.
+enum class AccountEditMode { Add = 1, Modify = 2 };
+
 struct Account {
     qint64 id = 0;
     QString yhname;

@@ -1,0 +1,318 @@
+#include "ui/finance/voucher_screen.h"
+
+#include "core/data/db.h"
+#include "core/finance/accounts.h"
+#include "core/masterdata/employees.h"
+#include "core/masterdata/partners.h"
+#include "core/reports/finance_reports.h"
+#include "ui/finance/f_sz_detail.h"
+#include "ui/finance/f_yh_detail.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/form.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/rightcheck.h"
+#include "ui/kit/shellrun.h"
+#include "ui/masterdata/f_company_info.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+using namespace finance;
+using documents::EntryField;
+
+namespace {
+
+// What the five screens show and which modes their pickers and the cash book get.
+struct Layout {
+    QString title;
+    QString rb1, rb2;                   // empty: no kind choice
+    QString account1, account2;         // the account label with rb1 / rb2 chosen
+    QString amount1, amount2;
+    QString accountAtStart, amountAtStart;
+    QString memo;
+    int companyPickerMode = 0;          // 0: no partner box
+    AccountPickerMode accountPickerMode;
+    EmployeePickerMode employeePickerMode;
+    reports::CashBookMode cashBookMode;
+};
+
+const Layout& layoutOf(finance::VoucherScreen s)
+{
+    using VS = finance::VoucherScreen;
+    static const Layout yhcq{QStringLiteral("账户存取"), QStringLiteral("存入"), QStringLiteral("取出"),
+                             QStringLiteral("存入账户"), QStringLiteral("取出账户"), QStringLiteral("存入金额"),
+                             QStringLiteral("取出金额"), QStringLiteral("存入账户"), QStringLiteral("存入金额"),
+                             QStringLiteral("摘要"), 0, AccountPickerMode::YhCq, EmployeePickerMode::YhCq,
+                             reports::CashBookMode::YhCq};
+    static const Layout dwjr{QStringLiteral("对外借入单"), QStringLiteral("借入"), QStringLiteral("还款"),
+                             QStringLiteral("收款账户"), QStringLiteral("还款账户"), QStringLiteral("借入金额"),
+                             QStringLiteral("还款金额"), QStringLiteral("收款账户"), QStringLiteral("借入金额"),
+                             QStringLiteral("摘要"), int(CompanyPickerMode::Dwjr), AccountPickerMode::Dwjr,
+                             EmployeePickerMode::Dwjr, reports::CashBookMode::Dwjr};
+    static const Layout dwjc{QStringLiteral("对外借出单"), QStringLiteral("借出"), QStringLiteral("收回"),
+                             QStringLiteral("借出账户"), QStringLiteral("收回账户"), QStringLiteral("借出金额"),
+                             QStringLiteral("收回金额"), QStringLiteral("支出账户"), QStringLiteral("借出金额"),
+                             QStringLiteral("摘要"), int(CompanyPickerMode::Dwjc), AccountPickerMode::Dwjc,
+                             EmployeePickerMode::Dwjc, reports::CashBookMode::Dwjc};
+    static const Layout qtsr{QStringLiteral("其它收入单"), QString(), QString(), QString(), QString(), QString(),
+                             QString(), QStringLiteral("收入账户"), QStringLiteral("收入金额"), QStringLiteral("收入摘要"),
+                             int(CompanyPickerMode::Qtsr), AccountPickerMode::Qtsr, EmployeePickerMode::Qtsr,
+                             reports::CashBookMode::Qtsr};
+    static const Layout qtzc{QStringLiteral("其它支出单"), QString(), QString(), QString(), QString(), QString(),
+                             QString(), QStringLiteral("支出账户"), QStringLiteral("支出金额"), QStringLiteral("支出摘要"),
+                             int(CompanyPickerMode::Qtzc), AccountPickerMode::Qtzc, EmployeePickerMode::Qtzc,
+                             reports::CashBookMode::Qtzc};
+    switch (s) {
+    case VS::YhCq:
+        return yhcq;
+    case VS::Dwjr:
+        return dwjr;
+    case VS::Dwjc:
+        return dwjc;
+    case VS::Qtsr:
+        return qtsr;
+    case VS::Qtzc:
+        break;
+    }
+    return qtzc;
+}
+
+QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint)
+{
+    QPushButton* b = FinanceButton(parent, name, QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setFixedWidth(24);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : Tt_base_1(parent), m_screen(screen)
+{
+    const Layout& l = layoutOf(screen);
+    const bool deposit = screen == finance::VoucherScreen::YhCq;
+    setWindowTitle(l.title);
+    resize(460, 420);
+    setAutoFillBackground(true);
+    QPalette cream = palette();
+    cream.setColor(QPalette::Window, QColor(255, 251, 235));
+    setPalette(cream);
+
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(FinanceTitle(this, l.title));
+    top->addStretch(1);
+    QPushButton* btn10 = FinanceButton(this, "btn10", QStringLiteral("帮助"));
+    btn10->setFlat(true);
+    top->addWidget(btn10);
+    root->addLayout(top);
+
+    if (!l.rb1.isEmpty()) {
+        auto* kinds = new QHBoxLayout;
+        rb1 = named(new QRadioButton(l.rb1, this), "rb1");
+        rb2 = named(new QRadioButton(l.rb2, this), "rb2");
+        rb1->setChecked(true);
+        kinds->addWidget(rb1);
+        kinds->addWidget(rb2);
+        kinds->addStretch(1);
+        root->addLayout(kinds);
+        connect(rb1, &QRadioButton::toggled, this, [this] { relabel(); });
+    }
+
+    auto* fields = new QFrame(this);
+    auto* g = new QGridLayout(fields);
+    int row = 0;
+    auto add = [&](QLabel* caption, QWidget* box, QWidget* button = nullptr) {
+        g->addWidget(caption, row, 0, Qt::AlignRight);
+        g->addWidget(box, row, 1);
+        if (button)
+            g->addWidget(button, row, 2);
+        ++row;
+    };
+    auto caption = [&](const QString& t) { return new QLabel(t, fields); };
+    QPushButton* btn2 = nullptr;
+    QPushButton* btn13 = nullptr;
+    if (!deposit) {
+        m_partner = named(new QLineEdit(fields), "cxtxtdt1");
+        btn2 = pickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+        add(caption(QStringLiteral("对方单位")), m_partner, btn2);
+        m_account = named(new QLineEdit(fields), "cxtxtdt5");
+        btn13 = pickerButton(fields, "btn13", QStringLiteral("选择账户"));
+    } else {
+        m_account = named(new QLineEdit(fields), "cxtxtdt1");
+        btn13 = pickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+    }
+    m_accountLabel = caption(l.accountAtStart);
+    add(m_accountLabel, m_account, btn13);
+    m_amount = named(new QLineEdit(QStringLiteral("0"), fields), deposit ? "cxclcdt1" : "cxclcdt3");
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), m_amount));
+    m_amountLabel = caption(l.amountAtStart);
+    add(m_amountLabel, m_amount);
+    cxtxtdt2 = named(new QLineEdit(fields), "cxtxtdt2");
+    QPushButton* btn3 = pickerButton(fields, "btn3", QStringLiteral("选择经办人"));
+    add(caption(QStringLiteral("经办人")), cxtxtdt2, btn3);
+    cxtxtdt3 = named(new QLineEdit(fields), "cxtxtdt3");
+    add(caption(l.memo), cxtxtdt3);
+    cxtxtdt4 = named(new QLineEdit(fields), "cxtxtdt4");
+    add(caption(QStringLiteral("结算票号")), cxtxtdt4);
+    cxdtdt1 = named(new DateBox(fields), "cxdtdt1");
+    add(caption(QStringLiteral("发生日期")), cxdtdt1);
+    QPushButton* btn5 = FinanceButton(fields, "btn5", QStringLiteral("明细"));
+    g->addWidget(btn5, row, 1, Qt::AlignLeft);
+    g->setRowStretch(row + 1, 1);
+    root->addWidget(fields, 1);
+    root->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &btn1, [this] { btn1Click(); }},
+                                     {"btn9", QStringLiteral("退出"), nullptr, CloseScreen(this)}}));
+
+    OnClick(btn10, [this] { OpenHelp(this); });
+    if (btn2 && !deposit)
+        OnClick(btn2, [this] { btn2Click(); });
+    OnClick(btn13, [this] { pickAccount(); });
+    OnClick(btn3, [this] { btn3Click(); });
+    OnClick(btn5, [this] { btn5Click(); });
+
+    // Enter: a filled box moves on, an empty picker box opens its picker.
+    switch (screen) {
+    case finance::VoucherScreen::YhCq:
+        m_keys.next(cxdtdt1, m_account);
+        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, m_account);
+        m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
+        m_keys.next(m_amount, cxtxtdt3);
+        m_keys.next(cxtxtdt3, cxtxtdt4);
+        break;
+    case finance::VoucherScreen::Dwjr:
+    case finance::VoucherScreen::Dwjc:
+        m_keys.next(cxdtdt1, btn1);
+        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, cxtxtdt3);
+        m_keys.picker(m_partner, [this] { btn2Click(); }, m_account);
+        m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
+        m_keys.next(m_amount, cxtxtdt2);
+        m_keys.next(cxtxtdt3, btn1);
+        break;
+    case finance::VoucherScreen::Qtsr:
+    case finance::VoucherScreen::Qtzc:
+        m_keys.next(cxdtdt1, cxtxtdt2);
+        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, m_partner);
+        m_keys.picker(m_partner, [this] { btn2Click(); }, cxtxtdt3);
+        m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
+        m_keys.next(m_amount, btn1);
+        m_keys.next(cxtxtdt3, m_account);
+        break;
+    }
+    m_keys.next(cxtxtdt4, btn1);
+}
+
+finance::VoucherKind VoucherScreen::kind() const
+{
+    const QVector<VoucherKind> kinds = VoucherKindsOf(m_screen);
+    return rb2 && rb2->isChecked() ? kinds.value(1) : kinds.value(0);
+}
+
+void VoucherScreen::relabel()
+{
+    const Layout& l = layoutOf(m_screen);
+    const bool first = rb1->isChecked();
+    m_accountLabel->setText(first ? l.account1 : l.account2);
+    m_amountLabel->setText(first ? l.amount1 : l.amount2);
+}
+
+void VoucherScreen::FormShow()
+{
+    cxdtdt1->setDate(ReportWindow::now().date());
+    if (m_partner && (m_screen == finance::VoucherScreen::Dwjr || m_screen == finance::VoucherScreen::Dwjc))
+        m_partner->setFocus();
+    else
+        cxtxtdt2->setFocus();
+}
+
+void VoucherScreen::btn2Click()
+{
+    if (!m_partner)
+        return;
+    if (const std::optional<PartnerChoice> c = PickPartner(CompanyPickerMode(layoutOf(m_screen).companyPickerMode), this))
+        m_partner->setText(c->companyinfo);
+}
+
+void VoucherScreen::btn13Click()
+{
+    pickAccount();
+}
+
+void VoucherScreen::pickAccount()
+{
+    if (const std::optional<QString> name = PickAccount(layoutOf(m_screen).accountPickerMode, this)) {
+        m_account->setText(*name);
+        m_amount->setFocus();
+        m_amount->selectAll();
+    }
+}
+
+void VoucherScreen::btn3Click()
+{
+    if (const std::optional<QString> name = PickEmployeeName(int(layoutOf(m_screen).employeePickerMode), this))
+        cxtxtdt2->setText(*name);
+}
+
+void VoucherScreen::btn5Click()
+{
+    const bool deposit = m_screen == finance::VoucherScreen::YhCq;
+    const QString key = (deposit ? m_account : m_partner)->text().trimmed();
+    if (key.isEmpty() || !RightCheck(QStringLiteral("收支一览表"), RefusalWording::A, this))
+        return;
+    reports::ReportOpen open;
+    open.mode = int(layoutOf(m_screen).cashBookMode);
+    open.key = key;
+    Tt_sz_detail cashBook(open, this);
+    OpenModal(cashBook);
+}
+
+void VoucherScreen::btn1Click()
+{
+    VoucherEntry e;
+    e.kind = kind();
+    e.partner = m_partner ? m_partner->text() : QString();
+    e.account = m_account->text();
+    e.handler = cxtxtdt2->text();
+    e.amount = m_amount->text();
+    e.remark = cxtxtdt3->text();
+    e.date = cxdtdt1->dateOrNull();
+    try {
+        PostVoucher(Db::main(), e);
+    } catch (const documents::Refusal& r) {
+        ShowRefusal(r,
+                    {{EntryField::Partner, m_partner},
+                     {EntryField::Account, m_account},
+                     {EntryField::Handler, cxtxtdt2},
+                     {EntryField::Settled, m_amount}},
+                    this);
+        return;
+    } catch (const std::exception& ex) {
+        ShowError(ex, this, VoucherFailureText() + QStringLiteral("：\n"));
+        return;
+    }
+    ShowMessage(VoucherDoneText(), this);
+    accept();
+}
+
+bool VoucherScreen::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    return m_keys.handle(e, focusWidget());
+}
+
+}  // namespace syt::ui
