@@ -1,11 +1,12 @@
 // Posting driver for the crash-safety tests: posts documents of random size into a shop
 // database in a loop, as a clerk would (lines stored one by one in the work table, then the
-// posting), until it is killed or its time is up.
+// posting), settles open bills and books money vouchers, until it is killed or its time is
+// up.
 //
 //   posting_driver <database> <kinds> <seed> [seconds]
 //
-// kinds: a comma-separated list of the document kinds below, taken in turn. seconds: stop
-// cleanly after that long (0 or missing: run until killed). The database must hold goods,
+// kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
+// buy_tj; settlements yfjs, ysjs; voucher), taken in turn. seconds: stop cleanly after that long (0 or missing: run until killed). The database must hold goods,
 // warehouses, partners and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
@@ -17,6 +18,8 @@
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
 #include "core/documents/worktable.h"
+#include "core/finance/settlement.h"
+#include "core/finance/vouchers.h"
 #include "core/shell/session.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 
 using namespace syt;
@@ -32,19 +36,67 @@ using namespace syt::documents;
 
 namespace {
 
+// A kind with a work table posts a document of its lines; the others (settlements and
+// vouchers) book an amount, entry.settled, choosing what they need by pick.
 struct DriverKind {
     const char* name;
-    WorkTable table;
-    std::function<qint64(Db&, const DocumentEntry&)> post;
+    std::optional<WorkTable> table;
+    std::function<qint64(Db&, const DocumentEntry&, unsigned pick)> post;
     bool adjustment = false;  // price differences of either sign, each line in a warehouse
 };
 
+// Settles part or all of an open bill of the side: 0 when there is none.
+qint64 SettleSome(Db& db, finance::Side side, const DocumentEntry& e, unsigned pick)
+{
+    const QString table = side == finance::Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+    const int bills = db.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    if (bills == 0)
+        return 0;
+    finance::SettlementEntry s;
+    double open = 0;
+    {
+        // Read and ended before the settlement's write lock: an open read would hold an old
+        // snapshot that the other program's commits make impossible to write from.
+        Query q(db, QStringLiteral("select ID, wjs from ") + table + QStringLiteral(" order by ID limit 1 offset :n"));
+        q.bind(QStringLiteral(":n"), int(pick % unsigned(bills))).exec();
+        if (!q.next())
+            return 0;
+        s.billId = q.toInt64(QStringLiteral("ID"));
+        open = std::fabs(q.dbl(QStringLiteral("wjs")));
+    }
+    s.side = side;
+    const double part = std::min(open, e.settled.toDouble());
+    s.amount = pick % 3 == 0 ? QString::number(open, 'f', 6) : QString::number(std::floor(part * 100) / 100, 'f', 2);
+    s.account = e.account.isEmpty() ? finance::CashAccountName() : e.account;
+    s.handler = e.handler;
+    s.remark = e.remark;
+    const std::optional<finance::SettlementDone> done = finance::SettleBill(db, s);
+    return done ? done->jsbseqid : 0;
+}
+
+qint64 PostSomeVoucher(Db& db, const DocumentEntry& e, unsigned pick)
+{
+    finance::VoucherEntry v;
+    v.kind = finance::VoucherKind(pick % 8);
+    v.partner = e.partner;
+    v.account = e.account.isEmpty() ? finance::CashAccountName() : e.account;
+    v.handler = e.handler;
+    v.amount = e.settled;
+    v.remark = e.remark;
+    return finance::PostVoucher(db, v).jsbseqid;
+}
+
 const DriverKind kKinds[] = {
-    {"buy_rk", WorkTable::BuyRk, [](Db& db, const DocumentEntry& e) { return PostPurchaseReceipt(db, e); }},
-    {"buy_th", WorkTable::BuyTh, [](Db& db, const DocumentEntry& e) { return PostPurchaseReturn(db, e); }},
-    {"buy_dd", WorkTable::BuyDd, [](Db& db, const DocumentEntry& e) { return PostOrder(db, OrderKind::Purchase, e); }},
-    {"sale_dd", WorkTable::SaleDd, [](Db& db, const DocumentEntry& e) { return PostOrder(db, OrderKind::Sales, e); }},
-    {"buy_tj", WorkTable::BuyTj, [](Db& db, const DocumentEntry& e) { return PostPriceAdjustment(db, e); }, true},
+    {"buy_rk", WorkTable::BuyRk, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e); }},
+    {"buy_th", WorkTable::BuyTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReturn(db, e); }},
+    {"buy_dd", WorkTable::BuyDd, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Purchase, e); }},
+    {"sale_dd", WorkTable::SaleDd, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
+    {"buy_tj", WorkTable::BuyTj, [](Db& db, const DocumentEntry& e, unsigned) { return PostPriceAdjustment(db, e); }, true},
+    {"yfjs", std::nullopt,
+     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, finance::Side::Payable, e, pick); }},
+    {"ysjs", std::nullopt,
+     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, finance::Side::Receivable, e, pick); }},
+    {"voucher", std::nullopt, [](Db& db, const DocumentEntry& e, unsigned pick) { return PostSomeVoucher(db, e, pick); }},
 };
 
 QStringList column(Db& db, const QString& sql)
@@ -110,37 +162,41 @@ int main(int argc, char** argv)
         for (int turn = 0; seconds == 0 || clock.elapsed() < seconds * 1000; ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
             try {
-                if (WorkLineCount(db, kind.table) == 0) {
-                    // One transaction for the lines, or the fill would cost a disk sync per line.
-                    Transaction fill(db);
-                    const int n = rnd.between(1, 30);
-                    for (int i = 0; i < n; ++i) {
-                        NewWorkLine l;
-                        l.goodsid = rnd.pick(goods).toInt();
-                        l.store = rnd.between(0, 2) == 0 && !kind.adjustment ? QString() : rnd.pick(stores);
-                        l.quantity = rnd.money(0.5, 80);
-                        l.price = kind.adjustment ? rnd.money(-20, 20) : rnd.money(1, 120);
-                        AddWorkLine(db, kind.table, l);
-                    }
-                    fill.commit();
-                }
-                // A price adjustment down pays back what it lowered: the money is its absolute value.
-                const double total = std::fabs(WorkTableTotal(db, kind.table));
                 DocumentEntry e;
                 e.partner = rnd.pick(partners);
                 e.handler = rnd.pick(handlers);
                 e.warehouse = rnd.pick(stores);
                 e.remark = QStringLiteral("第%1单").arg(turn);
-                const int pay = rnd.between(0, 3);  // nothing, part, all, all with a discount
-                const double discount = pay == 3 ? rnd.money(0, total / 10) : 0;
-                const double settled = pay == 0 ? 0 : pay == 1 ? rnd.money(0, total) : total - discount;
-                e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
-                e.discount = QString::number(discount, 'f', 2);
                 e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
-                if (kind.post(db, e) > 0)
+                if (!kind.table) {
+                    e.settled = QString::number(rnd.money(1, 300), 'f', 2);
+                } else {
+                    if (WorkLineCount(db, *kind.table) == 0) {
+                        // One transaction for the lines, or the fill would cost a disk sync per line.
+                        Transaction fill(db);
+                        const int n = rnd.between(1, 30);
+                        for (int i = 0; i < n; ++i) {
+                            NewWorkLine l;
+                            l.goodsid = rnd.pick(goods).toInt();
+                            l.store = rnd.between(0, 2) == 0 && !kind.adjustment ? QString() : rnd.pick(stores);
+                            l.quantity = rnd.money(0.5, 80);
+                            l.price = kind.adjustment ? rnd.money(-20, 20) : rnd.money(1, 120);
+                            AddWorkLine(db, *kind.table, l);
+                        }
+                        fill.commit();
+                    }
+                    // A price adjustment down pays back what it lowered: the money is its absolute value.
+                    const double total = std::fabs(WorkTableTotal(db, *kind.table));
+                    const int pay = rnd.between(0, 3);  // nothing, part, all, all with a discount
+                    const double discount = pay == 3 ? rnd.money(0, total / 10) : 0;
+                    const double settled = pay == 0 ? 0 : pay == 1 ? rnd.money(0, total) : total - discount;
+                    e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
+                    e.discount = QString::number(discount, 'f', 2);
+                }
+                if (kind.post(db, e, unsigned(rnd.between(0, 1 << 30))) > 0)
                     ++posted;
             } catch (const Refusal&) {
-                ++refused;  // another program changed the lines between reading and posting
+                ++refused;  // another program changed the lines or settled the bill meanwhile
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "posting failed: %s\n", qPrintable(ErrorText(ex)));
                 status = 1;

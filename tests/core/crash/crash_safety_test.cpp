@@ -2,8 +2,9 @@
 // kills it at random moments; after every kill the books still balance and no document is
 // partial. Two drivers posting into one file at once never draw a number twice.
 //
-// SYT_CRASH_KINDS (default "buy_rk,buy_th") chooses the documents driven; SYT_CONCURRENT_SECONDS
-// (default 60) how long the two drivers run.
+// SYT_CRASH_KINDS (default "buy_rk,buy_th,yfjs,buy_rk,buy_th,voucher": documents, and between
+// them a settlement and a voucher) chooses what is driven; SYT_CONCURRENT_SECONDS (default 60)
+// how long the two drivers run.
 #include "support/books.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
@@ -21,7 +22,7 @@ namespace {
 QString driverKinds()
 {
     const QString k = qEnvironmentVariable("SYT_CRASH_KINDS");
-    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th") : k;
+    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th,yfjs,buy_rk,buy_th,voucher") : k;
 }
 
 // Goods, warehouses, partners, handlers and accounts for the driver to choose from.
@@ -130,7 +131,7 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
          "select d.bseqid from t_bill_detail d join t_bill_header h on h.bseqid=d.bseqid where d.ywlx<>h.ywlx"},
         {"cash book and ledger disagree",
          "select s.jsbseqid from t_sz_detail s left join t_js_detail j on j.jsbseqid=s.jsbseqid "
-         "where j.bseqid is null or j.bseqid<>s.bseqid"},
+         "where j.ID is null or j.bseqid is not s.bseqid"},
     };
     for (const auto& d : duplicates)
         EXPECT_FALSE(db().scalar(QString::fromUtf8(d.sql)).isValid()) << d.what;
