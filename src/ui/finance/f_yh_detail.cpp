@@ -52,10 +52,10 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
     bar->setContentsMargins(8, 2, 8, 2);
     bar->addWidget(FinanceTitle(this, QStringLiteral("账户管理")));
     bar->addStretch(1);
-    QPushButton* btn14 = FinanceButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = FinanceButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = FinanceButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = FinanceButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     for (QPushButton* b : {btn14, btn13, btn12, btn10}) {
         b->setFlat(true);
         bar->addWidget(b);
@@ -82,17 +82,13 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
     });
     body->addWidget(cxgrd1, 1);
 
-    auto* side = named(new QFrame(this), "pnl1");
-    side->setAutoFillBackground(true);
-    QPalette pal = side->palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    side->setPalette(pal);
+    QFrame* side = SkyBluePanel(this, "pnl1");
     side->setFixedWidth(110);
     auto* col = new QVBoxLayout(side);
-    btn7 = FinanceButton(side, "btn7", QStringLiteral("新增"));
-    btn5 = FinanceButton(side, "btn5", QStringLiteral("修改"));
-    btn6 = FinanceButton(side, "btn6", QStringLiteral("删除"));
-    btn21 = FinanceButton(side, "btn21", QStringLiteral("账户选择"));
+    btn7 = PlainButton(side, "btn7", QStringLiteral("新增"));
+    btn5 = PlainButton(side, "btn5", QStringLiteral("修改"));
+    btn6 = PlainButton(side, "btn6", QStringLiteral("删除"));
+    btn21 = PlainButton(side, "btn21", QStringLiteral("账户选择"));
     for (QPushButton* b : {btn7, btn5, btn6})
         col->addWidget(b);
     col->addStretch(1);
@@ -103,7 +99,7 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     bottom->addStretch(1);
-    QPushButton* btn9 = FinanceButton(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     bottom->addWidget(btn9);
     root->addLayout(bottom);
 

@@ -1,6 +1,6 @@
 #include "ui/finance/finance_ui.h"
 
-#include "ui/kit/f_base_1.h"
+#include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -8,6 +8,7 @@
 #include "ui/kit/screens.h"
 #include "ui/kit/widgetutil.h"
 
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,24 +18,30 @@ namespace syt::ui {
 
 QLabel* FinanceTitle(QWidget* parent, const QString& text)
 {
-    auto* l = named(new QLabel(text, parent), "cxlbl5");
-    QFont f = Tt_base_1::screenFont();
-    f.setPixelSize(21);
-    f.setBold(true);
+    QLabel* l = ScreenTitle(parent, text);
+    QFont f = l->font();
     f.setUnderline(true);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    l->setPalette(pal);
     return l;
 }
 
-QPushButton* FinanceButton(QWidget* parent, const char* name, const QString& caption)
+QPushButton* PickerButton(QWidget* parent, const char* name, const QString& hint)
 {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
+    QPushButton* b = PlainButton(parent, name, QStringLiteral("..."));
+    b->setToolTip(hint);
+    b->setFixedWidth(24);
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+QFrame* SkyBluePanel(QWidget* parent, const char* name)
+{
+    auto* f = named(new QFrame(parent), name);
+    f->setAutoFillBackground(true);
+    QPalette pal = f->palette();
+    pal.setColor(QPalette::Window, kSkyBlue);
+    f->setPalette(pal);
+    return f;
 }
 
 void EntryKeys::picker(QLineEdit* box, std::function<void()> pick, QWidget* next)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -21,10 +22,12 @@ namespace syt::ui {
 
 class Grid;
 
-// The blue, bold, underlined title of a screen (cxlbl5).
+// The blue, bold title of a screen (cxlbl5), underlined as the report windows' titles.
 QLabel* FinanceTitle(QWidget* parent, const QString& text);
-// A named push button that Enter never presses.
-QPushButton* FinanceButton(QWidget* parent, const char* name, const QString& caption);
+// The small "..." button beside a box that its picker fills; it takes no focus.
+QPushButton* PickerButton(QWidget* parent, const char* name, const QString& hint);
+// A sky-blue panel (entry panels, command columns).
+QFrame* SkyBluePanel(QWidget* parent, const char* name);
 
 // The keys of an entry panel. Boxes that only their pickers fill swallow typed characters
 // but Backspace; Enter in an empty one opens its picker, in a filled one moves on. Enter in

@@ -45,25 +45,6 @@ QString titleOf(Side side)
     return payable(side) ? QStringLiteral("应付结算") : QStringLiteral("应收结算");
 }
 
-QFrame* skyBluePanel(QWidget* parent, const char* name)
-{
-    auto* f = named(new QFrame(parent), name);
-    f->setAutoFillBackground(true);
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    f->setPalette(pal);
-    return f;
-}
-
-QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint)
-{
-    QPushButton* b = FinanceButton(parent, name, QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setFixedWidth(24);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 }  // namespace
 
 SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(parent), m_side(side)
@@ -80,8 +61,8 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     bar->setContentsMargins(8, 2, 8, 2);
     bar->addWidget(FinanceTitle(this, titleOf(side)));
     bar->addStretch(1);
-    QPushButton* btn12 = FinanceButton(this, "btn12", QStringLiteral("报表设计"));
-    QPushButton* btn10 = FinanceButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("报表设计"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     for (QPushButton* b : {btn12, btn10}) {
         b->setFlat(true);
         bar->addWidget(b);
@@ -89,14 +70,14 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     root->addWidget(top);
 
     // Entry panel.
-    QFrame* pnl = skyBluePanel(this, "pnl2");
+    QFrame* pnl = SkyBluePanel(this, "pnl2");
     auto* g = new QGridLayout(pnl);
     g->setContentsMargins(8, 6, 8, 6);
     auto label = [&](const QString& t, int row, int col) { g->addWidget(new QLabel(t, pnl), row, col, Qt::AlignRight); };
     cxtxtdt5 = named(new QLineEdit(pnl), "cxtxtdt5");
-    QPushButton* btn13 = pickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
+    QPushButton* btn13 = PickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
     cxtxtdt3 = named(new QLineEdit(pnl), "cxtxtdt3");
-    QPushButton* btn3 = pickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
+    QPushButton* btn3 = PickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
     cxclcdt3 = named(new QLineEdit(QStringLiteral("0"), pnl), "cxclcdt3");
     cxclcdt3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cxclcdt3->setValidator(
@@ -143,12 +124,12 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
         {FooterItem::Sum, QStringLiteral("yhje"), QStringLiteral("0.00"), QStringLiteral("yhje")},
     });
     body->addWidget(cxgrd1, 1);
-    QFrame* commands = skyBluePanel(this, "pnl3");
+    QFrame* commands = SkyBluePanel(this, "pnl3");
     commands->setFixedWidth(120);
     auto* col = new QVBoxLayout(commands);
-    QPushButton* btn5 = FinanceButton(commands, "btn5", QStringLiteral("  结算票据"));
-    QPushButton* btn6 = FinanceButton(commands, "btn6", payable(side) ? QStringLiteral("  应付历史") : QStringLiteral("  应收历史"));
-    btn8 = FinanceButton(commands, "btn8", QStringLiteral("审核结算(F8)"));
+    QPushButton* btn5 = PlainButton(commands, "btn5", QStringLiteral("  结算票据"));
+    QPushButton* btn6 = PlainButton(commands, "btn6", payable(side) ? QStringLiteral("  应付历史") : QStringLiteral("  应收历史"));
+    btn8 = PlainButton(commands, "btn8", QStringLiteral("审核结算(F8)"));
     QFont bold = btn8->font();
     bold.setBold(true);
     btn8->setFont(bold);
@@ -166,7 +147,7 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     bottom->addStretch(1);
-    QPushButton* btn9 = FinanceButton(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     bottom->addWidget(btn9);
     root->addLayout(bottom);
 

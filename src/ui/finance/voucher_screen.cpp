@@ -89,15 +89,6 @@ const Layout& layoutOf(finance::VoucherScreen s)
     return qtzc;
 }
 
-QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint)
-{
-    QPushButton* b = FinanceButton(parent, name, QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setFixedWidth(24);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 }  // namespace
 
 VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : Tt_base_1(parent), m_screen(screen)
@@ -115,7 +106,7 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     auto* top = new QHBoxLayout;
     top->addWidget(FinanceTitle(this, l.title));
     top->addStretch(1);
-    QPushButton* btn10 = FinanceButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     btn10->setFlat(true);
     top->addWidget(btn10);
     root->addLayout(top);
@@ -147,13 +138,13 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     QPushButton* btn13 = nullptr;
     if (!deposit) {
         m_partner = named(new QLineEdit(fields), "cxtxtdt1");
-        btn2 = pickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+        btn2 = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
         add(caption(QStringLiteral("对方单位")), m_partner, btn2);
         m_account = named(new QLineEdit(fields), "cxtxtdt5");
-        btn13 = pickerButton(fields, "btn13", QStringLiteral("选择账户"));
+        btn13 = PickerButton(fields, "btn13", QStringLiteral("选择账户"));
     } else {
         m_account = named(new QLineEdit(fields), "cxtxtdt1");
-        btn13 = pickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+        btn13 = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
     }
     m_accountLabel = caption(l.accountAtStart);
     add(m_accountLabel, m_account, btn13);
@@ -163,7 +154,7 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     m_amountLabel = caption(l.amountAtStart);
     add(m_amountLabel, m_amount);
     cxtxtdt2 = named(new QLineEdit(fields), "cxtxtdt2");
-    QPushButton* btn3 = pickerButton(fields, "btn3", QStringLiteral("选择经办人"));
+    QPushButton* btn3 = PickerButton(fields, "btn3", QStringLiteral("选择经办人"));
     add(caption(QStringLiteral("经办人")), cxtxtdt2, btn3);
     cxtxtdt3 = named(new QLineEdit(fields), "cxtxtdt3");
     add(caption(l.memo), cxtxtdt3);
@@ -171,7 +162,7 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     add(caption(QStringLiteral("结算票号")), cxtxtdt4);
     cxdtdt1 = named(new DateBox(fields), "cxdtdt1");
     add(caption(QStringLiteral("发生日期")), cxdtdt1);
-    QPushButton* btn5 = FinanceButton(fields, "btn5", QStringLiteral("明细"));
+    QPushButton* btn5 = PlainButton(fields, "btn5", QStringLiteral("明细"));
     g->addWidget(btn5, row, 1, Qt::AlignLeft);
     g->setRowStretch(row + 1, 1);
     root->addWidget(fields, 1);
