@@ -6,8 +6,9 @@
 //   posting_driver <database> <kinds> <seed> [seconds]
 //
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj; settlements yfjs, ysjs; voucher), taken in turn. seconds: stop cleanly after that long (0 or missing: run until killed). The database must hold goods,
-// warehouses, partners and employees. Prints "posted N refused M" at a clean end. Exit code
+// buy_tj; settlements yfjs, ysjs; voucher), taken in turn. seconds: stop cleanly after that
+// long (0 or missing: run until killed). The database must hold goods, warehouses, partners
+// and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
 // A later posting joins the drivers by adding its kind to kKinds.
