@@ -116,7 +116,7 @@ void checkMoneyRows(Db& db, QStringList& faults)
         if (!k.moneyRows)
             continue;
         const QString openTable = k.side == 1 ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
-        Query q(db, QStringLiteral("select h.bseqid, h.amount, h.yjs, "
+        Query q(db, QStringLiteral("select h.bseqid, h.amount, h.yjs, h.wjs, "
                                    "(select count(*) from %1 o where o.bseqid=h.bseqid) as bills, "
                                    "(select count(*) from t_js_detail j where j.bseqid=h.bseqid) as ledger, "
                                    "(select count(*) from t_sz_detail s where s.bseqid=h.bseqid) as cash "
@@ -131,9 +131,15 @@ void checkMoneyRows(Db& db, QStringList& faults)
             const double sign = k.sign != 0 ? k.sign : q.dbl(QStringLiteral("amount")) < 0 ? -1 : 1;
             const double total = sign * q.dbl(QStringLiteral("amount"));
             const double paid = sign * q.dbl(QStringLiteral("yjs"));  // P + D
+            // A posting keeps the bill when the rounded total and payment differ; a settlement
+            // drops it when the open amount rounds to 0.00. They part only on a remainder of
+            // under a cent, where a one-row ledger cannot tell which of them wrote last.
             const bool wantBill = Round2(total) != Round2(paid);
-            if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill)
-                faults << QStringLiteral("单据%1的未结票据%2").arg(b).arg(wantBill ? QStringLiteral("缺失") : QStringLiteral("多余"));
+            const bool settledAway = Round2(q.dbl(QStringLiteral("wjs"))) == 0;
+            if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill && !(ledger == 1 && wantBill && settledAway))
+                faults << QStringLiteral("单据%1的未结票据%2（合计%3，已结%4）")
+                              .arg(b)
+                              .arg(wantBill ? QStringLiteral("缺失") : QStringLiteral("多余"), num(total), num(paid));
             if ((ledger > 0) != (paid != 0))
                 faults << QStringLiteral("单据%1的结算记录%2").arg(b).arg(paid != 0 ? QStringLiteral("缺失") : QStringLiteral("多余"));
             if ((q.toInt(QStringLiteral("cash")) > 0) != (paid > 0))
