@@ -33,10 +33,10 @@ Db& shop(int goods)
 }
 
 // What the screen does with a list: the grid model takes it and reads the first page to show.
-int toScreen(const StockList& list)
+int toScreen(const StockList& list, Db& db)
 {
     ui::GridModel model;
-    model.setRowSource(ui::StockRowSource(list));
+    model.setRowSource(ui::StockRowSource(list, db));
     if (model.rowCount() > 0)
         benchmark::DoNotOptimize(model.rowValues(0));
     return model.rowCount();
@@ -50,7 +50,7 @@ void run(benchmark::State& state, const std::function<StockList(Db&)>& search)
     search(db);  // the goods' search index is built once, at the first fuzzy search
     int rows = 0;
     for (auto _ : state)
-        rows = toScreen(search(db));
+        rows = toScreen(search(db), db);
     state.counters["rows"] = rows;
 }
 

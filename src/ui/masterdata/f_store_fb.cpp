@@ -49,12 +49,12 @@ const QString kTemplate = QStringLiteral("库存分布");
 
 class StockListRows : public GridRowSource {
 public:
-    explicit StockListRows(StockList list) : m_list(std::move(list)) {}
+    StockListRows(StockList list, Db& db) : m_list(std::move(list)), m_db(db) {}
     QStringList fields() const override { return StockRowFields(); }
     int count() const override { return int(m_list.ids.size()); }
     QVector<QVector<QVariant>> fetch(int first, int n) const override
     {
-        return StockRows(Db::main(), m_list.ids.mid(first, n));
+        return StockRows(m_db, m_list.ids.mid(first, n));
     }
     std::optional<QVariant> sum(const QString& field) const override
     {
@@ -68,13 +68,14 @@ public:
 
 private:
     StockList m_list;
+    Db& m_db;
 };
 
 }  // namespace
 
-std::shared_ptr<const GridRowSource> StockRowSource(StockList list)
+std::shared_ptr<const GridRowSource> StockRowSource(StockList list, Db& db)
 {
-    return std::make_shared<StockListRows>(std::move(list));
+    return std::make_shared<StockListRows>(std::move(list), db);
 }
 
 Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget* parent)

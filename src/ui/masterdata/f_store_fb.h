@@ -41,7 +41,7 @@ class GridRowSource;
 
 // The rows of a stock list for a grid, read a page at a time; the footer's sums of 数量 and
 // 金额 come with the list.
-std::shared_ptr<const GridRowSource> StockRowSource(StockList list);
+std::shared_ptr<const GridRowSource> StockRowSource(StockList list, Db& db = Db::main());
 
 // What the opener of a view hands over.
 struct StockViewOpen {
