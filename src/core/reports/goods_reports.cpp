@@ -1,5 +1,6 @@
 #include "core/reports/goods_reports.h"
 
+#include "core/documents/doc_register.h"
 #include "core/util/numbers.h"
 
 namespace syt::reports {
@@ -182,24 +183,18 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
 
 const QVector<KindBox>& KindBoxes()
 {
-    static const QVector<KindBox> boxes = {
-        {QStringLiteral("cxchckbx1"), QStringLiteral("购进入库"), 1, 1, QStringLiteral("购进入库")},
-        {QStringLiteral("cxchckbx2"), QStringLiteral("购进退货"), 2, 1, QStringLiteral("购进退货")},
-        {QStringLiteral("cxchckbx3"), QStringLiteral("期初入库"), 1, 8, QStringLiteral("期初入库")},
-        {QStringLiteral("cxchckbx8"), QStringLiteral("零售出库"), 1, 2, QStringLiteral("零售出库")},
-        {QStringLiteral("cxchckbx9"), QStringLiteral("零售退回"), 2, 2, QStringLiteral("零售退回")},
-        {QStringLiteral("cxchckbx4"), QStringLiteral("销售出库"), 1, 3, QStringLiteral("销售出库")},
-        {QStringLiteral("cxchckbx5"), QStringLiteral("销售退回"), 2, 3, QStringLiteral("销售退回")},
-        {QStringLiteral("cxchckbx6"), QStringLiteral("库存报溢"), 2, 4, QStringLiteral("库存报溢")},
-        {QStringLiteral("cxchckbx7"), QStringLiteral("盘点盈亏"), 1, 4, QStringLiteral("盘点盈亏")},
-        {QStringLiteral("cxchckbx10"), QStringLiteral("异动入库"), 1, 5, QStringLiteral("异动入库")},
-        {QStringLiteral("cxchckbx11"), QStringLiteral("异动出库"), 2, 5, QStringLiteral("异动出库")},
-        {QStringLiteral("cxchckbx12"), QStringLiteral("移库移入"), 1, 6, QStringLiteral("异动移入")},
-        {QStringLiteral("cxchckbx13"), QStringLiteral("移库移出"), 2, 6, QStringLiteral("异动移出")},
-        {QStringLiteral("cxchckbx14"), QStringLiteral("采购订单"), 1, 7, QStringLiteral("采购订单")},
-        {QStringLiteral("cxchckbx15"), QStringLiteral("销售订单"), 2, 7, QStringLiteral("销售订单")},
-        {QStringLiteral("cxchckbx16"), QStringLiteral("购进调价"), 2, 8, QStringLiteral("购进调价")},
-    };
+    // The register carries the same boxes; the panel places them in two rows, a kind above
+    // its counterpart: the place of cxchckbxN is kPlaces[N - 1] (row, column).
+    static const int kPlaces[16][2] = {{1, 1}, {2, 1}, {1, 8}, {1, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 2},
+                                       {2, 2}, {1, 5}, {2, 5}, {1, 6}, {2, 6}, {1, 7}, {2, 7}, {2, 8}};
+    static const QVector<KindBox> boxes = [] {
+        QVector<KindBox> out;
+        for (const documents::RegisterKindBox& b : documents::RegisterKindBoxes()) {
+            const int n = b.name.mid(8).toInt();  // "cxchckbx12" -> 12
+            out.push_back({b.name, b.caption, kPlaces[n - 1][0], kPlaces[n - 1][1], b.ywlx});
+        }
+        return out;
+    }();
     return boxes;
 }
 

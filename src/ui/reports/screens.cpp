@@ -11,6 +11,7 @@
 #include "ui/reports/f_goods_price_detail.h"
 #include "ui/reports/f_jb_cg_detail.h"
 #include "ui/reports/f_jxc.h"
+#include "ui/reports/f_kcfb.h"
 #include "ui/reports/f_store_yd_detail.h"
 #include "ui/reports/f_store_yd_hz.h"
 #include "ui/reports/f_yd_ck_detail.h"
@@ -50,6 +51,7 @@ void RegisterReportScreens()
     RegisterScreen(QStringLiteral("Tt_jb_cg_detail"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_jb_cg_detail>(p); });
 
     RegisterOpened<Tt_bill_detail>("Tt_bill_detail");
+    RegisterOpened<Tt_kcfb>("Tt_kcfb");
     RegisterPlain<Tt_jxc>("Tt_jxc");
     RegisterPlain<Tt_goods_price_detail>("Tt_goods_price_detail");
     RegisterPlain<Tt_check_ck_hz>("Tt_check_ck_hz");

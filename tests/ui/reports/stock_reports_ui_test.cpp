@@ -20,6 +20,7 @@
 #include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_goods_price_detail.h"
 #include "ui/reports/f_jxc.h"
+#include "ui/reports/f_kcfb.h"
 #include "ui/reports/f_store_yd_detail.h"
 #include "ui/reports/f_store_yd_hz.h"
 #include "ui/reports/f_yd_ck_detail.h"
@@ -291,4 +292,38 @@ TEST_F(StockReportsUiTest, LineQueryPrints)
     EXPECT_TRUE(texts.contains("单据明细")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("起止时间：2024-03-15 至 2024-03-15"));
     EXPECT_TRUE(texts.contains("佛山马可"));
+}
+
+TEST_F(StockReportsUiTest, GoodsTrackingModes)
+{
+    QStringList boxes;
+    const ScopedHook helpBoxes(&ReportWindow::SetHelpBoxHandler, [&](const QString& box, const QStringList&, bool visible) {
+        boxes << QString("%1 %2").arg(box).arg(visible);
+    });
+    {
+        // From the stock list: every line of the goods, whatever the dates.
+        std::unique_ptr<QDialog> s = CreateScreen("Tt_kcfb", nullptr, ScreenArgs{1, std::nullopt, 1});
+        ASSERT_TRUE(s);
+        auto& w = dynamic_cast<Tt_kcfb&>(*s);
+        w.show();
+        EXPECT_EQ(boxes, QStringList{"商品跟踪 1"});
+        EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "3", "4", "5", "6"}));
+        EXPECT_EQ(child<QLabel>(w, "lbl1")->text(), StockFormulaText());
+        EXPECT_EQ(child<QPushButton>(w, "btn2")->text(), "退出(Esc)");
+        EXPECT_NE(w.findChild<QFrame*>("pnl1"), nullptr);
+        EXPECT_NE(w.findChild<QFrame*>("pnl4"), nullptr);
+        EXPECT_EQ(Config().ReadString("CHAXUN", "KCFBCHAXUN"), "按[拼音码]");
+        EXPECT_EQ(w.grid()->footerTextForColumn(0), "记录:5");
+        // 查询 replaces the goods by the period, the kinds and the key.
+        child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
+        w.btn8Click();
+        EXPECT_EQ(column(w.grid(), "bseqid"), QStringList{"3"});
+        EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
+        w.close();
+    }
+    EXPECT_EQ(boxes, (QStringList{"商品跟踪 1", "商品跟踪 0"}));
+    // From the menu: the day shown, not every line of the shop.
+    Tt_kcfb menu(ReportOpen{int(GoodsTrackingMode::Menu)});
+    menu.show();
+    EXPECT_EQ(sorted(column(menu.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
 }
