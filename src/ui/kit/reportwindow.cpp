@@ -506,6 +506,11 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     m_coverage.search = r.search.key >= 0 ? r.search.text.trimmed() : QString();
     m_coverage.className = className;
     m_grid->clear();
+    return loadRows(st);
+}
+
+bool ReportWindow::loadRows(const ReportStatement& st)
+{
     return m_grid->loadStatement(st.sql, st.params);
 }
 

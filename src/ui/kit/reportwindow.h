@@ -99,6 +99,9 @@ protected:
     // Runs the statement of the request and shows its rows; false when nothing ran or the
     // database refused it (the message has been shown, the grid is empty).
     bool runRequest(reports::Trigger trigger, const QString& className = QString());
+    // Puts the rows of a statement into the grid (all at once; long lists override to read
+    // them a page at a time). False when the database refused it, after showing the error.
+    virtual bool loadRows(const reports::ReportStatement& st);
 
     QLabel* cxlbl5 = nullptr;
     QPushButton* btn14 = nullptr;

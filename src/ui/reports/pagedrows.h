@@ -1,0 +1,19 @@
+#pragma once
+// A report's rows a page at a time (core/reports/paging.h) as the grid's row source: the
+// count and footer sums are read at once, the rows as the view, an export or a sort asks.
+
+#include "core/reports/paging.h"
+#include "ui/kit/grid.h"
+
+namespace syt::ui {
+
+// Reads the totals and the first page now (throws on a database error).
+std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatement& statement);
+
+// Shows a report statement's rows in the grid a page at a time, with the footer sums the
+// definition asks for; a database error empties the grid and is shown. Returns whether the
+// rows came.
+bool LoadPagedRows(Grid& grid, const reports::ReportDef& def, const reports::ReportStatement& statement,
+                   QWidget* parent);
+
+}  // namespace syt::ui

@@ -1,0 +1,98 @@
+// Long report lists a page at a time: the totals and the pages of a statement give what the
+// statement gives read whole.
+#include "core/reports/goods_reports.h"
+#include "core/reports/paging.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::reports;
+using namespace syt::test;
+
+namespace {
+
+QVector<QVector<QVariant>> Whole(Db& db, const ReportStatement& st)
+{
+    Query q(db, st.sql);
+    q.bind(st.params).exec();
+    QVector<QVector<QVariant>> rows;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVector<QVariant> r(n);
+        for (int c = 0; c < n; ++c)
+            r[c] = q.value(c);
+        rows << r;
+    }
+    return rows;
+}
+
+}  // namespace
+
+// 1,000 goods, one in three with figures; 2 lines a day over March.
+class PagingTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        db().execScript(R"(
+insert into t_goods_info(goodsid,company,pym,class)
+  with recursive n(i) as (select 1 union all select i+1 from n where i<1000)
+  select i, '砖' || i, 'z' || i, '全部' from n;
+insert into t_jxc(goodsid,total,amount,lsml,amountls)
+  with recursive n(i) as (select 3 union all select i+3 from n where i<998)
+  select i, i * 0.5, i * 1.25, 1, 10 from n;
+insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq)
+  with recursive n(i) as (select 0 union all select i+1 from n where i<61)
+  select i, '购进入库', i + 1, 2, i, i * 2, date('2024-03-01', '+' || (i / 2) || ' days') || ' 10:00:00' from n;
+)");
+    }
+};
+
+TEST_F(PagingTest, TotalsAndPagesAgreeWithTheWholeStatement)
+{
+    const ReportStatement st = JxcDef().statement(ReportRequest{});
+    const PagedStatement p = Paged(st, FooterSumFields(JxcDef()));
+    EXPECT_TRUE(p.sumFields.contains("total"));
+    EXPECT_TRUE(p.sumFields.contains("lsml"));
+    const PagedTotals t = ReadTotals(db(), p);
+    EXPECT_EQ(t.rows, 1000);
+    EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), 166833 * 0.5);  // 3 + 6 + ... + 999 = 3 x 333 x 334 / 2
+    EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), 166833 * 1.25);
+    EXPECT_DOUBLE_EQ(t.sums.value("lsml").toDouble(), 333);
+
+    const QVector<QVector<QVariant>> whole = Whole(db(), st);
+    QStringList fields;
+    QVector<QVector<QVariant>> paged;
+    for (int first = 0; first < 1000; first += 300)
+        paged += ReadPage(db(), p, first, 300, first == 0 ? &fields : nullptr);
+    EXPECT_EQ(paged, whole);
+    EXPECT_TRUE(fields.contains("goodsid"));
+    EXPECT_TRUE(ReadPage(db(), p, 1000, 128).isEmpty());
+
+    // A search without rows still names the columns; its sums are empty.
+    ReportRequest none;
+    none.trigger = Trigger::Query;
+    none.search = {1, MatchMode::Exact, QString()};
+    const PagedStatement empty = Paged(JxcDef().statement(none), {"total"});
+    EXPECT_EQ(ReadTotals(db(), empty).rows, 0);
+    EXPECT_FALSE(ReadTotals(db(), empty).sums.value("total").isValid());
+    QStringList emptyFields;
+    EXPECT_TRUE(ReadPage(db(), empty, 0, 128, &emptyFields).isEmpty());
+    EXPECT_TRUE(emptyFields.contains("goodsid"));
+}
+
+TEST_F(PagingTest, LineQueryOfAMonth)
+{
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    r.search = {1, MatchMode::Fuzzy, QString()};
+    const ReportStatement st = BillDetailDef().statement(r);
+    const PagedStatement p = Paged(st, FooterSumFields(BillDetailDef()));
+    const PagedTotals t = ReadTotals(db(), p);
+    EXPECT_EQ(t.rows, 62);
+    EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), 61 * 62 / 2);
+    EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), 61 * 62);
+    EXPECT_EQ(ReadPage(db(), p, 0, 40) + ReadPage(db(), p, 40, 40), Whole(db(), st));
+}
