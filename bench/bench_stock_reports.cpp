@@ -1,10 +1,12 @@
-// The goods and stock reports from statement to the grid's rows: 进销存汇总 over every goods
-// (10,000 and 100,000 goods), 单据明细 of a month, goods tracking of one goods and of one day
-// (1,000,000 and 4,000,000 lines), and a movement summary over a month.
+// The goods and stock reports from statement to what the window shows: 进销存汇总 over every
+// goods (10,000 and 100,000 goods) and 单据明细 of a month (1,000,000 and 4,000,000 lines) as
+// their count, footer sums and first page; goods tracking of one goods and of one day, and a
+// movement summary over a month, read whole into the grid's rows.
 // The 4,000,000-line shop (bench-shop-4m.db) is generated beside the programs on first use,
 // which takes several minutes; --benchmark_filter=-4M skips it.
 #include "core/data/db.h"
 #include "core/reports/goods_reports.h"
+#include "core/reports/paging.h"
 #include "core/reports/stock_reports.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
@@ -74,6 +76,19 @@ void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRe
     state.counters["rows"] = model.rowCount();
 }
 
+// What the paged windows (进销存汇总, 单据明细) read to show: the count and footer sums, then
+// the first page of rows.
+void ShownPaged(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
+{
+    const PagedStatement p = Paged(def.statement(r), FooterSumFields(def));
+    PagedTotals totals;
+    for (auto _ : state) {
+        totals = ReadTotals(db, p);
+        benchmark::DoNotOptimize(ReadPage(db, p, 0, 128));
+    }
+    state.counters["rows"] = totals.rows;
+}
+
 ReportRequest Opened(int mode, const Period& p, const QVariant& key = QVariant())
 {
     ReportRequest r;
@@ -103,13 +118,13 @@ int BusyGoods(Db& db)
 
 static void BM_Jxc_All_10kGoods(benchmark::State& state)
 {
-    Shown(state, lines1M(), JxcDef(), Opened(1, OneMonth()));
+    ShownPaged(state, lines1M(), JxcDef(), Opened(1, OneMonth()));
 }
 BENCHMARK(BM_Jxc_All_10kGoods)->Unit(benchmark::kMillisecond);
 
 static void BM_Jxc_All_100kGoods(benchmark::State& state)
 {
-    Shown(state, goods100k(), JxcDef(), Opened(1, OneMonth()));
+    ShownPaged(state, goods100k(), JxcDef(), Opened(1, OneMonth()));
 }
 BENCHMARK(BM_Jxc_All_100kGoods)->Unit(benchmark::kMillisecond);
 
@@ -120,19 +135,26 @@ static void BM_Jxc_Class_100kGoods(benchmark::State& state)
     r.className = goods100k()
                       .scalar(QStringLiteral("select class from t_goods_class where parentname='全部' order by ID limit 1"))
                       .toString();
-    Shown(state, goods100k(), JxcDef(), r);
+    ShownPaged(state, goods100k(), JxcDef(), r);
 }
 BENCHMARK(BM_Jxc_Class_100kGoods)->Unit(benchmark::kMillisecond);
 
 static void BM_BillDetail_Month_1M(benchmark::State& state)
 {
-    Shown(state, lines1M(), BillDetailDef(), Query1(OneMonth()));
+    ShownPaged(state, lines1M(), BillDetailDef(), Query1(OneMonth()));
 }
 BENCHMARK(BM_BillDetail_Month_1M)->Unit(benchmark::kMillisecond);
 
+// The same month read whole, as a window without paging would.
+static void BM_BillDetail_Month_1M_Whole(benchmark::State& state)
+{
+    Shown(state, lines1M(), BillDetailDef(), Query1(OneMonth()));
+}
+BENCHMARK(BM_BillDetail_Month_1M_Whole)->Unit(benchmark::kMillisecond);
+
 static void BM_BillDetail_Month_4M(benchmark::State& state)
 {
-    Shown(state, lines4M(), BillDetailDef(), Query1(OneMonth()));
+    ShownPaged(state, lines4M(), BillDetailDef(), Query1(OneMonth()));
 }
 BENCHMARK(BM_BillDetail_Month_4M)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +162,7 @@ static void BM_BillDetail_MonthTwoKinds_1M(benchmark::State& state)
 {
     ReportRequest r = Query1(OneMonth());
     r.extra.insert(KindsExtra(), QVariantList{0, 1});
-    Shown(state, lines1M(), BillDetailDef(), r);
+    ShownPaged(state, lines1M(), BillDetailDef(), r);
 }
 BENCHMARK(BM_BillDetail_MonthTwoKinds_1M)->Unit(benchmark::kMillisecond);
 
