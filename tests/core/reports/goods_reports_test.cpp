@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 
 #include <QDate>
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -359,6 +360,14 @@ TEST_F(GoodsReportsTest, DefinitionsNameTheirScreens)
     EXPECT_EQ(GoodsPriceDetailDef().searchKeys.first().caption, "按[条码]");
     EXPECT_EQ(LineQueryWaitText(MatchMode::Fuzzy), "正在模糊查询,请稍候...");
     EXPECT_EQ(LineQueryWaitText(MatchMode::Exact), "正在精确查询,请稍候...");
+    // Every screen prints through a template shipped with the program.
+    QVector<const ReportDef*> defs = {&BillDetailDef(), &KcfbDef(), &JxcDef(), &GoodsPriceDetailDef()};
+    for (Movement m : {Movement::Stocktake, Movement::Surplus, Movement::Transfer, Movement::OtherStockIn,
+                       Movement::OtherStockOut})
+        defs << &MovementSummaryDef(m) << &MovementDetailDef(m);
+    for (const ReportDef* d : defs)
+        EXPECT_TRUE(QFile::exists(QStringLiteral(SYT_SOURCE_DIR "/resources/prints/%1.frf").arg(d->templateName)))
+            << d->screen.toStdString();
 }
 
 TEST_F(GoodsReportsTest, MovementSummariesPerGoods)
