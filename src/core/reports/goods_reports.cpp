@@ -317,6 +317,11 @@ const ReportDef& KcfbDef()
             {ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
             {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
         };
+        // One group per kind, always expanded; the group row reads "数量: 12.00" and "金额: ...",
+        // the labels coming from the columns the sums stand under.
+        d.grouping = {QStringLiteral("业务类型"), QStringLiteral("ywlx"),
+                      {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                       {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}}};
         d.statement = kcfbStatement;
         return d;
     }();

@@ -314,6 +314,13 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         EXPECT_NE(w.findChild<QFrame*>("pnl4"), nullptr);
         EXPECT_EQ(Config().ReadString("CHAXUN", "KCFBCHAXUN"), "按[拼音码]");
         EXPECT_EQ(w.grid()->footerTextForColumn(0), "记录:5");
+        // Grouped by kind, with the sums of each kind; returns show their negative sums.
+        ASSERT_EQ(w.grid()->groupCount(), 4);
+        QStringList groups;
+        for (int g = 0; g < w.grid()->groupCount(); ++g)
+            groups << w.grid()->groupRowText(g);
+        EXPECT_TRUE(groups.contains("业务类型: 购进入库  (数量: 101.00  金额: 1010.00)")) << groups.join('|').toStdString();
+        EXPECT_TRUE(groups.contains("业务类型: 异动移出  (数量: -3.00  金额: -30.00)")) << groups.join('|').toStdString();
         // 查询 replaces the goods by the period, the kinds and the key.
         child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
         w.btn8Click();
