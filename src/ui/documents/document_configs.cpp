@@ -1,6 +1,7 @@
 #include "ui/documents/document_configs.h"
 
 #include "core/documents/purchase_receipt.h"
+#include "core/documents/purchase_return.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/partners.h"
 
@@ -46,6 +47,52 @@ DocumentConfig BuyRkConfig()
     c.dataImport = true;
     c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
         return documents::PostPurchaseReceipt(db, e, progress);
+    };
+    return c;
+}
+
+DocumentConfig BuyThConfig()
+{
+    DocumentConfig c = BuyRkConfig();
+    c.title = QStringLiteral("采购退货单");
+    c.table = documents::WorkTable::BuyTh;
+    c.lineEditorMode = documents::LineEditorMode::BuyTh;
+    c.partnerLabel = QStringLiteral("退回单位");
+    c.partnerHint = QStringLiteral("选择退回单位");
+    c.companyPickerMode = int(CompanyPickerMode::BuyTh);
+    c.employeePickerMode = 3;
+    c.warehouseLabel = QStringLiteral("退货仓库");
+    c.warehouseHint = QStringLiteral("选择退货仓库");
+    c.categoryEditorMode = int(CategoryEditorMode::BuyThStore);
+    c.accountLabel = QStringLiteral("收款账户");
+    c.accountPickerMode = 3;
+    c.postCaption = QStringLiteral("退货审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10");
+    c.voidCaption = QStringLiteral("作废(F11");
+    c.addCaption = QStringLiteral("加入退货单");
+    c.companyCaption = QStringLiteral("品牌");
+    c.priceCaption = QStringLiteral("出库价");
+    c.storeCaption = QStringLiteral("退货仓库");
+    // Worded 精确 throughout, yet pinyin code and brand name still match what contains the code.
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
+                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("BUYTH");
+    c.printKey = QStringLiteral("CGTHPRINTS");
+    c.helpBox = QStringLiteral("采购退货");
+    c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
+    c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
+    c.history14 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
+    c.history15 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 5};
+    c.templateName = QStringLiteral("购进退货");
+    c.failureText = QStringLiteral("退货失败");
+    c.orderTakeOver = false;
+    c.dataImport = false;
+    c.clearCodeOnSearchMode = false;
+    c.focusCodeOnPrintClick = false;
+    c.enterInGrid = false;
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+        return documents::PostPurchaseReturn(db, e, progress);
     };
     return c;
 }

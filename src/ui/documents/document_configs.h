@@ -8,5 +8,7 @@ namespace syt::ui {
 
 // 采购入库单 (Tt_buy_rk).
 DocumentConfig BuyRkConfig();
+// 采购退货单 (Tt_buy_th).
+DocumentConfig BuyThConfig();
 
 }  // namespace syt::ui

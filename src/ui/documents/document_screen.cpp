@@ -180,7 +180,7 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     btn8->setText(c.postCaption);
     btn14 = actionButton(pnl5, "btn14", c.history14.caption);
     btn15 = actionButton(pnl5, "btn15", c.history15.caption);
-    btn16 = actionButton(pnl5, "btn16", QStringLiteral("订单入库"));
+    btn16 = actionButton(pnl5, "btn16", c.orderCaption);
     btn18 = actionButton(pnl5, "btn18", QStringLiteral("数据导入 "));
     actionColumn->insertWidget(0, btn14);
     actionColumn->insertWidget(1, btn15);
@@ -329,8 +329,13 @@ void DocumentScreen::btn9Click()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode(m_config.categoryEditorMode), this)) {
         cbb1->setEditText(*store);
-        cxtxtdt4->setFocus();
+        focusAfterWarehousePick()->setFocus();
     }
+}
+
+QWidget* DocumentScreen::focusAfterWarehousePick()
+{
+    return cxtxtdt4;
 }
 
 void DocumentScreen::btn13Click()
@@ -386,6 +391,7 @@ void DocumentScreen::btn11Click()
         (quantityOk ? cxclcdt2 : cxclcdt1)->setFocus();
         return;
     }
+    completeLine(line);
     if (AddWorkLine(Db::main(), m_config.table, line) == 0) {
         ShowMessage(QStringLiteral("请检查商品信息后重新录入！"), this);
         cxtxtdt4->setFocus();
@@ -396,6 +402,7 @@ void DocumentScreen::btn11Click()
     lbl1->hide();
     lbl1->clear();
     lbl2->clear();
+    lineAdded();
     reloadLines();
     cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);
     resetSettled();

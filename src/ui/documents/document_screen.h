@@ -23,6 +23,7 @@
 
 #include "core/documents/lineedit.h"
 #include "core/documents/posting.h"
+#include "core/documents/worktable.h"
 #include "ui/kit/f_base.h"
 
 #include <QString>
@@ -67,6 +68,7 @@ struct DocumentConfig {
     QString templateName;          // "购进入库"
     QString failureText;           // "入库失败"
     bool orderTakeOver = false;    // btn16 订单入库 (document register, DocumentRegisterMode 11; 12 for t_sale_ck)
+    QString orderCaption = QStringLiteral("订单入库");
     bool dataImport = false;       // btn18 数据导入 (import screen, ImportMode 2)
     bool clearCodeOnSearchMode = true;
     bool focusCodeOnPrintClick = true;
@@ -119,6 +121,14 @@ protected:
     void pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price = {});
     // The box Enter moves to from a box (nullptr: Enter is not the screen's there).
     virtual QWidget* focusAfterEnter(QWidget* from);
+    // The line about to be added from the pending pick, with the warehouse box as its
+    // warehouse: a screen that picks from a warehouse's stock gives the picked warehouse, and
+    // says which goods texts the line copies.
+    virtual void completeLine(documents::NewWorkLine& line) { Q_UNUSED(line); }
+    // After a line was added (the pending pick is cleared).
+    virtual void lineAdded() {}
+    // The box that takes the focus after the warehouse picker chose a warehouse.
+    virtual QWidget* focusAfterWarehousePick();
     documents::DocumentEntry entry() const;
     void reloadLines();
     void focusField(documents::EntryField field);

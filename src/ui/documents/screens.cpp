@@ -1,8 +1,9 @@
 #include "ui/documents/screens.h"
 
 #include "ui/documents/f_bill_zk.h"
-#include "ui/documents/f_buy_rk.h"
 #include "ui/documents/f_buy_dd.h"
+#include "ui/documents/f_buy_rk.h"
+#include "ui/documents/f_buy_th.h"
 #include "ui/documents/f_sale_dd.h"
 #include "ui/documents/f_store_info.h"
 #include "ui/kit/screens.h"
@@ -17,6 +18,7 @@ void RegisterDocumentScreens()
     RegisterScreen(QStringLiteral("Tt_store_info"),
                    [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_store_info>(a.reportOpen(), p); });
     RegisterScreen(QStringLiteral("Tt_buy_rk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_rk>(p); });
+    RegisterScreen(QStringLiteral("Tt_buy_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_th>(p); });
 }
 
 }  // namespace syt::ui

@@ -1,0 +1,188 @@
+// The trade screens as the menu opens them: their captions and control names, how each finds
+// goods, the warehouse a line takes, the posting with F8 and the return's slip.
+#include "core/data/inifile.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/masterdata/pricestrategy.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+#include "support/widgets.h"
+#include "ui/documents/document_screen.h"
+#include "ui/documents/screens.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/screens.h"
+#include "ui/masterdata/f_goods_info.h"
+#include "ui/masterdata/f_store_fb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::ui;
+
+namespace {
+
+class TradeScreensTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        AddWarehouse(db(), QStringLiteral("二号仓"));
+        GoodsSpec a;
+        a.company = QStringLiteral("抛光砖");
+        a.tm = QStringLiteral("6901");
+        a.bz = QStringLiteral("易碎");
+        goods = AddGoods(db(), a);
+        AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        AddPartner(db(), QStringLiteral("建材客户"), QStringLiteral("客户"));
+        AddEmployee(db(), QStringLiteral("张三"));
+        Session::current().userid = 1;
+        Session::current().name = QStringLiteral("系统管理员");
+        StoreGoodsPrice(db(), goods, QStringLiteral("批发价"), 32.5);
+        // 30 at 20.00 received into 一号仓.
+        documents::NewWorkLine l;
+        l.goodsid = goods;
+        l.store = QStringLiteral("一号仓");
+        l.quantity = 30;
+        l.price = 20;
+        {
+            Transaction t(db());
+            documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+            t.commit();
+        }
+        documents::DocumentEntry e;
+        e.partner = QStringLiteral("华南陶瓷厂");
+        e.handler = QStringLiteral("张三");
+        e.warehouse = QStringLiteral("一号仓");
+        documents::PostPurchaseReceipt(db(), e);
+        // config.ini present: the search mode and the print switch are read.
+        Config().WriteBool(QStringLiteral("PRINTS"), QStringLiteral("CGTHPRINTS"), false);
+        Config().WriteBool(QStringLiteral("PRINTS"), QStringLiteral("XSCKPRINTS"), false);
+        Config().WriteBool(QStringLiteral("PRINTS"), QStringLiteral("XSTHPRINTS"), false);
+        RegisterDocumentScreens();
+    }
+
+    std::unique_ptr<QDialog> open(const char* cls)
+    {
+        std::unique_ptr<QDialog> d = CreateScreen(QString::fromLatin1(cls), nullptr);
+        EXPECT_NE(dynamic_cast<DocumentScreen*>(d.get()), nullptr) << cls;
+        d->show();
+        return d;
+    }
+    void header(QDialog& d, const QString& partner, const QString& store)
+    {
+        setText(d, "cxtxtdt1", partner);
+        setText(d, "cxtxtdt3", QStringLiteral("张三"));
+        child<QComboBox>(d, "cbb1")->setEditText(store);
+    }
+    // Enter in the code box with the picker answered by picking its first row.
+    template <class Picker>
+    QStringList find(QDialog& d, const QString& code)
+    {
+        setText(d, "cxtxtdt4", code);
+        child<QLineEdit>(d, "cxtxtdt4")->setFocus();
+        OpenCapture picker([](QDialog& p) {
+            p.show();
+            static_cast<Picker&>(p).pick();
+            return p.result();
+        });
+        QTest::keyClick(child<QLineEdit>(d, "cxtxtdt4"), Qt::Key_Return);
+        return picker.opened();
+    }
+    double store(const QString& s) { return StoreRow(db(), s, goods).total; }
+    int goods = 0;
+};
+
+struct Captions {
+    const char* screen;
+    const char* title;
+    const char* partner;
+    const char* warehouse;
+    const char* account;
+    const char* postButton;
+    const char* post;
+    const char* add;
+};
+
+}  // namespace
+
+// Each screen's title, labels and the names and captions of its buttons.
+TEST_F(TradeScreensTest, CaptionsAndControlNames)
+{
+    MsgCapture msgs;
+    const Captions cases[] = {
+        {"Tt_buy_th", "采购退货单", "退回单位", "退货仓库", "收款账户", "btn8", "退货审核(F8)", "加入退货单"},
+    };
+    for (const Captions& c : cases) {
+        SCOPED_TRACE(c.screen);
+        std::unique_ptr<QDialog> d = open(c.screen);
+        EXPECT_EQ(text(*d, "cxlbl5"), QString::fromUtf8(c.title));
+        EXPECT_EQ(text(*d, "cxlbl1"), QString::fromUtf8(c.partner));
+        EXPECT_EQ(text(*d, "cxlbl10"), QString::fromUtf8(c.warehouse));
+        EXPECT_EQ(text(*d, "cxlbl9"), QString::fromUtf8(c.account));
+        EXPECT_EQ(child<QPushButton>(*d, c.postButton)->text(), QString::fromUtf8(c.post));
+        EXPECT_EQ(child<QPushButton>(*d, "btn11")->text(), QString::fromUtf8(c.add));
+        EXPECT_EQ(child<QComboBox>(*d, "cbb3")->currentIndex(), 0);
+    }
+    std::unique_ptr<QDialog> bt = open("Tt_buy_th");
+    EXPECT_TRUE(child<QCheckBox>(*bt, "cxchckbx2")->isChecked());
+    EXPECT_EQ(child<QPushButton>(*bt, "btn14")->text(), QStringLiteral("采购明细 "));
+}
+
+// A return to the supplier picked from 一号仓's stock at the latest purchase price leaves
+// from 一号仓 though the header names 二号仓; its slip prints after the commit.
+TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
+{
+    const QString pdf = shop->file(QStringLiteral("th.pdf"));
+    QDir().mkpath(shop->file(QStringLiteral("prints")));
+    QFile::copy(QStringLiteral(SYT_SOURCE_DIR "/resources/prints/购进退货.frf"), shop->file(QStringLiteral("prints/购进退货.frf")));
+    ScopedHook printer(&SetPrintDialogHook, PrintDialogHook([&](QPrinter& p) {
+                           p.setOutputFileName(pdf);
+                           return true;
+                       }));
+    MsgCapture msgs;
+    std::unique_ptr<QDialog> d = open("Tt_buy_th");
+    header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("二号仓"));
+    EXPECT_EQ(find<Tt_store_fb>(*d, QStringLiteral("6901")), QStringList{QStringLiteral("Tt_store_fb")});
+    EXPECT_EQ(text(*d, "lbl2"), QString::number(goods));
+    EXPECT_EQ(text(*d, "cxclcdt2"), QStringLiteral("20"));
+    setText(*d, "cxclcdt1", QStringLiteral("10"));
+    setText(*d, "cxclcdt2", QStringLiteral("23"));
+    click(*d, "btn11");
+    auto* grid = child<Grid>(*d, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("一号仓"));
+    EXPECT_EQ(text(*d, "cxclcdt3"), QStringLiteral("230.00"));
+    child<QCheckBox>(*d, "cxchckbx1")->click();
+
+    // Unticked, the price is "0".
+    child<QCheckBox>(*d, "cxchckbx2")->setChecked(false);
+    find<Tt_store_fb>(*d, QStringLiteral("6901"));
+    EXPECT_EQ(text(*d, "cxclcdt2"), QStringLiteral("0"));
+
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("一号仓")), 20);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("二号仓")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select ywlx from t_bill_header order by bseqid desc limit 1")).toString(),
+              QStringLiteral("购进退货"));
+    EXPECT_TRUE(BooksBalance(db()));
+    const QString slip = PdfText(pdf);
+    EXPECT_TRUE(slip.contains(QStringLiteral("购进退货单"))) << slip.toStdString();
+    EXPECT_TRUE(slip.contains(QStringLiteral("230.00")));
+}
