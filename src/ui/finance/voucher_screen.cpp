@@ -232,8 +232,10 @@ void VoucherScreen::FormShow()
 
 void VoucherScreen::btn2Click()
 {
-    if (!m_partner)
+    if (!m_partner) {
+        pickAccount();  // 账户存取 names its account button btn2
         return;
+    }
     if (const std::optional<PartnerChoice> c = PickPartner(CompanyPickerMode(layoutOf(m_screen).companyPickerMode), this))
         m_partner->setText(c->companyinfo);
 }

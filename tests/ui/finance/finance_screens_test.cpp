@@ -582,6 +582,7 @@ TEST_F(FinanceScreensTest, TheReceivablesDetailShowsTheHandler)
     Grid* g = w.grid();
     ASSERT_EQ(g->rowCount(), 1);
     EXPECT_EQ(g->rows()->text(0, 4), QStringLiteral("张三"));
+    EXPECT_EQ(g->rows()->text(0, 5), QStringLiteral("2025-03-02"));  // a date, no time of day
     EXPECT_EQ(g->rows()->text(0, 6), QStringLiteral("7"));
 }
 
