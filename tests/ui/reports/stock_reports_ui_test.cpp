@@ -223,21 +223,21 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
         EXPECT_EQ(msgs.texts(), QStringList{"您没有[商品跟踪]权限，请联系系统管理赋予权限"});
     }
     grant("商品跟踪");
-    ScreenArgs seen;
-    const bool had = ScreenRegistered("Tt_kcfb");
-    if (!had)
-        RegisterScreen("Tt_kcfb", [&](QWidget* p, const ScreenArgs& a) {
-            seen = a;
-            return std::make_unique<QDialog>(p);
-        });
-    OpenCapture cap([](QDialog&) { return int(QDialog::Rejected); });
+    w.btn8Click();  // every goods again
+    w.grid()->setCurrentRowIndex(0);
+    int mode = 0;
+    QStringList goods;
+    OpenCapture cap([&](QDialog& s) {
+        s.show();
+        auto& t = dynamic_cast<Tt_kcfb&>(s);
+        mode = t.openArgs().mode;
+        goods = column(t.grid(), "goodsid");
+        return int(QDialog::Rejected);
+    });
     w.gridDoubleClick();
-    if (!had) {
-        UnregisterScreen("Tt_kcfb");
-        EXPECT_EQ(seen.mode, int(GoodsTrackingMode::Jxc));
-        EXPECT_EQ(seen.key, QVariant(1));
-    }
-    EXPECT_EQ(cap.opened().size(), 1);
+    EXPECT_EQ(cap.opened(), QStringList{"Tt_kcfb"});
+    EXPECT_EQ(mode, int(GoodsTrackingMode::Jxc));
+    EXPECT_EQ(goods, (QStringList{"1", "1", "1", "1", "1"}));  // every line of goods 1
 }
 
 TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
