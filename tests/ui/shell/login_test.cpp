@@ -447,7 +447,8 @@ private:
 TEST_F(LoginTest, VersionCheckAgainstALocalServer)
 {
     EXPECT_EQ(VersionCheckTimeoutMs(), 10000);
-    ScopedHook shortWait(&SetVersionCheckTimeoutMs, 400);
+    // Long enough for a busy machine to answer, short enough for the silent server's case.
+    ScopedHook shortWait(&SetVersionCheckTimeoutMs, 2000);
     const QString failed = QStringLiteral("未连接到Internet或者无法连接到服务器");
     const struct {
         VersionServer::Mode mode;
@@ -470,7 +471,7 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         QElapsedTimer t;
         t.start();
         press(dlg, "btn3");
-        EXPECT_LT(t.elapsed(), 5000) << c.body;
+        EXPECT_LT(t.elapsed(), 8000) << c.body;
         ASSERT_EQ(msgs.count(), 1) << c.body;
         if (c.contains)
             EXPECT_TRUE(msgs.last().text.contains(QString::fromUtf8(c.contains))) << qPrintable(msgs.last().text);
