@@ -1,5 +1,6 @@
 #include "core/admin/transfer.h"
 
+#include "core/documents/worktable.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
@@ -160,25 +161,13 @@ ReceiptTransfer TransferStagedReceiptLines(Db& db, const TransferProgress& progr
         const QVariant goodsid = row.value(QStringLiteral("goodsid"));
         if (goodsid.isNull())
             continue;
-        Query g(db, QStringLiteral("select goods, spec, unit, jj, cc, company, color from t_goods_info where goodsid=:a"));
-        g.bind(QStringLiteral(":a"), goodsid).exec();
-        if (!g.next())
+        documents::NewWorkLine line;
+        line.goodsid = goodsid.toInt();
+        line.price = number(row, "price");
+        line.quantity = number(row, "total");
+        // Rows whose goods is gone are passed over.
+        if (documents::AddWorkLine(db, documents::WorkTable::BuyRk, line) == 0)
             continue;
-        const double price = number(row, "price");
-        const double total = number(row, "total");
-        db.exec(QStringLiteral("insert into t_buy_rk(goodsid,goods,spec,unit,jj,cc,company,color,store,price,total,amount,bz) "
-                               "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:color,'',:price,:total,:amount,'')"),
-                {{QStringLiteral(":goodsid"), goodsid},
-                 {QStringLiteral(":goods"), g.value(QStringLiteral("goods"))},
-                 {QStringLiteral(":spec"), g.value(QStringLiteral("spec"))},
-                 {QStringLiteral(":unit"), g.value(QStringLiteral("unit"))},
-                 {QStringLiteral(":jj"), g.value(QStringLiteral("jj"))},
-                 {QStringLiteral(":cc"), g.value(QStringLiteral("cc"))},
-                 {QStringLiteral(":company"), g.value(QStringLiteral("company"))},
-                 {QStringLiteral(":color"), g.value(QStringLiteral("color"))},
-                 {QStringLiteral(":price"), Round6(price)},
-                 {QStringLiteral(":total"), Round6(total)},
-                 {QStringLiteral(":amount"), Round6(price * total)}});
         ++r.lines;
     }
     t.commit();

@@ -8,7 +8,6 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
@@ -406,20 +405,16 @@ void Tt_ygkq::load(ListTab& t, const ListSql& s)
 
 void Tt_ygkq::btn3Click()
 {
-    ScreenArgs args;
-    args.mode = int(EmployeePickerMode::Attendance);
-    std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_user_info"), this, args);
-    if (!picker)
+    // The employee list hands back the name; names are unique, so it gives the number.
+    const std::optional<QString> name =
+        PickName(QStringLiteral("Tt_user_info"), int(EmployeePickerMode::Attendance), this);
+    if (!name)
         return;
-    OpenModal(*picker);
-    // The picker hands its choice back as the property "choice" (none: nothing picked).
-    const QVariantMap choice = picker->property("choice").toMap();
-    if (choice.isEmpty())
-        return;
-    const QString name = choice.value(QStringLiteral("name")).toString();
-    m_number->setEditText(choice.value(QStringLiteral("userbh")).toString());
-    m_name->setText(name);
-    m_banner->setText(AttendanceNotice(name));
+    const QVariant number = Db::main().scalar(QStringLiteral("select userbh from t_user_info where name=:a order by userid limit 1"),
+                                              {{QStringLiteral(":a"), *name}});
+    m_number->setEditText(number.toString());
+    m_name->setText(*name);
+    m_banner->setText(AttendanceNotice(*name));
     m_banner->show();
 }
 

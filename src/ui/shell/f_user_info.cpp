@@ -316,10 +316,6 @@ void Tt_user_info::pick()
     c.userbh = m_grid->currentValue(QStringLiteral("userbh")).toString();
     c.name = currentName();
     m_choice = c;
-    // Openers of an earlier area, which open the picker by class name, read this.
-    setProperty("choice", QVariantMap{{QStringLiteral("userid"), c.userid},
-                                      {QStringLiteral("userbh"), c.userbh},
-                                      {QStringLiteral("name"), c.name}});
     accept();
 }
 

@@ -2,7 +2,10 @@
 #include "core/admin/import.h"
 #include "core/admin/transfer.h"
 #include "core/data/db.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/shell/session.h"
 #include "support/fixtures.h"
+#include "support/trading.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,34 @@ TEST_F(TransferTest, ReceiptLinesComeFromTransferredGoodsOnly)
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("total")), 3);
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), 105.370370);
     EXPECT_FALSE(q.next());
+}
+
+// From a workbook to posted stock: the staged goods become goods, then receipt lines, and
+// the receipt posts them.
+TEST_F(TransferTest, StagedGoodsArriveInStockThroughThePurchaseReceipt)
+{
+    ImportWorkbook(db(), ImportKind::Goods, fixture("goods.xlsx"));
+    db().exec(QStringLiteral("delete from t_goods_dr where company is null"));
+    TransferStagedGoods(db(), true);
+    EXPECT_EQ(TransferStagedReceiptLines(db()).lines, 2);
+    syt::test::AddWarehouse(db(), QStringLiteral("一号仓"));
+    syt::test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+    syt::test::AddEmployee(db(), QStringLiteral("张三"));
+    Session::current().userid = 1;
+    documents::DocumentEntry e;
+    e.partner = QStringLiteral("华南陶瓷厂");
+    e.handler = QStringLiteral("张三");
+    e.warehouse = QStringLiteral("一号仓");
+    e.date = QDate(2025, 3, 1);
+    e.settled = QStringLiteral("0");
+    e.discount = QStringLiteral("0");
+    const qint64 bill = documents::PostPurchaseReceipt(db(), e);
+    EXPECT_GT(bill, 0);
+    EXPECT_EQ(count(QStringLiteral("t_buy_rk")), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select total from t_stock where goodsid=1")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amount from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), bill}})
+                         .toDouble(),
+                     35.5 * 100 + 28 * 50);
 }
 
 TEST_F(TransferTest, MembersKeepTheirCountersAndCardsStayUnique)

@@ -393,20 +393,15 @@ TEST_F(AttendanceScreenTest, ClockingWithTheRightPasswordRecordsTheTimeOnce)
 
 TEST_F(AttendanceScreenTest, ThePickerFillsTheNumberAndTheBannerUntilTheNextAction)
 {
-    RegisterScreen(QStringLiteral("Tt_user_info"), [](QWidget* p, const ScreenArgs& a) {
-        auto d = std::make_unique<QDialog>(p);
-        EXPECT_EQ(a.mode, 24);
-        d->setProperty("choice", QVariantMap{{QStringLiteral("userbh"), QStringLiteral("005")},
-                                             {QStringLiteral("name"), QStringLiteral("店员甲")}});
-        return d;
-    });
     Tt_ygkq f;
     f.show();
     {
-        OpenCapture open([](QDialog& d) { return d.result(); });
+        ScopedNamePicker picker(QStringLiteral("Tt_user_info"), [](int mode, QWidget*) -> std::optional<QString> {
+            EXPECT_EQ(mode, 24);
+            return QStringLiteral("店员甲");
+        });
         click(f, "btn3");
     }
-    UnregisterScreen(QStringLiteral("Tt_user_info"));
     EXPECT_EQ(text(f, "cbb1"), QStringLiteral("005"));
     EXPECT_EQ(text(f, "lbl18"), QStringLiteral("店员甲"));
     EXPECT_TRUE(child<QLabel>(f, "lbl21")->isVisible());

@@ -149,10 +149,6 @@ TEST_F(EmployeeScreensTest, PickerHandsBackTheChoiceOfEveryMode)
         EXPECT_EQ(f.choice()->userid, id);
         EXPECT_EQ(f.choice()->userbh, QStringLiteral("A-02"));
         EXPECT_EQ(f.choice()->name, QStringLiteral("张三"));
-        // Openers that know the picker by class name only read the same choice.
-        const QVariantMap handed = f.property("choice").toMap();
-        EXPECT_EQ(handed.value(QStringLiteral("userbh")).toString(), QStringLiteral("A-02"));
-        EXPECT_EQ(handed.value(QStringLiteral("name")).toString(), QStringLiteral("张三"));
     }
 
     // The list (mode 2) picks nothing: Enter in the grid goes to the search box.
