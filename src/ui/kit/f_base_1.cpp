@@ -2,8 +2,19 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <utility>
 
 namespace syt::ui {
+
+namespace {
+
+Tt_base_1::HelpHook& helpHook()
+{
+    static Tt_base_1::HelpHook h;
+    return h;
+}
+
+}  // namespace
 
 Tt_base_1::Tt_base_1(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -25,6 +36,16 @@ QFont Tt_base_1::screenFont()
     f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     f.setPixelSize(12);
     return f;
+}
+
+Tt_base_1::HelpHook Tt_base_1::SetHelpHook(HelpHook hook)
+{
+    return std::exchange(helpHook(), std::move(hook));
+}
+
+QString Tt_base_1::helpKey() const
+{
+    return QString::fromLatin1(metaObject()->className()).section(u':', -1);
 }
 
 bool Tt_base_1::FormKeyDown(QKeyEvent* e)
@@ -62,8 +83,14 @@ void Tt_base_1::showEvent(QShowEvent* e)
         qApp->installEventFilter(this);
         m_filtering = true;
     }
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
+        // Before FormShow, so that a screen naming its box itself has the last word.
+        if (helpHook()) {
+            helpHook()(helpKey(), true);
+            m_helpShown = true;
+        }
         FormShow();
+    }
 }
 
 void Tt_base_1::hideEvent(QHideEvent* e)
@@ -95,6 +122,9 @@ void Tt_base_1::keyPressEvent(QKeyEvent* e)
 void Tt_base_1::done(int r)
 {
     FormClose();
+    if (m_helpShown && helpHook())
+        helpHook()(helpKey(), false);
+    m_helpShown = false;
     QDialog::done(r);
 }
 

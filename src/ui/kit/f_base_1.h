@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QKeyEvent;
 
@@ -23,11 +24,19 @@ public:
     // The screen font: 宋体, 12 pixels.
     static QFont screenFont();
 
+    // The main window's help box of a screen (its tips by screen key, core/shell/helpboxes.h)
+    // is shown when the screen shows and hidden when it closes. Returns the hook it replaces.
+    using HelpHook = std::function<void(const QString& screenKey, bool visible)>;
+    static HelpHook SetHelpHook(HelpHook hook);
+
 protected:
     // Key preview. Returns true when the key is used up. The base closes on Esc.
     virtual bool FormKeyDown(QKeyEvent* e);
     virtual void FormShow() {}
     virtual void FormClose() {}
+    // The key of this screen's help box: its class name. A screen whose box depends on its
+    // open mode adds the mode ("Tt_goods_wh:5").
+    virtual QString helpKey() const;
     // Off for screens whose Esc must not close them.
     void setEscCloses(bool on) { m_escCloses = on; }
 
@@ -41,6 +50,7 @@ public Q_SLOTS:
 
 private:
     bool m_escCloses = true;
+    bool m_helpShown = false;
     bool m_filtering = false;
     const QEvent* m_lastKey = nullptr;  // the key press being previewed, until its release
     QPointer<QWidget> m_lastReceiver;

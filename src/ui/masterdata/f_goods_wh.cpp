@@ -290,6 +290,13 @@ void Tt_goods_wh::build()
         setTabOrder(order[i - 1], order[i]);
 }
 
+QString Tt_goods_wh::helpKey() const
+{
+    if (m_mode == GoodsEditMode::StockNew || m_mode == GoodsEditMode::OpeningNew)
+        return Tt_base_1::helpKey() + QStringLiteral(":") + QString::number(int(m_mode));
+    return Tt_base_1::helpKey();
+}
+
 void Tt_goods_wh::FormShow()
 {
     if (m_shown)

@@ -71,6 +71,8 @@ public:
 
 protected:
     void FormShow() override;
+    // 期初新增 (modes 4 and 5) has its own help box.
+    QString helpKey() const override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/pos/members.h"
+#include "core/shell/helpboxes.h"
 #include "core/shell/menu.h"
 #include "core/shell/login.h"
 #include "core/shell/session.h"
@@ -302,6 +303,7 @@ void Tt_main::buildCentre()
     fixedRows->addLayout(linkRow);
     help->addWidget(fixed);
     m_fixedHelpBox = fixed;
+    m_pnl3->installEventFilter(this);
     dash->addWidget(m_pnl3);
 
     spl1->addWidget(m_pnl1);
@@ -588,6 +590,7 @@ void Tt_main::neutralState()
         if (g != m_fixedHelpBox)
             g->hide();
     }
+    fitHelpPanel();
     m_pnl6->hide();
 }
 
@@ -641,6 +644,73 @@ void Tt_main::btn50Click()
 void Tt_main::btn24Click()
 {
     showArea(4);
+}
+
+void Tt_main::showHelpBox(const QString& key, const QStringList& tips, bool visible)
+{
+    const std::optional<HelpBoxText> known = FindHelpBox(key);
+    const QString name = known ? known->box : QStringLiteral("help_") + key;
+    auto* box = m_pnl3->findChild<QGroupBox*>(name, Qt::FindDirectChildrenOnly);
+    if (!visible) {
+        if (box)
+            box->hide();
+        fitHelpPanel();
+        return;
+    }
+    if (!known && tips.isEmpty())
+        return;
+    if (!box) {
+        box = new QGroupBox(known ? known->caption : key, m_pnl3);
+        box->setObjectName(name);
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(9, 2, 9, 4);
+        auto* label = new QLabel(box);
+        label->setObjectName(name + QStringLiteral("_tips"));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        rows->addWidget(label);
+    }
+    box->findChild<QLabel*>()->setText((tips.isEmpty() ? known->tips : tips).join(u'\n'));
+    box->show();
+    box->raise();
+    fitHelpPanel();
+}
+
+void Tt_main::fitHelpPanel()
+{
+    // 75 high, or what the tips in front need.
+    int height = 75;
+    for (QGroupBox* g : m_pnl3->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (g != m_fixedHelpBox && !g->isHidden())
+            height = std::max(height, g->sizeHint().height());
+    }
+    m_pnl3->setFixedHeight(height);
+    for (QGroupBox* g : m_pnl3->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (g != m_fixedHelpBox)
+            g->setGeometry(0, 0, m_pnl3->width(), height);
+    }
+}
+
+bool Tt_main::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pnl3 && event->type() == QEvent::Resize)
+        fitHelpPanel();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+std::function<void(const QString&, const QStringList&, bool)> Tt_main::helpBoxHandler()
+{
+    return [](const QString& box, const QStringList& tips, bool visible) {
+        if (Tt_main* w = instance())
+            w->showHelpBox(box, tips, visible);
+    };
+}
+
+std::function<void(const QString&, bool)> Tt_main::screenHelpHook()
+{
+    return [](const QString& screen, bool visible) {
+        if (Tt_main* w = instance())
+            w->showHelpBox(screen, {}, visible);
+    };
 }
 
 void Tt_main::loadReminders(Db& db, const QDate& today)

@@ -85,6 +85,16 @@ public:
     // Closes without the question (after a restore the program must end).
     void quitWithoutQuestion();
 
+    // The help panel: a screen's box (core/shell/helpboxes.h) by its screen key, object
+    // name or caption, with the given tips or else the table's, filling the panel in front
+    // of the fixed box; hidden again when the screen closes. An unknown key without tips
+    // shows nothing.
+    void showHelpBox(const QString& key, const QStringList& tips, bool visible);
+    // The handlers main() installs (ReportWindow::SetHelpBoxHandler, Tt_base_1::SetHelpHook);
+    // they reach the main window while one exists.
+    static std::function<void(const QString&, const QStringList&, bool)> helpBoxHandler();
+    static std::function<void(const QString&, bool)> screenHelpHook();
+
     // The start-up reminders: today's schedule, goods at or below their lower limit and
     // members whose birthday is today or in the next two days, into the reminder grids.
     // A query that fails leaves its grid empty and is named in the panel; it never stops
@@ -109,6 +119,7 @@ public Q_SLOTS:
     void btn24Click();  // 系统维护
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -117,6 +128,7 @@ private:
     void neutralState();
     void showArea(int view);
     void buildDashboardButtons();
+    void fitHelpPanel();
     void chk1Click(bool checked);
     void buildCentre();
     QMenu* topMenu(const QString& caption) const;
