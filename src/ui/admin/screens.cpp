@@ -2,6 +2,7 @@
 
 #include "ui/admin/f_csh.h"
 #include "ui/admin/f_qcdr.h"
+#include "ui/admin/f_rc.h"
 #include "ui/admin/f_ygkq.h"
 #include "ui/kit/screens.h"
 
@@ -14,6 +15,8 @@ void RegisterAdminScreens()
         return std::make_unique<Tt_qcdr>(
             a.mode == int(admin::ImportMode::PurchaseReceipt) ? admin::ImportMode::PurchaseReceipt : admin::ImportMode::Menu, p);
     });
+    RegisterScreen(QStringLiteral("Tt_rc"),
+                   [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_rc>(a.reportOpen(), p); });
     RegisterScreen(QStringLiteral("Tt_ygkq"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_ygkq>(p); });
 }
 
