@@ -32,6 +32,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -100,7 +102,10 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
             w->quitWithoutQuestion();
     });
     setWindowTitle(QStringLiteral("石韵通"));
+    // Maximized below; where no window manager maximizes, the screen's free area.
     resize(1024, 700);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        resize(s->availableGeometry().size());
 
     // Menu bar with its seven top items; entries come from tables.
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
@@ -662,6 +667,7 @@ void Tt_main::showHelpBox(const QString& key, const QStringList& tips, bool visi
     if (!box) {
         box = new QGroupBox(known ? known->caption : key, m_pnl3);
         box->setObjectName(name);
+        box->setAutoFillBackground(true);  // covers the fixed box behind it
         auto* rows = new QVBoxLayout(box);
         rows->setContentsMargins(9, 2, 9, 4);
         auto* label = new QLabel(box);
