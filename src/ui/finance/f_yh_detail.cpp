@@ -73,13 +73,8 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
         {QStringLiteral("余额"), QStringLiteral("amount"), 90, QStringLiteral("0.00")},
         {QStringLiteral("摘要"), QStringLiteral("bz"), 200},
     });
-    cxgrd1->setFooterItems({
-        {FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("yhname")},
-        {FooterItem::Sum, QStringLiteral("qcje"), QStringLiteral("0.00"), QStringLiteral("qcje")},
-        {FooterItem::Sum, QStringLiteral("sr"), QStringLiteral("0.00"), QStringLiteral("sr")},
-        {FooterItem::Sum, QStringLiteral("zc"), QStringLiteral("0.00"), QStringLiteral("zc")},
-        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
-    });
+    cxgrd1->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("yhname")}} +
+                           MoneySums({"qcje", "sr", "zc", "amount"}));
     body->addWidget(cxgrd1, 1);
 
     QFrame* side = SkyBluePanel(this, "pnl1");

@@ -44,6 +44,14 @@ QFrame* SkyBluePanel(QWidget* parent, const char* name)
     return f;
 }
 
+QVector<FooterItem> MoneySums(std::initializer_list<const char*> fields)
+{
+    QVector<FooterItem> items;
+    for (const char* f : fields)
+        items.push_back({FooterItem::Sum, QLatin1String(f), QStringLiteral("0.00"), QLatin1String(f)});
+    return items;
+}
+
 void EntryKeys::picker(QLineEdit* box, std::function<void()> pick, QWidget* next)
 {
     // Only the picker fills the box: no input method, no paste from the menu, no drops.

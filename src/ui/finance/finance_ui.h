@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QVector>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QFrame;
@@ -21,6 +23,7 @@ class QWidget;
 namespace syt::ui {
 
 class Grid;
+struct FooterItem;
 
 // The blue, bold title of a screen (cxlbl5), underlined as the report windows' titles.
 QLabel* FinanceTitle(QWidget* parent, const QString& text);
@@ -28,6 +31,8 @@ QLabel* FinanceTitle(QWidget* parent, const QString& text);
 QPushButton* PickerButton(QWidget* parent, const char* name, const QString& hint);
 // A sky-blue panel (entry panels, command columns).
 QFrame* SkyBluePanel(QWidget* parent, const char* name);
+// Footer sums "0.00" under the columns of the same fields.
+QVector<FooterItem> MoneySums(std::initializer_list<const char*> fields);
 
 // The keys of an entry panel. Boxes that only their pickers fill swallow typed characters
 // but Backspace; Enter in an empty one opens its picker, in a filled one moves on. Enter in

@@ -116,13 +116,8 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
         {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
         {QStringLiteral("优惠金额"), QStringLiteral("yhje"), 70, payable(side) ? QString() : QStringLiteral("0.00")},
     });
-    cxgrd1->setFooterItems({
-        {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")},
-        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
-        {FooterItem::Sum, QStringLiteral("yjs"), QStringLiteral("0.00"), QStringLiteral("yjs")},
-        {FooterItem::Sum, QStringLiteral("wjs"), QStringLiteral("0.00"), QStringLiteral("wjs")},
-        {FooterItem::Sum, QStringLiteral("yhje"), QStringLiteral("0.00"), QStringLiteral("yhje")},
-    });
+    cxgrd1->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}} +
+                           MoneySums({"amount", "yjs", "wjs", "yhje"}));
     body->addWidget(cxgrd1, 1);
     QFrame* commands = SkyBluePanel(this, "pnl3");
     commands->setFixedWidth(120);
