@@ -214,7 +214,9 @@ create table t_bill_header(
 );
 create unique index ux_header_bseqid on t_bill_header(bseqid);
 create index ix_header_fsrq on t_bill_header(fsrq, ywlx);
-create index ix_header_ywlx on t_bill_header(ywlx, fsrq);
+-- The till's takings per day or cashier read from this index alone.
+create index ix_header_takings on t_bill_header(ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje,
+  zlje, kdsl);
 create index ix_header_company on t_bill_header(companyid);
 create index ix_header_qx on t_bill_header(qxjb, ywlx);
 create index ix_header_qxfsrq on t_bill_header(qxfsrq);
@@ -239,7 +241,10 @@ create table t_bill_detail(
   pdqtotal real, byqtotal real
 );
 create index ix_detail_bseqid on t_bill_detail(bseqid);
-create index ix_detail_ywlx_fsrq on t_bill_detail(ywlx, fsrq);
+-- Kind and day first, then every column the trade summaries group by or add up: a summary
+-- reads the period's lines of its kinds from this index alone.
+create index ix_detail_sums on t_bill_detail(ywlx, fsrq, goodsid, userid, cxyid, jbrid, companyid,
+  total, amount, ml, cb, jjtc, price);
 create index ix_detail_fsrq on t_bill_detail(fsrq);
 create index ix_detail_goods on t_bill_detail(goodsid, fsrq);
 create index ix_detail_company on t_bill_detail(companyid, fsrq);

@@ -6,7 +6,7 @@ namespace syt::reports {
 
 namespace {
 
-const QString kKinds = QStringLiteral("(ywlx='购进入库' or ywlx='购进退货')");
+const QString kKinds = QStringLiteral("(ywlx in ('购进入库','购进退货'))");
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 
 // The summaries add up the lines of t_bill_detail first and look the names up per group:

@@ -1,5 +1,7 @@
 #include "core/reports/reportdef.h"
 
+#include <algorithm>
+
 namespace syt::reports {
 
 QString DesignEntryText(const QString& templateName)
@@ -21,7 +23,12 @@ Period OpeningPeriod(const ReportDef& def, const ReportOpen& open, const QDateTi
 {
     if (open.period && def.periodFromOpener.contains(open.mode))
         return WholeDays(*open.period);
-    return TodayPeriod(now);
+    if (def.periodFromKey.contains(open.mode)) {
+        const QDate day = QDate::fromString(open.key.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            return WholeDays(day, day);
+    }
+    return WholeDays(now.date().addDays(1 - std::max(def.openingDays, 1)), now.date());
 }
 
 Params PeriodParams(const Period& p, const QString& a, const QString& b)

@@ -80,6 +80,7 @@ struct DrillDown {
     RefusalWording wording = RefusalWording::A;
     int mode = 1;     // the detail's open mode
     QString keyField; // field of the focused row handed over as an integer (0 without rows)
+    bool keyAsInteger = true;  // false: the value as it stands (a day's fsrq), null without rows
 };
 
 // Grouping of a report's rows by one field, with sums per group (the grid shows a group row
@@ -97,6 +98,9 @@ struct ReportDef {
     RefusalWording wording = RefusalWording::A;
     ReportKind kind = ReportKind::Summary;
     QString templateName;    // X of "<X>设计" / "<X>打印"
+    QString templateFile;    // the template when it is not X.frf; empty: X
+    QString designEntry = QStringLiteral("N1");  // the print menu entries' names
+    QString printEntry = QStringLiteral("N3");
     QString helpBox;         // help group box of the main window shown while open; empty: none
     QStringList helpTips;    // its lines
     ClassTreeKind classTree = ClassTreeKind::None;
@@ -109,6 +113,8 @@ struct ReportDef {
     QMap<int, QString> modeTitles;   // cxlbl5 by open mode, where a mode sets it
     QVector<int> waitModes;          // open modes whose first query shows the wait window
     QVector<int> periodFromOpener;   // open modes that take the opener's period
+    QVector<int> periodFromKey;      // open modes whose period is the day of the handed key (a day row)
+    int openingDays = 1;             // summaries: the days up to today the window opens on
 
     QVector<ReportColumn> columns;
     QVector<ReportFooterItem> footer;
@@ -129,7 +135,8 @@ QString PrintEntryText(const QString& templateName);   // "<X>打印"
 QString QueryWaitText();
 
 // The period a window opens with: the opener's (drill-down) for the def's modes that take
-// it, else today; times at 00:00:00 and 23:59:59 in both cases.
+// it, the key's day for the modes that take that, else the def's opening days up to today;
+// times at 00:00:00 and 23:59:59 in every case.
 Period OpeningPeriod(const ReportDef& def, const ReportOpen& open, const QDateTime& now);
 
 // Statement helpers for definitions.

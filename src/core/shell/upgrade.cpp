@@ -81,6 +81,17 @@ const ColumnStep kColumns[] = {
     {"t_sale_gdqd", "ywlx", "varchar(20)"},
 };
 
+// Indexes schema.sql makes on tables that old files already have: the covering indexes of
+// the trade summaries replace the plain ones on kind and day.
+const char* const kIndexes[] = {
+    "drop index if exists ix_detail_ywlx_fsrq",
+    "create index if not exists ix_detail_sums on t_bill_detail(ywlx, fsrq, goodsid, userid, cxyid, jbrid, companyid, "
+    "total, amount, ml, cb, jjtc, price)",
+    "drop index if exists ix_header_ywlx",
+    "create index if not exists ix_header_takings on t_bill_header(ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, "
+    "czje, ssje, zlje, kdsl)",
+};
+
 // The views of schema.sql (the saved queries and key views) as (name, statement), in order.
 QVector<std::pair<QString, QString>> schemaViews()
 {
@@ -139,6 +150,8 @@ void UpgradeSchema(Db& db)
             continue;
         db.exec(QStringLiteral("alter table %1 add %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
     }
+    for (const char* statement : kIndexes)
+        db.execScript(QString::fromLatin1(statement));
     EnsureKeyViews(db);
     // Views name the columns above and change with the release: made anew from schema.sql.
     for (const auto& [name, create] : schemaViews()) {

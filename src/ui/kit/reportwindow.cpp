@@ -314,7 +314,8 @@ void ReportWindow::buildToolbar(QHBoxLayout* top)
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
     AddReportTemplateMenu(
-        pm1, m_def.templateName, [this] { return GridRows(*cxgrd1); }, [this] { return reportValues(); }, this);
+        pm1, m_def.templateName, [this] { return GridRows(*cxgrd1); }, [this] { return reportValues(); }, this,
+        m_def.designEntry, m_def.printEntry, m_def.templateFile);
     connect(btn14, &QPushButton::clicked, this, [this] { btn14Click(); });
     connect(btn13, &QPushButton::clicked, this, [this] { btn13Click(); });
     connect(btn12, &QPushButton::clicked, this, [] { StartCalculator(); });
@@ -544,7 +545,10 @@ void ReportWindow::gridDoubleClick()
     ReportOpen o;
     o.mode = d.mode;
     o.period = period();  // as the bar shows it now, queried or not
-    o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField).toInt() : 0;
+    if (d.keyAsInteger)
+        o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField).toInt() : 0;
+    else
+        o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField) : QVariant();
     if (std::unique_ptr<QDialog> detail = CreateScreen(d.screen, this, ScreenArgs::fromReportOpen(o)))
         OpenModal(*detail);
 }

@@ -1,0 +1,135 @@
+// Every trade summary (purchase, price adjustment, retail, sales, categories) over two years
+// and over one month, on two generated shops: 1,000,000 and 4,000,000 lines over the same
+// two years. Each benchmark's label is the statement's query plan, so that a plan change
+// shows beside the figures.
+#include "core/data/db.h"
+#include "core/reports/price_adjust_reports.h"
+#include "core/reports/purchase_reports.h"
+#include "core/reports/retail_reports.h"
+#include "core/reports/sales_reports.h"
+#include "gen/shopgen.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace syt;
+using namespace syt::reports;
+
+namespace {
+
+struct Shop {
+    const char* name;
+    int lines;
+};
+const Shop kShops[] = {{"1M", 1000000}, {"4M", 4000000}};
+
+Db& shop(const Shop& s)
+{
+    static std::map<int, std::unique_ptr<Db>> dbs;
+    std::unique_ptr<Db>& db = dbs[s.lines];
+    if (!db) {
+        db = std::make_unique<Db>(QStringLiteral("bench-%1").arg(s.lines));
+        if (s.lines == 1000000) {
+            db->ConnectDatabase(bench::BenchShopPath());
+        } else {
+            bench::GenOptions o;
+            o.lines = s.lines;
+            db->ConnectDatabase(bench::BenchShopPath(QStringLiteral("bench-shop-%1m.db").arg(s.lines / 1000000), o));
+        }
+    }
+    return *db;
+}
+
+Period TwoYears()
+{
+    return WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31));
+}
+
+Period OneMonth()
+{
+    return WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31));
+}
+
+// The plan's lines joined by " / ".
+QString Plan(Db& db, const ReportStatement& st)
+{
+    Query q(db, QStringLiteral("explain query plan ") + st.sql);
+    q.bind(st.params).exec();
+    QStringList lines;
+    while (q.next())
+        lines << q.value(QStringLiteral("detail")).toString();
+    return lines.join(QStringLiteral(" / "));
+}
+
+void Run(benchmark::State& state, const Shop& s, const ReportDef* def, int group, bool month)
+{
+    Db& db = shop(s);
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = month ? OneMonth() : TwoYears();
+    if (group >= 0)
+        r.extra.insert(CategoryGroupKey(), group);
+    const ReportStatement st = def->statement(r);
+    int rows = 0;
+    for (auto _ : state) {
+        Query q(db, st.sql);
+        q.bind(st.params).exec();
+        rows = 0;
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.value(0));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+    state.SetLabel(Plan(db, st).toStdString());
+}
+
+struct Summary {
+    const char* name;
+    const ReportDef& (*def)();
+    int group = -1;  // category groupings
+};
+
+const Summary kSummaries[] = {
+    {"BuyHz", BuyHzDef},
+    {"CompanyGz", CompanyGzDef},
+    {"JbCg", JbCgDetailDef},
+    {"BuyTjHz", BuyTjHzDef},
+    {"SyDetail", SyDetailDef},
+    {"CxDetail", CxDetailDef},
+    {"SyRhz", SyRhzDef},
+    {"SyyHz", SyyHzDef},
+    {"SaleLsHz", SaleLsHzDef},
+    {"RxsLsDetail", RxsLsDetailDef},
+    {"SaleLsClass_company", SaleLsClassDef, 0},
+    {"SaleLsClass_class", SaleLsClassDef, 5},
+    {"SaleHz", SaleHzDef},
+    {"CompanyXs", CompanyXsDef},
+    {"RxsDetail", RxsDetailDef},
+    {"JbDetail", JbDetailDef},
+    {"SaleClass_company", SaleClassDef, 0},
+    {"SaleClass_grade", SaleClassDef, 2},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const Shop& s : kShops) {
+        for (const Summary& m : kSummaries) {
+            for (const bool month : {false, true}) {
+                const std::string name = std::string("BM_") + m.name + (month ? "_OneMonth/" : "_TwoYears/") + s.name;
+                const ReportDef* def = &m.def();
+                const int group = m.group;
+                benchmark::RegisterBenchmark(name.c_str(), [&s, def, group, month](benchmark::State& st) {
+                    Run(st, s, def, group, month);
+                })->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

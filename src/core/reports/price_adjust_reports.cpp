@@ -1,0 +1,103 @@
+#include "core/reports/price_adjust_reports.h"
+
+#include "core/reports/trade_statements.h"
+
+namespace syt::reports {
+
+namespace {
+
+ReportStatement buyTjHzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.goodsid, ") + GoodsNames() +
+                QStringLiteral(", s.sl, s.je from (select goodsid, sum(total) as sl, sum(amount) as je from ") +
+                SummedLines(PurchaseAdjustKind()) +
+                QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement buyTjDetailStatement(const ReportRequest& r)
+{
+    if (r.trigger != Trigger::Open)
+        return LineSearchStatement(BuyTjDetailDef(), r, PurchaseAdjustKind(), true);
+    ReportStatement st{QStringLiteral("select * from t_detail where "), PeriodParams(r.period)};
+    if (PriceAdjustDetailMode(r.open.mode) == PriceAdjustDetailMode::FromBuyTjHz) {
+        st.sql += QStringLiteral("goodsid=:c and ");
+        st.params.append({QStringLiteral(":c"), r.open.key.isNull() ? 0 : r.open.key.toInt()});
+    }
+    st.sql += QStringLiteral("(fsrq between :a and :b) and (") + PurchaseAdjustKind() + QStringLiteral(")");
+    return st;
+}
+
+const QString kDetailRight = QStringLiteral("采购调价明细");
+
+}  // namespace
+
+const ReportDef& BuyTjHzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_buy_tj_hz");
+        d.title = QStringLiteral("采购调价汇总 ");
+        d.right = QStringLiteral("采购调价汇总");
+        d.wording = RefusalWording::B;
+        d.kind = ReportKind::Summary;
+        d.templateName = QStringLiteral("采购调价汇总");
+        d.columns = GoodsReportColumns();
+        d.columns += {
+            {QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")},
+        };
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
+                    {ReportFooterItem::Sum, QStringLiteral("je"), QStringLiteral("0.00"), QStringLiteral("je")}};
+        d.drillDown = DrillDown{QStringLiteral("Tt_buy_tj_detail"), kDetailRight, RefusalWording::B,
+                                int(PriceAdjustDetailMode::FromBuyTjHz), QStringLiteral("goodsid")};
+        d.statement = buyTjHzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& BuyTjDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_buy_tj_detail");
+        d.title = QStringLiteral("采购调价明细");
+        d.right = kDetailRight;
+        d.wording = RefusalWording::B;
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("采购调价明细");
+        d.classTree = ClassTreeKind::Goods;
+        d.searchKeys = {
+            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
+            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
+            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
+            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
+        };
+        d.searchLabel = QStringLiteral("查询方式:");
+        d.searchIniKey = QStringLiteral("BUYTJDETAILCHAXUN");
+        d.periodFromOpener = {int(PriceAdjustDetailMode::FromBuyTjHz)};
+        d.columns = {
+            {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
+            {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+            {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
+            {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+            {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+            {QStringLiteral("等级"), QStringLiteral("color"), 60},
+            {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+            {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+            {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("差价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+            {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+        };
+        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.statement = buyTjDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+}  // namespace syt::reports

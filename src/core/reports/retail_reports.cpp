@@ -1,0 +1,318 @@
+#include "core/reports/retail_reports.h"
+
+#include "core/reports/trade_statements.h"
+
+namespace syt::reports {
+
+namespace {
+
+const QString kDetailRight = QStringLiteral("零售出库明细");
+const QString kDetailScreen = QStringLiteral("Tt_sale_ls_detail");
+
+// Per cashier or promoter: the lines added up by the user column, named afterwards.
+ReportStatement perUserStatement(const ReportRequest& r, const QString& userColumn)
+{
+    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje, s.xsml, ") + RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.cgje")) +
+                QStringLiteral(" as xsmll, s.xsjj from (select ") + userColumn +
+                QStringLiteral(" as userid, sum(total) as cgsl, sum(amount) as cgje, sum(ml) as xsml, sum(jjtc) as xsjj from ") +
+                SummedLines(RetailKinds()) + QStringLiteral(" group by ") + userColumn + QStringLiteral(" having ") +
+                NonZero(QStringLiteral("sum(amount)")) +
+                QStringLiteral(") s left join t_user_info u on u.userid=s.userid order by s.userid"),
+            PeriodParams(r.period)};
+}
+
+// The till's takings from the retail headers, per day or per cashier; no group is left out.
+const QString kTakings = QStringLiteral(
+    "sum(amount) as xsje, sum(mlje) as mlhj, sum(zkje) as zkhj, sum(xjje) as xsxj, sum(ylje) as xsyl, "
+    "sum(czje) as xscz, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj from t_bill_header "
+    "where ");
+
+ReportStatement syRhzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select fsrq, ") + kTakings + RetailKinds() +
+                QStringLiteral(" and (fsrq between :a and :b) group by fsrq order by fsrq"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement syyHzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.userid, u.name, s.xsje, s.zkhj, s.mlhj, s.xsxj, s.xsyl, s.xscz, s.xsss, s.xszl, s.kdhj "
+                           "from (select userid, ") +
+                kTakings + RetailKinds() +
+                QStringLiteral(" and (fsrq between :a and :b) group by userid) s "
+                               "left join t_user_info u on u.userid=s.userid order by s.userid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement saleLsHzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.goodsid, ") + GoodsNames() + QStringLiteral(", s.sl, s.je, s.xsml, ") +
+                RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.je")) +
+                QStringLiteral(" as xsmll, s.xsjj, s.zdjj, s.zgjj from (select goodsid, sum(total) as sl, sum(amount) as je, "
+                               "sum(ml) as xsml, sum(jjtc) as xsjj, min(price) as zdjj, max(price) as zgjj from ") +
+                SummedLines(RetailKinds()) + QStringLiteral(" group by goodsid having ") + NonZero(QStringLiteral("sum(amount)")) +
+                QStringLiteral(") s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement rxsLsStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select fsrq, xssl, xsje, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("xsje")) +
+                QStringLiteral(" as xsmll, xscb, xstc from (select fsrq, sum(total) as xssl, sum(amount) as xsje, "
+                               "sum(ml) as xsml, sum(cb) as xscb, sum(jjtc) as xstc from ") +
+                SummedLines(RetailKinds()) + QStringLiteral(" group by fsrq having ") + NonZero(QStringLiteral("sum(amount)")) +
+                QStringLiteral(") order by fsrq"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement saleLsDetailStatement(const ReportRequest& r)
+{
+    if (r.trigger != Trigger::Open)
+        return LineSearchStatement(SaleLsDetailDef(), r, RetailKinds());
+    const QString head = QStringLiteral("select * from t_detail where ");
+    const QString kinds = QStringLiteral("(") + RetailKinds() + QStringLiteral(")");
+    const QString period = QStringLiteral("(fsrq between :a and :b) and ");
+    auto keyed = [&](const QString& column) {
+        ReportStatement st{head + column + QStringLiteral("=:c and ") + period + kinds, PeriodParams(r.period)};
+        st.params.append({QStringLiteral(":c"), r.open.key.isNull() ? 0 : r.open.key.toInt()});
+        return st;
+    };
+    switch (RetailDetailMode(r.open.mode)) {
+    case RetailDetailMode::FromSaleLsHz:
+        return keyed(QStringLiteral("goodsid"));
+    case RetailDetailMode::FromSyDetail:
+    case RetailDetailMode::FromSyyHz:
+        return keyed(QStringLiteral("userid"));
+    case RetailDetailMode::FromCxDetail:
+        return keyed(QStringLiteral("cxyid"));
+    case RetailDetailMode::FromRxsLs:
+    case RetailDetailMode::FromSyRhz:
+        // The lines of the day row: its fsrq as stored.
+        return {head + QStringLiteral("fsrq=:c and ") + kinds, {{QStringLiteral(":c"), r.open.key.toString()}}};
+    case RetailDetailMode::Menu:
+    default:
+        return {head + period + kinds, PeriodParams(r.period)};
+    }
+}
+
+QVector<ReportFooterItem> sums(const QStringList& fields, const QString& format = QStringLiteral("0.00"))
+{
+    QVector<ReportFooterItem> out;
+    for (const QString& f : fields)
+        out.push_back({ReportFooterItem::Sum, f, format, f});
+    return out;
+}
+
+ReportColumn money(const QString& caption, const QString& field, int width = 80)
+{
+    return {caption, field, width, QStringLiteral("0.00")};
+}
+
+ReportColumn rate(const QString& field)
+{
+    return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
+}
+
+DrillDown drill(RetailDetailMode mode, const QString& keyField, RefusalWording wording)
+{
+    DrillDown d{kDetailScreen, kDetailRight, wording, int(mode), keyField};
+    d.keyAsInteger = keyField != QStringLiteral("fsrq");
+    return d;
+}
+
+const QStringList kDrillTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看零售出库明细"),
+                                QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
+
+ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
+{
+    ReportDef d;
+    d.screen = screen;
+    d.title = title;
+    d.right = right;
+    d.wording = RefusalWording::B;
+    d.kind = ReportKind::Summary;
+    d.templateName = templateName;
+    return d;
+}
+
+// The takings columns of both header summaries, 金额 to 客单量, with their footer sums.
+void addTakings(ReportDef& d)
+{
+    d.columns += {money(QStringLiteral("金额"), QStringLiteral("xsje")), money(QStringLiteral("现金"), QStringLiteral("xsxj")),
+                  money(QStringLiteral("银联"), QStringLiteral("xsyl")), money(QStringLiteral("充值卡"), QStringLiteral("xscz")),
+                  money(QStringLiteral("抹零优惠"), QStringLiteral("mlhj")),
+                  money(QStringLiteral("折扣金额"), QStringLiteral("zkhj")), money(QStringLiteral("实收"), QStringLiteral("xsss")),
+                  money(QStringLiteral("找零"), QStringLiteral("xszl")),
+                  {QStringLiteral("客单量"), QStringLiteral("kdhj"), 60}};
+    d.footer += sums({"xsje", "xsxj", "xsyl", "xscz", "mlhj", "zkhj", "xsss", "xszl"});
+    d.footer += sums({"kdhj"}, QStringLiteral("0"));
+}
+
+}  // namespace
+
+const ReportDef& SyDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_sy_detail"), QStringLiteral("收银员汇总"), QStringLiteral("收银员零售汇总"),
+                              QStringLiteral("收银员汇总"));
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
+                     {QStringLiteral("收银员"), QStringLiteral("name"), 120},
+                     money(QStringLiteral("数量"), QStringLiteral("cgsl")),
+                     money(QStringLiteral("金额"), QStringLiteral("cgje")),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     rate(QStringLiteral("xsmll")),
+                     money(QStringLiteral("奖金提成"), QStringLiteral("xsjj"))};
+        d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
+        d.drillDown = drill(RetailDetailMode::FromSyDetail, QStringLiteral("userid"), RefusalWording::B);
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, QStringLiteral("userid")); };
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& CxDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_cx_detail"), QStringLiteral("促销员汇总"), QStringLiteral("促销员零售汇总"),
+                              QStringLiteral("促销员汇总"));
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
+                     {QStringLiteral("促销员"), QStringLiteral("name"), 120},
+                     money(QStringLiteral("数量"), QStringLiteral("cgsl")),
+                     money(QStringLiteral("金额"), QStringLiteral("cgje")),
+                     money(QStringLiteral("奖金提成"), QStringLiteral("xsjj")),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     rate(QStringLiteral("xsmll"))};
+        d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
+        d.drillDown = drill(RetailDetailMode::FromCxDetail, QStringLiteral("userid"), RefusalWording::B);
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, QStringLiteral("cxyid")); };
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& SyRhzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_sy_rhz"), QStringLiteral("收银日汇总"), QStringLiteral("收银日汇总"),
+                              QStringLiteral("收银日汇总"));
+        d.designEntry = QStringLiteral("mniN1");
+        d.printEntry = QStringLiteral("mniN3");
+        d.columns = {{QStringLiteral("日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")}};
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("fsrq")}};
+        addTakings(d);
+        d.drillDown = drill(RetailDetailMode::FromSyRhz, QStringLiteral("fsrq"), RefusalWording::B);
+        d.statement = syRhzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& SyyHzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_syy_hz"), QStringLiteral("收银员收银汇总"), QStringLiteral("收银员收银汇总"),
+                              QStringLiteral("收银员收银汇总"));
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50}, {QStringLiteral("收银员"), QStringLiteral("name"), 100}};
+        addTakings(d);
+        d.drillDown = drill(RetailDetailMode::FromSyyHz, QStringLiteral("userid"), RefusalWording::B);
+        d.statement = syyHzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& SaleLsHzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_sale_ls_hz"), QStringLiteral("零售出库排行"), QStringLiteral("零售汇总排行"),
+                              QStringLiteral("零售出库排行"));
+        d.columns = GoodsReportColumns();
+        d.columns += {money(QStringLiteral("数量"), QStringLiteral("sl"), 70), money(QStringLiteral("金额"), QStringLiteral("je")),
+                      money(QStringLiteral("毛利"), QStringLiteral("xsml")), rate(QStringLiteral("xsmll")),
+                      money(QStringLiteral("奖金提成"), QStringLiteral("xsjj"), 70),
+                      money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                      money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+        d.footer = sums({"sl", "je", "xsml", "xsjj"});
+        d.drillDown = drill(RetailDetailMode::FromSaleLsHz, QStringLiteral("goodsid"), RefusalWording::A);
+        d.statement = saleLsHzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& RxsLsDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_rxs_ls_detail"), QStringLiteral("零售日汇总"), QStringLiteral("零售日统计"),
+                              QStringLiteral("零售日汇总"));
+        d.helpBox = QStringLiteral("POS零售日统计");
+        d.helpTips = kDrillTips;
+        d.openingDays = 7;
+        d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
+                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     rate(QStringLiteral("xsmll")),
+                     money(QStringLiteral("成本"), QStringLiteral("xscb")),
+                     money(QStringLiteral("奖金提成"), QStringLiteral("xstc"))};
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
+        d.footer += sums({"xssl", "xsje", "xsml", "xscb", "xstc"});
+        d.drillDown = drill(RetailDetailMode::FromRxsLs, QStringLiteral("fsrq"), RefusalWording::A);
+        d.statement = rxsLsStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& SaleLsDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = kDetailScreen;
+        d.title = QStringLiteral("零售出库明细");
+        d.right = kDetailRight;
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("零售出库明细");
+        d.classTree = ClassTreeKind::Goods;
+        d.searchKeys = {
+            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
+            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
+            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
+            {QStringLiteral("按[厂家/产地]"), QStringLiteral("spec")},
+            {QStringLiteral("按[规格/型号]"), QStringLiteral("cc")},
+            {QStringLiteral("按[等级]"), QStringLiteral("color")},
+            {QStringLiteral("按[色号]"), QStringLiteral("jj")},
+            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
+        };
+        d.searchIniKey = QStringLiteral("SALELSDETAILCHAXUN");
+        d.writeFirstKeyBack = true;
+        d.periodFromOpener = {int(RetailDetailMode::FromSaleLsHz), int(RetailDetailMode::FromSyDetail),
+                              int(RetailDetailMode::FromCxDetail), int(RetailDetailMode::FromSyyHz)};
+        d.periodFromKey = {int(RetailDetailMode::FromRxsLs), int(RetailDetailMode::FromSyRhz)};
+        d.columns = GoodsReportColumns();
+        d.columns += {money(QStringLiteral("数量"), QStringLiteral("total"), 70),
+                      money(QStringLiteral("单价"), QStringLiteral("price"), 70),
+                      money(QStringLiteral("金额"), QStringLiteral("amount")),
+                      money(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
+                      rate(QStringLiteral("mll")),
+                      {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 70},
+                      {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+                      {QStringLiteral("采购单位"), QStringLiteral("companyinfo"), 120},
+                      {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
+                      {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 130},
+                      {QStringLiteral("备注"), QStringLiteral("bz"), 120}};
+        // By position: "综合毛利率" reads 3 (amount) and 4 (margin).
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QString()},
+                    {ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QString()},
+                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+                    {ReportFooterItem::Sum, QStringLiteral("ml"), QStringLiteral("0.00"), QStringLiteral("ml")},
+                    {ReportFooterItem::Sum, QStringLiteral("jjtc"), QStringLiteral("0.00"), QStringLiteral("jjtc")}};
+        d.statement = saleLsDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+}  // namespace syt::reports

@@ -1,0 +1,325 @@
+#include "core/reports/sales_reports.h"
+
+#include "core/reports/trade_statements.h"
+
+namespace syt::reports {
+
+namespace {
+
+const QString kDetailRight = QStringLiteral("销售出库明细");
+const QString kDetailScreen = QStringLiteral("Tt_sale_detail");
+
+ReportStatement saleHzStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.goodsid, ") + GoodsNames() + QStringLiteral(", s.sl, s.je, s.xsml, ") +
+                RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.je")) +
+                QStringLiteral(" as xsmll, s.zdjj, s.zgjj from (select goodsid, sum(total) as sl, sum(amount) as je, "
+                               "sum(ml) as xsml, min(price) as zdjj, max(price) as zgjj from ") +
+                SummedLines(SalesKinds()) + QStringLiteral(" group by goodsid having ") + NonZero(QStringLiteral("sum(amount)")) +
+                QStringLiteral(") s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
+            PeriodParams(r.period)};
+}
+
+// Every customer with lines in the period shows, a zero sum included.
+ReportStatement companyXsStatement(const ReportRequest& r)
+{
+    ReportStatement st{QStringLiteral("select s.companyid, c.companyinfo, s.xssl, s.xsje, s.xsml, s.xscb from ("
+                                      "select companyid, sum(total) as xssl, sum(amount) as xsje, sum(ml) as xsml, "
+                                      "sum(cb) as xscb from ") +
+                           SummedLines(SalesKinds()) +
+                           QStringLiteral(" group by companyid) s left join t_company_info c on c.companyid=s.companyid"),
+                       PeriodParams(r.period)};
+    if (r.trigger == Trigger::ClassClick) {
+        st.sql += QStringLiteral(" where ") + ClassCondition(ClassTreeKind::Partner, QStringLiteral("c.khmc"));
+        st.params.append({QStringLiteral(":cls"), r.className});
+    }
+    st.sql += QStringLiteral(" order by s.companyid");
+    return st;
+}
+
+ReportStatement rxsDetailStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select fsrq, xssl, xsje, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("xsje")) +
+                QStringLiteral(" as xsmll, xscb, xstc from (select fsrq, sum(total) as xssl, sum(amount) as xsje, "
+                               "sum(ml) as xsml, sum(cb) as xscb, sum(jjtc) as xstc from ") +
+                SummedLines(SalesKinds()) + QStringLiteral(" group by fsrq having ") + NonZero(QStringLiteral("sum(amount)")) +
+                QStringLiteral(") order by fsrq"),
+            PeriodParams(r.period)};
+}
+
+// Every handler with lines in the period shows, a zero sum included.
+ReportStatement jbDetailStatement(const ReportRequest& r)
+{
+    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje, s.xsml from (select jbrid as userid, sum(total) as cgsl, "
+                           "sum(amount) as cgje, sum(ml) as xsml from ") +
+                SummedLines(SalesKinds()) +
+                QStringLiteral(" group by jbrid) s left join t_user_info u on u.userid=s.userid order by s.userid"),
+            PeriodParams(r.period)};
+}
+
+ReportStatement saleDetailStatement(const ReportRequest& r)
+{
+    if (r.trigger != Trigger::Open)
+        return LineSearchStatement(SaleDetailDef(), r, SalesKinds());
+    const QString head = QStringLiteral("select * from t_detail where ");
+    const QString kinds = QStringLiteral("(") + SalesKinds() + QStringLiteral(")");
+    const QString period = QStringLiteral("(fsrq between :a and :b) and ");
+    auto keyed = [&](const QString& column) {
+        ReportStatement st{head + column + QStringLiteral("=:c and ") + period + kinds, PeriodParams(r.period)};
+        st.params.append({QStringLiteral(":c"), r.open.key.isNull() ? 0 : r.open.key.toInt()});
+        return st;
+    };
+    switch (SalesDetailMode(r.open.mode)) {
+    case SalesDetailMode::FromSaleHz:
+        return keyed(QStringLiteral("goodsid"));
+    case SalesDetailMode::FromJbDetail:
+        return keyed(QStringLiteral("jbrid"));
+    case SalesDetailMode::FromRxsDetail:
+        return {head + QStringLiteral("fsrq=:c and ") + kinds, {{QStringLiteral(":c"), r.open.key.toString()}}};
+    case SalesDetailMode::FromSaleCk:
+    case SalesDetailMode::FromSaleTh:
+    case SalesDetailMode::FromSaleDd:
+        // Every date: the customer's whole sales history, by the box's text as it stands.
+        return {head + QStringLiteral("companyinfo=:c and ") + kinds, {{QStringLiteral(":c"), r.open.key.toString()}}};
+    case SalesDetailMode::Menu:
+    default:
+        return {head + period + kinds, PeriodParams(r.period)};
+    }
+}
+
+// A category summary: the lines added up per goods first, then per value of the goods
+// column; the unit column shows the group's unit, or its units joined by "/".
+ReportStatement categoryStatement(const ReportRequest& r, const QString& kinds)
+{
+    const QVector<CategoryGrouping>& groups = CategoryGroupings();
+    const int g = r.extra.value(CategoryGroupKey(), 0).toInt();
+    const QString k = QStringLiteral("g.") + groups.value(g, groups.first()).column;
+    return {QStringLiteral("select saleclass, unit, sl, je, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("je")) +
+                QStringLiteral(" as xsmll, zdjj, zgjj from (select ") + k +
+                QStringLiteral(" as saleclass, replace(group_concat(distinct g.unit), ',', '/') as unit, sum(s.sl) as sl, "
+                               "sum(s.je) as je, sum(s.xsml) as xsml, min(s.zdjj) as zdjj, max(s.zgjj) as zgjj from ("
+                               "select goodsid, sum(total) as sl, sum(amount) as je, sum(ml) as xsml, min(price) as zdjj, "
+                               "max(price) as zgjj from ") +
+                SummedLines(kinds) + QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid group by ") +
+                k + QStringLiteral(" having ") + NonZero(QStringLiteral("sum(s.je)")) + QStringLiteral(") order by saleclass"),
+            PeriodParams(r.period)};
+}
+
+ReportColumn money(const QString& caption, const QString& field, int width = 80)
+{
+    return {caption, field, width, QStringLiteral("0.00")};
+}
+
+ReportColumn rate(const QString& field)
+{
+    return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
+}
+
+QVector<ReportFooterItem> sums(const QStringList& fields)
+{
+    QVector<ReportFooterItem> out;
+    for (const QString& f : fields)
+        out.push_back({ReportFooterItem::Sum, f, QStringLiteral("0.00"), f});
+    return out;
+}
+
+ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
+{
+    ReportDef d;
+    d.screen = screen;
+    d.title = title;
+    d.right = right;
+    d.kind = ReportKind::Summary;
+    d.templateName = templateName;
+    return d;
+}
+
+DrillDown drill(SalesDetailMode mode, const QString& keyField)
+{
+    DrillDown d{kDetailScreen, kDetailRight, RefusalWording::A, int(mode), keyField};
+    d.keyAsInteger = keyField != QStringLiteral("fsrq");
+    return d;
+}
+
+ReportDef categoryDef(const QString& screen, const QString& title, const QString& kinds)
+{
+    ReportDef d = summary(screen, title, title, title);
+    d.wording = RefusalWording::B;
+    d.columns = {{QStringLiteral("品牌/品名"), QStringLiteral("saleclass"), 140},
+                 {QStringLiteral("单位"), QStringLiteral("unit"), 50},
+                 money(QStringLiteral("数量"), QStringLiteral("sl"), 70),
+                 money(QStringLiteral("金额"), QStringLiteral("je")),
+                 money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                 rate(QStringLiteral("xsmll")),
+                 money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                 money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+    d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("saleclass")}};
+    d.footer += sums({"sl", "je", "xsml"});
+    d.statement = [kinds](const ReportRequest& r) { return categoryStatement(r, kinds); };
+    return d;
+}
+
+}  // namespace
+
+const ReportDef& SaleHzDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_sale_hz"), QStringLiteral("销售出库排行"), QStringLiteral("销售出库排行"),
+                              QStringLiteral("销售排行"));
+        d.columns = GoodsReportColumns();
+        d.columns += {money(QStringLiteral("数量"), QStringLiteral("sl"), 70), money(QStringLiteral("金额"), QStringLiteral("je")),
+                      money(QStringLiteral("毛利"), QStringLiteral("xsml")), rate(QStringLiteral("xsmll")),
+                      money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                      money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+        d.footer = sums({"sl", "je", "xsml"});
+        d.drillDown = drill(SalesDetailMode::FromSaleHz, QStringLiteral("goodsid"));
+        d.statement = saleHzStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& CompanyXsDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_company_xs"), QStringLiteral("客户销售汇总"), QStringLiteral("客户销售汇总"),
+                              QStringLiteral("客户销售汇总"));
+        d.classTree = ClassTreeKind::Partner;
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
+                     {QStringLiteral("客户名称"), QStringLiteral("companyinfo"), 200},
+                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     money(QStringLiteral("成本"), QStringLiteral("xscb"))};
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}};
+        d.footer += sums({"xssl", "xsje", "xsml", "xscb"});
+        d.drillDown = DrillDown{QStringLiteral("Tt_kcfb"), QStringLiteral("商品跟踪"), RefusalWording::A,
+                                kGoodsTrackingFromCustomerSales, QStringLiteral("companyid")};
+        d.statement = companyXsStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& RxsDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_rxs_detail"), QStringLiteral("销售出库日汇总"), QStringLiteral("销售出库日统计"),
+                              QStringLiteral("日销售统计汇总"));
+        d.templateFile = QStringLiteral("日统计汇总");
+        d.openingDays = 7;
+        d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
+                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     rate(QStringLiteral("xsmll")),
+                     money(QStringLiteral("成本"), QStringLiteral("xscb"))};
+        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
+        d.footer += sums({"xssl", "xsje", "xsml", "xscb"});
+        d.drillDown = drill(SalesDetailMode::FromRxsDetail, QStringLiteral("fsrq"));
+        d.statement = rxsDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& JbDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d = summary(QStringLiteral("Tt_jb_detail"), QStringLiteral("经办人销售汇总"), QStringLiteral("经办人销售出库汇总"),
+                              QStringLiteral("经办人销售汇总"));
+        d.wording = RefusalWording::B;
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
+                     {QStringLiteral("经办人"), QStringLiteral("name"), 120},
+                     money(QStringLiteral("数量"), QStringLiteral("cgsl"), 90),
+                     money(QStringLiteral("金额"), QStringLiteral("cgje"), 100),
+                     money(QStringLiteral("毛利"), QStringLiteral("xsml"), 100)};
+        d.footer = sums({"cgsl", "cgje", "xsml"});
+        d.drillDown = drill(SalesDetailMode::FromJbDetail, QStringLiteral("userid"));
+        d.statement = jbDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+const ReportDef& SaleDetailDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = kDetailScreen;
+        d.title = QStringLiteral("销售出库明细");
+        d.right = kDetailRight;
+        d.kind = ReportKind::Detail;
+        d.templateName = QStringLiteral("销售明细");
+        d.classTree = ClassTreeKind::Goods;
+        d.searchKeys = {
+            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
+            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
+            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
+            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
+        };
+        d.searchIniKey = QStringLiteral("SALEDETAILCHAXUN");
+        d.writeFirstKeyBack = true;
+        d.periodFromOpener = {int(SalesDetailMode::FromSaleHz), int(SalesDetailMode::FromJbDetail)};
+        d.periodFromKey = {int(SalesDetailMode::FromRxsDetail)};
+        d.columns = {{QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
+                     {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+                     {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+                     {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
+                     {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+                     {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+                     {QStringLiteral("等级"), QStringLiteral("color"), 60},
+                     money(QStringLiteral("数量"), QStringLiteral("total"), 70),
+                     money(QStringLiteral("单价"), QStringLiteral("price"), 70),
+                     money(QStringLiteral("金额"), QStringLiteral("amount")),
+                     money(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
+                     rate(QStringLiteral("mll")),
+                     {QStringLiteral("仓库"), QStringLiteral("store"), 70},
+                     {QStringLiteral("采购单位"), QStringLiteral("companyinfo"), 120},
+                     {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
+                     {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 130},
+                     {QStringLiteral("备注"), QStringLiteral("bz"), 120}};
+        d.footer = sums({"total", "amount", "ml"});
+        d.statement = saleDetailStatement;
+        return d;
+    }();
+    return def;
+}
+
+QString SalesHistoryPartyMissingText(SalesDetailMode mode)
+{
+    return mode == SalesDetailMode::FromSaleTh ? QStringLiteral("请选择输入退回单位") : QStringLiteral("请选择输入采购单位");
+}
+
+const QVector<CategoryGrouping>& CategoryGroupings()
+{
+    static const QVector<CategoryGrouping> groups = {
+        {QStringLiteral("rb1"), QStringLiteral("品牌/品名"), QStringLiteral("company"), QStringLiteral("品牌/品名")},
+        {QStringLiteral("rb2"), QStringLiteral("规格/型号"), QStringLiteral("cc"), QStringLiteral("规格/型号")},
+        {QStringLiteral("rb3"), QStringLiteral("等级"), QStringLiteral("color"), QStringLiteral("等级")},
+        {QStringLiteral("rb4"), QStringLiteral("色号"), QStringLiteral("jj"), QStringLiteral("色号")},
+        {QStringLiteral("rb5"), QStringLiteral("厂家/产地"), QStringLiteral("spec"), QStringLiteral("厂家/产地")},
+        {QStringLiteral("rb6"), QStringLiteral("分类"), QStringLiteral("class"), QStringLiteral("分类")},
+    };
+    return groups;
+}
+
+QString CategoryGroupKey()
+{
+    return QStringLiteral("group");
+}
+
+const ReportDef& SaleLsClassDef()
+{
+    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_ls_class"), QStringLiteral("零售分类汇总"), RetailKinds());
+    return def;
+}
+
+const ReportDef& SaleClassDef()
+{
+    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_class"), QStringLiteral("销售分类汇总"), SalesKinds());
+    return def;
+}
+
+}  // namespace syt::reports

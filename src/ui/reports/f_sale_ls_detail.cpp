@@ -1,0 +1,24 @@
+#include "ui/reports/f_sale_ls_detail.h"
+
+#include "ui/reports/overall_margin.h"
+
+#include <QPushButton>
+
+namespace syt::ui {
+
+using namespace reports;
+
+Tt_sale_ls_detail::Tt_sale_ls_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(SaleLsDetailDef(), open, parent)
+{
+    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("综合毛利率"));
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+}
+
+Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget* parent) : Tt_sale_ls_detail(ReportOpen{}, parent) {}
+
+void Tt_sale_ls_detail::btn1Click()
+{
+    ShowOverallMargin(QStringLiteral("零售"), period(), *cxgrd1, kRetailAmountFooter, kRetailMarginFooter, this);
+}
+
+}  // namespace syt::ui

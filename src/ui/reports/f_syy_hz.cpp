@@ -1,0 +1,16 @@
+#include "ui/reports/f_syy_hz.h"
+
+#include "core/reports/retail_reports.h"
+
+#include <QPushButton>
+
+namespace syt::ui {
+
+Tt_syy_hz::Tt_syy_hz(QWidget* parent) : ReportWindow(reports::SyyHzDef(), {}, parent) {}
+
+void Tt_syy_hz::afterFirstQuery()
+{
+    btn8->setFocus();
+}
+
+}  // namespace syt::ui

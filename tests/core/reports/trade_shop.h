@@ -1,0 +1,35 @@
+#pragma once
+// A small trading shop for the trade reports' tests, worked out by hand, and a reader of a
+// statement's rows.
+
+#include "core/reports/reportdef.h"
+#include "support/fixtures.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace syt::test {
+
+// Rows of a statement: the given fields of each row joined by '|', numbers to six
+// significant digits, null as "-".
+QStringList ReportRows(Db& db, const reports::ReportStatement& st, const QStringList& fields);
+// The sorted bseqid of every row.
+QList<int> ReportSeqs(Db& db, const reports::ReportStatement& st);
+
+reports::Period TradeMarch();
+reports::ReportRequest TradeRequest(reports::Trigger trigger, const reports::Period& p = TradeMarch(), int mode = 1,
+                                    const QVariant& key = QVariant());
+reports::ReportRequest TradeSearch(int key, reports::MatchMode match, const QString& text,
+                                   const reports::Period& p = TradeMarch());
+
+// Users 张三 (2) and 李四 (3) at the till, 王五 (4) promoter and handler; goods 1-3 in the
+// class tree 全部 > 瓷砖 > 抛光砖 > 800抛光, 全部 > 石材, goods 9 deleted; partners 佛山马可 (1,
+// 厂家), 东鹏总代 (2, 经销商), 散客 (3). March 2024 holds retail sales with a full return,
+// wholesale sales with returns, price adjustments; lines fall on March's first and last
+// second and just outside it. The expected figures are in the tests.
+class TradeShopTest : public ShopTest {
+protected:
+    void SetUp() override;
+};
+
+}  // namespace syt::test
