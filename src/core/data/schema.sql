@@ -253,6 +253,154 @@ create index ix_detail_userid on t_bill_detail(userid);
 create index ix_detail_cxyid on t_bill_detail(cxyid);
 create index ix_detail_member on t_bill_detail(memberid, fsrq);
 
+-- ---------------------------------------------------------------- trade sums
+-- The posted lines of the traded kinds added up per month and per year by goods (g),
+-- partner (c), handler (j), poster (u) and promoter (x), and per business time (d), kept by
+-- the triggers below, so that a summary over a long period adds up a few buckets and only
+-- the lines of its partial months. k is the key, -2147483648 where the line has none;
+-- minprice and maxprice are kept for goods only. grain: y year (yf 'yyyy'), m month
+-- (yf 'yyyy-MM'), d the business time itself (yf the fsrq).
+create table t_bill_sums(
+  ywlx varchar(20) collate nocase not null,
+  dim char(1) not null,
+  grain char(1) not null,
+  yf varchar(19) not null,
+  k integer not null,
+  n integer not null,
+  total real, amount real, ml real, cb real, jjtc real, minprice real, maxprice real,
+  primary key(ywlx, dim, grain, yf, k)
+) without rowid;
+
+-- The buckets follow the lines: added on insert, taken off on delete (a goods bucket's
+-- lowest and highest price looked up again when the line held one of them).
+create trigger tr_sums_g_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'g', 'm', substr(new.fsrq, 1, 7), coalesce(new.goodsid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc),
+    minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice),
+    maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice);
+  insert into t_bill_sums values(new.ywlx, 'g', 'y', substr(new.fsrq, 1, 4), coalesce(new.goodsid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc),
+    minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice),
+    maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice);
+end;
+create trigger tr_sums_g_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='g' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.goodsid, -2147483648);
+  update t_bill_sums set
+    minprice=(select min(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between substr(old.fsrq, 1, 7) and substr(old.fsrq, 1, 7)||'~'),
+    maxprice=(select max(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between substr(old.fsrq, 1, 7) and substr(old.fsrq, 1, 7)||'~')
+    where ywlx=old.ywlx and dim='g' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.goodsid, -2147483648) and (old.price<=minprice or old.price>=maxprice);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='g' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.goodsid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='g' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.goodsid, -2147483648);
+  update t_bill_sums set
+    minprice=(select min(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between substr(old.fsrq, 1, 4) and substr(old.fsrq, 1, 4)||'~'),
+    maxprice=(select max(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between substr(old.fsrq, 1, 4) and substr(old.fsrq, 1, 4)||'~')
+    where ywlx=old.ywlx and dim='g' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.goodsid, -2147483648) and (old.price<=minprice or old.price>=maxprice);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='g' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.goodsid, -2147483648) and n<=0;
+end;
+create trigger tr_sums_c_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums values(new.ywlx, 'c', 'y', substr(new.fsrq, 1, 4), coalesce(new.companyid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+end;
+create trigger tr_sums_c_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='c' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='c' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='c' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='c' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
+end;
+create trigger tr_sums_j_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'j', 'm', substr(new.fsrq, 1, 7), coalesce(new.jbrid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums values(new.ywlx, 'j', 'y', substr(new.fsrq, 1, 4), coalesce(new.jbrid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+end;
+create trigger tr_sums_j_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='j' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.jbrid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='j' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.jbrid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='j' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.jbrid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='j' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.jbrid, -2147483648) and n<=0;
+end;
+create trigger tr_sums_u_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums values(new.ywlx, 'u', 'y', substr(new.fsrq, 1, 4), coalesce(new.userid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+end;
+create trigger tr_sums_u_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
+end;
+create trigger tr_sums_x_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'x', 'm', substr(new.fsrq, 1, 7), coalesce(new.cxyid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums values(new.ywlx, 'x', 'y', substr(new.fsrq, 1, 4), coalesce(new.cxyid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+end;
+create trigger tr_sums_x_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='x' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.cxyid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='x' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.cxyid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='x' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.cxyid, -2147483648);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='x' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.cxyid, -2147483648) and n<=0;
+end;
+create trigger tr_sums_d_ins after insert on t_bill_detail
+when new.fsrq is not null and new.ywlx in ('零售出库','零售退回','销售出库','销售退回')
+begin
+  insert into t_bill_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+end;
+create trigger tr_sums_d_del after delete on t_bill_detail
+when old.fsrq is not null and old.ywlx in ('零售出库','零售退回','销售出库','销售退回')
+begin
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
+  delete from t_bill_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
+end;
+
+
 -- ---------------------------------------------------------------- open bills, settlement, money
 create table t_yfjs_detail(
   ID integer primary key autoincrement,

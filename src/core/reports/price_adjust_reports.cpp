@@ -8,11 +8,10 @@ namespace {
 
 ReportStatement buyTjHzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.goodsid, ") + GoodsNames() +
-                QStringLiteral(", s.sl, s.je from (select goodsid, sum(total) as sl, sum(amount) as je from ") +
-                SummedLines(PurchaseAdjustKind()) +
-                QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(PurchaseAdjustKind(), u'g', QStringLiteral("goodsid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() + QStringLiteral(", s.total as sl, s.amount as je from (") +
+             st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
+    return st;
 }
 
 ReportStatement buyTjDetailStatement(const ReportRequest& r)

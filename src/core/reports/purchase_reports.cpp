@@ -1,5 +1,6 @@
 #include "core/reports/purchase_reports.h"
 
+#include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
 
 namespace syt::reports {
@@ -9,45 +10,38 @@ namespace {
 const QString kKinds = QStringLiteral("(ywlx in ('购进入库','购进退货'))");
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 
-// The summaries add up the lines of t_bill_detail first and look the names up per group:
-// the same groups and sums as grouping the joined view by key and names (the names depend
-// on the key alone), without joining every line.
+// The summaries add up the lines first (the buckets of whole months and years, the lines of
+// the partial months) and look the names up per group: the same groups and sums as grouping
+// the joined view by key and names (the names depend on the key alone).
+const QString kSummedKinds = QStringLiteral("ywlx in ('购进入库','购进退货')");
 ReportStatement buyHzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.goodsid, g.goods, g.spec, g.jj, g.cc, g.unit, g.company, g.color, "
-                           "s.sl, s.je, s.zdjj, s.zgjj from ("
-                           "select goodsid, sum(total) as sl, sum(amount) as je, min(price) as zdjj, "
-                           "max(price) as zgjj from t_bill_detail where ") +
-                kPeriod + QStringLiteral(" and ") + kKinds +
-                QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid "
-                               "order by s.goodsid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(kSummedKinds, u'g', QStringLiteral("goodsid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as goodsid, g.goods, g.spec, g.jj, g.cc, g.unit, g.company, g.color, s.total as sl, "
+                            "s.amount as je, s.minprice as zdjj, s.maxprice as zgjj from (") +
+             st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
+    return st;
 }
 
 ReportStatement companyGzStatement(const ReportRequest& r)
 {
-    ReportStatement st{QStringLiteral("select s.companyid, c.companyinfo, s.cgsl, s.cgje from ("
-                                      "select companyid, sum(total) as cgsl, sum(amount) as cgje "
-                                      "from t_bill_detail where ") +
-                           kPeriod + QStringLiteral(" and ") + kKinds +
-                           QStringLiteral(" group by companyid) s left join t_company_info c on c.companyid=s.companyid"),
-                       PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(kSummedKinds, u'c', QStringLiteral("companyid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as companyid, c.companyinfo, s.total as cgsl, s.amount as cgje from (") + st.sql +
+             QStringLiteral(") s left join t_company_info c on c.companyid=s.k");
     if (r.trigger == Trigger::ClassClick) {
         st.sql += QStringLiteral(" where ") + ClassCondition(ClassTreeKind::Partner, QStringLiteral("c.khmc"));
         st.params.append({QStringLiteral(":cls"), r.className});
     }
-    st.sql += QStringLiteral(" order by s.companyid");
+    st.sql += QStringLiteral(" order by s.k");
     return st;
 }
 
 ReportStatement jbCgStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje from ("
-                           "select jbrid as userid, sum(total) as cgsl, sum(amount) as cgje "
-                           "from t_bill_detail where ") +
-                kPeriod + QStringLiteral(" and ") + kKinds +
-                QStringLiteral(" group by jbrid) s left join t_user_info u on u.userid=s.userid order by s.userid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(kSummedKinds, u'j', QStringLiteral("jbrid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje from (") + st.sql +
+             QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
+    return st;
 }
 
 ReportStatement buyDetailOpen(const ReportRequest& r)

@@ -9,16 +9,14 @@ namespace {
 const QString kDetailRight = QStringLiteral("零售出库明细");
 const QString kDetailScreen = QStringLiteral("Tt_sale_ls_detail");
 
-// Per cashier or promoter: the lines added up by the user column, named afterwards.
-ReportStatement perUserStatement(const ReportRequest& r, const QString& userColumn)
+// Per cashier or promoter: the lines added up by the user, named afterwards.
+ReportStatement perUserStatement(const ReportRequest& r, QChar dim, const QString& userColumn)
 {
-    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje, s.xsml, ") + RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.cgje")) +
-                QStringLiteral(" as xsmll, s.xsjj from (select ") + userColumn +
-                QStringLiteral(" as userid, sum(total) as cgsl, sum(amount) as cgje, sum(ml) as xsml, sum(jjtc) as xsjj from ") +
-                SummedLines(RetailKinds()) + QStringLiteral(" group by ") + userColumn + QStringLiteral(" having ") +
-                NonZero(QStringLiteral("sum(amount)")) +
-                QStringLiteral(") s left join t_user_info u on u.userid=s.userid order by s.userid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(RetailKinds(), dim, userColumn, r.period, true);
+    st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje, s.ml as xsml, ") +
+             RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) + QStringLiteral(" as xsmll, s.jjtc as xsjj from (") +
+             st.sql + QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
+    return st;
 }
 
 // The till's takings from the retail headers, per day or per cashier; no group is left out.
@@ -46,23 +44,21 @@ ReportStatement syyHzStatement(const ReportRequest& r)
 
 ReportStatement saleLsHzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.goodsid, ") + GoodsNames() + QStringLiteral(", s.sl, s.je, s.xsml, ") +
-                RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.je")) +
-                QStringLiteral(" as xsmll, s.xsjj, s.zdjj, s.zgjj from (select goodsid, sum(total) as sl, sum(amount) as je, "
-                               "sum(ml) as xsml, sum(jjtc) as xsjj, min(price) as zdjj, max(price) as zgjj from ") +
-                SummedLines(RetailKinds()) + QStringLiteral(" group by goodsid having ") + NonZero(QStringLiteral("sum(amount)")) +
-                QStringLiteral(") s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(RetailKinds(), u'g', QStringLiteral("goodsid"), r.period, true);
+    st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() +
+             QStringLiteral(", s.total as sl, s.amount as je, s.ml as xsml, ") + RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) +
+             QStringLiteral(" as xsmll, s.jjtc as xsjj, s.minprice as zdjj, s.maxprice as zgjj from (") + st.sql +
+             QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
+    return st;
 }
 
 ReportStatement rxsLsStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select fsrq, xssl, xsje, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("xsje")) +
-                QStringLiteral(" as xsmll, xscb, xstc from (select fsrq, sum(total) as xssl, sum(amount) as xsje, "
-                               "sum(ml) as xsml, sum(cb) as xscb, sum(jjtc) as xstc from ") +
-                SummedLines(RetailKinds()) + QStringLiteral(" group by fsrq having ") + NonZero(QStringLiteral("sum(amount)")) +
-                QStringLiteral(") order by fsrq"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByDay(RetailKinds(), r.period);
+    st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
+             RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
+             st.sql + QStringLiteral(") order by fsrq");
+    return st;
 }
 
 ReportStatement saleLsDetailStatement(const ReportRequest& r)
@@ -164,7 +160,7 @@ const ReportDef& SyDetailDef()
                      money(QStringLiteral("奖金提成"), QStringLiteral("xsjj"))};
         d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromSyDetail, QStringLiteral("userid"), RefusalWording::B);
-        d.statement = [](const ReportRequest& r) { return perUserStatement(r, QStringLiteral("userid")); };
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'u', QStringLiteral("userid")); };
         return d;
     }();
     return def;
@@ -184,7 +180,7 @@ const ReportDef& CxDetailDef()
                      rate(QStringLiteral("xsmll"))};
         d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromCxDetail, QStringLiteral("userid"), RefusalWording::B);
-        d.statement = [](const ReportRequest& r) { return perUserStatement(r, QStringLiteral("cxyid")); };
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'x', QStringLiteral("cxyid")); };
         return d;
     }();
     return def;

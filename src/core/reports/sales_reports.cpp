@@ -11,50 +11,45 @@ const QString kDetailScreen = QStringLiteral("Tt_sale_detail");
 
 ReportStatement saleHzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.goodsid, ") + GoodsNames() + QStringLiteral(", s.sl, s.je, s.xsml, ") +
-                RateOf(QStringLiteral("s.xsml"), QStringLiteral("s.je")) +
-                QStringLiteral(" as xsmll, s.zdjj, s.zgjj from (select goodsid, sum(total) as sl, sum(amount) as je, "
-                               "sum(ml) as xsml, min(price) as zdjj, max(price) as zgjj from ") +
-                SummedLines(SalesKinds()) + QStringLiteral(" group by goodsid having ") + NonZero(QStringLiteral("sum(amount)")) +
-                QStringLiteral(") s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(SalesKinds(), u'g', QStringLiteral("goodsid"), r.period, true);
+    st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() +
+             QStringLiteral(", s.total as sl, s.amount as je, s.ml as xsml, ") + RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) +
+             QStringLiteral(" as xsmll, s.minprice as zdjj, s.maxprice as zgjj from (") + st.sql +
+             QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
+    return st;
 }
 
 // Every customer with lines in the period shows, a zero sum included.
 ReportStatement companyXsStatement(const ReportRequest& r)
 {
-    ReportStatement st{QStringLiteral("select s.companyid, c.companyinfo, s.xssl, s.xsje, s.xsml, s.xscb from ("
-                                      "select companyid, sum(total) as xssl, sum(amount) as xsje, sum(ml) as xsml, "
-                                      "sum(cb) as xscb from ") +
-                           SummedLines(SalesKinds()) +
-                           QStringLiteral(" group by companyid) s left join t_company_info c on c.companyid=s.companyid"),
-                       PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(SalesKinds(), u'c', QStringLiteral("companyid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as companyid, c.companyinfo, s.total as xssl, s.amount as xsje, s.ml as xsml, "
+                            "s.cb as xscb from (") +
+             st.sql + QStringLiteral(") s left join t_company_info c on c.companyid=s.k");
     if (r.trigger == Trigger::ClassClick) {
         st.sql += QStringLiteral(" where ") + ClassCondition(ClassTreeKind::Partner, QStringLiteral("c.khmc"));
         st.params.append({QStringLiteral(":cls"), r.className});
     }
-    st.sql += QStringLiteral(" order by s.companyid");
+    st.sql += QStringLiteral(" order by s.k");
     return st;
 }
 
 ReportStatement rxsDetailStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select fsrq, xssl, xsje, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("xsje")) +
-                QStringLiteral(" as xsmll, xscb, xstc from (select fsrq, sum(total) as xssl, sum(amount) as xsje, "
-                               "sum(ml) as xsml, sum(cb) as xscb, sum(jjtc) as xstc from ") +
-                SummedLines(SalesKinds()) + QStringLiteral(" group by fsrq having ") + NonZero(QStringLiteral("sum(amount)")) +
-                QStringLiteral(") order by fsrq"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByDay(SalesKinds(), r.period);
+    st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
+             RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
+             st.sql + QStringLiteral(") order by fsrq");
+    return st;
 }
 
 // Every handler with lines in the period shows, a zero sum included.
 ReportStatement jbDetailStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.userid, u.name, s.cgsl, s.cgje, s.xsml from (select jbrid as userid, sum(total) as cgsl, "
-                           "sum(amount) as cgje, sum(ml) as xsml from ") +
-                SummedLines(SalesKinds()) +
-                QStringLiteral(" group by jbrid) s left join t_user_info u on u.userid=s.userid order by s.userid"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(SalesKinds(), u'j', QStringLiteral("jbrid"), r.period, false);
+    st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje, s.ml as xsml from (") + st.sql +
+             QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
+    return st;
 }
 
 ReportStatement saleDetailStatement(const ReportRequest& r)
@@ -94,15 +89,14 @@ ReportStatement categoryStatement(const ReportRequest& r, const QString& kinds)
     const QVector<CategoryGrouping>& groups = CategoryGroupings();
     const int g = r.extra.value(CategoryGroupKey(), 0).toInt();
     const QString k = QStringLiteral("g.") + groups.value(g, groups.first()).column;
-    return {QStringLiteral("select saleclass, unit, sl, je, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("je")) +
-                QStringLiteral(" as xsmll, zdjj, zgjj from (select ") + k +
-                QStringLiteral(" as saleclass, replace(group_concat(distinct g.unit), ',', '/') as unit, sum(s.sl) as sl, "
-                               "sum(s.je) as je, sum(s.xsml) as xsml, min(s.zdjj) as zdjj, max(s.zgjj) as zgjj from ("
-                               "select goodsid, sum(total) as sl, sum(amount) as je, sum(ml) as xsml, min(price) as zdjj, "
-                               "max(price) as zgjj from ") +
-                SummedLines(kinds) + QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid group by ") +
-                k + QStringLiteral(" having ") + NonZero(QStringLiteral("sum(s.je)")) + QStringLiteral(") order by saleclass"),
-            PeriodParams(r.period)};
+    ReportStatement st = SummedByKey(kinds, u'g', QStringLiteral("goodsid"), r.period, false);
+    st.sql = QStringLiteral("select saleclass, unit, sl, je, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("je")) +
+             QStringLiteral(" as xsmll, zdjj, zgjj from (select ") + k +
+             QStringLiteral(" as saleclass, replace(group_concat(distinct g.unit), ',', '/') as unit, sum(s.total) as sl, "
+                            "sum(s.amount) as je, sum(s.ml) as xsml, min(s.minprice) as zdjj, max(s.maxprice) as zgjj from (") +
+             st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k group by ") + k + QStringLiteral(" having ") +
+             NonZero(QStringLiteral("sum(s.amount)")) + QStringLiteral(") order by saleclass");
+    return st;
 }
 
 ReportColumn money(const QString& caption, const QString& field, int width = 80)

@@ -2,7 +2,60 @@
 
 #include "core/util/numbers.h"
 
+#include <optional>
+
 namespace syt::reports {
+
+namespace {
+
+const QString kNoKey = QStringLiteral("-2147483648");
+
+// A period as the buckets of t_bill_sums cover it: whole years, whole months around them,
+// and the lines of the partial months at either end (:a .. linesEnd, linesStart .. :b).
+struct PeriodSplit {
+    QDateTime linesEnd;
+    QDateTime linesStart;
+    QVector<std::pair<QString, QString>> months;  // 'yyyy-MM' ranges
+    std::optional<std::pair<QString, QString>> years;
+};
+
+PeriodSplit SplitPeriod(const Period& p)
+{
+    PeriodSplit s;
+    s.linesEnd = p.end;
+    s.linesStart = p.end.addSecs(1);
+    if (!p.start.isValid() || !p.end.isValid() || p.start > p.end)
+        return s;
+    const QDate d1 = p.start.time() == QTime(0, 0) ? p.start.date() : p.start.date().addDays(1);
+    const QDate d2 = p.end.time() >= QTime(23, 59, 59) ? p.end.date() : p.end.date().addDays(-1);
+    QDate m1(d1.year(), d1.month(), 1);
+    if (d1.day() != 1)
+        m1 = m1.addMonths(1);
+    QDate m2(d2.year(), d2.month(), 1);
+    if (d2 != m2.addMonths(1).addDays(-1))
+        m2 = m2.addMonths(-1);
+    if (m1 > m2)
+        return s;
+    s.linesEnd = QDateTime(m1.addDays(-1), QTime(23, 59, 59));
+    s.linesStart = QDateTime(m2.addMonths(1), QTime(0, 0));
+    const QString month = QStringLiteral("yyyy-MM");
+    const int y1 = m1.month() == 1 ? m1.year() : m1.year() + 1;
+    const int y2 = m2.month() == 12 ? m2.year() : m2.year() - 1;
+    if (y1 > y2) {
+        s.months.append({m1.toString(month), m2.toString(month)});
+        return s;
+    }
+    s.years = {QString::number(y1), QString::number(y2)};
+    if (m1 < QDate(y1, 1, 1))
+        s.months.append({m1.toString(month), QDate(y1 - 1, 12, 1).toString(month)});
+    if (m2 > QDate(y2, 12, 1))
+        s.months.append({QDate(y2 + 1, 1, 1).toString(month), m2.toString(month)});
+    return s;
+}
+
+const QString kFigures = QStringLiteral("total, amount, ml, cb, jjtc, minprice, maxprice");
+
+}  // namespace
 
 QString RetailKinds()
 {
@@ -19,12 +72,6 @@ QString PurchaseAdjustKind()
     return QStringLiteral("ywlx='购进调价'");
 }
 
-QString SummedLines(const QString& kinds)
-{
-    return QStringLiteral("t_bill_detail where ") + kinds +
-           QStringLiteral(" and (fsrq between :a and :b)");
-}
-
 QString NonZero(const QString& sumExpr)
 {
     return QStringLiteral("round(") + sumExpr + QStringLiteral(", 6)<>0");
@@ -34,6 +81,50 @@ QString RateOf(const QString& margin, const QString& amount)
 {
     return QStringLiteral("(case when round(") + amount + QStringLiteral(", 6)<>0 then ") + margin +
            QStringLiteral("*100.0/") + amount + QStringLiteral(" end)");
+}
+
+ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero)
+{
+    const PeriodSplit split = SplitPeriod(p);
+    ReportStatement st{QString(), PeriodParams(p)};
+    const QString lines = QStringLiteral("select coalesce(") + lineKey + QStringLiteral(", ") + kNoKey +
+                          QStringLiteral(") as k, total, amount, ml, cb, jjtc, price as minprice, price as maxprice "
+                                         "from t_bill_detail where ") +
+                          kinds;
+    QStringList parts;
+    parts << lines + QStringLiteral(" and (fsrq between :a and :e)");
+    parts << lines + QStringLiteral(" and (fsrq between :s and :b)");
+    st.params.append({QStringLiteral(":e"), split.linesEnd});
+    st.params.append({QStringLiteral(":s"), split.linesStart});
+    const QString buckets = QStringLiteral("select k, ") + kFigures + QStringLiteral(" from t_bill_sums where ") + kinds +
+                            QStringLiteral(" and dim='") + dim + QStringLiteral("' and grain=");
+    for (int i = 0; i < split.months.size(); ++i) {
+        const QString from = QStringLiteral(":m%1").arg(2 * i), to = QStringLiteral(":m%1").arg(2 * i + 1);
+        parts << buckets + QStringLiteral("'m' and (yf between ") + from + QStringLiteral(" and ") + to + QStringLiteral(")");
+        st.params.append({from, split.months[i].first});
+        st.params.append({to, split.months[i].second});
+    }
+    if (split.years) {
+        parts << buckets + QStringLiteral("'y' and (yf between :y0 and :y1)");
+        st.params.append({QStringLiteral(":y0"), split.years->first});
+        st.params.append({QStringLiteral(":y1"), split.years->second});
+    }
+    st.sql = QStringLiteral("select nullif(k, ") + kNoKey +
+             QStringLiteral(") as k, sum(total) as total, sum(amount) as amount, sum(ml) as ml, sum(cb) as cb, "
+                            "sum(jjtc) as jjtc, min(minprice) as minprice, max(maxprice) as maxprice from (") +
+             parts.join(QStringLiteral(" union all ")) + QStringLiteral(") group by k");
+    if (nonZero)
+        st.sql += QStringLiteral(" having ") + NonZero(QStringLiteral("sum(amount)"));
+    return st;
+}
+
+ReportStatement SummedByDay(const QString& kinds, const Period& p)
+{
+    return {QStringLiteral("select yf as fsrq, sum(total) as total, sum(amount) as amount, sum(ml) as ml, sum(cb) as cb, "
+                           "sum(jjtc) as jjtc from t_bill_sums where ") +
+                kinds + QStringLiteral(" and dim='d' and grain='d' and (yf between :a and :b) group by yf having ") +
+                NonZero(QStringLiteral("sum(amount)")),
+            PeriodParams(p)};
 }
 
 QVector<ReportColumn> GoodsReportColumns()

@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the trade reports' statements share: the posted lines of some kinds in a period,
-// read through the one covering index that holds every column a summary adds up, the margin
-// rate, the goods columns, and the detail reports' search statement.
+// Pieces the trade reports' statements share: the posted lines of some kinds in a period
+// added up per key (from the buckets of t_bill_sums and the covering index of the lines),
+// the margin rate, the goods columns, and the detail reports' search statement.
 
 #include "core/reports/reportdef.h"
 
@@ -12,10 +12,16 @@ QString RetailKinds();   // 零售出库, 零售退回
 QString SalesKinds();    // 销售出库, 销售退回
 QString PurchaseAdjustKind();  // 购进调价
 
-// "t_bill_detail ... where <period :a..:b> and <kinds>": the lines a summary adds up, read
-// from the covering index ix_detail_sums (kind, day, keys, figures), so that a summary
-// visits the period's lines of its kinds and nothing else.
-QString SummedLines(const QString& kinds);
+// The lines of some kinds in the period added up per key: "select k, total, amount, ml, cb,
+// jjtc, minprice, maxprice ... group by k", k the key (null for lines without one). dim
+// names the key in t_bill_sums ('g' goods, 'c' partner, 'j' handler, 'u' poster, 'x'
+// promoter) and lineKey its column in t_bill_detail. The whole months and years of the
+// period come from the buckets, only the partial months at its ends from the lines.
+// nonZero: groups whose amount is zero are left out.
+ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero);
+// The same per business time: "select fsrq, total, amount, ml, cb, jjtc", the groups whose
+// amount is zero left out.
+ReportStatement SummedByDay(const QString& kinds, const Period& p);
 
 // A group's amount is zero when it rounds to zero at the stored precision: a sale and its
 // return cancel even where the binary sum leaves a trace.

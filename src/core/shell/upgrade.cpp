@@ -11,7 +11,7 @@ namespace {
 struct TableStep {
     const char* table;
     const char* create;   // the same statement as in schema.sql
-    const char* indexes;  // the indexes schema.sql makes for it, or nullptr
+    const char* indexes;  // the indexes schema.sql makes for it (and rows it starts with), or nullptr
 };
 
 // In the order they are created; the statements match schema.sql, so an upgraded file
@@ -59,6 +59,51 @@ const TableStep kTables[] = {
      nullptr},
     {"t_ddzr", "create table t_ddzr(ID integer primary key autoincrement, bseqid integer, ywlx varchar(20), userid integer, czrq text)",
      "create index if not exists ix_ddzr on t_ddzr(bseqid, ywlx)"},
+    // The trade summaries' buckets, filled from the lines already posted.
+    {"t_bill_sums",
+     "create table t_bill_sums(\n"
+     "  ywlx varchar(20) collate nocase not null,\n"
+     "  dim char(1) not null,\n"
+     "  grain char(1) not null,\n"
+     "  yf varchar(19) not null,\n"
+     "  k integer not null,\n"
+     "  n integer not null,\n"
+     "  total real, amount real, ml real, cb real, jjtc real, minprice real, maxprice real,\n"
+     "  primary key(ywlx, dim, grain, yf, k)\n"
+     ") without rowid",
+    "insert into t_bill_sums select ywlx, 'g', 'm', substr(fsrq, 1, 7), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(goodsid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'g', 'y', substr(fsrq, 1, 4), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(goodsid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'x', 'm', substr(fsrq, 1, 7), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(cxyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'x', 'y', substr(fsrq, 1, 4), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(cxyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, fsrq;"},
 };
 
 struct ColumnStep {
@@ -91,6 +136,20 @@ const char* const kIndexes[] = {
     "create index if not exists ix_header_takings on t_bill_header(ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, "
     "czje, ssje, zlje, kdsl)",
 };
+
+// The triggers of schema.sql as (name, statement), in order.
+QVector<std::pair<QString, QString>> schemaTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QVector<std::pair<QString, QString>> out;
+    auto it = trigger.globalMatch(Db::schemaSql());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1), m.captured(0)});
+    }
+    return out;
+}
 
 // The views of schema.sql (the saved queries and key views) as (name, statement), in order.
 QVector<std::pair<QString, QString>> schemaViews()
@@ -140,7 +199,7 @@ void UpgradeSchema(Db& db)
             continue;
         db.exec(QString::fromLatin1(s.create));
         if (s.indexes)
-            db.execScript(QString::fromLatin1(s.indexes));
+            db.execScript(QString::fromUtf8(s.indexes));
     }
     // Each test reads the table as the previous step left it.
     for (const ColumnStep& c : kColumns) {
@@ -156,6 +215,11 @@ void UpgradeSchema(Db& db)
     // Views name the columns above and change with the release: made anew from schema.sql.
     for (const auto& [name, create] : schemaViews()) {
         db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
+        db.execScript(create);
+    }
+    // Triggers keep the buckets of the release's tables: made anew as well.
+    for (const auto& [name, create] : schemaTriggers()) {
+        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
         db.execScript(create);
     }
     // Recorded last, so that a failed step is tried again at the next login.

@@ -110,10 +110,15 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
             }
         }
         for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!named.contains(it.key()) && it.key() != u"t_log") {
+            // The trade summaries' buckets follow the lines through triggers: checked below.
+            if (!named.contains(it.key()) && it.key() != u"t_log" && it.key() != u"t_bill_sums") {
                 EXPECT_EQ(count(it.key()), it.value()) << it.key().toStdString() << " untouched";
             }
         }
+        EXPECT_EQ(db().scalar(QStringLiteral("select coalesce(sum(n), 0) from t_bill_sums where dim='g' and grain='m'")).toInt(),
+                  db().scalar(QStringLiteral("select count(*) from t_bill_detail where fsrq is not null and ywlx in "
+                                             "('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')"))
+                      .toInt());
 
         const QString tag = InitLogTag(o, range);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), tag}}).toInt(), 1);

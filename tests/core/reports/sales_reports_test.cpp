@@ -126,15 +126,15 @@ TEST_F(TradeShopTest, CategorySummariesPerGrouping)
     EXPECT_EQ(CategoryGroupings()[5].heading, "分类");
 }
 
-// Every trade summary reads the period's lines of its kinds from the covering index alone.
-TEST_F(TradeShopTest, SummariesReadOnlyTheCoveringIndex)
+// Every trade summary adds up the buckets of the period's whole months and years by their
+// key and reads the lines of the partial months from the covering index alone.
+TEST_F(TradeShopTest, SummariesReadBucketsAndTheCoveringIndex)
 {
-    const ReportDef* lineSummaries[] = {&BuyHzDef(),      &CompanyGzDef(),  &JbCgDetailDef(), &BuyTjHzDef(),
-                                        &SyDetailDef(),   &CxDetailDef(),   &SaleLsHzDef(),   &RxsLsDetailDef(),
-                                        &SaleLsClassDef(), &SaleClassDef(), &SaleHzDef(),     &CompanyXsDef(),
-                                        &RxsDetailDef(),  &JbDetailDef()};
-    auto plan = [&](const ReportDef& def) {
-        const ReportStatement st = def.statement(TradeRequest(Trigger::Query));
+    const ReportDef* lineSummaries[] = {&BuyHzDef(),       &CompanyGzDef(), &JbCgDetailDef(), &BuyTjHzDef(), &SyDetailDef(),
+                                        &CxDetailDef(),    &SaleLsHzDef(),  &SaleLsClassDef(), &SaleClassDef(), &SaleHzDef(),
+                                        &CompanyXsDef(),   &JbDetailDef()};
+    auto plan = [&](const ReportDef& def, const Period& p) {
+        const ReportStatement st = def.statement(TradeRequest(Trigger::Query, p));
         Query q(db(), "explain query plan " + st.sql);
         q.bind(st.params).exec();
         QStringList lines;
@@ -142,13 +142,99 @@ TEST_F(TradeShopTest, SummariesReadOnlyTheCoveringIndex)
             lines << q.value("detail").toString();
         return lines.join(" / ");
     };
+    const QString lines = "SEARCH t_bill_detail USING COVERING INDEX ix_detail_sums (ywlx=? AND fsrq>? AND fsrq<?)";
+    const QString buckets = "SEARCH t_bill_sums USING PRIMARY KEY (ywlx=? AND dim=? AND grain=? AND yf>? AND yf<?)";
+    const Period longer = WholeDays(QDate(2023, 11, 15), QDate(2025, 2, 10));  // lines, months and a year
     for (const ReportDef* def : lineSummaries) {
-        const QString p = plan(*def);
-        EXPECT_TRUE(p.contains("SEARCH t_bill_detail USING COVERING INDEX ix_detail_sums (ywlx=? AND fsrq>? AND fsrq<?)"))
-            << def->screen.toStdString() << ": " << p.toStdString();
-        EXPECT_FALSE(p.contains("SCAN t_bill_detail")) << def->screen.toStdString();
+        const QString p = plan(*def, longer);
+        EXPECT_EQ(p.count(lines), 2) << def->screen.toStdString() << ": " << p.toStdString();
+        EXPECT_EQ(p.count(buckets), 3) << def->screen.toStdString() << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains("SCAN t_bill")) << def->screen.toStdString();
+    }
+    for (const ReportDef* def : {&RxsLsDetailDef(), &RxsDetailDef()}) {
+        const QString p = plan(*def, longer);
+        EXPECT_TRUE(p.contains(buckets)) << def->screen.toStdString() << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains("t_bill_detail")) << def->screen.toStdString();
     }
     for (const ReportDef* def : {&SyRhzDef(), &SyyHzDef()})
-        EXPECT_TRUE(plan(*def).contains("COVERING INDEX ix_header_takings (ywlx=? AND fsrq>? AND fsrq<?)"))
-            << def->screen.toStdString() << ": " << plan(*def).toStdString();
+        EXPECT_TRUE(plan(*def, longer).contains("COVERING INDEX ix_header_takings (ywlx=? AND fsrq>? AND fsrq<?)"))
+            << def->screen.toStdString() << ": " << plan(*def, longer).toStdString();
+}
+
+// The buckets give what the lines give, over periods of lines alone, whole months, whole
+// years and all three, also after lines are deleted (a goods' lowest and highest price
+// among them).
+TEST_F(TradeShopTest, BucketsAgreeWithTheLines)
+{
+    db().execScript(R"(
+insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml,jjtc,userid,cxyid,jbrid,fsrq) values
+  (40,'零售出库',1,3,70,1,70,30,40,1,2,4,null,'2023-12-31 23:59:59'),
+  (41,'零售出库',1,3,30,1,30,20,10,0,3,4,null,'2024-01-01 00:00:00'),
+  (42,'销售出库',2,2,15,4,60,40,20,0,1,null,3,'2023-11-30 00:00:00'),
+  (43,'销售退回',2,2,15,-1,-15,-10,-5,0,1,null,3,'2024-12-31 23:59:59'),
+  (44,'购进入库',3,2,9,10,90,null,null,null,1,null,4,'2024-06-01 00:00:00'),
+  (45,'零售出库',null,3,5,1,5,1,4,0,null,null,null,'2024-02-10 00:00:00');
+)");
+    struct Case {
+        const ReportDef& def;
+        QString viewSql;  // the summary as grouping the lines' view
+        QStringList fields;
+    };
+    const QString retail = "(ywlx='零售出库' or ywlx='零售退回')", sales = "(ywlx='销售出库' or ywlx='销售退回')";
+    const QString period = "(fsrq between :a and :b)";
+    const Case cases[] = {
+        {SaleLsHzDef(),
+         "select goodsid,sum(total) as sl,sum(amount) as je,sum(ml) as xsml,sum(jjtc) as xsjj,min(price) as zdjj,max(price) as zgjj "
+         "from t_detail_detail where " + period + " and " + retail + " group by goodsid having round(sum(amount),6)<>0",
+         {"goodsid", "sl", "je", "xsml", "xsjj", "zdjj", "zgjj"}},
+        {CxDetailDef(),
+         "select cxyid as userid,sum(total) as cgsl,sum(amount) as cgje,sum(ml) as xsml from t_detail_detail where " + period +
+             " and " + retail + " group by cxyid having round(sum(amount),6)<>0",
+         {"userid", "cgsl", "cgje", "xsml"}},
+        {SyDetailDef(),
+         "select userid,sum(total) as cgsl,sum(amount) as cgje,sum(jjtc) as xsjj from t_detail_detail where " + period + " and " +
+             retail + " group by userid having round(sum(amount),6)<>0",
+         {"userid", "cgsl", "cgje", "xsjj"}},
+        {CompanyXsDef(),
+         "select companyid,companyinfo,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,sum(cb) as xscb from t_detail_detail "
+         "where " + period + " and " + sales + " group by companyid,companyinfo",
+         {"companyid", "companyinfo", "xssl", "xsje", "xsml", "xscb"}},
+        {JbDetailDef(),
+         "select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(ml) as xsml from t_jbr_detail where " + period + " and " +
+             sales + " group by userid,name",
+         {"userid", "name", "cgsl", "cgje", "xsml"}},
+        {RxsDetailDef(),
+         "select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(cb) as xscb from t_detail_detail where " + period + " and " +
+             sales + " group by fsrq having round(sum(amount),6)<>0",
+         {"fsrq", "xssl", "xsje", "xscb"}},
+        {BuyHzDef(),
+         "select goodsid,sum(total) as sl,sum(amount) as je,min(price) as zdjj,max(price) as zgjj from t_detail_detail where " +
+             period + " and (ywlx='购进入库' or ywlx='购进退货') group by goodsid",
+         {"goodsid", "sl", "je", "zdjj", "zgjj"}},
+    };
+    const Period periods[] = {TradeMarch(),
+                              WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 20)),
+                              WholeDays(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+                              WholeDays(QDate(2023, 12, 31), QDate(2024, 3, 31)),
+                              WholeDays(QDate(2023, 11, 30), QDate(2025, 1, 1)),
+                              WholeDays(QDate(2023, 1, 1), QDate(2024, 12, 31)),
+                              {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))}};
+    auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            for (const Period& p : periods) {
+                QStringList mine = ReportRows(db(), c.def.statement(TradeRequest(Trigger::Query, p)), c.fields);
+                QStringList theirs = ReportRows(db(), {c.viewSql, PeriodParams(p)}, c.fields);
+                mine.sort();
+                theirs.sort();
+                EXPECT_EQ(mine, theirs) << when << " " << c.def.screen.toStdString() << " "
+                                        << p.start.toString("yyyy-MM-dd hh:mm:ss").toStdString() << " "
+                                        << p.end.toString("yyyy-MM-dd").toStdString();
+            }
+        }
+    };
+    check("posted");
+    // The dearest and the cheapest retail line of goods 1 go, and a whole bucket.
+    db().exec("delete from t_bill_detail where bseqid in (1, 40, 42) and goodsid in (1, 2)");
+    check("deleted");
+    EXPECT_EQ(db().scalar("select count(*) from t_bill_sums where n<=0").toInt(), 0);
 }
