@@ -293,6 +293,29 @@ const QVector<BooksKind>& BooksKinds()
         BooksKind adjustment = payableKind(QStringLiteral("购进调价"), 0);
         adjustment.storeQty = adjustment.stockQty = QStringLiteral("0");
         k << adjustment;
+        // Wholesale sales book on the receivable side. A delivery issues the stock at the
+        // warehouse's cost, the line's cb, from the warehouse's and the goods' row alike.
+        BooksKind delivery = payableKind(QStringLiteral("销售出库"), 1);
+        delivery.side = 2;
+        delivery.storeQty = delivery.stockQty = QStringLiteral("-d.total");
+        delivery.storeValue = delivery.stockValue = QStringLiteral("-d.cb");
+        k << delivery;
+        // A sales return takes the quantity back into each row at that row's own average cost
+        // (or at the line amount into a row that did not exist); the lines record only the
+        // warehouse's cost, so the value stays unchecked.
+        BooksKind salesReturn = payableKind(QStringLiteral("销售退回"), -1);
+        salesReturn.side = 2;
+        salesReturn.storeQty = salesReturn.stockQty = QStringLiteral("-d.total");
+        salesReturn.storeValue = salesReturn.stockValue = QString();
+        k << salesReturn;
+        // Opening stock moves the stock at its line amounts; its header is paid in full
+        // (header yjs and wjs are not written) and grows with every entry of the day.
+        BooksKind opening;
+        opening.ywlx = QStringLiteral("期初入库");
+        opening.side = 1;
+        opening.partnerSettled = QStringLiteral("h.amount");
+        opening.partnerOpen = QStringLiteral("0");
+        k << opening;
         return k;
     }();
     return kinds;

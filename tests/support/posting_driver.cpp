@@ -6,7 +6,7 @@
 //   posting_driver <database> <kinds> <seed> [seconds]
 //
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj; settlements yfjs, ysjs; voucher), taken in turn. seconds: stop cleanly after that
+// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. seconds: stop cleanly after that
 // long (0 or missing: run until killed). The database must hold goods, warehouses, partners
 // and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
@@ -14,13 +14,17 @@
 // A later posting joins the drivers by adding its kind to kKinds.
 
 #include "core/data/db.h"
+#include "core/documents/opening_stock.h"
 #include "core/documents/orders.h"
 #include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
+#include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
 #include "core/documents/worktable.h"
 #include "core/finance/settlement.h"
 #include "core/finance/vouchers.h"
+#include "core/shell/keys.h"
 #include "core/shell/session.h"
 
 #include <QCoreApplication>
@@ -38,12 +42,14 @@ using namespace syt::documents;
 namespace {
 
 // A kind with a work table posts a document of its lines; the others (settlements and
-// vouchers) book an amount, entry.settled, choosing what they need by pick.
+// vouchers) book an amount, entry.settled, choosing what they need by pick. Opening stock is
+// entered whole by its own function.
 struct DriverKind {
     const char* name;
     std::optional<WorkTable> table;
     std::function<qint64(Db&, const DocumentEntry&, unsigned pick)> post;
     bool adjustment = false;  // price differences of either sign, each line in a warehouse
+    bool opening = false;     // a new goods with its opening stock
 };
 
 // Settles part or all of an open bill of the side: 0 when there is none.
@@ -98,7 +104,26 @@ const DriverKind kKinds[] = {
     {"ysjs", std::nullopt,
      [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, finance::Side::Receivable, e, pick); }},
     {"voucher", std::nullopt, [](Db& db, const DocumentEntry& e, unsigned pick) { return PostSomeVoucher(db, e, pick); }},
+    {"sale_ck", WorkTable::SaleCk, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesDelivery(db, e); }},
+    {"sale_th", WorkTable::SaleTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesReturn(db, e); }},
+    {"qc", std::nullopt, {}, false, true},
 };
+
+// A new goods with its opening stock, in one transaction as the goods editor saves it.
+void EnterOpeningStock(Db& db, const QString& warehouse, double cost, double quantity)
+{
+    Transaction t(db);
+    const int goodsid = NextGoodsId(db);
+    db.exec(QStringLiteral("insert into t_goods_info(goodsid,company,class) values(:g,:c,'全部')"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":c"), QStringLiteral("期初商品%1").arg(goodsid)}});
+    OpeningStockEntry e;
+    e.cost = QString::number(cost, 'f', 2);
+    e.quantity = QString::number(quantity, 'f', 2);
+    e.warehouse = warehouse;
+    e.maker = QStringLiteral("佛山");
+    BookOpeningStock(db, goodsid, e);
+    t.commit();
+}
 
 QStringList column(Db& db, const QString& sql)
 {
@@ -163,6 +188,11 @@ int main(int argc, char** argv)
         for (int turn = 0; seconds == 0 || clock.elapsed() < seconds * 1000; ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
             try {
+                if (kind.opening) {
+                    EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
+                    ++posted;
+                    continue;
+                }
                 DocumentEntry e;
                 e.partner = rnd.pick(partners);
                 e.handler = rnd.pick(handlers);

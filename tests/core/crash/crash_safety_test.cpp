@@ -2,9 +2,9 @@
 // kills it at random moments; after every kill the books still balance and no document is
 // partial. Two drivers posting into one file at once never draw a number twice.
 //
-// SYT_CRASH_KINDS (default "buy_rk,buy_th,yfjs,buy_rk,buy_th,voucher": documents, and between
-// them a settlement and a voucher) chooses what is driven; SYT_CONCURRENT_SECONDS (default 60)
-// how long the two drivers run.
+// SYT_CRASH_KINDS (default "buy_rk,buy_th,yfjs,sale_ck,sale_th,ysjs,voucher,qc": documents,
+// and between them settlements, a voucher and opening stock) chooses what is driven;
+// SYT_CONCURRENT_SECONDS (default 60) how long the two drivers run.
 #include "support/books.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
@@ -22,7 +22,7 @@ namespace {
 QString driverKinds()
 {
     const QString k = qEnvironmentVariable("SYT_CRASH_KINDS");
-    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th,yfjs,buy_rk,buy_th,voucher") : k;
+    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th,yfjs,sale_ck,sale_th,ysjs,voucher,qc") : k;
 }
 
 // Goods, warehouses, partners, handlers and accounts for the driver to choose from.
@@ -90,7 +90,9 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
         delete driver;
         ++kills;
-        if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th)")).toInt() > 0)
+        if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th) + "
+                                       "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th)"))
+                .toInt() > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
             std::fprintf(stderr, "kill %d at %lld ms: %d documents\n", kills, clock.elapsed(), documents(db()));
@@ -127,6 +129,8 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
         {"settlement numbers", "select jsbseqid from t_js_detail group by jsbseqid having count(*) > 1"},
         {"cash-book numbers", "select jsbseqid from t_sz_detail group by jsbseqid having count(*) > 1"},
         {"open bills", "select bseqid from t_yfjs_detail group by bseqid having count(*) > 1"},
+        {"open sales bills", "select bseqid from t_ysjs_detail group by bseqid having count(*) > 1"},
+        {"opening documents of one day", "select fsrq from t_bill_header where ywlx='期初入库' group by fsrq having count(*) > 1"},
         {"lines of two kinds under one number",
          "select d.bseqid from t_bill_detail d join t_bill_header h on h.bseqid=d.bseqid where d.ywlx<>h.ywlx"},
         {"cash book and ledger disagree",

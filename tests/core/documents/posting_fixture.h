@@ -12,6 +12,36 @@
 
 namespace syt::test {
 
+// A row read back for assertions, by column name.
+struct Row {
+    QVariantMap v;
+    double d(const char* k) const { return v.value(QLatin1String(k)).toDouble(); }
+    QString s(const char* k) const { return v.value(QLatin1String(k)).toString(); }
+    qint64 i(const char* k) const { return v.value(QLatin1String(k)).toLongLong(); }
+    bool isNull(const char* k) const { return v.value(QLatin1String(k)).isNull(); }
+};
+
+inline QVector<Row> rows(Db& db, const QString& sql, const Params& p = {})
+{
+    Query q(db, sql);
+    q.bind(p).exec();
+    QVector<Row> out;
+    while (q.next()) {
+        Row r;
+        for (const QString& f : q.fieldNames())
+            r.v.insert(f, q.value(f));
+        out << r;
+    }
+    return out;
+}
+
+inline Row one(Db& db, const QString& sql, const Params& p = {})
+{
+    const QVector<Row> r = rows(db, sql, p);
+    EXPECT_EQ(r.size(), 1) << sql.toStdString();
+    return r.value(0);
+}
+
 class PostingTest : public ShopTest {
 protected:
     void SetUp() override

@@ -10,39 +10,6 @@ using namespace syt;
 using namespace syt::documents;
 using namespace syt::test;
 
-namespace {
-
-struct Row {
-    QVariantMap v;
-    double d(const char* k) const { return v.value(QLatin1String(k)).toDouble(); }
-    QString s(const char* k) const { return v.value(QLatin1String(k)).toString(); }
-    qint64 i(const char* k) const { return v.value(QLatin1String(k)).toLongLong(); }
-    bool isNull(const char* k) const { return v.value(QLatin1String(k)).isNull(); }
-};
-
-QVector<Row> rows(Db& db, const QString& sql, const Params& p = {})
-{
-    Query q(db, sql);
-    q.bind(p).exec();
-    QVector<Row> out;
-    while (q.next()) {
-        Row r;
-        for (const QString& f : q.fieldNames())
-            r.v.insert(f, q.value(f));
-        out << r;
-    }
-    return out;
-}
-
-Row one(Db& db, const QString& sql, const Params& p = {})
-{
-    const QVector<Row> r = rows(db, sql, p);
-    EXPECT_EQ(r.size(), 1) << sql.toStdString();
-    return r.value(0);
-}
-
-}  // namespace
-
 class PurchaseReceiptTest : public PostingTest {};
 
 TEST_F(PurchaseReceiptTest, WorkedExampleBooksEveryRecord)

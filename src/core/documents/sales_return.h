@@ -1,0 +1,18 @@
+#pragma once
+// The sales return (销售退回, business type "销售退回"): goods a customer brings back into a
+// warehouse. Each stock row takes the quantity back at its own average cost (a row that did
+// not exist takes the return's price and amount); the wholesale statistics and their margin
+// fall; the line carries cost and margin; the customer's receivable falls and the money
+// refunded is booked as settlement, cash-book expense and account outflow.
+
+#include "core/documents/posting.h"
+
+namespace syt::documents {
+
+// Work table t_sale_th, sign -1, receivable side, "付退回款" out of the account.
+const TradeKind& SalesReturnKind();
+
+// Posts t_sale_th; as PostSalesDelivery ("退回失败" on failure).
+qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& progress = {});
+
+}  // namespace syt::documents
