@@ -5,6 +5,7 @@
 #include "core/documents/posting.h"
 #include "core/documents/stock.h"
 #include "core/finance/money.h"
+#include "core/masterdata/goods.h"
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
@@ -187,6 +188,19 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     finance::EnsureCashAccount(db);
     db.exec(QStringLiteral("update t_yh_detail set qcje=coalesce(qcje,0)+:a, zc=coalesce(zc,0)+:a where yhname=:n"),
             {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), finance::CashAccountName()}});
+}
+
+void InstallOpeningStockBooker()
+{
+    SetOpeningStockBooker([](Db& db, int goodsid, const GoodsEntry& g) {
+        OpeningStockEntry e;
+        e.cost = g.ckjj;
+        e.quantity = g.cksj;
+        e.warehouse = g.store;
+        e.goodsRemark = g.bz;
+        e.maker = g.spec;
+        BookOpeningStock(db, goodsid, e);
+    });
 }
 
 }  // namespace syt::documents

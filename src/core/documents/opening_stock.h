@@ -42,4 +42,9 @@ struct OpeningStockEntry {
 // rolls back).
 void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& entry);
 
+// Makes the goods editor's save of modes 4 and 5 book through BookOpeningStock (the
+// editor's 初始进价, 库存数量, 存放仓库, 备注 and 厂家/产地 boxes). The program installs it
+// at start; tests that save opening stock install it too.
+void InstallOpeningStockBooker();
+
 }  // namespace syt::documents

@@ -57,7 +57,7 @@ const QVector<MenuItem>& MainMenuItems()
         entry("采购退货", "N201Click", "采购退货", W::A, MenuAction::Screen, "Tt_buy_th", "", 0);
         sep();
         entry("采购调价", "N207Click", "采购调价", W::B, MenuAction::Screen, "Tt_bill_zk", "", 0);
-        entry("期初新增", "N205Click", "", W::A, MenuAction::Screen, "Tt_goods_wh", "GoodsEditMode", 5);
+        entry("期初新增", "N205Click", "期初新增", W::A, MenuAction::Screen, "Tt_goods_wh", "GoodsEditMode", 5);
         top("[C]销售业务");
         entry("零售(POS)出库", "N303Click", "零售出库", W::A, MenuAction::Screen, "TFrmLogin", "", 0);
         entry("零售(POS)退回", "N309Click", "零售退回", W::B, MenuAction::Screen, "Tt_sale_ls_th", "", 0);

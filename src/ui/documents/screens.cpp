@@ -1,5 +1,6 @@
 #include "ui/documents/screens.h"
 
+#include "core/documents/opening_stock.h"
 #include "ui/documents/f_bill_zk.h"
 #include "ui/documents/f_buy_dd.h"
 #include "ui/documents/f_buy_rk.h"
@@ -19,6 +20,8 @@ void RegisterDocumentScreens()
                    [](QWidget* p, const ScreenArgs& a) { return std::make_unique<Tt_store_info>(a.reportOpen(), p); });
     RegisterScreen(QStringLiteral("Tt_buy_rk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_rk>(p); });
     RegisterScreen(QStringLiteral("Tt_buy_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_th>(p); });
+    // The goods editor's 期初新增 and 库存新增 book their opening stock here.
+    documents::InstallOpeningStockBooker();
 }
 
 }  // namespace syt::ui

@@ -7,6 +7,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/rightcheck.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/camera.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -303,6 +305,13 @@ void Tt_goods_wh::FormShow()
         return;
     m_shown = true;
     const bool opening = isOpening(m_mode);
+    // Opening stock books stock and money: the right is checked whoever opened the screen.
+    if (opening && !RightCheck(QStringLiteral("期初新增"), RefusalWording::A, this)) {
+        m_loaded = false;
+        m_btn1->setEnabled(false);
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
     setWindowTitle(captionOf(m_mode));
     m_codeLabel->setVisible(m_mode == GoodsEditMode::Modify);
     m_cxtxtdt9->setVisible(m_mode == GoodsEditMode::Modify);

@@ -8,6 +8,7 @@
 #include "ui/masterdata/f_store_fb.h"
 #include "ui/masterdata/f_goods_price.h"
 #include "ui/masterdata/f_goods_price_wh.h"
+#include "ui/masterdata/f_goods_wh.h"
 #include "ui/masterdata/f_price_cl.h"
 
 namespace syt::ui {
@@ -44,6 +45,11 @@ void RegisterMasterdataScreens()
     RegisterScreen(QStringLiteral("Tt_goods_price"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_goods_price>(a.mode > 0 ? GoodsPriceListMode(a.mode) : GoodsPriceListMode::GoodsList,
                                                 a.key.toInt(), a.values.value(QStringLiteral("description")).toString(), p);
+    });
+    // The opening-stock modes (期初新增 5, the stock list's 库存新增 4); the other modes are
+    // opened by the goods list itself with the goods they edit (key = goodsid).
+    RegisterScreen(QStringLiteral("Tt_goods_wh"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_goods_wh>(a.mode > 0 ? GoodsEditMode(a.mode) : GoodsEditMode::OpeningNew, a.key.toInt(), p);
     });
     RegisterScreen(QStringLiteral("Tt_goods_price_wh"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_goods_price_wh>(a.mode == 2 ? GoodsPriceEditMode::Modify : GoodsPriceEditMode::Add,

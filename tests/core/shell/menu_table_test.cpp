@@ -34,7 +34,7 @@ const char* const kMenuRows = R"(
 | 采购退货 | `N201Click` | 采购退货 | A | `Tt_buy_th` |  |
 | (separator) |  |  |  |  |  |
 | 采购调价 | `N207Click` | 采购调价 | B | `Tt_bill_zk` |  |
-| 期初新增 | `N205Click` | none |  | `Tt_goods_wh` | `GoodsEditMode` = 5 |
+| 期初新增 | `N205Click` | 期初新增 | A | `Tt_goods_wh` | `GoodsEditMode` = 5 |
 | **[C]销售业务** |  |  |  |  |  |
 | 零售(POS)出库 | `N303Click` | 零售出库 | A | `TFrmLogin` |  |
 | 零售(POS)退回 | `N309Click` | 零售退回 | B | `Tt_sale_ls_th` |  |

@@ -207,9 +207,18 @@ TEST_F(MenuTest, RightCheckBeforeEveryScreen)
     EXPECT_EQ(modes, QVector<int>({1, 2}));
 
     // Entries without a right open for everyone.
-    action(QStringLiteral("N205Click"))->trigger();
-    EXPECT_EQ(modes, QVector<int>({1, 2, 5}));
+    action(QStringLiteral("N101Click"))->trigger();
+    EXPECT_EQ(opened.opened().last(), QStringLiteral("Tt_mm"));
     EXPECT_EQ(msgs.count(), 2);
+
+    // Opening stock books stock and money: it is checked like any other entry.
+    action(QStringLiteral("N205Click"))->trigger();
+    ASSERT_EQ(msgs.count(), 3);
+    EXPECT_EQ(msgs.boxes()[2].text, QStringLiteral("您没有[期初新增]权限，请联系系统管理赋予权限"));
+    grant(2, QStringLiteral("期初新增"));
+    action(QStringLiteral("N205Click"))->trigger();
+    EXPECT_EQ(opened.opened().last(), QStringLiteral("Tt_goods_wh"));
+    EXPECT_EQ(msgs.count(), 3);
 }
 
 TEST_F(MenuTest, AdministratorOpensTheRightsEditor)
@@ -237,7 +246,7 @@ TEST_F(MenuTest, NobodyLoggedInOpensNothing)
         if (m.kind == MenuItem::Entry && m.action == MenuAction::Screen)
             RunMenuEntry(m.handler, &window);
     EXPECT_TRUE(opened.opened().isEmpty()) << qPrintable(opened.opened().join(u','));
-    EXPECT_EQ(msgs.texts().count(NotLoggedInText()), 3);  // 修改密码, 期初新增, 关于系统
+    EXPECT_EQ(msgs.texts().count(NotLoggedInText()), 2);  // 修改密码, 关于系统
 }
 
 TEST_F(MenuTest, ButtonsRefuseExactlyWhenTheirEntryRefuses)
