@@ -15,6 +15,25 @@ LineMargin SalesLineMargin(double q, double a, double c, int sign)
     return m;
 }
 
+void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double c, double k, int nP, int nR)
+{
+    const double q = line.work.total;
+    const double a = line.work.amount;
+    const LineMargin m = SalesLineMargin(q, a, c, frame.sign);
+    BillLine bill = frame.line(line.work.goodsid);
+    bill.price = line.work.price;
+    bill.total = frame.sign * q;
+    bill.amount = frame.sign * a;
+    bill.store = line.store;
+    bill.bz = line.goods.bz;
+    bill.cb = m.cb;
+    bill.ml = m.ml;
+    bill.mll = m.mll;
+    BillLineWrite(db, bill);
+    PackNoUpdate(db, line.work.goodsid, nP, k);
+    PackReturnNoUpdate(db, line.work.goodsid, nR, k);
+}
+
 const TradeKind& SalesDeliveryKind()
 {
     static const TradeKind kind = [] {
@@ -67,19 +86,7 @@ qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress&
             const double k = IssueAtCost(d, StockKey::Goods(goodsid), q, c).price;
             JxcUpdate(d, goodsid, JxcPair::Wholesale, q, a, -q, -q * c, JxcRoundStockValue);
             JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, a - q * c);
-            const LineMargin m = SalesLineMargin(q, a, c, 1);
-            BillLine bill = frame.line(goodsid);
-            bill.price = line.work.price;
-            bill.total = q;
-            bill.amount = a;
-            bill.store = line.store;
-            bill.bz = line.goods.bz;
-            bill.cb = m.cb;
-            bill.ml = m.ml;
-            bill.mll = m.mll;
-            BillLineWrite(d, bill);
-            PackNoUpdate(d, goodsid, nP, k);
-            PackReturnNoUpdate(d, goodsid, nR, k);
+            WriteSalesLine(d, frame, line, c, k, nP, nR);
             return Round6(a);
         },
         progress);

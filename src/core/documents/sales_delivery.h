@@ -19,6 +19,11 @@ struct LineMargin {
 };
 LineMargin SalesLineMargin(double q, double a, double c, int sign);
 
+// The end of a sales line of either direction (frame.sign): the document line with its cost
+// and margin at cost c, then the cost records t_packno (counter nP) and t_packthno (nR),
+// both taking the goods' average cost k.
+void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double c, double k, int nP, int nR);
+
 // Work table t_sale_ck, sign +1, receivable side, "收销售款" into the account.
 const TradeKind& SalesDeliveryKind();
 

@@ -69,19 +69,7 @@ qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& p
             const double c = TakeBack(d, StockKey::Store(line.store, goodsid), q, a, p).cost;
             JxcUpdate(d, goodsid, JxcPair::Wholesale, -q, -a, q, q * c, JxcRoundStockValue);
             JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, q * c - a);
-            const LineMargin m = SalesLineMargin(q, a, c, -1);
-            BillLine bill = frame.line(goodsid);
-            bill.price = p;
-            bill.total = -q;
-            bill.amount = -a;
-            bill.store = line.store;
-            bill.bz = line.goods.bz;
-            bill.cb = m.cb;
-            bill.ml = m.ml;
-            bill.mll = m.mll;
-            BillLineWrite(d, bill);
-            PackNoUpdate(d, goodsid, nP, k);
-            PackReturnNoUpdate(d, goodsid, nR, k);
+            WriteSalesLine(d, frame, line, c, k, nP, nR);
             return Round6(a);
         },
         progress);
