@@ -218,16 +218,20 @@ def report(name, title, cols, group=None, group_caption=None, period=False):
     return {"format": "syt-report", "version": 1, "title": title, "page": page(landscape), "bands": bands}
 
 
-def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库", money=False):
+def document(name, title, partner="往来单位", price="单价", qty="数量", amount="金额", store="仓库", money=False,
+             sign=1):
     """A document slip over the t_detail lines of one document number, with the header's
     values (DocumentPrintValues): warehouses, remark, operator, the total in capitals, and
     for documents with a payment what was paid, the discount and what stays open. store=None
-    for documents without a warehouse."""
+    for documents without a warehouse. A return (sign=-1) is stored with negative quantities
+    and amounts; its slip, titled as a return, prints them as the positive figures the partner
+    reads."""
+    neg = "-" if sign < 0 else ""
     cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
             c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color")]
     if store:
         cols.append(c(store, "store"))
-    cols += [s(qty, "total"), c(price, "price", M), s(amount, "amount")]
+    cols += [s(qty, neg + "total"), c(price, "price", M), s(amount, neg + "amount")]
     width = 190
     xs, unit = layout_columns(cols, width)
     size = font_for(unit)
@@ -252,13 +256,13 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
              frame=True, wrap=True, stretch=True)
         for col, (x, w) in zip(cols, xs)]))
     summary = total_cells(cols, xs, size, "合计", count_expr="")
-    summary.append(text("合计金额（大写）：[DAXIE(hjje)]", 0, 7, width, 6, size=9))
+    summary.append(text("合计金额（大写）：[DAXIE(%shjje)]" % neg, 0, 7, width, 6, size=9))
     y = 13
     if money:
         summary += [
-            text("结算金额：[jsje|0.00]", 0, y, 60, 6, size=9),
-            text("优惠金额：[yhje|0.00]", 65, y, 60, 6, size=9),
-            text("未结金额：[wjs|0.00]", 130, y, 60, 6, size=9),
+            text("结算金额：[%sjsje|0.00]" % neg, 0, y, 60, 6, size=9),
+            text("优惠金额：[%syhje|0.00]" % neg, 65, y, 60, 6, size=9),
+            text("未结金额：[%swjs|0.00]" % neg, 130, y, 60, 6, size=9),
         ]
         y += 6
     summary += [
@@ -275,9 +279,9 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
 
 DOCUMENTS = [
     ("购进入库", "购进入库单", dict(partner="供货单位", price="进价", money=True)),
-    ("购进退货", "购进退货单", dict(partner="退货单位", price="进价", money=True)),
-    ("销售出库", "销售出库单", dict(partner="客户", money=True)),
-    ("销售退回", "销售退回单", dict(partner="客户", money=True)),
+    ("购进退货", "购进退货单", dict(partner="退回单位", price="出库价", store="退货仓库", money=True, sign=-1)),
+    ("销售出库", "销售出库单", dict(partner="购货单位", price="出库单价", store="出货仓库", money=True)),
+    ("销售退回", "销售退回单", dict(partner="退回单位", price="退回单价", store="退回仓库", money=True, sign=-1)),
     ("零售出库", "零售单", dict(partner="")),
     ("零售退回", "零售退货单", dict(partner="")),
     ("库存盈亏", "库存盘点盈亏单", dict(partner="", qty="盈亏数量", price="成本", amount="盈亏金额")),
