@@ -58,9 +58,10 @@ TEST_F(RightCheckTest, GrantedAndRefusedInBothWordings)
     // The refusal names the right tested, not the caption.
     EXPECT_EQ(check(wang, "N105Click").refusal, QStringLiteral("您没有[用户维护]权限，请联系系统管理赋予权限"));
     EXPECT_EQ(check(wang, "N113Click").refusal, QStringLiteral("您没有[数据导入]权限，请联系系统管理员赋予权限"));
+    // Opening stock books stock and money: checked like the documents.
+    EXPECT_EQ(check(wang, "N205Click").refusal, QStringLiteral("您没有[期初新增]权限，请联系系统管理赋予权限"));
 
     // Entries without a right open for every operator; window actions need no check.
-    EXPECT_TRUE(check(wang, "N205Click").allowed);
     EXPECT_TRUE(check(wang, "N101Click").allowed);
     EXPECT_TRUE(check(wang, "N607Click").allowed);
 }
