@@ -14,27 +14,10 @@
 
 namespace syt::test {
 
-// One row read back, by column name.
-struct Row {
-    QVariantMap v;
-    double d(const char* k) const { return v.value(QLatin1String(k)).toDouble(); }
-    QString s(const char* k) const { return v.value(QLatin1String(k)).toString(); }
-    qint64 i(const char* k) const { return v.value(QLatin1String(k)).toLongLong(); }
-    bool isNull(const char* k) const { return v.value(QLatin1String(k)).isNull(); }
-};
-
+// Rows read back by column name (Row and rows() of the posting fixture).
 inline QVector<Row> ReadRows(Db& db, const QString& sql, const Params& p = {})
 {
-    Query q(db, sql);
-    q.bind(p).exec();
-    QVector<Row> out;
-    while (q.next()) {
-        Row r;
-        for (const QString& f : q.fieldNames())
-            r.v.insert(f, q.value(f));
-        out << r;
-    }
-    return out;
+    return rows(db, sql, p);
 }
 
 class FinanceTest : public PostingTest {
