@@ -316,6 +316,27 @@ const QVector<BooksKind>& BooksKinds()
         opening.partnerSettled = QStringLiteral("h.amount");
         opening.partnerOpen = QStringLiteral("0");
         k << opening;
+        k << payableKind(QStringLiteral("异动入库"), 1) << payableKind(QStringLiteral("异动出库"), -1);
+        // Stock-taking sets the warehouse row (its value is not a movement) and moves the
+        // goods' stock by the difference; a surplus raises both. Neither has a partner, and a
+        // document whose goods were all deleted is a header alone.
+        BooksKind count;
+        count.ywlx = QStringLiteral("盘点盈亏");
+        count.storeValue.clear();
+        count.needsLines = false;
+        BooksKind surplus;
+        surplus.ywlx = QStringLiteral("库存报溢");
+        surplus.needsLines = false;
+        k << count << surplus;
+        // A transfer moves stock between warehouses only; its two documents are settled at
+        // once against the pseudo partner, whose balance they do not touch.
+        for (const char* t : {"异动移出", "异动移入"}) {
+            BooksKind transfer;
+            transfer.ywlx = QString::fromUtf8(t);
+            transfer.stockQty = QStringLiteral("0");
+            transfer.stockValue = QStringLiteral("0");
+            k << transfer;
+        }
         return k;
     }();
     return kinds;

@@ -26,6 +26,9 @@
 #include "core/finance/vouchers.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/stock/otherstock.h"
+#include "core/stock/stocktaking.h"
+#include "core/stock/transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,6 +43,18 @@ using namespace syt;
 using namespace syt::documents;
 
 namespace {
+
+// Stock-taking and surplus: the document's warehouse and handler, each rule in turn.
+stock::CountEntry countEntry(const DocumentEntry& e)
+{
+    stock::CountEntry c;
+    c.warehouse = e.warehouse;
+    c.handler = e.handler;
+    c.date = e.date;
+    c.remark = e.remark;
+    c.rule = e.remark.size() % 2 ? stock::CostRule::AverageCost : stock::CostRule::LatestPurchase;
+    return c;
+}
 
 // A kind with a work table posts a document of its lines; the others (settlements and
 // vouchers) book an amount, entry.settled, choosing what they need by pick. Opening stock is
@@ -107,6 +122,24 @@ const DriverKind kKinds[] = {
     {"sale_ck", WorkTable::SaleCk, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesDelivery(db, e); }},
     {"sale_th", WorkTable::SaleTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesReturn(db, e); }},
     {"qc", std::nullopt, {}, false, true},
+    {"yd_rk", WorkTable::YdRk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockIn(db, e); }},
+    {"yd_ck", WorkTable::YdCk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockOut(db, e); }},
+    {"check_ck", WorkTable::CheckCk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockCount(db, countEntry(e)); }},
+    {"check_rk", WorkTable::CheckRk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockSurplus(db, countEntry(e)); }},
+    {"store_yd", WorkTable::StoreYd,
+     [](Db& db, const DocumentEntry& e, unsigned) {
+         // Into the next warehouse after the document's own.
+         stock::TransferEntry t;
+         t.source = e.warehouse;
+         t.target = db.scalar(QStringLiteral("select coalesce((select store from t_store_info where IsBase=0 and store>:w "
+                                             "order by store limit 1), (select store from t_store_info where IsBase=0 "
+                                             "and store<>:w order by store limit 1))"),
+                              {{QStringLiteral(":w"), e.warehouse}})
+                        .toString();
+         t.handler = e.handler;
+         t.date = e.date;
+         return stock::PostTransfer(db, t).moveOut;
+     }},
 };
 
 // A new goods with its opening stock, in one transaction as the goods editor saves it.

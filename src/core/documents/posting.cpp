@@ -15,26 +15,6 @@ PostingClock& clock()
     return c;
 }
 
-// Clears the wait text when a line ends, also when it fails.
-class ProgressScope {
-public:
-    ProgressScope(const LineProgress& progress, const QString& text) : m_progress(progress)
-    {
-        if (m_progress)
-            m_progress(text);
-    }
-    ~ProgressScope()
-    {
-        if (m_progress)
-            m_progress(QString());
-    }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-
-private:
-    const LineProgress& m_progress;
-};
-
 }  // namespace
 
 BillLine PostingFrame::line(int goodsid) const

@@ -29,7 +29,9 @@
 namespace syt::documents {
 
 // The header boxes of a document screen, as the clerk left them.
-enum class EntryField { None, Partner, Handler, Warehouse, Date, Remark, Settled, Discount, Account, Lines };
+// The stock documents add their cost rule box and a transfer's 调入仓库 (its 调出仓库 is the
+// Warehouse).
+enum class EntryField { None, Partner, Handler, Warehouse, Date, Remark, Settled, Discount, Account, Lines, CostRule, TargetWarehouse };
 
 // A check refused the posting before anything was written: the screen shows the message
 // as a plain box and focuses the field.
@@ -90,6 +92,26 @@ auto PostingTransaction(Db& db, Body&& body) -> decltype(body())
 // Progress per line for the wait window: called with the line's text before the line and
 // with an empty text after it (also when the line fails).
 using LineProgress = std::function<void(const QString& text)>;
+// Shows a line's wait text for the scope of the line and clears it when the line ends, also
+// when it fails.
+class ProgressScope {
+public:
+    ProgressScope(const LineProgress& progress, const QString& text) : m_progress(progress)
+    {
+        if (m_progress)
+            m_progress(text);
+    }
+    ~ProgressScope()
+    {
+        if (m_progress)
+            m_progress(QString());
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    const LineProgress& m_progress;
+};
 
 // One unposted line of a work table, in table order.
 struct WorkLine {

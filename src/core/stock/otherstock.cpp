@@ -1,0 +1,103 @@
+#include "core/stock/otherstock.h"
+
+#include "core/documents/stock.h"
+#include "core/shell/keys.h"
+
+namespace syt::stock {
+
+using namespace documents;
+
+namespace {
+
+TradeKind kindOf(WorkTable table, const QString& ywlx, int sign, MoneyRule money, const char* wait, const char* partner,
+                 const char* warehouse, const char* amount)
+{
+    TradeKind k;
+    k.table = table;
+    k.ywlx = ywlx;
+    k.sign = sign;
+    k.money = std::move(money);
+    k.waitText = QString::fromUtf8(wait);
+    k.partnerRefusal = QString::fromUtf8(partner);
+    k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
+    k.warehouseRefusal = QString::fromUtf8(warehouse);
+    k.amountRefusal = QString::fromUtf8(amount);
+    return k;
+}
+
+BillLine lineOf(const PostingFrame& frame, const PostingLine& line, double sign)
+{
+    BillLine bill = frame.line(line.work.goodsid);
+    bill.price = line.work.price;
+    bill.total = sign * line.work.total;
+    bill.amount = sign * line.work.amount;
+    bill.store = line.store;
+    bill.bz = line.goods.bz;
+    return bill;
+}
+
+}  // namespace
+
+const TradeKind& OtherStockInKind()
+{
+    static const TradeKind kind =
+        kindOf(WorkTable::YdRk, ywlx::OtherStockIn(), 1,
+               {finance::Side::Payable, finance::Direction::Out, szxm::OtherStockInPayment()},
+               "正在处理入库商品：%1，请稍候...", "请选择有效【供货单位】", "请选择有效【存放仓库】",
+               "结算金额大于入库金额,请重新收入");
+    return kind;
+}
+
+const TradeKind& OtherStockOutKind()
+{
+    static const TradeKind kind =
+        kindOf(WorkTable::YdCk, ywlx::OtherStockOut(), -1,
+               {finance::Side::Payable, finance::Direction::In, szxm::OtherStockOutReceipt()},
+               "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】", "请选择有效【出库仓库】",
+               "结算金额大于退货金额,请重新收入");
+    return kind;
+}
+
+qint64 PostOtherStockIn(Db& db, const DocumentEntry& entry, const LineProgress& progress)
+{
+    return PostTradeDocument(
+        db, OtherStockInKind(), entry,
+        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
+            const int goodsid = line.work.goodsid;
+            const double q = line.work.total;
+            const double a = line.work.amount;
+            const double p = line.work.price;
+            const int n = NextPackNo(d, goodsid);
+            const StockRow stock = StockInUpdate(d, StockKey::Goods(goodsid), q, a, p);
+            StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Other, q, a, q, a);
+            BillLineWrite(d, lineOf(frame, line, 1));
+            PurchasePriceUpdate(d, goodsid, n, p, AverageCost(stock.amount, stock.total));
+            return a;
+        },
+        progress);
+}
+
+qint64 PostOtherStockOut(Db& db, const DocumentEntry& entry, const LineProgress& progress)
+{
+    return PostTradeDocument(
+        db, OtherStockOutKind(), entry,
+        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
+            const int goodsid = line.work.goodsid;
+            const double q = line.work.total;
+            const double a = line.work.amount;
+            const double p = line.work.price;
+            const int n = NextPackReturnNo(d, goodsid);
+            // Out at the line amount, not at the average cost: the cost record takes the
+            // goods' price after the issue.
+            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
+            StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Other, -q, -a, -q, -a);
+            BillLineWrite(d, lineOf(frame, line, -1));
+            PackReturnNoUpdate(d, goodsid, n, c);
+            return a;
+        },
+        progress);
+}
+
+}  // namespace syt::stock

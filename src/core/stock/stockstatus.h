@@ -1,0 +1,49 @@
+#pragma once
+// Stock status (库存状况): the stock of every goods over all warehouses (t_stock through the
+// view t_stock_detail) with the goods' limits, narrowed by goods class, by a search on one
+// attribute, or to the goods that break their lower or upper limit.
+
+#include "core/data/db.h"
+#include "core/masterdata/listsql.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace syt::stock {
+
+// Every row of the view.
+ListSql StockStatusAll();
+// The rows of a goods class and every class below it; "全部" lists every row.
+ListSql StockStatusOfClass(const QString& className);
+
+// The search field box (cbb2), in its order.
+enum class StockStatusSearch { Pinyin = 0, Code = 1, Brand = 2, Barcode = 3, OwnCode = 4 };
+QStringList StockStatusSearchItems();  // "按[拼音码]", "按[代号]", "按[品牌品名]", "按[条码]", "按[自编码]"
+// Fuzzy (模糊查询): the text anywhere in the field; by 代号 only that goods id, every row for
+// an empty text. Exact (精确查询): the field equal to the text; by 代号 an empty text lists
+// nothing. The text is trimmed and always bound.
+ListSql StockStatusSearchSql(StockStatusSearch field, bool fuzzy, const QString& text);
+
+// The lower alarm: goods at or below their lower limit (kcxx >= total); with zeroNoAlarm
+// (0下限不报警) a limit of 0 means none. The upper alarm: goods above their upper limit
+// (kcsx < total); with zeroNoAlarm (0上限不报警) a limit of 0 means none.
+ListSql LowerLimitAlarm(bool zeroNoAlarm);
+ListSql UpperLimitAlarm(bool zeroNoAlarm);
+
+// The row highlight of every list: the row's own lower limit is at least its quantity,
+// whatever the switches say (so a goods without a limit and with no stock is highlighted).
+bool BelowLowerLimit(double kcxx, double total);
+
+// Deleting the stock record of a goods: only a record whose quantity is exactly 0, and only
+// once no warehouse row of the goods is left.
+enum class StockDelete { Nothing, Refused, Confirm };
+struct StockDeleteCheck {
+    StockDelete what = StockDelete::Nothing;
+    QString message;  // Refused: "请首先删除[库存分布]中同一商品记录"; Confirm: the question
+};
+StockDeleteCheck CheckStockDelete(Db& db, int goodsid, double total);
+// Deletes the goods' t_stock row when the check still allows it (in one transaction, so a
+// posting in between cannot be lost); returns whether it went.
+bool DeleteStockRecord(Db& db, int goodsid);
+
+}  // namespace syt::stock

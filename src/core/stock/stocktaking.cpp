@@ -1,0 +1,181 @@
+#include "core/stock/stocktaking.h"
+
+#include "core/documents/stock.h"
+#include "core/shell/keys.h"
+#include "core/util/numbers.h"
+
+namespace syt::stock {
+
+using namespace documents;
+
+namespace {
+
+// Document and line rows of these kinds carry this fixed partner id.
+constexpr qint64 kNoPartner = 1;
+
+struct CountKind {
+    WorkTable table;
+    QString ywlx;
+    QString warehouseRefusal;
+    QString ruleRefusal;
+    QString waitText;
+    bool surplus;
+};
+
+// The header boxes checked in order; the handler's id.
+int checkEntry(Db& db, const CountKind& kind, const CountEntry& e)
+{
+    if (!WarehouseExists(db, e.warehouse))
+        throw Refusal(EntryField::Warehouse, kind.warehouseRefusal);
+    const int jbrid = FindHandler(db, e.handler);
+    if (jbrid == 0)
+        throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
+    if (e.rule == CostRule::None)
+        throw Refusal(EntryField::CostRule, kind.ruleRefusal);
+    return jbrid;
+}
+
+// One counted line: the warehouse row becomes C at C x q, the goods' stock moves by the
+// difference and is re-averaged. Returns the line amount p.
+double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLine& work, const PostingGoods& goods,
+                 const QString& warehouse)
+{
+    const int goodsid = work.goodsid;
+    const int r = NextPackReturnNo(db, goodsid);
+    const int k = NextPackNo(db, goodsid);
+    const QString w = StoreOfLine(db, work.store, warehouse);
+    const double book = ReadStock(db, StockKey::Store(w, goodsid)).total;
+    const double q = UnitCost(db, rule, w, goodsid);
+    const double counted = work.total;
+    const double delta = counted - book;
+    const double p = Round6(delta * q);
+
+    SetStock(db, StockKey::Store(w, goodsid), counted, Round6(counted * q), q);
+    StockMove m;
+    m.qty = delta;
+    m.value = p;
+    m.roundAmount = true;
+    m.createTotal = counted;
+    m.createAmount = Round6(counted * q);
+    m.createPrice = q;
+    const double c = MoveStock(db, StockKey::Goods(goodsid), m).price;
+    JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p, JxcRoundPairQty | JxcRoundStockQty);
+
+    BillLine line = frame.line(goodsid);
+    line.price = q;
+    line.total = delta;
+    line.amount = p;
+    line.pdqtotal = book;
+    line.store = w;
+    line.bz = goods.bz;
+    BillLineWrite(db, line);
+    PackNoUpdate(db, goodsid, k, c);
+    PackReturnNoUpdate(db, goodsid, r, c);
+    return p;
+}
+
+// One surplus line: both stock rows gain S at S x q without re-averaging. Returns p.
+double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLine& work, const PostingGoods& goods,
+                   const QString& w)
+{
+    const int goodsid = work.goodsid;
+    const int r = NextPackReturnNo(db, goodsid);
+    const int k = NextPackNo(db, goodsid);
+    const double before = ReadStock(db, StockKey::Store(w, goodsid)).total;
+    const double q = UnitCost(db, rule, w, goodsid);
+    const double s = work.total;
+    const double p = Round6(s * q);
+
+    StockMove m;
+    m.qty = s;
+    m.value = p;
+    m.roundAmount = true;
+    m.reaverage = false;
+    m.createTotal = s;
+    m.createAmount = p;
+    m.createPrice = q;
+    MoveStock(db, StockKey::Store(w, goodsid), m);
+    const double c = MoveStock(db, StockKey::Goods(goodsid), m).price;
+    JxcUpdate(db, goodsid, JxcPair::Surplus, s, p, s, p);
+
+    BillLine line = frame.line(goodsid);
+    line.price = q;
+    line.total = s;
+    line.amount = p;
+    line.byqtotal = before;
+    line.store = w;
+    line.bz = goods.bz;
+    BillLineWrite(db, line);
+    PackNoUpdate(db, goodsid, k, c);
+    PackReturnNoUpdate(db, goodsid, r, c);
+    return p;
+}
+
+qint64 post(Db& db, const CountKind& kind, const CountEntry& e, const LineProgress& progress)
+{
+    return PostingTransaction(db, [&]() -> qint64 {
+        const QVector<WorkLine> lines = ReadWorkLines(db, kind.table);
+        if (lines.isEmpty())
+            return 0;
+        const int jbrid = checkEntry(db, kind, e);
+        const QString warehouse = e.warehouse.trimmed();
+
+        PostingFrame frame = BeginFrame(db, kind.ywlx, 1, e.date);
+        frame.jbrid = jbrid;
+        frame.companyid = kNoPartner;
+        frame.remark = e.remark.trimmed();
+        double total = 0;
+        for (const WorkLine& work : lines) {
+            ProgressScope wait(progress, kind.waitText.arg(work.goods));
+            const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid);
+            if (!goods)
+                continue;
+            // A surplus books every line in the document's warehouse, whatever the line says.
+            total += kind.surplus ? surplusLine(db, frame, e.rule, work, *goods, warehouse)
+                                  : countLine(db, frame, e.rule, work, *goods, warehouse);
+        }
+        BillHeader h;
+        h.bseqid = frame.bseqid;
+        h.ywlx = frame.ywlx;
+        h.companyid = frame.companyid;
+        h.amount = total;
+        h.userid = frame.userid;
+        h.jbrid = frame.jbrid;
+        // A count's lines may lie in several warehouses; a surplus names its one.
+        h.store = kind.surplus ? warehouse : QString(QLatin1String(""));
+        h.fsrq = frame.fsrq;
+        h.czrq = frame.czrq;
+        h.bz = frame.remark;
+        BillHeaderWrite(db, h);
+        ClearWorkTable(db, kind.table);
+        return frame.bseqid;
+    });
+}
+
+}  // namespace
+
+QString CountCostRuleRefusal()
+{
+    return QStringLiteral("请选择一种盘点成本价格策略");
+}
+
+QString SurplusCostRuleRefusal()
+{
+    return QStringLiteral("请选择一种报溢成本价格策略");
+}
+
+qint64 PostStockCount(Db& db, const CountEntry& entry, const LineProgress& progress)
+{
+    static const CountKind kind{WorkTable::CheckCk, ywlx::StockCount(), QStringLiteral("请选择有效【盈亏仓库】"),
+                                CountCostRuleRefusal(), QStringLiteral("正在处理盘点商品：%1，请稍候..."), false};
+    return post(db, kind, entry, progress);
+}
+
+qint64 PostStockSurplus(Db& db, const CountEntry& entry, const LineProgress& progress)
+{
+    static const CountKind kind{WorkTable::CheckRk, ywlx::StockSurplus(), QStringLiteral("请选择有效【报溢仓库】"),
+                                SurplusCostRuleRefusal(), QStringLiteral("正在处理报溢商品：%1，请稍候..."), true};
+    return post(db, kind, entry, progress);
+}
+
+}  // namespace syt::stock

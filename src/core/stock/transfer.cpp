@@ -1,0 +1,153 @@
+#include "core/stock/transfer.h"
+
+#include "core/documents/stock.h"
+#include "core/shell/keys.h"
+#include "core/util/numbers.h"
+#include "core/util/pinyin.h"
+
+namespace syt::stock {
+
+using namespace documents;
+
+namespace {
+
+const QString kClass = QStringLiteral("期初新增");
+
+void ensurePartnerClass(Db& db)
+{
+    if (db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a"), {{QStringLiteral(":a"), kClass}}).isValid())
+        return;
+    const QString root = QStringLiteral("全部");
+    if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral(":a"), root}})
+             .isValid())
+        db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:a,'',1)"), {{QStringLiteral(":a"), root}});
+    db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:a,:p,0)"),
+            {{QStringLiteral(":a"), kClass}, {QStringLiteral(":p"), root}});
+}
+
+BillHeader headerOf(const PostingFrame& frame, qint64 bseqid, const QString& ywlx, double amount, const QString& store,
+                    const QString& bz)
+{
+    BillHeader h;
+    h.bseqid = bseqid;
+    h.ywlx = ywlx;
+    h.companyid = frame.companyid;
+    h.amount = amount;
+    h.yjs = amount;
+    h.wjs = 0;
+    h.yhje = 0;
+    h.userid = frame.userid;
+    h.jbrid = frame.jbrid;
+    h.store = store;
+    h.fsrq = frame.fsrq;
+    h.czrq = frame.czrq;
+    h.bz = bz;
+    return h;
+}
+
+}  // namespace
+
+QString TransferPartnerName()
+{
+    return QStringLiteral("临时往来单位");
+}
+
+qint64 EnsureTransferPartner(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("临时往来单位"));
+    const QString name = TransferPartnerName();
+    const QVariant found = db.scalar(
+        QStringLiteral("select companyid from t_company_info where companyinfo=:a order by companyid limit 1"),
+        {{QStringLiteral(":a"), name}});
+    if (found.isValid())
+        return found.toLongLong();
+    ensurePartnerClass(db);
+    const int id = NextCompanyId(db);
+    db.exec(QStringLiteral("insert into t_company_info(companyid,companyinfo,khmc,pym,bz) values(:id,:n,:k,:p,:n)"),
+            {{QStringLiteral(":id"), id},
+             {QStringLiteral(":n"), name},
+             {QStringLiteral(":k"), kClass},
+             {QStringLiteral(":p"), PinyinInitials(name)}});
+    return id;
+}
+
+TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& progress)
+{
+    return PostingTransaction(db, [&]() -> TransferPosted {
+        const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::StoreYd);
+        if (lines.isEmpty())
+            return {};
+        const QString source = e.source.trimmed();
+        const QString target = e.target.trimmed();
+        // The source is the warehouse of every line whose own one is gone: it must exist.
+        if (!WarehouseExists(db, source))
+            throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
+        if (!WarehouseExists(db, target))
+            throw Refusal(EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】"));
+        if (source.compare(target, Qt::CaseInsensitive) == 0)
+            throw Refusal(EntryField::TargetWarehouse, QStringLiteral("【调出仓库】与【调入仓库】相同仓库,无需做移库调拨"));
+        const int jbrid = FindHandler(db, e.handler);
+        if (jbrid == 0)
+            throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
+        QVector<std::pair<WorkLine, PostingGoods>> postable;
+        for (const WorkLine& work : lines)
+            if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid))
+                postable.append({work, *goods});
+        // Two empty documents would tell the register a transfer that moved nothing.
+        if (postable.isEmpty())
+            throw Refusal(EntryField::Lines, QStringLiteral("移库单中的商品都已被删除，没有可以移库的商品，请作废本单"));
+
+        PostingFrame frame = BeginFrame(db, ywlx::TransferOut(), 1, e.date);
+        frame.jbrid = jbrid;
+        frame.companyid = EnsureTransferPartner(db);
+        const qint64 out = frame.bseqid;
+        const qint64 in = out + 1;
+        double moved = 0;  // T, the unrounded value moved
+        for (const auto& [work, goods] : postable) {
+            ProgressScope wait(progress, QStringLiteral("正在处理移库商品：%1，请稍候...").arg(work.goods));
+            const int goodsid = work.goodsid;
+            const QString from = StoreOfLine(db, work.store, source);
+            const double qty = work.total;
+
+            // Out of the source at its average cost; a missing row goes negative at no value.
+            const StockRow src = ReadStock(db, StockKey::Store(from, goodsid));
+            const double cost = src.found ? src.price : 0;
+            StockMove outMove;
+            outMove.qty = -qty;
+            outMove.value = -qty * cost;
+            outMove.createTotal = -qty;
+            outMove.createAmount = 0;
+            outMove.createPrice = 0;
+            MoveStock(db, StockKey::Store(from, goodsid), outMove);
+            moved += qty * cost;
+
+            StockMove inMove;
+            inMove.qty = qty;
+            inMove.value = qty * cost;
+            inMove.createTotal = qty;
+            inMove.createAmount = Round6(qty * cost);
+            inMove.createPrice = cost;
+            MoveStock(db, StockKey::Store(target, goodsid), inMove);
+
+            BillLine l = frame.line(goodsid);
+            l.price = cost;
+            l.total = -qty;
+            l.amount = -Round6(qty * cost);
+            l.store = from;
+            l.bz = goods.bz;
+            BillLineWrite(db, l);
+            l.bseqid = in;
+            l.ywlx = ywlx::TransferIn();
+            l.total = qty;
+            l.amount = Round6(qty * cost);
+            l.store = target;
+            BillLineWrite(db, l);
+        }
+        BillHeaderWrite(db, headerOf(frame, out, ywlx::TransferOut(), -moved, QString(QLatin1String("")), target));
+        BillHeaderWrite(db, headerOf(frame, in, ywlx::TransferIn(), moved, target, source));
+        ClearWorkTable(db, WorkTable::StoreYd);
+        return {out, in};
+    });
+}
+
+}  // namespace syt::stock

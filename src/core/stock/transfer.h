@@ -1,0 +1,35 @@
+#pragma once
+// Transfer between warehouses (移库调拨, t_store_yd): each line takes its quantity out of
+// its source warehouse at that warehouse's average cost and puts the same quantity and
+// value into the destination. The goods' stock, statistics and running counters do not
+// move. A posting writes two documents against the pseudo partner "临时往来单位": the
+// move-out "异动移出" numbered N (negative lines) and the move-in "异动移入" numbered N + 1,
+// both settled (yjs = amount, wjs 0).
+
+#include "core/documents/posting.h"
+
+namespace syt::stock {
+
+struct TransferEntry {
+    QString source;   // 调出仓库: the warehouse of lines whose own warehouse is not known
+    QString target;   // 调入仓库
+    QString handler;  // 经办人
+    QDate date;       // invalid: today
+};
+
+struct TransferPosted {
+    qint64 moveOut = 0;  // N, 0 when the work table was empty (nothing happened)
+    qint64 moveIn = 0;   // N + 1
+};
+
+// Checks, in order: 调出仓库 and 调入仓库 each a known warehouse, the two not the same,
+// the handler, and at least one line whose goods record exists (documents::Refusal). Lines
+// whose goods record is gone are skipped. Empties the work table in the same transaction.
+TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const documents::LineProgress& progress = {});
+
+// The pseudo partner of transfers, created (with its class "期初新增" under "全部") when
+// missing. Runs inside the caller's transaction; returns its companyid.
+qint64 EnsureTransferPartner(Db& db);
+QString TransferPartnerName();  // "临时往来单位"
+
+}  // namespace syt::stock

@@ -1,0 +1,82 @@
+// Crash safety of the stock documents: the posting driver posts stock-taking, surplus, other
+// stock-in and stock-out and transfers while this test kills it at random moments; after
+// every kill the books balance. Two drivers at once draw no document number twice.
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+const QString kKinds = QStringLiteral("check_ck,yd_rk,store_yd,check_rk,yd_ck");
+
+QProcess* startDriver(const QString& dbPath, unsigned seed, int seconds = 0)
+{
+    auto* p = new QProcess;
+    QStringList args{dbPath, kKinds, QString::number(seed)};
+    if (seconds > 0)
+        args << QString::number(seconds);
+    p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
+    EXPECT_TRUE(p->waitForStarted(5000));
+    return p;
+}
+
+}  // namespace
+
+class StockCrashTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        for (const char* s : {"一号仓", "二号仓", "三号仓"})
+            AddWarehouse(db(), QString::fromUtf8(s));
+        for (int i = 1; i <= 20; ++i)
+            AddGoods(db(), QStringLiteral("瓷砖%1号").arg(i));
+        for (const char* p : {"华南陶瓷厂", "金牌卫浴"})
+            AddPartner(db(), QString::fromUtf8(p));
+        AddEmployee(db(), QStringLiteral("张三"));
+        AddAccount(db(), QStringLiteral("工商银行"), 10000);
+    }
+    int documents() { return db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt(); }
+};
+
+TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
+{
+    QRandomGenerator rnd(20250316);
+    for (int kill = 1; kill <= 25 || documents() < 200; ++kill) {
+        ASSERT_LT(kill, 200) << "posted only " << documents() << " documents";
+        QProcess* driver = startDriver(shop->dbPath(), rnd.generate());
+        QThread::msleep(rnd.bounded(30, 300));
+        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
+        driver->kill();
+        ASSERT_TRUE(driver->waitForFinished(5000));
+        delete driver;
+        ASSERT_TRUE(BooksBalance(db())) << "after kill " << kill;
+    }
+    // Every kind got posted.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 6);
+}
+
+TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
+{
+    QProcess* a = startDriver(shop->dbPath(), 1, 15);
+    QProcess* b = startDriver(shop->dbPath(), 2, 15);
+    for (QProcess* p : {a, b}) {
+        ASSERT_TRUE(p->waitForFinished(90000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        delete p;
+    }
+    EXPECT_FALSE(db().scalar(QStringLiteral("select bseqid from t_bill_header group by bseqid having count(*) > 1")).isValid());
+    // A transfer's two documents are numbered one after the other.
+    EXPECT_FALSE(db().scalar(QStringLiteral("select o.bseqid from t_bill_header o where o.ywlx='异动移出' and not exists("
+                                            "select 1 from t_bill_header i where i.ywlx='异动移入' and i.bseqid=o.bseqid+1)"))
+                     .isValid());
+    EXPECT_GT(documents(), 20);
+    EXPECT_TRUE(BooksBalance(db()));
+}

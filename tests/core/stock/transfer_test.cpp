@@ -1,0 +1,208 @@
+// Transfers between warehouses (移库调拨): same cost in and out, the two documents numbered
+// N and N + 1 against the pseudo partner, the checks (the source warehouse too) and the
+// refusal of a transfer with nothing left to move.
+#include "core/stock/transfer.h"
+#include "stock_fixture.h"
+
+using namespace syt;
+using namespace syt::documents;
+using namespace syt::stock;
+using namespace syt::test;
+
+namespace {
+
+const QString kOne = QStringLiteral("一号仓");
+const QString kTwo = QStringLiteral("二号仓");
+
+}  // namespace
+
+class TransferTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        receive(goodsA, kOne, 10, 10);  // bseqid 1
+        receive(goodsA, kTwo, 5, 13);   // bseqid 2
+    }
+    void move(int goodsid, const QString& from, double qty) { line(WorkTable::StoreYd, goodsid, qty, 0, from); }
+    TransferEntry transfer(const QString& from = QStringLiteral("一号仓"), const QString& to = QStringLiteral("二号仓"))
+    {
+        TransferEntry e;
+        e.source = from;
+        e.target = to;
+        e.handler = QStringLiteral("张三");
+        e.date = QDate(2025, 3, 1);
+        return e;
+    }
+};
+
+TEST_F(TransferTest, MovesAtTheSourceCostInTwoDocuments)
+{
+    const QVariantMap jxcBefore = jxc(goodsA);
+    const QVariantMap packBefore = packno(goodsA);
+    move(goodsA, kOne, 4);
+    QStringList waits;
+    const TransferPosted t = PostTransfer(db(), transfer(), [&](const QString& s) { waits << s; });
+    EXPECT_EQ(t.moveOut, 3);
+    EXPECT_EQ(t.moveIn, 4);
+    EXPECT_EQ(waits, (QStringList{QStringLiteral("正在处理移库商品：抛光砖，请稍候..."), QString()}));
+
+    const StockFigures from = StoreRow(db(), kOne, goodsA);
+    EXPECT_DOUBLE_EQ(from.total, 6);
+    EXPECT_DOUBLE_EQ(from.amount, 60);
+    EXPECT_DOUBLE_EQ(from.price, 10);
+    const StockFigures to = StoreRow(db(), kTwo, goodsA);
+    EXPECT_DOUBLE_EQ(to.total, 9);
+    EXPECT_DOUBLE_EQ(to.amount, 105);
+    EXPECT_DOUBLE_EQ(to.price, 11.666667);
+    // The goods' stock, statistics and counters do not move.
+    const StockFigures all = StockRowOf(db(), goodsA);
+    EXPECT_DOUBLE_EQ(all.total, 15);
+    EXPECT_DOUBLE_EQ(all.amount, 165);
+    EXPECT_EQ(jxc(goodsA), jxcBefore);
+    EXPECT_EQ(packno(goodsA), packBefore);
+    EXPECT_TRUE(packthno(goodsA).isEmpty());
+
+    const qint64 pseudo = count(QStringLiteral("select companyid from t_company_info where companyinfo='临时往来单位'"));
+    const QVariantMap out = lines(3).value(0);
+    EXPECT_EQ(out["ywlx"].toString(), QStringLiteral("异动移出"));
+    EXPECT_EQ(out["store"].toString(), kOne);
+    EXPECT_DOUBLE_EQ(out["total"].toDouble(), -4);
+    EXPECT_DOUBLE_EQ(out["amount"].toDouble(), -40);
+    EXPECT_DOUBLE_EQ(out["price"].toDouble(), 10);
+    EXPECT_EQ(out["companyid"].toLongLong(), pseudo);
+    const QVariantMap in = lines(4).value(0);
+    EXPECT_EQ(in["ywlx"].toString(), QStringLiteral("异动移入"));
+    EXPECT_EQ(in["store"].toString(), kTwo);
+    EXPECT_DOUBLE_EQ(in["total"].toDouble(), 4);
+    EXPECT_DOUBLE_EQ(in["amount"].toDouble(), 40);
+    EXPECT_EQ(in["bz"].toString(), QStringLiteral("易碎"));
+
+    const QVariantMap ho = header(3);
+    EXPECT_EQ(ho["ywlx"].toString(), QStringLiteral("异动移出"));
+    EXPECT_DOUBLE_EQ(ho["amount"].toDouble(), -40);
+    EXPECT_DOUBLE_EQ(ho["yjs"].toDouble(), -40);
+    EXPECT_DOUBLE_EQ(ho["wjs"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(ho["yhje"].toDouble(), 0);
+    EXPECT_EQ(ho["store"].toString(), QString());
+    EXPECT_EQ(ho["bz"].toString(), kTwo);
+    const QVariantMap hi = header(4);
+    EXPECT_DOUBLE_EQ(hi["amount"].toDouble(), 40);
+    EXPECT_DOUBLE_EQ(hi["yjs"].toDouble(), 40);
+    EXPECT_EQ(hi["store"].toString(), kTwo);
+    EXPECT_EQ(hi["bz"].toString(), kOne);
+    EXPECT_EQ(hi["companyid"].toLongLong(), pseudo);
+    EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(TransferTest, ThePseudoPartnerIsMadeOnceWithItsClass)
+{
+    db().exec(QStringLiteral("delete from t_kh_class"));
+    for (int i = 0; i < 2; ++i) {
+        move(goodsA, kOne, 1);
+        PostTransfer(db(), transfer());
+    }
+    const QVariantMap p = row(QStringLiteral("select * from t_company_info where companyinfo='临时往来单位'"));
+    EXPECT_EQ(p["khmc"].toString(), QStringLiteral("期初新增"));
+    EXPECT_EQ(p["pym"].toString(), QStringLiteral("lswldw"));
+    EXPECT_EQ(p["bz"].toString(), QStringLiteral("临时往来单位"));
+    EXPECT_EQ(p["companyid"].toLongLong(), supplier + 1);
+    const QVariantMap cls = row(QStringLiteral("select * from t_kh_class where khmc='期初新增'"));
+    EXPECT_EQ(cls["parentname"].toString(), QStringLiteral("全部"));
+    EXPECT_EQ(cls["IsBase"].toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='全部' and IsBase=1")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where companyid=:c").replace(
+                  QStringLiteral(":c"), p["companyid"].toString())),
+              4);
+    // The transfers never touch its balance.
+    EXPECT_DOUBLE_EQ(p["amountyf"].toDouble(), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
+{
+    // B has no row in 一号仓: the source goes negative at no value, the target gets cost 0.
+    move(goodsB, kOne, 3);
+    // A leaves 一号仓 whole: price 0 there.
+    move(goodsA, kOne, 10);
+    // A picked from 二号仓, the target itself: out and back into the same row.
+    move(goodsA, kTwo, 2);
+    // A line whose warehouse is gone moves from 调出仓库.
+    move(goodsA, QStringLiteral("已拆除的仓"), 0);
+    const TransferPosted t = PostTransfer(db(), transfer());
+
+    const StockFigures bFrom = StoreRow(db(), kOne, goodsB);
+    EXPECT_DOUBLE_EQ(bFrom.total, -3);
+    EXPECT_DOUBLE_EQ(bFrom.amount, 0);
+    EXPECT_DOUBLE_EQ(bFrom.price, 0);
+    const StockFigures bTo = StoreRow(db(), kTwo, goodsB);
+    EXPECT_DOUBLE_EQ(bTo.total, 3);
+    EXPECT_DOUBLE_EQ(bTo.amount, 0);
+    EXPECT_DOUBLE_EQ(bTo.price, 0);
+    const StockFigures aFrom = StoreRow(db(), kOne, goodsA);
+    EXPECT_DOUBLE_EQ(aFrom.total, 0);
+    EXPECT_DOUBLE_EQ(aFrom.amount, 0);
+    EXPECT_DOUBLE_EQ(aFrom.price, 0);
+    const StockFigures aTo = StoreRow(db(), kTwo, goodsA);
+    EXPECT_DOUBLE_EQ(aTo.total, 15);
+    EXPECT_DOUBLE_EQ(aTo.amount, 165);
+    EXPECT_EQ(lines(t.moveOut).size(), 4);
+    EXPECT_EQ(lines(t.moveIn).size(), 4);
+    EXPECT_EQ(lines(t.moveOut)[3]["store"].toString(), kOne);
+    EXPECT_DOUBLE_EQ(header(t.moveIn)["amount"].toDouble(), 100 + 2 * 11);  // 二号仓 at 165 / 15 after the first
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
+{
+    move(goodsA, kOne, 1);
+    const QString before = books();
+    const struct {
+        QString from, to, handler;
+        EntryField field;
+        QString message;
+    } cases[] = {
+        {QString(), kTwo, QStringLiteral("张三"), EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】")},
+        {QStringLiteral("三号仓"), kTwo, QStringLiteral("张三"), EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】")},
+        {kOne, QStringLiteral(" "), QStringLiteral("张三"), EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】")},
+        {kOne, QStringLiteral("三号仓"), QString(), EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】")},
+        {QStringLiteral(" 一号仓"), QStringLiteral("一号仓 "), QString(), EntryField::TargetWarehouse,
+         QStringLiteral("【调出仓库】与【调入仓库】相同仓库,无需做移库调拨")},
+        {kOne, kTwo, QStringLiteral("王五"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+    };
+    for (const auto& c : cases) {
+        TransferEntry e = transfer(c.from, c.to);
+        e.handler = c.handler;
+        try {
+            PostTransfer(db(), e);
+            ADD_FAILURE() << "posted " << c.message.toStdString();
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.field(), c.field) << c.message.toStdString();
+            EXPECT_EQ(r.message(), c.message);
+        }
+    }
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 1);
+}
+
+TEST_F(TransferTest, NothingLeftToMoveIsRefused)
+{
+    move(goodsB, kOne, 2);
+    db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), goodsB}});
+    const QString before = books();
+    try {
+        PostTransfer(db(), transfer());
+        ADD_FAILURE() << "two empty documents posted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.field(), EntryField::Lines);
+        EXPECT_EQ(r.message(), QStringLiteral("移库单中的商品都已被删除，没有可以移库的商品，请作废本单"));
+    }
+    EXPECT_EQ(books(), before);  // neither headers nor the pseudo partner
+    EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 1);
+    // An empty transfer does nothing at all.
+    VoidWorkTable(db(), WorkTable::StoreYd);
+    const TransferPosted t = PostTransfer(db(), TransferEntry{});
+    EXPECT_EQ(t.moveOut, 0);
+    EXPECT_EQ(books(), before);
+}
