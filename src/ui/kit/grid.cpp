@@ -326,9 +326,26 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         const bool number = f >= 0 && isNumber(row(index.row())[f]);
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!m_styler)
+            return {};
+        const std::optional<GridRowStyle> style = m_styler(*this, index.row());
+        if (!style)
+            return {};
+        const QColor& c = role == Qt::BackgroundRole ? style->background : style->foreground;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     default:
         return {};
     }
+}
+
+void GridModel::setRowStyler(GridRowStyler styler)
+{
+    m_styler = std::move(styler);
+    if (rowCount() > 0 && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, int(m_columns.size()) - 1));
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -20,10 +20,12 @@
 #include "core/data/db.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +69,15 @@ public:
         return std::nullopt;
     }
 };
+
+// The colours of a highlighted row; an invalid colour keeps the grid's own.
+struct GridRowStyle {
+    QColor background;
+    QColor foreground;
+};
+class GridModel;
+// Asked for every row drawn: its highlight, or none.
+using GridRowStyler = std::function<std::optional<GridRowStyle>(const GridModel& rows, int row)>;
 
 // Grouping of a grid's rows by the values of one field, groups in the ascending order of
 // their values (Chinese collation, empty first).
@@ -128,6 +139,8 @@ public:
     // the locale's collation, empty values first. column < 0 leaves the order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // Highlights rows by their values (the stock alarm); an empty styler highlights none.
+    void setRowStyler(GridRowStyler styler);
     // Keeps the rows ordered by the field's groups; empty: no grouping.
     void setGroupField(const QString& field);
     const QString& groupField() const { return m_groupField; }
@@ -159,6 +172,7 @@ private:
     std::shared_ptr<const GridRowSource> m_source;
     mutable QVector<bool> m_pageFetched;
     int m_focusRow = -1;
+    GridRowStyler m_styler;
     QString m_groupField;
     QVector<GridGroup> m_groups;
 };

@@ -1,0 +1,391 @@
+#include "ui/stock/f_stock.h"
+
+#include "core/data/inifile.h"
+#include "core/masterdata/codetree.h"
+#include "core/stock/stockstatus.h"
+#include "ui/kit/codetree.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/rightcheck.h"
+#include "ui/kit/screens.h"
+#include "ui/kit/shellrun.h"
+#include "ui/kit/waitwindow.h"
+#include "ui/kit/widgetutil.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QString kHelpBox = QStringLiteral("库存状况");
+const QString kTemplate = QStringLiteral("库存状况");
+const QString kTracking = QStringLiteral("Tt_kcfb");
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// config.ini: a read-only program folder only loses the remembered choice.
+void remember(const QString& section, const QString& key, const QString& value)
+{
+    try {
+        Config().WriteString(section, key, value);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+QColor Tt_stock::highlightBackground()
+{
+    return QColor(255, 255, 128);
+}
+
+QColor Tt_stock::highlightText()
+{
+    return QColor(128, 0, 0);
+}
+
+Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
+{
+    setObjectName(QStringLiteral("t_stock"));
+    setWindowTitle(QStringLiteral("库存状况"));
+    resize(1000, 620);
+
+    auto* title = named(new QLabel(QStringLiteral("库存状况"), this), "cxlbl5");
+    QFont tf = title->font();
+    tf.setPixelSize(21);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: blue;"));
+    QPushButton* btn3 = button(this, "btn3", QStringLiteral("删除"));
+    btn3->setToolTip(QStringLiteral("删除0库存,请先删除[库存分布]中同一商品0库存"));
+    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(title);
+    top->addStretch();
+    for (QPushButton* b : {btn3, btn14, btn13, btn12, btn10})
+        top->addWidget(b);
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("pm1"));
+    AddReportTemplateMenu(m_printMenu, kTemplate, [this] { return GridRows(*m_grid); }, this);
+
+    // Class tree and its panel.
+    auto* treeSide = named(new QWidget(this), "pnlTree");
+    QPushButton* btn11 = button(treeSide, "btn11", QStringLiteral("分类操作"));
+    m_tree = new CodeTreeEditor(treeSide);
+    m_tree->setObjectName(QStringLiteral("codetree"));
+    m_tree->setTable(CodeTable::GoodsClasses);
+    m_tree->setLabels(QStringLiteral("分类名称"), QStringLiteral("上级分类"), QStringLiteral("备注"));
+    m_tree->setExpandOnRebuild(false);
+    m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
+    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
+    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
+    auto* treeLayout = new QVBoxLayout(treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_tree, 1);
+    treeLayout->addWidget(btn11);
+    treeSide->setMaximumWidth(220);
+
+    m_grid = named(new Grid(this), "cxgrd1");
+    const QString money = QStringLiteral("0.00");
+    m_grid->setColumns({
+        {QStringLiteral("分类"), QStringLiteral("class"), 70},
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 45},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("数量"), QStringLiteral("total"), 60, money},
+        {QStringLiteral("成本"), QStringLiteral("price"), 60, money},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 75, money},
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("class")},
+                            {FooterItem::Sum, QStringLiteral("total"), money, QStringLiteral("total")},
+                            {FooterItem::Sum, QStringLiteral("amount"), money, QStringLiteral("amount")}});
+    m_grid->rows()->setRowStyler([](const GridModel& rows, int row) -> std::optional<GridRowStyle> {
+        if (!stock::BelowLowerLimit(rows.value(row, QStringLiteral("kcxx")).toDouble(),
+                                    rows.value(row, QStringLiteral("total")).toDouble()))
+            return std::nullopt;
+        return GridRowStyle{highlightBackground(), highlightText()};
+    });
+
+    // Right column.
+    QPushButton* btn5 = button(this, "btn5", QStringLiteral("库存新增"));
+    QPushButton* btn6 = button(this, "btn6", QStringLiteral("库存分布"));
+    QPushButton* btn7 = button(this, "btn7", QStringLiteral("价格维护"));
+    m_btn1 = button(this, "btn1", QStringLiteral("商品跟踪"));
+    QPushButton* btn2 = button(this, "btn2", QStringLiteral("下限报警"));
+    QPushButton* btn4 = button(this, "btn4", QStringLiteral("上限报警"));
+    m_cxchckbx1 = named(new QCheckBox(QStringLiteral("0下限不报警"), this), "cxchckbx1");
+    m_cxchckbx2 = named(new QCheckBox(QStringLiteral("0上限不报警"), this), "cxchckbx2");
+    auto* side = new QVBoxLayout;
+    for (QPushButton* b : {btn5, btn6, btn7, m_btn1})
+        side->addWidget(b);
+    side->addSpacing(16);
+    side->addWidget(btn2);
+    side->addWidget(m_cxchckbx1);
+    side->addWidget(btn4);
+    side->addWidget(m_cxchckbx2);
+    side->addStretch();
+
+    // Search bar.
+    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_cbb2->addItems(stock::StockStatusSearchItems());
+    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_rb1->setChecked(true);
+    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
+    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("编码"), this));
+    search->addWidget(m_cxtxtdt1, 1);
+    search->addWidget(m_cbb2);
+    search->addWidget(m_rb1);
+    search->addWidget(rb2);
+    search->addWidget(btn8);
+    search->addWidget(btn9);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(treeSide);
+    middle->addWidget(m_grid, 1);
+    middle->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(search);
+
+    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchFieldChanged(); });
+    connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) { Guarded(this, [&] { tv1Click(name); }); });
+    connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { Guarded(this, [this] { rebuildScreen(); }); });
+    connect(m_cxchckbx1, &QCheckBox::clicked, this,
+            [this](bool on) { saveSwitch(QStringLiteral("XIAXIAN"), on); });
+    connect(m_cxchckbx2, &QCheckBox::clicked, this,
+            [this](bool on) { saveSwitch(QStringLiteral("SHANGXIAN"), on); });
+    OnClick(btn8, [this] { btn8Click(); });
+    OnClick(btn2, [this] { btn2Click(); });
+    OnClick(btn4, [this] { btn4Click(); });
+    OnClick(btn3, [this] { btn3Click(); });
+    OnClick(btn5, [this] { btn5Click(); });
+    OnClick(btn6, [this] { btn6Click(); });
+    OnClick(btn7, [this] { btn7Click(); });
+    OnClick(m_btn1, [this] { btn1Click(); });
+    OnClick(btn11, [this] { btn11Click(); });
+    OnClick(btn14, [this] { btn14Click(); });
+    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(btn12, [this] { StartCalculator(this); });
+    OnClick(btn10, [this] { OpenHelp(this); });
+    OnClick(btn9, CloseScreen(this));
+}
+
+void Tt_stock::FormShow()
+{
+    {
+        const QSignalBlocker block(m_cbb2);
+        const IniFile ini = Config();
+        const bool config = ini.exists();
+        const QString saved = config ? ini.ReadString(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN")) : QString();
+        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
+        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
+        if (saved.isEmpty())
+            remember(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), m_cbb2->currentText());
+        m_cxchckbx1->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), true));
+        m_cxchckbx2->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), true));
+    }
+    applySearchValidator();
+    // Goods tracking belongs to the stock reports: the button waits for its screen.
+    m_btn1->setEnabled(ScreenRegistered(kTracking));
+    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
+    Guarded(this, [this] { rebuildScreen(); });
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_stock::FormClose()
+{
+    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
+}
+
+void Tt_stock::rebuildScreen()
+{
+    m_tree->rebuild();
+    m_tree->panel()->setVisible(false);
+    load(stock::StockStatusAll());
+}
+
+void Tt_stock::load(const ListSql& s)
+{
+    m_grid->loadStatement(s.sql, s.params);
+}
+
+bool Tt_stock::listEmpty() const
+{
+    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
+}
+
+int Tt_stock::currentGoods() const
+{
+    return m_grid->currentValue(QStringLiteral("goodsid")).toInt();
+}
+
+void Tt_stock::saveSwitch(const QString& key, bool on)
+{
+    try {
+        Config().WriteBool(QStringLiteral("BAOJING"), key, on);
+    } catch (const std::exception&) {
+    }
+}
+
+void Tt_stock::applySearchValidator()
+{
+    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(stock::StockStatusSearch::Code)
+                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
+                                 : nullptr);
+}
+
+void Tt_stock::searchFieldChanged()
+{
+    remember(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), m_cbb2->currentText());
+    m_cxtxtdt1->clear();
+    applySearchValidator();
+    m_cxtxtdt1->setFocus();
+}
+
+void Tt_stock::tv1Click(const QString& className)
+{
+    load(stock::StockStatusOfClass(className));
+}
+
+void Tt_stock::btn8Click()
+{
+    const int i = m_cbb2->currentIndex();
+    if (i < 0)
+        return;
+    load(stock::StockStatusSearchSql(stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+}
+
+void Tt_stock::btn2Click()
+{
+    WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
+    load(stock::LowerLimitAlarm(m_cxchckbx1->isChecked()));
+}
+
+void Tt_stock::btn4Click()
+{
+    WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
+    load(stock::UpperLimitAlarm(m_cxchckbx2->isChecked()));
+}
+
+void Tt_stock::btn3Click()
+{
+    if (listEmpty())
+        return;
+    const int goodsid = currentGoods();
+    const stock::StockDeleteCheck check =
+        stock::CheckStockDelete(Db::main(), goodsid, m_grid->currentValue(QStringLiteral("total")).toDouble());
+    switch (check.what) {
+    case stock::StockDelete::Nothing: return;
+    case stock::StockDelete::Refused: ShowMessage(check.message, this); return;
+    case stock::StockDelete::Confirm: break;
+    }
+    if (Msg(check.message, QStringLiteral("温馨提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+        != QMessageBox::Yes)
+        return;
+    // The list is not refreshed: the user queries again, as the question says.
+    stock::DeleteStockRecord(Db::main(), goodsid);
+}
+
+void Tt_stock::btn5Click()
+{
+    // Opening stock is entered under the right of its menu entry.
+    if (!RightCheck(QStringLiteral("期初新增"), RefusalWording::A, this))
+        return;
+    ScreenArgs args;
+    args.mode = 4;
+    if (auto f = CreateScreen(QStringLiteral("Tt_goods_wh"), this, args))
+        OpenModal(*f);
+}
+
+void Tt_stock::btn6Click()
+{
+    if (listEmpty() || !RightCheck(QStringLiteral("库存分布"), RefusalWording::A, this))
+        return;
+    ScreenArgs args;
+    args.mode = 1;
+    args.key = currentGoods();
+    if (auto f = CreateScreen(QStringLiteral("Tt_store_fb"), this, args))
+        OpenModal(*f);
+}
+
+void Tt_stock::btn7Click()
+{
+    if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
+        return;
+    ScreenArgs args;
+    args.mode = 2;
+    args.key = currentGoods();
+    args.values.insert(QStringLiteral("description"), m_grid->currentValue(QStringLiteral("company")));
+    if (auto f = CreateScreen(QStringLiteral("Tt_goods_price"), this, args))
+        OpenModal(*f);
+}
+
+void Tt_stock::btn1Click()
+{
+    if (!ScreenRegistered(kTracking) || !RightCheck(QStringLiteral("商品跟踪"), RefusalWording::A, this) || listEmpty())
+        return;
+    ScreenArgs args;
+    args.mode = 1;
+    args.key = currentGoods();
+    if (auto f = CreateScreen(kTracking, this, args))
+        OpenModal(*f);
+}
+
+void Tt_stock::btn11Click()
+{
+    m_tree->panel()->setVisible(!m_tree->panel()->isVisible());
+}
+
+void Tt_stock::btn14Click()
+{
+    ExportGridWithDialog(*m_grid, this);
+}
+
+bool Tt_stock::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == m_cxtxtdt1) {
+        Guarded(this, [this] { btn8Click(); });
+        return true;
+    }
+    return false;
+}
+
+}  // namespace syt::ui

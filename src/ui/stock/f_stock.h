@@ -1,0 +1,75 @@
+#pragma once
+// Tt_stock: stock status (库存状况). The stock of every goods over all warehouses, narrowed by
+// goods class (the tree on the left, whose panel 分类操作 keeps the classes), by a search on
+// one attribute, or to the goods beyond their lower or upper limit. Rows at or below their
+// lower limit are highlighted in every list. From the current row it opens the goods' stock
+// by warehouse, its prices and its tracking; 库存新增 enters a new goods with opening stock.
+
+#include "core/masterdata/listsql.h"
+#include "ui/kit/f_base_1.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace syt::ui {
+
+class CodeTreeEditor;
+class Grid;
+
+class Tt_stock : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_stock(QWidget* parent = nullptr);
+
+    // The operations, as their buttons run them.
+    void btn8Click();   // search (Enter in the code box)
+    void btn2Click();   // 下限报警
+    void btn4Click();   // 上限报警
+    void btn3Click();   // 删除 the current goods' stock record
+    void btn5Click();   // 库存新增
+    void btn6Click();   // 库存分布
+    void btn7Click();   // 价格维护
+    void btn1Click();   // 商品跟踪
+    void btn11Click();  // 分类操作: shows or hides the class panel
+    void btn14Click();  // 导出
+    void tv1Click(const QString& className);
+
+    Grid* grid() const { return m_grid; }
+    CodeTreeEditor* classes() const { return m_tree; }
+    QMenu* printMenu() const { return m_printMenu; }
+
+    // The alarm highlight: background red 255 green 255 blue 128, text maroon.
+    static QColor highlightBackground();
+    static QColor highlightText();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+
+private:
+    void rebuildScreen();
+    void load(const ListSql& s);
+    bool listEmpty() const;
+    int currentGoods() const;
+    void searchFieldChanged();
+    void applySearchValidator();
+    void saveSwitch(const QString& key, bool on);
+
+    CodeTreeEditor* m_tree = nullptr;
+    Grid* m_grid = nullptr;
+    QComboBox* m_cbb2 = nullptr;
+    QRadioButton* m_rb1 = nullptr;
+    QLineEdit* m_cxtxtdt1 = nullptr;
+    QCheckBox* m_cxchckbx1 = nullptr;
+    QCheckBox* m_cxchckbx2 = nullptr;
+    QPushButton* m_btn1 = nullptr;
+    QMenu* m_printMenu = nullptr;
+};
+
+}  // namespace syt::ui
