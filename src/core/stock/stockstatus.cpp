@@ -1,19 +1,63 @@
 #include "core/stock/stockstatus.h"
 
 #include "core/masterdata/codetree.h"
+#include "core/masterdata/goodslist.h"
+
+#include <QHash>
 
 namespace syt::stock {
 
 namespace {
 
-// The columns the screen, its template and the screens opened from a row read.
-const QString kSelect = QStringLiteral(
-    "select class, goodsid, company, cc, unit, spec, jj, color, total, price, amount, bz, kcsx, kcxx, "
-    "pym, tm, zbtm from t_stock_detail");
+// The rows of a list as t_stock gives them: the goods that still exist.
+const QString kListOf = QStringLiteral(
+    "select s.goodsid, s.total, s.amount from t_stock s "
+    "where s.goodsid in (select goodsid from t_goods_info) ");
 
-ListSql where(const QString& condition, Params params = {})
+// Runs a statement of (goodsid, total, amount) in goodsid order into a list.
+StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
 {
-    return {kSelect + QStringLiteral(" where ") + condition, std::move(params)};
+    Query q(db, sql);
+    q.bind(params).exec();
+    StockStatusList l;
+    double total = 0, amount = 0;
+    bool anyTotal = false, anyAmount = false;
+    while (q.next()) {
+        l.ids << q.value(0).toInt();
+        if (!q.value(1).isNull()) {
+            total += q.value(1).toDouble();
+            anyTotal = true;
+        }
+        if (!q.value(2).isNull()) {
+            amount += q.value(2).toDouble();
+            anyAmount = true;
+        }
+    }
+    if (anyTotal)
+        l.total = total;
+    if (anyAmount)
+        l.amount = amount;
+    return l;
+}
+
+// The goods of a detail condition (on the view's columns).
+StockStatusList where(Db& db, const QString& condition, const Params& params = {})
+{
+    return listOf(db, QStringLiteral("select goodsid, total, amount from t_stock_detail where ") + condition +
+                          QStringLiteral(" order by goodsid"),
+                  params);
+}
+
+// A JSON array of ids, bound as one value.
+QString idArray(const QVector<int>& ids)
+{
+    QString a = QStringLiteral("[");
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i)
+            a += u',';
+        a += QString::number(ids[i]);
+    }
+    return a + u']';
 }
 
 const char* columnOf(StockStatusSearch field)
@@ -30,16 +74,16 @@ const char* columnOf(StockStatusSearch field)
 
 }  // namespace
 
-ListSql StockStatusAll()
+StockStatusList StockStatusAll(Db& db)
 {
-    return {kSelect, {}};
+    return listOf(db, kListOf + QStringLiteral("order by s.goodsid"));
 }
 
-ListSql StockStatusOfClass(const QString& className)
+StockStatusList StockStatusOfClass(Db& db, const QString& className)
 {
     if (className == CodeRootName())
-        return StockStatusAll();
-    return where(QStringLiteral("class in ") + CodeSubtreeSelect(CodeTable::GoodsClasses),
+        return StockStatusAll(db);
+    return where(db, QStringLiteral("class in ") + CodeSubtreeSelect(CodeTable::GoodsClasses),
                  {{QStringLiteral(":node"), className}});
 }
 
@@ -49,31 +93,71 @@ QStringList StockStatusSearchItems()
             QStringLiteral("按[条码]"), QStringLiteral("按[自编码]")};
 }
 
-ListSql StockStatusSearchSql(StockStatusSearch field, bool fuzzy, const QString& text)
+StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
     if (field == StockStatusSearch::Code) {
         if (t.isEmpty())
-            return fuzzy ? StockStatusAll() : where(QStringLiteral("goodsid=0"));
+            return fuzzy ? StockStatusAll(db) : StockStatusList{};
         bool ok = false;
         const qlonglong id = t.toLongLong(&ok);
         // A text that is no number names no goods.
-        return ok ? where(QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), id}}) : where(QStringLiteral("0"));
+        return ok ? where(db, QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), id}}) : StockStatusList{};
     }
     const QString column = QString::fromLatin1(columnOf(field));
-    if (fuzzy)
-        return where(column + QStringLiteral(" like :a"), {{QStringLiteral(":a"), QStringLiteral("%") + t + QStringLiteral("%")}});
-    return where(column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
+    if (!fuzzy)
+        return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
+    // The goods list's index finds the goods as LIKE would, without scanning them all.
+    return listOf(db,
+                  kListOf + QStringLiteral("and s.goodsid in (select value from json_each(:ids)) order by s.goodsid"),
+                  {{QStringLiteral(":ids"), idArray(GoodsLike(db, column, t))}});
 }
 
-ListSql LowerLimitAlarm(bool zeroNoAlarm)
+StockStatusList LowerLimitAlarm(Db& db, bool zeroNoAlarm)
 {
-    return where(zeroNoAlarm ? QStringLiteral("kcxx>=total and kcxx<>0") : QStringLiteral("kcxx>=total"));
+    return where(db, zeroNoAlarm ? QStringLiteral("kcxx>=total and kcxx<>0") : QStringLiteral("kcxx>=total"));
 }
 
-ListSql UpperLimitAlarm(bool zeroNoAlarm)
+StockStatusList UpperLimitAlarm(Db& db, bool zeroNoAlarm)
 {
-    return where(zeroNoAlarm ? QStringLiteral("kcsx<total and kcsx<>0") : QStringLiteral("kcsx<total"));
+    return where(db, zeroNoAlarm ? QStringLiteral("kcsx<total and kcsx<>0") : QStringLiteral("kcsx<total"));
+}
+
+const QStringList& StockStatusFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("goodsid"), QStringLiteral("class"), QStringLiteral("company"), QStringLiteral("cc"),
+        QStringLiteral("unit"),    QStringLiteral("spec"),  QStringLiteral("jj"),      QStringLiteral("color"),
+        QStringLiteral("total"),   QStringLiteral("price"), QStringLiteral("amount"),  QStringLiteral("bz"),
+        QStringLiteral("kcsx"),    QStringLiteral("kcxx"),  QStringLiteral("pym"),     QStringLiteral("tm"),
+        QStringLiteral("zbtm")};
+    return fields;
+}
+
+QVector<QVector<QVariant>> StockStatusRows(Db& db, const QVector<int>& ids)
+{
+    const QStringList& fields = StockStatusFields();
+    Query q(db, QStringLiteral("select %1 from t_stock_detail where goodsid in (select value from json_each(:ids))")
+                    .arg(fields.join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":ids"), idArray(ids)).exec();
+    QHash<int, QVector<QVariant>> found;
+    while (q.next()) {
+        QVector<QVariant> r(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            r[i] = q.value(i);
+        found.insert(r[0].toInt(), std::move(r));
+    }
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(ids.size());
+    for (const int id : ids) {
+        QVector<QVariant> r = found.value(id);
+        if (r.isEmpty()) {
+            r.resize(fields.size());
+            r[0] = id;
+        }
+        rows << std::move(r);
+    }
+    return rows;
 }
 
 bool BelowLowerLimit(double kcxx, double total)

@@ -192,6 +192,8 @@ public:
     void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
     void load(Query& q);
     void setRowSource(std::shared_ptr<const GridRowSource> source);
+    // The source's own sum of a field, while the rows come from a source that has one.
+    std::optional<QVariant> sourceSum(const QString& field) const;
     // Runs a statement on the program's connection into the grid. A database error empties
     // the grid and is shown to the user; returns whether the rows came.
     bool loadStatement(const QString& sql, const Params& params = {});

@@ -2,7 +2,6 @@
 
 #include "core/data/inifile.h"
 #include "core/masterdata/codetree.h"
-#include "core/stock/stockstatus.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -38,6 +37,29 @@ namespace {
 const QString kHelpBox = QStringLiteral("库存状况");
 const QString kTemplate = QStringLiteral("库存状况");
 const QString kTracking = QStringLiteral("Tt_kcfb");
+
+// The rows of a list, read a page at a time; the footer's sums come with the list.
+class StockStatusSource : public GridRowSource {
+public:
+    explicit StockStatusSource(stock::StockStatusList list) : m_list(std::move(list)) {}
+    QStringList fields() const override { return stock::StockStatusFields(); }
+    int count() const override { return int(m_list.ids.size()); }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        return stock::StockStatusRows(Db::main(), m_list.ids.mid(first, n));
+    }
+    std::optional<QVariant> sum(const QString& field) const override
+    {
+        if (field == QLatin1String("total"))
+            return m_list.total;
+        if (field == QLatin1String("amount"))
+            return m_list.amount;
+        return std::nullopt;
+    }
+
+private:
+    stock::StockStatusList m_list;
+};
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
@@ -237,12 +259,12 @@ void Tt_stock::rebuildScreen()
 {
     m_tree->rebuild();
     m_tree->panel()->setVisible(false);
-    load(stock::StockStatusAll());
+    show(stock::StockStatusAll(Db::main()));
 }
 
-void Tt_stock::load(const ListSql& s)
+void Tt_stock::show(const stock::StockStatusList& list)
 {
-    m_grid->loadStatement(s.sql, s.params);
+    m_grid->setRowSource(std::make_shared<StockStatusSource>(list));
 }
 
 bool Tt_stock::listEmpty() const
@@ -280,7 +302,7 @@ void Tt_stock::searchFieldChanged()
 
 void Tt_stock::tv1Click(const QString& className)
 {
-    load(stock::StockStatusOfClass(className));
+    show(stock::StockStatusOfClass(Db::main(), className));
 }
 
 void Tt_stock::btn8Click()
@@ -288,19 +310,19 @@ void Tt_stock::btn8Click()
     const int i = m_cbb2->currentIndex();
     if (i < 0)
         return;
-    load(stock::StockStatusSearchSql(stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    show(stock::StockStatusSearchList(Db::main(), stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
 }
 
 void Tt_stock::btn2Click()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    load(stock::LowerLimitAlarm(m_cxchckbx1->isChecked()));
+    show(stock::LowerLimitAlarm(Db::main(), m_cxchckbx1->isChecked()));
 }
 
 void Tt_stock::btn4Click()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    load(stock::UpperLimitAlarm(m_cxchckbx2->isChecked()));
+    show(stock::UpperLimitAlarm(Db::main(), m_cxchckbx2->isChecked()));
 }
 
 void Tt_stock::btn3Click()

@@ -5,7 +5,7 @@
 // lower limit are highlighted in every list. From the current row it opens the goods' stock
 // by warehouse, its prices and its tracking; 库存新增 enters a new goods with opening stock.
 
-#include "core/masterdata/listsql.h"
+#include "core/stock/stockstatus.h"
 #include "ui/kit/f_base_1.h"
 
 class QCheckBox;
@@ -54,7 +54,8 @@ protected:
 
 private:
     void rebuildScreen();
-    void load(const ListSql& s);
+    // Shows a list; its rows are read as the grid shows them.
+    void show(const stock::StockStatusList& list);
     bool listEmpty() const;
     int currentGoods() const;
     void searchFieldChanged();

@@ -62,27 +62,43 @@ protected:
         }
     }
 
-    QSet<int> ids(const ListSql& s)
-    {
-        Query q(db(), s.sql);
-        q.bind(s.params).exec();
-        QSet<int> out;
-        while (q.next())
-            out.insert(q.toInt(QStringLiteral("goodsid")));
-        return out;
-    }
+    static QSet<int> ids(const StockStatusList& l) { return QSet<int>(l.ids.begin(), l.ids.end()); }
 };
 
 TEST_F(StockStatusTest, ClassFilterTakesTheClassAndEverythingBelowIt)
 {
-    EXPECT_EQ(ids(StockStatusAll()), (QSet<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(ids(StockStatusOfClass(QStringLiteral("全部"))), (QSet<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(ids(StockStatusOfClass(QStringLiteral("瓷砖"))), (QSet<int>{1, 2, 3, 6}));
-    EXPECT_EQ(ids(StockStatusOfClass(QStringLiteral("抛光砖"))), (QSet<int>{1, 2, 6}));
-    EXPECT_EQ(ids(StockStatusOfClass(QStringLiteral("卫浴"))), (QSet<int>{4, 5}));
+    EXPECT_EQ(ids(StockStatusAll(db())), (QSet<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ids(StockStatusOfClass(db(), QStringLiteral("全部"))), (QSet<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ids(StockStatusOfClass(db(), QStringLiteral("瓷砖"))), (QSet<int>{1, 2, 3, 6}));
+    EXPECT_EQ(ids(StockStatusOfClass(db(), QStringLiteral("抛光砖"))), (QSet<int>{1, 2, 6}));
+    EXPECT_EQ(ids(StockStatusOfClass(db(), QStringLiteral("卫浴"))), (QSet<int>{4, 5}));
     // A name with quotes is a name, not a condition.
-    EXPECT_EQ(ids(StockStatusOfClass(QStringLiteral("x\" or class<>\""))), (QSet<int>{7}));
-    EXPECT_TRUE(ids(StockStatusOfClass(QStringLiteral("无此分类"))).isEmpty());
+    EXPECT_EQ(ids(StockStatusOfClass(db(), QStringLiteral("x\" or class<>\""))), (QSet<int>{7}));
+    EXPECT_TRUE(ids(StockStatusOfClass(db(), QStringLiteral("无此分类"))).isEmpty());
+}
+
+TEST_F(StockStatusTest, AListCarriesItsSumsAndTheGridReadsItsRows)
+{
+    const StockStatusList all = StockStatusAll(db());
+    EXPECT_EQ(all.ids, (QVector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_DOUBLE_EQ(all.total.toDouble(), 67);
+    EXPECT_DOUBLE_EQ(all.amount.toDouble(), 670);
+    const StockStatusList none = StockStatusSearchList(db(), StockStatusSearch::Code, false, QString());
+    EXPECT_TRUE(none.ids.isEmpty());
+    EXPECT_FALSE(none.total.isValid());  // the footer shows nothing for no rows
+    // Rows in the order asked; a goods gone since gives its id alone.
+    const QVector<QVector<QVariant>> rows = StockStatusRows(db(), {6, 2, 99});
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList& f = StockStatusFields();
+    EXPECT_EQ(rows[0][f.indexOf(QStringLiteral("company"))].toString(), QStringLiteral("花岗岩"));
+    EXPECT_DOUBLE_EQ(rows[0][f.indexOf(QStringLiteral("total"))].toDouble(), -2);
+    EXPECT_EQ(rows[1][f.indexOf(QStringLiteral("class"))].toString(), QStringLiteral("抛光砖"));
+    EXPECT_DOUBLE_EQ(rows[1][f.indexOf(QStringLiteral("kcxx"))].toDouble(), 10);
+    EXPECT_EQ(rows[2][0].toInt(), 99);
+    EXPECT_TRUE(rows[2][f.indexOf(QStringLiteral("company"))].isNull());
+    // A stock record whose goods was deleted is not listed.
+    db().exec(QStringLiteral("delete from t_goods_info where goodsid=5"));
+    EXPECT_EQ(ids(StockStatusAll(db())), (QSet<int>{1, 2, 3, 4, 6, 7}));
 }
 
 TEST_F(StockStatusTest, SearchByEachFieldFuzzyAndExact)
@@ -111,7 +127,7 @@ TEST_F(StockStatusTest, SearchByEachFieldFuzzyAndExact)
         {S::OwnCode, false, "D-01", {6}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ids(StockStatusSearchSql(c.field, c.fuzzy, QString::fromUtf8(c.text))), c.want)
+        EXPECT_EQ(ids(StockStatusSearchList(db(), c.field, c.fuzzy, QString::fromUtf8(c.text))), c.want)
             << int(c.field) << " " << c.fuzzy << " " << c.text;
     EXPECT_EQ(StockStatusSearchItems().value(int(S::OwnCode)), QStringLiteral("按[自编码]"));
 }
@@ -119,14 +135,14 @@ TEST_F(StockStatusTest, SearchByEachFieldFuzzyAndExact)
 TEST_F(StockStatusTest, AlarmsListExactlyTheGoodsAtOrBeyondTheirLimits)
 {
     // Lower: at or below (kcxx >= total); a limit of 0 alarms only when switched on.
-    EXPECT_EQ(ids(LowerLimitAlarm(true)), (QSet<int>{1, 2}));
-    EXPECT_EQ(ids(LowerLimitAlarm(false)), (QSet<int>{1, 2, 4, 6}));
+    EXPECT_EQ(ids(LowerLimitAlarm(db(), true)), (QSet<int>{1, 2}));
+    EXPECT_EQ(ids(LowerLimitAlarm(db(), false)), (QSet<int>{1, 2, 4, 6}));
     // Upper: strictly above (kcsx < total).
-    EXPECT_EQ(ids(UpperLimitAlarm(true)), (QSet<int>{3}));
-    EXPECT_EQ(ids(UpperLimitAlarm(false)), (QSet<int>{3, 5, 7}));
+    EXPECT_EQ(ids(UpperLimitAlarm(db(), true)), (QSet<int>{3}));
+    EXPECT_EQ(ids(UpperLimitAlarm(db(), false)), (QSet<int>{3, 5, 7}));
     // Lowering a limit brings the goods in.
     db().exec(QStringLiteral("update t_goods_info set kcxx=50 where goodsid=3"));
-    EXPECT_EQ(ids(LowerLimitAlarm(true)), (QSet<int>{1, 2, 3}));
+    EXPECT_EQ(ids(LowerLimitAlarm(db(), true)), (QSet<int>{1, 2, 3}));
 
     // The highlight ignores the switch: no limit and no stock is highlighted too.
     const struct {
