@@ -151,6 +151,8 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     linesColumn->insertWidget(linesColumn->indexOf(pnl6), lbl1);
     lbl2 = named(new QLabel(pnl6), "lbl2");
     lbl2->hide();
+    lbl3 = named(new QLabel(pnl6), "lbl3");
+    lbl3->hide();
 
     // Lines.
     cxgrd1->setColumns({
@@ -302,7 +304,9 @@ void DocumentScreen::focusField(EntryField field)
     case EntryField::Discount: w = cxclcdt4; break;
     case EntryField::Account: w = cxtxtdt5; break;
     case EntryField::Lines: w = cxgrd1; break;
-    case EntryField::None: break;
+    case EntryField::None:
+    case EntryField::CostRule:         // the stock screens' own boxes
+    case EntryField::TargetWarehouse: break;
     }
     if (w)
         w->setFocus();
@@ -357,9 +361,16 @@ void DocumentScreen::btn4Click()
     findGoods();
 }
 
-void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price)
+QString DocumentScreen::lineStore() const
+{
+    return cbb1->currentText();
+}
+
+void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price,
+                               const QString& store)
 {
     lbl2->setText(QString::number(goodsid));
+    lbl3->setText(store);
     lbl1->setText(hint);
     lbl1->show();
     if (price)
@@ -378,12 +389,13 @@ void DocumentScreen::btn11Click()
     }
     if (cxclcdt2->text().trimmed().isEmpty())
         cxclcdt2->setText(QStringLiteral("0"));
-    if (cxclcdt1->text().trimmed().isEmpty() || cxclcdt1->text().trimmed() == QLatin1String("0"))
+    if (cxclcdt1->text().trimmed().isEmpty()
+        || (cxclcdt1->text().trimmed() == QLatin1String("0") && !m_config.zeroIsQuantity))
         cxclcdt1->setText(QStringLiteral("1"));
     bool priceOk = false, quantityOk = false;
     NewWorkLine line;
     line.goodsid = lbl2->text().toInt();
-    line.store = cbb1->currentText().trimmed();
+    line.store = lineStore().trimmed();
     line.price = StrToFloat(cxclcdt2->text().trimmed(), &priceOk);
     line.quantity = StrToFloat(cxclcdt1->text().trimmed(), &quantityOk);
     if (!quantityOk || !priceOk) {
@@ -402,6 +414,7 @@ void DocumentScreen::btn11Click()
     lbl1->hide();
     lbl1->clear();
     lbl2->clear();
+    lbl3->clear();
     lineAdded();
     reloadLines();
     cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);
@@ -482,7 +495,7 @@ void DocumentScreen::btn8Click()
 
 void DocumentScreen::btn12Click()
 {
-    const qint64 last = LastDocumentOf(Db::main(), m_config.templateName);
+    const qint64 last = LastDocumentOf(Db::main(), m_config.ywlx.isEmpty() ? m_config.templateName : m_config.ywlx);
     DesignReportTemplate(m_config.templateName, printing::DocumentPrintRows(Db::main(), last), this,
                          printing::DocumentPrintValues(Db::main(), last));
 }

@@ -259,10 +259,10 @@ void Tt_stock::rebuildScreen()
 {
     m_tree->rebuild();
     m_tree->panel()->setVisible(false);
-    show(stock::StockStatusAll(Db::main()));
+    showList(stock::StockStatusAll(Db::main()));
 }
 
-void Tt_stock::show(const stock::StockStatusList& list)
+void Tt_stock::showList(const stock::StockStatusList& list)
 {
     m_grid->setRowSource(std::make_shared<StockStatusSource>(list));
 }
@@ -302,7 +302,7 @@ void Tt_stock::searchFieldChanged()
 
 void Tt_stock::tv1Click(const QString& className)
 {
-    show(stock::StockStatusOfClass(Db::main(), className));
+    showList(stock::StockStatusOfClass(Db::main(), className));
 }
 
 void Tt_stock::btn8Click()
@@ -310,19 +310,19 @@ void Tt_stock::btn8Click()
     const int i = m_cbb2->currentIndex();
     if (i < 0)
         return;
-    show(stock::StockStatusSearchList(Db::main(), stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    showList(stock::StockStatusSearchList(Db::main(), stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
 }
 
 void Tt_stock::btn2Click()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    show(stock::LowerLimitAlarm(Db::main(), m_cxchckbx1->isChecked()));
+    showList(stock::LowerLimitAlarm(Db::main(), m_cxchckbx1->isChecked()));
 }
 
 void Tt_stock::btn4Click()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    show(stock::UpperLimitAlarm(Db::main(), m_cxchckbx2->isChecked()));
+    showList(stock::UpperLimitAlarm(Db::main(), m_cxchckbx2->isChecked()));
 }
 
 void Tt_stock::btn3Click()

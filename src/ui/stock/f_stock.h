@@ -55,7 +55,7 @@ protected:
 private:
     void rebuildScreen();
     // Shows a list; its rows are read as the grid shows them.
-    void show(const stock::StockStatusList& list);
+    void showList(const stock::StockStatusList& list);
     bool listEmpty() const;
     int currentGoods() const;
     void searchFieldChanged();

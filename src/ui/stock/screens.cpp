@@ -1,13 +1,17 @@
 #include "ui/stock/screens.h"
 
 #include "ui/kit/screens.h"
+#include "ui/stock/f_check_rk.h"
 #include "ui/stock/f_stock.h"
+#include "ui/stock/f_yd_rk.h"
 
 namespace syt::ui {
 
 void RegisterStockScreens()
 {
     RegisterScreen(QStringLiteral("Tt_stock"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_stock>(p); });
+    RegisterScreen(QStringLiteral("Tt_check_rk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_check_rk>(p); });
+    RegisterScreen(QStringLiteral("Tt_yd_rk"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_yd_rk>(p); });
 }
 
 }  // namespace syt::ui

@@ -1,0 +1,95 @@
+#include "ui/stock/f_check_rk.h"
+
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/goodslist.h"
+#include "core/stock/stocktaking.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/masterdata/f_goods_info.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace syt::ui {
+
+DocumentConfig CheckRkConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("库存报溢");
+    c.table = documents::WorkTable::CheckRk;
+    c.lineEditorMode = documents::LineEditorMode::CheckRk;
+    c.partnerHint = QStringLiteral("选择报溢仓库");
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 7;
+    c.postCaption = QStringLiteral("报溢审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入报溢单");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
+                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("CHECKRK");
+    c.printKey = QStringLiteral("CHECKRKPRINTS");
+    c.helpBox = QStringLiteral("库存报溢");
+    c.voidQuestion = QStringLiteral("确定作废本次报溢单据吗？");
+    c.templateName = QStringLiteral("库存报溢");
+    c.failureText = QStringLiteral("报溢失败");
+    c.enterInGrid = false;
+    return c;
+}
+
+Tt_check_rk::Tt_check_rk(QWidget* parent) : StockEntryScreen(CheckRkConfig(), parent)
+{
+    setWindowTitle(QStringLiteral("库存报溢"));
+    warehouseInsteadOfPartner(QStringLiteral("报溢仓库"), int(CategoryEditorMode::CheckRkStore));
+    addCostRuleBox(QStringLiteral("价格策略"), QStringLiteral("请选择一种报溢成本价格策略"));
+    quantityColumns(QStringLiteral("报溢数量"), QStringLiteral("报溢仓库"));
+    cxlbl11->setText(QStringLiteral("溢出数量"));
+}
+
+qint64 Tt_check_rk::postLines(Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p)
+{
+    return stock::PostStockSurplus(db, CountEntryOf(e, costRule()), p);
+}
+
+void Tt_check_rk::findGoods()
+{
+    const QString store = cxtxtdt1->text().trimmed();
+    if (store.isEmpty()) {
+        ShowMessage(QStringLiteral("请选择报溢仓库"), this);
+        cxtxtdt1->setFocus();
+        return;
+    }
+    if (costRule() == stock::CostRule::None) {
+        ShowMessage(stock::SurplusCostRuleRefusal(), this);
+        cbb2->setFocus();
+        return;
+    }
+    GoodsPickRequest r;
+    r.mode = GoodsPickerMode::CheckRk;
+    r.searchIndex = cbb3->currentIndex();
+    r.code = cxtxtdt4->text();
+    r.store = store;
+    const GoodsPickOutcome o = PickGoods(r, this);
+    if (o.codeBox)
+        cxtxtdt4->setText(*o.codeBox);
+    if (o.choice)
+        pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity);
+}
+
+QWidget* Tt_check_rk::focusAfterEnter(QWidget* from)
+{
+    if (from == cxtxtdt3)
+        return cbb2;
+    if (from == cxclcdt1)
+        return btn11;
+    // 摘要 and the date box have no Enter of their own here.
+    if (from == cxtxtdt2 || from == cxdtdt1)
+        return nullptr;
+    return StockEntryScreen::focusAfterEnter(from);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,111 @@
+#include "ui/stock/f_yd_rk.h"
+
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/goodslist.h"
+#include "core/stock/otherstock.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/masterdata/f_goods_info.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace syt::ui {
+
+DocumentConfig YdRkConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("其它方式入库单");
+    c.table = documents::WorkTable::YdRk;
+    c.lineEditorMode = documents::LineEditorMode::YdRk;
+    c.partnerLabel = QStringLiteral("供货单位");
+    c.partnerHint = QStringLiteral("选择供货单位");
+    c.companyPickerMode = 8;
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 16;
+    c.warehouseLabel = QStringLiteral("存放仓库");
+    c.warehouseHint = QStringLiteral("选择入库仓库");
+    c.categoryEditorMode = int(CategoryEditorMode::YdRkStore);
+    c.accountLabel = QStringLiteral("付款账户");
+    c.accountHint = QStringLiteral("选择账户");
+    c.accountPickerMode = 8;
+    c.postCaption = QStringLiteral("异动审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入异动单");
+    c.companyCaption = QStringLiteral("品牌/品名");
+    c.priceCaption = QStringLiteral("进价");
+    c.storeCaption = QStringLiteral("存放仓库");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
+                     QStringLiteral("按[品牌品名]模糊查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("YDRK");
+    c.printKey = QStringLiteral("YDRKPRINTS");
+    c.helpBox = QStringLiteral("其它方式入库(针对捐助,馈赠,借入,借出还入等非采购方式商品入库)");
+    c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
+    c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
+    c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};
+    // 异动明细 has no action: its button stays disabled.
+    c.history15 = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
+    c.templateName = QStringLiteral("异动入库");
+    c.failureText = QStringLiteral("异动入库失败");
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p) {
+        return stock::PostOtherStockIn(db, e, p);
+    };
+    return c;
+}
+
+Tt_yd_rk::Tt_yd_rk(QWidget* parent) : StockEntryScreen(YdRkConfig(), parent)
+{
+    setWindowTitle(QStringLiteral("其它方式入库"));
+    cxlbl2->setText(QStringLiteral("异动原因"));
+    addCostRuleBox(QStringLiteral("默认价格策略"));
+    firstSearchModeWithoutConfig();
+    cxgrd1->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 70},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("数量"), QStringLiteral("total"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("进价"), QStringLiteral("price"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
+        {QStringLiteral("存放仓库"), QStringLiteral("store"), 80},
+    });
+}
+
+void Tt_yd_rk::findGoods()
+{
+    const stock::CostRule rule = costRule();
+    if (rule == stock::CostRule::AverageCost && cbb1->currentText().trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("请选择一个取平均价格策略的有效【入库仓库】"), this);
+        cbb1->setFocus();
+        return;
+    }
+    GoodsPickRequest r;
+    r.mode = GoodsPickerMode::YdRk;
+    r.searchIndex = cbb3->currentIndex();
+    r.code = cxtxtdt4->text();
+    r.store = cbb1->currentText().trimmed();
+    r.costRule = int(rule);
+    const GoodsPickOutcome o = PickGoods(r, this);
+    if (o.codeBox)
+        cxtxtdt4->setText(*o.codeBox);
+    if (o.choice)
+        pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity, o.choice->price);
+}
+
+QWidget* Tt_yd_rk::focusAfterEnter(QWidget* from)
+{
+    if (from == cxtxtdt5)
+        return cxtxtdt2;  // account, then the reason
+    if (from == cxdtdt1)
+        return cxclcdt4;
+    return StockEntryScreen::focusAfterEnter(from);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,184 @@
+#include "ui/stock/stock_entry.h"
+
+#include "core/data/inifile.h"
+#include "core/masterdata/codetree.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/widgetutil.h"
+#include "ui/masterdata/f_flwh.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace syt::ui {
+
+using namespace documents;
+
+namespace {
+
+DocumentConfig postingThrough(DocumentConfig config, StockEntryScreen* screen, qint64 (StockEntryScreen::*post)(
+    Db&, const DocumentEntry&, const LineProgress&))
+{
+    if (!config.post)
+        config.post = [screen, post](Db& db, const DocumentEntry& e, const LineProgress& p) { return (screen->*post)(db, e, p); };
+    return config;
+}
+
+}  // namespace
+
+StockEntryScreen::StockEntryScreen(DocumentConfig config, QWidget* parent)
+    : DocumentScreen(postingThrough(std::move(config), this, &StockEntryScreen::postLines), parent)
+{
+}
+
+qint64 StockEntryScreen::postLines(Db&, const DocumentEntry&, const LineProgress&)
+{
+    return 0;
+}
+
+stock::CostRule StockEntryScreen::costRule() const
+{
+    return cbb2 ? stock::CostRuleOf(cbb2->currentText()) : stock::CostRule::None;
+}
+
+void StockEntryScreen::addCostRuleBox(const QString& caption, const QString& enterWhenEmpty)
+{
+    m_costRuleEnter = enterWhenEmpty;
+    cxlbl13 = named(new QLabel(caption, pnl3), "cxlbl13");
+    cbb2 = named(new QComboBox(pnl3), "cbb2");
+    cbb2->addItems(stock::CostRuleItems());
+    cbb2->setCurrentIndex(-1);
+    warehouseFields->addWidget(cxlbl13, 2, 0);
+    warehouseFields->addWidget(cbb2, 2, 1);
+    connect(cbb2, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            return;
+        // A read-only program folder only loses the remembered rule.
+        try {
+            Config().WriteString(config().searchSection, QStringLiteral("JIAGECELUE"), text);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void StockEntryScreen::warehouseInsteadOfPartner(const QString& caption, int warehouseMode)
+{
+    m_warehouseMode = warehouseMode;
+    cxlbl1->setText(caption);
+    for (QWidget* w : std::initializer_list<QWidget*>{cxlbl7, cxclcdt3, cxlbl8, cxclcdt4, cxlbl9, cxtxtdt5, btn13, cxlbl10,
+                                                      cbb1, btn9, cxlbl12, cxclcdt2, btn14, btn15, btn16, btn18})
+        w->hide();
+    pnl2->setFixedHeight(81);
+}
+
+void StockEntryScreen::quantityColumns(const QString& qtyCaption, const QString& storeCaption)
+{
+    cxgrd1->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 70},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {qtyCaption, QStringLiteral("total"), 70, QStringLiteral("0.00")},
+        {storeCaption, QStringLiteral("store"), 80},
+    });
+    cxgrd1->setFooterItems({
+        {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+        {FooterItem::Sum, QString(), QStringLiteral("0.00"), QString()},
+        {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")},
+    });
+}
+
+void StockEntryScreen::firstSearchModeWithoutConfig()
+{
+    m_firstSearchMode = true;
+}
+
+void StockEntryScreen::FormShow()
+{
+    DocumentScreen::FormShow();
+    const IniFile ini = Config();
+    if (!ini.exists() && m_firstSearchMode) {
+        // Shown, not remembered: nothing is written until the clerk changes it.
+        const QSignalBlocker block(cbb3);
+        cbb3->setCurrentIndex(0);
+    }
+    if (cbb2) {
+        const QSignalBlocker block(cbb2);
+        if (!ini.exists()) {
+            cbb2->setCurrentIndex(m_firstSearchMode ? 0 : -1);
+        } else {
+            // A remembered text that names no rule leaves the box without one.
+            const QString saved = ini.ReadString(config().searchSection, QStringLiteral("JIAGECELUE"));
+            cbb2->setCurrentIndex(saved.isEmpty() ? 0 : cbb2->findText(saved));
+        }
+    }
+}
+
+void StockEntryScreen::btn2Click()
+{
+    if (!m_warehouseMode) {
+        DocumentScreen::btn2Click();
+        return;
+    }
+    if (const std::optional<QString> store = PickCategory(CategoryEditorMode(*m_warehouseMode), this)) {
+        cxtxtdt1->setText(*store);
+        cxtxtdt3->setFocus();
+    }
+}
+
+void StockEntryScreen::focusField(EntryField field)
+{
+    if (field == EntryField::Warehouse && m_warehouseMode)
+        cxtxtdt1->setFocus();
+    else if (field == EntryField::CostRule && cbb2)
+        cbb2->setFocus();
+    else
+        DocumentScreen::focusField(field);
+}
+
+QString StockEntryScreen::lineStore() const
+{
+    if (m_storeFromPick)
+        return lbl3->text();
+    if (m_warehouseMode)
+        return cxtxtdt1->text();
+    return DocumentScreen::lineStore();
+}
+
+bool StockEntryScreen::FormKeyDown(QKeyEvent* e)
+{
+    // The cost rule is only chosen from its list.
+    if (cbb2 && focusWidget() == cbb2 && !m_costRuleEnter.isEmpty()) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (cbb2->currentText().isEmpty())
+                ShowMessage(m_costRuleEnter, this);
+            else
+                cxtxtdt4->setFocus();
+            return true;
+        }
+        if (e->key() != Qt::Key_Escape && e->key() != Qt::Key_Backspace && !e->text().isEmpty())
+            return true;
+    }
+    return DocumentScreen::FormKeyDown(e);
+}
+
+stock::CountEntry CountEntryOf(const DocumentEntry& e, stock::CostRule rule)
+{
+    stock::CountEntry c;
+    c.warehouse = e.partner;
+    c.handler = e.handler;
+    c.date = e.date;
+    c.remark = e.remark;
+    c.rule = rule;
+    return c;
+}
+
+}  // namespace syt::ui
