@@ -12,6 +12,7 @@
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/kit/widgetutil.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -37,6 +37,7 @@ namespace {
 const QString kHelpBox = QStringLiteral("库存状况");
 const QString kTemplate = QStringLiteral("库存状况");
 const QString kTracking = QStringLiteral("Tt_kcfb");
+const QString kSearchKey = QStringLiteral("STOCKCHAXUN");
 
 // The rows of a list, read a page at a time; the footer's sums come with the list.
 class StockStatusSource : public GridRowSource {
@@ -66,15 +67,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     auto* b = named(new QPushButton(text, parent), name);
     b->setAutoDefault(false);
     return b;
-}
-
-// config.ini: a read-only program folder only loses the remembered choice.
-void remember(const QString& section, const QString& key, const QString& value)
-{
-    try {
-        Config().WriteString(section, key, value);
-    } catch (const std::exception&) {
-    }
 }
 
 }  // namespace
@@ -205,7 +197,7 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchFieldChanged(); });
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kSearchKey, int(stock::StockStatusSearch::Code));
     connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) { Guarded(this, [&] { tv1Click(name); }); });
     connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { Guarded(this, [this] { rebuildScreen(); }); });
     connect(m_cxchckbx1, &QCheckBox::clicked, this,
@@ -231,18 +223,12 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
 void Tt_stock::FormShow()
 {
     {
-        const QSignalBlocker block(m_cbb2);
         const IniFile ini = Config();
         const bool config = ini.exists();
-        const QString saved = config ? ini.ReadString(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN")) : QString();
-        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
-        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
-        if (saved.isEmpty())
-            remember(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), m_cbb2->currentText());
         m_cxchckbx1->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), true));
         m_cxchckbx2->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), true));
     }
-    applySearchValidator();
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kSearchKey, int(stock::StockStatusSearch::Code), true);
     // Goods tracking belongs to the stock reports: the button waits for its screen.
     m_btn1->setEnabled(ScreenRegistered(kTracking));
     ReportWindow::ShowHelpBox(kHelpBox, {}, true);
@@ -283,21 +269,6 @@ void Tt_stock::saveSwitch(const QString& key, bool on)
         Config().WriteBool(QStringLiteral("BAOJING"), key, on);
     } catch (const std::exception&) {
     }
-}
-
-void Tt_stock::applySearchValidator()
-{
-    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(stock::StockStatusSearch::Code)
-                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
-                                 : nullptr);
-}
-
-void Tt_stock::searchFieldChanged()
-{
-    remember(QStringLiteral("CHAXUN"), QStringLiteral("STOCKCHAXUN"), m_cbb2->currentText());
-    m_cxtxtdt1->clear();
-    applySearchValidator();
-    m_cxtxtdt1->setFocus();
 }
 
 void Tt_stock::tv1Click(const QString& className)

@@ -58,8 +58,6 @@ private:
     void showList(const stock::StockStatusList& list);
     bool listEmpty() const;
     int currentGoods() const;
-    void searchFieldChanged();
-    void applySearchValidator();
     void saveSwitch(const QString& key, bool on);
 
     CodeTreeEditor* m_tree = nullptr;
