@@ -63,19 +63,7 @@ Tt_yd_rk::Tt_yd_rk(QWidget* parent) : StockEntryScreen(YdRkConfig(), parent)
     cxlbl2->setText(QStringLiteral("异动原因"));
     addCostRuleBox(QStringLiteral("默认价格策略"));
     firstSearchModeWithoutConfig();
-    cxgrd1->setColumns({
-        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 70},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
-        {QStringLiteral("等级"), QStringLiteral("color"), 50},
-        {QStringLiteral("数量"), QStringLiteral("total"), 60, QStringLiteral("0.00")},
-        {QStringLiteral("进价"), QStringLiteral("price"), 60, QStringLiteral("0.00")},
-        {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
-        {QStringLiteral("存放仓库"), QStringLiteral("store"), 80},
-    });
+    priceColumns(QStringLiteral("存放仓库"));
 }
 
 void Tt_yd_rk::findGoods()

@@ -6,6 +6,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
+#include "ui/masterdata/f_store_fb.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -96,9 +97,40 @@ void StockEntryScreen::quantityColumns(const QString& qtyCaption, const QString&
     });
 }
 
+void StockEntryScreen::priceColumns(const QString& storeCaption)
+{
+    cxgrd1->setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 35},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 70},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+        {QStringLiteral("等级"), QStringLiteral("color"), 50},
+        {QStringLiteral("数量"), QStringLiteral("total"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("进价"), QStringLiteral("price"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
+        {storeCaption, QStringLiteral("store"), 80},
+    });
+}
+
 void StockEntryScreen::firstSearchModeWithoutConfig()
 {
     m_firstSearchMode = true;
+}
+
+void StockEntryScreen::pickFromStock(int storeStockMode)
+{
+    m_storeFromPick = true;
+    StockPickerInput in;
+    in.searchIndex = cbb3->currentIndex();
+    in.code = cxtxtdt4->text();
+    in.costRule = int(costRule());
+    in.openerStore = cbb1->currentText().trimmed();
+    const std::optional<StockChoice> c = PickFromStock(StoreStockMode(storeStockMode), in, this);
+    if (!c)
+        return;
+    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : cxclcdt1->text(), c->price, c->store);
 }
 
 void StockEntryScreen::FormShow()

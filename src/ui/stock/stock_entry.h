@@ -33,6 +33,9 @@ protected:
     // The lines' columns: the goods, the quantity under qtyCaption and the line's warehouse
     // under storeCaption; footer: quantity sum, an empty sum, the line count.
     void quantityColumns(const QString& qtyCaption, const QString& storeCaption);
+    // The lines' columns of the documents with a price: the goods, 数量, 进价, 金额 and the
+    // line's warehouse under storeCaption.
+    void priceColumns(const QString& storeCaption);
     // Without config.ini the search mode box takes its first item (not written).
     void firstSearchModeWithoutConfig();
 

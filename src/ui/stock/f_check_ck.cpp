@@ -1,0 +1,81 @@
+#include "ui/stock/f_check_ck.h"
+
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/stockview.h"
+#include "core/stock/stocktaking.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace syt::ui {
+
+DocumentConfig CheckCkConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("库存盈亏");
+    c.table = documents::WorkTable::CheckCk;
+    c.lineEditorMode = documents::LineEditorMode::CheckCk;
+    c.partnerHint = QStringLiteral("选择盈亏仓库");
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 6;
+    c.postCaption = QStringLiteral("盈亏审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.addCaption = QStringLiteral("加入盈亏单");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
+                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("CHECKCK");
+    c.printKey = QStringLiteral("CHECKCKPRINTS");
+    c.helpBox = QStringLiteral("库存盈亏");
+    c.voidQuestion = QStringLiteral("确定作废本次盈亏单据吗？");
+    c.templateName = QStringLiteral("库存盈亏");
+    c.ywlx = QStringLiteral("盘点盈亏");
+    c.failureText = QStringLiteral("库存盘点失败");
+    // A count of nothing on the shelf is the commonest count: a typed 0 stays 0.
+    c.zeroIsQuantity = true;
+    return c;
+}
+
+Tt_check_ck::Tt_check_ck(QWidget* parent) : StockEntryScreen(CheckCkConfig(), parent)
+{
+    setWindowTitle(QStringLiteral("库存盈亏"));
+    warehouseInsteadOfPartner(QStringLiteral("盈亏仓库"), int(CategoryEditorMode::CheckCkStore));
+    addCostRuleBox(QStringLiteral("价格策略"), QStringLiteral("请选择一种盈亏成本价格策略"));
+    quantityColumns(QStringLiteral("实盘数量"), QStringLiteral("盘点仓库"));
+    cxlbl11->setText(QStringLiteral("实盘数量"));
+}
+
+qint64 Tt_check_ck::postLines(Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p)
+{
+    return stock::PostStockCount(db, CountEntryOf(e, costRule()), p);
+}
+
+void Tt_check_ck::findGoods()
+{
+    if (costRule() == stock::CostRule::None) {
+        ShowMessage(stock::CountCostRuleRefusal(), this);
+        cbb2->setFocus();
+        return;
+    }
+    // The line belongs to the warehouse of the picked stock row, whatever 盈亏仓库 says.
+    pickFromStock(int(StoreStockMode::CheckCk));
+}
+
+QWidget* Tt_check_ck::focusAfterEnter(QWidget* from)
+{
+    if (from == cxtxtdt3)
+        return cbb2;
+    if (from == cxclcdt1)
+        return btn11;
+    if (from == cxtxtdt2 || from == cxdtdt1 || from == cxgrd1)
+        return cxtxtdt4;
+    return StockEntryScreen::focusAfterEnter(from);
+}
+
+}  // namespace syt::ui

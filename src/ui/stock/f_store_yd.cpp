@@ -1,0 +1,149 @@
+#include "ui/stock/f_store_yd.h"
+
+#include "core/masterdata/codetree.h"
+#include "core/masterdata/stockview.h"
+#include "core/stock/transfer.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/form.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/widgetutil.h"
+#include "ui/masterdata/f_flwh.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace syt::ui {
+
+using documents::EntryField;
+
+DocumentConfig StoreYdConfig()
+{
+    DocumentConfig c;
+    c.title = QStringLiteral("移库调拨单");
+    c.table = documents::WorkTable::StoreYd;
+    c.lineEditorMode = documents::LineEditorMode::StoreYd;
+    c.partnerHint = QStringLiteral("选择调出仓库");
+    c.handlerHint = QStringLiteral("选择经办人");
+    c.employeePickerMode = 13;
+    c.postCaption = QStringLiteral("移库审核(F8)");
+    c.deleteCaption = QStringLiteral("删除(F10");
+    c.voidCaption = QStringLiteral("作废(F11");
+    c.addCaption = QStringLiteral("加入移库单");
+    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
+                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
+                     QStringLiteral("按[代号]精确查询")};
+    c.searchSection = QStringLiteral("STOREYD");
+    c.printKey = QStringLiteral("STOREYDPRINTS");
+    c.helpBox = QStringLiteral("移库调拨(针对不同仓库之间商品同价移库)");
+    c.voidQuestion = QStringLiteral("确定作废本次移库单据吗？");
+    c.templateName = QStringLiteral("异动移出");
+    c.failureText = QStringLiteral("移库失败");
+    c.enterInGrid = false;
+    // The slip is the move-out document, printed with its own template.
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p) {
+        stock::TransferEntry t;
+        t.source = e.partner;
+        t.target = e.remark;
+        t.handler = e.handler;
+        t.date = e.date;
+        return stock::PostTransfer(db, t, p).moveOut;
+    };
+    return c;
+}
+
+Tt_store_yd::Tt_store_yd(QWidget* parent) : StockEntryScreen(StoreYdConfig(), parent)
+{
+    setWindowTitle(QStringLiteral("移库调拨"));
+    warehouseInsteadOfPartner(QStringLiteral("调出仓库"), int(CategoryEditorMode::TransferSourceStore));
+    quantityColumns(QStringLiteral("移库数量"), QStringLiteral("移出仓库"));
+    cxlbl11->setText(QStringLiteral("移动数量"));
+    firstSearchModeWithoutConfig();
+
+    // 调入仓库 in the remark's row, with its own picker; the buttons take the names the
+    // screen gives them (btn9 beside 调出仓库, btn2 beside 调入仓库).
+    cxlbl2->setText(QStringLiteral("调入仓库"));
+    cxtxtdt2->setFixedWidth(cxtxtdt1->width());
+    btn9->setObjectName(QString());
+    btn2->setObjectName(QStringLiteral("btn9"));
+    m_targetButton = named(new QToolButton(pnl2), "btn2");
+    m_targetButton->setText(QStringLiteral("..."));
+    m_targetButton->setToolTip(QStringLiteral("选择调入仓库"));
+    m_targetButton->setFocusPolicy(Qt::NoFocus);
+    if (QLayoutItem* row = headerFields->itemAtPosition(1, 1))
+        if (auto* box = qobject_cast<QHBoxLayout*>(row->layout()))
+            box->insertWidget(box->indexOf(cxtxtdt2) + 1, m_targetButton);
+    OnClick(m_targetButton, [this] { targetClick(); });
+}
+
+void Tt_store_yd::btn2Click()
+{
+    if (const std::optional<QString> store = PickCategory(CategoryEditorMode::TransferSourceStore, this)) {
+        cxtxtdt1->setText(*store);
+        cxtxtdt2->setFocus();
+    }
+}
+
+void Tt_store_yd::targetClick()
+{
+    if (const std::optional<QString> store = PickCategory(CategoryEditorMode::TransferTargetStore, this)) {
+        cxtxtdt2->setText(*store);
+        cxtxtdt3->setFocus();
+    }
+}
+
+void Tt_store_yd::findGoods()
+{
+    pickFromStock(int(StoreStockMode::Transfer));
+}
+
+void Tt_store_yd::focusField(EntryField field)
+{
+    if (field == EntryField::TargetWarehouse)
+        cxtxtdt2->setFocus();
+    else
+        StockEntryScreen::focusField(field);
+}
+
+QWidget* Tt_store_yd::focusAfterEnter(QWidget* from)
+{
+    if (from == cxtxtdt1)
+        return cxtxtdt2;
+    if (from == cxtxtdt2)
+        return cxtxtdt3;
+    if (from == cxtxtdt3 || from == cxdtdt1)
+        return cxtxtdt4;
+    if (from == cxclcdt1)
+        return btn11;
+    return StockEntryScreen::focusAfterEnter(from);
+}
+
+bool Tt_store_yd::FormKeyDown(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    QWidget* f = focusWidget();
+    if (f == cxtxtdt2 && e->key() != Qt::Key_Escape) {
+        // 调入仓库 is only picked.
+        if (enter) {
+            if (cxtxtdt2->text().isEmpty())
+                Guarded(this, [this] { targetClick(); });
+            else
+                cxtxtdt3->setFocus();
+            return true;
+        }
+        if (e->key() != Qt::Key_Backspace && !e->text().isEmpty())
+            return true;
+    }
+    if (f == cxgrd1 && enter) {
+        Guarded(this, [this] { btn5Click(); });
+        return true;
+    }
+    return StockEntryScreen::FormKeyDown(e);
+}
+
+}  // namespace syt::ui
