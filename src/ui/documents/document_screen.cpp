@@ -151,8 +151,6 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     linesColumn->insertWidget(linesColumn->indexOf(pnl6), lbl1);
     lbl2 = named(new QLabel(pnl6), "lbl2");
     lbl2->hide();
-    lbl3 = named(new QLabel(pnl6), "lbl3");
-    lbl3->hide();
 
     // Lines.
     cxgrd1->setColumns({
@@ -361,16 +359,9 @@ void DocumentScreen::btn4Click()
     findGoods();
 }
 
-QString DocumentScreen::lineStore() const
-{
-    return cbb1->currentText();
-}
-
-void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price,
-                               const QString& store)
+void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price)
 {
     lbl2->setText(QString::number(goodsid));
-    lbl3->setText(store);
     lbl1->setText(hint);
     lbl1->show();
     if (price)
@@ -395,7 +386,7 @@ void DocumentScreen::btn11Click()
     bool priceOk = false, quantityOk = false;
     NewWorkLine line;
     line.goodsid = lbl2->text().toInt();
-    line.store = lineStore().trimmed();
+    line.store = cbb1->currentText().trimmed();
     line.price = StrToFloat(cxclcdt2->text().trimmed(), &priceOk);
     line.quantity = StrToFloat(cxclcdt1->text().trimmed(), &quantityOk);
     if (!quantityOk || !priceOk) {
@@ -414,7 +405,6 @@ void DocumentScreen::btn11Click()
     lbl1->hide();
     lbl1->clear();
     lbl2->clear();
-    lbl3->clear();
     lineAdded();
     reloadLines();
     cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);

@@ -19,12 +19,11 @@
 // Added controls (objectName as the screens name them): cxlbl7 cxclcdt3 结算金额, cxlbl8
 // cxclcdt4 优惠金额, cxlbl9 cxtxtdt5 btn13 account, cxlbl10 (warehouse label) btn9, cbb3 search
 // mode, cxlbl11 cxclcdt1 数量, cxlbl12 cxclcdt2 单价, lbl1 (hint), lbl2 (picked goods id,
-// hidden), lbl3 (warehouse of the picked stock row, hidden), btn14 btn15 history, btn16 order
-// take-over, btn18 import, btn12 报表设计.
+// hidden), btn14 btn15 history, btn16 order take-over, btn18 import, btn12 报表设计.
 //
 // The stock documents without partner or money (stock-taking, surplus, transfer) hide the
 // boxes they lack, put their warehouse where the partner stands (btn2Click, focusField and
-// lineStore are theirs) and post through the same frame.
+// completeLine are theirs) and post through the same frame.
 
 #include "core/documents/lineedit.h"
 #include "core/documents/posting.h"
@@ -125,12 +124,7 @@ protected:
     virtual void findGoods() = 0;
     // A goods found: lbl2 := its id, lbl1 shows the hint, the quantity box := quantity,
     // selected and focused; a price, when given, goes into the price box.
-    // A pick from a stock row also hands its warehouse (lbl3).
-    void pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price = {},
-                   const QString& store = QString());
-    // The warehouse a new line takes: the header's warehouse box; screens that pick from a
-    // stock row take its warehouse (lbl3).
-    virtual QString lineStore() const;
+    void pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price = {});
     // The box Enter moves to from a box (nullptr: Enter is not the screen's there).
     virtual QWidget* focusAfterEnter(QWidget* from);
     // The line about to be added from the pending pick, with the warehouse box as its
@@ -161,7 +155,6 @@ protected:
     QLineEdit* cxclcdt2;  // price
     QLabel* lbl1;         // hint naming the picked goods
     QLabel* lbl2;         // picked goods id (hidden)
-    QLabel* lbl3;         // warehouse of the picked stock row (hidden)
     QPushButton* btn14;
     QPushButton* btn15;
     QPushButton* btn16;

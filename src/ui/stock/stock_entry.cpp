@@ -35,6 +35,8 @@ DocumentConfig postingThrough(DocumentConfig config, StockEntryScreen* screen, q
 StockEntryScreen::StockEntryScreen(DocumentConfig config, QWidget* parent)
     : DocumentScreen(postingThrough(std::move(config), this, &StockEntryScreen::postLines), parent)
 {
+    lbl3 = named(new QLabel(pnl6), "lbl3");
+    lbl3->hide();
 }
 
 qint64 StockEntryScreen::postLines(Db&, const DocumentEntry&, const LineProgress&)
@@ -130,7 +132,13 @@ void StockEntryScreen::pickFromStock(int storeStockMode)
     const std::optional<StockChoice> c = PickFromStock(StoreStockMode(storeStockMode), in, this);
     if (!c)
         return;
-    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : cxclcdt1->text(), c->price, c->store);
+    lbl3->setText(c->store);
+    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : cxclcdt1->text(), c->price);
+}
+
+void StockEntryScreen::lineAdded()
+{
+    lbl3->clear();
 }
 
 void StockEntryScreen::FormShow()
@@ -176,13 +184,12 @@ void StockEntryScreen::focusField(EntryField field)
         DocumentScreen::focusField(field);
 }
 
-QString StockEntryScreen::lineStore() const
+void StockEntryScreen::completeLine(NewWorkLine& line)
 {
     if (m_storeFromPick)
-        return lbl3->text();
-    if (m_warehouseMode)
-        return cxtxtdt1->text();
-    return DocumentScreen::lineStore();
+        line.store = lbl3->text().trimmed();
+    else if (m_warehouseMode)
+        line.store = cxtxtdt1->text().trimmed();
 }
 
 bool StockEntryScreen::FormKeyDown(QKeyEvent* e)

@@ -40,7 +40,7 @@ protected:
     void firstSearchModeWithoutConfig();
 
     // A goods picked out of the stock of a warehouse (StoreStockMode), with what the stock
-    // picker reads of this screen; the line takes the picked row's warehouse.
+    // picker reads of this screen; the line takes the picked row's warehouse (lbl3).
     void pickFromStock(int storeStockMode);
 
     // The posting of a screen whose configuration brings none: it reads the screen's own
@@ -50,12 +50,16 @@ protected:
     // The partner box picks the warehouse when warehouseInsteadOfPartner was called.
     void btn2Click() override;
     void focusField(documents::EntryField field) override;
-    QString lineStore() const override;
+    // The line's warehouse: the picked stock row's, or the warehouse in the partner box.
+    void completeLine(documents::NewWorkLine& line) override;
+    // A line added uses up the picked row's warehouse too.
+    void lineAdded() override;
     void FormShow() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
     QComboBox* cbb2 = nullptr;  // cost rule
     QLabel* cxlbl13 = nullptr;  // its caption
+    QLabel* lbl3 = nullptr;     // warehouse of the picked stock row (hidden)
 
 private:
     std::optional<int> m_warehouseMode;  // the category editor mode of the partner box

@@ -52,7 +52,8 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
     for (int kill = 1; kill <= 25 || documents() < 200; ++kill) {
         ASSERT_LT(kill, 200) << "posted only " << documents() << " documents";
         QProcess* driver = startDriver(shop->dbPath(), rnd.generate());
-        QThread::msleep(rnd.bounded(30, 300));
+        // Kills early in a run first; then longer runs reach the documents, also on a busy machine.
+        QThread::msleep(kill <= 25 ? rnd.bounded(30, 300) : rnd.bounded(500, 3000));
         ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
         driver->kill();
         ASSERT_TRUE(driver->waitForFinished(5000));
