@@ -2,6 +2,8 @@
 
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
+#include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/partners.h"
 
@@ -93,6 +95,97 @@ DocumentConfig BuyThConfig()
     c.enterInGrid = false;
     c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
         return documents::PostPurchaseReturn(db, e, progress);
+    };
+    return c;
+}
+
+namespace {
+
+// What the two sales screens share apart from their captions.
+DocumentConfig salesConfig()
+{
+    DocumentConfig c = BuyRkConfig();
+    c.deleteCaption = QStringLiteral("删除(F10)");
+    c.voidCaption = QStringLiteral("作废(F11)");
+    c.handlerHint = QStringLiteral("鼠标单击选择经办人");
+    c.companyCaption = QStringLiteral("品牌/品名");
+    c.orderTakeOver = false;
+    c.dataImport = false;
+    c.focusCodeOnPrintClick = false;
+    c.enterInGrid = false;
+    return c;
+}
+
+}  // namespace
+
+DocumentConfig SaleCkConfig()
+{
+    DocumentConfig c = salesConfig();
+    c.title = QStringLiteral("销售出库");
+    c.table = documents::WorkTable::SaleCk;
+    c.lineEditorMode = documents::LineEditorMode::SaleCk;
+    c.partnerLabel = QStringLiteral("购货单位");
+    c.partnerHint = QStringLiteral("鼠标单击选择购货单位");
+    c.companyPickerMode = int(CompanyPickerMode::SaleCk);
+    c.employeePickerMode = 4;
+    c.warehouseLabel = QStringLiteral("出货仓库");
+    c.warehouseHint = QStringLiteral("鼠标单击选择出货仓库");
+    c.categoryEditorMode = int(CategoryEditorMode::SaleCkStore);
+    c.accountLabel = QStringLiteral("收款账户");
+    c.accountHint = QStringLiteral("鼠标单击选择收款账户");
+    c.accountPickerMode = 4;
+    c.postCaption = QStringLiteral("审核出库(F8)");
+    c.addCaption = QStringLiteral("加入出库单");
+    c.priceCaption = QStringLiteral("出库单价");
+    c.storeCaption = QStringLiteral("出货仓库");
+    c.searchSection = QStringLiteral("SALECK");
+    c.printKey = QStringLiteral("XSCKPRINTS");
+    c.helpBox = QStringLiteral("销售出库(主要针对批发或调拨客户,零售客户也可以使用,出库票据使用针式打印机)");
+    c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
+    c.noPartnerForHistory = QStringLiteral("请选择输入采购单位");
+    c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
+    c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 4};
+    c.templateName = QStringLiteral("销售出库");
+    c.failureText = QStringLiteral("出货失败");
+    c.orderTakeOver = true;
+    c.orderCaption = QStringLiteral("订单出库");
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+        return documents::PostSalesDelivery(db, e, progress);
+    };
+    return c;
+}
+
+DocumentConfig SaleThConfig()
+{
+    DocumentConfig c = salesConfig();
+    c.title = QStringLiteral("销售退回单");
+    c.table = documents::WorkTable::SaleTh;
+    c.lineEditorMode = documents::LineEditorMode::SaleTh;
+    c.partnerLabel = QStringLiteral("退回单位");
+    c.partnerHint = QStringLiteral("鼠标单击选择退回单位");
+    c.companyPickerMode = int(CompanyPickerMode::SaleTh);
+    c.employeePickerMode = 5;
+    c.warehouseLabel = QStringLiteral("退回仓库");
+    c.warehouseHint = QStringLiteral("鼠标单击选择退回仓库");
+    c.categoryEditorMode = int(CategoryEditorMode::SaleThStore);
+    c.accountLabel = QStringLiteral("付款账户");
+    c.accountHint = QStringLiteral("鼠标单击选择付款账户");
+    c.accountPickerMode = 5;
+    c.postCaption = QStringLiteral("退回审核(F8)");
+    c.addCaption = QStringLiteral("加入退回单");
+    c.priceCaption = QStringLiteral("退回单价");
+    c.storeCaption = QStringLiteral("退回仓库");
+    c.searchSection = QStringLiteral("SALETH");
+    c.printKey = QStringLiteral("XSTHPRINTS");
+    c.helpBox = QStringLiteral("销售退回(主要针对批发或调拨客户,零售客户也可以使用)");
+    c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
+    c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
+    c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};
+    c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
+    c.templateName = QStringLiteral("销售退回");
+    c.failureText = QStringLiteral("退回失败");
+    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+        return documents::PostSalesReturn(db, e, progress);
     };
     return c;
 }

@@ -10,5 +10,9 @@ namespace syt::ui {
 DocumentConfig BuyRkConfig();
 // 采购退货单 (Tt_buy_th).
 DocumentConfig BuyThConfig();
+// 销售出库 (Tt_sale_ck).
+DocumentConfig SaleCkConfig();
+// 销售退回单 (Tt_sale_th).
+DocumentConfig SaleThConfig();
 
 }  // namespace syt::ui

@@ -5,7 +5,9 @@
 #include "ui/documents/f_buy_dd.h"
 #include "ui/documents/f_buy_rk.h"
 #include "ui/documents/f_buy_th.h"
+#include "ui/documents/f_sale_ck.h"
 #include "ui/documents/f_sale_dd.h"
+#include "ui/documents/f_sale_th.h"
 #include "ui/documents/f_store_info.h"
 #include "ui/kit/screens.h"
 
@@ -22,6 +24,8 @@ void RegisterDocumentScreens()
     RegisterScreen(QStringLiteral("Tt_buy_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_buy_th>(p); });
     // The goods editor's 期初新增 and 库存新增 book their opening stock here.
     documents::InstallOpeningStockBooker();
+    RegisterScreen(QStringLiteral("Tt_sale_ck"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_sale_ck>(p); });
+    RegisterScreen(QStringLiteral("Tt_sale_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_sale_th>(p); });
 }
 
 }  // namespace syt::ui

@@ -1,5 +1,6 @@
-// The trade screens as the menu opens them: their captions and control names, how each finds
-// goods, the warehouse a line takes, the posting with F8 and the return's slip.
+// The purchase return, sales delivery and sales return as the menu opens them: their
+// captions and control names, how each finds goods (from stock, or the goods picker at the
+// strategy's price), the warehouse a line takes, the posting with F8 and the return's slip.
 #include "core/data/inifile.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/masterdata/pricestrategy.h"
@@ -126,6 +127,8 @@ TEST_F(TradeScreensTest, CaptionsAndControlNames)
     MsgCapture msgs;
     const Captions cases[] = {
         {"Tt_buy_th", "采购退货单", "退回单位", "退货仓库", "收款账户", "btn8", "退货审核(F8)", "加入退货单"},
+        {"Tt_sale_ck", "销售出库", "购货单位", "出货仓库", "收款账户", "btn15", "审核出库(F8)", "加入出库单"},
+        {"Tt_sale_th", "销售退回单", "退回单位", "退回仓库", "付款账户", "btn14", "退回审核(F8)", "加入退回单"},
     };
     for (const Captions& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -138,13 +141,22 @@ TEST_F(TradeScreensTest, CaptionsAndControlNames)
         EXPECT_EQ(child<QPushButton>(*d, "btn11")->text(), QString::fromUtf8(c.add));
         EXPECT_EQ(child<QComboBox>(*d, "cbb3")->currentIndex(), 0);
     }
+    std::unique_ptr<QDialog> ck = open("Tt_sale_ck");
+    EXPECT_EQ(child<QPushButton>(*ck, "btn16")->text(), QStringLiteral("销售明细 "));
+    EXPECT_EQ(child<QPushButton>(*ck, "btn17")->text(), QStringLiteral(" 应收历史"));
+    EXPECT_EQ(child<QPushButton>(*ck, "btn18")->text(), QStringLiteral("订单出库"));
+    EXPECT_EQ(child<QPushButton>(*ck, "btn14")->text(), QStringLiteral("报表设计"));
+    EXPECT_NE(ck->findChild<QWidget*>(QStringLiteral("btn12")), nullptr);  // the strategy's picker
+    std::unique_ptr<QDialog> th = open("Tt_sale_th");
+    EXPECT_EQ(child<QPushButton>(*th, "btn12")->text(), QStringLiteral("报表设计"));
+    EXPECT_FALSE(child<QPushButton>(*th, "btn16")->text().isEmpty());
     std::unique_ptr<QDialog> bt = open("Tt_buy_th");
     EXPECT_TRUE(child<QCheckBox>(*bt, "cxchckbx2")->isChecked());
     EXPECT_EQ(child<QPushButton>(*bt, "btn14")->text(), QStringLiteral("采购明细 "));
 }
 
 // A return to the supplier picked from 一号仓's stock at the latest purchase price leaves
-// from 一号仓 though the header names 二号仓; its slip prints after the commit.
+// from 一号仓 though the header names 二号仓; its slip prints positive figures.
 TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
 {
     const QString pdf = shop->file(QStringLiteral("th.pdf"));
@@ -185,4 +197,79 @@ TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
     const QString slip = PdfText(pdf);
     EXPECT_TRUE(slip.contains(QStringLiteral("购进退货单"))) << slip.toStdString();
     EXPECT_TRUE(slip.contains(QStringLiteral("230.00")));
+    EXPECT_FALSE(slip.contains(QStringLiteral("-230.00")));
+    EXPECT_FALSE(slip.contains(QStringLiteral("-10.00")));
+}
+
+// The delivery needs a strategy, prices a stock row by it and issues it from that row's
+// warehouse without the goods' size texts but with its remark; posted with a discount and
+// part payment it raises the receivable by what stays open.
+TEST_F(TradeScreensTest, SalesDeliveryAtTheStrategysPrice)
+{
+    MsgCapture msgs;
+    std::unique_ptr<QDialog> d = open("Tt_sale_ck");
+    header(*d, QStringLiteral("建材客户"), QStringLiteral("二号仓"));
+    setText(*d, "cxtxtdt4", QStringLiteral("6901"));
+    click(*d, "btn4");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("请选择销售出库的价格策略"));
+    EXPECT_EQ(d->focusWidget(), child<QComboBox>(*d, "cbb2"));
+
+    child<QComboBox>(*d, "cbb2")->setEditText(QStringLiteral("批发价"));
+    EXPECT_EQ(find<Tt_store_fb>(*d, QStringLiteral("6901")), QStringList{QStringLiteral("Tt_store_fb")});
+    EXPECT_EQ(text(*d, "cxclcdt2"), QStringLiteral("32.5"));
+    EXPECT_EQ(text(*d, "cxclcdt1"), QStringLiteral("1"));
+    setText(*d, "cxclcdt1", QStringLiteral("4"));
+    click(*d, "btn11");
+    auto* grid = child<Grid>(*d, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("一号仓"));
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("cc")).toString(), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("select bz from t_sale_ck")).toString(), QStringLiteral("易碎"));
+
+    child<QLineEdit>(*d, "cxclcdt4")->setFocus();
+    child<QLineEdit>(*d, "cxclcdt4")->selectAll();
+    QTest::keyClicks(child<QLineEdit>(*d, "cxclcdt4"), QStringLiteral("10"));
+    EXPECT_EQ(text(*d, "cxclcdt3"), QStringLiteral("120.00"));
+    setText(*d, "cxclcdt3", QStringLiteral("100"));
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("一号仓")), 26);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select yswjs from t_company_info where companyinfo='建材客户'")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select ml from t_bill_detail where ywlx='销售出库'")).toDouble(), 50);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The return finds goods in the goods picker at the strategy's price and takes them back
+// into the 退回仓库 box's warehouse; the warehouse picker hands on to the quantity.
+TEST_F(TradeScreensTest, SalesReturnIntoTheReturnWarehouse)
+{
+    MsgCapture msgs;
+    std::unique_ptr<QDialog> d = open("Tt_sale_th");
+    header(*d, QStringLiteral("建材客户"), QStringLiteral("二号仓"));
+    child<QComboBox>(*d, "cbb2")->setEditText(QStringLiteral("批发价"));
+    EXPECT_EQ(find<Tt_goods_info>(*d, QStringLiteral("6901")), QStringList{QStringLiteral("Tt_goods_info")});
+    EXPECT_EQ(text(*d, "cxclcdt2"), QStringLiteral("32.5"));
+    setText(*d, "cxclcdt1", QStringLiteral("2"));
+    click(*d, "btn11");
+    auto* grid = child<Grid>(*d, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("二号仓"));
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("cc")).toString(), QStringLiteral("800x800"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select bz from t_sale_th")).toString(), QStringLiteral("易碎"));
+
+    // Typing into the strategy box is refused; Backspace is taken.
+    child<QComboBox>(*d, "cbb2")->setFocus();
+    QTest::keyClicks(child<QComboBox>(*d, "cbb2"), QStringLiteral("x"));
+    EXPECT_EQ(child<QComboBox>(*d, "cbb2")->currentText(), QStringLiteral("批发价"));
+
+    QTest::keyClick(child<QComboBox>(*d, "cbb2"), Qt::Key_Backspace);
+    EXPECT_EQ(child<QComboBox>(*d, "cbb2")->currentText(), QStringLiteral("批发"));
+
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("二号仓")), 2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amountys from t_company_info where companyinfo='建材客户'")).toDouble(), -65);
+    EXPECT_TRUE(BooksBalance(db()));
 }
