@@ -14,26 +14,13 @@ const QString kLineSelect = QStringLiteral(
     "select bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
     "store, name, fsrq, bz from t_detail where ");
 
-QVector<ReportColumn> goodsColumns()
-{
-    return {
-        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
-        {QStringLiteral("等级"), QStringLiteral("color"), 60},
-    };
-}
-
 QVector<ReportColumn> lineColumns()
 {
     QVector<ReportColumn> c = {
         {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
         {QStringLiteral("业务类型"), QStringLiteral("ywlx"), 70},
     };
-    c += goodsColumns();
+    c += GoodsColumns();
     c += {
         {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
         {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
@@ -343,7 +330,7 @@ const ReportDef& JxcDef()
         d.searchLabel = QStringLiteral("查询方式:");
         d.searchIniKey = QStringLiteral("JXCCHAXUN");
         d.writeFirstKeyBack = true;
-        d.columns = goodsColumns();
+        d.columns = GoodsColumns();
         const QString f = QStringLiteral("0.00");
         d.columns += {
             {QStringLiteral("当前库存"), QStringLiteral("total"), 70, f},
@@ -393,7 +380,7 @@ const ReportDef& GoodsPriceDetailDef()
         d.searchLabel = QStringLiteral("查询方式:");
         d.searchIniKey = QStringLiteral("GOODSPRICEDETAILCHAXUN");
         d.writeFirstKeyBack = false;
-        d.columns = goodsColumns();
+        d.columns = GoodsColumns();
         d.columns += {
             {QStringLiteral("价格策略"), QStringLiteral("jgcl"), 90},
             {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},

@@ -115,19 +115,6 @@ ReportStatement buyDetailStatement(const ReportRequest& r)
     return st;
 }
 
-QVector<ReportColumn> goodsColumns()
-{
-    return {
-        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
-        {QStringLiteral("等级"), QStringLiteral("color"), 60},
-    };
-}
-
 const QString kDetailRight = QStringLiteral("采购进货明细");
 
 }  // namespace
@@ -154,7 +141,7 @@ const ReportDef& BuyHzDef()
         d.helpBox = QStringLiteral("采购进货排行汇总");
         d.helpTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看采购进货明细"),
                       QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
-        d.columns = goodsColumns();
+        d.columns = GoodsColumns();
         d.columns += {
             {QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
             {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")},
@@ -258,7 +245,7 @@ const ReportDef& BuyDetailDef()
         d.modeTitles[int(PurchaseDetailMode::PriceAdjustPick)] = QStringLiteral("调价商品");
         d.waitModes = {1, 2, 3, 4, 5, 6, 7, 8};
         d.periodFromOpener = {2, 3, 4};
-        d.columns = goodsColumns();
+        d.columns = GoodsColumns();
         d.columns += {
             {QStringLiteral("存放仓库"), QStringLiteral("store"), 70},
             {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},

@@ -36,4 +36,17 @@ Params PeriodParams(const Period& p, const QString& a, const QString& b)
     return {{a, p.start}, {b, p.end}};
 }
 
+QVector<ReportColumn> GoodsColumns()
+{
+    return {
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
+        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
+        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
+        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
+        {QStringLiteral("等级"), QStringLiteral("color"), 60},
+    };
+}
+
 }  // namespace syt::reports

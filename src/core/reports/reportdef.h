@@ -30,6 +30,10 @@ struct ReportColumn {
     bool merge = false;  // equal adjacent cells merged ("代号")
 };
 
+// The goods' columns every goods report starts with: 代号 (merged), 品牌/品名, 规格/型号, 单位,
+// 厂家/产地, 色号, 等级.
+QVector<ReportColumn> GoodsColumns();
+
 struct ReportFooterItem {
     enum Kind { Count, Sum };
     Kind kind = Sum;

@@ -51,19 +51,6 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
-QVector<ReportColumn> goodsColumns()
-{
-    return {
-        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
-        {QStringLiteral("等级"), QStringLiteral("color"), 60},
-    };
-}
-
 // The lines of the kind are added up per goods first and the goods named per group: the
 // rows of grouping the joined view by goods and names, without joining every line. No
 // having: a goods whose lines cancel shows with zeros (every goods of a transfer does).
@@ -109,7 +96,7 @@ ReportDef makeSummary(const MovementPair& p)
                                                 : u(p.summaryTitle);
     d.kind = ReportKind::Summary;
     d.templateName = u(p.summaryTemplate);
-    d.columns = goodsColumns();
+    d.columns = GoodsColumns();
     d.columns += {{QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
                   {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")}};
     d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
@@ -143,7 +130,7 @@ ReportDef makeDetail(const MovementPair& p)
     d.searchIniKey = u(p.iniKey);
     d.writeFirstKeyBack = p.writeFirstKeyBack;
     d.periodFromOpener = {int(MovementDetailMode::FromSummary)};
-    d.columns = goodsColumns();
+    d.columns = GoodsColumns();
     d.columns += {
         {u(p.storeCaption), QStringLiteral("store"), 70},
         {u(p.totalCaption), QStringLiteral("total"), 70, QStringLiteral("0.00")},
