@@ -275,6 +275,45 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
     return {"format": "syt-report", "version": 1, "title": title, "page": page(False), "bands": bands}
 
 
+def retail_slip():
+    """The till's dot-matrix slip (针式票据): a continuous form of 241 x 140 mm (9.5 x 5.5 in)
+    over the t_detail lines of the bill with the header's values (DocumentPrintValues), the
+    gift and promotion remarks of its lines and the total in capitals."""
+    cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
+            c("单位", "unit"), c("色号", "jj"), c("等级", "color"), s("数量", "total"), c("单价", "price", M),
+            s("金额", "amount"), c("备注", "bz", weight=1.6)]
+    width = 231
+    xs, unit = layout_columns(cols, width)
+    size = font_for(unit)
+    head = [
+        text("[firm]", 0, 0, width, 6, size=11, halign="center"),
+        text("零售单", 0, 6, width, 8, size=14, bold=True, halign="center"),
+        text("单号：[bseqid]", 0, 15, 50, 5, size=9),
+        text("日期：[fsrq|%s]" % DATE, 50, 15, 50, 5, size=9),
+        text("仓库：[ck]", 100, 15, 60, 5, size=9),
+        text("摘要：[zy]", 160, 15, 71, 5, size=9),
+    ]
+    bands = [band("pageHeader", 21, head)]
+    bands.append(band("columnHeader", 6, [
+        text(col.caption, x, 0, w, 6, size=size, bold=True, halign="center", frame=True)
+        for col, (x, w) in zip(cols, xs)]))
+    bands.append(band("masterData", 5, [
+        text(cell_text(col), x, 0, w, 5, size=size, fmt=col.fmt, halign="right" if col.is_number() else "left",
+             frame=True)
+        for col, (x, w) in zip(cols, xs)]))
+    bands.append(band("reportSummary", 18, total_cells(cols, xs, size, "合计", count_expr="") + [
+        text("合计金额（大写）：[DAXIE(hjje)]", 0, 6, width, 5, size=9),
+        text("收银：[czy]", 0, 12, 70, 5, size=9),
+        text("顾客签收：", 80, 12, 70, 5, size=9),
+    ]))
+    bands.append(band("pageFooter", 6, [
+        text("第[PAGE]页 共[PAGES]页", 0, 1, width, 5, size=8, halign="right"),
+    ]))
+    p = {"paper": "Custom", "width": 241, "height": 140,
+         "marginLeft": 5, "marginTop": 5, "marginRight": 5, "marginBottom": 5}
+    return {"format": "syt-report", "version": 1, "title": "零售单", "page": p, "bands": bands}
+
+
 # ----------------------------------------------------------------- the templates
 
 DOCUMENTS = [
@@ -282,7 +321,6 @@ DOCUMENTS = [
     ("购进退货", "购进退货单", dict(partner="退回单位", price="出库价", store="退货仓库", money=True, sign=-1)),
     ("销售出库", "销售出库单", dict(partner="购货单位", price="出库单价", store="出货仓库", money=True)),
     ("销售退回", "销售退回单", dict(partner="退回单位", price="退回单价", store="退回仓库", money=True, sign=-1)),
-    ("零售出库", "零售单", dict(partner="")),
     ("零售退回", "零售退货单", dict(partner="")),
     ("库存盈亏", "库存盘点盈亏单", dict(partner="", qty="盈亏数量", price="成本", amount="盈亏金额")),
     ("库存报溢", "库存报溢单", dict(partner="", qty="报溢数量", price="成本", amount="报溢金额")),
@@ -543,6 +581,7 @@ def all_templates():
     for name, title, kw in DOCUMENTS:
         out[name] = document(name, title, **kw)
     out.update(orders_and_adjustment())
+    out["零售出库"] = retail_slip()
     for entry in REPORTS + member_reports():
         name, title, cols = entry[:3]
         group = entry[3] if len(entry) > 3 else None

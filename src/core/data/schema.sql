@@ -503,9 +503,12 @@ create table t_sale_gdqd(
   price real default 0, total real default 0, amount real default 0, bz text,
   dpzk real default 100,
   card varchar(30), jgcl varchar(50), cxyname varchar(50),
-  bqj real, ywlx varchar(20)
+  bqj real, ywlx varchar(20),
+  hs integer default 0,  -- the line was entered in the conversion unit, as in t_sale
+  gdid integer           -- the hold's own key: two holds in one second stay two bills
 );
 create index ix_sale_gdqd_fsrq on t_sale_gdqd(fsrq);
+create index ix_sale_gdqd_gdid on t_sale_gdqd(gdid);
 
 -- ---------------------------------------------------------------- cash box
 create table t_qxjb(

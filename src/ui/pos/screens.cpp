@@ -9,6 +9,7 @@
 #include "ui/pos/f_member_xs_hz.h"
 #include "ui/pos/f_member_zp.h"
 #include "ui/pos/f_zp_detail.h"
+#include "ui/pos/login.h"
 
 namespace syt::ui {
 
@@ -38,6 +39,9 @@ void RegisterPosScreens()
     RegisterScreen(QStringLiteral("Tt_member_xs_detail"), [](QWidget* p, const ScreenArgs& a) {
         return std::make_unique<Tt_member_xs_detail>(a.reportOpen(), p);
     });
+
+    // The till. Its settlement, held bills and promotion open from it alone.
+    RegisterScreen(QStringLiteral("TFrmLogin"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<TFrmLogin>(p); });
 
     // Settings.
     RegisterScreen(QStringLiteral("Tt_jcsz"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_jcsz>(p); });

@@ -1,0 +1,174 @@
+#include "core/pos/receipt.h"
+
+#include "core/data/inifile.h"
+#include "core/pos/members.h"
+#include "core/pos/possettings.h"
+#include "core/util/gbk.h"
+#include "core/util/numbers.h"
+
+#include <QFile>
+
+namespace syt::pos {
+
+namespace {
+
+const QByteArray kRule(29, '-');
+
+QByteArray pad(QByteArray bytes, int width)
+{
+    if (bytes.size() < width)
+        bytes.append(QByteArray(width - bytes.size(), ' '));
+    return bytes;
+}
+
+int feedLines(const QString& feed)
+{
+    const QString t = feed.trimmed();
+    if (t.isEmpty())
+        return 2;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    // A text the settings screen would not take feeds as an empty one does.
+    return ok ? qMax(0, n) : 2;
+}
+
+}  // namespace
+
+QVector<ReceiptOutput> ReceiptSettings::outputs() const
+{
+    QVector<ReceiptOutput> o;
+    if (toPort)
+        o << ReceiptOutput::Port;
+    if (toPrinter)
+        o << ReceiptOutput::Printer;
+    return o;
+}
+
+std::optional<ReceiptSettings> LoadReceiptSettings(Db& db)
+{
+    Query q(db, QStringLiteral("select TAITOUONE, TAITOUTWO, YEWEIONE, YEWEITWO, YEWEITHREE, YEWEIFOUR, BSEQID, ZHERANG, "
+                               "ZOUZHI, BINGKOU, USBKOU from t_jbsz order by ID limit 1"));
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    ReceiptSettings s;
+    s.header1 = q.str(QStringLiteral("TAITOUONE"));
+    s.header2 = q.str(QStringLiteral("TAITOUTWO"));
+    s.footers = {q.str(QStringLiteral("YEWEIONE")), q.str(QStringLiteral("YEWEITWO")), q.str(QStringLiteral("YEWEITHREE")),
+                 q.str(QStringLiteral("YEWEIFOUR"))};
+    s.printNumber = q.flag(QStringLiteral("BSEQID"));
+    s.allowance = q.flag(QStringLiteral("ZHERANG"));
+    s.feed = q.str(QStringLiteral("ZOUZHI"));
+    s.toPort = q.flag(QStringLiteral("BINGKOU"));
+    s.toPrinter = q.flag(QStringLiteral("USBKOU"));
+    return s;
+}
+
+QVector<ReceiptItem> ReceiptItems(Db& db, qint64 bseqid)
+{
+    QVector<ReceiptItem> items;
+    Query q(db, QStringLiteral("select company, total, price, amount from t_detail where bseqid=:a order by ID"));
+    q.bind(QStringLiteral(":a"), bseqid).exec();
+    while (q.next())
+        items << ReceiptItem{q.str(QStringLiteral("company")), q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("price")),
+                             q.dbl(QStringLiteral("amount"))};
+    return items;
+}
+
+QByteArray ReceiptBytes(const QString& text)
+{
+    return ToGbk(text);
+}
+
+QByteArray ReceiptField(const QString& text, int width)
+{
+    const QByteArray b = ToGbk(text);
+    return b.size() >= width ? b : QByteArray(width - b.size(), ' ') + b;
+}
+
+QByteArray ReceiptCentred(const QString& text, int width)
+{
+    const QByteArray b = ToGbk(text);
+    return b.size() >= width ? b : QByteArray((width - b.size()) / 2, ' ') + b;
+}
+
+QByteArray ReceiptName(const QString& company)
+{
+    const QByteArray b = ToGbk(company);
+    if (b.size() <= 14)
+        return pad(b, 14);
+    // An odd length has a one-byte character before the cut: 13 bytes keep the last
+    // two-byte character whole.
+    return b.size() % 2 == 0 ? b.left(14) : b.left(13) + ' ';
+}
+
+QByteArray ReceiptPair(const QString& caption, const QString& value, int width, const QString& caption2,
+                       const QString& value2, int width2)
+{
+    return ToGbk(caption) + ReceiptField(value, width) + ':' + ToGbk(caption2) + ReceiptField(value2, width2);
+}
+
+QByteArray MemberLine(const QString& name, const QString& points)
+{
+    return ReceiptPair(QStringLiteral("会员:"), name, 8, QStringLiteral("积分:"), points, 7);
+}
+
+QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, const ReceiptBody& body)
+{
+    QList<QByteArray> out;
+    if (!s.header1.isEmpty())
+        out << ReceiptCentred(s.header1, 32);
+    if (!s.header2.isEmpty())
+        out << ReceiptCentred(s.header2, 32) << " ";
+    out << ReceiptCentred(body.firm, output == ReceiptOutput::Port ? 32 : 30) << " ";
+    out << ToGbk(body.dateLine);
+    out << kRule << ToGbk(QStringLiteral("品牌           数量 单价 金额")) << kRule;
+    for (const ReceiptItem& i : body.items)
+        out << ReceiptName(i.company) + ReceiptField(FloatToStr(i.total), 2) + ReceiptField(FormatFloat(QStringLiteral("0.00"), i.price), 6)
+                   + ReceiptField(FormatFloat(QStringLiteral("0.0"), i.amount), 6);
+    out << kRule;
+    out << body.summary;
+    out << pad(ToGbk(body.operatorCaption), 10)
+               + ToGbk(s.printNumber ? QStringLiteral(" 单号:") + QString::number(body.bseqid) : QStringLiteral(" 单号:   "));
+    for (const QString& f : s.footers)
+        if (!f.isEmpty())
+            out << ReceiptField(f, 16);
+    for (int i = feedLines(s.feed); i > 0; --i)
+        out << " ";
+    return out;
+}
+
+ReceiptBody SaleReceipt(Db& db, const ReceiptSettings& s, ReceiptOutput output, const SaleReceiptFigures& f)
+{
+    ReceiptBody b;
+    b.firm = FirmName(Config());
+    b.dateLine = (output == ReceiptOutput::Port ? QStringLiteral("日期:") : QStringLiteral("销售日期:"))
+                 + f.printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    b.items = ReceiptItems(db, f.bseqid);
+    b.summary << ReceiptPair(QStringLiteral("合计:"), f.total, 8, QStringLiteral("应收:"), f.due, 7);
+    if (s.allowance)
+        b.summary << ReceiptPair(QStringLiteral("打折:"), f.discount, 8, QStringLiteral("折让:"),
+                                 Fmt2(StrToFloatDef(f.total.trimmed(), 0) - StrToFloatDef(f.due.trimmed(), 0)), 7);
+    else
+        b.summary << ToGbk(QStringLiteral("打折:")) + ReceiptField(f.discount, 8);
+    b.summary << ReceiptPair(QStringLiteral("实收:"), f.cash, 8, QStringLiteral("找零:"), f.change, 7);
+    if (!f.member.trimmed().isEmpty())
+        if (const std::optional<Member> m = FindMemberByCard(db, f.card))
+            b.summary << MemberLine(f.member.trimmed(), FloatToStr(m->jf));
+    b.operatorCaption = f.operatorCaption;
+    b.bseqid = f.bseqid;
+    return b;
+}
+
+void WriteReceiptFile(const QString& path, const QList<QByteArray>& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(QStringLiteral("无法写入小票文件 %1：%2").arg(path, file.errorString()));
+    for (const QByteArray& l : lines)
+        file.write(l + "\r\n");
+    if (!file.flush())
+        throw Error(QStringLiteral("无法写入小票文件 %1：%2").arg(path, file.errorString()));
+}
+
+}  // namespace syt::pos

@@ -1,0 +1,191 @@
+#include "core/pos/retail_sale.h"
+
+#include "core/documents/bill.h"
+#include "core/documents/kinds.h"
+#include "core/documents/posting.h"
+#include "core/documents/stock.h"
+#include "core/pos/cart.h"
+#include "core/pos/member_sale.h"
+#include "core/shell/keys.h"
+#include "core/util/numbers.h"
+#include "core/util/pinyin.h"
+
+namespace syt::pos {
+
+using namespace documents;
+
+namespace {
+
+const QString kA = QStringLiteral(":a");
+
+void ensureClass(Db& db, const QString& name, const QString& parent, bool root)
+{
+    if (db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a"), {{kA, name}}).isValid())
+        return;
+    db.exec(QStringLiteral("insert into t_kh_class(khmc, parentname, IsBase) values(:a, :p, :b)"),
+            {{kA, name}, {QStringLiteral(":p"), parent}, {QStringLiteral(":b"), root ? 1 : 0}});
+}
+
+// One cart line through the stock, the statistics, the document line and the return
+// counter. c is the warehouse's average cost before the sale (per piece for a line sold in
+// the conversion unit); the goods' row moves at the same cost.
+void postLine(Db& db, const PostingFrame& f, const CartLine& line, const PostingGoods& g, double d, double ad,
+              const std::optional<qint64>& memberid, BillPoints& points)
+{
+    const bool converted = line.hs && g.hssl > 0;  // a goods that lost its conversion unit sells whole
+    const double t = line.total;
+    const double q = converted ? t / g.hssl : t;
+    const int n = NextPackReturnNo(db, line.goodsid);
+
+    const StockKey storeKey = StockKey::Store(line.store, line.goodsid);
+    const StockRow before = ReadStock(db, storeKey);
+    const double c = !before.found ? 0 : converted ? Round6(before.price / g.hssl) : before.price;
+    StockMove m;
+    m.qty = -q;
+    m.value = -(t * c);
+    m.createTotal = -q;
+    m.createAmount = 0;  // a missing row carries no value
+    m.createPrice = 0;
+    m.roundTotal = converted;
+    m.roundAmount = true;
+    MoveStock(db, storeKey, m);
+    m.createPrice = c;
+    const StockRow goodsRow = MoveStock(db, StockKey::Goods(line.goodsid), m);
+
+    const int round = JxcRoundStockValue | (converted ? JxcRoundPairQty | JxcRoundStockQty : 0);
+    JxcUpdate(db, line.goodsid, JxcPair::Retail, q, ad, -q, -(t * c), round);
+    JxcMarginUpdate(db, line.goodsid, MarginKind::Retail, ad - t * c);
+
+    BillLine l = f.line(line.goodsid);
+    l.jbrid = 0;  // the salesperson goes to cxyid; retail lines have no handler
+    l.cxyid = f.jbrid;
+    l.price = Round6(d * line.price / 100 * (converted ? g.hssl : 1));
+    l.total = converted ? Round6(q) : t;
+    l.amount = Round6(ad);
+    l.jjtc = Round6(g.jjtc * t / (converted ? g.hssl : 1));
+    l.memberid = memberid;
+    l.cb = Round6(t * c);
+    l.ml = Round6(ad - t * c);
+    l.mll = MarginRate(*l.ml, l.amount);
+    l.store = line.store;
+    l.bz = line.bz;
+    const BillPoints::Line lp = points.addLine(g.dpjfqy, g.dpjf, t, ad, line.hs);
+    l.jf = lp.jf;
+    l.jfbs = lp.jfbs;
+    BillLineWrite(db, l);
+    PackReturnNoUpdate(db, line.goodsid, n, goodsRow.price);
+}
+
+}  // namespace
+
+QString WalkInPartnerName()
+{
+    return QStringLiteral("散客");
+}
+
+QString RetailSaleFailureText()
+{
+    return QStringLiteral("零售失败");
+}
+
+qint64 EnsureWalkInPartner(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("零售散客"));
+    const QString name = WalkInPartnerName();
+    const QVariant id = db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by companyid limit 1"),
+                                  {{kA, name}});
+    if (id.isValid())
+        return id.toLongLong();
+    const QString root = QStringLiteral("全部");
+    const QString cls = QStringLiteral("销售商");
+    ensureClass(db, root, QString(QLatin1String("")), true);
+    ensureClass(db, cls, root, false);
+    const int companyid = NextCompanyId(db);
+    db.exec(QStringLiteral("insert into t_company_info(companyid, companyinfo, khmc, pym) values(:id, :a, :k, :p)"),
+            {{QStringLiteral(":id"), companyid}, {kA, name}, {QStringLiteral(":k"), cls}, {QStringLiteral(":p"), PinyinInitials(name)}});
+    return companyid;
+}
+
+PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
+{
+    return PostingTransaction(db, [&] {
+        PostedRetailSale posted;
+        const QVector<CartLine> cart = ReadCart(db);
+        if (cart.isEmpty())
+            return posted;
+        const Tender& tender = e.tender;
+        const QString card = e.card.trimmed();
+
+        PostingFrame f = BeginFrame(db, ywlx::RetailSale(), 1, e.businessDate);
+        f.companyid = EnsureWalkInPartner(db);
+        f.companyinfo = WalkInPartnerName();
+        f.jbrid = FindHandler(db, e.salesperson);
+        f.remark = e.remark.trimmed();
+        const std::optional<int> member = MemberIdOfCard(db, card);
+        const std::optional<qint64> memberid = member ? std::optional<qint64>(*member) : std::nullopt;
+
+        PointsSettings settings = LoadPointsSettings(db);
+        // The settings refuse a base of 0; a file that has one earns no whole-order points
+        // instead of failing every sale.
+        if (settings.wholeOrder && settings.wholeOrderBase == 0)
+            settings.wholeOrder = false;
+        BillPoints points(settings);
+
+        const double d = tender.discount;
+        double s = 0;
+        for (const CartLine& line : cart) {
+            const double ad = d * line.amount / 100;
+            // A line whose goods was deleted moves nothing but is paid for: it counts in s.
+            if (const std::optional<PostingGoods> g = LoadPostingGoods(db, line.goodsid))
+                postLine(db, f, line, *g, d, ad, memberid, points);
+            s += Round6(ad);
+        }
+
+        BillHeader h;
+        h.bseqid = f.bseqid;
+        h.ywlx = f.ywlx;
+        h.companyid = f.companyid;
+        h.amount = s;
+        h.yjs = s;
+        h.wjs = 0.0;
+        h.yhje = 0.0;
+        h.userid = f.userid;
+        h.jbrid = f.jbrid;
+        h.store = QString(QLatin1String(""));
+        h.fsrq = f.fsrq;
+        h.czrq = f.czrq;
+        h.bz = f.remark;
+        h.zdzk = d;
+        h.zkje = Round6(tender.total - tender.due);
+        h.card = card;
+        h.mlje = tender.writeOff;
+        h.xjje = Round6(tender.cash - tender.change);
+        h.ylje = tender.bankCard;
+        h.czje = tender.storedValue;
+        h.ssje = tender.cash;
+        h.zlje = tender.change;
+        h.kdsl = 1;
+        h.jfamount = points.billPoints(s);
+        BillHeaderWrite(db, h);
+
+        MemberSale ms;
+        ms.card = card;
+        ms.amount = s;
+        ms.points = h.jfamount;
+        ms.storedValue = tender.storedValue;
+        ms.bseqid = int(f.bseqid);
+        ms.remark = f.remark;
+        ms.userid = f.userid;
+        ms.czrq = QDateTime::fromString(f.czrq, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        posted.member = PostMemberSale(db, ms);
+
+        ClearWorkTable(db, WorkTable::Sale);
+        posted.bseqid = f.bseqid;
+        posted.billSum = s;
+        posted.points = h.jfamount;
+        posted.czrq = ms.czrq;
+        return posted;
+    });
+}
+
+}  // namespace syt::pos

@@ -1,0 +1,51 @@
+#pragma once
+// The retail posting (零售出库): the till's whole cart becomes one document in one
+// transaction through the posting engine: stock out of each line's warehouse at its
+// moving average cost, the retail statistics and margin, one document line per cart line,
+// the header with the payment split, the member's visits, points, wallet and log row, and
+// the emptied cart. Nothing of a device happens here: the drawer, the display, the voice
+// and the receipt follow the commit, from the screen, and their failures never undo a sale.
+//
+//     if (const auto r = CheckTender(db, tender, card)) { refuse; }
+//     const PostedRetailSale p = PostRetailSale(db, entry);   // throws: "零售失败", rolled back
+
+#include "core/data/db.h"
+#include "core/pos/settlement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace syt::pos {
+
+// What the till and its settlement dialog hand to the posting.
+struct RetailSaleEntry {
+    QString card;         // 卡号 (blank: no member)
+    QString salesperson;  // 销售员, found by name (0 when blank or unknown)
+    QDate businessDate;   // 发生日期; invalid: today
+    QString remark;       // 摘要
+    Tender tender;        // the dialog's figures
+};
+
+struct PostedRetailSale {
+    qint64 bseqid = 0;               // 0: the cart was empty and nothing happened
+    double billSum = 0;              // s, the header's amount
+    std::optional<double> points;    // the header's jfamount
+    QDateTime czrq;                  // the entry time of every row
+    bool member = false;             // the card's member took the sale
+};
+
+// Posts the cart as it is in t_sale. Throws on any failure; the transaction is then rolled
+// back and the cart, the stock and the member are as before.
+PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
+
+// The walk-in partner "散客" of the retail postings (class "销售商" under "全部"), created
+// with what it needs when missing. Inside the posting's transaction.
+qint64 EnsureWalkInPartner(Db& db);
+QString WalkInPartnerName();  // "散客"
+
+// The failure text of the posting.
+QString RetailSaleFailureText();  // "零售失败"
+
+}  // namespace syt::pos

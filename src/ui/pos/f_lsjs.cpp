@@ -1,0 +1,316 @@
+#include "ui/pos/f_lsjs.h"
+
+#include "core/data/db.h"
+#include "core/pos/retail_sale.h"
+#include "core/pos/settlement.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+#include "devices/display.h"
+#include "devices/ports.h"
+#include "devices/printer.h"
+#include "devices/voice.h"
+#include "ui/kit/form.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/report_print.h"
+#include "ui/pos/member_ui.h"
+#include "ui/pos/receipt_print.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+using namespace pos;
+
+namespace {
+
+QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, bool digitsOnly = false)
+{
+    auto* b = named(new QLineEdit(parent), name);
+    QFont f = b->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    b->setFont(f);
+    b->setAlignment(Qt::AlignRight);
+    b->setMinimumWidth(200);
+    if (!editable) {
+        b->setReadOnly(true);
+        b->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2f7; color: #1f4e9c; }"));
+    }
+    const QString pattern = digitsOnly ? QStringLiteral("\\d*") : QStringLiteral("-?\\d*\\.?\\d*");
+    b->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), b));
+    return b;
+}
+
+}  // namespace
+
+Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent), m_in(input)
+{
+    setObjectName(QStringLiteral("t_lsjs"));
+    setWindowTitle(QStringLiteral("零售结算"));
+    resize(420, 470);
+
+    m_cxclcdt1 = figureBox(this, "cxclcdt1", false);
+    m_cxclcdt2 = figureBox(this, "cxclcdt2", true, true);
+    m_cxclcdt3 = figureBox(this, "cxclcdt3", false);
+    m_cxclcdt4 = figureBox(this, "cxclcdt4", true);
+    m_cxclcdt5 = figureBox(this, "cxclcdt5", true);
+    m_cxclcdt6 = figureBox(this, "cxclcdt6", true);
+    m_cxclcdt7 = figureBox(this, "cxclcdt7", true);
+    m_cxclcdt8 = figureBox(this, "cxclcdt8", false);
+    m_cxclcdt8->setStyleSheet(QStringLiteral("QLineEdit { background: #fff4e0; color: #c0392b; }"));
+    m_cxclcdt1->setFocusPolicy(Qt::ClickFocus);
+    m_cxclcdt3->setFocusPolicy(Qt::ClickFocus);
+    m_cxclcdt8->setFocusPolicy(Qt::NoFocus);
+
+    auto* grid = new QGridLayout;
+    const struct {
+        const char* caption;
+        QLineEdit* box;
+    } rows[] = {{"合计", m_cxclcdt1},       {"整单折扣(%)", m_cxclcdt2}, {"应收", m_cxclcdt3}, {"手动抹零金额", m_cxclcdt4},
+                {"充值卡", m_cxclcdt5},     {"银联卡", m_cxclcdt6},      {"实收", m_cxclcdt7}, {"找零", m_cxclcdt8}};
+    int r = 0;
+    for (const auto& row : rows) {
+        auto* caption = new QLabel(QString::fromUtf8(row.caption), this);
+        QFont f = caption->font();
+        f.setPixelSize(16);
+        caption->setFont(f);
+        grid->addWidget(caption, r, 0, Qt::AlignRight);
+        grid->addWidget(row.box, r, 1);
+        ++r;
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("结算(F2)"), &m_btn1, [this] { btn1Click(); }},
+                                       {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
+
+    connect(m_cxclcdt2, &QLineEdit::textEdited, this, [this] { discountChanged(); });
+    connect(m_cxclcdt4, &QLineEdit::textEdited, this, [this] { writeOffChanged(); });
+    for (QLineEdit* b : {m_cxclcdt5, m_cxclcdt6, m_cxclcdt7})
+        connect(b, &QLineEdit::textEdited, this, [this, b] { tenderChanged(b); });
+    for (QLineEdit* b : {m_cxclcdt2, m_cxclcdt7})
+        b->installEventFilter(this);
+}
+
+double Tt_lsjs::value(const QLineEdit* box) const
+{
+    return StrToFloatDef(box->text().trimmed(), 0);
+}
+
+void Tt_lsjs::FormShow()
+{
+    m_cxclcdt2->setText(QStringLiteral("100"));
+    m_cxclcdt6->setText(QStringLiteral("0"));
+    m_cxclcdt8->setText(QStringLiteral("0"));
+    m_cxclcdt4->setText(QStringLiteral("0"));
+    m_cxclcdt5->setText(QStringLiteral("0"));
+    for (QLineEdit* b : {m_cxclcdt1, m_cxclcdt3, m_cxclcdt7})
+        b->setText(m_in.total);
+    m_cxclcdt7->setFocus();
+    m_cxclcdt7->selectAll();
+    devices::ShowOnDisplay(DisplayLamp::Total, m_cxclcdt1->text().trimmed());
+}
+
+void Tt_lsjs::FormClose()
+{
+    devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
+}
+
+void Tt_lsjs::resetChange()
+{
+    if (value(m_cxclcdt5) == 0 && value(m_cxclcdt6) == 0 && Fmt2(value(m_cxclcdt7) + value(m_cxclcdt4) - value(m_cxclcdt3)) == QLatin1String("0.00"))
+        m_cxclcdt8->setText(QStringLiteral("0"));
+    else
+        m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
+}
+
+void Tt_lsjs::discountChanged()
+{
+    if (m_cxclcdt2->text().trimmed().isEmpty())
+        m_cxclcdt2->setText(QStringLiteral("100"));
+    m_cxclcdt3->setText(AmountDueText(value(m_cxclcdt1), value(m_cxclcdt2)));
+    m_cxclcdt4->setText(QStringLiteral("0"));
+    m_cxclcdt6->setText(QStringLiteral("0"));
+    m_cxclcdt7->setText(m_cxclcdt3->text());
+    resetChange();
+}
+
+void Tt_lsjs::writeOffChanged()
+{
+    if (m_cxclcdt4->text().trimmed().isEmpty())
+        m_cxclcdt4->setText(QStringLiteral("0"));
+    m_cxclcdt7->setText(CashAfterWriteOff(value(m_cxclcdt3), value(m_cxclcdt4)));
+    resetChange();
+}
+
+void Tt_lsjs::tenderChanged(QLineEdit* changed)
+{
+    if (changed->text().trimmed().isEmpty()) {
+        changed->setText(QStringLiteral("0"));
+        if (changed != m_cxclcdt7 && m_cxclcdt4->text().trimmed().isEmpty())
+            m_cxclcdt4->setText(QStringLiteral("0"));
+    }
+    m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
+}
+
+bool Tt_lsjs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_cxclcdt2) {
+            const QString left = DiscountOnLeave(m_cxclcdt2->text());
+            if (left != m_cxclcdt2->text()) {
+                m_cxclcdt2->setText(left);
+                discountChanged();
+            }
+        } else if (watched == m_cxclcdt7) {
+            if (m_cxclcdt7->text().trimmed().isEmpty())
+                m_cxclcdt7->setText(QStringLiteral("0"));
+            devices::ShowOnDisplay(DisplayLamp::Received, m_cxclcdt7->text().trimmed());
+        }
+    }
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+bool Tt_lsjs::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (e->key() == Qt::Key_F2) {
+        btn1Click();
+        return true;
+    }
+    if (!IsEnter(e))
+        return false;
+    QWidget* next = nullptr;
+    if (InFocus(m_cxclcdt7) || InFocus(m_cxclcdt1) || InFocus(m_cxclcdt3))
+        next = m_btn1;
+    else if (InFocus(m_cxclcdt6) || InFocus(m_cxclcdt4) || InFocus(m_cxclcdt2))
+        next = m_cxclcdt7;
+    else if (InFocus(m_cxclcdt5))
+        next = m_cxclcdt6;
+    else if (InFocus(m_btn1)) {
+        btn1Click();
+        return true;
+    }
+    if (!next)
+        return false;
+    next->setFocus();
+    if (auto* box = qobject_cast<QLineEdit*>(next))
+        box->selectAll();
+    return true;
+}
+
+void Tt_lsjs::btn1Click()
+{
+    if (m_outcome)
+        return;  // posted already: the screen is closing
+    const struct {
+        QLineEdit* box;
+        const char* caption;
+    } boxes[] = {{m_cxclcdt2, "整单折扣"}, {m_cxclcdt4, "手动抹零金额"}, {m_cxclcdt5, "充值卡"},
+                 {m_cxclcdt6, "银联卡"},   {m_cxclcdt7, "实收"},         {m_cxclcdt8, "找零"}};
+    for (const auto& b : boxes) {
+        if (!TenderBoxValue(b.box->text())) {
+            ShowMessage(QString::fromUtf8(b.caption) + QStringLiteral("不是有效的金额，请重新输入"), this);
+            b.box->setFocus();
+            b.box->selectAll();
+            return;
+        }
+    }
+    Tender t;
+    t.total = value(m_cxclcdt1);
+    t.discount = value(m_cxclcdt2);
+    t.due = value(m_cxclcdt3);
+    t.writeOff = value(m_cxclcdt4);
+    t.storedValue = value(m_cxclcdt5);
+    t.bankCard = value(m_cxclcdt6);
+    t.cash = value(m_cxclcdt7);
+    t.change = value(m_cxclcdt8);
+    Db& db = Db::main();
+    try {
+        if (const auto refused = CheckTender(db, t, m_in.card)) {
+            ShowMessage(refused->message, this);
+            QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cxclcdt7
+                             : refused->field == TenderRefusal::StoredValue ? m_cxclcdt5
+                                                                            : m_cxclcdt6;
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowError(e, this);
+        return;
+    }
+    RetailSaleEntry entry;
+    entry.card = m_in.card;
+    entry.salesperson = m_in.salesperson;
+    entry.businessDate = m_in.date;
+    entry.remark = m_in.remark;
+    entry.tender = t;
+    PostedRetailSale posted;
+    try {
+        posted = PostRetailSale(db, entry);
+    } catch (const std::exception& e) {
+        ShowMessage(RetailSaleFailureText() + QStringLiteral("\n") + ErrorText(e), this);
+        return;
+    }
+    if (posted.bseqid == 0) {
+        reject();  // the cart was emptied meanwhile: nothing to settle
+        return;
+    }
+    afterCommit(posted.bseqid, posted.czrq);
+    accept();
+}
+
+void Tt_lsjs::afterCommit(qint64 bseqid, const QDateTime& czrq)
+{
+    SettleOutcome done;
+    done.bseqid = bseqid;
+    done.due = m_cxclcdt3->text().trimmed();
+    done.change = m_cxclcdt8->text().trimmed();
+    m_outcome = done;
+    Db& db = Db::main();
+    QStringList& failed = m_outcome->deviceFailures;
+    if (m_in.openDrawer) {
+        try {
+            devices::OpenCashDrawer(db);
+        } catch (const std::exception& e) {
+            failed << QStringLiteral("钱箱未打开：") + ErrorText(e);
+        }
+    }
+    devices::ShowOnDisplay(DisplayLamp::Change, m_cxclcdt8->text().trimmed());
+    devices::SpeakSale(m_cxclcdt7->text().trimmed(), m_cxclcdt8->text().trimmed());
+    if (m_in.printReceipt && m_in.textReceipt) {
+        SaleReceiptFigures f;
+        f.total = m_cxclcdt1->text();
+        f.due = m_cxclcdt3->text();
+        f.discount = m_cxclcdt2->text();
+        f.cash = m_cxclcdt7->text();
+        f.change = m_cxclcdt8->text();
+        f.member = m_in.member;
+        f.card = m_in.card;
+        f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
+        f.printed = czrq;  // the sale's entry time
+        f.bseqid = bseqid;
+        const QStringList receipt = PrintTextReceipt(db, [&](const ReceiptSettings& s, ReceiptOutput o) { return SaleReceipt(db, s, o, f); });
+        for (const QString& r : receipt)
+            failed << QStringLiteral("小票未打印：") + r;
+    } else if (m_in.printReceipt && m_in.dotMatrix) {
+        try {
+            PrintDocument(db, QStringLiteral("零售出库"), bseqid, this);
+        } catch (const std::exception& e) {
+            failed << QStringLiteral("票据未打印：") + ErrorText(e);
+        }
+    }
+    if (!failed.isEmpty())
+        Msg(QStringLiteral("本单已结算成功(单号%1)，可在票据查询中补打。\n").arg(bseqid) + failed.join(QStringLiteral("\n")),
+            QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok, this);
+}
+
+}  // namespace syt::ui

@@ -1,0 +1,85 @@
+#pragma once
+// Tt_lsjs (零售结算): takes payment for the till's cart and posts it. 合计 is the cart total;
+// the cashier may give a whole-order discount (整单折扣, percent), write off small change
+// (手动抹零金额) and split the payment into stored value (充值卡), bank card (银联卡) and cash
+// (实收); 找零 follows. 结算(F2) checks the tenders and posts the sale in one transaction;
+// only after the commit does the drawer open, the display show the change, the voice read
+// the amounts and the receipt print. A device that fails then is reported; the sale stands.
+//
+//     Tt_lsjs f(input, this);
+//     OpenModal(f);
+//     if (const auto done = f.outcome()) { 上笔小计 := done->due; 上笔找零 := done->change; ... }
+
+#include "ui/kit/f_base_1.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace syt::ui {
+
+// What the till hands to its settlement.
+struct SettleInput {
+    QString total;        // the cart total as the till's footer shows it ("12.50")
+    QString card;         // 卡号
+    QString member;       // 会员
+    QString salesperson;  // 销售员
+    QString remark;       // 摘要
+    QDate date;           // 发生日期; invalid: today
+    bool printReceipt = false;  // 打印票据
+    bool openDrawer = false;    // 开钱箱
+    bool textReceipt = true;    // POS小票 (else 针式票据 when dotMatrix)
+    bool dotMatrix = false;     // 针式票据
+};
+
+// A posted sale, for the till's 上笔小计 and 上笔找零.
+struct SettleOutcome {
+    qint64 bseqid = 0;
+    QString due;     // 应收 as shown
+    QString change;  // 找零 as shown
+    QStringList deviceFailures;  // what did not work after the commit (already reported)
+};
+
+class Tt_lsjs : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_lsjs(const SettleInput& input, QWidget* parent = nullptr);
+
+    std::optional<SettleOutcome> outcome() const { return m_outcome; }
+
+    void btn1Click();  // 结算(F2)
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    double value(const QLineEdit* box) const;
+    void discountChanged();
+    void writeOffChanged();
+    void tenderChanged(QLineEdit* changed);
+    // 找零 after a rule that resets it: "0" while no other tender is given, else the change.
+    void resetChange();
+    void afterCommit(qint64 bseqid, const QDateTime& czrq);
+
+    SettleInput m_in;
+    std::optional<SettleOutcome> m_outcome;
+    bool m_updating = false;
+    QLineEdit* m_cxclcdt1 = nullptr;  // 合计
+    QLineEdit* m_cxclcdt2 = nullptr;  // 整单折扣
+    QLineEdit* m_cxclcdt3 = nullptr;  // 应收
+    QLineEdit* m_cxclcdt4 = nullptr;  // 手动抹零金额
+    QLineEdit* m_cxclcdt5 = nullptr;  // 充值卡
+    QLineEdit* m_cxclcdt6 = nullptr;  // 银联卡
+    QLineEdit* m_cxclcdt7 = nullptr;  // 实收
+    QLineEdit* m_cxclcdt8 = nullptr;  // 找零
+    QPushButton* m_btn1 = nullptr;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,130 @@
+#include "ui/pos/f_mecx.h"
+
+#include "core/data/db.h"
+#include "core/pos/promotion.h"
+#include "ui/kit/form.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/pos/member_ui.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace syt::ui {
+
+namespace {
+
+const QString kHelpBox = QStringLiteral("满额促销");
+
+QLineEdit* amountBox(QWidget* parent, const char* name)
+{
+    auto* b = named(new QLineEdit(QStringLiteral("0"), parent), name);
+    b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), b));
+    b->setAlignment(Qt::AlignRight);
+    b->setFixedWidth(90);
+    return b;
+}
+
+}  // namespace
+
+Tt_mecx::Tt_mecx(const QString& strategy, QWidget* parent) : Tt_base_1(parent), m_strategy(strategy)
+{
+    setObjectName(QStringLiteral("t_mecx"));
+    setWindowTitle(QStringLiteral("满额促销"));
+    resize(360, 150);
+
+    m_cxclcdt1 = amountBox(this, "cxclcdt1");
+    m_cxclcdt6 = amountBox(this, "cxclcdt6");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("满"), this));
+    row->addWidget(m_cxclcdt1);
+    row->addWidget(new QLabel(QStringLiteral("元  折"), this));
+    row->addWidget(m_cxclcdt6);
+    row->addWidget(new QLabel(QStringLiteral("元"), this));
+    row->addStretch();
+    auto* hint = named(new QLabel(QStringLiteral("每满X元减Y元，按单行商品金额计算"), this), "lbl1");
+    hint->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(hint);
+    layout->addLayout(row);
+    layout->addStretch();
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), &m_btn1, [this] { btn1Click(); }},
+                                       {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
+    for (QLineEdit* b : {m_cxclcdt1, m_cxclcdt6})
+        b->installEventFilter(this);
+}
+
+void Tt_mecx::FormShow()
+{
+    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
+    m_cxclcdt1->setFocus();
+    m_cxclcdt1->selectAll();
+}
+
+void Tt_mecx::FormClose()
+{
+    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
+}
+
+bool Tt_mecx::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a box: empty or exactly "0" reads "1".
+    if (event->type() == QEvent::FocusOut)
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box == m_cxclcdt1 || box == m_cxclcdt6)
+            box->setText(pos::PromotionBoxOnLeave(box->text()));
+    return Tt_base_1::eventFilter(watched, event);
+}
+
+bool Tt_mecx::FormKeyDown(QKeyEvent* e)
+{
+    if (Tt_base_1::FormKeyDown(e))
+        return true;
+    if (e->key() == Qt::Key_F2) {
+        btn1Click();
+        return true;
+    }
+    if (IsEnter(e)) {
+        if (InFocus(m_cxclcdt1)) {
+            m_cxclcdt6->setFocus();
+            m_cxclcdt6->selectAll();
+            return true;
+        }
+        if (InFocus(m_cxclcdt6)) {
+            m_btn1->setFocus();
+            return true;
+        }
+        if (InFocus(m_btn1)) {
+            btn1Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tt_mecx::btn1Click()
+{
+    // F2 from a box that still holds 0 is refused rather than corrected to 1.
+    if (const auto refused = pos::CheckPromotion(m_cxclcdt1->text(), m_cxclcdt6->text())) {
+        ShowMessage(refused->message, this);
+        QLineEdit* box = refused->field == pos::PromotionRefusal::Threshold ? m_cxclcdt1 : m_cxclcdt6;
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
+    try {
+        m_changed = pos::ApplyPromotion(Db::main(), m_cxclcdt1->text(), m_cxclcdt6->text(), m_strategy);
+    } catch (const std::exception& e) {
+        ShowError(e, this, QStringLiteral("满额促销失败："));
+        return;
+    }
+    accept();
+}
+
+}  // namespace syt::ui
