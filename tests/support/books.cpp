@@ -337,6 +337,13 @@ const QVector<BooksKind>& BooksKinds()
             transfer.stockValue = QStringLiteral("0");
             k << transfer;
         }
+        // The till's sale: stock out at its cost (cb), lines in base units; the walk-in
+        // customer pays at the till, so no partner side and no money rows.
+        BooksKind retail;
+        retail.ywlx = QStringLiteral("零售出库");
+        retail.storeQty = retail.stockQty = QStringLiteral("-d.total");
+        retail.storeValue = retail.stockValue = QStringLiteral("-coalesce(d.cb,0)");
+        k << retail;
         return k;
     }();
     return kinds;

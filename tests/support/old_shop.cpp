@@ -17,7 +17,8 @@ QStringList UpgradeColumns()
     return {QStringLiteral("t_jxc.totaltj"), QStringLiteral("t_jxc.amounttj"), QStringLiteral("t_rc.mr"),
             QStringLiteral("t_goods_info.jpgbs"), QStringLiteral("t_bill_header.qkje"), QStringLiteral("t_member.jpg"),
             QStringLiteral("t_member.jpgbs"), QStringLiteral("t_sale.bqj"), QStringLiteral("t_sale.hs"),
-            QStringLiteral("t_sale_gdqd.bqj"), QStringLiteral("t_sale_gdqd.ywlx")};
+            QStringLiteral("t_sale_gdqd.bqj"), QStringLiteral("t_sale_gdqd.ywlx"), QStringLiteral("t_sale_gdqd.hs"),
+            QStringLiteral("t_sale_gdqd.gdid")};
 }
 
 void MakeOldShop(const QString& path, const OldShopOptions& options)
@@ -36,6 +37,7 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
         db.execScript(QStringLiteral("drop table %1").arg(t));
     if (options.upperCaseScheduleTable)
         db.execScript(QStringLiteral("create table T_RC(ID integer primary key autoincrement, txtime text, bz text)"));
+    db.execScript(QStringLiteral("drop index ix_sale_gdqd_gdid"));
     for (const QString& tc : UpgradeColumns()) {
         const QStringList p = tc.split(u'.');
         if (p[0] == QLatin1String("t_rc"))

@@ -68,13 +68,29 @@ RecalledBill RecallHeldBill(Db& db, qint64 gdid)
 void NumberOldHolds(Db& db)
 {
     RequireTransaction(db, QStringLiteral("挂单编号"));
-    // One key per row of the old list, oldest first, after any key already given.
-    db.exec(QStringLiteral(
-        "with k as (select fsrq, coalesce(card,'') as c, coalesce(jgcl,'') as j, coalesce(cxyname,'') as x, "
-        "(select coalesce(max(gdid),0) from t_sale_gdqd) + dense_rank() over (order by fsrq, coalesce(card,''), "
-        "coalesce(jgcl,''), coalesce(cxyname,'')) as n from t_sale_gdqd where gdid is null) "
-        "update t_sale_gdqd set gdid=(select n from k where k.fsrq is t_sale_gdqd.fsrq and k.c=coalesce(t_sale_gdqd.card,'') "
-        "and k.j=coalesce(t_sale_gdqd.jgcl,'') and k.x=coalesce(t_sale_gdqd.cxyname,'') limit 1) where gdid is null"));
+    struct Hold {
+        QVariant fsrq, card, jgcl, cxyname;
+    };
+    QVector<Hold> holds;
+    {
+        // One key per row of the old list, oldest first, after any key already given.
+        Query q(db, QStringLiteral("select fsrq, card, jgcl, cxyname from t_sale_gdqd where gdid is null "
+                                   "group by fsrq, coalesce(card,''), coalesce(jgcl,''), coalesce(cxyname,'') "
+                                   "order by fsrq, coalesce(card,''), coalesce(jgcl,''), coalesce(cxyname,'')"));
+        q.exec();
+        while (q.next())
+            holds << Hold{q.value(QStringLiteral("fsrq")), q.value(QStringLiteral("card")), q.value(QStringLiteral("jgcl")),
+                          q.value(QStringLiteral("cxyname"))};
+    }
+    qint64 next = db.scalar(QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
+    for (const Hold& h : holds)
+        db.exec(QStringLiteral("update t_sale_gdqd set gdid=:k where gdid is null and fsrq is :f and coalesce(card,'')=coalesce(:c,'') "
+                               "and coalesce(jgcl,'')=coalesce(:j,'') and coalesce(cxyname,'')=coalesce(:x,'')"),
+                {{QStringLiteral(":k"), next++},
+                 {QStringLiteral(":f"), h.fsrq},
+                 {QStringLiteral(":c"), h.card},
+                 {QStringLiteral(":j"), h.jgcl},
+                 {QStringLiteral(":x"), h.cxyname}});
 }
 
 }  // namespace syt::pos

@@ -97,9 +97,16 @@ QByteArray ReceiptName(const QString& company)
     const QByteArray b = ToGbk(company);
     if (b.size() <= 14)
         return pad(b, 14);
-    // An odd length has a one-byte character before the cut: 13 bytes keep the last
-    // two-byte character whole.
-    return b.size() % 2 == 0 ? b.left(14) : b.left(13) + ' ';
+    // Cut at 14 bytes, or at 13 and a blank where the 14th byte would split a two-byte
+    // character.
+    int n = 0;
+    while (n < b.size()) {
+        const int step = quint8(b[n]) >= 0x81 && n + 1 < b.size() ? 2 : 1;
+        if (n + step > 14)
+            break;
+        n += step;
+    }
+    return pad(b.left(n), 14);
 }
 
 QByteArray ReceiptPair(const QString& caption, const QString& value, int width, const QString& caption2,

@@ -81,8 +81,8 @@ QByteArray ReceiptBytes(const QString& text);
 QByteArray ReceiptField(const QString& text, int width);
 // text preceded by (width - its length) div 2 blanks.
 QByteArray ReceiptCentred(const QString& text, int width);
-// The 14-byte name column: padded with blanks; a longer name cut to 14 bytes when its
-// length is even, to 13 bytes and a blank when odd.
+// The 14-byte name column: padded with blanks; a longer name cut to 14 bytes, or to 13
+// bytes and a blank where the cut would split a two-byte character.
 QByteArray ReceiptName(const QString& company);
 // caption + value right in width + ":" + caption2 + value2 right in width2 ("合计:    12.50:应收:  11.63").
 QByteArray ReceiptPair(const QString& caption, const QString& value, int width, const QString& caption2,

@@ -1,5 +1,6 @@
 #include "core/shell/upgrade.h"
 
+#include "core/pos/heldbills.h"
 #include "core/shell/keys.h"
 
 #include <QRegularExpression>
@@ -124,6 +125,8 @@ const ColumnStep kColumns[] = {
     {"t_sale", "hs", "integer default 0"},
     {"t_sale_gdqd", "bqj", "real"},
     {"t_sale_gdqd", "ywlx", "varchar(20)"},
+    {"t_sale_gdqd", "hs", "integer default 0"},
+    {"t_sale_gdqd", "gdid", "integer"},
 };
 
 // Indexes schema.sql makes on tables that old files already have: the covering indexes of
@@ -211,6 +214,9 @@ void UpgradeSchema(Db& db)
     }
     for (const char* statement : kIndexes)
         db.execScript(QString::fromLatin1(statement));
+    // Holds made before each had its own key get one per bill they listed as.
+    db.execScript(QStringLiteral("create index if not exists ix_sale_gdqd_gdid on t_sale_gdqd(gdid)"));
+    pos::NumberOldHolds(db);
     EnsureKeyViews(db);
     // Views name the columns above and change with the release: made anew from schema.sql.
     for (const auto& [name, create] : schemaViews()) {

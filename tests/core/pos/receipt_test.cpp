@@ -1,0 +1,174 @@
+// The text receipt: the layout's pieces and switches as a table, and a posted sale's
+// receipt in both outputs against hand-laid GBK files, byte for byte.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/pos/possettings.h"
+#include "core/pos/receipt.h"
+#include "core/util/gbk.h"
+#include "till_fixture.h"
+
+#include <QFile>
+
+using namespace syt;
+using namespace syt::pos;
+using namespace syt::test;
+
+namespace {
+
+QByteArray Gbk(const char* utf8)
+{
+    return ToGbk(QString::fromUtf8(utf8));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+ReceiptBody Body()
+{
+    ReceiptBody b;
+    b.dateLine = QStringLiteral("日期:25-03-02 10:15:30");
+    b.items = {{QStringLiteral("抛光砖"), 2, 11.25, 22.5}};
+    b.operatorCaption = QStringLiteral("操作员:张三");
+    b.bseqid = 17;
+    return b;
+}
+
+}  // namespace
+
+TEST(ReceiptLayoutTest, PiecesCountGbkBytes)
+{
+    struct Piece {
+        QByteArray got, want;
+    };
+    const Piece pieces[] = {
+        // A title of 8 bytes gets 12 blanks in 32; one of 40 bytes none.
+        {ReceiptCentred(QStringLiteral("欢迎光临"), 32), QByteArray(12, ' ') + Gbk("欢迎光临")},
+        {ReceiptCentred(QString(40, u'x'), 32), QByteArray(40, 'x')},
+        {ReceiptCentred(QString(), 32), QByteArray(16, ' ')},
+        {ReceiptCentred(QString(), 30), QByteArray(15, ' ')},
+        // Names: 10 bytes padded; 17 bytes cut to 13 and a blank; 18 bytes cut to 14.
+        {ReceiptName(QStringLiteral("木纹抛光砖")), Gbk("木纹抛光砖") + "    "},
+        {ReceiptName(QStringLiteral("A木纹大理石抛光砖")), Gbk("A木纹大理石抛") + " "},
+        {ReceiptName(QStringLiteral("木纹大理石抛光砖X")), Gbk("木纹大理石抛光")},
+        {ReceiptName(QStringLiteral("木纹大理石抛光砖")), Gbk("木纹大理石抛光")},
+        // A field is padded on the left; a longer text is written whole.
+        {ReceiptField(QStringLiteral("2"), 2), " 2"},
+        {ReceiptField(QStringLiteral("120"), 2), "120"},
+        {ReceiptField(QStringLiteral("王芳"), 8), "    " + Gbk("王芳")},
+        {ReceiptField(QStringLiteral("谢谢惠顾欢迎下次光临"), 16), Gbk("谢谢惠顾欢迎下次光临")},
+        {MemberLine(QStringLiteral("王芳"), QStringLiteral("112")), Gbk("会员:    王芳:积分:    112")},
+        {ReceiptPair(QStringLiteral("合计:"), QStringLiteral("12.50"), 8, QStringLiteral("应收:"), QStringLiteral("11.63"), 7),
+         Gbk("合计:   12.50:应收:  11.63")},
+    };
+    for (const Piece& p : pieces)
+        EXPECT_EQ(p.got, p.want) << FromGbk(p.want).toStdString();
+}
+
+TEST(ReceiptLayoutTest, SettingsSwitchTheirLines)
+{
+    struct Case {
+        const char* name;
+        ReceiptSettings s;
+        std::vector<QByteArray> present;
+        std::vector<QByteArray> absent;
+        int blankTail;
+    };
+    ReceiptSettings numbered;
+    numbered.printNumber = true;
+    ReceiptSettings unnumbered;
+    ReceiptSettings fed;
+    fed.feed = QStringLiteral("5");
+    ReceiptSettings headed;
+    headed.header1 = QStringLiteral("欢迎光临");
+    headed.footers = {QStringLiteral("谢谢惠顾"), QString(), QStringLiteral("12345678901234567890")};
+    const Case cases[] = {
+        {"number", numbered, {Gbk("操作员:张三 单号:17")}, {}, 2},
+        {"no number", unnumbered, {Gbk("操作员:张三 单号:   ")}, {Gbk("单号:17")}, 2},
+        {"feed 5", fed, {}, {}, 5},
+        {"header and footers", headed, {QByteArray(12, ' ') + Gbk("欢迎光临"), QByteArray(8, ' ') + Gbk("谢谢惠顾"),
+                                        "12345678901234567890"}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        const QList<QByteArray> lines = LayoutReceipt(c.s, ReceiptOutput::Port, Body());
+        for (const QByteArray& p : c.present)
+            EXPECT_TRUE(lines.contains(p)) << c.name << ": " << FromGbk(p).toStdString();
+        for (const QByteArray& a : c.absent)
+            for (const QByteArray& l : lines)
+                EXPECT_FALSE(l.contains(a)) << c.name;
+        int tail = 0;
+        for (int i = int(lines.size()) - 1; i >= 0 && lines[i] == " "; --i)
+            ++tail;
+        EXPECT_EQ(tail, c.blankTail) << c.name;
+    }
+    // Without a header the firm name's line comes first; the item line is 28 bytes.
+    const QList<QByteArray> plain = LayoutReceipt(unnumbered, ReceiptOutput::Printer, Body());
+    EXPECT_EQ(plain[0], QByteArray(15, ' '));
+    EXPECT_EQ(plain[6], Gbk("抛光砖") + QByteArray(8, ' ') + " 2 11.25  22.5");
+}
+
+class SaleReceiptTest : public TillTest {};
+
+TEST_F(SaleReceiptTest, APostedSaleMatchesTheHandLaidReceipts)
+{
+    settings(QStringLiteral("TAITOUONE='欢迎光临', TAITOUTWO='石材瓷砖专卖', ZHERANG=1, BSEQID=1, ZOUZHI='3', "
+                            "YEWEIONE='谢谢惠顾', YEWEITWO='请保留小票', YEWEITHREE='', YEWEIFOUR='电话:0757-12345678', "
+                            "BINGKOU=1, USBKOU=1"));
+    IniFile config = Config();
+    WriteFirmName(config, QStringLiteral("佛山石韵陶瓷"));
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    const int b = goods(QStringLiteral("釉面砖"), 35);
+    db().exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=1 where goodsid in (:a, :b)")
+                  .replace(QStringLiteral(":a"), QString::number(a))
+                  .replace(QStringLiteral(":b"), QString::number(b)));
+    settings(QStringLiteral("ZHENGDAN=1, ZHENGDANJIFEN=1, ZHENGDANBEISHU=1"));
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    stock(b, QStringLiteral("一号仓"), 10, 20);
+    level(QStringLiteral("金卡"), 95, false);
+    member(QStringLiteral("VIP001"), QStringLiteral("王芳"), QStringLiteral("金卡"), 58);
+    add(a, QStringLiteral("一号仓"), 2, 12.5);
+    add(b, QStringLiteral("一号仓"), 1, 35);
+    const PostedRetailSale p = settle(QStringLiteral("VIP001"), 90, 0, 0, 100.0);
+    ASSERT_EQ(p.bseqid, 3);
+    EXPECT_EQ(p.points, 54.0);  // 58 + 54 = 112 on the receipt
+
+    const std::optional<ReceiptSettings> s = LoadReceiptSettings(db());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->outputs(), (QVector<ReceiptOutput>{ReceiptOutput::Port, ReceiptOutput::Printer}));
+    SaleReceiptFigures f;
+    f.total = QStringLiteral("60.00");
+    f.due = QStringLiteral("54");
+    f.discount = QStringLiteral("90");
+    f.cash = QStringLiteral("100");
+    f.change = QStringLiteral("46.00");
+    f.member = QStringLiteral("王芳");
+    f.card = QStringLiteral("VIP001");
+    f.operatorCaption = QStringLiteral("操作员:系统管理员");
+    f.printed = p.czrq;
+    f.bseqid = p.bseqid;
+    for (const auto& [output, fixture] : {std::pair{ReceiptOutput::Port, "receipt_sale_port.txt"},
+                                          std::pair{ReceiptOutput::Printer, "receipt_sale_printer.txt"}}) {
+        WriteReceiptFile(AppPaths::outputTxt(), LayoutReceipt(*s, output, SaleReceipt(db(), *s, output, f)));
+        EXPECT_EQ(FileBytes(AppPaths::outputTxt()), FileBytes(QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/pos/") + fixture))
+            << fixture;
+    }
+
+    // No member line for a sale without a member, nor for a member name whose card is gone.
+    for (const char* card : {"", "GONE"}) {
+        f.card = QString::fromUtf8(card);
+        f.member = *card ? QStringLiteral("王芳") : QString();
+        for (const QByteArray& l : LayoutReceipt(*s, ReceiptOutput::Port, SaleReceipt(db(), *s, ReceiptOutput::Port, f)))
+            EXPECT_FALSE(l.startsWith(Gbk("会员:"))) << card;
+    }
+    // Without the allowance switch the discount line is alone.
+    settings(QStringLiteral("ZHERANG=0"));
+    const QList<QByteArray> lines = LayoutReceipt(*LoadReceiptSettings(db()), ReceiptOutput::Port,
+                                                  SaleReceipt(db(), *LoadReceiptSettings(db()), ReceiptOutput::Port, f));
+    EXPECT_TRUE(lines.contains(Gbk("打折:      90")));
+    // No settings row: no receipt.
+    db().exec(QStringLiteral("delete from t_jbsz"));
+    EXPECT_FALSE(LoadReceiptSettings(db()));
+}

@@ -1,0 +1,281 @@
+// The retail posting: a worked sale read back from every table it writes, the cost of a
+// line sold in pieces of a box, members with points and stored value, the walk-in partner,
+// the odd carts (a deleted goods, a warehouse without stock) and failures that leave
+// nothing behind.
+#include "core/pos/member_sale.h"
+#include "till_fixture.h"
+
+using namespace syt;
+using namespace syt::pos;
+using namespace syt::test;
+
+class RetailSaleTest : public TillTest {};
+
+TEST_F(RetailSaleTest, WorkedSaleBooksEveryRecord)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    const int b = goods(QStringLiteral("釉面砖"), 35);
+    db().exec(QStringLiteral("update t_goods_info set jjtc=0.5 where goodsid=:g"), {{QStringLiteral(":g"), a}});
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    stock(b, QStringLiteral("二号仓"), 20, 20);
+    add(a, QStringLiteral("一号仓"), 2, 12.5);
+    add(b, QStringLiteral("二号仓"), 1, 35);
+    // 60.00 at 90%: due 54, paid 100 in cash, change 46; the salesperson 李丽.
+    const PostedRetailSale p = settle(QString(), 90, 0, 0, 100.0, 0, QStringLiteral("李丽"));
+    ASSERT_EQ(p.bseqid, 3);  // after the two purchase receipts
+    EXPECT_DOUBLE_EQ(p.billSum, 54);
+    EXPECT_FALSE(p.member);
+
+    const TillRow walkIn = Rows(db(), QStringLiteral("select * from t_company_info where companyinfo='散客'")).value(0);
+    EXPECT_EQ(walkIn.s("khmc"), QStringLiteral("销售商"));
+    EXPECT_EQ(walkIn.s("pym"), QStringLiteral("sk"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='销售商' and parentname='全部'")), 1);
+
+    const TillRow h = Rows(db(), QStringLiteral("select * from t_bill_header where bseqid=3")).value(0);
+    EXPECT_EQ(h.s("ywlx"), QStringLiteral("零售出库"));
+    EXPECT_EQ(h.i("companyid"), walkIn.i("companyid"));
+    const struct {
+        const char* column;
+        double value;
+    } header[] = {{"amount", 54}, {"yjs", 54}, {"wjs", 0}, {"yhje", 0}, {"zdzk", 90},  {"zkje", 6}, {"mlje", 0},
+                  {"xjje", 54},   {"ylje", 0}, {"czje", 0}, {"ssje", 100}, {"zlje", 46}, {"kdsl", 1}};
+    for (const auto& c : header)
+        EXPECT_DOUBLE_EQ(h.d(c.column), c.value) << c.column;
+    EXPECT_TRUE(h.isNull("jfamount"));
+    EXPECT_EQ(h.s("card"), QString());
+    EXPECT_EQ(h.i("jbrid"), cashier);
+    EXPECT_EQ(h.i("userid"), 1);
+    EXPECT_EQ(h.s("bz"), QStringLiteral("门店零售"));
+    EXPECT_EQ(h.s("fsrq"), QStringLiteral("2025-03-02 00:00:00"));
+    EXPECT_EQ(h.s("czrq"), QStringLiteral("2025-03-02 10:15:30"));
+
+    const QVector<TillRow> lines = Rows(db(), QStringLiteral("select * from t_bill_detail where bseqid=3 order by ID"));
+    ASSERT_EQ(lines.size(), 2);
+    const TillRow& la = lines[0];
+    EXPECT_DOUBLE_EQ(la.d("price"), 11.25);
+    EXPECT_DOUBLE_EQ(la.d("total"), 2);
+    EXPECT_DOUBLE_EQ(la.d("amount"), 22.5);
+    EXPECT_DOUBLE_EQ(la.d("cb"), 16);
+    EXPECT_DOUBLE_EQ(la.d("ml"), 6.5);
+    EXPECT_DOUBLE_EQ(la.d("mll"), 28.888889);
+    EXPECT_DOUBLE_EQ(la.d("jjtc"), 1);
+    EXPECT_EQ(la.i("cxyid"), cashier);
+    EXPECT_EQ(la.i("jbrid"), 0);
+    EXPECT_EQ(la.s("store"), QStringLiteral("一号仓"));
+    EXPECT_EQ(la.s("tjyf"), QStringLiteral("2025-03"));
+    EXPECT_TRUE(la.isNull("memberid"));
+    EXPECT_DOUBLE_EQ(lines[1].d("cb"), 20);
+    EXPECT_DOUBLE_EQ(lines[1].d("ml"), 11.5);
+
+    const StockFigures s = StoreRow(db(), QStringLiteral("一号仓"), a);
+    EXPECT_DOUBLE_EQ(s.total, 8);
+    EXPECT_DOUBLE_EQ(s.amount, 64);
+    EXPECT_DOUBLE_EQ(s.price, 8);
+    EXPECT_DOUBLE_EQ(StockRowOf(db(), a).total, 8);
+    const TillRow x = Rows(db(), QStringLiteral("select * from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), a}}).value(0);
+    EXPECT_DOUBLE_EQ(x.d("totalls"), 2);
+    EXPECT_DOUBLE_EQ(x.d("amountls"), 22.5);
+    EXPECT_DOUBLE_EQ(x.d("total"), 8);
+    EXPECT_DOUBLE_EQ(x.d("amount"), 64);
+    EXPECT_DOUBLE_EQ(x.d("lsml"), 6.5);
+    EXPECT_DOUBLE_EQ(x.d("lsmll"), 28.888889);
+    EXPECT_EQ(count(QStringLiteral("select packthno from t_packthno where goodsid=:g"), {{QStringLiteral(":g"), a}}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select pjcb from t_packthno where goodsid=:g"), {{QStringLiteral(":g"), a}}), 8);
+    // No money rows: the walk-in customer pays at the till and owes nothing.
+    for (const char* t : {"t_js_detail", "t_sz_detail", "t_ysjs_detail"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where bseqid=3").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(CartLineCount(db()), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+
+    // The second sale finds the walk-in partner and numbers the next document.
+    add(a, QStringLiteral("一号仓"), 1, 12.5);
+    EXPECT_EQ(settle().bseqid, 4);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_company_info where companyinfo='散客'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select packthno from t_packthno where goodsid=:g"), {{QStringLiteral(":g"), a}}), 2);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(RetailSaleTest, PiecesOfABoxMoveTheBoxStockAtThePieceCost)
+{
+    // A box of 4 pieces at 60.00 a box; 6 pieces sold at 25.00 a piece.
+    const int box = goods(QStringLiteral("仿古砖"), 100, -1, QString(), 4, QStringLiteral("片"));
+    db().exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=3, jjtc=2 where goodsid=:g"), {{QStringLiteral(":g"), box}});
+    settings(QStringLiteral("DANPIN=1, DANPINBEISHU=2"));
+    stock(box, QStringLiteral("一号仓"), 10, 60);
+    add(box, QStringLiteral("一号仓"), 6, 25, true);
+    const CartLine cart = ReadCart(db()).value(0);
+    EXPECT_TRUE(cart.hs);
+    EXPECT_EQ(cart.unit, QStringLiteral("片"));
+    settle();
+
+    const TillRow l = Rows(db(), QStringLiteral("select * from t_bill_detail where ywlx='零售出库'")).value(0);
+    EXPECT_DOUBLE_EQ(l.d("total"), 1.5);   // boxes
+    EXPECT_DOUBLE_EQ(l.d("price"), 100);   // a box
+    EXPECT_DOUBLE_EQ(l.d("amount"), 150);
+    EXPECT_DOUBLE_EQ(l.d("cb"), 90);       // 6 pieces at 15.00
+    EXPECT_DOUBLE_EQ(l.d("ml"), 60);
+    EXPECT_DOUBLE_EQ(l.d("jjtc"), 3);      // 2 a box for 1.5 boxes
+    EXPECT_TRUE(l.isNull("jf"));           // pieces earn no per-item points
+    EXPECT_EQ(l.i("jfbs"), 0);
+    const StockFigures s = StoreRow(db(), QStringLiteral("一号仓"), box);
+    EXPECT_DOUBLE_EQ(s.total, 8.5);
+    EXPECT_DOUBLE_EQ(s.amount, 510);
+    EXPECT_DOUBLE_EQ(s.price, 60);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select totalls from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), box}}), 1.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select jfamount from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(RetailSaleTest, MembersTakePointsVisitsAndStoredValue)
+{
+    const int pts = goods(QStringLiteral("抛光砖"), 10);
+    const int other = goods(QStringLiteral("水泥"), 35);
+    db().exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=3 where goodsid=:g"), {{QStringLiteral(":g"), pts}});
+    stock(pts, QStringLiteral("一号仓"), 100, 5);
+    stock(other, QStringLiteral("一号仓"), 100, 20);
+    level(QStringLiteral("金卡"), 95, true);
+    const int m = member(QStringLiteral("VIP001"), QStringLiteral("王芳"), QStringLiteral("金卡"), 100, 80);
+
+    struct Case {
+        const char* name;
+        const char* settings;
+        double ptsQty, otherQty;
+        double storedValue;
+        std::optional<double> points;
+    };
+    const Case cases[] = {
+        // 60 of points goods and 35 of other goods, one unit per 10, twice: Trunc(60/10) x 2.
+        {"whole order", "ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=2, DANPIN=0", 6, 1, 0, 12.0},
+        // 3 points a piece, twice, 6 pieces; wins over the whole-order points. 50 of the 60
+        // from the wallet.
+        {"per item", "ZHENGDAN=1, ZHENGDANJIFEN=10, DANPIN=1, DANPINBEISHU=2", 6, 0, 50, 36.0},
+        // A base of 0 in an old file earns no whole-order points and fails no sale.
+        {"base of 0", "ZHENGDAN=1, ZHENGDANJIFEN=0, DANPIN=0", 1, 0, 0, std::nullopt},
+        {"no points", "ZHENGDAN=0, DANPIN=0", 1, 1, 0, std::nullopt},
+    };
+    double jf = 100, wallet = 80;
+    int visits = 0;
+    for (const Case& c : cases) {
+        settings(QString::fromLatin1(c.settings));
+        add(pts, QStringLiteral("一号仓"), c.ptsQty, 10);
+        if (c.otherQty > 0)
+            add(other, QStringLiteral("一号仓"), c.otherQty, 35);
+        const PostedRetailSale p = settle(QStringLiteral(" vip001 "), 100, c.storedValue);
+        EXPECT_TRUE(p.member) << c.name;
+        EXPECT_EQ(p.points, c.points) << c.name;
+        jf += c.points.value_or(0);
+        wallet -= c.storedValue;
+        ++visits;
+        const TillRow card = Rows(db(), QStringLiteral("select * from t_member where memberid=:m"), {{QStringLiteral(":m"), m}}).value(0);
+        EXPECT_DOUBLE_EQ(card.d("jf"), jf) << c.name;
+        EXPECT_DOUBLE_EQ(card.d("dzqb"), wallet) << c.name;
+        EXPECT_EQ(card.i("xfcs"), visits) << c.name;
+        const TillRow log = Rows(db(), QStringLiteral("select * from t_member_gz where bseqid=:b"), {{QStringLiteral(":b"), p.bseqid}}).value(0);
+        EXPECT_EQ(log.s("cznr"), QStringLiteral("零售出库")) << c.name;
+        EXPECT_DOUBLE_EQ(log.d("amount"), p.billSum) << c.name;
+        EXPECT_DOUBLE_EQ(log.d("xfqb"), -c.storedValue) << c.name;
+        EXPECT_EQ(log.s("bz"), QStringLiteral("门店零售")) << c.name;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_detail where bseqid=:b and memberid=:m"),
+                        {{QStringLiteral(":b"), p.bseqid}, {QStringLiteral(":m"), m}}),
+                  c.otherQty > 0 ? 2 : 1)
+            << c.name;
+    }
+    // The per-item line carries its points and mark.
+    const TillRow perItem = Rows(db(), QStringLiteral("select * from t_bill_detail where goodsid=:g and jf is not null"),
+                                 {{QStringLiteral(":g"), pts}})
+                                .value(0);
+    EXPECT_DOUBLE_EQ(perItem.d("jf"), 36);
+    EXPECT_EQ(perItem.i("jfbs"), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select czje from t_bill_header where jfamount=36")), 50);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(RetailSaleTest, OddCartsPostWhatTheyCan)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12);
+    const int gone = goods(QStringLiteral("停产砖"), 30);
+    stock(a, QStringLiteral("一号仓"), 5, 10);
+    stock(gone, QStringLiteral("一号仓"), 5, 10);
+    // Sold from a warehouse that has none of it, and a goods deleted after it was rung up.
+    add(a, QStringLiteral("二号仓"), 1, 12);
+    add(gone, QStringLiteral("一号仓"), 1, 30);
+    db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), gone}});
+    const PostedRetailSale p = settle();
+    // The deleted goods is paid for: its amount stays in the bill, nothing else of it is written.
+    EXPECT_DOUBLE_EQ(p.billSum, 42);
+    const QVector<TillRow> lines = Rows(db(), QStringLiteral("select * from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), p.bseqid}});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines[0].d("cb"), 0);
+    EXPECT_DOUBLE_EQ(lines[0].d("ml"), 12);
+    EXPECT_DOUBLE_EQ(lines[0].d("mll"), 100);
+    const StockFigures s = StoreRow(db(), QStringLiteral("二号仓"), a);
+    EXPECT_TRUE(s.found);
+    EXPECT_DOUBLE_EQ(s.total, -1);
+    EXPECT_DOUBLE_EQ(s.amount, 0);
+    EXPECT_DOUBLE_EQ(s.price, 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), gone).total, 5);
+    // The goods' own row moves by the quantity at no cost: 4 left, value 50, price 12.5.
+    const StockFigures g = StockRowOf(db(), a);
+    EXPECT_DOUBLE_EQ(g.total, 4);
+    EXPECT_DOUBLE_EQ(g.amount, 50);
+    EXPECT_DOUBLE_EQ(g.price, 12.5);
+    EXPECT_EQ(CartLineCount(db()), 0);
+    // An empty cart posts nothing.
+    EXPECT_EQ(settle().bseqid, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
+}
+
+TEST_F(RetailSaleTest, AFailureLeavesCartStockAndMemberAsTheyWere)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 20);
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    level(QStringLiteral("银卡"), 100, false);
+    member(QStringLiteral("C01"), QStringLiteral("赵强"), QStringLiteral("银卡"), 5, 100);
+    settings(QStringLiteral("ZHENGDAN=1, ZHENGDANJIFEN=1, ZHENGDANBEISHU=1"));
+    add(a, QStringLiteral("一号仓"), 3, 20);
+    const auto snapshot = [this] {
+        return QStringList{db().scalar(QStringLiteral("select group_concat(total||'/'||amount) from t_store")).toString(),
+                           db().scalar(QStringLiteral("select group_concat(jf||'/'||dzqb||'/'||xfcs) from t_member")).toString(),
+                           db().scalar(QStringLiteral("select count(*) from t_bill_detail")).toString(),
+                           db().scalar(QStringLiteral("select count(*) from t_sale")).toString()};
+    };
+    const QStringList before = snapshot();
+
+    // The member's log is the last write of a sale: refusing it must undo the rest.
+    db().exec(QStringLiteral("create trigger refuse_log before insert on t_member_gz begin select raise(abort, 'disk full'); end"));
+    EXPECT_THROW(settle(QStringLiteral("C01")), std::exception);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    db().exec(QStringLiteral("drop trigger refuse_log"));
+
+    // The wallet spent at another till between the check and the posting.
+    RetailSaleEntry e;
+    e.card = QStringLiteral("C01");
+    e.tender.total = 60;
+    e.tender.discount = 100;
+    e.tender.due = 60;
+    e.tender.storedValue = 60;
+    ASSERT_FALSE(CheckTender(db(), e.tender, e.card).has_value());
+    db().exec(QStringLiteral("update t_member set dzqb=10"));
+    try {
+        PostRetailSale(db(), e);
+        ADD_FAILURE() << "posted with a wallet of 10";
+    } catch (const Error& err) {
+        EXPECT_EQ(err.message(), QStringLiteral("您输入的会员充值卡金额超出卡本身余额，请重新输入"));
+    }
+    EXPECT_EQ(CartLineCount(db()), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member")), 10);
+
+    // Another program holds the file: the sale waits its turn or fails whole.
+    Db other(QStringLiteral("other-till"));
+    other.ConnectDatabase(shop->dbPath());
+    other.execScript(QStringLiteral("PRAGMA busy_timeout=0"));
+    db().execScript(QStringLiteral("PRAGMA busy_timeout=0"));
+    {
+        Transaction lock(other);
+        EXPECT_THROW(settle(), std::exception);
+    }
+    EXPECT_EQ(CartLineCount(db()), 1);
+    EXPECT_NE(settle().bseqid, 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}

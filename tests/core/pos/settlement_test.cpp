@@ -1,0 +1,95 @@
+// The settlement dialog's figures and its checks, in the order they refuse.
+#include "core/pos/settlement.h"
+#include "till_fixture.h"
+
+using namespace syt;
+using namespace syt::pos;
+using namespace syt::test;
+
+TEST(SettlementFiguresTest, DueWriteOffAndChange)
+{
+    struct Due {
+        double total, discount;
+        const char* text;
+    };
+    const Due dues[] = {
+        {12.50, 93, "11.63"},  // 1162.5 rounds up
+        {12.50, 100, "12.5"},  // the shortest text
+        {100, 100, "100"},     {99.99, 50, "50"},  // 4999.5 rounds up
+        {0.01, 50, "0.01"},    {10.05, 90, "9.05"},  // 904.5
+    };
+    for (const Due& d : dues)
+        EXPECT_EQ(AmountDueText(d.total, d.discount), QString::fromUtf8(d.text)) << d.total << " at " << d.discount;
+
+    for (const auto& [typed, left] : {std::pair{"", "100"}, {"0", "100"}, {"150", "100"}, {"101", "100"}, {"93", "93"}, {"100", "100"}})
+        EXPECT_EQ(DiscountOnLeave(QString::fromUtf8(typed)), QString::fromUtf8(left)) << typed;
+
+    EXPECT_EQ(CashAfterWriteOff(100, 0.5), QStringLiteral("99.50"));
+    EXPECT_EQ(CashAfterWriteOff(11.63, 0), QStringLiteral("11.63"));
+    struct Change {
+        double cash, bank, stored, writeOff, due;
+        const char* text;
+    };
+    const Change changes[] = {
+        {80, 20, 0, 0, 100, "0.00"}, {200, 0, 0, 0, 150, "50.00"}, {99.5, 0, 0, 0.5, 100, "0.00"},
+        {50, 0, 30, 0, 100, "-20.00"}, {10, 0, 60, 0, 60, "10.00"},
+    };
+    for (const Change& c : changes)
+        EXPECT_EQ(ChangeText(c.cash, c.bank, c.stored, c.writeOff, c.due), QString::fromUtf8(c.text));
+
+    EXPECT_EQ(TenderBoxValue(QStringLiteral("")), 0.0);
+    EXPECT_EQ(TenderBoxValue(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_FALSE(TenderBoxValue(QStringLiteral("-")));
+    EXPECT_FALSE(TenderBoxValue(QStringLiteral("1.2.3")));
+}
+
+class TenderCheckTest : public TillTest {};
+
+TEST_F(TenderCheckTest, RefusalsInTheirOrder)
+{
+    level(QStringLiteral("金卡"), 95, true);
+    member(QStringLiteral("W30"), QStringLiteral("钱少"), QStringLiteral("金卡"), 0, 30);
+    member(QStringLiteral("W60"), QStringLiteral("钱多"), QStringLiteral("金卡"), 0, 60);
+    const auto tender = [](double due, double cash, double bank, double stored, double change, double writeOff = 0) {
+        Tender t;
+        t.total = due;
+        t.due = due;
+        t.cash = cash;
+        t.bankCard = bank;
+        t.storedValue = stored;
+        t.change = change;
+        t.writeOff = writeOff;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        Tender t;
+        const char* card;
+        std::optional<TenderRefusal::Field> field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"enough cash", tender(100, 100, 0, 0, 0), "", std::nullopt, ""},
+        {"cash and card", tender(100, 80, 20, 0, 0), "", std::nullopt, ""},
+        {"short", tender(100, 90, 0, 0, -10, 0.5), "", TenderRefusal::Cash, "应收金额:99.50,实收金额不足，请重新输入！"},
+        {"negative bank card", tender(100, 120, -20, 0, 0), "", TenderRefusal::BankCard, "银联卡金额不能小于0，请重新输入"},
+        {"negative stored value", tender(100, 150, 0, -50, 0), "W60", TenderRefusal::StoredValue,
+         "充值卡金额不能小于0，请重新输入"},
+        {"stored value without a member", tender(100, 50, 0, 50, 0), "", TenderRefusal::StoredValue,
+         "您选择的的是会员充值卡付款,请回到销售窗口选择一个会员"},
+        {"unknown card", tender(100, 50, 0, 50, 0), "NOPE", TenderRefusal::StoredValue,
+         "您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员"},
+        {"wallet too small", tender(100, 50, 0, 50, 0), "W30", TenderRefusal::StoredValue,
+         "您输入的会员充值卡金额超出卡本身余额，请重新输入"},
+        {"wallet enough", tender(100, 50, 0, 50, 0), "w60", std::nullopt, ""},
+        {"all from the wallet", tender(60, 0, 0, 60, 0), "W60", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TenderRefusal> r = CheckTender(db(), c.t, QString::fromUtf8(c.card));
+        ASSERT_EQ(r.has_value(), c.field.has_value()) << c.name;
+        if (r) {
+            EXPECT_EQ(r->field, *c.field) << c.name;
+            EXPECT_EQ(r->message, QString::fromUtf8(c.message)) << c.name;
+        }
+    }
+}
