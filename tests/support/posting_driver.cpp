@@ -11,7 +11,10 @@
 // and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
-// A later posting joins the drivers by adding its kind to kKinds.
+// A later posting joins the drivers by adding its kind to kKinds. The till's kind "pos"
+// rings up a cart whose lines carry the sale's mark ("第N单") in their remark, so that a test
+// can tell the cart of a sale that was not posted from the lines of one that was (N is the
+// run's seed and the turn).
 
 #include "core/data/db.h"
 #include "core/documents/opening_stock.h"
@@ -25,10 +28,13 @@
 #include "core/finance/settlement.h"
 #include "core/finance/vouchers.h"
 #include "core/shell/keys.h"
+#include "core/pos/cart.h"
+#include "core/pos/retail_sale.h"
 #include "core/shell/session.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
+#include "core/util/numbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,6 +71,7 @@ struct DriverKind {
     std::function<qint64(Db&, const DocumentEntry&, unsigned pick)> post;
     bool adjustment = false;  // price differences of either sign, each line in a warehouse
     bool opening = false;     // a new goods with its opening stock
+    bool till = false;        // the till: a cart settled at random (retailTurn)
 };
 
 // Settles part or all of an open bill of the side: 0 when there is none.
@@ -140,6 +147,7 @@ const DriverKind kKinds[] = {
          t.date = e.date;
          return stock::PostTransfer(db, t).moveOut;
      }},
+    {"pos", std::nullopt, {}, false, false, true},
 };
 
 // A new goods with its opening stock, in one transaction as the goods editor saves it.
@@ -180,6 +188,46 @@ private:
     std::mt19937 m_engine;
 };
 
+// What the till's turns choose from.
+struct TillPools {
+    QStringList goods, stores, cards;
+    QString run;  // the seed: marks of one run differ from those of every other
+};
+
+// The till: a cart of 1-12 lines (now and then pieces of a box), a member card now and
+// then, paid in cash, bank card and stored value. Returns 1 posted, 0 nothing, -1 refused.
+int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
+{
+    if (pos::CartLineCount(db) == 0) {
+        Transaction fill(db);
+        const int n = rnd.between(1, 12);
+        for (int i = 0; i < n; ++i) {
+            const int goodsid = rnd.pick(p.goods).toInt();
+            const bool pieces = rnd.between(0, 5) == 0 && pos::HasConversionUnit(db, goodsid);
+            pos::AddPickedLine(db, goodsid, rnd.pick(p.stores), QString::number(rnd.money(1, 120), 'f', 2),
+                               QString::number(rnd.money(0.5, 10), 'f', 2), pieces);
+        }
+        db.exec(QStringLiteral("update t_sale set bz=:b"), {{QStringLiteral(":b"), QStringLiteral("第%1-%2单").arg(p.run).arg(turn)}});
+        fill.commit();
+    }
+    pos::RetailSaleEntry e;
+    e.card = rnd.between(0, 2) == 0 ? rnd.pick(p.cards) : QString();
+    e.remark = QStringLiteral("零售%1").arg(turn);
+    pos::Tender& t = e.tender;
+    t.total = Round2(pos::ReadCartTotals(db).amount);
+    t.discount = rnd.between(0, 1) == 0 ? 100 : rnd.between(85, 99);
+    t.due = pos::AmountDue(t.total, t.discount);
+    const double wallet = e.card.isEmpty() ? 0 : db.scalar(QStringLiteral("select dzqb from t_member where card=:c"),
+                                                           {{QStringLiteral(":c"), e.card}}).toDouble();
+    t.storedValue = wallet > 0 && rnd.between(0, 1) == 0 ? std::min(wallet, std::floor(t.due / 2)) : 0;
+    t.bankCard = rnd.between(0, 3) == 0 ? std::floor((t.due - t.storedValue) / 3) : 0;
+    t.cash = std::ceil(t.due - t.storedValue - t.bankCard);  // the customer hands over whole yuan
+    t.change = StrToFloat(pos::ChangeText(t.cash, t.bankCard, t.storedValue, 0, t.due));
+    if (pos::CheckTender(db, t, e.card))
+        return -1;
+    return pos::PostRetailSale(db, e).bseqid > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +264,9 @@ int main(int argc, char** argv)
         const QStringList partners = column(db, QStringLiteral("select companyinfo from t_company_info"));
         const QStringList handlers = column(db, QStringLiteral("select name from t_user_info"));
         const QStringList accounts = column(db, QStringLiteral("select yhname from t_yh_detail"));
+        TillPools till{goods, stores, column(db, QStringLiteral("select card from t_member")), args[3]};
+        if (till.cards.isEmpty())
+            till.cards << QString();
         QElapsedTimer clock;
         clock.start();
         for (int turn = 0; seconds == 0 || clock.elapsed() < seconds * 1000; ++turn) {
@@ -224,6 +275,12 @@ int main(int argc, char** argv)
                 if (kind.opening) {
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
                     ++posted;
+                    continue;
+                }
+                if (kind.till) {
+                    const int r = retailTurn(db, rnd, till, turn);
+                    posted += r > 0 ? 1 : 0;
+                    refused += r < 0 ? 1 : 0;
                     continue;
                 }
                 DocumentEntry e;
