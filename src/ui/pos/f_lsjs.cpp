@@ -119,6 +119,7 @@ void Tt_lsjs::FormShow()
 
 void Tt_lsjs::FormClose()
 {
+    m_closing = true;  // 实收 losing the focus as the screen goes must not light a lamp again
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
 }
 
@@ -161,7 +162,7 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
 
 bool Tt_lsjs::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !m_closing) {
         if (watched == m_cxclcdt2) {
             const QString left = DiscountOnLeave(m_cxclcdt2->text());
             if (left != m_cxclcdt2->text()) {

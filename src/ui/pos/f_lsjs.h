@@ -70,7 +70,7 @@ private:
 
     SettleInput m_in;
     std::optional<SettleOutcome> m_outcome;
-    bool m_updating = false;
+    bool m_closing = false;
     QLineEdit* m_cxclcdt1 = nullptr;  // 合计
     QLineEdit* m_cxclcdt2 = nullptr;  // 整单折扣
     QLineEdit* m_cxclcdt3 = nullptr;  // 应收

@@ -1,0 +1,666 @@
+// The till on a real database, driven by its keys: scanning and picking, settling with the
+// devices after the commit (recording display, transports, voice and clips), devices that
+// fail after the commit, hold and recall, the promotion, the settlement's box rules, the
+// switches and colours of config.ini, the buttons' rights and the reminder timer.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/worktable.h"
+#include "core/pos/cart.h"
+#include "core/pos/devicecommands.h"
+#include "core/pos/heldbills.h"
+#include "core/pos/possettings.h"
+#include "core/pos/receipt.h"
+#include "core/shell/session.h"
+#include "core/util/gbk.h"
+#include "core/util/scopedhook.h"
+#include "devices/display.h"
+#include "devices/printer.h"
+#include "devices/voice.h"
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+#include "support/widgets.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/screens.h"
+#include "ui/masterdata/f_store_fb.h"
+#include "ui/pos/f_lsjs.h"
+#include "ui/pos/f_mecx.h"
+#include "ui/pos/f_member.h"
+#include "ui/pos/f_sale_gdqd.h"
+#include "ui/pos/login.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+using syt::test::child;
+
+namespace {
+
+const QString kSale = QStringLiteral("SALE");
+
+// Shown and active, as a screen in front of the cashier is: focus moves send their events.
+void Front(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+}
+
+bool Focused(const QWidget* w)
+{
+    return w->window()->focusWidget() == w;
+}
+
+QByteArray Lamp(pos::DisplayLamp lamp, const char* value)
+{
+    return pos::DisplayLampCommand(lamp) + pos::DisplayValueCommand(QString::fromLatin1(value));
+}
+
+class TillScreenTest : public test::ShopTest {
+protected:
+    void SetUp() override
+    {
+        test::ShopTest::SetUp();
+        Session::current().userid = 1;
+        Session::current().name = QStringLiteral("系统管理员");
+        test::AddWarehouse(db(), QStringLiteral("一号仓"));
+        test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        test::AddEmployee(db(), QStringLiteral("张三"));
+        tile = goods(QStringLiteral("抛光砖"), 12.5, QStringLiteral("6901"));
+        boxGoods = goods(QStringLiteral("仿古砖"), 100, QStringLiteral("6903"));
+        db().exec(QStringLiteral("update t_goods_info set hssl=4, hsdw='片' where goodsid=:g"), {{QStringLiteral(":g"), boxGoods}});
+        stock(tile, 50, 8);
+        stock(boxGoods, 20, 60);
+        db().exec(QStringLiteral("insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 95, 1)"));
+        db().exec(QStringLiteral("insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb) "
+                                 "values(1, 'VIP001', '王芳', '金卡', 95, 10, 100)"));
+        db().exec(QStringLiteral("update t_jbsz set TIAOMAQIANG=1, BINGKOU=1, BINGKOUJIEKOU='LPT1', "
+                                 "QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT2', BSEQID=1, ZOUZHI='1'"));
+        IniFile config = Config();
+        config.WriteString(kSale, QStringLiteral("JIAGECELUE"), QStringLiteral("零售价"));
+        config.WriteBool(kSale, QStringLiteral("YUNYINNV"), true);
+    }
+    void TearDown() override
+    {
+        till.reset();
+        devices::WaitForReadouts(10000);
+        test::ShopTest::TearDown();
+    }
+
+    int goods(const QString& company, double retail, const QString& tm)
+    {
+        test::GoodsSpec g;
+        g.company = company;
+        g.tm = tm;
+        const int id = test::AddGoods(db(), g);
+        db().exec(QStringLiteral("insert into t_goods_price(goodsid, jgclid, jgcl, price) select :g, jgclid, jgcl, :p "
+                                 "from t_price_cl where jgcl='零售价'"),
+                  {{QStringLiteral(":g"), id}, {QStringLiteral(":p"), retail}});
+        return id;
+    }
+    void stock(int goodsid, double quantity, double cost)
+    {
+        documents::NewWorkLine l;
+        l.goodsid = goodsid;
+        l.quantity = quantity;
+        l.price = cost;
+        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+        documents::DocumentEntry e;
+        e.partner = QStringLiteral("华南陶瓷厂");
+        e.handler = QStringLiteral("张三");
+        e.warehouse = QStringLiteral("一号仓");
+        documents::PostPurchaseReceipt(db(), e);
+    }
+
+    TFrmLogin& open()
+    {
+        till = std::make_unique<TFrmLogin>();
+        Front(*till);
+        return *till;
+    }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(*till, name); }
+    void key(const char* focusName, int k)
+    {
+        QWidget* w = till->findChild<QWidget*>(QString::fromUtf8(focusName));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key(k));
+    }
+    void scan(const QString& code)
+    {
+        QLineEdit* code4 = box("cxtxtdt4");
+        code4->setFocus();
+        code4->setText(code);
+        QTest::keyClick(code4, Qt::Key_Return);
+    }
+    // Types into a box as the cashier does: the old text selected and replaced.
+    static void type(QLineEdit* b, const QString& text)
+    {
+        b->setFocus();
+        b->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(b, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(b, text);
+    }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+
+    std::shared_ptr<devices::RecordingDisplayDriver> display = std::make_shared<devices::RecordingDisplayDriver>();
+    ScopedHook<std::shared_ptr<devices::DisplayDriver>> displayHook{&devices::SetCustomerDisplay, display};
+    std::shared_ptr<devices::RecordingTransports> transports = std::make_shared<devices::RecordingTransports>();
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> transportHook{&devices::SetPrinterTransports, transports};
+    std::shared_ptr<devices::RecordingClipPlayer> clips = std::make_shared<devices::RecordingClipPlayer>();
+    ScopedHook<std::shared_ptr<devices::ClipPlayer>> clipHook{&devices::SetClipPlayer, clips};
+    std::shared_ptr<devices::RecordingMediaPlayer> media = std::make_shared<devices::RecordingMediaPlayer>();
+    ScopedHook<std::shared_ptr<devices::MediaPlayer>> mediaHook{&devices::SetMediaPlayer, media};
+    QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
+    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
+    std::unique_ptr<TFrmLogin> till;
+    int tile = 0, boxGoods = 0;
+};
+
+}  // namespace
+
+TEST_F(TillScreenTest, ScanSettleAndTheDevicesAfterTheCommit)
+{
+    open();
+    EXPECT_EQ(till->windowTitle(), QStringLiteral("POS零售出库单"));
+    EXPECT_EQ(test::text(*till, "lbl1"), QStringLiteral("您的单位名称-零售出库单"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt3"), QStringLiteral("零售价"));
+    EXPECT_EQ(child<DateBox>(*till, "cxdtdt1")->text(), QStringLiteral("2025-03-03"));
+    EXPECT_EQ(display->sends.mid(0, 2), (QList<QByteArray>{pos::DisplayLampCommand(pos::DisplayLamp::None),
+                                                          pos::DisplayValueCommand(QStringLiteral("0.00"))}));
+    display->sends.clear();
+
+    scan(QStringLiteral("6901"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_Return);  // the code stays: one more piece
+    EXPECT_EQ(till->grid()->rowCount(), 2);
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("25.00"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt9"), QStringLiteral("2.00"));
+    EXPECT_EQ(display->sends.mid(0, 2), (QList<QByteArray>{pos::DisplayLampCommand(pos::DisplayLamp::UnitPrice),
+                                                          pos::DisplayValueCommand(QStringLiteral("12.5"))}));
+    display->sends.clear();
+
+    QStringList seen;
+    OpenCapture screens([&](QDialog& s) {
+        Front(s);
+        auto* settle = qobject_cast<Tt_lsjs*>(&s);
+        EXPECT_NE(settle, nullptr);
+        if (!settle)
+            return int(QDialog::Rejected);
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        seen << child<QLineEdit>(s, "cxclcdt1")->text() << cash->text() << child<QLineEdit>(s, "cxclcdt8")->text();
+        EXPECT_TRUE(Focused(cash));
+        type(cash, QStringLiteral("50"));
+        seen << child<QLineEdit>(s, "cxclcdt8")->text();
+        QTest::keyClick(cash, Qt::Key_F2);
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("25.00"), QStringLiteral("25.00"), QStringLiteral("0"), QStringLiteral("25.00")}));
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+
+    // Posted, then the drawer, the display's change, the voice and the receipt.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
+    EXPECT_EQ(pos::CartLineCount(db()), 0);
+    EXPECT_EQ(test::text(*till, "lbl5"), QStringLiteral("25.00"));
+    EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("25.00"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("0"));
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
+    ASSERT_EQ(transports->deliveries.size(), 2);
+    EXPECT_EQ(transports->deliveries[0].target, QStringLiteral("LPT2"));
+    EXPECT_EQ(transports->deliveries[0].bytes, pos::CashDrawerPulse());
+    EXPECT_EQ(transports->deliveries[1].target, QStringLiteral("LPT1"));
+    QFile out(AppPaths::outputTxt());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray receipt = out.readAll();
+    EXPECT_EQ(transports->deliveries[1].bytes, receipt);
+    EXPECT_TRUE(receipt.contains(ToGbk(QStringLiteral("实收:      50:找零:  25.00"))));
+    EXPECT_TRUE(receipt.contains(ToGbk(QStringLiteral("操作员:系统管理员 单号:3"))));
+    const QList<QByteArray> lamps = display->sends;
+    EXPECT_EQ(lamps.mid(0, 2), (QList<QByteArray>{pos::DisplayLampCommand(pos::DisplayLamp::Total), pos::DisplayValueCommand(QStringLiteral("25.00"))}));
+    EXPECT_TRUE(lamps.join().contains(Lamp(pos::DisplayLamp::Change, "25.00") + Lamp(pos::DisplayLamp::None, "0.00")));
+    ASSERT_TRUE(devices::WaitForReadouts(10000));
+    EXPECT_EQ(clips->played().join(u' '), QStringLiteral("sn five shi yuan zhen zn two shi five yuan zhen"));
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
+{
+    // A receipt port that does not exist and a drawer port that refuses to open.
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
+    IniFile config = Config();
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT1"), shop->file(QStringLiteral("no-such-dir/lp0")));
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT2"), shop->dir());  // a folder is no port
+    open();
+    box("cxtxtdt2")->setText(QStringLiteral("老客户"));
+    scan(QStringLiteral("6901"));
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        test::click(s, "btn1");
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    ASSERT_EQ(msgs.boxes().size(), 1);
+    const QString text = msgs.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("本单已结算成功(单号3)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开：[OpenMoneyBox]开钱箱出错！"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("小票未打印：小票打印出错！"))) << text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
+    EXPECT_EQ(pos::CartLineCount(db()), 0);
+    EXPECT_EQ(test::text(*till, "cxtxtdt2"), QString());  // the sale's boxes are cleared all the same
+    EXPECT_EQ(test::text(*till, "lbl5"), QStringLiteral("12.50"));
+}
+
+TEST_F(TillScreenTest, ReceiptsOnThePrinterAndTheDotMatrixSlip)
+{
+    db().exec(QStringLiteral("update t_jbsz set BINGKOU=0, USBKOU=1, QIANXIANGJIEKOUTWO=0"));
+    const QString pdf = shop->file(QStringLiteral("receipt.pdf"));
+    devices::SetCurrentTextPrinter({QString(), pdf});
+    open();
+    scan(QStringLiteral("6901"));
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        test::click(s, "btn1");
+        return s.result();
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    devices::SetCurrentTextPrinter({});
+    const QString printed = test::PdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("销售日期:"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("抛光砖"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("单号:3"))) << printed.toStdString();
+
+    // 针式票据: the slip through prints/零售出库.frf.
+    QDir().mkpath(shop->file(QStringLiteral("prints")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SYT_SOURCE_DIR "/resources/prints/零售出库.frf"), shop->file(QStringLiteral("prints/零售出库.frf"))));
+    child<QRadioButton>(*till, "rb2")->click();
+    EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("PINTSDY1"), true));
+    EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("PINTSDY2"), false));
+    const QString slip = shop->file(QStringLiteral("slip.pdf"));
+    ScopedHook<PrintDialogHook> dialog(&SetPrintDialogHook, [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(slip);
+        return true;
+    });
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6901"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    const QString slipText = test::PdfText(slip);
+    EXPECT_TRUE(slipText.contains(QStringLiteral("零售单"))) << slipText.toStdString();
+    EXPECT_TRUE(slipText.contains(QStringLiteral("单号：4"))) << slipText.toStdString();
+    EXPECT_TRUE(slipText.contains(QStringLiteral("25.00"))) << slipText.toStdString();
+}
+
+TEST_F(TillScreenTest, PickedGoodsInPiecesOfABox)
+{
+    db().exec(QStringLiteral("update t_jbsz set TIAOMAQIANG=0"));
+    open();
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        auto* picker = qobject_cast<Tt_store_fb*>(&s);
+        EXPECT_NE(picker, nullptr);
+        if (picker)
+            picker->pick();
+        return s.result();
+    });
+    scan(QStringLiteral("6903"));
+    EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_store_fb")});
+    EXPECT_EQ(test::text(*till, "cxclcdt2"), QStringLiteral("100.00"));
+    EXPECT_EQ(test::text(*till, "lbl8"), QStringLiteral("箱"));
+    EXPECT_TRUE(child<QLabel>(*till, "lbl4")->text().startsWith(QStringLiteral("正在按\"零售价\"销售仓库[一号仓]的商品：仿古砖")));
+    QCheckBox* chk1 = child<QCheckBox>(*till, "chk1");
+    EXPECT_TRUE(chk1->isEnabled());
+    EXPECT_TRUE(Focused(box("cxclcdt1")));
+
+    QTest::keyClick(box("cxclcdt1"), Qt::Key_F7);
+    EXPECT_TRUE(chk1->isChecked());
+    EXPECT_EQ(test::text(*till, "cxclcdt2"), QStringLiteral("25.00"));
+    EXPECT_EQ(test::text(*till, "lbl8"), QStringLiteral("片"));
+    EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("HUANSHUAN"), false));
+    QTest::keyClicks(box("cxclcdt1"), QStringLiteral("6"));
+    QTest::keyClick(box("cxclcdt1"), Qt::Key_Return);  // to 单价
+    QTest::keyClick(box("cxclcdt2"), Qt::Key_Return);  // to 加入零售单
+    EXPECT_TRUE(Focused(child<QPushButton>(*till, "rzbtbtn7")));
+    QTest::keyClick(child<QPushButton>(*till, "rzbtbtn7"), Qt::Key_Return);
+    const QVector<pos::CartLine> cart = pos::ReadCart(db());
+    ASSERT_EQ(cart.size(), 1);
+    EXPECT_TRUE(cart[0].hs);
+    EXPECT_EQ(cart[0].unit, QStringLiteral("片"));
+    EXPECT_DOUBLE_EQ(cart[0].amount, 150);
+    EXPECT_FALSE(chk1->isEnabled());
+    EXPECT_FALSE(chk1->isChecked());
+    EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("HUANSHUAN"), true));
+    EXPECT_TRUE(box("cxclcdt1")->text().isEmpty());
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
+    EXPECT_TRUE(box("cxtxtdt4")->text().isEmpty());
+    // F7 with nothing picked changes nothing; 加入零售单 without a pick is refused.
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F7);
+    EXPECT_FALSE(chk1->isChecked());
+    MsgCapture msgs;
+    child<QPushButton>(*till, "rzbtbtn7")->click();
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请重新选择商品信息！")});
+}
+
+TEST_F(TillScreenTest, HoldRecallAndTheHeldNotice)
+{
+    open();
+    EXPECT_FALSE(child<QLabel>(*till, "lbl4")->isVisible());
+    // A member picked: the boxes a pick fills.
+    OpenCapture members([](QDialog& s) {
+        Front(s);
+        qobject_cast<Tt_member*>(&s)->pick();
+        return s.result();
+    });
+    box("cxtxtdt1")->setFocus();
+    QTest::keyClick(box("cxtxtdt1"), Qt::Key_Return);
+    scan(QStringLiteral("6901"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt7"), QStringLiteral("VIP001"));
+    EXPECT_EQ(pos::ReadCart(db())[0].price, 11.88);  // the gold card's 95%
+    box("cxtxtdt2")->setText(QStringLiteral("等车"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F2);
+    EXPECT_EQ(pos::CartLineCount(db()), 0);
+    EXPECT_EQ(pos::HeldLineCount(db()), 1);
+    for (const char* b : {"cxtxtdt1", "cxtxtdt7", "cxtxtdt6", "cxtxtdt2"})
+        EXPECT_TRUE(test::text(*till, b).isEmpty()) << b;
+    EXPECT_EQ(test::text(*till, "cxclcdt3"), QStringLiteral("0"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt3"), QStringLiteral("零售价"));
+
+    // Reopened, the till tells of the held line.
+    till.reset();
+    open();
+    EXPECT_TRUE(child<QLabel>(*till, "lbl4")->isVisible());
+    EXPECT_EQ(test::text(*till, "lbl4"), QStringLiteral("您有1条挂单商品,请即时销单！"));
+
+    // A walk-in line first, then the held bill behind it after Yes.
+    scan(QStringLiteral("6903"));
+    OpenCapture held([](QDialog& s) {
+        Front(s);
+        EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 1);
+        test::click(s, "RzBitBtn1");
+        EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 0);
+        s.reject();
+        return s.result();
+    });
+    MsgCapture msgs({QMessageBox::Yes});
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F3);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[零售出库单]中有未销单商品,是否继续取单")});
+    EXPECT_EQ(till->grid()->rowCount(), 2);
+    EXPECT_EQ(test::text(*till, "cxtxtdt1"), QStringLiteral("王芳"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt7"), QStringLiteral("VIP001"));
+    EXPECT_EQ(test::text(*till, "cxclcdt3"), QStringLiteral("10"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("111.88"));
+    EXPECT_TRUE(test::text(*till, "cxtxtdt2").isEmpty());  // the memo is not held
+}
+
+TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
+{
+    open();
+    scan(QStringLiteral("6903"));
+    scan(QStringLiteral("6903"));
+    scan(QStringLiteral("6901"));
+    till->grid()->setCurrentRowIndex(2);
+    till->N2Click();
+    EXPECT_EQ(pos::ReadCart(db())[2].bz, QStringLiteral("赠品"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("200.00"));
+
+    // 满额促销: 0 is refused, then 10 off every full 100.
+    OpenCapture promo([](QDialog& s) {
+        Front(s);
+        MsgCapture refused;
+        QTest::keyClick(child<QLineEdit>(s, "cxclcdt1"), Qt::Key_F2);
+        EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("满额金额必须大于0，请重新输入")});
+        EXPECT_TRUE(s.isVisible());
+        type(child<QLineEdit>(s, "cxclcdt1"), QStringLiteral("100"));
+        QTest::keyClick(child<QLineEdit>(s, "cxclcdt1"), Qt::Key_Return);
+        type(child<QLineEdit>(s, "cxclcdt6"), QStringLiteral("10"));
+        QTest::keyClick(child<QLineEdit>(s, "cxclcdt6"), Qt::Key_F2);
+        return s.result();
+    });
+    test::click(*till, "rzbtbtn11");
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("180.00"));
+    EXPECT_EQ(pos::ReadCart(db())[0].bz, QStringLiteral("惠:满100元折10元"));
+
+    // F10 asks first; No keeps the line.
+    till->grid()->setCurrentRowIndex(0);
+    {
+        MsgCapture no({QMessageBox::No});
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F10);
+        EXPECT_EQ(no.boxes()[0].text, QStringLiteral("确定删除品种:仿古砖吗？"));
+        EXPECT_EQ(no.boxes()[0].caption, QStringLiteral("小提示"));
+    }
+    EXPECT_EQ(till->grid()->rowCount(), 3);
+    {
+        MsgCapture yes({QMessageBox::Yes});
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F10);
+    }
+    EXPECT_EQ(till->grid()->rowCount(), 2);
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("90.00"));
+    {
+        MsgCapture yes({QMessageBox::Yes});
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F11);
+        EXPECT_EQ(yes.texts(), QStringList{QStringLiteral("确定作废本次零售单据吗？")});
+    }
+    EXPECT_EQ(till->grid()->rowCount(), 0);
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("0"));
+    // F8 on an empty cart opens nothing.
+    OpenCapture none;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(none.opened().isEmpty());
+}
+
+TEST_F(TillScreenTest, SettlementBoxesFollowTheirRules)
+{
+    open();
+    scan(QStringLiteral("6901"));  // 12.50
+    OpenCapture screens([this](QDialog& s) {
+        Front(s);
+        QLineEdit* discount = child<QLineEdit>(s, "cxclcdt2");
+        QLineEdit* due = child<QLineEdit>(s, "cxclcdt3");
+        QLineEdit* writeOff = child<QLineEdit>(s, "cxclcdt4");
+        QLineEdit* stored = child<QLineEdit>(s, "cxclcdt5");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        QLineEdit* change = child<QLineEdit>(s, "cxclcdt8");
+        type(discount, QStringLiteral("93"));
+        EXPECT_EQ(due->text(), QStringLiteral("11.63"));
+        EXPECT_EQ(cash->text(), QStringLiteral("11.63"));
+        EXPECT_EQ(change->text(), QStringLiteral("0"));
+        type(discount, QStringLiteral("150"));  // followed while typed, 100 when left
+        EXPECT_EQ(due->text(), QStringLiteral("18.75"));
+        QTest::keyClick(discount, Qt::Key_Return);
+        EXPECT_EQ(discount->text(), QStringLiteral("100"));
+        EXPECT_EQ(due->text(), QStringLiteral("12.5"));
+        EXPECT_TRUE(Focused(cash));
+        type(writeOff, QStringLiteral("0.5"));
+        EXPECT_EQ(cash->text(), QStringLiteral("12.00"));
+        type(cash, QStringLiteral("10"));
+        EXPECT_EQ(change->text(), QStringLiteral("-2.00"));
+        {
+            MsgCapture msgs;
+            QTest::keyClick(cash, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("应收金额:12.00,实收金额不足，请重新输入！")});
+        }
+        type(bank, QStringLiteral("-5"));
+        type(cash, QStringLiteral("17"));
+        {
+            MsgCapture msgs;
+            QTest::keyClick(cash, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("银联卡金额不能小于0，请重新输入")});
+            EXPECT_TRUE(Focused(bank));
+        }
+        type(bank, QStringLiteral("2"));
+        type(stored, QStringLiteral("5"));
+        EXPECT_EQ(change->text(), QStringLiteral("12.00"));
+        {
+            MsgCapture msgs;
+            QTest::keyClick(cash, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员")});
+            EXPECT_TRUE(Focused(stored));
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+        type(stored, QString());  // empty reads 0
+        EXPECT_EQ(stored->text(), QStringLiteral("0"));
+        type(cash, QStringLiteral("10"));
+        QTest::keyClick(cash, Qt::Key_Return);
+        EXPECT_TRUE(Focused(child<QPushButton>(s, "btn1")));
+        QTest::keyClick(child<QPushButton>(s, "btn1"), Qt::Key_Return);
+        return s.result();
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    const QVariantList h = {db().scalar(QStringLiteral("select mlje from t_bill_header where ywlx='零售出库'")),
+                            db().scalar(QStringLiteral("select ylje from t_bill_header where ywlx='零售出库'")),
+                            db().scalar(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'"))};
+    EXPECT_EQ(h, (QVariantList{0.5, 2.0, 10.0}));
+    EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
+}
+
+TEST_F(TillScreenTest, KeysBoxesSwitchesAndColours)
+{
+    IniFile config = Config();
+    config.WriteBool(kSale, QStringLiteral("PINTS"), false);
+    config.WriteString(kSale, QStringLiteral("CHAXUN"), QStringLiteral("按[代号]精确查询"));
+    config.WriteString(QStringLiteral("YANSE"), QStringLiteral("HONGSE"), QStringLiteral("10"));
+    config.WriteString(QStringLiteral("ZTYANSE"), QStringLiteral("LANGSE"), QStringLiteral("200"));
+    pos::WriteFirmName(config, QStringLiteral("石韵建材城"));
+    open();
+    EXPECT_EQ(test::text(*till, "lbl1"), QStringLiteral("石韵建材城"));
+    EXPECT_FALSE(child<QCheckBox>(*till, "cxchckbx1")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*till, "cxchckbx2")->isChecked());
+    EXPECT_EQ(child<QComboBox>(*till, "cbb1")->currentIndex(), 4);
+    // No PINTSDY keys: POS小票, written back.
+    EXPECT_TRUE(child<QRadioButton>(*till, "rb1")->isChecked());
+    EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("PINTSDY1"), false));
+    EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("PINTSDY2"), true));
+    EXPECT_TRUE(child<QPushButton>(*till, "RzBitBtn1")->styleSheet().contains(QStringLiteral("background: #0affff")));
+    EXPECT_TRUE(child<QPushButton>(*till, "RzBitBtn1")->styleSheet().contains(QStringLiteral("color: #0000c8")));
+    child<QCheckBox>(*till, "cxchckbx1")->click();
+    EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("PINTS"), false));
+
+    // The goods-id mode takes digits only; a change of mode is remembered and empties the box.
+    QLineEdit* code = box("cxtxtdt4");
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("12a3"));
+    EXPECT_EQ(code->text(), QStringLiteral("123"));
+    child<QComboBox>(*till, "cbb1")->setCurrentIndex(1);
+    EXPECT_TRUE(code->text().isEmpty());
+    EXPECT_EQ(Config().ReadString(kSale, QStringLiteral("CHAXUN")), QStringLiteral("按[拼音码]模糊查询"));
+
+    // The picker boxes take Backspace and Enter only; emptying 会员 clears the member.
+    QLineEdit* member = box("cxtxtdt1");
+    member->setText(QStringLiteral("王芳"));
+    box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+    box("cxclcdt3")->setText(QStringLiteral("10"));
+    member->setFocus();
+    QTest::keyClicks(member, QStringLiteral("x"));
+    EXPECT_EQ(member->text(), QStringLiteral("王芳"));
+    QTest::keyClick(member, Qt::Key_Backspace);
+    QTest::keyClick(member, Qt::Key_Backspace);
+    EXPECT_TRUE(member->text().isEmpty());
+    EXPECT_TRUE(box("cxtxtdt7")->text().isEmpty());
+    EXPECT_EQ(box("cxclcdt3")->text(), QStringLiteral("0"));
+    QLineEdit* strategy = box("cxtxtdt3");
+    strategy->setFocus();
+    QTest::keyClicks(strategy, QStringLiteral("x"));
+    EXPECT_EQ(strategy->text(), QStringLiteral("零售价"));
+    QTest::keyClick(strategy, Qt::Key_Return);  // filled: on to the code box
+    EXPECT_TRUE(Focused(code));
+
+    // A blank or unknown strategy stops a code entry.
+    strategy->setText(QStringLiteral("团购价"));
+    {
+        MsgCapture msgs;
+        code->setText(QStringLiteral("6901"));
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("不存在[团购价],请选择准确的销售[价格策略]")});
+    }
+    EXPECT_TRUE(strategy->text().isEmpty());
+    EXPECT_TRUE(Focused(strategy));
+
+    // Enter in an empty code box goes to 零售结算 only when the cart has lines.
+    strategy->setText(QStringLiteral("零售价"));
+    child<QComboBox>(*till, "cbb1")->setCurrentIndex(0);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(Focused(code));
+    scan(QStringLiteral("6901"));
+    code->clear();
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(Focused(child<QPushButton>(*till, "rzbtbtn1")));
+}
+
+TEST_F(TillScreenTest, ButtonsCheckTheRightsOfTheirMenuEntries)
+{
+    const int clerk = test::AddEmployee(db(), QStringLiteral("收银员"));
+    Session::current().userid = clerk;
+    open();
+    struct Case {
+        const char* button;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"rzbtbtn6", "您没有[基础设置]权限，请联系系统管理赋予权限"},
+        {"rzbtbtn10", "您没有[会员管理]权限，请联系系统管理赋予权限"},
+        {"RzBitBtn5", "您没有[零售日统计]权限，请联系系统管理赋予权限"},
+        {"RzBitBtn4", "您没有[零售退回]权限，请联系系统管理员赋予权限"},
+        {"RzBitBtn6", "您没有[票据查询]权限，请联系系统管理员赋予权限"},
+        {"rzbtbtn9", "您没有[会员消费明细]权限，请联系系统管理员赋予权限"},
+        {"rzbtbtn8", "您没有[会员跟踪]权限，请联系系统管理员赋予权限"},
+    };
+    OpenCapture screens;
+    for (const Case& c : cases) {
+        MsgCapture msgs;
+        test::click(*till, c.button);
+        EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.button;
+    }
+    EXPECT_TRUE(screens.opened().isEmpty());
+    db().exec(QStringLiteral("insert into t_user_qx(userid, qxmc) values(:u, '基础设置')"), {{QStringLiteral(":u"), clerk}});
+    test::click(*till, "rzbtbtn6");
+    EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_jcsz")});
+}
+
+TEST_F(TillScreenTest, AReminderOpensOnceForItsSecond)
+{
+    db().exec(QStringLiteral("insert into t_rc(txtime, bz) values('2025-03-03 09:30:05', '送货')"));
+    int shown = 0;
+    RegisterScreen(QStringLiteral("Tt_rc"), [&shown](QWidget* p, const ScreenArgs& a) {
+        EXPECT_EQ(a.mode, 2);
+        EXPECT_EQ(a.key.toString(), QStringLiteral("2025-03-03 09:30:05"));
+        ++shown;
+        return std::make_unique<QDialog>(p);
+    });
+    open();
+    OpenCapture screens([this](QDialog& s) {
+        // Ticks while the reminder is open open nothing more.
+        till->tmr1Timer();
+        return int(s.result());
+    });
+    till->tmr1Timer();
+    EXPECT_EQ(shown, 0);
+    clockNow = clockNow.addSecs(5);
+    till->tmr1Timer();
+    till->tmr1Timer();  // the same second again
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(media->played, QStringList{AppPaths::soundDir() + QStringLiteral("msg.wav")});
+    clockNow = clockNow.addSecs(1);
+    till->tmr1Timer();
+    EXPECT_EQ(shown, 1);
+    UnregisterScreen(QStringLiteral("Tt_rc"));
+}
