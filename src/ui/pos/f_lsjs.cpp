@@ -72,7 +72,7 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
     const struct {
         const char* caption;
         QLineEdit* box;
-    } rows[] = {{"合计", m_cxclcdt1},       {"整单折扣(%)", m_cxclcdt2}, {"应收", m_cxclcdt3}, {"手动抹零金额", m_cxclcdt4},
+    } rows[] = {{"合计", m_cxclcdt1},       {"整单折扣", m_cxclcdt2}, {"应收", m_cxclcdt3}, {"手动抹零金额", m_cxclcdt4},
                 {"充值卡", m_cxclcdt5},     {"银联卡", m_cxclcdt6},      {"实收", m_cxclcdt7}, {"找零", m_cxclcdt8}};
     int r = 0;
     for (const auto& row : rows) {

@@ -48,11 +48,7 @@ Tt_mecx::Tt_mecx(const QString& strategy, QWidget* parent) : Tt_base_1(parent), 
     row->addWidget(m_cxclcdt6);
     row->addWidget(new QLabel(QStringLiteral("元"), this));
     row->addStretch();
-    auto* hint = named(new QLabel(QStringLiteral("每满X元减Y元，按单行商品金额计算"), this), "lbl1");
-    hint->setStyleSheet(QStringLiteral("color: #1f4e9c;"));
-
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(hint);
     layout->addLayout(row);
     layout->addStretch();
     layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), &m_btn1, [this] { btn1Click(); }},

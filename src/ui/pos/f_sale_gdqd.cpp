@@ -20,7 +20,7 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
 {
     setObjectName(QStringLiteral("t_sale_gdqd"));
     setWindowTitle(QStringLiteral("零售挂单"));
-    resize(760, 420);
+    resize(980, 440);
 
     m_cxgrd1 = named(new Grid(this), "cxgrd1");
     m_cxgrd1->setColumns({{QStringLiteral("业务发生时间"), QStringLiteral("fssj"), 150}});
@@ -32,7 +32,7 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
                           {QStringLiteral("单位"), QStringLiteral("unit"), 40},
                           {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
                           {QStringLiteral("色号"), QStringLiteral("jj"), 50},
-                          {QStringLiteral("等级"), QStringLiteral("color"), 40},
+                          {QStringLiteral("等级"), QStringLiteral("color"), 55},
                           {QStringLiteral("销售价"), QStringLiteral("price"), 60, QStringLiteral("0.00")},
                           {QStringLiteral("数量"), QStringLiteral("total"), 50, QStringLiteral("0.00")},
                           {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
@@ -44,7 +44,7 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
     split->addWidget(m_cxgrd1);
     split->addWidget(m_cxgrd2);
     split->setStretchFactor(1, 1);
-    split->setSizes({200, 560});
+    split->setSizes({190, 790});
 
     auto* hint = named(new QLabel(QStringLiteral("或双击[业务发生时间}取单"), this), "lbl1");
     hint->setStyleSheet(QStringLiteral("color: red;"));

@@ -1,0 +1,574 @@
+// The till.
+//
+// Scan to line shown: a barcode scanned in scanner mode (按[条码]精确查询) on a shop of 100,000
+// goods and 1,000,000 posted lines (bench-pos-100k.db beside the program, generated on first
+// use): the checks of a code entry, the scan into the cart and the cart read back as the grid
+// shows it; and the same through the till screen itself, from the Enter key to the grid.
+// The bar is 30 ms.
+//
+// Posting a 10-line retail sale with a member on a copy of the shared shop: through the retail
+// posting, and as the very same SQL statements run raw through the SQLite C API in one
+// transaction (each distinct statement prepared once per posting). Before measuring, both are
+// traced once and must run the same statement texts in the same order. The last lines print
+// the figures against their bars.
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+#include "core/documents/stock.h"
+#include "core/pos/cart.h"
+#include "core/pos/retail_sale.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+#include "gen/shopgen.h"
+#include "ui/kit/grid.h"
+#include "ui/pos/login.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace syt;
+using namespace syt::pos;
+
+namespace {
+
+constexpr int kLines = 10;
+constexpr int kCartBeforeVoid = 20;  // a long cart; voided between scans, untimed
+
+// ---------------------------------------------------------------- the scanning shop
+
+struct ScanShop {
+    std::vector<QString> barcodes;  // goods with at least one piece in a warehouse
+    std::mt19937 rng{11};
+};
+
+ScanShop& scanShop()
+{
+    static ScanShop* s = [] {
+        bench::GenOptions o;
+        o.goods = 100000;
+        o.lines = 1000000;
+        Db::main().ConnectDatabase(bench::BenchShopPath(QStringLiteral("bench-pos-100k.db"), o));
+        Db& db = Db::main();
+        db.exec(QStringLiteral("update t_jbsz set TIAOMAQIANG=1"));
+        VoidCart(db);
+        auto* sh = new ScanShop;
+        Query q(db, QStringLiteral("select tm from t_store_detail where total>=1 and goodsid % 97 = 0"));
+        q.exec();
+        while (q.next())
+            sh->barcodes.push_back(q.str(QStringLiteral("tm")));
+        if (sh->barcodes.empty()) {
+            std::fprintf(stderr, "no goods in stock in the scanning shop\n");
+            std::exit(1);
+        }
+        return sh;
+    }();
+    return *s;
+}
+
+const QString& nextBarcode(ScanShop& s)
+{
+    return s.barcodes[s.rng() % s.barcodes.size()];
+}
+
+void scanCore(benchmark::State& state, const QString& card)
+{
+    ScanShop& s = scanShop();
+    Db& db = Db::main();
+    ui::GridModel grid;
+    int inCart = 0;
+    for (auto _ : state) {
+        if (inCart == kCartBeforeVoid) {
+            state.PauseTiming();
+            VoidCart(db);
+            inCart = 0;
+            state.ResumeTiming();
+        }
+        // What Enter in the code box runs: the strategy check, scanner mode, the scan, and the
+        // cart read back into the grid.
+        if (CheckSaleStrategy(db, QStringLiteral("零售价")) || !ScanAddsDirectly(ScannerMode(db), ExactBarcodeMode()))
+            state.SkipWithError("the scan did not go straight into the cart");
+        const ScanResult r = ScanIntoCart(db, nextBarcode(s), card, QStringLiteral("零售价"));
+        if (r.status != ScanResult::Added)
+            state.SkipWithError("a scan was refused");
+        Query q(db, CartSql());
+        q.exec();
+        grid.load(q);
+        benchmark::DoNotOptimize(ReadCartTotals(db));
+        ++inCart;
+    }
+    VoidCart(db);
+}
+
+// ---------------------------------------------------------------- the posting shop
+
+struct PostShop {
+    Db db{QStringLiteral("bench-pos-posting")};
+    struct Goods {
+        int goodsid;
+        QString store;
+        double price;
+        bool pieces;
+    };
+    std::vector<Goods> goods;
+    std::mt19937 rng{7};
+};
+
+PostShop& postShop()
+{
+    static PostShop* s = [] {
+        // Postings change the file: work on a copy of the shared shop.
+        const QString copy = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-pos-posting.db");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+        if (!QFile::copy(bench::BenchShopPath(), copy)) {
+            std::fprintf(stderr, "cannot copy the benchmark shop\n");
+            std::exit(1);
+        }
+        auto* sh = new PostShop;
+        sh->db.ConnectDatabase(copy);
+        Session::current().userid = 1;
+        sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
+        sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));
+        sh->db.exec(QStringLiteral("delete from t_sale"));
+        Query g(sh->db, QStringLiteral("select s.goodsid, s.store, p.price, g.hssl from t_store s "
+                                       "join t_goods_info g on g.goodsid=s.goodsid "
+                                       "join t_goods_price p on p.goodsid=s.goodsid and p.jgcl='零售价' "
+                                       "where s.goodsid <= 500 order by s.goodsid"));
+        g.exec();
+        while (g.next())
+            sh->goods.push_back({g.toInt(QStringLiteral("goodsid")), g.str(QStringLiteral("store")),
+                                 Round2(g.dbl(QStringLiteral("price"))), g.dbl(QStringLiteral("hssl")) > 0});
+        return sh;
+    }();
+    return *s;
+}
+
+// Ten lines of random goods, now and then pieces of a box.
+void fillCart(PostShop& s)
+{
+    Transaction t(s.db);
+    for (int i = 0; i < kLines; ++i) {
+        const PostShop::Goods& g = s.goods[s.rng() % s.goods.size()];
+        const bool pieces = g.pieces && s.rng() % 2 == 0;
+        AddPickedLine(s.db, g.goodsid, g.store, Fmt2(pieces ? g.price / 4 : g.price), QString::number(1 + s.rng() % 5), pieces);
+    }
+    t.commit();
+}
+
+RetailSaleEntry saleEntry(PostShop& s)
+{
+    RetailSaleEntry e;
+    e.card = QStringLiteral("VIP000001");
+    e.salesperson = s.db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
+    e.remark = QStringLiteral("基准测试");
+    Tender& t = e.tender;
+    t.total = Round2(ReadCartTotals(s.db).amount);
+    t.discount = 95;
+    t.due = AmountDue(t.total, t.discount);
+    t.bankCard = std::floor(t.due / 3);
+    t.cash = std::ceil(t.due - t.bankCard);
+    t.change = StrToFloat(ChangeText(t.cash, t.bankCard, 0, 0, t.due));
+    return e;
+}
+
+// ---- the raw statements ----
+
+class Raw {
+public:
+    explicit Raw(sqlite3* h) : m_h(h) {}
+    ~Raw() { clear(); }
+
+    // One prepared statement per text for the posting, reset and bound anew at each use.
+    Raw& run(const char* sql)
+    {
+        sqlite3_stmt*& st = m_cache[sql];
+        if (!st && sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr) != SQLITE_OK)
+            fail(sql);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        m_st = st;
+        m_next = 1;
+        return *this;
+    }
+    Raw& b(double v) { return check(sqlite3_bind_double(m_st, m_next++, v)); }
+    Raw& b(qint64 v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
+    Raw& b(int v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
+    Raw& b(const QString& v)
+    {
+        const QByteArray u = v.toUtf8();
+        return check(sqlite3_bind_text(m_st, m_next++, u.constData(), int(u.size()), SQLITE_TRANSIENT));
+    }
+    Raw& null() { return check(sqlite3_bind_null(m_st, m_next++)); }
+    bool row()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(sqlite3_sql(m_st));
+        return rc == SQLITE_ROW;
+    }
+    void done() { while (row()) {} }
+    double d(int col) { return sqlite3_column_double(m_st, col); }
+    qint64 i(int col) { return sqlite3_column_int64(m_st, col); }
+    QString s(int col) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, col))); }
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    void clear()
+    {
+        for (auto& [sql, st] : m_cache)
+            sqlite3_finalize(st);
+        m_cache.clear();
+    }
+
+private:
+    Raw& check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(sqlite3_sql(m_st));
+        return *this;
+    }
+    [[noreturn]] void fail(const char* sql)
+    {
+        std::fprintf(stderr, "raw statement failed: %s\n%s\n", sqlite3_errmsg(m_h), sql);
+        std::exit(1);
+    }
+    sqlite3* m_h;
+    std::map<std::string, sqlite3_stmt*> m_cache;
+    sqlite3_stmt* m_st = nullptr;
+    int m_next = 1;
+};
+
+struct RawLine {
+    int goodsid;
+    QString store, bz;
+    double price, total, amount;
+    bool hs;
+};
+
+// Moves a stock row that exists (the benchmark's goods all have one) as the retail posting
+// does: quantity out, value at the cost c, averaged again.
+double rawStockOut(Raw& r, const char* select, const char* update, const QString* store, int goodsid, double q,
+                   double value, bool roundTotal)
+{
+    r.run(select);
+    if (store)
+        r.b(*store);
+    r.b(goodsid);
+    if (!r.row()) {
+        std::fprintf(stderr, "a stock row is missing\n");
+        std::exit(1);
+    }
+    const double total = roundTotal ? Round6(r.d(0) - q) : r.d(0) - q;
+    const double amount = Round6(r.d(1) - value);
+    const double price = documents::AverageCost(amount, total);
+    r.run(update).b(total).b(amount).b(price);
+    if (store)
+        r.b(*store);
+    r.b(goodsid).done();
+    return price;
+}
+
+qint64 rawPostSale(sqlite3* h, const RetailSaleEntry& e)
+{
+    Raw r(h);
+    r.exec("BEGIN IMMEDIATE");
+    std::vector<RawLine> lines;
+    r.run("select ID, goodsid, goods, spec, unit, jj, cc, company, store, color, price, total, amount, bz, dpzk, hs "
+          "from t_sale order by ID");
+    while (r.row())
+        lines.push_back({int(r.i(1)), r.s(8), r.s(13), r.d(10), r.d(11), r.d(12), r.i(15) != 0});
+    r.run("select max(bseqid) as id from t_bseqid");
+    r.row();
+    const qint64 bseqid = r.i(0) + 1;
+    const QDateTime nowTime = QDateTime::currentDateTime();
+    const QString now = nowTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString fsrq = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString tjyf = now.left(7);
+    const int userid = Session::current().userid;
+    r.run("select companyid from t_company_info where companyinfo=? order by companyid limit 1").b(WalkInPartnerName());
+    r.row();
+    const qint64 companyid = r.i(0);
+    r.run("select userid from t_user_info_detail where name=? order by userid limit 1").b(e.salesperson.trimmed());
+    r.row();
+    const int cxy = int(r.i(0));
+    const QString card = e.card.trimmed();
+    r.run("select * from t_member where card=? order by memberid limit 1").b(card);
+    r.row();
+    const qint64 memberid = r.i(0);
+    r.run("select ZHENGDANJIFEN, ZHENGDANBEISHU from t_jbsz where ZHENGDAN<>0 limit 1");
+    const bool whole = r.row();
+    const double base = whole ? r.d(0) : 1, factor = whole ? r.d(1) : 1;
+    r.run("select DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1").done();
+    const double d = e.tender.discount;
+    double s = 0, nonPoints = 0;
+    for (const RawLine& l : lines) {
+        const double ad = d * l.amount / 100;
+        r.run("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info where goodsid=?").b(l.goodsid);
+        r.row();
+        const double hssl = r.d(4), jjtc = r.d(5);
+        const bool pointsGoods = r.i(6) != 0;
+        const bool converted = l.hs && hssl > 0;
+        const double t = l.total;
+        const double q = converted ? t / hssl : t;
+        r.run("select packthno from t_packthno where goodsid=?").b(l.goodsid);
+        const int n = r.row() ? int(r.i(0)) + 1 : 1;
+        r.run("select total,amount,price from t_store where store=? and goodsid=?").b(l.store).b(l.goodsid);
+        r.row();
+        const double c = converted ? Round6(r.d(2) / hssl) : r.d(2);
+        rawStockOut(r, "select total,amount,price from t_store where store=? and goodsid=?",
+                    "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store, l.goodsid, q,
+                    t * c, converted);
+        const double after = rawStockOut(r, "select total,amount,price from t_stock where goodsid=?",
+                                         "update t_stock set total=?, amount=?, price=? where goodsid=?", nullptr, l.goodsid,
+                                         q, t * c, converted);
+        r.run("select totalls as pq, amountls as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);
+        r.row();
+        const double pq = converted ? Round6(r.d(0) + q) : r.d(0) + q;
+        const double pv = r.d(1) + ad;
+        const double jt = converted ? Round6(r.d(2) - q) : r.d(2) - q;
+        const double ja = Round6(r.d(3) - t * c);
+        r.run("update t_jxc set totalls=?, amountls=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(jt).b(ja).b(l.goodsid).done();
+        r.run("select lsml as m, amountls as b from t_jxc where goodsid=?").b(l.goodsid);
+        r.row();
+        const double m = r.d(0) + (ad - t * c);
+        r.run("update t_jxc set lsml=?, lsmll=? where goodsid=?").b(m).b(documents::MarginRate(m, r.d(1))).b(l.goodsid).done();
+        const double amount = Round6(ad);
+        const double ml = Round6(ad - t * c);
+        r.run("insert into t_bill_detail(bseqid,goodsid,ywlx,companyid,price,total,amount,userid,jbrid,store,tjyf,"
+              "fsrq,czrq,bz,cb,ml,mll,jjtc,memberid,cxyid,jf,jfbs,pdqtotal,byqtotal) "
+              "values(?,?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .b(bseqid).b(l.goodsid).b(QStringLiteral("零售出库")).b(companyid)
+            .b(Round6(d * l.price / 100 * (converted ? hssl : 1))).b(converted ? Round6(q) : t).b(amount).b(userid).b(0)
+            .b(l.store).b(tjyf).b(fsrq).b(now).b(l.bz).b(Round6(t * c)).b(ml).b(documents::MarginRate(ml, amount))
+            .b(Round6(jjtc * t / (converted ? hssl : 1))).b(memberid).b(cxy).null().b(converted ? 0 : pointsGoods ? 1 : 0)
+            .null().null().done();
+        r.run("insert into t_packthno(goodsid,packthno,pjcb) values(?,?,?) "
+              "on conflict(goodsid) do update set packthno=excluded.packthno, pjcb=excluded.pjcb")
+            .b(l.goodsid).b(n).b(after).done();
+        if (!converted && !pointsGoods)
+            nonPoints += ad;
+        s += Round6(ad);
+    }
+    const Tender& t = e.tender;
+    const double points = Round2(factor * std::trunc(Round6((s - nonPoints) / base)));
+    r.run("insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,userid,jbrid,store,fsrq,czrq,bz,"
+          "zdzk,zkje,card,mlje,xjje,ylje,czje,ssje,zlje,kdsl,jfamount) "
+          "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
+          "?,?,?,?,?,?,?,?,?,?,?)")
+        .b(bseqid).b(QStringLiteral("零售出库")).b(companyid).b(s).b(s).b(0.0).b(0.0).b(userid).b(cxy).b(QString())
+        .b(fsrq).b(now).b(e.remark.trimmed()).b(d).b(Round6(t.total - t.due)).b(card).b(t.writeOff)
+        .b(Round6(t.cash - t.change)).b(t.bankCard).b(t.storedValue).b(t.cash).b(t.change).b(1).b(points)
+        .done();
+    r.run("select * from t_member where card=? order by memberid limit 1").b(card).done();
+    r.run("update t_member set xfcs=coalesce(xfcs,0)+1, jf=coalesce(jf,0)+?, dzqb=coalesce(dzqb,0)-? where memberid=?")
+        .b(points).b(t.storedValue).b(memberid).done();
+    r.run("insert into t_member_gz(card,cznr,amount,xfjf,xfqb,dhzp,total,xcard,fsrq,userid,bseqid,bz) "
+          "values(?,?,?,?,?,?,?,?,?,?,?,?)")
+        .b(card).b(QStringLiteral("零售出库")).b(s).b(points).b(0.0 - t.storedValue).null().null().null().b(now).b(userid)
+        .b(bseqid).b(e.remark.trimmed()).done();
+    r.run("delete from t_sale").done();
+    r.clear();
+    r.exec("COMMIT");
+    return bseqid;
+}
+
+// ---- checking that both run the same statements ----
+
+// Qt hands SQLite its placeholders as :0, :1, ...; the raw statements use ?.
+int traceStatement(unsigned, void* ctx, void*, void* x)
+{
+    static const QRegularExpression numbered(QStringLiteral(":\\d+"));
+    static_cast<QStringList*>(ctx)->append(
+        QString::fromUtf8(static_cast<const char*>(x)).simplified().replace(numbered, QStringLiteral("?")));
+    return 0;
+}
+
+QStringList traced(PostShop& s, const std::function<void()>& post)
+{
+    QStringList texts;
+    sqlite3_trace_v2(s.db.raw(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    post();
+    sqlite3_trace_v2(s.db.raw(), 0, nullptr, nullptr);
+    return texts;
+}
+
+void requireSameStatements()
+{
+    // The first sale makes the walk-in partner; both traced sales then take the same branches.
+    PostShop& s = postShop();
+    s.rng.seed(99);
+    fillCart(s);
+    PostRetailSale(s.db, saleEntry(s));
+    s.rng.seed(99);
+    fillCart(s);
+    const RetailSaleEntry first = saleEntry(s);
+    const QStringList engine = traced(s, [&] { PostRetailSale(s.db, first); });
+    s.rng.seed(99);
+    fillCart(s);
+    const RetailSaleEntry e = saleEntry(s);
+    const QStringList raw = traced(s, [&] { rawPostSale(s.db.raw(), e); });
+    if (engine != raw) {
+        std::fprintf(stderr, "the raw statements differ from the posting's (%d against %d):\n", int(raw.size()),
+                     int(engine.size()));
+        for (int i = 0; i < std::max(engine.size(), raw.size()); ++i)
+            if (engine.value(i) != raw.value(i)) {
+                std::fprintf(stderr, "%d\n  posting: %s\n  raw:     %s\n", i, qPrintable(engine.value(i)), qPrintable(raw.value(i)));
+                break;
+            }
+        std::exit(1);
+    }
+    std::fprintf(stderr, "the posting and the raw statements run the same %d statements per sale\n", int(engine.size()));
+}
+
+// ---------------------------------------------------------------- the till screen
+
+struct Till {
+    QTemporaryDir folder;  // config.ini of the till's switches
+    std::unique_ptr<ui::TFrmLogin> screen;
+    QLineEdit* code = nullptr;
+};
+
+Till* g_till = nullptr;
+
+Till& till()
+{
+    static Till* t = [] {
+        scanShop();
+        auto* tt = new Till;
+        AppPaths::setProgramDir(tt->folder.path());
+        tt->screen = std::make_unique<ui::TFrmLogin>();
+        tt->screen->show();
+        tt->screen->findChild<QLineEdit*>(QStringLiteral("cxtxtdt3"))->setText(QStringLiteral("零售价"));
+        tt->code = tt->screen->findChild<QLineEdit*>(QStringLiteral("cxtxtdt4"));
+        g_till = tt;
+        return tt;
+    }();
+    return *t;
+}
+
+}  // namespace
+
+static void BM_ScanToLine_Core(benchmark::State& state)
+{
+    scanCore(state, QString());
+}
+BENCHMARK(BM_ScanToLine_Core)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_ScanToLine_CoreMemberCard(benchmark::State& state)
+{
+    scanCore(state, QStringLiteral("VIP000042"));
+}
+BENCHMARK(BM_ScanToLine_CoreMemberCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_ScanToLine_Screen(benchmark::State& state)
+{
+    Till& t = till();
+    ScanShop& s = scanShop();
+    int inCart = 0;
+    for (auto _ : state) {
+        if (inCart == kCartBeforeVoid) {
+            state.PauseTiming();
+            VoidCart(Db::main());
+            inCart = 0;
+            state.ResumeTiming();
+        }
+        t.code->setText(nextBarcode(s));
+        t.code->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(t.code, &enter);
+        ++inCart;
+    }
+    if (t.screen->grid()->rowCount() != inCart)
+        state.SkipWithError("the grid does not show the scanned lines");
+    VoidCart(Db::main());
+}
+BENCHMARK(BM_ScanToLine_Screen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PostSale_Engine(benchmark::State& state)
+{
+    PostShop& s = postShop();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillCart(s);
+        const RetailSaleEntry e = saleEntry(s);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(PostRetailSale(s.db, e));
+    }
+}
+BENCHMARK(BM_PostSale_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_PostSale_RawStatements(benchmark::State& state)
+{
+    PostShop& s = postShop();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillCart(s);
+        const RetailSaleEntry e = saleEntry(s);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rawPostSale(s.db.raw(), e));
+    }
+}
+BENCHMARK(BM_PostSale_RawStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// Prints the figures against their bars after the table.
+class BarReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* scan : {"BM_ScanToLine_Core/real_time", "BM_ScanToLine_CoreMemberCard/real_time",
+                                 "BM_ScanToLine_Screen/real_time"})
+            if (m_times.count(scan))
+                std::printf("%s: %.3f ms (bar: 30 ms)\n", scan, m_times[scan]);
+        const double engine = m_times["BM_PostSale_Engine/real_time"];
+        const double raw = m_times["BM_PostSale_RawStatements/real_time"];
+        if (engine > 0 && raw > 0)
+            std::printf("retail posting / raw statements: %.3f ms / %.3f ms = %.2fx (bar: 1.5x)\n", engine, raw, engine / raw);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    requireSameStatements();
+    BarReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (g_till)
+        g_till->screen.reset();
+    Db::main().close();
+    postShop().db.close();
+    return 0;
+}
