@@ -21,6 +21,7 @@
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/waitwindow.h"
+#include "ui/documents/f_xg.h"
 #include "ui/masterdata/f_price_cl.h"
 #include "ui/masterdata/f_store_fb.h"
 #include "ui/pos/f_jcsz.h"
@@ -728,12 +729,9 @@ void TFrmLogin::rzbtbtn2Click()
     if (!cartHasLines())
         return;
     const int row = m_cxgrd1->currentRowIndex();
-    ScreenArgs args;
-    args.mode = 7;  // LineEditorMode: the till's cart
-    args.key = m_cxgrd1->currentValue(QStringLiteral("ID"));
-    args.values.insert(QStringLiteral("jgcl"), m_cxtxtdt3->text().trimmed());
-    if (const std::unique_ptr<QDialog> editor = CreateScreen(QStringLiteral("Tt_xg"), this, args))
-        OpenModal(*editor);
+    Tt_xg editor(documents::LineEditorMode::Sale, m_cxgrd1->currentValue(QStringLiteral("ID")).toLongLong(),
+                 [this, row] { reloadCart(row); }, this, m_cxtxtdt3->text().trimmed());
+    OpenModal(editor);
     reloadCart(row);
 }
 

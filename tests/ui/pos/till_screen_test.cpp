@@ -438,6 +438,23 @@ TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
     EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("180.00"));
     EXPECT_EQ(pos::ReadCart(db())[0].bz, QStringLiteral("惠:满100元折10元"));
 
+    // F9: the line editor on the current line; its save shows at once in the till's totals.
+    till->grid()->setCurrentRowIndex(1);
+    OpenCapture editor([this](QDialog& s) {
+        Front(s);
+        EXPECT_EQ(child<QLineEdit>(s, "cxclcdt6")->text().toDouble(), 90);
+        child<QLineEdit>(s, "cxclcdt7")->setText(QStringLiteral("2"));
+        MsgCapture saved;
+        test::click(s, "btn1");
+        EXPECT_EQ(saved.texts(), QStringList{QStringLiteral("修改成功！")});
+        EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("270.00"));
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F9);
+    EXPECT_EQ(editor.opened(), QStringList{QStringLiteral("Tt_xg")});
+    EXPECT_DOUBLE_EQ(pos::ReadCart(db())[1].total, 2);
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("270.00"));
+
     // F10 asks first; No keeps the line.
     till->grid()->setCurrentRowIndex(0);
     {
@@ -452,7 +469,7 @@ TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
         QTest::keyClick(box("cxtxtdt4"), Qt::Key_F10);
     }
     EXPECT_EQ(till->grid()->rowCount(), 2);
-    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("90.00"));
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("180.00"));
     {
         MsgCapture yes({QMessageBox::Yes});
         QTest::keyClick(box("cxtxtdt4"), Qt::Key_F11);
