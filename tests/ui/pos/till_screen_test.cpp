@@ -566,6 +566,16 @@ TEST_F(TillScreenTest, KeysBoxesSwitchesAndColours)
     EXPECT_TRUE(child<QRadioButton>(*till, "rb1")->isChecked());
     EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("PINTSDY1"), false));
     EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("PINTSDY2"), true));
+    {
+        // Both switched off: neither kind is chosen.
+        config.WriteBool(kSale, QStringLiteral("PINTSDY1"), false);
+        config.WriteBool(kSale, QStringLiteral("PINTSDY2"), false);
+        TFrmLogin other;
+        other.show();
+        EXPECT_FALSE(child<QRadioButton>(other, "rb1")->isChecked());
+        EXPECT_FALSE(child<QRadioButton>(other, "rb2")->isChecked());
+        other.close();
+    }
     EXPECT_TRUE(child<QPushButton>(*till, "RzBitBtn1")->styleSheet().contains(QStringLiteral("background: #0affff")));
     EXPECT_TRUE(child<QPushButton>(*till, "RzBitBtn1")->styleSheet().contains(QStringLiteral("color: #0000c8")));
     child<QCheckBox>(*till, "cxchckbx1")->click();
