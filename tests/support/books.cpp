@@ -344,6 +344,11 @@ const QVector<BooksKind>& BooksKinds()
         retail.storeQty = retail.stockQty = QStringLiteral("-d.total");
         retail.storeValue = retail.stockValue = QStringLiteral("-coalesce(d.cb,0)");
         k << retail;
+        // The till's return: the same rows with the opposite signs (lines of negative total
+        // and cost bring the goods back at the warehouse's cost).
+        BooksKind retailReturn = retail;
+        retailReturn.ywlx = QStringLiteral("零售退回");
+        k << retailReturn;
         return k;
     }();
     return kinds;

@@ -205,14 +205,8 @@ ScanResult ScanIntoCart(Db& db, const QString& code, const QString& card, const 
     return r;
 }
 
-AddLineResult AddPickedLine(Db& db, int goodsid, const QString& store, const QString& priceText,
-                            const QString& quantityText, bool converted)
+EntryFigures ReadEntryFigures(const QString& priceText, const QString& quantityText)
 {
-    AddLineResult r;
-    if (goodsid <= 0) {
-        r.message = QStringLiteral("请重新选择商品信息！");
-        return r;
-    }
     QString priceBox = priceText.trimmed();
     QString quantityBox = quantityText.trimmed();
     if (priceBox.isEmpty())
@@ -221,13 +215,32 @@ AddLineResult AddPickedLine(Db& db, int goodsid, const QString& store, const QSt
         quantityBox = QStringLiteral("1");
     bool priceOk = false;
     bool quantityOk = false;
-    const double price = StrToFloat(priceBox, &priceOk);
-    const double quantity = StrToFloat(quantityBox, &quantityOk);
-    if (!priceOk || !quantityOk) {
-        r.status = AddLineResult::BadNumber;
-        r.message = !quantityOk ? QStringLiteral("数量不是有效的数字，请重新输入") : QStringLiteral("单价不是有效的数字，请重新输入");
+    EntryFigures f;
+    f.price = StrToFloat(priceBox, &priceOk);
+    f.quantity = StrToFloat(quantityBox, &quantityOk);
+    if (!quantityOk)
+        f.refusal = QStringLiteral("数量不是有效的数字，请重新输入");
+    else if (!priceOk)
+        f.refusal = QStringLiteral("单价不是有效的数字，请重新输入");
+    return f;
+}
+
+AddLineResult AddPickedLine(Db& db, int goodsid, const QString& store, const QString& priceText,
+                            const QString& quantityText, bool converted)
+{
+    AddLineResult r;
+    if (goodsid <= 0) {
+        r.message = QStringLiteral("请重新选择商品信息！");
         return r;
     }
+    const EntryFigures figures = ReadEntryFigures(priceText, quantityText);
+    if (!figures.refusal.isEmpty()) {
+        r.status = AddLineResult::BadNumber;
+        r.message = figures.refusal;
+        return r;
+    }
+    const double price = figures.price;
+    const double quantity = figures.quantity;
     const std::optional<GoodsTexts> g = loadGoods(db, goodsid);
     if (!g) {
         r.status = AddLineResult::NoGoods;

@@ -69,6 +69,16 @@ struct ScanResult {
 };
 ScanResult ScanIntoCart(Db& db, const QString& code, const QString& card, const QString& strategy);
 
+// The boxes 单价 and 数量 of a line being added, as the till and the retail return read
+// them: an empty price is 0, an empty or "0" quantity is 1; anything else is taken as typed.
+// refusal: the message when a box holds no number.
+struct EntryFigures {
+    double price = 0;
+    double quantity = 0;
+    QString refusal;
+};
+EntryFigures ReadEntryFigures(const QString& priceText, const QString& quantityText);
+
 // 加入零售单: the picked goods (id and warehouse of the stock picker) with the boxes 单价
 // and 数量 as typed (empty price "0", empty or "0" quantity "1"); converted: the conversion
 // switch was on (unit hsdw, hs set).

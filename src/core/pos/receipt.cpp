@@ -167,6 +167,29 @@ ReceiptBody SaleReceipt(Db& db, const ReceiptSettings& s, ReceiptOutput output, 
     return b;
 }
 
+ReceiptBody ReturnReceipt(Db& db, ReceiptOutput output, const ReturnReceiptFigures& f)
+{
+    const bool port = output == ReceiptOutput::Port;
+    ReceiptBody b;
+    b.firm = FirmName(Config());
+    b.dateLine = (port ? QStringLiteral("日期:") : QStringLiteral("退回日期:")) + f.printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    b.items = ReceiptItems(db, f.bseqid);
+    double total = 0;
+    for (const ReceiptItem& i : b.items)
+        total = Round6(total + i.amount);
+    b.summary << (port ? ToGbk(QStringLiteral("退货:")) + ReceiptField(QString::asprintf("%.1f", total), 8)
+                       : ToGbk(QStringLiteral("退款:")) + ReceiptField(Fmt6(total), 8));
+    if (!f.member.trimmed().isEmpty()) {
+        if (const std::optional<Member> m = FindMemberByCard(db, f.card))
+            b.summary << MemberLine(f.member.trimmed(), FloatToStr(m->jf));
+        else if (!port)
+            b.summary << MemberLine(f.member.trimmed(), f.points.trimmed());
+    }
+    b.operatorCaption = f.operatorCaption;
+    b.bseqid = f.bseqid;
+    return b;
+}
+
 void WriteReceiptFile(const QString& path, const QList<QByteArray>& lines)
 {
     QFile file(path);

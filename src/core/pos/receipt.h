@@ -108,6 +108,20 @@ struct SaleReceiptFigures {
 // till names a member whose card exists (its points after the sale).
 ReceiptBody SaleReceipt(Db& db, const ReceiptSettings& s, ReceiptOutput output, const SaleReceiptFigures& f);
 
+// What the return screen shows when its receipt prints.
+struct ReturnReceiptFigures {
+    QString member;           // the screen's 会员 box: no member line when blank
+    QString card;             // its 卡号 box
+    QString points;           // its 积分 box: the printer's member line when the card is gone
+    QString operatorCaption;  // "操作员:" + the operator's name
+    QDateTime printed;        // the time on the date line
+    qint64 bseqid = 0;
+};
+// The retail return: the till's layout with the return's lines as stored (negative), one
+// total line ("退货:" with one decimal on the port, "退款:" with six on the printer; the sum
+// of the printed amounts) and the member line with the card's points after the return.
+ReceiptBody ReturnReceipt(Db& db, ReceiptOutput output, const ReturnReceiptFigures& f);
+
 // Writes the lines to a file, each ended with CR LF. Throws Error when it cannot.
 void WriteReceiptFile(const QString& path, const QList<QByteArray>& lines);
 

@@ -1,0 +1,165 @@
+#include "core/pos/cashbox.h"
+
+#include "core/documents/posting.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+
+namespace syt::pos {
+
+using namespace reports;
+
+namespace {
+
+// The retail documents not handed over; with a cutoff, only those up to it.
+CashBoxFigures readWaiting(Db& db, std::optional<qint64> cutoff)
+{
+    CashBoxFigures f;
+    QString sql = QStringLiteral(
+        "select coalesce(sum(yhje),0) as yhhj, coalesce(sum(mlje),0) as mlhj, coalesce(sum(xjje),0) as xsxj, "
+        "coalesce(sum(ylje),0) as xsyl, coalesce(sum(czje),0) as xscz, coalesce(sum(ssje),0) as xsss, "
+        "coalesce(sum(zlje),0) as xszl, coalesce(sum(kdsl),0) as kdhj, coalesce(max(bseqid),0) as maxbseqid, "
+        "count(*) as n from t_bill_header where qxjb=0 and (ywlx='零售出库' or ywlx='零售退回')");
+    Params params;
+    if (cutoff) {
+        sql += QStringLiteral(" and bseqid<=:c");
+        params.append({QStringLiteral(":c"), *cutoff});
+    }
+    {
+        Query q(db, sql);
+        q.bind(params).exec();
+        q.next();
+        f.discount = q.dbl(QStringLiteral("yhhj"));
+        f.writeOff = q.dbl(QStringLiteral("mlhj"));
+        f.cash = q.dbl(QStringLiteral("xsxj"));
+        f.bankCard = q.dbl(QStringLiteral("xsyl"));
+        f.storedValue = q.dbl(QStringLiteral("xscz"));
+        f.received = q.dbl(QStringLiteral("xsss"));
+        f.change = q.dbl(QStringLiteral("xszl"));
+        f.customers = q.value(QStringLiteral("kdhj")).toLongLong();
+        f.cutoff = q.value(QStringLiteral("maxbseqid")).toLongLong();
+        f.documents = q.toInt(QStringLiteral("n"));
+    }
+    Query s(db, QStringLiteral("select QIANXIANGYUE, JZBSEQID from t_jbsz order by ID limit 1"));
+    s.exec();
+    if (s.next()) {
+        f.hasSettings = true;
+        f.carried = s.dbl(QStringLiteral("QIANXIANGYUE"));
+        if (f.cutoff == 0)
+            f.cutoff = s.value(QStringLiteral("JZBSEQID")).toLongLong();
+    }
+    return f;
+}
+
+bool sameFigures(const CashBoxFigures& a, const CashBoxFigures& b)
+{
+    return a.documents == b.documents && a.customers == b.customers && Round2(a.cash) == Round2(b.cash)
+           && Round2(a.discount) == Round2(b.discount) && Round2(a.writeOff) == Round2(b.writeOff)
+           && Round2(a.bankCard) == Round2(b.bankCard) && Round2(a.storedValue) == Round2(b.storedValue)
+           && Round2(a.received) == Round2(b.received) && Round2(a.change) == Round2(b.change)
+           && Round2(a.carried) == Round2(b.carried);
+}
+
+ReportStatement historyStatement(const ReportRequest& r)
+{
+    const QString order = QStringLiteral(" order by fsrq, ID");
+    if (r.trigger == Trigger::Open && CashBoxHistoryMode(r.open.mode) == CashBoxHistoryMode::CashBook)
+        return {QStringLiteral("select * from t_qxjb where fsrq=:a") + order, {{QStringLiteral(":a"), r.open.key.toString()}}};
+    return {QStringLiteral("select * from t_qxjb where fsrq between :a and :b") + order, PeriodParams(r.period)};
+}
+
+}  // namespace
+
+CashBoxFigures ReadCashBox(Db& db)
+{
+    return readWaiting(db, std::nullopt);
+}
+
+double CashBoxBalance(double boxAmount, double takenOut, double putIn)
+{
+    return Round2(boxAmount - takenOut + putIn);
+}
+
+QString CashBoxFailureText()
+{
+    return QStringLiteral("结算失败");
+}
+
+QString CashBoxSuccessText()
+{
+    return QStringLiteral("结算成功");
+}
+
+QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
+{
+    return documents::PostingTransaction(db, [&] {
+        const QDateTime t = documents::PostingNow();
+        const QString fsrq = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const CashBoxFigures& shown = h.figures;
+        // Read again up to the cutoff shown: only what the cashier counted is handed over.
+        const CashBoxFigures now = readWaiting(db, shown.cutoff);
+        if (!sameFigures(shown, now))
+            throw Error(QStringLiteral("钱箱数据已变动(可能已在其他收银台结款)，请重新打开本窗口后再结款"));
+        const double box = Round2(shown.boxAmount());
+        const double balance = CashBoxBalance(box, h.takenOut, h.putIn);
+        db.exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, ssje, czje, zlje, "
+                               "jzbseqid, kdl, userid, bz) values(:t, :sy, :sc, :ck, :bc, :yh, :ml, :yl, :ss, :cz, :zl, :jz, :kd, :u, :bz)"),
+                {{QStringLiteral(":t"), fsrq},
+                 {QStringLiteral(":sy"), Round2(now.cash)},
+                 {QStringLiteral(":sc"), Round2(now.carried)},
+                 {QStringLiteral(":ck"), Round2(h.putIn - h.takenOut)},
+                 {QStringLiteral(":bc"), balance},
+                 {QStringLiteral(":yh"), Round2(now.discount)},
+                 {QStringLiteral(":ml"), Round2(now.writeOff)},
+                 {QStringLiteral(":yl"), Round2(now.bankCard)},
+                 {QStringLiteral(":ss"), Round2(now.received)},
+                 {QStringLiteral(":cz"), Round2(now.storedValue)},
+                 {QStringLiteral(":zl"), Round2(now.change)},
+                 {QStringLiteral(":jz"), shown.cutoff},
+                 {QStringLiteral(":kd"), now.customers},
+                 {QStringLiteral(":u"), Session::current().userid},
+                 {QStringLiteral(":bz"), h.note.trimmed()}});
+        db.exec(QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where qxjb=0 and (ywlx='零售出库' or ywlx='零售退回') "
+                               "and bseqid<=:c"),
+                {{QStringLiteral(":a"), fsrq}, {QStringLiteral(":c"), shown.cutoff}});
+        const Params carry{{QStringLiteral(":y"), balance}, {QStringLiteral(":j"), shown.cutoff}};
+        if (now.hasSettings)
+            db.exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=:y, JZBSEQID=:j where ID=(select min(ID) from t_jbsz)"), carry);
+        else
+            db.exec(QStringLiteral("insert into t_jbsz(QIANXIANGYUE, JZBSEQID) values(:y, :j)"), carry);
+        return t;
+    });
+}
+
+const ReportDef& CashBoxHistoryDef()
+{
+    static const ReportDef def = [] {
+        ReportDef d;
+        d.screen = QStringLiteral("Tt_qxjb_detail");
+        d.title = QStringLiteral("钱箱款出入历史");
+        d.right = QStringLiteral("钱箱出入款历史");
+        d.wording = RefusalWording::B;
+        d.kind = ReportKind::Summary;
+        d.templateName = QStringLiteral("钱箱款出入历史");
+        d.periodFromOpener = {int(CashBoxHistoryMode::CashBook)};
+        d.columns = {
+            {QStringLiteral("发生日期"), QStringLiteral("fsrq"), 140, QStringLiteral("yyyy-MM-dd hh:mm:ss")},
+            {QStringLiteral("本次收益"), QStringLiteral("amountsy"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("上次结余"), QStringLiteral("scjy"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("操作金额"), QStringLiteral("amountck"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("钱箱余款"), QStringLiteral("bcjy"), 80, QStringLiteral("0.00")},
+            {QStringLiteral("截止流水"), QStringLiteral("jzbseqid"), 70},
+            {QStringLiteral("备注"), QStringLiteral("bz"), 160},
+            {QStringLiteral("ID"), QStringLiteral("userid"), 50},
+        };
+        d.footer = {
+            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")},
+            {ReportFooterItem::Sum, QStringLiteral("amountsy"), QStringLiteral("0.00"), QStringLiteral("amountsy")},
+            {ReportFooterItem::Sum, QStringLiteral("amountck"), QStringLiteral("0.00"), QStringLiteral("amountck")},
+        };
+        d.statement = historyStatement;
+        return d;
+    }();
+    return def;
+}
+
+}  // namespace syt::pos
