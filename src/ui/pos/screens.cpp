@@ -8,6 +8,9 @@
 #include "ui/pos/f_member_xs_detail.h"
 #include "ui/pos/f_member_xs_hz.h"
 #include "ui/pos/f_member_zp.h"
+#include "ui/pos/f_qxjb.h"
+#include "ui/pos/f_qxjb_detail.h"
+#include "ui/pos/f_sale_ls_th.h"
 #include "ui/pos/f_zp_detail.h"
 #include "ui/pos/login.h"
 
@@ -42,6 +45,13 @@ void RegisterPosScreens()
 
     // The till. Its settlement, held bills and promotion open from it alone.
     RegisterScreen(QStringLiteral("TFrmLogin"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<TFrmLogin>(p); });
+
+    // The retail return and the cash box. The handover's menu mode is the history's.
+    RegisterScreen(QStringLiteral("Tt_sale_ls_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_sale_ls_th>(p); });
+    RegisterScreen(QStringLiteral("Tt_qxjb"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_qxjb>(p); });
+    RegisterScreen(QStringLiteral("Tt_qxjb_detail"), [](QWidget* p, const ScreenArgs& a) {
+        return std::make_unique<Tt_qxjb_detail>(a.reportOpen(), p);
+    });
 
     // Settings.
     RegisterScreen(QStringLiteral("Tt_jcsz"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_jcsz>(p); });

@@ -1,0 +1,415 @@
+// The retail return screen and the cash-box handover on a real database, driven by their
+// keys: goods taken back from a member into a chosen warehouse with the drawer and the
+// receipt after the commit, devices that fail after it, the refusals and line keys, the
+// switches of config.ini; two handovers with a sale between opening and 结款, and the history
+// with its drill-down.
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/documents/posting.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/worktable.h"
+#include "core/pos/cart.h"
+#include "core/pos/devicecommands.h"
+#include "core/pos/retail_sale.h"
+#include "core/pos/settlement.h"
+#include "core/shell/session.h"
+#include "core/util/gbk.h"
+#include "core/util/numbers.h"
+#include "core/util/scopedhook.h"
+#include "devices/printer.h"
+#include "support/books.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+#include "support/widgets.h"
+#include "ui/kit/datebox.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/screens.h"
+#include "ui/masterdata/f_goods_info.h"
+#include "ui/pos/f_member.h"
+#include "ui/pos/f_qxjb.h"
+#include "ui/pos/f_qxjb_detail.h"
+#include "ui/pos/f_sale_ls_th.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+using syt::test::child;
+
+namespace {
+
+const QString kSale = QStringLiteral("SALE");
+
+void Front(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+}
+
+class ReturnScreensTest : public test::ShopTest {
+protected:
+    void SetUp() override
+    {
+        test::ShopTest::SetUp();
+        Session::current().userid = 1;
+        Session::current().name = QStringLiteral("系统管理员");
+        test::AddWarehouse(db(), QStringLiteral("一号仓"));
+        test::AddWarehouse(db(), QStringLiteral("二号仓"));
+        test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        test::AddEmployee(db(), QStringLiteral("张三"));
+        tile = goods(QStringLiteral("抛光砖"), 12.5, QStringLiteral("6901"));
+        slab = goods(QStringLiteral("仿古砖"), 100, QStringLiteral("6903"));
+        db().exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=1 where goodsid=:g"), {{QStringLiteral(":g"), tile}});
+        stock(tile, 50, 8);
+        stock(slab, 20, 60);
+        db().exec(QStringLiteral("insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 95, 0)"));
+        db().exec(QStringLiteral("insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb) "
+                                 "values(1, 'VIP001', '王芳', '金卡', 95, 10, 100)"));
+        db().exec(QStringLiteral("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1', QIANXIANGJIEKOUTWO=1, "
+                                 "QIANXIANGJIEKOU='LPT2', BSEQID=1, ZOUZHI='1', DANPIN=1, DANPINBEISHU=1"));
+        IniFile config = Config();
+        config.WriteString(kSale, QStringLiteral("THJIAGECELUE"), QStringLiteral("零售价"));
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        test::ShopTest::TearDown();
+    }
+
+    int goods(const QString& company, double retail, const QString& tm)
+    {
+        test::GoodsSpec g;
+        g.company = company;
+        g.tm = tm;
+        const int id = test::AddGoods(db(), g);
+        db().exec(QStringLiteral("insert into t_goods_price(goodsid, jgclid, jgcl, price) select :g, jgclid, jgcl, :p "
+                                 "from t_price_cl where jgcl='零售价'"),
+                  {{QStringLiteral(":g"), id}, {QStringLiteral(":p"), retail}});
+        return id;
+    }
+    void stock(int goodsid, double quantity, double cost)
+    {
+        documents::NewWorkLine l;
+        l.goodsid = goodsid;
+        l.quantity = quantity;
+        l.price = cost;
+        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+        documents::DocumentEntry e;
+        e.partner = QStringLiteral("华南陶瓷厂");
+        e.handler = QStringLiteral("张三");
+        e.warehouse = QStringLiteral("一号仓");
+        documents::PostPurchaseReceipt(db(), e);
+    }
+    // A sale at the till, paid in cash.
+    qint64 sell(int goodsid, double quantity, double price, const QString& card = QString())
+    {
+        pos::AddPickedLine(db(), goodsid, QStringLiteral("一号仓"), FloatToStr(price), FloatToStr(quantity), false);
+        pos::RetailSaleEntry e;
+        e.card = card;
+        e.tender.total = Round2(quantity * price);
+        e.tender.discount = 100;
+        e.tender.due = e.tender.total;
+        e.tender.cash = e.tender.total;
+        return pos::PostRetailSale(db(), e).bseqid;
+    }
+
+    Tt_sale_ls_th& open()
+    {
+        screen = std::make_unique<Tt_sale_ls_th>();
+        Front(*screen);
+        return *screen;
+    }
+    QLineEdit* box(const char* name) { return child<QLineEdit>(*screen, name); }
+    // A code entered and its goods picked in the picker.
+    void pickGoods(const QString& code)
+    {
+        OpenCapture picker([](QDialog& s) {
+            Front(s);
+            qobject_cast<Tt_goods_info*>(&s)->pick();
+            return s.result();
+        });
+        box("cxtxtdt4")->setFocus();
+        box("cxtxtdt4")->setText(code);
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_Return);
+    }
+    void addLine(const QString& code, const QString& quantity)
+    {
+        pickGoods(code);
+        box("cxclcdt1")->setText(quantity);
+        test::click(*screen, "rzbtbtn7");
+    }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    double value(const QString& sql) { return db().scalar(sql).toDouble(); }
+
+    std::shared_ptr<devices::RecordingTransports> transports = std::make_shared<devices::RecordingTransports>();
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> transportHook{&devices::SetPrinterTransports, transports};
+    QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
+    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
+    ScopedHook<documents::PostingClock> postingClock{&documents::SetPostingClock, [this] { return clockNow; }};
+    std::unique_ptr<Tt_sale_ls_th> screen;
+    int tile = 0, slab = 0;
+};
+
+}  // namespace
+
+TEST_F(ReturnScreensTest, TwoItemsBackFromAMemberIntoTheChosenWarehouse)
+{
+    sell(tile, 4, 12.5, QStringLiteral("VIP001"));  // +4 points on the card: 14
+    open();
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("POS零售退回单"));
+    EXPECT_EQ(box("cxtxtdt3")->text(), QStringLiteral("零售价"));
+    EXPECT_EQ(child<DateBox>(*screen, "cxdtdt1")->text(), QStringLiteral("2025-03-03"));
+    EXPECT_EQ(child<QComboBox>(*screen, "cbb1")->currentIndex(), 0);
+    EXPECT_TRUE(child<QCheckBox>(*screen, "cxchckbx1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(*screen, "rb1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(*screen, "rb2")->isChecked());
+    {
+        MsgCapture msgs;
+        OpenCapture none;
+        box("cxtxtdt4")->setText(QStringLiteral("6901"));
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_Return);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库")});
+        EXPECT_TRUE(none.opened().isEmpty());
+    }
+    box("cbb2")->setText(QStringLiteral("二号仓"));  // as the warehouse picker leaves it
+    {
+        OpenCapture members([](QDialog& s) {
+            Front(s);
+            qobject_cast<Tt_member*>(&s)->pick();
+            return s.result();
+        });
+        box("cxtxtdt1")->setFocus();
+        QTest::keyClick(box("cxtxtdt1"), Qt::Key_Return);
+    }
+    EXPECT_EQ(box("cxtxtdt7")->text(), QStringLiteral("VIP001"));
+    EXPECT_EQ(box("cxclcdt3")->text(), QStringLiteral("14"));
+
+    pickGoods(QStringLiteral("6901"));
+    EXPECT_TRUE(child<QLabel>(*screen, "lbl2")->isVisible());
+    EXPECT_EQ(box("cxclcdt2")->text().toDouble(), 12.5);
+    EXPECT_EQ(box("cxclcdt1")->text(), QStringLiteral("1"));
+    box("cxclcdt1")->setText(QStringLiteral("2"));
+    test::click(*screen, "rzbtbtn7");
+    EXPECT_FALSE(child<QLabel>(*screen, "lbl2")->isVisible());
+    addLine(QStringLiteral("6903"), QStringLiteral("1"));
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+    EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("125.00"));
+    EXPECT_EQ(box("cxtxtdt9")->text(), QStringLiteral("3.00"));
+
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    const qint64 bseqid = value(QStringLiteral("select bseqid from t_bill_header where ywlx='零售退回'"));
+    ASSERT_GT(bseqid, 0);
+    EXPECT_EQ(value(QStringLiteral("select amount from t_bill_header where ywlx='零售退回'")), -125);
+    EXPECT_EQ(db().scalar(QStringLiteral("select card from t_bill_header where ywlx='零售退回'")).toString(), QStringLiteral("VIP001"));
+    EXPECT_EQ(value(QStringLiteral("select total from t_store where store='二号仓' and goodsid=") + QString::number(tile)), 2);
+    EXPECT_EQ(value(QStringLiteral("select total from t_store where store='二号仓' and goodsid=") + QString::number(slab)), 1);
+    EXPECT_EQ(value(QStringLiteral("select jf from t_member where card='VIP001'")), 12);  // 14 - 2
+    // The drawer, then the receipt, both after the commit.
+    ASSERT_EQ(transports->deliveries.size(), 2);
+    EXPECT_EQ(transports->deliveries[0].target, QStringLiteral("LPT2"));
+    EXPECT_EQ(transports->deliveries[1].target, QStringLiteral("LPT1"));
+    const QString receipt = FromGbk(transports->deliveries[1].bytes);
+    EXPECT_TRUE(receipt.contains(QStringLiteral("退货:  -125.0"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("会员:    王芳:积分:     12"))) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("单号:%1").arg(bseqid))) << receipt.toStdString();
+    // The screen is ready for the next customer; the warehouse stays.
+    EXPECT_EQ(screen->grid()->rowCount(), 0);
+    EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("0"));
+    EXPECT_EQ(box("cxtxtdt1")->text(), QString());
+    EXPECT_EQ(box("cxtxtdt7")->text(), QString());
+    EXPECT_EQ(box("cxclcdt3")->text(), QStringLiteral("0"));
+    EXPECT_EQ(box("cbb2")->text(), QStringLiteral("二号仓"));
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+TEST_F(ReturnScreensTest, DevicesThatFailAfterTheCommitLeaveTheReturnPosted)
+{
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
+    IniFile config = Config();
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT1"), shop->file(QStringLiteral("no-such-dir/lp0")));
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT2"), shop->dir());  // a folder is no port
+    open();
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    addLine(QStringLiteral("6901"), QStringLiteral("1"));
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    ASSERT_EQ(msgs.count(), 1);
+    const QString text = msgs.boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("本单已退回成功(单号"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开："))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("小票未打印："))) << text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售退回'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th")), 0);
+}
+
+TEST_F(ReturnScreensTest, RefusalsLineKeysAndSwitches)
+{
+    open();
+    {
+        MsgCapture msgs;
+        test::click(*screen, "rzbtbtn7");
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请重新选择商品信息！")});
+    }
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    // An empty work table: F8 does nothing and says nothing.
+    {
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_TRUE(msgs.texts().isEmpty());
+    }
+    addLine(QStringLiteral("6901"), QStringLiteral("0"));  // "0" is 1
+    addLine(QStringLiteral("6903"), QString());
+    EXPECT_EQ(box("cxtxtdt9")->text(), QStringLiteral("2.00"));
+    box("cbb2")->setText(QStringLiteral("三号仓"));
+    {
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请选择有效【退回仓库】")});
+        EXPECT_EQ(screen->focusWidget(), box("cbb2"));
+    }
+    // A goods deleted after its line was added: named, nothing posted.
+    db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), slab}});
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    {
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_TRUE(msgs.texts()[0].startsWith(QStringLiteral("第2行的商品"))) << msgs.texts()[0].toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售退回'")), 0);
+    // F10 on the second line, after a No and a Yes.
+    screen->grid()->setCurrentRowIndex(1);
+    {
+        MsgCapture no({QMessageBox::No});
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F10);
+        EXPECT_EQ(no.last().caption, QStringLiteral("小提示"));
+        EXPECT_EQ(no.last().text, QStringLiteral("确定删除品种:仿古砖吗？"));
+    }
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+    {
+        MsgCapture yes({QMessageBox::Yes});
+        screen->grid()->setCurrentRowIndex(1);
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F10);
+    }
+    EXPECT_EQ(screen->grid()->rowCount(), 1);
+    // The lines outlive the screen; the header boxes do not.
+    box("cxtxtdt5")->setText(QStringLiteral("张三"));
+    screen.reset();
+    open();
+    EXPECT_EQ(screen->grid()->rowCount(), 1);
+    EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(box("cbb2")->text(), QString());
+    EXPECT_EQ(box("cxtxtdt5")->text(), QString());
+    {
+        MsgCapture yes({QMessageBox::Yes});
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F11);
+        EXPECT_EQ(yes.last().text, QStringLiteral("确定作废本次零售单据吗？"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th")), 0);
+    EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("0"));
+
+    // The switches are written as they change.
+    child<QRadioButton>(*screen, "rb2")->click();
+    EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("THPINTSTHDY1"), true));
+    EXPECT_TRUE(Config().ReadBool(kSale, QStringLiteral("THPINTSTHDY2"), false));
+    child<QCheckBox>(*screen, "cxchckbx3")->click();
+    EXPECT_FALSE(Config().ReadBool(kSale, QStringLiteral("THKAIQIANXIANG"), true));
+    child<QComboBox>(*screen, "cbb1")->setCurrentIndex(2);
+    EXPECT_EQ(Config().ReadString(kSale, QStringLiteral("THCHAXUN")), QStringLiteral("按[品牌品名]模糊查询"));
+    screen.reset();
+    open();
+    EXPECT_TRUE(child<QRadioButton>(*screen, "rb2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*screen, "cxchckbx3")->isChecked());
+    EXPECT_EQ(child<QComboBox>(*screen, "cbb1")->currentIndex(), 2);
+
+    // Without config.ini: nothing ticked or chosen, no strategy.
+    screen.reset();
+    QFile::remove(AppPaths::configIni());
+    open();
+    EXPECT_FALSE(child<QCheckBox>(*screen, "cxchckbx1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(*screen, "rb1")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(*screen, "rb2")->isChecked());
+    EXPECT_EQ(child<QComboBox>(*screen, "cbb1")->currentIndex(), -1);
+    EXPECT_EQ(box("cxtxtdt3")->text(), QString());
+}
+
+TEST_F(ReturnScreensTest, TwoHandoversInADayAndTheirHistory)
+{
+    db().exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=50"));
+    sell(tile, 4, 12.5);  // 50 cash
+    const auto handOver = [&](const std::function<void(Tt_qxjb&)>& between, const QString& out, const QString& in) {
+        Tt_qxjb f;
+        Front(f);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("POS钱箱款出入"));
+        between(f);
+        QLineEdit* outBox = child<QLineEdit>(f, "cxclcdt1");
+        QLineEdit* inBox = child<QLineEdit>(f, "cxclcdt2");
+        outBox->setFocus();
+        outBox->selectAll();
+        QTest::keyClicks(outBox, out);
+        QTest::keyClick(outBox, Qt::Key_Return);
+        EXPECT_EQ(f.focusWidget(), inBox);
+        inBox->selectAll();
+        QTest::keyClicks(inBox, in);
+        MsgCapture msgs;
+        QTest::keyClick(inBox, Qt::Key_F2);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("结算成功")});
+        EXPECT_FALSE(f.isVisible());
+        clockNow = clockNow.addSecs(60);
+    };
+    handOver(
+        [&](Tt_qxjb& f) {
+            EXPECT_EQ(test::text(f, "cxtxtdt1"), QStringLiteral("100.00"));
+            EXPECT_EQ(test::text(f, "cxtxtdt2"), QStringLiteral("50.00"));
+            EXPECT_EQ(test::text(f, "cxtxtdt3"), QStringLiteral("50.00"));
+            EXPECT_EQ(test::text(f, "cxtxtdt7"), QStringLiteral("1"));
+            EXPECT_EQ(test::text(f, "cxclcdt1"), QStringLiteral("100.00"));  // all out by default
+            EXPECT_EQ(test::text(f, "cxtxtdt13"), QStringLiteral("0.00"));
+            sell(slab, 1, 100);  // another till sells while the screen is open
+        },
+        QStringLiteral("80"), QStringLiteral("10"));
+    EXPECT_EQ(value(QStringLiteral("select bcjy from t_qxjb")), 30);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库' and qxjb=0")), 1);
+    handOver(
+        [&](Tt_qxjb& f) {
+            EXPECT_EQ(test::text(f, "cxtxtdt2"), QStringLiteral("30.00"));
+            EXPECT_EQ(test::text(f, "cxtxtdt3"), QStringLiteral("100.00"));
+            EXPECT_EQ(test::text(f, "cxtxtdt1"), QStringLiteral("130.00"));
+        },
+        QStringLiteral("130"), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select QIANXIANGYUE from t_jbsz")), 0);
+
+    // The history of today, and the documents of a handover.
+    ScreenArgs opened;
+    RegisterScreen(QStringLiteral("Tt_store_info"), [&opened](QWidget* p, const ScreenArgs& a) {
+        opened = a;
+        return std::make_unique<QDialog>(p);
+    });
+    reports::ReportOpen o;
+    o.mode = 1;
+    Tt_qxjb_detail history(o, nullptr);
+    Front(history);
+    ASSERT_EQ(history.grid()->rowCount(), 2);
+    history.grid()->setCurrentRowIndex(0);
+    const QString fsrq = history.grid()->currentValue(QStringLiteral("fsrq")).toString();
+    OpenCapture register_([](QDialog& s) { return s.result(); });
+    history.gridDoubleClick();
+    EXPECT_EQ(register_.opened(), QStringList{QStringLiteral("QDialog")});
+    EXPECT_EQ(opened.mode, 10);
+    EXPECT_EQ(opened.key.toString(), fsrq);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_header where qxfsrq='") + fsrq + QStringLiteral("'")), 1);
+}
