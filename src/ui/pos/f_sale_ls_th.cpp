@@ -29,6 +29,7 @@
 #include "ui/masterdata/f_price_cl.h"
 #include "ui/pos/f_member.h"
 #include "ui/pos/member_ui.h"
+#include "ui/pos/pos_screen.h"
 #include "ui/pos/receipt_print.h"
 
 #include <QCheckBox>
@@ -73,25 +74,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint)
-{
-    QPushButton* b = button(parent, name, QStringLiteral("..."));
-    b->setToolTip(hint);
-    b->setFixedWidth(26);
-    return b;
-}
-
-QWidget* withButton(QWidget* parent, QWidget* box, QPushButton* b)
-{
-    auto* holder = new QWidget(parent);
-    auto* h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(1);
-    h->addWidget(box, 1);
-    h->addWidget(b);
-    return holder;
-}
-
 }  // namespace
 
 Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
@@ -129,10 +111,10 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     m_cxdtdt1 = named(new DateBox(header), "cxdtdt1");
     for (QLineEdit* b : {m_cxtxtdt1, m_cxtxtdt3, m_cbb2, m_cxtxtdt5})
         b->setContextMenuPolicy(Qt::NoContextMenu);  // filled by their pickers only
-    QPushButton* btn2 = pickerButton(header, "btn2", QStringLiteral("选择会员"));
-    QPushButton* btn3 = pickerButton(header, "btn3", QStringLiteral("选择零售策略"));
-    QPushButton* btn5 = pickerButton(header, "btn5", QStringLiteral("查询仓库信息"));
-    QPushButton* btn9 = pickerButton(header, "btn9", QStringLiteral("选择销售员"));
+    QPushButton* btn2 = PosPickerButton(header, "btn2", QStringLiteral("选择会员"));
+    QPushButton* btn3 = PosPickerButton(header, "btn3", QStringLiteral("选择零售策略"));
+    QPushButton* btn5 = PosPickerButton(header, "btn5", QStringLiteral("查询仓库信息"));
+    QPushButton* btn9 = PosPickerButton(header, "btn9", QStringLiteral("选择销售员"));
     OnClick(btn2, [this] { btn2Click(); });
     OnClick(btn3, [this] { btn3Click(); });
     OnClick(btn5, [this] { btn5Click(); });
@@ -142,10 +124,10 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
         const char* caption;
         QWidget* w;
         int row;
-    } cells[] = {{"会员", withButton(header, m_cxtxtdt1, btn2), 0}, {"积分", m_cxclcdt3, 0}, {"等级", m_cxtxtdt6, 0},
+    } cells[] = {{"会员", WithPosPickerButton(header, m_cxtxtdt1, btn2), 0}, {"积分", m_cxclcdt3, 0}, {"等级", m_cxtxtdt6, 0},
                  {"卡号", m_cxtxtdt7, 0},  {"折扣", m_cxclcdt4, 0},
-                 {"价格策略", withButton(header, m_cxtxtdt3, btn3), 1}, {"退回仓库", withButton(header, m_cbb2, btn5), 1},
-                 {"发生日期", m_cxdtdt1, 1}, {"销售员", withButton(header, m_cxtxtdt5, btn9), 1}};
+                 {"价格策略", WithPosPickerButton(header, m_cxtxtdt3, btn3), 1}, {"退回仓库", WithPosPickerButton(header, m_cbb2, btn5), 1},
+                 {"发生日期", m_cxdtdt1, 1}, {"销售员", WithPosPickerButton(header, m_cxtxtdt5, btn9), 1}};
     int col[2] = {0, 0};
     for (const auto& c : cells) {
         g->addWidget(new QLabel(QString::fromUtf8(c.caption), header), c.row, col[c.row]++);
@@ -278,8 +260,8 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
         w->setFocusPolicy(Qt::NoFocus);
         totals->addWidget(w);
     }
-    connect(m_cxchckbx1, &QCheckBox::clicked, this, [this](bool on) { writeSwitch(QStringLiteral("THPINTS"), on); });
-    connect(m_cxchckbx3, &QCheckBox::clicked, this, [this](bool on) { writeSwitch(QStringLiteral("THKAIQIANXIANG"), on); });
+    connect(m_cxchckbx1, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("THPINTS"), on, this); });
+    connect(m_cxchckbx3, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("THKAIQIANXIANG"), on, this); });
     for (QRadioButton* r : {m_rb1, m_rb2})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -345,10 +327,7 @@ void Tt_sale_ls_th::reloadLines(int focusRow)
 
 void Tt_sale_ls_th::refreshTotals()
 {
-    const QString amount = m_cxgrd1->footerText(1);
-    const QString quantity = m_cxgrd1->footerText(0);
-    m_cxtxtdt8->setText(amount.isEmpty() ? QStringLiteral("0") : amount);
-    m_cxtxtdt9->setText(quantity.isEmpty() ? QStringLiteral("0") : quantity);
+    ShowFooterTotals(*m_cxgrd1, 1, 0, m_cxtxtdt8, m_cxtxtdt9);
 }
 
 bool Tt_sale_ls_th::hasLines()
@@ -562,16 +541,10 @@ void Tt_sale_ls_th::btn5Click()
 
 void Tt_sale_ls_th::btn9Click()
 {
-    ScreenArgs args;
-    args.mode = int(EmployeePickerMode::SaleLsTh);
-    const std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_user_info"), this, args);
-    if (!picker)
+    const std::optional<QString> name = PickSalesperson(int(EmployeePickerMode::SaleLsTh), this);
+    if (!name)
         return;
-    OpenModal(*picker);
-    const QVariantMap choice = picker->property("choice").toMap();
-    if (choice.isEmpty())
-        return;
-    m_cxtxtdt5->setText(choice.value(QStringLiteral("name")).toString());
+    m_cxtxtdt5->setText(*name);
     m_cxtxtdt3->setFocus();
 }
 
@@ -582,51 +555,30 @@ void Tt_sale_ls_th::rzbtbtn13Click()
     devices::OpenCashDrawer(Db::main());
 }
 
-void Tt_sale_ls_th::openByClass(const QString& screenClass, int mode)
-{
-    ScreenArgs args;
-    args.mode = mode;
-    if (const std::unique_ptr<QDialog> screen = CreateScreen(screenClass, this, args))
-        OpenModal(*screen);
-}
-
 void Tt_sale_ls_th::rzbtbtn10Click()
 {
-    // The right is 单据目录; the refusal names the button.
-    if (!HasRight(Db::main(), Session::current().userid, QStringLiteral("单据目录"))) {
-        ShowMessage(RefusalText(QStringLiteral("票据查询"), RefusalWording::B), this);
-        return;
-    }
-    openByClass(QStringLiteral("Tt_store_info"), 3);
+    OpenBillQuery(3, this);
 }
 
 void Tt_sale_ls_th::rzbtbtn12Click()
 {
     if (RightCheck(QStringLiteral("零售日统计"), RefusalWording::A, this))
-        openByClass(QStringLiteral("Tt_rxs_ls_detail"), 0);
+        OpenByClass(QStringLiteral("Tt_rxs_ls_detail"), 0, this);
 }
 
 void Tt_sale_ls_th::rzbtbtn8Click()
 {
     if (RightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
-        openByClass(QStringLiteral("Tt_member_gz"), 4);
+        OpenByClass(QStringLiteral("Tt_member_gz"), 4, this);
 }
 
 void Tt_sale_ls_th::rzbtbtn9Click()
 {
     if (RightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
-        openByClass(QStringLiteral("Tt_member_xs_detail"), 5);
+        OpenByClass(QStringLiteral("Tt_member_xs_detail"), 5, this);
 }
 
 // ---------------------------------------------------------------- switches and keys
-
-void Tt_sale_ls_th::writeSwitch(const QString& key, bool on)
-{
-    Guarded(this, [&] {
-        IniFile config = Config();
-        config.WriteBool(kSale, key, on);
-    });
-}
 
 void Tt_sale_ls_th::radioChosen()
 {
@@ -645,30 +597,17 @@ void Tt_sale_ls_th::searchModeChanged()
             config.WriteString(kSale, QStringLiteral("THCHAXUN"), m_cbb1->currentText());
         });
     m_cxtxtdt4->clear();
-    const bool digits = m_cbb1->currentIndex() == kGoodsIdMode;
-    m_cxtxtdt4->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt4)
-                                    : nullptr);
+    SetDigitsOnly(m_cxtxtdt4, m_cbb1->currentIndex() == kGoodsIdMode);
     if (!m_loading)
         m_cxtxtdt4->setFocus();
-}
-
-// The picker boxes take Backspace and Enter only from the keyboard.
-bool Tt_sale_ls_th::pickerBoxKey(QKeyEvent* e)
-{
-    if (!(InFocus(m_cxtxtdt1) || InFocus(m_cxtxtdt3) || InFocus(m_cbb2) || InFocus(m_cxtxtdt5)))
-        return false;
-    if (e->key() == Qt::Key_Backspace || IsEnter(e) || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab
-        || e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
-        return false;
-    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->key() == Qt::Key_Delete
-           || !e->text().isEmpty();
 }
 
 bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (pickerBoxKey(e))
+    // The picker boxes take Backspace and Enter only from the keyboard.
+    if (PickerBoxSwallows(e, {m_cxtxtdt1, m_cxtxtdt3, m_cbb2, m_cxtxtdt5}))
         return true;
     void (Tt_sale_ls_th::*fn)() = nullptr;
     switch (e->key()) {

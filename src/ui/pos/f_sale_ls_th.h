@@ -62,9 +62,6 @@ private:
     void memberTextChanged();
     void searchModeChanged();
     void radioChosen();
-    void writeSwitch(const QString& key, bool on);
-    void openByClass(const QString& screenClass, int mode);
-    bool pickerBoxKey(QKeyEvent* e);
     // After the commit: the drawer and the receipt; their failures in words.
     QStringList afterCommit(qint64 bseqid, const QDateTime& czrq);
 

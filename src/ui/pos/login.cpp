@@ -31,6 +31,7 @@
 #include "ui/pos/f_member_zp.h"
 #include "ui/pos/f_sale_gdqd.h"
 #include "ui/pos/member_ui.h"
+#include "ui/pos/pos_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,9 +196,9 @@ TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
         w->setFocusPolicy(Qt::NoFocus);
         totals->addWidget(w);
     }
-    connect(m_cxchckbx1, &QCheckBox::clicked, this, [this](bool on) { writeSwitch(QStringLiteral("PINTS"), on); });
-    connect(m_cxchckbx2, &QCheckBox::clicked, this, [this](bool on) { writeSwitch(QStringLiteral("YUNYIN"), on); });
-    connect(m_cxchckbx3, &QCheckBox::clicked, this, [this](bool on) { writeSwitch(QStringLiteral("KAIQIANXIANG"), on); });
+    connect(m_cxchckbx1, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("PINTS"), on, this); });
+    connect(m_cxchckbx2, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("YUNYIN"), on, this); });
+    connect(m_cxchckbx3, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("KAIQIANXIANG"), on, this); });
     connect(m_rb1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             radioChosen();
@@ -247,11 +248,7 @@ void TFrmLogin::buildHeader(QFrame* panel)
         return b;
     };
     auto pickerButton = [this, panel](const char* name, const QString& hint) {
-        auto* b = named(new QPushButton(QStringLiteral("..."), panel), name);
-        b->setToolTip(hint);
-        b->setFixedWidth(26);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
+        QPushButton* b = PosPickerButton(panel, name, hint);
         m_buttons << b;
         return b;
     };
@@ -274,15 +271,7 @@ void TFrmLogin::buildHeader(QFrame* panel)
     OnClick(btn9, [this] { btn9Click(); });
     connect(m_cxtxtdt1, &QLineEdit::textChanged, this, [this] { memberTextChanged(); });
 
-    auto withButton = [panel](QWidget* w, QPushButton* b) {
-        auto* holder = new QWidget(panel);
-        auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(1);
-        h->addWidget(w, 1);
-        h->addWidget(b);
-        return holder;
-    };
+    auto withButton = [panel](QWidget* w, QPushButton* b) { return WithPosPickerButton(panel, w, b); };
     int c = 0;
     g->addWidget(caption(QStringLiteral("会员")), 0, c++);
     g->addWidget(withButton(m_cxtxtdt1, btn2), 0, c++);
@@ -438,10 +427,7 @@ void TFrmLogin::FormShow()
     m_chk1->setChecked(false);
     m_chk1->setEnabled(false);
     Db& db = Db::main();
-    Guarded(this, [&] {
-        IniFile config = Config();
-        config.WriteBool(kSale, QStringLiteral("HUANSHUAN"), false);
-    });
+    WriteSaleSwitch(QStringLiteral("HUANSHUAN"), false, this);
     Guarded(this, [&] {
         const QString notice = HeldLinesNotice(HeldLineCount(db));
         if (!notice.isEmpty()) {
@@ -533,10 +519,7 @@ void TFrmLogin::reloadCart(int focusRow)
 
 void TFrmLogin::RefreshCartTotals()
 {
-    const QString amount = m_cxgrd1->footerText(3);
-    const QString quantity = m_cxgrd1->footerText(0);
-    m_cxtxtdt8->setText(amount.isEmpty() ? QStringLiteral("0") : amount);
-    m_cxtxtdt9->setText(quantity.isEmpty() ? QStringLiteral("0") : quantity);
+    ShowFooterTotals(*m_cxgrd1, 3, 0, m_cxtxtdt8, m_cxtxtdt9);
 }
 
 bool TFrmLogin::cartHasLines()
@@ -549,10 +532,7 @@ void TFrmLogin::clearPicked()
 {
     m_chk1->setChecked(false);
     m_chk1->setEnabled(false);
-    Guarded(this, [] {
-        IniFile config = Config();
-        config.WriteBool(kSale, QStringLiteral("HUANSHUAN"), false);
-    });
+    WriteSaleSwitch(QStringLiteral("HUANSHUAN"), false, this);
     m_cxclcdt1->clear();
     m_cxclcdt2->clear();
     m_lbl2->clear();
@@ -825,48 +805,35 @@ void TFrmLogin::btn23Click()
     devices::SpeakTime(ReportWindow::now().time());
 }
 
-void TFrmLogin::openByClass(const QString& screenClass, int mode)
-{
-    ScreenArgs args;
-    args.mode = mode;
-    if (const std::unique_ptr<QDialog> screen = CreateScreen(screenClass, this, args))
-        OpenModal(*screen);
-}
-
 void TFrmLogin::RzBitBtn5Click()
 {
     if (RightCheck(QStringLiteral("零售日统计"), RefusalWording::A, this))
-        openByClass(QStringLiteral("Tt_rxs_ls_detail"), 0);
+        OpenByClass(QStringLiteral("Tt_rxs_ls_detail"), 0, this);
 }
 
 void TFrmLogin::RzBitBtn4Click()
 {
     if (RightCheck(QStringLiteral("零售退回"), RefusalWording::B, this))
-        openByClass(QStringLiteral("Tt_sale_ls_th"), 0);
+        OpenByClass(QStringLiteral("Tt_sale_ls_th"), 0, this);
     reloadCart(m_cxgrd1->currentRowIndex());
     m_cxtxtdt4->setFocus();
 }
 
 void TFrmLogin::RzBitBtn6Click()
 {
-    // The right is 单据目录; the refusal names the button.
-    if (!HasRight(Db::main(), Session::current().userid, QStringLiteral("单据目录"))) {
-        ShowMessage(RefusalText(QStringLiteral("票据查询"), RefusalWording::B), this);
-        return;
-    }
-    openByClass(QStringLiteral("Tt_store_info"), 2);
+    OpenBillQuery(2, this);
 }
 
 void TFrmLogin::rzbtbtn9Click()
 {
     if (RightCheck(QStringLiteral("会员消费明细"), RefusalWording::B, this))
-        openByClass(QStringLiteral("Tt_member_xs_detail"), 4);
+        OpenByClass(QStringLiteral("Tt_member_xs_detail"), 4, this);
 }
 
 void TFrmLogin::rzbtbtn8Click()
 {
     if (RightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
-        openByClass(QStringLiteral("Tt_member_gz"), 2);
+        OpenByClass(QStringLiteral("Tt_member_gz"), 2, this);
 }
 
 void TFrmLogin::rzbtbtn10Click()
@@ -889,7 +856,7 @@ void TFrmLogin::rzbtbtn6Click()
 
 void TFrmLogin::rzbtbtn12Click()
 {
-    openByClass(QStringLiteral("Tt_rc"), 1);
+    OpenByClass(QStringLiteral("Tt_rc"), 1, this);
 }
 
 void TFrmLogin::btn2Click()
@@ -906,17 +873,10 @@ void TFrmLogin::btn3Click()
 
 void TFrmLogin::btn9Click()
 {
-    // The employee picker belongs to a later area: it hands its choice back as a property.
-    ScreenArgs args;
-    args.mode = int(EmployeePickerMode::Pos);
-    const std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_user_info"), this, args);
-    if (!picker)
+    const std::optional<QString> name = PickSalesperson(int(EmployeePickerMode::Pos), this);
+    if (!name)
         return;
-    OpenModal(*picker);
-    const QVariantMap choice = picker->property("choice").toMap();
-    if (choice.isEmpty())
-        return;
-    m_cxtxtdt5->setText(choice.value(QStringLiteral("name")).toString());
+    m_cxtxtdt5->setText(*name);
     m_cxtxtdt4->setFocus();
 }
 
@@ -955,14 +915,6 @@ void TFrmLogin::tmr1Timer()
 
 // ---------------------------------------------------------------- switches and keys
 
-void TFrmLogin::writeSwitch(const QString& key, bool on)
-{
-    Guarded(this, [&] {
-        IniFile config = Config();
-        config.WriteBool(kSale, key, on);
-    });
-}
-
 void TFrmLogin::radioChosen()
 {
     Guarded(this, [this] {
@@ -980,28 +932,15 @@ void TFrmLogin::searchModeChanged()
             config.WriteString(kSale, QStringLiteral("CHAXUN"), m_cbb1->currentText());
         });
     m_cxtxtdt4->clear();
-    const bool digits = m_cbb1->currentIndex() == kGoodsIdMode;
-    m_cxtxtdt4->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt4)
-                                    : nullptr);
-}
-
-// The picker boxes take Backspace and Enter only from the keyboard.
-bool TFrmLogin::pickerBoxKey(QKeyEvent* e)
-{
-    if (!(InFocus(m_cxtxtdt1) || InFocus(m_cxtxtdt3) || InFocus(m_cxtxtdt5)))
-        return false;
-    if (e->key() == Qt::Key_Backspace || IsEnter(e) || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab
-        || e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
-        return false;
-    return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->key() == Qt::Key_Delete
-           || !e->text().isEmpty();
+    SetDigitsOnly(m_cxtxtdt4, m_cbb1->currentIndex() == kGoodsIdMode);
 }
 
 bool TFrmLogin::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (pickerBoxKey(e))
+    // The picker boxes take Backspace and Enter only from the keyboard.
+    if (PickerBoxSwallows(e, {m_cxtxtdt1, m_cxtxtdt3, m_cxtxtdt5}))
         return true;
     void (TFrmLogin::*fn)() = nullptr;
     switch (e->key()) {

@@ -92,12 +92,9 @@ private:
     void clearSaleHeader();
     void memberTextChanged();
     void searchModeChanged();
-    void writeSwitch(const QString& key, bool on);
     void radioChosen();
     void setMember(const QString& member, const QString& level, const QString& card, const QString& points,
                    const QString& discount);
-    void openByClass(const QString& screenClass, int mode);
-    bool pickerBoxKey(QKeyEvent* e);
 
     QColor m_background;
     QColor m_fontColour;

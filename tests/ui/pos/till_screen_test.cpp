@@ -21,6 +21,7 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 #include "support/widgets.h"
+#include "pos_screen_fixture.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -50,17 +51,11 @@
 using namespace syt;
 using namespace syt::ui;
 using syt::test::child;
+using syt::test::Front;
 
 namespace {
 
 const QString kSale = QStringLiteral("SALE");
-
-// Shown and active, as a screen in front of the cashier is: focus moves send their events.
-void Front(QWidget& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-}
 
 bool Focused(const QWidget* w)
 {
@@ -103,30 +98,8 @@ protected:
         test::ShopTest::TearDown();
     }
 
-    int goods(const QString& company, double retail, const QString& tm)
-    {
-        test::GoodsSpec g;
-        g.company = company;
-        g.tm = tm;
-        const int id = test::AddGoods(db(), g);
-        db().exec(QStringLiteral("insert into t_goods_price(goodsid, jgclid, jgcl, price) select :g, jgclid, jgcl, :p "
-                                 "from t_price_cl where jgcl='零售价'"),
-                  {{QStringLiteral(":g"), id}, {QStringLiteral(":p"), retail}});
-        return id;
-    }
-    void stock(int goodsid, double quantity, double cost)
-    {
-        documents::NewWorkLine l;
-        l.goodsid = goodsid;
-        l.quantity = quantity;
-        l.price = cost;
-        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
-        documents::DocumentEntry e;
-        e.partner = QStringLiteral("华南陶瓷厂");
-        e.handler = QStringLiteral("张三");
-        e.warehouse = QStringLiteral("一号仓");
-        documents::PostPurchaseReceipt(db(), e);
-    }
+    int goods(const QString& company, double retail, const QString& tm) { return test::PricedGoods(db(), company, retail, tm); }
+    void stock(int goodsid, double quantity, double cost) { test::BuyIn(db(), goodsid, quantity, cost); }
 
     TFrmLogin& open()
     {
