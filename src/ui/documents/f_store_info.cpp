@@ -1,11 +1,14 @@
 #include "ui/documents/f_store_info.h"
 
 #include "core/documents/doc_register.h"
+#include "core/documents/reprint.h"
 #include "core/documents/takeover.h"
+#include "core/shell/session.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/receipt_print.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
@@ -91,8 +94,19 @@ void Tt_store_info::btn2Click()
         return;
     const QString ywlx = cxgrd1->currentValue(QStringLiteral("ywlx")).toString();
     const qint64 bseqid = cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong();
-    if (const std::optional<QString> name = ReprintTemplateOf(ywlx))
+    if (const std::optional<QString> name = ReprintTemplateOf(ywlx)) {
         PrintDocument(Db::main(), *name, bseqid, this);
+        return;
+    }
+    if (!IsRetailKind(ywlx) || pos::ReceiptItems(Db::main(), bseqid).isEmpty())
+        return;
+    // The till's text receipt of the stored bill, with the operator logged in now.
+    const QString operatorCaption = QStringLiteral("操作员:") + Session::current().name;
+    const QStringList failed = PrintTextReceipt(Db::main(), [&](const pos::ReceiptSettings& s, pos::ReceiptOutput) {
+        return RetailReprint(Db::main(), s, bseqid, operatorCaption);
+    });
+    if (!failed.isEmpty())
+        ShowError(failed.join(u'\n'), this);
 }
 
 void Tt_store_info::btn3Click()

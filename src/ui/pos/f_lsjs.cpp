@@ -13,7 +13,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/report_print.h"
 #include "ui/pos/member_ui.h"
-#include "ui/pos/receipt_print.h"
+#include "ui/kit/receipt_print.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

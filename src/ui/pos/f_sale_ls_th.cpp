@@ -30,7 +30,7 @@
 #include "ui/pos/f_member.h"
 #include "ui/pos/member_ui.h"
 #include "ui/pos/pos_screen.h"
-#include "ui/pos/receipt_print.h"
+#include "ui/kit/receipt_print.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,10 @@
 #include "core/documents/orders.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/worktable.h"
+#include "core/pos/possettings.h"
 #include "core/shell/session.h"
+#include "core/util/gbk.h"
+#include "devices/printer.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
 #include "support/fixtures.h"
@@ -21,6 +24,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
 #include "ui/reports/f_buy_detail.h"
 #include "ui/reports/screens.h"
@@ -284,4 +288,67 @@ TEST_F(AdjustmentRegisterTest, TakeOverIntoTheDelivery)
                                          QStringLiteral("订单导入成功！")}));
     EXPECT_EQ(db().scalar(QStringLiteral("select cc || '|' || jj || '|' || amount from t_sale_ck")).toString(),
               QStringLiteral("800x800|A01|60.0"));
+}
+
+// 票据补打 of a retail bill: the till's text receipt of the stored bill, to the receipt port
+// (a real file here) byte for byte as the hand-laid file, and to the printer (a PDF) when
+// that switch is on too; the operator is the one logged in now. A return prints 退款 only.
+TEST_F(AdjustmentRegisterTest, RetailBillReprintsAsTheTillReceipt)
+{
+    const int tile = AddGoods(db(), QStringLiteral("A抛光砖大理石纹"));  // 15 bytes: cut before the 7th character
+    db().execScript(QStringLiteral(R"(
+insert into t_member(memberid, card, member, jf) values(1, 'VIP001', '王芳', 58);
+insert into t_bill_header(bseqid, ywlx, amount, zdzk, zkje, ssje, zlje, card, store, fsrq, czrq, userid)
+  values(5, '零售出库', 63, 90, 7, 100, 37, 'VIP001', '一号仓', '2025-03-02 10:15:30', '2025-03-02 10:15:30', 1),
+        (6, '零售退回', -25, 100, 0, 0, 0, 'GONE', '一号仓', '2025-03-02 11:00:00', '2025-03-02 11:00:00', 1);
+insert into t_bill_detail(bseqid, ywlx, goodsid, price, total, amount, store, fsrq)
+  values(5, '零售出库', %1, 12.5, 2, 25, '一号仓', '2025-03-02'), (5, '零售出库', %2, 15, 3, 45, '一号仓', '2025-03-02'),
+        (6, '零售退回', %1, 12.5, -2, -25, '一号仓', '2025-03-02');
+update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='石韵建材城', YEWEIONE='谢谢惠顾', YEWEITWO='', YEWEITHREE='欢迎再来',
+  YEWEIFOUR='', BSEQID=1, ZHERANG=1, ZOUZHI='1', BINGKOU=1, BINGKOUJIEKOU='LPT2', USBKOU=1, USBKOUJIEKOU='USB001';
+)")
+                        .arg(tile)
+                        .arg(goodsB));
+    IniFile config = Config();
+    pos::WriteFirmName(config, QStringLiteral("佛山石韵陶瓷"));
+    // With both switches on, the copy goes to the USB port; a port is a device that exists.
+    const QString port = shop->file(QStringLiteral("usb1"));
+    QFile(port).open(QIODevice::WriteOnly);
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("USB001"), port);
+    const QString pdf = shop->file(QStringLiteral("receipt.pdf"));
+    devices::SetCurrentTextPrinter({QString(), pdf});
+    Session::current().name = QStringLiteral("李");  // who reprints, not who sold
+
+    const ScopedHook<ReportWindow::Clock> today(&ReportWindow::SetClock,
+                                                [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 0)); });
+    MsgCapture msgs;
+    reports::ReportOpen open;
+    open.mode = int(DocumentRegisterMode::PosSale);
+    Tt_store_info r(open);
+    r.show();
+    auto* grid = child<Grid>(r, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 2);
+    grid->setCurrentRowIndex(0);
+    ASSERT_EQ(grid->currentValue(QStringLiteral("bseqid")).toLongLong(), 5);
+    click(r, "btn2");
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(u'|').toStdString();
+    QFile expected(QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/documents/reprint_retail_port.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    QFile printed(port);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), expected.readAll());
+    const QString paper = PdfText(pdf);
+    for (const char* want : {"佛山石韵陶瓷", "A抛光砖大理石", "会员:", "操作员:李", "单号:5"})
+        EXPECT_TRUE(paper.contains(QString::fromUtf8(want))) << want << "\n" << paper.toStdString();
+
+    // The return: 退款 and no sale figures; the member whose card is gone is left out.
+    grid->setCurrentRowIndex(1);
+    db().exec(QStringLiteral("update t_jbsz set USBKOU=0, BINGKOUJIEKOU='USB001'"));
+    click(r, "btn2");
+    QFile back(port);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QString text = FromGbk(back.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n退款: -25.0\r\n操作员:李  单号:6\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("实收:")));
+    devices::SetCurrentTextPrinter({});
 }

@@ -1,4 +1,4 @@
-#include "ui/pos/receipt_print.h"
+#include "ui/kit/receipt_print.h"
 
 #include "core/data/apppaths.h"
 #include "core/util/gbk.h"
