@@ -49,4 +49,22 @@ QVector<ReportColumn> GoodsColumns()
     };
 }
 
+ReportColumn MoneyColumn(const QString& caption, const QString& field, int width)
+{
+    return {caption, field, width, QStringLiteral("0.00")};
+}
+
+ReportColumn MarginRateColumn(const QString& field)
+{
+    return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
+}
+
+QVector<ReportFooterItem> FooterSums(const QStringList& fields, const QString& format)
+{
+    QVector<ReportFooterItem> out;
+    for (const QString& f : fields)
+        out.push_back({ReportFooterItem::Sum, f, format, f});
+    return out;
+}
+
 }  // namespace syt::reports

@@ -34,6 +34,10 @@ struct ReportColumn {
 // 厂家/产地, 色号, 等级.
 QVector<ReportColumn> GoodsColumns();
 
+// A money column ("0.00") and the margin-rate column ("毛利率", "0.00%").
+ReportColumn MoneyColumn(const QString& caption, const QString& field, int width = 80);
+ReportColumn MarginRateColumn(const QString& field);
+
 struct ReportFooterItem {
     enum Kind { Count, Sum };
     Kind kind = Sum;
@@ -41,6 +45,9 @@ struct ReportFooterItem {
     QString format = QStringLiteral("0.00");      // "记录:0" for counts
     QString column;                               // field of the column it shows under
 };
+
+// A sum under each of the fields' own columns.
+QVector<ReportFooterItem> FooterSums(const QStringList& fields, const QString& format = QStringLiteral("0.00"));
 
 // What the opener hands to a report screen.
 struct ReportOpen {

@@ -91,24 +91,6 @@ ReportStatement saleLsDetailStatement(const ReportRequest& r)
     }
 }
 
-QVector<ReportFooterItem> sums(const QStringList& fields, const QString& format = QStringLiteral("0.00"))
-{
-    QVector<ReportFooterItem> out;
-    for (const QString& f : fields)
-        out.push_back({ReportFooterItem::Sum, f, format, f});
-    return out;
-}
-
-ReportColumn money(const QString& caption, const QString& field, int width = 80)
-{
-    return {caption, field, width, QStringLiteral("0.00")};
-}
-
-ReportColumn rate(const QString& field)
-{
-    return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
-}
-
 DrillDown drill(RetailDetailMode mode, const QString& keyField, RefusalWording wording)
 {
     DrillDown d{kDetailScreen, kDetailRight, wording, int(mode), keyField};
@@ -134,14 +116,14 @@ ReportDef summary(const QString& screen, const QString& title, const QString& ri
 // The takings columns of both header summaries, 金额 to 客单量, with their footer sums.
 void addTakings(ReportDef& d)
 {
-    d.columns += {money(QStringLiteral("金额"), QStringLiteral("xsje")), money(QStringLiteral("现金"), QStringLiteral("xsxj")),
-                  money(QStringLiteral("银联"), QStringLiteral("xsyl")), money(QStringLiteral("充值卡"), QStringLiteral("xscz")),
-                  money(QStringLiteral("抹零优惠"), QStringLiteral("mlhj")),
-                  money(QStringLiteral("折扣金额"), QStringLiteral("zkhj")), money(QStringLiteral("实收"), QStringLiteral("xsss")),
-                  money(QStringLiteral("找零"), QStringLiteral("xszl")),
+    d.columns += {MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")), MoneyColumn(QStringLiteral("现金"), QStringLiteral("xsxj")),
+                  MoneyColumn(QStringLiteral("银联"), QStringLiteral("xsyl")), MoneyColumn(QStringLiteral("充值卡"), QStringLiteral("xscz")),
+                  MoneyColumn(QStringLiteral("抹零优惠"), QStringLiteral("mlhj")),
+                  MoneyColumn(QStringLiteral("折扣金额"), QStringLiteral("zkhj")), MoneyColumn(QStringLiteral("实收"), QStringLiteral("xsss")),
+                  MoneyColumn(QStringLiteral("找零"), QStringLiteral("xszl")),
                   {QStringLiteral("客单量"), QStringLiteral("kdhj"), 60}};
-    d.footer += sums({"xsje", "xsxj", "xsyl", "xscz", "mlhj", "zkhj", "xsss", "xszl"});
-    d.footer += sums({"kdhj"}, QStringLiteral("0"));
+    d.footer += FooterSums({"xsje", "xsxj", "xsyl", "xscz", "mlhj", "zkhj", "xsss", "xszl"});
+    d.footer += FooterSums({"kdhj"}, QStringLiteral("0"));
 }
 
 }  // namespace
@@ -153,12 +135,12 @@ const ReportDef& SyDetailDef()
                               QStringLiteral("收银员汇总"));
         d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
                      {QStringLiteral("收银员"), QStringLiteral("name"), 120},
-                     money(QStringLiteral("数量"), QStringLiteral("cgsl")),
-                     money(QStringLiteral("金额"), QStringLiteral("cgje")),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     rate(QStringLiteral("xsmll")),
-                     money(QStringLiteral("奖金提成"), QStringLiteral("xsjj"))};
-        d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("cgsl")),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("cgje")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     MarginRateColumn(QStringLiteral("xsmll")),
+                     MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xsjj"))};
+        d.footer = FooterSums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromSyDetail, QStringLiteral("userid"), RefusalWording::B);
         d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'u', QStringLiteral("userid")); };
         return d;
@@ -173,12 +155,12 @@ const ReportDef& CxDetailDef()
                               QStringLiteral("促销员汇总"));
         d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
                      {QStringLiteral("促销员"), QStringLiteral("name"), 120},
-                     money(QStringLiteral("数量"), QStringLiteral("cgsl")),
-                     money(QStringLiteral("金额"), QStringLiteral("cgje")),
-                     money(QStringLiteral("奖金提成"), QStringLiteral("xsjj")),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     rate(QStringLiteral("xsmll"))};
-        d.footer = sums({"cgsl", "cgje", "xsml", "xsjj"});
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("cgsl")),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("cgje")),
+                     MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xsjj")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     MarginRateColumn(QStringLiteral("xsmll"))};
+        d.footer = FooterSums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromCxDetail, QStringLiteral("userid"), RefusalWording::B);
         d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'x', QStringLiteral("cxyid")); };
         return d;
@@ -223,12 +205,12 @@ const ReportDef& SaleLsHzDef()
         ReportDef d = summary(QStringLiteral("Tt_sale_ls_hz"), QStringLiteral("零售出库排行"), QStringLiteral("零售汇总排行"),
                               QStringLiteral("零售出库排行"));
         d.columns = GoodsReportColumns();
-        d.columns += {money(QStringLiteral("数量"), QStringLiteral("sl"), 70), money(QStringLiteral("金额"), QStringLiteral("je")),
-                      money(QStringLiteral("毛利"), QStringLiteral("xsml")), rate(QStringLiteral("xsmll")),
-                      money(QStringLiteral("奖金提成"), QStringLiteral("xsjj"), 70),
-                      money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
-                      money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
-        d.footer = sums({"sl", "je", "xsml", "xsjj"});
+        d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70), MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
+                      MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")), MarginRateColumn(QStringLiteral("xsmll")),
+                      MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xsjj"), 70),
+                      MoneyColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                      MoneyColumn(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+        d.footer = FooterSums({"sl", "je", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromSaleLsHz, QStringLiteral("goodsid"), RefusalWording::A);
         d.statement = saleLsHzStatement;
         return d;
@@ -245,14 +227,14 @@ const ReportDef& RxsLsDetailDef()
         d.helpTips = kDrillTips;
         d.openingDays = 7;
         d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
-                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
-                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     rate(QStringLiteral("xsmll")),
-                     money(QStringLiteral("成本"), QStringLiteral("xscb")),
-                     money(QStringLiteral("奖金提成"), QStringLiteral("xstc"))};
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     MarginRateColumn(QStringLiteral("xsmll")),
+                     MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb")),
+                     MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xstc"))};
         d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
-        d.footer += sums({"xssl", "xsje", "xsml", "xscb", "xstc"});
+        d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb", "xstc"});
         d.drillDown = drill(RetailDetailMode::FromRxsLs, QStringLiteral("fsrq"), RefusalWording::A);
         d.statement = rxsLsStatement;
         return d;
@@ -287,11 +269,11 @@ const ReportDef& SaleLsDetailDef()
                               int(RetailDetailMode::FromCxDetail), int(RetailDetailMode::FromSyyHz)};
         d.periodFromKey = {int(RetailDetailMode::FromRxsLs), int(RetailDetailMode::FromSyRhz)};
         d.columns = GoodsReportColumns();
-        d.columns += {money(QStringLiteral("数量"), QStringLiteral("total"), 70),
-                      money(QStringLiteral("单价"), QStringLiteral("price"), 70),
-                      money(QStringLiteral("金额"), QStringLiteral("amount")),
-                      money(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
-                      rate(QStringLiteral("mll")),
+        d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
+                      MoneyColumn(QStringLiteral("单价"), QStringLiteral("price"), 70),
+                      MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),
+                      MoneyColumn(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
+                      MarginRateColumn(QStringLiteral("mll")),
                       {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 70},
                       {QStringLiteral("仓库"), QStringLiteral("store"), 70},
                       {QStringLiteral("采购单位"), QStringLiteral("companyinfo"), 120},

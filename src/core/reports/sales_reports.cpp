@@ -99,24 +99,6 @@ ReportStatement categoryStatement(const ReportRequest& r, const QString& kinds)
     return st;
 }
 
-ReportColumn money(const QString& caption, const QString& field, int width = 80)
-{
-    return {caption, field, width, QStringLiteral("0.00")};
-}
-
-ReportColumn rate(const QString& field)
-{
-    return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
-}
-
-QVector<ReportFooterItem> sums(const QStringList& fields)
-{
-    QVector<ReportFooterItem> out;
-    for (const QString& f : fields)
-        out.push_back({ReportFooterItem::Sum, f, QStringLiteral("0.00"), f});
-    return out;
-}
-
 ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
 {
     ReportDef d;
@@ -141,14 +123,14 @@ ReportDef categoryDef(const QString& screen, const QString& title, const QString
     d.wording = RefusalWording::B;
     d.columns = {{QStringLiteral("品牌/品名"), QStringLiteral("saleclass"), 140},
                  {QStringLiteral("单位"), QStringLiteral("unit"), 50},
-                 money(QStringLiteral("数量"), QStringLiteral("sl"), 70),
-                 money(QStringLiteral("金额"), QStringLiteral("je")),
-                 money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                 rate(QStringLiteral("xsmll")),
-                 money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
-                 money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+                 MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
+                 MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
+                 MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                 MarginRateColumn(QStringLiteral("xsmll")),
+                 MoneyColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                 MoneyColumn(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
     d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("saleclass")}};
-    d.footer += sums({"sl", "je", "xsml"});
+    d.footer += FooterSums({"sl", "je", "xsml"});
     d.statement = [kinds](const ReportRequest& r) { return categoryStatement(r, kinds); };
     return d;
 }
@@ -161,11 +143,11 @@ const ReportDef& SaleHzDef()
         ReportDef d = summary(QStringLiteral("Tt_sale_hz"), QStringLiteral("销售出库排行"), QStringLiteral("销售出库排行"),
                               QStringLiteral("销售排行"));
         d.columns = GoodsReportColumns();
-        d.columns += {money(QStringLiteral("数量"), QStringLiteral("sl"), 70), money(QStringLiteral("金额"), QStringLiteral("je")),
-                      money(QStringLiteral("毛利"), QStringLiteral("xsml")), rate(QStringLiteral("xsmll")),
-                      money(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
-                      money(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
-        d.footer = sums({"sl", "je", "xsml"});
+        d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70), MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
+                      MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")), MarginRateColumn(QStringLiteral("xsmll")),
+                      MoneyColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
+                      MoneyColumn(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
+        d.footer = FooterSums({"sl", "je", "xsml"});
         d.drillDown = drill(SalesDetailMode::FromSaleHz, QStringLiteral("goodsid"));
         d.statement = saleHzStatement;
         return d;
@@ -181,12 +163,12 @@ const ReportDef& CompanyXsDef()
         d.classTree = ClassTreeKind::Partner;
         d.columns = {{QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
                      {QStringLiteral("客户名称"), QStringLiteral("companyinfo"), 200},
-                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
-                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     money(QStringLiteral("成本"), QStringLiteral("xscb"))};
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
         d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}};
-        d.footer += sums({"xssl", "xsje", "xsml", "xscb"});
+        d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
         d.drillDown = DrillDown{QStringLiteral("Tt_kcfb"), QStringLiteral("商品跟踪"), RefusalWording::A,
                                 kGoodsTrackingFromCustomerSales, QStringLiteral("companyid")};
         d.statement = companyXsStatement;
@@ -203,13 +185,13 @@ const ReportDef& RxsDetailDef()
         d.templateFile = QStringLiteral("日统计汇总");
         d.openingDays = 7;
         d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
-                     money(QStringLiteral("数量"), QStringLiteral("xssl")),
-                     money(QStringLiteral("金额"), QStringLiteral("xsje")),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     rate(QStringLiteral("xsmll")),
-                     money(QStringLiteral("成本"), QStringLiteral("xscb"))};
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                     MarginRateColumn(QStringLiteral("xsmll")),
+                     MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
         d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
-        d.footer += sums({"xssl", "xsje", "xsml", "xscb"});
+        d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
         d.drillDown = drill(SalesDetailMode::FromRxsDetail, QStringLiteral("fsrq"));
         d.statement = rxsDetailStatement;
         return d;
@@ -225,10 +207,10 @@ const ReportDef& JbDetailDef()
         d.wording = RefusalWording::B;
         d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
                      {QStringLiteral("经办人"), QStringLiteral("name"), 120},
-                     money(QStringLiteral("数量"), QStringLiteral("cgsl"), 90),
-                     money(QStringLiteral("金额"), QStringLiteral("cgje"), 100),
-                     money(QStringLiteral("毛利"), QStringLiteral("xsml"), 100)};
-        d.footer = sums({"cgsl", "cgje", "xsml"});
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), 90),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("cgje"), 100),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml"), 100)};
+        d.footer = FooterSums({"cgsl", "cgje", "xsml"});
         d.drillDown = drill(SalesDetailMode::FromJbDetail, QStringLiteral("userid"));
         d.statement = jbDetailStatement;
         return d;
@@ -264,17 +246,17 @@ const ReportDef& SaleDetailDef()
                      {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
                      {QStringLiteral("色号"), QStringLiteral("jj"), 60},
                      {QStringLiteral("等级"), QStringLiteral("color"), 60},
-                     money(QStringLiteral("数量"), QStringLiteral("total"), 70),
-                     money(QStringLiteral("单价"), QStringLiteral("price"), 70),
-                     money(QStringLiteral("金额"), QStringLiteral("amount")),
-                     money(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
-                     rate(QStringLiteral("mll")),
+                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
+                     MoneyColumn(QStringLiteral("单价"), QStringLiteral("price"), 70),
+                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),
+                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("ml"), 70),
+                     MarginRateColumn(QStringLiteral("mll")),
                      {QStringLiteral("仓库"), QStringLiteral("store"), 70},
                      {QStringLiteral("采购单位"), QStringLiteral("companyinfo"), 120},
                      {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
                      {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 130},
                      {QStringLiteral("备注"), QStringLiteral("bz"), 120}};
-        d.footer = sums({"total", "amount", "ml"});
+        d.footer = FooterSums({"total", "amount", "ml"});
         d.statement = saleDetailStatement;
         return d;
     }();
