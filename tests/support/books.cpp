@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace syt::test {
@@ -32,7 +33,8 @@ const QStringList kVoucherOut = {QStringLiteral("取出"), QStringLiteral("还�
 
 bool near(double a, double b, double tolerance)
 {
-    return std::fabs(a - b) < tolerance;
+    // Beyond about 10^12 a double no longer holds cents: compare to its own precision there.
+    return std::fabs(a - b) < std::max(tolerance, 1e-12 * std::max(std::fabs(a), std::fabs(b)));
 }
 
 QString num(double v)
