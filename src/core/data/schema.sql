@@ -110,6 +110,8 @@ create index ix_goods_company on t_goods_info(company);
 create index ix_goods_class on t_goods_info(class);
 create index ix_goods_pym on t_goods_info(pym);
 create index ix_goods_attrs on t_goods_info(company, spec, unit, cc, jj, color);
+-- The id and limits of every goods without its wide row: the stock list and its alarms.
+create index ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx);
 
 create table t_price_cl(
   jgclid integer primary key,

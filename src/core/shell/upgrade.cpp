@@ -130,7 +130,7 @@ const ColumnStep kColumns[] = {
 };
 
 // Indexes schema.sql makes on tables that old files already have: the covering indexes of
-// the trade summaries replace the plain ones on kind and day.
+// the trade summaries replace the plain ones on kind and day; the stock list's on the goods.
 const char* const kIndexes[] = {
     "drop index if exists ix_detail_ywlx_fsrq",
     "create index if not exists ix_detail_sums on t_bill_detail(ywlx, fsrq, goodsid, userid, cxyid, jbrid, companyid, "
@@ -138,6 +138,7 @@ const char* const kIndexes[] = {
     "drop index if exists ix_header_ywlx",
     "create index if not exists ix_header_takings on t_bill_header(ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, "
     "czje, ssje, zlje, kdsl)",
+    "create index if not exists ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx)",
 };
 
 // The triggers of schema.sql as (name, statement), in order.

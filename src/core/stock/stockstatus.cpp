@@ -3,36 +3,77 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
+#include <memory>
 
 namespace syt::stock {
 
 namespace {
 
-// The rows of a list as t_stock gives them: the goods that still exist.
-const QString kListOf = QStringLiteral(
-    "select s.goodsid, s.total, s.amount from t_stock s "
-    "where s.goodsid in (select goodsid from t_goods_info) ");
+// Every statement gives (goodsid, total, amount) in goodsid order. The goods' side is read
+// from ix_goods_stock (id and limits), never from the wide goods rows: a list over 100,000
+// goods would otherwise read the whole goods table.
 
-// Runs a statement of (goodsid, total, amount) in goodsid order into a list.
+// The stock records of the goods that still exist, walking the goods in id order (the stock
+// rows are then read in their own order).
+const QString kAll = QStringLiteral(
+    "select s.goodsid, s.total, s.amount from t_goods_info g cross join t_stock s on s.goodsid=g.goodsid ");
+const QString kAllOrder = QStringLiteral(" order by g.goodsid");
+
+// The stock records of a list of goods ids read from the goods themselves (so the goods
+// exist), in id order.
+const QString kOfGoods = QStringLiteral(
+    "select s.goodsid, s.total, s.amount from t_stock s where s.goodsid in (%1) order by s.goodsid");
+
+// Runs a statement of (goodsid, total, amount) into a list, through SQLite's own calls: at
+// 100,000 rows the Qt layer's variant per value costs more than the statement itself.
 StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
 {
-    Query q(db, sql);
-    q.bind(params).exec();
+    sqlite3* h = db.raw();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    for (const auto& [name, value] : params) {
+        const int i = sqlite3_bind_parameter_index(raw, name.toUtf8().constData());
+        if (i == 0)
+            throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, sql));
+        // As the Qt driver binds them: a null text is NULL.
+        const QString text16 = value.toString();
+        int rc;
+        if (value.isNull() || (value.typeId() == QMetaType::QString && text16.isNull()))
+            rc = sqlite3_bind_null(raw, i);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            rc = sqlite3_bind_int64(raw, i, value.toLongLong());
+        else if (value.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(raw, i, value.toDouble());
+        else
+            rc = sqlite3_bind_text16(raw, i, text16.utf16(), -1, SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
+    }
     StockStatusList l;
     double total = 0, amount = 0;
     bool anyTotal = false, anyAmount = false;
-    while (q.next()) {
-        l.ids << q.value(0).toInt();
-        if (!q.value(1).isNull()) {
-            total += q.value(1).toDouble();
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        l.ids << sqlite3_column_int(raw, 0);
+        if (sqlite3_column_type(raw, 1) != SQLITE_NULL) {
+            total += sqlite3_column_double(raw, 1);
             anyTotal = true;
         }
-        if (!q.value(2).isNull()) {
-            amount += q.value(2).toDouble();
+        if (sqlite3_column_type(raw, 2) != SQLITE_NULL) {
+            amount += sqlite3_column_double(raw, 2);
             anyAmount = true;
         }
     }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
     if (anyTotal)
         l.total = total;
     if (anyAmount)
@@ -46,6 +87,12 @@ StockStatusList where(Db& db, const QString& condition, const Params& params = {
     return listOf(db, QStringLiteral("select goodsid, total, amount from t_stock_detail where ") + condition +
                           QStringLiteral(" order by goodsid"),
                   params);
+}
+
+// The goods whose limit breaks: a condition on g's limits (as the view gives them) and s.total.
+StockStatusList alarm(Db& db, const QString& condition)
+{
+    return listOf(db, kAll + QStringLiteral("where ") + condition + kAllOrder);
 }
 
 // A JSON array of ids, bound as one value.
@@ -76,15 +123,17 @@ const char* columnOf(StockStatusSearch field)
 
 StockStatusList StockStatusAll(Db& db)
 {
-    return listOf(db, kListOf + QStringLiteral("order by s.goodsid"));
+    return listOf(db, kAll + kAllOrder);
 }
 
 StockStatusList StockStatusOfClass(Db& db, const QString& className)
 {
     if (className == CodeRootName())
         return StockStatusAll(db);
-    return where(db, QStringLiteral("class in ") + CodeSubtreeSelect(CodeTable::GoodsClasses),
-                 {{QStringLiteral(":node"), className}});
+    return listOf(db,
+                  kOfGoods.arg(QStringLiteral("select goodsid from t_goods_info where class in ")
+                               + CodeSubtreeSelect(CodeTable::GoodsClasses)),
+                  {{QStringLiteral(":node"), className}});
 }
 
 QStringList StockStatusSearchItems()
@@ -108,19 +157,22 @@ StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzz
     if (!fuzzy)
         return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
     // The goods list's index finds the goods as LIKE would, without scanning them all.
-    return listOf(db,
-                  kListOf + QStringLiteral("and s.goodsid in (select value from json_each(:ids)) order by s.goodsid"),
+    return listOf(db, kOfGoods.arg(QStringLiteral("select value from json_each(:ids)")),
                   {{QStringLiteral(":ids"), idArray(GoodsLike(db, column, t))}});
 }
 
 StockStatusList LowerLimitAlarm(Db& db, bool zeroNoAlarm)
 {
-    return where(db, zeroNoAlarm ? QStringLiteral("kcxx>=total and kcxx<>0") : QStringLiteral("kcxx>=total"));
+    const QString kcxx = QStringLiteral("coalesce(g.kcxx,0)");
+    return alarm(db, zeroNoAlarm ? kcxx + QStringLiteral(">=s.total and ") + kcxx + QStringLiteral("<>0")
+                                 : kcxx + QStringLiteral(">=s.total"));
 }
 
 StockStatusList UpperLimitAlarm(Db& db, bool zeroNoAlarm)
 {
-    return where(db, zeroNoAlarm ? QStringLiteral("kcsx<total and kcsx<>0") : QStringLiteral("kcsx<total"));
+    const QString kcsx = QStringLiteral("coalesce(g.kcsx,0)");
+    return alarm(db, zeroNoAlarm ? kcsx + QStringLiteral("<s.total and ") + kcsx + QStringLiteral("<>0")
+                                 : kcsx + QStringLiteral("<s.total"));
 }
 
 const QStringList& StockStatusFields()

@@ -153,6 +153,49 @@ TEST_F(StockStatusTest, AlarmsListExactlyTheGoodsAtOrBeyondTheirLimits)
         EXPECT_EQ(BelowLowerLimit(r.kcxx, r.total), r.lit) << r.kcxx << " " << r.total;
 }
 
+TEST_F(StockStatusTest, EveryListCarriesItsOwnSumsInGoodsOrderAndOnlyGoodsWithAStockRecord)
+{
+    // A goods without a stock record, in a listed class, with a limit that would alarm and a
+    // pinyin code that would match; limits left empty count as 0.
+    GoodsSpec spec;
+    spec.company = QStringLiteral("无库存");
+    const int bare = AddGoods(db(), spec);
+    db().exec(QStringLiteral("update t_goods_info set class='800系列', pym='pgzx', kcxx=10, kcsx=-1 where goodsid=:g"),
+              {{QStringLiteral(":g"), bare}});
+    db().exec(QStringLiteral("update t_goods_info set kcxx=null where goodsid=6"));
+    db().exec(QStringLiteral("update t_goods_info set kcsx=null where goodsid=5"));
+
+    const struct {
+        const char* what;
+        StockStatusList list;
+        QVector<int> ids;
+        double total;
+    } cases[] = {
+        {"all", StockStatusAll(db()), {1, 2, 3, 4, 5, 6, 7}, 67},
+        {"class", StockStatusOfClass(db(), QStringLiteral("瓷砖")), {1, 2, 3, 6}, 63},
+        {"subclass", StockStatusOfClass(db(), QStringLiteral("800系列")), {6}, -2},
+        {"pinyin", StockStatusSearchList(db(), StockStatusSearch::Pinyin, true, QStringLiteral("gz")), {1, 3}, 55},
+        {"lower", LowerLimitAlarm(db(), true), {1, 2}, 15},
+        {"lower with 0", LowerLimitAlarm(db(), false), {1, 2, 4, 6}, 13},
+        {"upper", UpperLimitAlarm(db(), true), {3}, 50},
+        {"upper with 0", UpperLimitAlarm(db(), false), {3, 5, 7}, 54},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.list.ids, c.ids) << c.what;
+        EXPECT_DOUBLE_EQ(c.list.total.toDouble(), c.total) << c.what;
+        EXPECT_DOUBLE_EQ(c.list.amount.toDouble(), c.total * 10) << c.what;
+    }
+
+    // A stock record whose goods was deleted is in no list.
+    db().exec(QStringLiteral("delete from t_goods_info where goodsid in (4, 6)"));
+    EXPECT_EQ(LowerLimitAlarm(db(), false).ids, (QVector<int>{1, 2}));
+    EXPECT_EQ(StockStatusOfClass(db(), QStringLiteral("抛光砖")).ids, (QVector<int>{1, 2}));
+    const StockStatusList none = StockStatusOfClass(db(), QStringLiteral("800系列"));
+    EXPECT_TRUE(none.ids.isEmpty());
+    EXPECT_FALSE(none.total.isValid());
+    EXPECT_FALSE(none.amount.isValid());
+}
+
 TEST_F(StockStatusTest, DeletingAStockRecordIsGuarded)
 {
     AddWarehouse(db(), QStringLiteral("一号仓"));
