@@ -402,6 +402,74 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
 end;
 
+-- The till's takings of the retail headers added up per business time (d, yf the fsrq) and
+-- per cashier (u, k the userid) by month and year, kept like t_bill_sums by the triggers
+-- below, so that the takings summaries read a few buckets and the headers of the partial
+-- months only. A header changed after posting leaves its old buckets and joins its new ones.
+create table t_header_sums(
+  ywlx varchar(20) collate nocase not null,
+  dim char(1) not null,
+  grain char(1) not null,
+  yf varchar(19) not null,
+  k integer not null,
+  n integer not null,
+  amount real, mlje real, zkje real, xjje real, ylje real, czje real, ssje real, zlje real, kdsl integer,
+  primary key(ywlx, dim, grain, yf, k)
+) without rowid;
+
+create trigger tr_hsums_ins after insert on t_bill_header
+when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+begin
+  insert into t_header_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+  insert into t_header_sums values(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648), 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+  insert into t_header_sums values(new.ywlx, 'u', 'y', substr(new.fsrq, 1, 4), coalesce(new.userid, -2147483648), 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+end;
+create trigger tr_hsums_del after delete on t_bill_header
+when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+begin
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
+  delete from t_header_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648);
+  delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648) and n<=0;
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648);
+  delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
+end;
+create trigger tr_hsums_upd_old after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl on t_bill_header
+when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+begin
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
+  delete from t_header_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648);
+  delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648) and n<=0;
+  update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
+    where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648);
+  delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
+end;
+create trigger tr_hsums_upd_new after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl on t_bill_header
+when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+begin
+  insert into t_header_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+  insert into t_header_sums values(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648), 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+  insert into t_header_sums values(new.ywlx, 'u', 'y', substr(new.fsrq, 1, 4), coalesce(new.userid, -2147483648), 1,
+    new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
+end;
+
 
 -- ---------------------------------------------------------------- open bills, settlement, money
 create table t_yfjs_detail(

@@ -20,26 +20,20 @@ ReportStatement perUserStatement(const ReportRequest& r, QChar dim, const QStrin
 }
 
 // The till's takings from the retail headers, per day or per cashier; no group is left out.
-const QString kTakings = QStringLiteral(
-    "sum(amount) as xsje, sum(mlje) as mlhj, sum(zkje) as zkhj, sum(xjje) as xsxj, sum(ylje) as xsyl, "
-    "sum(czje) as xscz, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj from t_bill_header "
-    "where ");
-
 ReportStatement syRhzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select fsrq, ") + kTakings + RetailKinds() +
-                QStringLiteral(" and (fsrq between :a and :b) group by fsrq order by fsrq"),
-            PeriodParams(r.period)};
+    ReportStatement st = TakingsByDay(r.period);
+    st.sql += QStringLiteral(" order by fsrq");
+    return st;
 }
 
 ReportStatement syyHzStatement(const ReportRequest& r)
 {
-    return {QStringLiteral("select s.userid, u.name, s.xsje, s.zkhj, s.mlhj, s.xsxj, s.xsyl, s.xscz, s.xsss, s.xszl, s.kdhj "
-                           "from (select userid, ") +
-                kTakings + RetailKinds() +
-                QStringLiteral(" and (fsrq between :a and :b) group by userid) s "
-                               "left join t_user_info u on u.userid=s.userid order by s.userid"),
-            PeriodParams(r.period)};
+    ReportStatement st = TakingsByCashier(r.period);
+    st.sql = QStringLiteral("select s.userid, u.name, s.xsje, s.zkhj, s.mlhj, s.xsxj, s.xsyl, s.xscz, s.xsss, s.xszl, s.kdhj "
+                            "from (") +
+             st.sql + QStringLiteral(") s left join t_user_info u on u.userid=s.userid order by s.userid");
+    return st;
 }
 
 ReportStatement saleLsHzStatement(const ReportRequest& r)

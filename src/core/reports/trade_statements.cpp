@@ -55,6 +55,40 @@ PeriodSplit SplitPeriod(const Period& p)
 
 const QString kFigures = QStringLiteral("total, amount, ml, cb, jjtc, minprice, maxprice");
 
+// The rows of the period as one union: the rows of the partial months at either end from
+// rows (a select over the posted rows, ending in its condition) and the whole months and
+// years from buckets (a select over the buckets, ending in "grain=").
+ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const Period& p)
+{
+    const PeriodSplit split = SplitPeriod(p);
+    ReportStatement st{QString(), PeriodParams(p)};
+    QStringList parts;
+    parts << rows + QStringLiteral(" and (fsrq between :a and :e)");
+    parts << rows + QStringLiteral(" and (fsrq between :s and :b)");
+    st.params.append({QStringLiteral(":e"), split.linesEnd});
+    st.params.append({QStringLiteral(":s"), split.linesStart});
+    for (int i = 0; i < split.months.size(); ++i) {
+        const QString from = QStringLiteral(":m%1").arg(2 * i), to = QStringLiteral(":m%1").arg(2 * i + 1);
+        parts << buckets + QStringLiteral("'m' and (yf between ") + from + QStringLiteral(" and ") + to + QStringLiteral(")");
+        st.params.append({from, split.months[i].first});
+        st.params.append({to, split.months[i].second});
+    }
+    if (split.years) {
+        parts << buckets + QStringLiteral("'y' and (yf between :y0 and :y1)");
+        st.params.append({QStringLiteral(":y0"), split.years->first});
+        st.params.append({QStringLiteral(":y1"), split.years->second});
+    }
+    st.sql = parts.join(QStringLiteral(" union all "));
+    return st;
+}
+
+// The takings of a retail header, as its columns and its buckets' columns are named.
+const QString kTakingsFigures = QStringLiteral("amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl");
+// Their sums as the takings summaries name them.
+const QString kTakingsSums = QStringLiteral(
+    "sum(amount) as xsje, sum(mlje) as mlhj, sum(zkje) as zkhj, sum(xjje) as xsxj, sum(ylje) as xsyl, "
+    "sum(czje) as xscz, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj");
+
 }  // namespace
 
 QString RetailKinds()
@@ -85,37 +119,39 @@ QString RateOf(const QString& margin, const QString& amount)
 
 ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero)
 {
-    const PeriodSplit split = SplitPeriod(p);
-    ReportStatement st{QString(), PeriodParams(p)};
     const QString lines = QStringLiteral("select coalesce(") + lineKey + QStringLiteral(", ") + kNoKey +
                           QStringLiteral(") as k, total, amount, ml, cb, jjtc, price as minprice, price as maxprice "
                                          "from t_bill_detail where ") +
                           kinds;
-    QStringList parts;
-    parts << lines + QStringLiteral(" and (fsrq between :a and :e)");
-    parts << lines + QStringLiteral(" and (fsrq between :s and :b)");
-    st.params.append({QStringLiteral(":e"), split.linesEnd});
-    st.params.append({QStringLiteral(":s"), split.linesStart});
     const QString buckets = QStringLiteral("select k, ") + kFigures + QStringLiteral(" from t_bill_sums where ") + kinds +
                             QStringLiteral(" and dim='") + dim + QStringLiteral("' and grain=");
-    for (int i = 0; i < split.months.size(); ++i) {
-        const QString from = QStringLiteral(":m%1").arg(2 * i), to = QStringLiteral(":m%1").arg(2 * i + 1);
-        parts << buckets + QStringLiteral("'m' and (yf between ") + from + QStringLiteral(" and ") + to + QStringLiteral(")");
-        st.params.append({from, split.months[i].first});
-        st.params.append({to, split.months[i].second});
-    }
-    if (split.years) {
-        parts << buckets + QStringLiteral("'y' and (yf between :y0 and :y1)");
-        st.params.append({QStringLiteral(":y0"), split.years->first});
-        st.params.append({QStringLiteral(":y1"), split.years->second});
-    }
+    ReportStatement st = PeriodUnion(lines, buckets, p);
     st.sql = QStringLiteral("select nullif(k, ") + kNoKey +
              QStringLiteral(") as k, sum(total) as total, sum(amount) as amount, sum(ml) as ml, sum(cb) as cb, "
                             "sum(jjtc) as jjtc, min(minprice) as minprice, max(maxprice) as maxprice from (") +
-             parts.join(QStringLiteral(" union all ")) + QStringLiteral(") group by k");
+             st.sql + QStringLiteral(") group by k");
     if (nonZero)
         st.sql += QStringLiteral(" having ") + NonZero(QStringLiteral("sum(amount)"));
     return st;
+}
+
+ReportStatement TakingsByCashier(const Period& p)
+{
+    const QString headers = QStringLiteral("select coalesce(userid, ") + kNoKey + QStringLiteral(") as k, ") +
+                            kTakingsFigures + QStringLiteral(" from t_bill_header where ") + RetailKinds();
+    const QString buckets = QStringLiteral("select k, ") + kTakingsFigures + QStringLiteral(" from t_header_sums where ") +
+                            RetailKinds() + QStringLiteral(" and dim='u' and grain=");
+    ReportStatement st = PeriodUnion(headers, buckets, p);
+    st.sql = QStringLiteral("select nullif(k, ") + kNoKey + QStringLiteral(") as userid, ") + kTakingsSums +
+             QStringLiteral(" from (") + st.sql + QStringLiteral(") group by k");
+    return st;
+}
+
+ReportStatement TakingsByDay(const Period& p)
+{
+    return {QStringLiteral("select yf as fsrq, ") + kTakingsSums + QStringLiteral(" from t_header_sums where ") + RetailKinds() +
+                QStringLiteral(" and dim='d' and grain='d' and (yf between :a and :b) group by yf"),
+            PeriodParams(p)};
 }
 
 ReportStatement SummedByDay(const QString& kinds, const Period& p)

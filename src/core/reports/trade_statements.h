@@ -23,6 +23,15 @@ ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& line
 // amount is zero left out.
 ReportStatement SummedByDay(const QString& kinds, const Period& p);
 
+// The till's takings of the retail headers in the period: 金额 xsje, 抹零 mlhj, 折扣 zkhj,
+// 现金 xsxj, 银联 xsyl, 充值卡 xscz, 实收 xsss, 找零 xszl, 客单量 kdhj, per cashier
+// ("select userid, ... group by" the cashier, null for headers without one) or per business
+// time ("select fsrq, ..."); every group with a header in the period shows, also at zero.
+// The cashiers' whole months and years and every business time come from the buckets of
+// t_header_sums, only the headers of the partial months at the ends from the headers.
+ReportStatement TakingsByCashier(const Period& p);
+ReportStatement TakingsByDay(const Period& p);
+
 // A group's amount is zero when it rounds to zero at the stored precision: a sale and its
 // return cancel even where the binary sum leaves a trace.
 QString NonZero(const QString& sumExpr);

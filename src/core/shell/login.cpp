@@ -161,6 +161,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         } catch (const DbError&) {
             // A file that cannot be written keeps its older, slower key views.
         }
+        try {
+            EnsureSummaryBuckets(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: its trade summaries report the missing table.
+        }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {
                 hooks.reminders(db);

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace syt {
 
 namespace {
@@ -13,6 +15,7 @@ struct TableStep {
     const char* table;
     const char* create;   // the same statement as in schema.sql
     const char* indexes;  // the indexes schema.sql makes for it (and rows it starts with), or nullptr
+    bool buckets = false;  // a summary table of our own, made on any file that lacks it
 };
 
 // In the order they are created; the statements match schema.sql, so an upgraded file
@@ -104,7 +107,27 @@ const TableStep kTables[] = {
     "group by ywlx, substr(fsrq, 1, 4), coalesce(cxyid, -2147483648);"
     "insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), "
     "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') "
-    "group by ywlx, fsrq;"},
+    "group by ywlx, fsrq;", true},
+    // The takings summaries' buckets, filled from the retail headers already posted.
+    {"t_header_sums",
+     "create table t_header_sums(\n"
+     "  ywlx varchar(20) collate nocase not null,\n"
+     "  dim char(1) not null,\n"
+     "  grain char(1) not null,\n"
+     "  yf varchar(19) not null,\n"
+     "  k integer not null,\n"
+     "  n integer not null,\n"
+     "  amount real, mlje real, zkje real, xjje real, ylje real, czje real, ssje real, zlje real, kdsl integer,\n"
+     "  primary key(ywlx, dim, grain, yf, k)\n"
+     ") without rowid",
+     "insert into t_header_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) "
+     "from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, fsrq;"
+     "insert into t_header_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), "
+     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
+     "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
+     "insert into t_header_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), "
+     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
+     "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);", true},
 };
 
 struct ColumnStep {
@@ -169,6 +192,22 @@ QVector<std::pair<QString, QString>> schemaViews()
     return out;
 }
 
+// Triggers keep the buckets of the release's tables: made anew from schema.sql.
+void remakeTriggers(Db& db)
+{
+    for (const auto& [name, create] : schemaTriggers()) {
+        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+        db.execScript(create);
+    }
+}
+
+void createTable(Db& db, const TableStep& s)
+{
+    db.exec(QString::fromLatin1(s.create));
+    if (s.indexes)
+        db.execScript(QString::fromUtf8(s.indexes));
+}
+
 }  // namespace
 
 void EnsureVersionColumn(Db& db)
@@ -199,11 +238,8 @@ void UpgradeSchema(Db& db)
     Transaction t(db);
     const QStringList existing = db.tableNames();
     for (const TableStep& s : kTables) {
-        if (existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
-            continue;
-        db.exec(QString::fromLatin1(s.create));
-        if (s.indexes)
-            db.execScript(QString::fromUtf8(s.indexes));
+        if (!existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
+            createTable(db, s);
     }
     // Each test reads the table as the previous step left it.
     for (const ColumnStep& c : kColumns) {
@@ -224,14 +260,30 @@ void UpgradeSchema(Db& db)
         db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
         db.execScript(create);
     }
-    // Triggers keep the buckets of the release's tables: made anew as well.
-    for (const auto& [name, create] : schemaTriggers()) {
-        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
-        db.execScript(create);
-    }
+    remakeTriggers(db);
     // Recorded last, so that a failed step is tried again at the next login.
     db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
     t.commit();
+}
+
+bool EnsureSummaryBuckets(Db& db)
+{
+    const QStringList existing = db.tableNames();
+    QVector<const TableStep*> missing;
+    for (const TableStep& s : kTables)
+        if (s.buckets && !existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
+            missing << &s;
+    if (missing.isEmpty())
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    for (const TableStep* s : missing)
+        createTable(db, *s);
+    remakeTriggers(db);
+    if (t)
+        t->commit();
+    return true;
 }
 
 QString UpgradeWaitText()

@@ -24,6 +24,12 @@ bool SchemaNeedsUpgrade(const QString& version);
 // the next login tries again. Throws DbError.
 void UpgradeSchema(Db& db);
 
+// Makes and fills the trade summaries' bucket tables (with the triggers that keep them) on a
+// file that lacks them, whatever its version says: a file written at this version before
+// they came has the tables of its release but not these. True when it made any. Throws
+// DbError.
+bool EnsureSummaryBuckets(Db& db);
+
 // Texts of the upgrade's wait window and of its failure.
 QString UpgradeWaitText();
 QString UpgradeFailureText();

@@ -156,9 +156,17 @@ TEST_F(TradeShopTest, SummariesReadBucketsAndTheCoveringIndex)
         EXPECT_TRUE(p.contains(buckets)) << def->screen.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains("t_bill_detail")) << def->screen.toStdString();
     }
-    for (const ReportDef* def : {&SyRhzDef(), &SyyHzDef()})
-        EXPECT_TRUE(plan(*def, longer).contains("COVERING INDEX ix_header_takings (ywlx=? AND fsrq>? AND fsrq<?)"))
-            << def->screen.toStdString() << ": " << plan(*def, longer).toStdString();
+    // The till's takings: the cashiers' buckets and the headers of the partial months; the
+    // days from their buckets alone.
+    const QString headers = "SEARCH t_bill_header USING COVERING INDEX ix_header_takings (ywlx=? AND fsrq>? AND fsrq<?)";
+    const QString takings = "SEARCH t_header_sums USING PRIMARY KEY (ywlx=? AND dim=? AND grain=? AND yf>? AND yf<?)";
+    const QString cashiers = plan(SyyHzDef(), longer);
+    EXPECT_EQ(cashiers.count(headers), 2) << cashiers.toStdString();
+    EXPECT_EQ(cashiers.count(takings), 3) << cashiers.toStdString();
+    EXPECT_FALSE(cashiers.contains("SCAN t_")) << cashiers.toStdString();
+    const QString days = plan(SyRhzDef(), longer);
+    EXPECT_TRUE(days.contains(takings)) << days.toStdString();
+    EXPECT_FALSE(days.contains("t_bill_header")) << days.toStdString();
 }
 
 // The buckets give what the lines give, over periods of lines alone, whole months, whole

@@ -189,6 +189,32 @@ TEST_F(LoginSequenceTest, OldDatabases)
     }
 }
 
+// A file at 235 written before the trade summaries' buckets came gets them at login, filled
+// from its documents and kept from then on, without the upgrade.
+TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
+{
+    MakeOldShop(path(), {OldVersion::V235});
+    {
+        Db old(QStringLiteral("login-buckets"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral(
+            "insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(1,'零售出库',1,30,'2024-03-01 00:00:00');"
+            "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
+            "drop table t_bill_sums; drop table t_header_sums"));
+        old.close();
+    }
+    LoginHooks hooks;
+    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    Db& db = Db::main();
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 30.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
+    db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 35.0);
+    EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
+}
+
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
 {
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
