@@ -2,9 +2,11 @@
 
 #include "core/data/db.h"
 #include "core/shell/newshop.h"
+#include "core/shell/upgrade.h"
 #include "core/util/pinyin.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDate>
 #include <QFileInfo>
 #include <QStringList>
@@ -282,6 +284,14 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& op
         GenerateShop(tmp, options);
         QFile::rename(tmp, path);
     }
+    // A shop generated before a summary table came gets it as a login would give it.
+    Db db(QStringLiteral("bench-buckets"));
+    db.ConnectDatabase(path);
+    QElapsedTimer timer;
+    timer.start();
+    if (EnsureSummaryBuckets(db))
+        std::fprintf(stderr, "made the summary buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
+    db.close();
     return path;
 }
 
