@@ -2,6 +2,9 @@
 
 #include "core/util/numbers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace syt::documents {
 
 namespace {
@@ -52,6 +55,28 @@ double rounded(double v, bool round)
     return round ? Round6(v) : v;
 }
 
+// A warehouse row's cost after a move of qty at value: the cost that its next stock-out
+// takes. The plain average amount / total is ill-conditioned around empty stock: goods that
+// come into negative stock, or leave at another cost than the row's, leave a value that
+// divided by a nearly empty stock grows without bound, and the next stock-out at that cost
+// carries it further, faster with every pass through empty stock. So stock coming into
+// negative stock takes its own unit cost; a cost is never below 0; and the plain average
+// holds where the stock is positive before and after the move and what is left is at least
+// what moved. Elsewhere the cost stays at most the higher of the old cost and the move's
+// unit cost.
+double movedStoreCost(const StockRow& before, const StockRow& after, double qty, double value)
+{
+    const double average = AverageCost(after.amount, after.total);
+    if (qty == 0 || after.total == 0)
+        return average;  // a cost adjustment spreads over the stock there is; empty stock has none
+    if (qty > 0 && before.total < 0)
+        return Round6(value / qty);
+    if (before.total > 0 && after.total >= std::fabs(qty))
+        return std::max(average, 0.0);
+    const double high = std::max({before.price, value / qty, 0.0});
+    return std::clamp(average, 0.0, high);
+}
+
 }  // namespace
 
 double AverageCost(double amount, double total)
@@ -99,10 +124,11 @@ StockRow MoveStock(Db& db, const StockKey& key, const StockMove& m)
     StockRow row = ReadStock(db, key);
     const bool exists = row.found;
     if (exists) {
+        const StockRow before = row;
         row.total = rounded(row.total + m.qty, m.roundTotal);
         row.amount = rounded(row.amount + m.value, m.roundAmount);
         if (m.reaverage)
-            row.price = AverageCost(row.amount, row.total);
+            row.price = key.perStore ? movedStoreCost(before, row, m.qty, m.value) : AverageCost(row.amount, row.total);
     } else {
         row.total = m.createTotal;
         row.amount = m.createAmount;

@@ -41,7 +41,8 @@ struct StockRow {
 StockRow ReadStock(Db& db, const StockKey& key);
 
 // A movement of one stock row. A present row gets total += qty and amount += value, then
-// price := AverageCost(amount, total) unless reaverage is off. A missing row is created with
+// price := AverageCost(amount, total) unless reaverage is off; near empty or negative stock
+// the cost is kept within the costs that moved (see stock.cpp). A missing row is created with
 // the given created values (no averaging). Round6 on the new total or amount where the
 // document says so.
 struct StockMove {

@@ -55,8 +55,10 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     m.qty = delta;
     m.value = p;
     m.roundAmount = true;
-    m.createTotal = counted;
-    m.createAmount = Round6(counted * q);
+    // A missing goods row starts from the difference too: a transfer out of an empty
+    // warehouse leaves warehouse rows without one, and the book is not 0 then.
+    m.createTotal = delta;
+    m.createAmount = p;
     m.createPrice = q;
     const double c = MoveStock(db, StockKey::Goods(goodsid), m).price;
     JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p, JxcRoundPairQty | JxcRoundStockQty);

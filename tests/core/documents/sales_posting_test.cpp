@@ -265,8 +265,10 @@ TEST_F(SalesPostingTest, ReturnEdgeCases)
 {
     line(WorkTable::SaleCk, goodsA, 4, 5, QStringLiteral("二号仓"));  // 二号仓: -4, nothing known
     PostSalesDelivery(db(), sale(QStringLiteral("20")));
-    receive(goodsA, 1, 8, QStringLiteral("二号仓"));                  // 二号仓: -3 worth 8
-    expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), -3, 8, -2.666667);
+    // 二号仓: -3 worth 8. Stock coming into negative stock takes its own cost, 8, not the
+    // average -2.666667: a negative cost would book every later issue at a gain.
+    receive(goodsA, 1, 8, QStringLiteral("二号仓"));
+    expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), -3, 8, 8);
 
     line(WorkTable::SaleTh, goodsB, 3, 11, QStringLiteral("一号仓"));  // no rows, no statistics
     line(WorkTable::SaleTh, goodsA, 2, 9, QStringLiteral("二号仓"));   // into negative stock
@@ -283,20 +285,20 @@ TEST_F(SalesPostingTest, ReturnEdgeCases)
     EXPECT_DOUBLE_EQ(jb.d("amount"), 0);
     EXPECT_DOUBLE_EQ(jb.d("ml"), -33);
     EXPECT_DOUBLE_EQ(jb.d("mll"), 100);
-    // A in 二号仓: 2 back at its own price -2.666667 (the value falls to 2.666666), then 1
-    // more at -2.666666 to exactly 0.
+    // A in 二号仓: 2 back at its own cost 8 (-1 worth 24), then 1 more at 8 to exactly 0,
+    // price 0; the value keeps the 32 that the first 4 issued at no known cost would have cost.
     const StockFigures a2 = StoreRow(db(), QStringLiteral("二号仓"), goodsA);
     EXPECT_DOUBLE_EQ(a2.total, 0);
     EXPECT_DOUBLE_EQ(a2.price, 0);
-    EXPECT_NEAR(a2.amount, 0, 1e-9);
+    EXPECT_NEAR(a2.amount, 32, 1e-9);
 
     const QVector<Row> l = rows(db(), QStringLiteral("select * from t_bill_detail where ywlx='销售退回' order by ID"));
     ASSERT_EQ(l.size(), 3);
     EXPECT_DOUBLE_EQ(l[0].d("cb"), 0);
     EXPECT_DOUBLE_EQ(l[0].d("ml"), 33);
     EXPECT_DOUBLE_EQ(l[0].d("mll"), -100);
-    EXPECT_DOUBLE_EQ(l[1].d("cb"), Round6(2 * -2.666667));
-    EXPECT_DOUBLE_EQ(l[1].d("ml"), Round6(18 + 2 * 2.666667));
+    EXPECT_DOUBLE_EQ(l[1].d("cb"), 16);
+    EXPECT_DOUBLE_EQ(l[1].d("ml"), 2);
     EXPECT_EQ(l[2].s("store"), QStringLiteral("二号仓"));
     EXPECT_DOUBLE_EQ(l[2].d("total"), -1);
 

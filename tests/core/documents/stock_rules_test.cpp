@@ -77,6 +77,46 @@ TEST_F(StockRulesTest, MovingAverageThroughInAndOut)
     t.commit();
 }
 
+// A warehouse's cost is what its next stock-out takes. Where the plain average is
+// ill-conditioned (around empty or negative stock) it must not run away; positive stock
+// keeps the plain average, and the goods' row over all warehouses always does.
+TEST_F(StockRulesTest, AWarehouseCostStaysWithinTheCostsThatMoved)
+{
+    const struct {
+        const char* what;
+        double total, amount, price;  // the row before
+        double qty, value;            // the move (qty < 0 goes out)
+        double cost;                  // the warehouse's cost after
+        double plain;                 // the plain average, kept by the goods' row
+    } cases[] = {
+        {"in, positive stock", 10, 100, 10, 5, 65, 11, 11},
+        {"in, from negative to nearly empty", -9.99, -99.9, 10, 10, 120, 12, 2010},
+        {"in, negative stock stays negative", -10, -120, 12, 9.99, 99.9, 10, 2010},
+        {"out dearer than the cost, nearly empty", 10, 100, 10, -9.99, -119.88, 0, -1988},
+        {"out cheaper than the cost, nearly empty", 10, 100, 10, -9.99, -89.91, 10, 1009},
+        {"out at cost with value left over, plenty left", 25, 256, 10, -10, -100, 10.4, 10.4},
+        {"out to exactly empty", 10, 100, 10, -10, -90, 0, 0},
+        {"out into negative stock", 2, 20, 10, -5, -50, 10, 10},
+    };
+    Transaction t(db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString store = QString::fromUtf8(c.what);
+        SetStock(db(), StockKey::Store(store, goodsA), c.total, c.amount, c.price);
+        StockMove m;
+        m.qty = c.qty;
+        m.value = c.value;
+        const StockRow w = MoveStock(db(), StockKey::Store(store, goodsA), m);
+        EXPECT_NEAR(w.total, c.total + c.qty, 1e-9);
+        EXPECT_NEAR(w.amount, c.amount + c.value, 1e-9);  // the value is never touched
+        EXPECT_NEAR(w.price, c.cost, 1e-6);
+
+        db().exec(QStringLiteral("delete from t_stock"));
+        SetStock(db(), StockKey::Goods(goodsA), c.total, c.amount, c.price);
+        EXPECT_NEAR(MoveStock(db(), StockKey::Goods(goodsA), m).price, c.plain, 1e-6);
+    }
+}
+
 TEST_F(StockRulesTest, StatisticsAndCostRecords)
 {
     Transaction t(db());

@@ -2,6 +2,7 @@
 // sets or moves, the checks in their order, and what a refused or failed posting leaves.
 #include "core/stock/stocklines.h"
 #include "core/stock/stocktaking.h"
+#include "core/stock/transfer.h"
 #include "stock_fixture.h"
 
 using namespace syt;
@@ -147,6 +148,27 @@ TEST_F(StockCountTest, GoodsWithoutRowsAreCountedAtCostZero)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select total from t_bill_detail where bseqid=2")), 0);
     EXPECT_EQ(packno(goodsB)["packno"].toInt(), 2);
     EXPECT_EQ(packthno(goodsB)["packthno"].toInt(), 2);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A transfer out of a warehouse that never held goods B leaves warehouse rows (-4 and +4)
+// but no goods row; the count that follows books the difference to the goods, not the count.
+TEST_F(StockCountTest, AGoodsRowMissingBesideWarehouseRowsStartsFromTheDifference)
+{
+    line(WorkTable::StoreYd, goodsB, 4, 0, kOne);
+    TransferEntry t;
+    t.source = kOne;
+    t.target = kTwo;
+    t.handler = QStringLiteral("张三");
+    t.date = QDate(2025, 3, 1);
+    PostTransfer(db(), t);
+    ASSERT_FALSE(StockRowOf(db(), goodsB).found);
+
+    counted(goodsB, kOne, 1);  // book -4: a gain of 5
+    PostStockCount(db(), countEntry());
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsB).total, 1);
+    EXPECT_DOUBLE_EQ(StockRowOf(db(), goodsB).total, 5);  // 1 here and 4 in 二号仓
+    EXPECT_DOUBLE_EQ(jxc(goodsB)["totalyk"].toDouble(), 5);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
