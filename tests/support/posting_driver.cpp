@@ -253,7 +253,7 @@ int main(int argc, char** argv)
     Random rnd(args[3].toUInt());
     const qint64 seconds = args.size() > 4 ? args[4].toLongLong() : 0;
 
-    int posted = 0, refused = 0;
+    int posted = 0, refused = 0, busy = 0;
     int status = 0;
     {
         Db db(QStringLiteral("driver"));
@@ -318,6 +318,8 @@ int main(int argc, char** argv)
                     ++posted;
             } catch (const Refusal&) {
                 ++refused;  // another program changed the lines or settled the bill meanwhile
+            } catch (const DbBusy&) {
+                ++busy;  // the other program held the file past the wait: try again, as a clerk would
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "posting failed: %s\n", qPrintable(ErrorText(ex)));
                 status = 1;
@@ -326,6 +328,6 @@ int main(int argc, char** argv)
         }
         db.close();
     }
-    std::printf("posted %d refused %d\n", posted, refused);
+    std::printf("posted %d refused %d busy %d\n", posted, refused, busy);
     return status;
 }

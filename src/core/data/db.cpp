@@ -13,6 +13,22 @@ namespace syt {
 
 namespace {
 
+bool isBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+// A failed statement: busy as DbBusy, anything else with its statement text.
+[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
+{
+    if (isBusy(e.nativeErrorCode().toInt()))
+        throw DbBusy();
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.text();
+    throw DbError(t + QStringLiteral("\n") + sql);
+}
+
 QString errorText(const QSqlError& e)
 {
     QString t = e.databaseText();
@@ -237,7 +253,12 @@ void Db::execScript(const QString& sql)
         throw DbError(QStringLiteral("数据库未连接"));
     char* err = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        if (isBusy(rc)) {
+            sqlite3_free(err);
+            throw DbBusy();
+        }
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
         throw DbError(msg);
@@ -322,7 +343,7 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
     st->query.setForwardOnly(true);
     const QString converted = rewritePlaceholders(sql, st->names);
     if (!st->query.prepare(converted))
-        throw DbError(errorText(st->query.lastError()) + QStringLiteral("\n") + sql);
+        throwQueryError(st->query.lastError(), sql);
     st->inUse = true;
     if (it == m_statements.cend()) {
         // Texts made at run time (reports) would grow the cache without end: start afresh.
@@ -381,7 +402,7 @@ Query& Query::exec()
         m_query.bindValue(i, m_values[i]);
     }
     if (!m_query.exec())
-        throw DbError(errorText(m_query.lastError()) + QStringLiteral("\n") + m_sql);
+        throwQueryError(m_query.lastError(), m_sql);
     m_record = m_query.record();
     m_executed = true;
     return *this;
@@ -451,6 +472,10 @@ bool Query::flag(const QString& column) const
 bool Query::isNull(const QString& column) const
 {
     return value(column).isNull();
+}
+
+DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用，请稍后再试"))
+{
 }
 
 // ---- Transaction ----

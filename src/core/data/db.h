@@ -25,6 +25,13 @@ public:
     using Error::Error;
 };
 
+// Another program kept the file's write lock longer than the wait allows; nothing was
+// written, and trying again later is all there is to do.
+class DbBusy : public DbError {
+public:
+    DbBusy();
+};
+
 using Params = QVector<std::pair<QString, QVariant>>;
 
 class Db {

@@ -151,7 +151,14 @@ TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
     other.ConnectDatabase(shop->dbPath());
     other.execScript(QStringLiteral("PRAGMA busy_timeout=50"));
     Transaction t(db());
-    EXPECT_THROW(Transaction t2(other), DbError);
+    // Busy, in the transaction's start and in a plain write alike, says so in words.
+    EXPECT_THROW(Transaction t2(other), DbBusy);
+    try {
+        other.exec(QStringLiteral("update t_stock set total=1"));
+        ADD_FAILURE() << "a write past the lock";
+    } catch (const DbBusy& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据库正被另一个程序使用，请稍后再试"));
+    }
     t.commit();
     Transaction t3(other);
     t3.commit();
