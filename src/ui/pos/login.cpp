@@ -1,5 +1,6 @@
 #include "ui/pos/login.h"
 
+#include "core/admin/schedule_list.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/masterdata/stockview.h"
@@ -440,6 +441,7 @@ void TFrmLogin::FormShow()
     reloadCart();
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
     m_cxtxtdt4->setFocus();
+    m_reminders.emplace(ReportWindow::now());
     m_tmr1->start();
 }
 
@@ -884,33 +886,25 @@ void TFrmLogin::tmr1Timer()
 {
     if (devices::MediaPlayerStopped())
         devices::PlayNextClip();
-    // A reminder opens once for its second, and never on top of itself.
-    if (m_inReminder)
+    // Every second since the last tick is looked at once (a late tick loses nothing), and a
+    // reminder never opens on top of another.
+    if (!m_reminders)
         return;
-    const QDateTime now = ReportWindow::now();
-    const QDateTime second(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    if (second == m_lastReminder)
-        return;
-    const QString at = second.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    bool due = false;
+    std::optional<admin::DueReminders> due;
     try {
-        due = Db::main().scalar(QStringLiteral("select 1 from t_rc_cx where txtime=:a"), {{QStringLiteral(":a"), at}}).isValid();
+        due = m_reminders->poll(Db::main(), ReportWindow::now());
     } catch (const std::exception&) {
         return;  // tried again at the next tick; a box every second would help nobody
     }
     if (!due)
         return;
-    m_lastReminder = second;
     devices::PlayMessageSound();
     ScreenArgs args;
-    args.mode = 2;  // ScheduleMode: the reminder of this second
-    args.key = at;
-    const std::unique_ptr<QDialog> reminder = CreateScreen(QStringLiteral("Tt_rc"), this, args);
-    if (!reminder)
-        return;
-    m_inReminder = true;
-    OpenModal(*reminder);
-    m_inReminder = false;
+    args.mode = int(admin::ScheduleMode::Reminder);
+    args.period = reports::Period{due->after, due->upTo};
+    if (const std::unique_ptr<QDialog> reminder = CreateScreen(QStringLiteral("Tt_rc"), this, args))
+        OpenModal(*reminder);
+    m_reminders->done();
 }
 
 // ---------------------------------------------------------------- switches and keys

@@ -14,10 +14,12 @@
 // totals cxtxtdt8 共计, cxtxtdt9 品规, lbl5 上笔小计, lbl6 上笔找零; switches cxchckbx1-3, rb1,
 // rb2; the buttons as the menu names them (RzBitBtn1..6, rzbtbtn1..12, btn1..btn9, btn23).
 
+#include "core/admin/schedule.h"
 #include "ui/kit/f_base_1.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -99,8 +101,7 @@ private:
     QColor m_background;
     QColor m_fontColour;
     bool m_loading = false;
-    bool m_inReminder = false;
-    QDateTime m_lastReminder;  // the second whose reminders were shown
+    std::optional<admin::ReminderWatch> m_reminders;  // from the screen's showing on
     QTimer* m_tmr1 = nullptr;
 
     QLabel* m_lbl1 = nullptr;  // title

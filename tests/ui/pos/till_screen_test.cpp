@@ -636,31 +636,40 @@ TEST_F(TillScreenTest, ButtonsCheckTheRightsOfTheirMenuEntries)
     EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_jcsz")});
 }
 
-TEST_F(TillScreenTest, AReminderOpensOnceForItsSecond)
+TEST_F(TillScreenTest, AReminderOpensOnceForTheNotesDueSinceTheLastTick)
 {
     db().exec(QStringLiteral("insert into t_rc(txtime, bz) values('2025-03-03 09:30:05', '送货')"));
-    int shown = 0;
+    db().exec(QStringLiteral("insert into t_rc(txtime, bz) values('2025-03-03 09:30:08', '回访')"));
+    QVector<reports::Period> shown;
     RegisterScreen(QStringLiteral("Tt_rc"), [&shown](QWidget* p, const ScreenArgs& a) {
         EXPECT_EQ(a.mode, 2);
-        EXPECT_EQ(a.key.toString(), QStringLiteral("2025-03-03 09:30:05"));
-        ++shown;
+        shown << a.period.value_or(reports::Period{});
         return std::make_unique<QDialog>(p);
     });
     open();
+    const QDateTime opened = clockNow;
     OpenCapture screens([this](QDialog& s) {
         // Ticks while the reminder is open open nothing more.
+        clockNow = clockNow.addSecs(1);
         till->tmr1Timer();
         return int(s.result());
     });
     till->tmr1Timer();
-    EXPECT_EQ(shown, 0);
-    clockNow = clockNow.addSecs(5);
+    EXPECT_TRUE(shown.isEmpty());
+    clockNow = opened.addSecs(5);
     till->tmr1Timer();
     till->tmr1Timer();  // the same second again
-    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].start, opened);
+    EXPECT_EQ(shown[0].end, opened.addSecs(5));
     EXPECT_EQ(media->played, QStringList{AppPaths::soundDir() + QStringLiteral("msg.wav")});
+    // A tick that comes late still finds the note of a second it skipped.
+    clockNow = opened.addSecs(10);
+    till->tmr1Timer();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].end, opened.addSecs(10));
     clockNow = clockNow.addSecs(1);
     till->tmr1Timer();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shown.size(), 2);
     UnregisterScreen(QStringLiteral("Tt_rc"));
 }
