@@ -54,9 +54,14 @@ ReportStatement jbDetailStatement(const ReportRequest& r)
 
 ReportStatement saleDetailStatement(const ReportRequest& r)
 {
-    if (r.trigger != Trigger::Open)
-        return LineSearchStatement(SaleDetailDef(), r, SalesKinds());
-    const QString head = QStringLiteral("select * from t_detail where ");
+    if (r.trigger != Trigger::Open) {
+        ReportStatement st = LineSearchStatement(SaleDetailDef(), r, SalesKinds());
+        const QString all = QStringLiteral("select * ");
+        if (st.sql.startsWith(all))
+            st.sql.replace(0, all.size(), QStringLiteral("select ") + SalesLineColumns() + QStringLiteral(" "));
+        return st;
+    }
+    const QString head = QStringLiteral("select ") + SalesLineColumns() + QStringLiteral(" from t_detail where ");
     const QString kinds = QStringLiteral("(") + SalesKinds() + QStringLiteral(")");
     const QString period = QStringLiteral("(fsrq between :a and :b) and ");
     auto keyed = [&](const QString& column) {

@@ -53,7 +53,17 @@ PeriodSplit SplitPeriod(const Period& p)
     return s;
 }
 
-const QString kFigures = QStringLiteral("total, amount, ml, cb, jjtc, minprice, maxprice");
+// A sales return keeps its cost and margin as the delivery would have them (positive for a
+// line sold above cost) while its quantity and amount are negative; every other kind signs
+// them with the amount. The sums turn the return's round, so that it takes its margin back.
+QString Netted(const QString& column)
+{
+    return QStringLiteral("(case when ywlx='销售退回' then -") + column + QStringLiteral(" else ") + column +
+           QStringLiteral(" end)");
+}
+
+const QString kFigures = QStringLiteral("total, amount, ") + Netted(QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
+                         Netted(QStringLiteral("cb")) + QStringLiteral(" as cb, jjtc, minprice, maxprice");
 
 // The rows of the period as one union: the rows of the partial months at either end from
 // rows (a select over the posted rows, ending in its condition) and the whole months and
@@ -106,6 +116,15 @@ QString PurchaseAdjustKind()
     return QStringLiteral("ywlx='购进调价'");
 }
 
+QString SalesLineColumns()
+{
+    return QStringLiteral("ID, bseqid, ywlx, goodsid, goods, company, spec, cc, unit, jj, color, class, tm, zbtm, pym, "
+                          "companyid, companyinfo, khmc, store, price, total, amount, ") +
+           Netted(QStringLiteral("cb")) + QStringLiteral(" as cb, ") + Netted(QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
+           Netted(QStringLiteral("mll")) +
+           QStringLiteral(" as mll, jjtc, userid, jbrid, cxyid, memberid, jf, jfbs, tjyf, fsrq, czrq, bz, pdqtotal, byqtotal, name");
+}
+
 QString NonZero(const QString& sumExpr)
 {
     return QStringLiteral("round(") + sumExpr + QStringLiteral(", 6)<>0");
@@ -120,8 +139,9 @@ QString RateOf(const QString& margin, const QString& amount)
 ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero)
 {
     const QString lines = QStringLiteral("select coalesce(") + lineKey + QStringLiteral(", ") + kNoKey +
-                          QStringLiteral(") as k, total, amount, ml, cb, jjtc, price as minprice, price as maxprice "
-                                         "from t_bill_detail where ") +
+                          QStringLiteral(") as k, total, amount, ") + Netted(QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
+                          Netted(QStringLiteral("cb")) +
+                          QStringLiteral(" as cb, jjtc, price as minprice, price as maxprice from t_bill_detail where ") +
                           kinds;
     const QString buckets = QStringLiteral("select k, ") + kFigures + QStringLiteral(" from t_bill_sums where ") + kinds +
                             QStringLiteral(" and dim='") + dim + QStringLiteral("' and grain=");
@@ -156,8 +176,9 @@ ReportStatement TakingsByDay(const Period& p)
 
 ReportStatement SummedByDay(const QString& kinds, const Period& p)
 {
-    return {QStringLiteral("select yf as fsrq, sum(total) as total, sum(amount) as amount, sum(ml) as ml, sum(cb) as cb, "
-                           "sum(jjtc) as jjtc from t_bill_sums where ") +
+    return {QStringLiteral("select yf as fsrq, sum(total) as total, sum(amount) as amount, sum(") + Netted(QStringLiteral("ml")) +
+                QStringLiteral(") as ml, sum(") + Netted(QStringLiteral("cb")) +
+                QStringLiteral(") as cb, sum(jjtc) as jjtc from t_bill_sums where ") +
                 kinds + QStringLiteral(" and dim='d' and grain='d' and (yf between :a and :b) group by yf having ") +
                 NonZero(QStringLiteral("sum(amount)")),
             PeriodParams(p)};

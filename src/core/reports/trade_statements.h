@@ -35,6 +35,9 @@ ReportStatement TakingsByDay(const Period& p);
 // A group's amount is zero when it rounds to zero at the stored precision: a sale and its
 // return cancel even where the binary sum leaves a trace.
 QString NonZero(const QString& sumExpr);
+// The columns of t_detail for the sales lines, a sales return's cost, margin and rate netted
+// as the summaries net them (its stored ones keep the delivery's sign).
+QString SalesLineColumns();
 
 // The margin rate in percent of a margin over an amount, in floating point; null (shown
 // empty) when the amount is zero.

@@ -3,6 +3,12 @@
 #include "core/reports/purchase_reports.h"
 #include "core/reports/retail_reports.h"
 #include "core/reports/sales_reports.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
+#include "core/documents/worktable.h"
+#include "core/shell/session.h"
+#include "support/trading.h"
 #include "trade_shop.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +185,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
   (40,'零售出库',1,3,70,1,70,30,40,1,2,4,null,'2023-12-31 23:59:59'),
   (41,'零售出库',1,3,30,1,30,20,10,0,3,4,null,'2024-01-01 00:00:00'),
   (42,'销售出库',2,2,15,4,60,40,20,0,1,null,3,'2023-11-30 00:00:00'),
-  (43,'销售退回',2,2,15,-1,-15,-10,-5,0,1,null,3,'2024-12-31 23:59:59'),
+  (43,'销售退回',2,2,15,-1,-15,10,5,0,1,null,3,'2024-12-31 23:59:59'),
   (44,'购进入库',3,2,9,10,90,null,null,null,1,null,4,'2024-06-01 00:00:00'),
   (45,'零售出库',null,3,5,1,5,1,4,0,null,null,null,'2024-02-10 00:00:00');
 )");
@@ -190,6 +196,8 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
     };
     const QString retail = "(ywlx='零售出库' or ywlx='零售退回')", sales = "(ywlx='销售出库' or ywlx='销售退回')";
     const QString period = "(fsrq between :a and :b)";
+    // A sales return's line keeps the delivery's sign on its cost and margin.
+    auto net = [](const QString& c) { return "(case when ywlx='销售退回' then -" + c + " else " + c + " end)"; };
     const Case cases[] = {
         {SaleLsHzDef(),
          "select goodsid,sum(total) as sl,sum(amount) as je,sum(ml) as xsml,sum(jjtc) as xsjj,min(price) as zdjj,max(price) as zgjj "
@@ -204,15 +212,18 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
              retail + " group by userid having round(sum(amount),6)<>0",
          {"userid", "cgsl", "cgje", "xsjj"}},
         {CompanyXsDef(),
-         "select companyid,companyinfo,sum(total) as xssl,sum(amount) as xsje,sum(ml) as xsml,sum(cb) as xscb from t_detail_detail "
+         "select companyid,companyinfo,sum(total) as xssl,sum(amount) as xsje,sum(" + net("ml") + ") as xsml,sum(" + net("cb") +
+             ") as xscb from t_detail_detail "
          "where " + period + " and " + sales + " group by companyid,companyinfo",
          {"companyid", "companyinfo", "xssl", "xsje", "xsml", "xscb"}},
         {JbDetailDef(),
-         "select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(ml) as xsml from t_jbr_detail where " + period + " and " +
+         "select userid,name,sum(total) as cgsl,sum(amount) as cgje,sum(" + net("ml") + ") as xsml from t_jbr_detail where " +
+             period + " and " +
              sales + " group by userid,name",
          {"userid", "name", "cgsl", "cgje", "xsml"}},
         {RxsDetailDef(),
-         "select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(cb) as xscb from t_detail_detail where " + period + " and " +
+         "select fsrq,sum(total) as xssl,sum(amount) as xsje,sum(" + net("cb") + ") as xscb from t_detail_detail where " + period +
+             " and " +
              sales + " group by fsrq having round(sum(amount),6)<>0",
          {"fsrq", "xssl", "xsje", "xscb"}},
         {BuyHzDef(),
@@ -245,4 +256,61 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
     db().exec("delete from t_bill_detail where bseqid in (1, 40, 42) and goodsid in (1, 2)");
     check("deleted");
     EXPECT_EQ(db().scalar("select count(*) from t_bill_sums where n<=0").toInt(), 0);
+}
+
+// A sales return posted by the engine keeps the delivery's sign on its cost and margin: the
+// wholesale reports take them back, so that a delivery of 5 at 60 (cost 40) and a return of
+// 2 leave 3 sold, 180, margin 60 and cost 120 everywhere, the return's line showing -40.
+class PostedSalesReturnTest : public ShopTest {};
+
+TEST_F(PostedSalesReturnTest, ReportsTakeTheMarginBack)
+{
+    Session::current().userid = 1;
+    AddWarehouse(db(), "总仓");
+    AddEmployee(db(), "李四");
+    AddPartner(db(), "佛山供应", "供货商");
+    AddPartner(db(), "马可装饰", "装修公司");
+    const int goods = AddGoods(db(), "马可抛光");
+    const QDate day(2024, 3, 5);
+    auto post = [&](documents::WorkTable t, double price, double q, const QString& partner, auto fn) {
+        documents::NewWorkLine l;
+        l.goodsid = goods;
+        l.store = "总仓";
+        l.price = price;
+        l.quantity = q;
+        documents::AddWorkLine(db(), t, l);
+        documents::DocumentEntry e;
+        e.partner = partner;
+        e.handler = "李四";
+        e.warehouse = "总仓";
+        e.date = day;
+        e.settled = "0";
+        fn(db(), e, documents::LineProgress());
+    };
+    post(documents::WorkTable::BuyRk, 40, 10, "佛山供应", documents::PostPurchaseReceipt);
+    post(documents::WorkTable::SaleCk, 60, 5, "马可装饰", documents::PostSalesDelivery);
+    post(documents::WorkTable::SaleTh, 60, 2, "马可装饰", documents::PostSalesReturn);
+
+    const Period p = WholeDays(day, day);
+    auto rows = [&](const ReportDef& def, const QStringList& f, const ReportRequest& r) {
+        return ReportRows(db(), def.statement(r), f);
+    };
+    const ReportRequest q = TradeRequest(Trigger::Query, p);
+    EXPECT_EQ(rows(SaleHzDef(), {"sl", "je", "xsml", "xsmll"}, q), QStringList{"3|180|60|33.3333"});
+    EXPECT_EQ(rows(CompanyXsDef(), {"xssl", "xsje", "xsml", "xscb"}, q), QStringList{"3|180|60|120"});
+    EXPECT_EQ(rows(RxsDetailDef(), {"xsje", "xsml", "xsmll", "xscb"}, q), QStringList{"180|60|33.3333|120"});
+    EXPECT_EQ(rows(JbDetailDef(), {"cgje", "xsml"}, q), QStringList{"180|60"});
+    EXPECT_EQ(rows(SaleClassDef(), {"je", "xsml"}, Grouped(0, p)), QStringList{"180|60"});
+    // Whole months come from the buckets.
+    const ReportRequest month = TradeRequest(Trigger::Query, WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    EXPECT_EQ(rows(SaleHzDef(), {"xsml"}, month), QStringList{"60"});
+    EXPECT_EQ(rows(RxsDetailDef(), {"xscb"}, month), QStringList{"120"});
+
+    const QStringList lines = {"ywlx", "amount", "cb", "ml", "mll"};
+    EXPECT_EQ(rows(SaleDetailDef(), lines, TradeRequest(Trigger::Open, p)),
+              (QStringList{"销售出库|300|200|100|33.3333", "销售退回|-120|-80|-40|33.3333"}));
+    ReportRequest search = TradeSearch(2, MatchMode::Fuzzy, "马可");
+    search.period = p;
+    EXPECT_EQ(rows(SaleDetailDef(), lines, search),
+              (QStringList{"销售出库|300|200|100|33.3333", "销售退回|-120|-80|-40|33.3333"}));
 }
