@@ -27,8 +27,9 @@ DATE = "yyyy-MM-dd"
 
 WIDE = {"company": 2.2, "companyinfo": 2.4, "address": 2.4, "bz": 2.0, "cznr": 1.8, "szxm": 1.6,
         "jbyy": 1.8, "qjyy": 1.8, "storeclass": 2.2, "saleclass": 2.2, "yhname": 1.8, "sfz": 2.0,
-        "email": 1.8, "khh": 1.6, "zh": 1.8, "sh": 1.6, "name": 1.2, "t_jbr.name": 1.2, "jbrname": 1.2}
-NARROW = {"unit": 0.7, "sex": 0.6, "age": 0.6, "color": 0.9, "jj": 0.9, "ROW": 0.6}
+        "email": 1.8, "khh": 1.6, "zh": 1.8, "sh": 1.6, "name": 1.2, "t_jbr.name": 1.2, "jbrname": 1.2,
+        "cc": 1.5}  # a size such as "1200x600" on one line
+NARROW = {"unit": 0.7, "sex": 0.6, "age": 0.6, "jj": 0.9, "ROW": 0.6}
 
 
 class Col:
