@@ -136,7 +136,8 @@ QByteArray htmlExport(const ExportTable& t, const QString& title)
     return h.toUtf8();
 }
 
-// A grid number pattern as an Excel number format; text outside the digits is quoted.
+// A grid number pattern as an Excel number format; text outside the digits is quoted. A
+// percent sign is text too: the grid writes it after the value, where Excel would scale.
 QString excelNumberFormat(const QString& pattern)
 {
     QString out;
@@ -153,7 +154,7 @@ QString excelNumberFormat(const QString& pattern)
             quoted = !quoted;
             continue;
         }
-        if (!quoted && QStringLiteral("0#.,%;").contains(c)) {
+        if (!quoted && QStringLiteral("0#.,;").contains(c)) {
             flush();
             out += c;
         } else {

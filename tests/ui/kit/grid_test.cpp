@@ -180,6 +180,20 @@ TEST_F(GridTest, LayoutIsSavedAndRestoredPerScreenAndGrid)
     EXPECT_EQ(grid.layoutName(), QStringLiteral("Gridcxgrd1"));
 }
 
+// A margin rate is stored as a percentage and "0.00%" only writes the sign after it: the
+// sheet shows 25.00%, never Excel's 2500.00%.
+TEST_F(GridTest, ExcelKeepsThePercentSignLiteral)
+{
+    Grid rates;
+    rates.setColumns({{QStringLiteral("毛利率"), QStringLiteral("mll"), 60, QStringLiteral("0.00%")}});
+    rates.setRows({QStringLiteral("mll")}, {{25.0}});
+    const QString xlsx = dir.filePath(QStringLiteral("rates.xlsx"));
+    WriteExport(rates.exportTable(), xlsx, ExportFormat::Xlsx);
+    const QString styles = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"0.00&quot;%&quot;\""))) << styles.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"))).contains(QStringLiteral("<v>25</v>")));
+}
+
 TEST_F(GridTest, ExportsEveryRowToTheFourFormats)
 {
     grid.horizontalHeader()->moveSection(3, 1);  // on-screen order: 代号 金额 品牌/品名 数量
