@@ -231,13 +231,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
              period + " and (ywlx='购进入库' or ywlx='购进退货') group by goodsid",
          {"goodsid", "sl", "je", "zdjj", "zgjj"}},
     };
-    const Period periods[] = {TradeMarch(),
-                              WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 20)),
-                              WholeDays(QDate(2024, 1, 1), QDate(2024, 12, 31)),
-                              WholeDays(QDate(2023, 12, 31), QDate(2024, 3, 31)),
-                              WholeDays(QDate(2023, 11, 30), QDate(2025, 1, 1)),
-                              WholeDays(QDate(2023, 1, 1), QDate(2024, 12, 31)),
-                              {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))}};
+    const QVector<Period> periods = BucketEdgePeriods();
     auto check = [&](const char* when) {
         for (const Case& c : cases) {
             for (const Period& p : periods) {

@@ -81,13 +81,7 @@ TEST_F(TakingsTest, BucketsAgreeWithTheHeaders)
         QString key;
     };
     const Case cases[] = {{SyyHzDef(), "userid"}, {SyRhzDef(), "fsrq"}};
-    const Period periods[] = {TradeMarch(),
-                              WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 20)),
-                              WholeDays(QDate(2024, 1, 1), QDate(2024, 12, 31)),
-                              WholeDays(QDate(2023, 12, 31), QDate(2024, 3, 31)),
-                              WholeDays(QDate(2023, 11, 30), QDate(2025, 1, 1)),
-                              WholeDays(QDate(2023, 1, 1), QDate(2024, 12, 31)),
-                              {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))}};
+    const QVector<Period> periods = BucketEdgePeriods();
     auto check = [&](const char* when) {
         for (const Case& c : cases) {
             for (const Period& p : periods) {

@@ -42,6 +42,17 @@ Period TradeMarch()
     return WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31));
 }
 
+QVector<Period> BucketEdgePeriods()
+{
+    return {TradeMarch(),
+            WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 20)),
+            WholeDays(QDate(2024, 1, 1), QDate(2024, 12, 31)),
+            WholeDays(QDate(2023, 12, 31), QDate(2024, 3, 31)),
+            WholeDays(QDate(2023, 11, 30), QDate(2025, 1, 1)),
+            WholeDays(QDate(2023, 1, 1), QDate(2024, 12, 31)),
+            {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))}};
+}
+
 ReportRequest TradeRequest(Trigger trigger, const Period& p, int mode, const QVariant& key)
 {
     ReportRequest r;

@@ -17,6 +17,9 @@ QStringList ReportRows(Db& db, const reports::ReportStatement& st, const QString
 QList<int> ReportSeqs(Db& db, const reports::ReportStatement& st);
 
 reports::Period TradeMarch();
+// Periods that cut the summary buckets every way: inside a month, whole months and years,
+// partial months at either end, across year ends, and a start in the middle of a day.
+QVector<reports::Period> BucketEdgePeriods();
 reports::ReportRequest TradeRequest(reports::Trigger trigger, const reports::Period& p = TradeMarch(), int mode = 1,
                                     const QVariant& key = QVariant());
 reports::ReportRequest TradeSearch(int key, reports::MatchMode match, const QString& text,
