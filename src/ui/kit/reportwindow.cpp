@@ -503,7 +503,9 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
     }
     if (!st.run)
         return false;
-    m_coverage.period = bindsPeriod(st, r.period) ? std::optional<Period>(r.period) : std::nullopt;
+    // A day row's lines are keyed by their day alone, which the period bar shows.
+    const bool dayOfKey = trigger == Trigger::Open && m_def.periodFromKey.contains(m_open.mode);
+    m_coverage.period = dayOfKey || bindsPeriod(st, r.period) ? std::optional<Period>(r.period) : std::nullopt;
     m_coverage.search = r.search.key >= 0 ? r.search.text.trimmed() : QString();
     m_coverage.className = className;
     m_grid->clear();

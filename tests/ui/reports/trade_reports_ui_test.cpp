@@ -111,7 +111,7 @@ TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDa
         w.grid()->setCurrentRowIndex(1);
         QStringList seqs;
         Period seen;
-        QString title;
+        QString title, printed;
         OpenCapture cap([&](QDialog& s) {
             s.show();
             auto& d = dynamic_cast<Tt_sale_ls_detail&>(s);
@@ -119,12 +119,14 @@ TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDa
             seen = d.period();
             title = s.findChild<QLabel*>("cxlbl5")->text();
             seqs = column(d.grid(), "bseqid");
+            printed = d.reportValues().value("period").toString();
             return int(QDialog::Rejected);
         });
         w.gridDoubleClick();
         EXPECT_EQ(seen, WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 10)));
         EXPECT_EQ(seqs, (QStringList{"2", "2"}));
         EXPECT_EQ(title, "零售出库明细");
+        EXPECT_EQ(printed, "2024-03-10 至 2024-03-10");  // the day, not every date
         w.close();
     }
     EXPECT_EQ(boxes, (QStringList{"POS零售日统计 1", "POS零售日统计 0"}));
