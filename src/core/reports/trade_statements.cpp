@@ -62,8 +62,19 @@ QString Netted(const QString& column)
            QStringLiteral(" end)");
 }
 
-const QString kFigures = QStringLiteral("total, amount, ") + Netted(QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
-                         Netted(QStringLiteral("cb")) + QStringLiteral(" as cb, jjtc, minprice, maxprice");
+// The same where the kinds may hold a sales return; the column alone where they cannot, so
+// that the other summaries pay nothing for it.
+QString NettedIn(const QString& kinds, const QString& column)
+{
+    return kinds.contains(QStringLiteral("销售退回")) ? Netted(column) : column;
+}
+
+// The bucket figures of the kinds.
+QString BucketFigures(const QString& kinds)
+{
+    return QStringLiteral("total, amount, ") + NettedIn(kinds, QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
+           NettedIn(kinds, QStringLiteral("cb")) + QStringLiteral(" as cb, jjtc, minprice, maxprice");
+}
 
 // The rows of the period as one union: the rows of the partial months at either end from
 // rows (a select over the posted rows, ending in its condition) and the whole months and
@@ -139,11 +150,11 @@ QString RateOf(const QString& margin, const QString& amount)
 ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero)
 {
     const QString lines = QStringLiteral("select coalesce(") + lineKey + QStringLiteral(", ") + kNoKey +
-                          QStringLiteral(") as k, total, amount, ") + Netted(QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
-                          Netted(QStringLiteral("cb")) +
+                          QStringLiteral(") as k, total, amount, ") + NettedIn(kinds, QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
+                          NettedIn(kinds, QStringLiteral("cb")) +
                           QStringLiteral(" as cb, jjtc, price as minprice, price as maxprice from t_bill_detail where ") +
                           kinds;
-    const QString buckets = QStringLiteral("select k, ") + kFigures + QStringLiteral(" from t_bill_sums where ") + kinds +
+    const QString buckets = QStringLiteral("select k, ") + BucketFigures(kinds) + QStringLiteral(" from t_bill_sums where ") + kinds +
                             QStringLiteral(" and dim='") + dim + QStringLiteral("' and grain=");
     ReportStatement st = PeriodUnion(lines, buckets, p);
     st.sql = QStringLiteral("select nullif(k, ") + kNoKey +
