@@ -51,16 +51,6 @@ QVector<SearchKey> partnerKeys(const QString& nameCaption)
     };
 }
 
-ReportFooterItem countUnder(const QString& column)
-{
-    return {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), column};
-}
-
-ReportFooterItem sumOf(const QString& field)
-{
-    return {ReportFooterItem::Sum, field, QStringLiteral("0.00"), field};
-}
-
 // ---- cash book
 
 const QString kCashBook = QStringLiteral("select * from t_sz_detail_detail where ");
@@ -150,13 +140,13 @@ ReportDef summaryDef(const QString& screen, const QString& title, const QString&
     d.columns = {
         {QStringLiteral("代号"), QStringLiteral("companyid"), 50},
         {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 200},
-        {QStringLiteral("票据金额"), QStringLiteral("amounthj"), 90, QStringLiteral("0.00")},
-        {QStringLiteral("已结算"), QStringLiteral("yjshj"), 90, QStringLiteral("0.00")},
-        {QStringLiteral("未结算"), QStringLiteral("wjshj"), 90, QStringLiteral("0.00")},
-        {QStringLiteral("优惠金额"), QStringLiteral("yhhj"), 90, QStringLiteral("0.00")},
+        MoneyColumn(QStringLiteral("票据金额"), QStringLiteral("amounthj"), 90),
+        MoneyColumn(QStringLiteral("已结算"), QStringLiteral("yjshj"), 90),
+        MoneyColumn(QStringLiteral("未结算"), QStringLiteral("wjshj"), 90),
+        MoneyColumn(QStringLiteral("优惠金额"), QStringLiteral("yhhj"), 90),
     };
-    d.footer = {countUnder(QStringLiteral("companyinfo")), sumOf(QStringLiteral("amounthj")), sumOf(QStringLiteral("yjshj")),
-                sumOf(QStringLiteral("wjshj")), sumOf(QStringLiteral("yhhj"))};
+    d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+    d.footer += FooterSums({"amounthj", "yjshj", "wjshj", "yhhj"});
     d.drillDown = DrillDown{detailScreen, detailRight, RefusalWording::A, 2, QStringLiteral("companyid")};
     d.statement = [kinds](const ReportRequest& r) { return summaryStatement(kinds, r); };
     return d;
@@ -179,17 +169,18 @@ ReportDef ledgerDetailDef(const QString& screen, const QString& title, const QSt
     d.columns = {
         {QStringLiteral("单据类型"), QStringLiteral("ywlx"), 70, QString(), true},
         {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 150},
-        {QStringLiteral("票据金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
-        {QStringLiteral("结算金额"), QStringLiteral("jsamount"), 80, QStringLiteral("0.00")},
+        MoneyColumn(QStringLiteral("票据金额"), QStringLiteral("amount")),
+        MoneyColumn(QStringLiteral("结算金额"), QStringLiteral("jsamount")),
         {QStringLiteral("经办人"), handlerField, 70},
         {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
         {QStringLiteral("流水"), serialField, 50},
-        {QStringLiteral("已结算"), QStringLiteral("yjs"), 80, QStringLiteral("0.00")},
-        {QStringLiteral("未结算"), QStringLiteral("wjs"), 80, QStringLiteral("0.00")},
-        {QStringLiteral("优惠金额"), QStringLiteral("yhje"), 70, QStringLiteral("0.00")},
+        MoneyColumn(QStringLiteral("已结算"), QStringLiteral("yjs")),
+        MoneyColumn(QStringLiteral("未结算"), QStringLiteral("wjs")),
+        MoneyColumn(QStringLiteral("优惠金额"), QStringLiteral("yhje"), 70),
         {QStringLiteral("摘要"), QStringLiteral("bz"), 150},
     };
-    d.footer = {countUnder(QStringLiteral("companyinfo")), sumOf(QStringLiteral("jsamount")), sumOf(QStringLiteral("yhje"))};
+    d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+    d.footer += FooterSums({"jsamount", "yhje"});
     return d;
 }
 
@@ -239,20 +230,20 @@ const ReportDef& SzDetailDef()
             {QStringLiteral("收支项目"), QStringLiteral("szxm"), 80},
             {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
             {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 130},
-            {QStringLiteral("票据金额"), QStringLiteral("amount"), 75, QStringLiteral("0.00")},
-            {QStringLiteral("优惠金额"), QStringLiteral("yhje"), 65, QStringLiteral("0.00")},
-            {QStringLiteral("收入"), QStringLiteral("sr"), 75, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("票据金额"), QStringLiteral("amount"), 75),
+            MoneyColumn(QStringLiteral("优惠金额"), QStringLiteral("yhje"), 65),
+            MoneyColumn(QStringLiteral("收入"), QStringLiteral("sr"), 75),
             {QStringLiteral("收入账户"), QStringLiteral("srzh"), 75, QString(), true},
-            {QStringLiteral("支出"), QStringLiteral("zc"), 75, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("支出"), QStringLiteral("zc"), 75),
             {QStringLiteral("支出账户"), QStringLiteral("zczh"), 75, QString(), true},
             {QStringLiteral("流水"), QStringLiteral("jsbseqid"), 45},
             {QStringLiteral("经办人"), QStringLiteral("t_jbr.name"), 60},
             {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
             {QStringLiteral("摘要"), QStringLiteral("bz"), 150},
         };
-        d.footer = {countUnder(QStringLiteral("companyinfo")), sumOf(QStringLiteral("amount")),
-                    sumOf(QStringLiteral("yhje")), sumOf(QStringLiteral("sr")), sumOf(QStringLiteral("zc"))};
-        d.grouping = {QStringLiteral("收支类别"), QStringLiteral("szlb"), {sumOf(QStringLiteral("sr")), sumOf(QStringLiteral("zc"))}};
+        d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+        d.footer += FooterSums({"amount", "yhje", "sr", "zc"});
+        d.grouping = {QStringLiteral("收支类别"), QStringLiteral("szlb"), FooterSums({"sr", "zc"})};
         d.statement = cashBookStatement;
         return d;
     }();
@@ -321,17 +312,16 @@ const ReportDef& CompanyJsDef()
         d.columns = {
             {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
             {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 150},
-            {QStringLiteral("应付金额"), QStringLiteral("amountyf"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("已结算(应付)"), QStringLiteral("yfyjs"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("未结算(应付)"), QStringLiteral("yfwjs"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("应收金额"), QStringLiteral("amountys"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("已结算(应收)"), QStringLiteral("ysyjs"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("未结算(应收)"), QStringLiteral("yswjs"), 80, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("应付金额"), QStringLiteral("amountyf")),
+            MoneyColumn(QStringLiteral("已结算(应付)"), QStringLiteral("yfyjs")),
+            MoneyColumn(QStringLiteral("未结算(应付)"), QStringLiteral("yfwjs")),
+            MoneyColumn(QStringLiteral("应收金额"), QStringLiteral("amountys")),
+            MoneyColumn(QStringLiteral("已结算(应收)"), QStringLiteral("ysyjs")),
+            MoneyColumn(QStringLiteral("未结算(应收)"), QStringLiteral("yswjs")),
             {QStringLiteral("摘要"), QStringLiteral("bz"), 150},
         };
-        d.footer = {countUnder(QStringLiteral("companyinfo"))};
-        for (const char* f : {"amountyf", "yfyjs", "yfwjs", "amountys", "ysyjs", "yswjs"})
-            d.footer.push_back(sumOf(QLatin1String(f)));
+        d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+        d.footer += FooterSums({"amountyf", "yfyjs", "yfwjs", "amountys", "ysyjs", "yswjs"});
         d.drillDown = DrillDown{QStringLiteral("Tt_company_js_detail"), QStringLiteral("客户结算明细"), RefusalWording::A,
                                 int(SettlementDetailMode::FromSummary), QStringLiteral("companyid")};
         d.statement = companyJsStatement;
@@ -357,17 +347,18 @@ const ReportDef& CompanyJsDetailDef()
             {QStringLiteral("单据类型"), QStringLiteral("ywlx"), 70, QString(), true},
             {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
             {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 140},
-            {QStringLiteral("票据金额"), QStringLiteral("amount"), 75, QStringLiteral("0.00")},
-            {QStringLiteral("优惠金额"), QStringLiteral("yhje"), 65, QStringLiteral("0.00")},
-            {QStringLiteral("结算金额"), QStringLiteral("jsamount"), 75, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("票据金额"), QStringLiteral("amount"), 75),
+            MoneyColumn(QStringLiteral("优惠金额"), QStringLiteral("yhje"), 65),
+            MoneyColumn(QStringLiteral("结算金额"), QStringLiteral("jsamount"), 75),
             {QStringLiteral("经办人"), QStringLiteral("t_jbr.name"), 60},
             {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
             {QStringLiteral("流水"), QStringLiteral("jsbseqid"), 45},
-            {QStringLiteral("已结算"), QStringLiteral("yjs"), 75, QStringLiteral("0.00")},
-            {QStringLiteral("未结算"), QStringLiteral("wjs"), 75, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("已结算"), QStringLiteral("yjs"), 75),
+            MoneyColumn(QStringLiteral("未结算"), QStringLiteral("wjs"), 75),
             {QStringLiteral("摘要"), QStringLiteral("bz"), 150},
         };
-        d.footer = {countUnder(QStringLiteral("companyinfo")), sumOf(QStringLiteral("jsamount")), sumOf(QStringLiteral("yhje"))};
+        d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+    d.footer += FooterSums({"jsamount", "yhje"});
         d.statement = companyJsDetailStatement;
         return d;
     }();

@@ -22,9 +22,9 @@ QVector<ReportColumn> lineColumns()
     };
     c += GoodsColumns();
     c += {
-        {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
-        {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
-        {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+        MoneyColumn(QStringLiteral("价格"), QStringLiteral("price"), 70),
+        MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
+        MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),
         {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 120},
         {QStringLiteral("仓库"), QStringLiteral("store"), 70},
         {QStringLiteral("经办人"), QStringLiteral("name"), 60},
@@ -271,8 +271,7 @@ const ReportDef& BillDetailDef()
         d.writeFirstKeyBack = true;
         d.periodFromOpener = {int(BillDetailMode::FromRegister)};
         d.columns = lineColumns();
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.footer = FooterSums({"total", "amount"});
         d.statement = billDetailStatement;
         return d;
     }();
@@ -299,11 +298,8 @@ const ReportDef& KcfbDef()
         d.writeFirstKeyBack = true;
         d.periodFromOpener = {int(GoodsTrackingMode::CustomerSales)};
         d.columns = lineColumns();
-        d.footer = {
-            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("bseqid")},
-            {ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-            {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
-        };
+        d.footer = {FooterCount(QStringLiteral("bseqid"))};
+        d.footer += FooterSums({"total", "amount"});
         // One group per kind, always expanded; the group row reads "数量: 12.00" and "金额: ...",
         // the labels coming from the columns the sums stand under.
         d.grouping = {QStringLiteral("业务类型"), QStringLiteral("ywlx"),
@@ -354,7 +350,7 @@ const ReportDef& JxcDef()
             {QStringLiteral("盈亏金额"), QStringLiteral("amountyk"), 80, f},
             {QStringLiteral("异动金额"), QStringLiteral("amountyd"), 80, f},
         };
-        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")}};
+        d.footer = {FooterCount(QStringLiteral("goodsid"))};
         for (const char* field : {"total", "amount", "totalqc", "totalcg", "totalls", "totalxs", "totalby", "totalyk",
                                   "totalyd", "amountqc", "amountcg", "amountls", "lsml", "amountxs", "ml", "amountby",
                                   "amountyk", "amountyd"})
@@ -383,10 +379,10 @@ const ReportDef& GoodsPriceDetailDef()
         d.columns = GoodsColumns();
         d.columns += {
             {QStringLiteral("价格策略"), QStringLiteral("jgcl"), 90},
-            {QStringLiteral("价格"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("价格"), QStringLiteral("price"), 70),
             {QStringLiteral("备注"), QStringLiteral("bz"), 120},
         };
-        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")}};
+        d.footer = {FooterCount(QStringLiteral("goodsid"))};
         d.statement = goodsPriceStatement;
         return d;
     }();

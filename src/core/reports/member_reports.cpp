@@ -174,7 +174,7 @@ const ReportDef& MemberGzDef()
             {QStringLiteral("备注"), QStringLiteral("bz"), 100},
         };
         d.footer = {
-            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("member")},
+            FooterCount(QStringLiteral("member")),
             {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
             {ReportFooterItem::Sum, QStringLiteral("xfjf"), QStringLiteral("0.00"), QStringLiteral("xfjf")},
             {ReportFooterItem::Sum, QStringLiteral("xfqb"), QStringLiteral("0.00"), QStringLiteral("xfqb")},
@@ -207,7 +207,7 @@ const ReportDef& MemberXsHzDef()
             {QStringLiteral("奖金提成"), QStringLiteral("xsjj"), 80, QStringLiteral("0.00")},
         };
         d.footer = {
-            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("card")},
+            FooterCount(QStringLiteral("card")),
             {ReportFooterItem::Sum, QStringLiteral("xssl"), QStringLiteral("0.00"), QStringLiteral("xssl")},
             {ReportFooterItem::Sum, QStringLiteral("xsje"), QStringLiteral("0.00"), QStringLiteral("xsje")},
             {ReportFooterItem::Sum, QStringLiteral("xsml"), QStringLiteral("0.00"), QStringLiteral("xsml")},

@@ -43,11 +43,10 @@ const ReportDef& BuyTjHzDef()
         d.templateName = QStringLiteral("采购调价汇总");
         d.columns = GoodsReportColumns();
         d.columns += {
-            {QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
+            MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
         };
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
-                    {ReportFooterItem::Sum, QStringLiteral("je"), QStringLiteral("0.00"), QStringLiteral("je")}};
+        d.footer = FooterSums({"sl", "je"});
         d.drillDown = DrillDown{QStringLiteral("Tt_buy_tj_detail"), kDetailRight, RefusalWording::B,
                                 int(PriceAdjustDetailMode::FromBuyTjHz), QStringLiteral("goodsid")};
         d.statement = buyTjHzStatement;
@@ -86,13 +85,12 @@ const ReportDef& BuyTjDetailDef()
             {QStringLiteral("等级"), QStringLiteral("color"), 60},
             {QStringLiteral("单位"), QStringLiteral("unit"), 40},
             {QStringLiteral("仓库"), QStringLiteral("store"), 70},
-            {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("差价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
+            MoneyColumn(QStringLiteral("差价"), QStringLiteral("price"), 70),
+            MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),
             {QStringLiteral("备注"), QStringLiteral("bz"), 120},
         };
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.footer = FooterSums({"total", "amount"});
         d.statement = buyTjDetailStatement;
         return d;
     }();

@@ -143,13 +143,12 @@ const ReportDef& BuyHzDef()
                       QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
         d.columns = GoodsColumns();
         d.columns += {
-            {QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")},
-            {QStringLiteral("最低进价"), QStringLiteral("zdjj"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("最高进价"), QStringLiteral("zgjj"), 70, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
+            MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
+            MoneyColumn(QStringLiteral("最低进价"), QStringLiteral("zdjj"), 70),
+            MoneyColumn(QStringLiteral("最高进价"), QStringLiteral("zgjj"), 70),
         };
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
-                    {ReportFooterItem::Sum, QStringLiteral("je"), QStringLiteral("0.00"), QStringLiteral("je")}};
+        d.footer = FooterSums({"sl", "je"});
         d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
                                 int(PurchaseDetailMode::FromBuyHz), QStringLiteral("goodsid")};
         d.statement = buyHzStatement;
@@ -175,14 +174,11 @@ const ReportDef& CompanyGzDef()
         d.columns = {
             {QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
             {QStringLiteral("供应商名称"), QStringLiteral("companyinfo"), 200},
-            {QStringLiteral("采购数量"), QStringLiteral("cgsl"), 90, QStringLiteral("0.00")},
-            {QStringLiteral("采购金额"), QStringLiteral("cgje"), 100, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("采购数量"), QStringLiteral("cgsl"), 90),
+            MoneyColumn(QStringLiteral("采购金额"), QStringLiteral("cgje"), 100),
         };
-        d.footer = {
-            {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")},
-            {ReportFooterItem::Sum, QStringLiteral("cgsl"), QStringLiteral("0.00"), QStringLiteral("cgsl")},
-            {ReportFooterItem::Sum, QStringLiteral("cgje"), QStringLiteral("0.00"), QStringLiteral("cgje")},
-        };
+        d.footer = {FooterCount(QStringLiteral("companyinfo"))};
+        d.footer += FooterSums({"cgsl", "cgje"});
         d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
                                 int(PurchaseDetailMode::FromCompanyGz), QStringLiteral("companyid")};
         d.statement = companyGzStatement;
@@ -207,11 +203,10 @@ const ReportDef& JbCgDetailDef()
         d.columns = {
             {QStringLiteral("代号"), QStringLiteral("userid"), 50},
             {QStringLiteral("经办人"), QStringLiteral("name"), 120},
-            {QStringLiteral("数量"), QStringLiteral("cgsl"), 90, QStringLiteral("0.00")},
-            {QStringLiteral("金额"), QStringLiteral("cgje"), 100, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("数量"), QStringLiteral("cgsl"), 90),
+            MoneyColumn(QStringLiteral("金额"), QStringLiteral("cgje"), 100),
         };
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("cgsl"), QStringLiteral("0.00"), QStringLiteral("cgsl")},
-                    {ReportFooterItem::Sum, QStringLiteral("cgje"), QStringLiteral("0.00"), QStringLiteral("cgje")}};
+        d.footer = FooterSums({"cgsl", "cgje"});
         d.drillDown = DrillDown{QStringLiteral("Tt_buy_detail"), kDetailRight, RefusalWording::A,
                                 int(PurchaseDetailMode::FromJbCg), QStringLiteral("userid")};
         d.statement = jbCgStatement;
@@ -248,16 +243,15 @@ const ReportDef& BuyDetailDef()
         d.columns = GoodsColumns();
         d.columns += {
             {QStringLiteral("存放仓库"), QStringLiteral("store"), 70},
-            {QStringLiteral("数量"), QStringLiteral("total"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("进价"), QStringLiteral("price"), 70, QStringLiteral("0.00")},
-            {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
+            MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
+            MoneyColumn(QStringLiteral("进价"), QStringLiteral("price"), 70),
+            MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),
             {QStringLiteral("供应商"), QStringLiteral("companyinfo"), 120},
             {QStringLiteral("流水号"), QStringLiteral("bseqid"), 60},
             {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 130},
             {QStringLiteral("备注"), QStringLiteral("bz"), 120},
         };
-        d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-                    {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+        d.footer = FooterSums({"total", "amount"});
         d.statement = buyDetailStatement;
         return d;
     }();

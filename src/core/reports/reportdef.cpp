@@ -59,6 +59,11 @@ ReportColumn MarginRateColumn(const QString& field)
     return {QStringLiteral("毛利率"), field, 70, QStringLiteral("0.00%")};
 }
 
+ReportFooterItem FooterCount(const QString& column)
+{
+    return {ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), column};
+}
+
 QVector<ReportFooterItem> FooterSums(const QStringList& fields, const QString& format)
 {
     QVector<ReportFooterItem> out;

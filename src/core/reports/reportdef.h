@@ -47,6 +47,8 @@ struct ReportFooterItem {
 };
 
 // A sum under each of the fields' own columns.
+// The footer's "记录:0" count, shown under column.
+ReportFooterItem FooterCount(const QString& column);
 QVector<ReportFooterItem> FooterSums(const QStringList& fields, const QString& format = QStringLiteral("0.00"));
 
 // What the opener hands to a report screen.

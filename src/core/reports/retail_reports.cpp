@@ -227,7 +227,7 @@ const ReportDef& RxsLsDetailDef()
                      MarginRateColumn(QStringLiteral("xsmll")),
                      MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb")),
                      MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xstc"))};
-        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
+        d.footer = {FooterCount(QStringLiteral("fsrq"))};
         d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb", "xstc"});
         d.drillDown = drill(RetailDetailMode::FromRxsLs, QStringLiteral("fsrq"), RefusalWording::A);
         d.statement = rxsLsStatement;

@@ -134,7 +134,7 @@ ReportDef categoryDef(const QString& screen, const QString& title, const QString
                  MarginRateColumn(QStringLiteral("xsmll")),
                  MoneyColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),
                  MoneyColumn(QStringLiteral("最高售价"), QStringLiteral("zgjj"), 70)};
-    d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("saleclass")}};
+    d.footer = {FooterCount(QStringLiteral("saleclass"))};
     d.footer += FooterSums({"sl", "je", "xsml"});
     d.statement = [kinds](const ReportRequest& r) { return categoryStatement(r, kinds); };
     return d;
@@ -172,7 +172,7 @@ const ReportDef& CompanyXsDef()
                      MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
                      MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
                      MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
-        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}};
+        d.footer = {FooterCount(QStringLiteral("companyinfo"))};
         d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
         d.drillDown = DrillDown{QStringLiteral("Tt_kcfb"), QStringLiteral("商品跟踪"), RefusalWording::A,
                                 kGoodsTrackingFromCustomerSales, QStringLiteral("companyid")};
@@ -195,7 +195,7 @@ const ReportDef& RxsDetailDef()
                      MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
                      MarginRateColumn(QStringLiteral("xsmll")),
                      MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
-        d.footer = {{ReportFooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("fsrq")}};
+        d.footer = {FooterCount(QStringLiteral("fsrq"))};
         d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
         d.drillDown = drill(SalesDetailMode::FromRxsDetail, QStringLiteral("fsrq"));
         d.statement = rxsDetailStatement;

@@ -97,10 +97,9 @@ ReportDef makeSummary(const MovementPair& p)
     d.kind = ReportKind::Summary;
     d.templateName = u(p.summaryTemplate);
     d.columns = GoodsColumns();
-    d.columns += {{QStringLiteral("数量"), QStringLiteral("sl"), 70, QStringLiteral("0.00")},
-                  {QStringLiteral("金额"), QStringLiteral("je"), 80, QStringLiteral("0.00")}};
-    d.footer = {{ReportFooterItem::Sum, QStringLiteral("sl"), QStringLiteral("0.00"), QStringLiteral("sl")},
-                {ReportFooterItem::Sum, QStringLiteral("je"), QStringLiteral("0.00"), QStringLiteral("je")}};
+    d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
+                  MoneyColumn(QStringLiteral("金额"), QStringLiteral("je"))};
+    d.footer = FooterSums({"sl", "je"});
     d.drillDown = DrillDown{u(p.detailScreen), u(p.detailTitle), RefusalWording::A, int(MovementDetailMode::FromSummary),
                             QStringLiteral("goodsid")};
     const Movement m = p.movement;
@@ -138,8 +137,7 @@ ReportDef makeDetail(const MovementPair& p)
         {u(p.amountCaption), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
         {QStringLiteral("备注"), QStringLiteral("bz"), 120},
     };
-    d.footer = {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-                {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}};
+    d.footer = FooterSums({"total", "amount"});
     const Movement m = p.movement;
     d.statement = [m](const ReportRequest& r) { return detailStatement(pairOf(m), MovementDetailDef(m), r); };
     return d;
