@@ -18,23 +18,20 @@ bool isBusy(int code)
     return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
-// A failed statement: busy as DbBusy, anything else with its statement text.
-[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
-{
-    if (isBusy(e.nativeErrorCode().toInt()))
-        throw DbBusy();
-    QString t = e.databaseText();
-    if (t.isEmpty())
-        t = e.text();
-    throw DbError(t + QStringLiteral("\n") + sql);
-}
-
 QString errorText(const QSqlError& e)
 {
     QString t = e.databaseText();
     if (t.isEmpty())
         t = e.text();
     return t;
+}
+
+// A failed statement: busy as DbBusy, anything else with its statement text.
+[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
+{
+    if (isBusy(e.nativeErrorCode().toInt()))
+        throw DbBusy();
+    throw DbError(errorText(e) + QStringLiteral("\n") + sql);
 }
 
 // Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
