@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -159,6 +161,61 @@ QString digitsOf(double v)
     return FloatToStr(v);
 }
 
+// One statement of SQLite's own, prepared once for every row: the transaction that writes
+// a large sheet is all a till on the same file waits for, so it does no more than SQLite.
+// Values are stored as Query stores them (a day as "yyyy-MM-dd 00:00:00").
+class RawInsert {
+public:
+    RawInsert(Db& db, const QByteArray& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    ~RawInsert() { sqlite3_finalize(m_st); }
+    RawInsert(const RawInsert&) = delete;
+    RawInsert& operator=(const RawInsert&) = delete;
+
+    void run(const QVector<QVariant>& values)
+    {
+        sqlite3_reset(m_st);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            int rc;
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(m_st, i + 1);
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_st, i + 1, v.toDouble());
+                break;
+            case QMetaType::Int:
+                rc = sqlite3_bind_int64(m_st, i + 1, v.toInt());
+                break;
+            default: {
+                const QString text = v.typeId() == QMetaType::QDate
+                                         ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
+                                         : v.toString();
+                rc = sqlite3_bind_text16(m_st, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            }
+            }
+            if (rc != SQLITE_OK)
+                fail(QByteArray());
+        }
+        if (sqlite3_step(m_st) != SQLITE_DONE)
+            fail(QByteArray());
+    }
+
+private:
+    [[noreturn]] void fail(const QByteArray& sql)
+    {
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db.raw())) +
+                      (sql.isEmpty() ? QString() : QStringLiteral("\n") + QString::fromUtf8(sql)));
+    }
+
+    Db& m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
 }  // namespace
 
 const ImportSpec& ImportSpecOf(ImportKind kind)
@@ -241,66 +298,89 @@ QVariant StagedValue(const Cell& c, ColumnType type)
     return {};
 }
 
-int ImportWorkbook(Db& db, ImportKind kind, const QString& path)
+StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& read)
 {
     const ImportSpec& spec = ImportSpecOf(kind);
-    QStringList names;
-    QStringList marks;
-    for (const ImportColumn& c : spec.columns) {
-        names << c.column;
-        marks << QStringLiteral(":") + c.column;
-    }
-    // Table and column names come from the fixed spec; cell values are bound.
-    const QString insert = QStringLiteral("insert into %1(%2) values(%3)")
-                               .arg(spec.table, names.join(u','), marks.join(u','));
-
-    Transaction t(db);
-    Query insertRow(db, insert);  // prepared once for every row
-    QVector<int> at;  // per spec column: its column in the sheet
+    StagedSheet out;
+    out.kind = kind;
+    QVector<int> specColumn;  // per column of the sheet: its column in the spec, or -1
     bool headerSeen = false;
-    int staged = 0;
     try {
-        ReadWorkbookSheet(path, spec.sheet, [&](int row, const QVector<Cell>& cells) {
+        ReadWorkbookSheet(path, spec.sheet, [&](int row, const QVector<RowCell>& cells) {
             if (!headerSeen) {
                 headerSeen = true;
                 QHash<QString, int> found;
-                for (int i = 0; i < cells.size(); ++i) {
-                    const QString h = StagedValue(cells[i], ColumnType::Text).toString();
+                for (const RowCell& c : cells) {
+                    const QString h = StagedValue(c.cell, ColumnType::Text).toString();
                     if (!h.isEmpty() && !found.contains(h))
-                        found.insert(h, i);
+                        found.insert(h, c.column);
                 }
                 QStringList missing;
-                for (const ImportColumn& c : spec.columns) {
-                    at << found.value(c.header, -1);
-                    if (at.last() < 0)
-                        missing << c.header;
+                for (int i = 0; i < spec.columns.size(); ++i) {
+                    const int at = found.value(spec.columns[i].header, -1);
+                    if (at < 0) {
+                        missing << spec.columns[i].header;
+                        continue;
+                    }
+                    if (specColumn.size() <= at)
+                        specColumn.resize(at + 1, -1);
+                    specColumn[at] = i;
                 }
                 if (!missing.isEmpty())
                     throw ImportError(QStringLiteral("工作表“") + spec.sheet + QStringLiteral("”第1行缺少列标题：") +
                                       missing.join(QStringLiteral("、")));
                 return;
             }
-            Params p;
-            for (int i = 0; i < spec.columns.size(); ++i) {
-                const ImportColumn& c = spec.columns[i];
-                static const Cell none;
-                const Cell& cell = at[i] < cells.size() ? cells[at[i]] : none;
+            QVector<QVariant> values(spec.columns.size());
+            qint64 bytes = qint64(sizeof(QVariant)) * values.size() + 32;
+            for (const RowCell& c : cells) {
+                const int i = c.column < specColumn.size() ? specColumn[c.column] : -1;
+                if (i < 0)
+                    continue;
                 try {
-                    p.append({QStringLiteral(":") + c.column, StagedValue(cell, c.type)});
+                    values[i] = StagedValue(c.cell, spec.columns[i].type);
                 } catch (const ImportError& e) {
-                    throw ImportError(QStringLiteral("第%1行“%2”列：").arg(row).arg(c.header) + e.message());
+                    throw ImportError(QStringLiteral("第%1行“%2”列：").arg(row).arg(spec.columns[i].header) + e.message());
                 }
+                if (values[i].typeId() == QMetaType::QString)
+                    bytes += 32 + 2 * qint64(values[i].toString().size());
             }
-            insertRow.bind(p).exec();
-            ++staged;
-        });
+            read.hold(bytes);
+            out.rows.append(std::move(values));
+        }, read);
     } catch (const WorkbookError& e) {
         throw ImportError(e.message());
     }
     if (!headerSeen)
         throw ImportError(QStringLiteral("工作表“") + spec.sheet + QStringLiteral("”是空的：第1行应是列标题"));
+    return out;
+}
+
+int WriteStagedSheet(Db& db, const StagedSheet& sheet)
+{
+    const ImportSpec& spec = ImportSpecOf(sheet.kind);
+    QStringList names;
+    QStringList marks;
+    for (const ImportColumn& c : spec.columns) {
+        names << c.column;
+        marks << QStringLiteral("?");
+    }
+    // Table and column names come from the fixed spec; cell values are bound.
+    const QByteArray insert = QStringLiteral("insert into %1(%2) values(%3)")
+                                  .arg(spec.table, names.join(u','), marks.join(u','))
+                                  .toUtf8();
+    Transaction t(db);
+    RawInsert insertRow(db, insert);
+    for (const QVector<QVariant>& row : sheet.rows)
+        insertRow.run(row);
     t.commit();
-    return staged;
+    return int(sheet.rows.size());
+}
+
+int ImportWorkbook(Db& db, ImportKind kind, const QString& path)
+{
+    WorkbookRead read;
+    return WriteStagedSheet(db, ReadImportSheet(kind, path, read));
 }
 
 ListSql StagingList(ImportKind kind)

@@ -4,7 +4,7 @@
 // rows over before they are transferred (core/admin/transfer.h). The sheet's first row
 // names the columns; every header of the kind is required, others are ignored. Every row
 // after it becomes a staging row, blank rows included, and a sheet is staged whole or not
-// at all.
+// at all: read and checked first, outside any transaction, then written in one.
 
 #include "core/admin/workbook.h"
 #include "core/data/db.h"
@@ -56,10 +56,26 @@ public:
     using Error::Error;
 };
 
-// Reads the kind's sheet of the workbook at path into its staging table, in one
-// transaction, and returns the number of rows staged. The path reaches only the reader,
-// never SQL. Throws ImportError, or DbError when the database refuses; nothing is staged
-// then.
+// A sheet read and checked, not yet written: each row's values in the order of the kind's
+// columns (ImportSpecOf(kind).columns), a null for a blank cell.
+struct StagedSheet {
+    ImportKind kind = ImportKind::Goods;
+    QVector<QVector<QVariant>> rows;
+};
+
+// Reads the kind's sheet of the workbook at path and checks every cell, within the bounds of
+// read (a shop's sheet never reaches them); the values read are held against its memory
+// bound. Touches no database, so it may run on any thread while the program works on. The
+// path reaches only the reader, never SQL. Throws ImportError (a bound passed names it),
+// ReadCancelled when read was cancelled.
+StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& read);
+
+// Appends the rows to the kind's staging table in one transaction, which holds the database
+// only while they are written; returns the number of rows. Throws DbError; nothing is
+// staged then.
+int WriteStagedSheet(Db& db, const StagedSheet& sheet);
+
+// Both on the caller's thread, with the bounds of an import.
 int ImportWorkbook(Db& db, ImportKind kind, const QString& path);
 
 // A cell's value as a column of that type stores it (null for a blank cell). Throws

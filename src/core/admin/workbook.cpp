@@ -35,8 +35,8 @@ namespace {
 // Sheets are limited as in the spreadsheet programs; anything beyond is a damaged file.
 constexpr int kMaxRow = 1048576;
 constexpr int kMaxColumn = 16384;
-// Decompressed sizes read from an .xlsx: the sheet is streamed, the other parts are held.
-constexpr qint64 kMaxSheetBytes = qint64(4) << 30;
+// Decompressed sizes read from an .xlsx: the sheet is streamed (WorkbookLimits::sheetBytes),
+// the other parts are held.
 constexpr qint64 kMaxStringsBytes = qint64(512) << 20;
 constexpr qint64 kMaxPartBytes = qint64(64) << 20;
 
@@ -60,6 +60,40 @@ bool sameSheet(const QString& a, const QString& b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// The column's letters as the sheet shows them (0: A, 16383: XFD).
+QString columnLetters(int column)
+{
+    QString s;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+WorkbookLimitError tooManyRows(int limit)
+{
+    return WorkbookLimitError(QStringLiteral("工作表超过%1行（导入的上限，第1行的列标题不算），请分成几个文件导入").arg(limit));
+}
+
+WorkbookLimitError tooManyCells(qint64 limit)
+{
+    return WorkbookLimitError(QStringLiteral("工作表的单元格超过%1个（导入的上限）").arg(limit));
+}
+
+// row 0: a text of the workbook's shared list, whose cell is not known yet.
+WorkbookLimitError textTooLong(int limit, int row = 0, int column = 0)
+{
+    QString where;
+    if (row > 0)
+        where = QStringLiteral("：第%1行第%2列").arg(row).arg(columnLetters(column));
+    return WorkbookLimitError(QStringLiteral("单元格的文字超过%1个字符（导入的上限）").arg(limit) + where);
+}
+
+void checkText(const QString& text, const WorkbookRead& read, int row = 0, int column = 0)
+{
+    if (text.size() > read.limits().cellChars)
+        throw textTooLong(read.limits().cellChars, row, column);
+}
+
 void checkFile(const QString& path)
 {
     const QFileInfo fi(path);
@@ -70,18 +104,27 @@ void checkFile(const QString& path)
 }
 
 // Rows are handed on from row 1 to the last row with a value: blank rows wait until a
-// later row has one.
+// later row has one. Counts the cells read and keeps the bounds on rows and cells.
 class RowEmitter {
 public:
-    explicit RowEmitter(const RowVisitor& visit) : m_visit(visit) {}
-    void row(int number, const QVector<Cell>& cells)
+    RowEmitter(const RowVisitor& visit, WorkbookRead& read) : m_visit(visit), m_read(read) {}
+    // One more cell read, empty or not.
+    void cell()
     {
+        if (++m_cells > m_read.limits().cells)
+            throw tooManyCells(m_read.limits().cells);
+    }
+    void row(int number, const QVector<RowCell>& cells)
+    {
+        m_read.checkCancelled();
         bool any = false;
-        for (const Cell& c : cells)
-            any = any || !c.blank();
+        for (const RowCell& c : cells)
+            any = any || !c.cell.blank();
         if (!any)
             return;
-        static const QVector<Cell> none;
+        if (number - 1 > m_read.limits().rows)
+            throw tooManyRows(m_read.limits().rows);
+        static const QVector<RowCell> none;
         for (int k = m_emitted + 1; k < number; ++k)
             m_visit(k, none);
         m_visit(number, cells);
@@ -90,7 +133,9 @@ public:
 
 private:
     const RowVisitor& m_visit;
+    WorkbookRead& m_read;
     int m_emitted = 0;
+    qint64 m_cells = 0;
 };
 
 // ---------------------------------------------------------------- .xls
@@ -105,6 +150,7 @@ constexpr int kXlsChildSeconds = 120;
 
 enum XlsRecord : char {
     RecName = 'S',   // a sheet name
+    RecRows = 'R',   // the sheet's row count u32, before its cells
     RecCell = 'C',   // row u32, column u16, type u8, value
     RecError = 'E',  // one of XlsFailure
     RecEnd = 'Z',
@@ -223,6 +269,8 @@ rlim_t childMemoryLimit()
     if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK ||
         freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK || rows > unsigned(kMaxRow))
         out.finish(RecError, FailDamaged);
+    out.value(RecRows);
+    out.value(uint32_t(rows));
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v{};
@@ -248,7 +296,7 @@ rlim_t childMemoryLimit()
 // The parent's side: the child's records as they come, within the time allowed.
 class XlsChild {
 public:
-    XlsChild(const QString& path, const QString* sheet) : m_path(path)
+    XlsChild(const QString& path, const QString* sheet, const WorkbookRead* read = nullptr) : m_path(path), m_read(read)
     {
         // Everything the child needs is made before the fork.
         const QByteArray file = QFile::encodeName(path);
@@ -292,14 +340,20 @@ public:
         read(&v, sizeof v);
         return v;
     }
-    QString text()
+    // A text of at most maxBytes; longer ones throw what tooLong makes, before reading it.
+    template <class TooLong>
+    QString text(uint32_t maxBytes, TooLong tooLong)
     {
         const uint32_t n = value<uint32_t>();
-        if (n > uint32_t(kMaxPartBytes))
-            throw damaged(m_path);
+        if (n > maxBytes)
+            throw tooLong();
         QByteArray b(int(n), Qt::Uninitialized);
         read(b.data(), n);
         return QString::fromUtf8(b);
+    }
+    QString text()
+    {
+        return text(uint32_t(kMaxPartBytes), [this] { return damaged(m_path); });
     }
 
 private:
@@ -328,8 +382,10 @@ private:
             const qint64 left = m_deadline.remainingTime();
             if (left == 0)
                 throw damaged(m_path);  // a child that stalls is killed by the destructor
+            if (m_read)
+                m_read->checkCancelled();  // the destructor stops the child
             pollfd pfd{m_fd, POLLIN, 0};
-            const int ready = ::poll(&pfd, 1, int(std::min<qint64>(left, 1000)));
+            const int ready = ::poll(&pfd, 1, int(std::min<qint64>(left, 100)));
             if (ready < 0 && errno != EINTR)
                 throw damaged(m_path);
             if (ready <= 0)
@@ -346,6 +402,7 @@ private:
     }
 
     QString m_path;
+    const WorkbookRead* m_read;
     pid_t m_pid = -1;
     int m_fd = -1;
     QDeadlineTimer m_deadline;
@@ -380,7 +437,7 @@ QStringList xlsSheetNames(const QString& path)
     }
 }
 
-Cell xlsCell(XlsChild& child, unsigned char type)
+Cell xlsCell(XlsChild& child, unsigned char type, const WorkbookRead& read, int row, int column)
 {
     Cell c;
     switch (type) {
@@ -397,7 +454,10 @@ Cell xlsCell(XlsChild& child, unsigned char type)
     default:
         break;
     }
-    const QString t = child.text();
+    // A UTF-16 unit takes at most three bytes of UTF-8.
+    const int limit = read.limits().cellChars;
+    const QString t = child.text(uint32_t(limit) * 3, [&] { return textTooLong(limit, row, column); });
+    checkText(t, read, row, column);
     if (type == FREEXL_CELL_DATE || type == FREEXL_CELL_DATETIME) {
         QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!d.isValid())
@@ -413,16 +473,21 @@ Cell xlsCell(XlsChild& child, unsigned char type)
     return c;
 }
 
-void readXls(const QString& path, const QString& sheet, const RowVisitor& visit)
+void readXls(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read)
 {
-    XlsChild child(path, &sheet);
-    RowEmitter out(visit);
-    QVector<Cell> cells;
+    XlsChild child(path, &sheet, &read);
+    RowEmitter out(visit, read);
+    QVector<RowCell> cells;
     int row = -1;
+    qint64 rows = 0;
     for (;;) {
         const char r = child.record();
         if (r == RecName) {
             child.text();
+            continue;
+        }
+        if (r == RecRows) {
+            rows = child.value<uint32_t>();
             continue;
         }
         if (r == RecError)
@@ -444,13 +509,12 @@ void readXls(const QString& path, const QString& sheet, const RowVisitor& visit)
                 out.row(row + 1, cells);
             cells.clear();
             row = cellRow;
+            read.setProgress(row, rows);
         }
-        const Cell c = xlsCell(child, type);
-        if (c.kind != Cell::Empty) {
-            if (cells.size() <= column)
-                cells.resize(column + 1);
-            cells[column] = c;
-        }
+        out.cell();
+        Cell c = xlsCell(child, type, read, cellRow + 1, column);
+        if (c.kind != Cell::Empty)
+            cells.append({column, std::move(c)});
     }
 }
 
@@ -463,40 +527,72 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// One part of the package as a sequential device, so that the XML reader streams it.
-// A read error or more bytes than allowed ends the data and is remembered.
+// Bytes of the parts read so far and in all, for the read's progress.
+struct PartsProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// One part of the package as a sequential device, so that the XML reader streams it. The
+// data ends early, and stop() says why, on a read error, on more bytes than allowed, on a
+// cancelled read, or on a stretch without markup longer than any text the bounds allow:
+// the XML reader gathers a text or a tag whole, so a cell of a gigabyte never reaches it.
 class ZipPart : public QIODevice {
 public:
-    ZipPart(zip_file_t* file, qint64 limit) : m_file(file), m_limit(limit) { open(QIODevice::ReadOnly); }
+    enum Stop { Running, Failed, TooLarge, TextTooLong, Cancelled };
+    ZipPart(zip_file_t* file, qint64 limit, WorkbookRead& read, PartsProgress* progress)
+        : m_file(file), m_limit(limit), m_read(read), m_progress(progress)
+    {
+        // A character takes at most ten bytes, as a character reference (&#1114111;).
+        m_runLimit = qint64(read.limits().cellChars) * 10 + 65536;
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
-    bool failed() const { return m_failed; }
-    bool tooLarge() const { return m_tooLarge; }
+    Stop stop() const { return m_stop; }
+    qint64 limit() const { return m_limit; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (m_failed || m_tooLarge || maxSize <= 0)
-            return m_failed || m_tooLarge ? -1 : 0;
+        if (m_stop != Running)
+            return -1;
+        if (maxSize <= 0)
+            return 0;
+        if (m_read.cancelled())
+            return halt(Cancelled);
         const zip_int64_t n = zip_fread(m_file.get(), data, zip_uint64_t(maxSize));
-        if (n < 0) {
-            m_failed = true;
-            return -1;
-        }
-        m_read += n;
-        if (m_read > m_limit) {
-            m_tooLarge = true;
-            return -1;
+        if (n < 0)
+            return halt(Failed);
+        m_count += n;
+        if (m_count > m_limit)
+            return halt(TooLarge);
+        const void* open = ::memrchr(data, '<', size_t(n));
+        m_run = open ? n - (static_cast<const char*>(open) - data) - 1 : m_run + n;
+        if (m_run > m_runLimit)
+            return halt(TextTooLong);
+        if (m_progress) {
+            m_progress->done += n;
+            m_read.setProgress(m_progress->done, m_progress->total);
         }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    qint64 halt(Stop why)
+    {
+        m_stop = why;
+        return -1;
+    }
+
     std::unique_ptr<zip_file_t, ZipFileCloser> m_file;
     qint64 m_limit;
-    qint64 m_read = 0;
-    bool m_failed = false;
-    bool m_tooLarge = false;
+    WorkbookRead& m_read;
+    PartsProgress* m_progress;
+    qint64 m_runLimit = 0;
+    qint64 m_count = 0;
+    qint64 m_run = 0;  // bytes since the last '<'
+    Stop m_stop = Running;
 };
 
 bool isDateFormatCode(const QString& code)
@@ -557,9 +653,24 @@ int rowOf(QStringView ref)
     return ok ? r : 0;
 }
 
+// A row's cells given out of order or twice, in column order; of a column given twice, the
+// last cell counts.
+void inColumnOrder(QVector<RowCell>& cells)
+{
+    std::stable_sort(cells.begin(), cells.end(), [](const RowCell& a, const RowCell& b) { return a.column < b.column; });
+    QVector<RowCell> out;
+    for (RowCell& c : cells) {
+        if (!out.isEmpty() && out.last().column == c.column)
+            out.last() = std::move(c);
+        else
+            out.append(std::move(c));
+    }
+    cells = std::move(out);
+}
+
 class XlsxFile {
 public:
-    explicit XlsxFile(const QString& path) : m_path(path)
+    XlsxFile(const QString& path, WorkbookRead& read) : m_path(path), m_read(read)
     {
         int error = 0;
         m_zip.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
@@ -576,7 +687,7 @@ public:
         return names;
     }
 
-    void read(const QString& sheet, const RowVisitor& visit)
+    void readRows(const QString& sheet, const RowVisitor& visit)
     {
         const Sheet* target = nullptr;
         for (const Sheet& s : m_sheets)
@@ -587,6 +698,7 @@ public:
         const auto rel = m_relations.constFind(target->relation);
         if (rel == m_relations.constEnd())
             throw damaged(m_path);
+        m_progress.total = declaredSize(rel.value()) + (m_stringsPart.isEmpty() ? 0 : declaredSize(m_stringsPart));
         loadStyles();
         loadStrings();
         readSheet(rel.value(), visit);
@@ -598,30 +710,78 @@ private:
         QString relation;
     };
 
-    std::unique_ptr<ZipPart> part(const QString& name, qint64 limit, bool required = true) const
+    zip_int64_t locate(const QString& name) const
     {
         const QByteArray n = name.toUtf8();
-        zip_int64_t index = zip_name_locate(m_zip.get(), n.constData(), 0);
-        if (index < 0)
-            index = zip_name_locate(m_zip.get(), n.constData(), ZIP_FL_NOCASE);
+        const zip_int64_t index = zip_name_locate(m_zip.get(), n.constData(), 0);
+        return index >= 0 ? index : zip_name_locate(m_zip.get(), n.constData(), ZIP_FL_NOCASE);
+    }
+
+    // The unpacked size the package gives for a part (0 when unknown).
+    qint64 declaredSize(const QString& name) const
+    {
+        zip_stat_t st;
+        const zip_int64_t index = locate(name);
+        if (index < 0 || zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+    }
+
+    // A part larger than limit by what the package says of it is refused before reading.
+    std::unique_ptr<ZipPart> part(const QString& name, qint64 limit, bool required = true, bool counted = false)
+    {
+        const zip_int64_t index = locate(name);
         if (index < 0) {
             if (required)
                 throw damaged(m_path);
             return nullptr;
         }
+        if (declaredSize(name) > limit)
+            throw tooLarge(limit);
         zip_file_t* f = zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0);
         if (!f)
             throw damaged(m_path);
-        return std::make_unique<ZipPart>(f, limit);
+        return std::make_unique<ZipPart>(f, limit, m_read, counted ? &m_progress : nullptr);
+    }
+
+    static WorkbookLimitError tooLarge(qint64 limit)
+    {
+        return WorkbookLimitError(QStringLiteral("Excel文件解压后超过%1MB（导入的上限）").arg(limit >> 20));
     }
 
     void finish(const QXmlStreamReader& xml, const ZipPart& p) const
     {
-        if (p.tooLarge())
-            throw WorkbookError(QStringLiteral("Excel文件太大，无法读取：") + nativePath(m_path));
-        if (p.failed() || xml.hasError())
+        switch (p.stop()) {
+        case ZipPart::Cancelled:
+            throw ReadCancelled();
+        case ZipPart::TooLarge:
+            throw tooLarge(p.limit());
+        case ZipPart::TextTooLong:
+            throw textTooLong(m_read.limits().cellChars);
+        case ZipPart::Failed:
+            throw damaged(m_path);
+        case ZipPart::Running:
+            break;
+        }
+        if (xml.hasError())
             throw damaged(m_path);
     }
+
+    // Reads up to the root element. A document type declaration, which no workbook part
+    // has, is refused: its entities could make a few bytes of the file gigabytes of text.
+    void toRoot(QXmlStreamReader& xml) const
+    {
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType t = xml.readNext();
+            if (t == QXmlStreamReader::DTD)
+                throw damaged(m_path);
+            if (t == QXmlStreamReader::StartElement)
+                return;
+        }
+    }
+
+    // A kept name or entry: its text and the slot it takes.
+    void hold(const QString& text, qint64 slot = 64) { m_read.hold(slot + 2 * text.size()); }
 
     // A target of a relationship, as a name in the package.
     static QString resolve(const QString& baseDir, const QString& target)
@@ -634,13 +794,14 @@ private:
 
     // Id -> target of a .rels part; types ending in a name fill typed.
     QHash<QString, QString> relations(const QString& relsName, const QString& baseDir, bool required,
-                                      QHash<QString, QString>* byType = nullptr) const
+                                      QHash<QString, QString>* byType = nullptr)
     {
         QHash<QString, QString> out;
         std::unique_ptr<ZipPart> p = part(relsName, kMaxPartBytes, required);
         if (!p)
             return out;
         QXmlStreamReader xml(p.get());
+        toRoot(xml);
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
                 continue;
@@ -649,6 +810,7 @@ private:
                 continue;
             const QString target = resolve(baseDir, a.value(QLatin1String("Target")).toString());
             out.insert(a.value(QLatin1String("Id")).toString(), target);
+            hold(target, 160);
             if (byType) {
                 const QString type = a.value(QLatin1String("Type")).toString();
                 byType->insert(type.mid(type.lastIndexOf(u'/') + 1), target);
@@ -673,6 +835,7 @@ private:
 
         std::unique_ptr<ZipPart> p = part(workbook, kMaxPartBytes);
         QXmlStreamReader xml(p.get());
+        toRoot(xml);
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -687,6 +850,7 @@ private:
                     else if (a.name() == u"id" && !a.namespaceUri().isEmpty())
                         s.relation = a.value().toString();
                 }
+                hold(s.name + s.relation);
                 m_sheets << s;
             }
         }
@@ -702,6 +866,7 @@ private:
             return;
         QHash<int, bool> custom;
         QXmlStreamReader xml(p.get());
+        toRoot(xml);
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType t = xml.readNext();
@@ -711,10 +876,12 @@ private:
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == u"numFmt") {
+                m_read.hold(64);
                 custom.insert(a.value(QLatin1String("numFmtId")).toInt(), isDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
+                m_read.hold(1);
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
                 m_dateStyles << (custom.contains(id) ? custom.value(id) : isBuiltinDateFormat(id));
             }
@@ -723,7 +890,8 @@ private:
     }
 
     // The text of an <si> or <is> element the reader stands on; phonetic runs left out.
-    static QString itemText(QXmlStreamReader& xml)
+    // Runs longer together than a cell may hold throw (row 0: a shared text).
+    QString itemText(QXmlStreamReader& xml, int row = 0, int column = 0) const
     {
         const QString end = xml.name().toString();
         QString text;
@@ -733,8 +901,10 @@ private:
             if (t == QXmlStreamReader::StartElement) {
                 if (xml.name() == u"rPh")
                     ++phonetic;
-                else if (xml.name() == u"t" && phonetic == 0)
+                else if (xml.name() == u"t" && phonetic == 0) {
                     text += xml.readElementText(QXmlStreamReader::SkipChildElements);
+                    checkText(text, m_read, row, column);
+                }
             } else if (t == QXmlStreamReader::EndElement) {
                 if (xml.name() == u"rPh")
                     --phonetic;
@@ -749,13 +919,20 @@ private:
     {
         if (m_stringsPart.isEmpty())
             return;
-        std::unique_ptr<ZipPart> p = part(m_stringsPart, kMaxStringsBytes, false);
+        std::unique_ptr<ZipPart> p = part(m_stringsPart, kMaxStringsBytes, false, true);
         if (!p)
             return;
         QXmlStreamReader xml(p.get());
+        toRoot(xml);
+        qint64 items = 0;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+                // Each text stands for a cell at least once.
+                if (++items > m_read.limits().cells)
+                    throw tooManyCells(m_read.limits().cells);
                 m_strings << itemText(xml);
+                hold(m_strings.last(), qint64(sizeof(QString)) + 16);
+            }
         }
         finish(xml, *p);
     }
@@ -814,10 +991,12 @@ private:
 
     void readSheet(const QString& name, const RowVisitor& visit)
     {
-        std::unique_ptr<ZipPart> p = part(name, kMaxSheetBytes);
+        std::unique_ptr<ZipPart> p = part(name, m_read.limits().sheetBytes, true, true);
         QXmlStreamReader xml(p.get());
-        RowEmitter out(visit);
-        QVector<Cell> cells;
+        toRoot(xml);
+        RowEmitter out(visit, m_read);
+        QVector<RowCell> cells;
+        bool misordered = false;
         int rowNumber = 0;
         int lastRow = 0;
         int column = -1;
@@ -825,6 +1004,8 @@ private:
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType t = xml.readNext();
             if (t == QXmlStreamReader::EndElement && xml.name() == u"row" && inRow) {
+                if (misordered)
+                    inColumnOrder(cells);
                 out.row(rowNumber, cells);
                 inRow = false;
                 continue;
@@ -838,9 +1019,11 @@ private:
                     throw damaged(m_path);
                 lastRow = rowNumber;
                 cells.clear();
+                misordered = false;
                 column = -1;
                 inRow = true;
             } else if (xml.name() == u"c" && inRow) {
+                out.cell();
                 const QXmlStreamAttributes a = xml.attributes();
                 const QStringView ref = a.value(QLatin1String("r"));
                 const int col = ref.isEmpty() ? column + 1 : columnOf(ref);
@@ -860,18 +1043,18 @@ private:
                         continue;
                     if (xml.name() == u"v") {
                         v = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                        checkText(v, m_read, rowNumber, col);
                     } else if (xml.name() == u"is") {
                         hasInline = true;
-                        inlineText = itemText(xml);
+                        inlineText = itemText(xml, rowNumber, col);
                     } else {
                         xml.skipCurrentElement();  // <f> formulas: their stored result is <v>
                     }
                 }
-                const Cell c = valueOf(type, style, v, inlineText, hasInline);
+                Cell c = valueOf(type, style, v, inlineText, hasInline);
                 if (c.kind != Cell::Empty) {
-                    if (cells.size() <= col)
-                        cells.resize(col + 1);
-                    cells[col] = c;
+                    misordered = misordered || (!cells.isEmpty() && cells.last().column >= col);
+                    cells.append({col, std::move(c)});
                 }
             }
         }
@@ -879,6 +1062,8 @@ private:
     }
 
     QString m_path;
+    WorkbookRead& m_read;
+    PartsProgress m_progress;
     std::unique_ptr<zip_t, ZipCloser> m_zip;
     QVector<Sheet> m_sheets;
     QHash<QString, QString> m_relations;
@@ -917,22 +1102,44 @@ WorkbookFormat DetectWorkbookFormat(const QString& path)
     return WorkbookFormat::Unknown;
 }
 
+ReadCancelled::ReadCancelled() : Error(QStringLiteral("已取消")) {}
+
+void WorkbookRead::hold(qint64 bytes)
+{
+    m_held += bytes;
+    if (m_held > m_limits.memory)
+        throw WorkbookLimitError(QStringLiteral("Excel文件的内容超过%1MB（导入的上限）").arg(m_limits.memory >> 20));
+}
+
+void WorkbookRead::checkCancelled() const
+{
+    if (m_cancelled)
+        throw ReadCancelled();
+}
+
+void WorkbookRead::setProgress(qint64 done, qint64 total)
+{
+    // A package may lie about its sizes: the bar stays short of the end until the read ends.
+    if (total > 0)
+        m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 99));
+}
+
 QStringList WorkbookSheetNames(const QString& path)
 {
     checkFile(path);
     if (DetectWorkbookFormat(path) == WorkbookFormat::Xls)
         return xlsSheetNames(path);
-    return XlsxFile(path).sheetNames();
+    WorkbookRead read;
+    return XlsxFile(path, read).sheetNames();
 }
 
-void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit)
+void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read)
 {
     checkFile(path);
-    if (DetectWorkbookFormat(path) == WorkbookFormat::Xls) {
-        readXls(path, sheet, visit);
-        return;
-    }
-    XlsxFile(path).read(sheet, visit);
+    if (DetectWorkbookFormat(path) == WorkbookFormat::Xls)
+        readXls(path, sheet, visit, read);
+    else
+        XlsxFile(path, read).readRows(sheet, visit);
 }
 
 QDateTime SerialToDateTime(double serial, bool date1904)

@@ -10,9 +10,17 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace syt;
 using namespace syt::admin;
+using syt::test::ColumnLetters;
+using syt::test::InlineCell;
+using syt::test::InlineRow;
+using syt::test::PartProducer;
+using syt::test::RepeatedPart;
 using syt::test::Sheet;
+using syt::test::WriteRawXlsx;
 using syt::test::WriteXlsx;
 
 namespace {
@@ -415,6 +423,212 @@ TEST_F(ImportTest, FuzzedWorkbooksStageAllOrNothing)
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(read + refused, 0);
+}
+
+// ---------------------------------------------------------------- bounds of a read
+
+const QString kGoods = QStringLiteral("商品导入");
+
+// The goods header row, then count rows of row(i), i from 0 (sheet row i + 2).
+PartProducer goodsRows(qint64 count, std::function<QByteArray(qint64)> row)
+{
+    return RepeatedPart(InlineRow(1, headersOf(ImportKind::Goods)), count, std::move(row), QByteArray());
+}
+
+QByteArray rowTag(qint64 i)
+{
+    return "<row r=\"" + QByteArray::number(i + 2) + "\">";
+}
+
+// A goods row with the brand (column F) as its only cell.
+QByteArray brandRow(qint64 i, const QString& brand)
+{
+    return rowTag(i) + InlineCell("F" + QByteArray::number(i + 2), brand) + "</row>";
+}
+
+std::string refusal(const QString& path, WorkbookRead& read)
+{
+    try {
+        ReadImportSheet(ImportKind::Goods, path, read);
+    } catch (const ImportError& e) {
+        return e.message().toStdString();
+    }
+    return "(staged)";
+}
+
+// Workbooks made to take the memory and time of the machine are refused by the bound they
+// pass, with the message naming it, and nothing is staged. The bounds are the import's own:
+// 200,000 rows, 5,000,000 cells, 32,767 characters a cell.
+TEST_F(ImportTest, HostileWorkbooksAreRefusedByTheBoundTheyPass)
+{
+    const QString textBound = QStringLiteral("单元格的文字超过32767个字符（导入的上限）");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> write;
+        QString message;
+    };
+    const QVector<Case> cases = {
+        // One cell of 64 MB in a file of 64 KB: refused before the XML reader gathers it.
+        {"huge-cell.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods,
+                          RepeatedPart(InlineRow(1, headersOf(ImportKind::Goods)) + "<row r=\"2\"><c r=\"F2\" t=\"inlineStr\"><is><t>", 64,
+                                       [](qint64) { return QByteArray(1 << 20, 'a'); }, "</t></is></c></row>"));
+         },
+         textBound},
+        {"long-inline.xlsx",
+         [](const QString& p) { WriteRawXlsx(p, kGoods, goodsRows(1, [](qint64 i) { return brandRow(i, QString(32768, u'砖')); })); },
+         textBound + QStringLiteral("：第2行第F列")},
+        // Rich text whose runs are short but long together.
+        {"long-runs.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods, goodsRows(1, [](qint64 i) {
+                              const QByteArray run = "<r><t>" + QByteArray(20000, 'a') + "</t></r>";
+                              return rowTag(i) + "<c r=\"C2\" t=\"inlineStr\"><is>" + run + run + "</is></c></row>";
+                          }));
+         },
+         textBound + QStringLiteral("：第2行第C列")},
+        {"long-shared.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods, goodsRows(1, [](qint64 i) { return rowTag(i) + "<c r=\"F2\" t=\"s\"><v>0</v></c></row>"; }),
+                          RepeatedPart(QByteArray(), 1, [](qint64) { return "<si><t>" + QByteArray(40000, 'a') + "</t></si>"; }, QByteArray()));
+         },
+         textBound},
+        // A value in the last column (XFD) of every row.
+        {"far-column.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods, goodsRows(250000, [](qint64 i) {
+                              return rowTag(i) + "<c r=\"XFD" + QByteArray::number(i + 2) + "\"><v>1</v></c></row>";
+                          }));
+         },
+         QStringLiteral("工作表超过200000行（导入的上限，第1行的列标题不算），请分成几个文件导入")},
+        // Rows of formatted empty cells, without a value anywhere.
+        {"blanks.xlsx",
+         [](const QString& p) {
+             QByteArray blanks;
+             for (int c = 0; c < 21; ++c)
+                 blanks += "<c s=\"1\"/>";
+             WriteRawXlsx(p, kGoods, goodsRows(250000, [blanks](qint64 i) { return rowTag(i) + blanks + "</row>"; }));
+         },
+         QStringLiteral("工作表的单元格超过5000000个（导入的上限）")},
+        {"empty-strings.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods, goodsRows(0, {}),
+                          RepeatedPart(QByteArray(), 5000001, [](qint64) { return QByteArray("<si/>"); }, QByteArray()));
+         },
+         QStringLiteral("工作表的单元格超过5000000个（导入的上限）")},
+    };
+    ImportWorkbook(db(), ImportKind::Goods, fixture("goods.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        c.write(path);
+        try {
+            ImportWorkbook(db(), ImportKind::Goods, path);
+            ADD_FAILURE() << "staged";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message.toStdString());
+        }
+        EXPECT_EQ(count(ImportKind::Goods), 3);
+    }
+    // Entities of a document type declaration would make a few bytes gigabytes of text: no
+    // workbook part has one, and one that does is refused as damaged.
+    const QString entities = file(QStringLiteral("entities.xlsx"));
+    WriteRawXlsx(entities, kGoods,
+                 goodsRows(1, [](qint64 i) {
+                     QByteArray refs;
+                     for (int k = 0; k < 100000; ++k)
+                         refs += "&a;";
+                     return rowTag(i) + "<c r=\"F2\" t=\"inlineStr\"><is><t>" + refs + "</t></is></c></row>";
+                 }),
+                 {}, "<!DOCTYPE worksheet [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>");
+    try {
+        ImportWorkbook(db(), ImportKind::Goods, entities);
+        ADD_FAILURE() << "staged";
+    } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Excel文件已损坏，无法读取：") + QDir::toNativeSeparators(entities));
+    }
+    EXPECT_EQ(count(ImportKind::Goods), 3);
+}
+
+// The .xls reader runs in a child process; what comes back from it is held to the same
+// bounds (shown lowered on the small goods workbook: three goods rows, the second blank).
+TEST_F(ImportTest, XlsReadsKeepTheBounds)
+{
+    struct Case {
+        WorkbookLimits limits;
+        QString message;
+    };
+    QVector<Case> cases(3);
+    cases[0].limits.cellChars = 6;
+    cases[0].message = QStringLiteral("单元格的文字超过6个字符（导入的上限）：第2行第C列");  // 800x800
+    cases[1].limits.rows = 2;
+    cases[1].message = QStringLiteral("工作表超过2行（导入的上限，第1行的列标题不算），请分成几个文件导入");
+    cases[2].limits.cells = 30;
+    cases[2].message = QStringLiteral("工作表的单元格超过30个（导入的上限）");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        WorkbookRead read(c.limits);
+        EXPECT_EQ(refusal(fixture("goods.xls"), read), c.message.toStdString());
+    }
+}
+
+// A sheet that reaches a bound but does not pass it is staged; the bounds of memory and of
+// the unpacked sheet, shown here lowered, refuse the same way.
+TEST_F(ImportTest, ASheetUpToTheBoundsIsStaged)
+{
+    WriteRawXlsx(file("longest.xlsx"), kGoods, goodsRows(1, [](qint64 i) { return brandRow(i, QString(32767, u'砖')); }));
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, file("longest.xlsx")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select length(company) from t_goods_dr")).toInt(), 32767);
+
+    // Three rows with a value, formatted empty rows after them.
+    WriteRawXlsx(file("three.xlsx"), kGoods, goodsRows(6, [](qint64 i) {
+                     return i < 3 ? brandRow(i, QStringLiteral("砖%1").arg(i)) : rowTag(i) + "<c r=\"F" + QByteArray::number(i + 2) + "\" s=\"1\"/></row>";
+                 }));
+    WriteRawXlsx(file("four.xlsx"), kGoods, goodsRows(4, [](qint64 i) { return brandRow(i, QStringLiteral("砖%1").arg(i)); }));
+    WorkbookLimits three;
+    three.rows = 3;
+    WorkbookRead fits(three);
+    EXPECT_EQ(ReadImportSheet(ImportKind::Goods, file("three.xlsx"), fits).rows.size(), 3);
+    WorkbookRead past(three);
+    EXPECT_EQ(refusal(file("four.xlsx"), past), "工作表超过3行（导入的上限，第1行的列标题不算），请分成几个文件导入");
+
+    WriteRawXlsx(file("many.xlsx"), kGoods, goodsRows(20000, [](qint64 i) { return brandRow(i, QStringLiteral("金雅陶%1号").arg(i)); }));
+    WorkbookLimits small;
+    small.memory = 1 << 20;
+    WorkbookRead memory(small);
+    EXPECT_EQ(refusal(file("many.xlsx"), memory), "Excel文件的内容超过1MB（导入的上限）");
+    small = {};
+    small.sheetBytes = 1 << 20;
+    WorkbookRead unpacked(small);
+    EXPECT_EQ(refusal(file("many.xlsx"), unpacked), "Excel文件解压后超过1MB（导入的上限）");
+}
+
+// Another thread cancels a read under way: it stops with ReadCancelled, its progress having
+// moved, and nothing is staged; an .xls read stops too, its child process ended.
+TEST_F(ImportTest, ACancelledReadStopsAndStagesNothing)
+{
+    WriteRawXlsx(file("long.xlsx"), kGoods, goodsRows(150000, [](qint64 i) { return brandRow(i, QStringLiteral("金雅陶%1号").arg(i)); }));
+    WorkbookRead read;
+    std::thread canceller([&read] {
+        while (read.progress() < 5)
+            std::this_thread::yield();
+        read.cancel();
+    });
+    EXPECT_THROW(ReadImportSheet(ImportKind::Goods, file("long.xlsx"), read), ReadCancelled);
+    canceller.join();
+    EXPECT_GE(read.progress(), 5);
+    EXPECT_LT(read.progress(), 99);
+    EXPECT_EQ(count(ImportKind::Goods), 0);
+
+    WorkbookRead xls;
+    xls.cancel();
+    EXPECT_THROW(ReadImportSheet(ImportKind::Goods, fixture("goods.xls"), xls), ReadCancelled);
+    WorkbookRead whole;
+    const StagedSheet sheet = ReadImportSheet(ImportKind::Goods, fixture("goods.xls"), whole);
+    EXPECT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(WriteStagedSheet(db(), sheet), 3);
+    EXPECT_EQ(count(ImportKind::Goods), 3);
 }
 
 }  // namespace
