@@ -15,6 +15,8 @@
 #include "ui/masterdata/f_goods_wh.h"
 
 #include <QCursor>
+#include <QDialog>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,10 +24,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace syt::ui {
 
@@ -43,6 +50,48 @@ QString helpText()
         "    2、模板中的各项内容不要随意修改,把需要导入的内容新增或粘贴到模板中即可\n\n"
         "    3、如果模板中有空白的行,也会导入到系统中,请及时删除空白行\n");
 }
+
+// While a workbook is read: how far the reading got, and 取消 (also Esc and the close box),
+// which stops it; nothing is written then.
+class ImportProgress : public QDialog {
+public:
+    ImportProgress(const QString& text, WorkbookRead& read, QWidget* parent) : QDialog(parent), m_read(read)
+    {
+        setObjectName(QStringLiteral("frmImportProgress"));
+        setWindowTitle(QStringLiteral("期初导入"));
+        setWindowModality(Qt::ApplicationModal);
+        m_text = named(new QLabel(text, this), "lbl1");
+        m_bar = named(new QProgressBar(this), "pb1");
+        m_bar->setRange(0, 100);
+        m_bar->setValue(0);
+        m_cancel = PlainButton(this, "btnCancel", QStringLiteral("取消"));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(m_cancel);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(m_text);
+        layout->addWidget(m_bar);
+        layout->addLayout(buttons);
+        setMinimumWidth(420);
+        OnClick(m_cancel, [this] { reject(); });
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { m_bar->setValue(m_read.progress()); });
+        timer->start(100);
+    }
+
+    void reject() override
+    {
+        m_read.cancel();
+        m_cancel->setEnabled(false);
+        m_text->setText(QStringLiteral("正在取消，请稍候..."));
+    }
+
+private:
+    WorkbookRead& m_read;
+    QLabel* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
 
 // The wait window of a transfer names the row being handled.
 void showRow(const QString& name)
@@ -373,12 +422,38 @@ void Tt_qcdr::stageClick(ImportKind kind)
     if (path.isEmpty())
         return;
     const ImportSpec& spec = ImportSpecOf(kind);
+    // The workbook is read and checked on a thread of its own, without the database, while
+    // the program (and any till on the same file) works on; only then are the rows written,
+    // in one short transaction.
+    WorkbookRead read;
+    StagedSheet sheet;
     QString failure;
-    try {
-        WaitGuard wait(spec.waitText);
-        ImportWorkbook(Db::main(), kind, path);
-    } catch (const std::exception& e) {
-        failure = ErrorText(e);
+    {
+        ImportProgress progress(spec.waitText, read, this);
+        QEventLoop loop;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            try {
+                sheet = ReadImportSheet(kind, path, read);
+            } catch (const ReadCancelled&) {
+            } catch (const std::exception& e) {
+                failure = ErrorText(e);
+            }
+        }));
+        connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        reader->start();
+        progress.show();
+        loop.exec();
+        reader->wait();
+    }
+    if (read.cancelled())
+        return;  // nothing was written
+    if (failure.isEmpty()) {
+        try {
+            WaitGuard wait(spec.waitText);
+            WriteStagedSheet(Db::main(), sheet);
+        } catch (const std::exception& e) {
+            failure = ErrorText(e);
+        }
     }
     if (failure.isEmpty())
         Msg(spec.successText, QStringLiteral("警告"), QMessageBox::Warning, QMessageBox::Ok, this);

@@ -25,8 +25,10 @@
 #include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
+#include "../../core/admin/xlsx_writer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -38,7 +40,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 using namespace syt;
 using namespace syt::ui;
@@ -197,6 +204,96 @@ TEST_F(ImportScreenTest, WorkbooksAreStagedAndBadOnesSayWhy)
         EXPECT_EQ(cap.texts(), QStringList{QStringLiteral("确定删除品牌:金雅陶吗？")});
     }
     EXPECT_EQ(goods->rowCount(), 2);
+    f.close();
+}
+
+// The workbook is read on a thread of its own under a progress bar: the screen's thread
+// stays free and the database unlocked, so a till posting on its own connection meanwhile
+// is not kept waiting (here it may not wait at all); 取消 stops the read and writes nothing;
+// a hostile workbook is refused with the bound it passed.
+TEST_F(ImportScreenTest, WorkbooksAreReadOffTheScreenThreadAndCanBeCancelled)
+{
+    QStringList headers;
+    for (const admin::ImportColumn& c : admin::ImportSpecOf(admin::ImportKind::Goods).columns)
+        headers << c.header;
+    const QString big = shop->file(QStringLiteral("big.xlsx"));
+    {
+        test::WriteRawXlsx(big, QStringLiteral("商品导入"),
+                           test::RepeatedPart(test::InlineRow(1, headers), 40000,
+                                              [](qint64 i) {
+                                                  const QByteArray r = QByteArray::number(i + 2);
+                                                  return "<row r=\"" + r + "\">" +
+                                                         test::InlineCell("F" + r, QStringLiteral("金雅陶%1号").arg(i)) + "</row>";
+                                              },
+                                              QByteArray()));
+    }
+    Db till(QStringLiteral("till"));
+    till.ConnectDatabase(shop->dbPath());
+    sqlite3_busy_timeout(till.raw(), 0);  // a locked file fails at once
+
+    // While the progress window is up: the till posts, or 取消 is clicked.
+    enum class During { Post, Cancel };
+    auto whileReading = [&](During what, QStringList& seen) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&seen, what, timer, &till] {
+            QWidget* progress = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmImportProgress") && w->isVisible())
+                    progress = w;
+            if (!progress)
+                return;
+            timer->stop();
+            seen << child<QLabel>(*progress, "lbl1")->text();
+            if (what == During::Cancel) {
+                click(*progress, "btnCancel");
+                return;
+            }
+            try {
+                Transaction t(till);
+                till.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-06-03 08:01:00', 1, '[零售]')"));
+                t.commit();
+                seen << QStringLiteral("posted");
+            } catch (const DbError& e) {
+                seen << e.message();
+            }
+        });
+        timer->start(0);
+        return std::unique_ptr<QTimer>(timer);
+    };
+
+    Tt_qcdr f;
+    f.show();
+    {
+        QStringList seen;
+        const auto timer = whileReading(During::Post, seen);
+        MsgCapture cap;
+        stage(f, big, "btn4", "btn11");
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("正在导入商品信息，请稍候..."), QStringLiteral("posted")}));
+        EXPECT_EQ(cap.texts(), QStringList{QStringLiteral("商品批量导入EXCEL成功!")});
+    }
+    EXPECT_EQ(count(QStringLiteral("t_log"), QStringLiteral("czzy='[零售]'")), 1);
+    EXPECT_EQ(count(QStringLiteral("t_goods_dr")), 40000);
+    {
+        QStringList seen;
+        const auto timer = whileReading(During::Cancel, seen);
+        MsgCapture cap;
+        click(f, "btn11");
+        EXPECT_EQ(seen.size(), 1);
+        EXPECT_EQ(cap.count(), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("t_goods_dr")), 40000);
+    EXPECT_EQ(f.grid(admin::ImportKind::Goods)->rowCount(), 40000);
+
+    const QString longText = shop->file(QStringLiteral("long.xlsx"));
+    test::WriteRawXlsx(longText, QStringLiteral("商品导入"),
+                       test::FixedPart(test::InlineRow(1, headers) +
+                                       "<row r=\"2\">" + test::InlineCell("F2", QString(40000, u'砖')) + "</row>"));
+    {
+        MsgCapture cap;
+        stage(f, longText, "btn4", "btn11");
+        EXPECT_EQ(cap.last().text.toStdString(), "商品批量导入EXCEL失败!\n单元格的文字超过32767个字符（导入的上限）：第2行第F列");
+    }
+    EXPECT_EQ(count(QStringLiteral("t_goods_dr")), 40000);
     f.close();
 }
 
