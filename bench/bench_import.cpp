@@ -29,6 +29,7 @@
 using namespace syt;
 using namespace syt::admin;
 using syt::test::ColumnLetters;
+using syt::test::FixedPart;
 using syt::test::InlineCell;
 using syt::test::InlineRow;
 using syt::test::RepeatedPart;
@@ -96,6 +97,32 @@ void writeGoods(const QString& path, int rows)
     workbook_close(wb);
 }
 
+// Rows of 21 cells of a blank shared text; with valueAtEnd a value in the last row.
+void writeBlanks(const QString& path, int rows, bool valueAtEnd)
+{
+    WriteRawXlsx(path, QStringLiteral("商品导入"),
+                 RepeatedPart(headerRow(ImportKind::Goods), rows,
+                              [rows, valueAtEnd](qint64 i) {
+                                  const QByteArray r = QByteArray::number(i + 2);
+                                  QByteArray row = "<row r=\"" + r + "\">";
+                                  for (int c = 0; c < 21; ++c)
+                                      row += "<c r=\"" + ColumnLetters(c) + r + "\" t=\"s\"><v>0</v></c>";
+                                  if (valueAtEnd && i + 1 == rows)
+                                      row += InlineCell("V" + r, QStringLiteral("最后"));
+                                  return row + "</row>";
+                              },
+                              QByteArray()),
+                 FixedPart("<si><t xml:space=\"preserve\"> </t></si>"));
+}
+
+// One cell of the given megabytes.
+void writeHugeCell(const QString& path, int megabytes)
+{
+    WriteRawXlsx(path, QStringLiteral("商品导入"),
+                 RepeatedPart(headerRow(ImportKind::Goods) + "<row r=\"2\"><c r=\"F2\" t=\"inlineStr\"><is><t>", megabytes,
+                              [](qint64) { return QByteArray(1 << 20, 'a'); }, "</t></is></c></row>"));
+}
+
 struct Workbook {
     const char* name;
     ImportKind kind;
@@ -106,52 +133,12 @@ const Workbook kWorkbooks[] = {
     {"goods-100k.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, 100000); }},
     {"goods-1m.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, kSheetRows - 1); }},
     // Every row of the sheet down to the last full of blank texts, a value at the very end.
-    {"blanks.xlsx", ImportKind::Goods,
-     [](const QString& p) {
-         WriteRawXlsx(p, QStringLiteral("商品导入"),
-                      RepeatedPart(headerRow(ImportKind::Goods), kSheetRows - 1,
-                                   [](qint64 i) {
-                                       const QByteArray r = QByteArray::number(i + 2);
-                                       QByteArray row = "<row r=\"" + r + "\">";
-                                       for (int c = 0; c < 21; ++c)
-                                           row += "<c r=\"" + ColumnLetters(c) + r + "\" t=\"s\"><v>0</v></c>";
-                                       if (i + 2 == kSheetRows)
-                                           row += InlineCell("V" + r, QStringLiteral("最后"));
-                                       return row + "</row>";
-                                   },
-                                   QByteArray()),
-                      RepeatedPart(QByteArray(), 1, [](qint64) { return QByteArray("<si><t xml:space=\"preserve\"> </t></si>"); }, QByteArray()));
-     }},
-    // One cell of a gigabyte.
-    {"huge-cell.xlsx", ImportKind::Goods,
-     [](const QString& p) {
-         const qint64 chunks = 1024;
-         WriteRawXlsx(p, QStringLiteral("商品导入"),
-                      RepeatedPart(headerRow(ImportKind::Goods) + "<row r=\"2\"><c r=\"F2\" t=\"inlineStr\"><is><t>", chunks,
-                                   [](qint64) { return QByteArray(1 << 20, 'a'); }, "</t></is></c></row>"));
-     }},
-    // A cell of 300 MB: within the bound on the unpacked sheet, so the reading meets it.
-    {"huge-cell-300m.xlsx", ImportKind::Goods,
-     [](const QString& p) {
-         WriteRawXlsx(p, QStringLiteral("商品导入"),
-                      RepeatedPart(headerRow(ImportKind::Goods) + "<row r=\"2\"><c r=\"F2\" t=\"inlineStr\"><is><t>", 300,
-                                   [](qint64) { return QByteArray(1 << 20, 'a'); }, "</t></is></c></row>"));
-     }},
-    // Blank rows as above, 400,000 of them: within the bound on the unpacked sheet.
-    {"blanks-400k.xlsx", ImportKind::Goods,
-     [](const QString& p) {
-         WriteRawXlsx(p, QStringLiteral("商品导入"),
-                      RepeatedPart(headerRow(ImportKind::Goods), 400000,
-                                   [](qint64 i) {
-                                       const QByteArray r = QByteArray::number(i + 2);
-                                       QByteArray row = "<row r=\"" + r + "\">";
-                                       for (int c = 0; c < 21; ++c)
-                                           row += "<c r=\"" + ColumnLetters(c) + r + "\" t=\"s\"><v>0</v></c>";
-                                       return row + "</row>";
-                                   },
-                                   QByteArray()),
-                      RepeatedPart(QByteArray(), 1, [](qint64) { return QByteArray("<si><t xml:space=\"preserve\"> </t></si>"); }, QByteArray()));
-     }},
+    {"blanks.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, kSheetRows - 1, true); }},
+    {"huge-cell.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, 1024); }},
+    // Within the bound on the unpacked sheet, so that the reading meets them: a cell of 300 MB,
+    // 400,000 rows of blank texts.
+    {"huge-cell-300m.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, 300); }},
+    {"blanks-400k.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, 400000, false); }},
     // Half a gigabyte of empty shared strings.
     {"empty-strings.xlsx", ImportKind::Goods,
      [](const QString& p) {

@@ -105,6 +105,22 @@ inline PartProducer RepeatedPart(const QByteArray& head, qint64 count, std::func
     };
 }
 
+// What inner produces, between head and tail.
+inline PartProducer WrappedPart(const QByteArray& head, PartProducer inner, const QByteArray& tail)
+{
+    return [head, inner, tail, started = false, done = false](QByteArray& out) mutable {
+        if (!started) {
+            out += head;
+            started = true;
+        }
+        if (!done && inner(out))
+            return true;
+        done = true;
+        out += tail;
+        return false;
+    };
+}
+
 // Writes a zip package of the parts, deflated at the highest level.
 inline void WriteXlsxParts(const QString& path, const QVector<XlsxPart>& parts)
 {
@@ -193,30 +209,10 @@ inline void WriteRawXlsx(const QString& path, const QString& sheet, PartProducer
                    "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), FixedPart(workbookRels)},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
-         [ns, rows, prolog, started = false, done = false](QByteArray& out) mutable {
-             if (!started) {
-                 out += prolog + "<worksheet " + ns + "><sheetData>";
-                 started = true;
-             }
-             if (!done && rows(out))
-                 return true;
-             done = true;
-             out += "</sheetData></worksheet>";
-             return false;
-         }},
+         WrappedPart(prolog + "<worksheet " + ns + "><sheetData>", rows, "</sheetData></worksheet>")},
     };
     if (strings)
-        parts.append({QStringLiteral("xl/sharedStrings.xml"), [ns, strings, started = false, done = false](QByteArray& out) mutable {
-                          if (!started) {
-                              out += "<sst " + ns + ">";
-                              started = true;
-                          }
-                          if (!done && strings(out))
-                              return true;
-                          done = true;
-                          out += "</sst>";
-                          return false;
-                      }});
+        parts.append({QStringLiteral("xl/sharedStrings.xml"), WrappedPart("<sst " + ns + ">", strings, "</sst>")});
     WriteXlsxParts(path, parts);
 }
 
