@@ -262,6 +262,8 @@ QVariant StagedValue(const Cell& c, ColumnType type)
             v = numberOfText(c.text);
         if (!v)
             throw bad(shownText(c), QStringLiteral("不是数字"));
+        if (!NumberInRange(*v))
+            throw bad(shownText(c), QStringLiteral("超出有效范围"));
         if (type == ColumnType::Number)
             return *v;
         if (*v != std::floor(*v) || std::fabs(*v) > double(std::numeric_limits<int>::max()))

@@ -165,6 +165,8 @@ ReceiptTransfer TransferStagedReceiptLines(Db& db, const TransferProgress& progr
         line.goodsid = goodsid.toInt();
         line.price = number(row, "price");
         line.quantity = number(row, "total");
+        if (!NumberInRange(line.price * line.quantity))
+            throw TransferError(rowLabel(r.rows) + QStringLiteral("的数量乘以单价超出有效范围，不能导入"));
         // Rows whose goods is gone are passed over.
         if (documents::AddWorkLine(db, documents::WorkTable::BuyRk, line) == 0)
             continue;

@@ -1,5 +1,6 @@
 #include "core/documents/lineedit.h"
 
+#include "core/documents/worktable.h"
 #include "core/util/error.h"
 #include "core/util/numbers.h"
 
@@ -7,12 +8,12 @@ namespace syt::documents {
 
 namespace {
 
-double number(const QString& text)
+double number(const QString& text, const QString& box)
 {
     bool ok = false;
     const double v = StrToFloat(text.trimmed(), &ok);
     if (!ok)
-        throw Error(QStringLiteral("“%1”不是有效的数字").arg(text.trimmed()));
+        throw Error(QStringLiteral("%1“%2”不是有效的数字，请重新输入").arg(box, text.trimmed()));
     return v;
 }
 
@@ -136,11 +137,13 @@ bool SaveLineEdit(Db& db, LineEditorMode mode, qint64 rowId, const LineEditInput
         set += QStringLiteral(", store=:store");
         p.append({QStringLiteral(":store"), in.store.trimmed()});
     }
-    const double quantity = number(in.quantity);
+    const double quantity = number(in.quantity, QStringLiteral("数量"));
     set += QStringLiteral(", total=:total");
     p.append({QStringLiteral(":total"), Round6(quantity)});
     if (rules.showsPrice) {
-        const double price = number(in.price);
+        const double price = number(in.price, QStringLiteral("单价"));
+        if (!NumberInRange(price * quantity))
+            throw Error(LineAmountRefusal());
         set += QStringLiteral(", price=:price, amount=:amount");
         p.append({QStringLiteral(":price"), Round6(price)});
         p.append({QStringLiteral(":amount"), Round6(price * quantity)});

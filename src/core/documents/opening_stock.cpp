@@ -4,6 +4,7 @@
 #include "core/documents/kinds.h"
 #include "core/documents/posting.h"
 #include "core/documents/stock.h"
+#include "core/documents/worktable.h"
 #include "core/finance/money.h"
 #include "core/masterdata/goods.h"
 #include "core/masterdata/codetree.h"
@@ -62,6 +63,8 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     RequireTransaction(db, QStringLiteral("期初入库"));
     const double p = boxNumber(e.cost, QStringLiteral("初始进价"));
     const double q = boxNumber(e.quantity, QStringLiteral("库存数量"));
+    if (!NumberInRange(p * q))
+        throw Error(LineAmountRefusal());
     const QString w = e.warehouse.trimmed();
     // The box is filled by the warehouse picker, but Backspace can still shorten it: stock
     // in a warehouse that does not exist could never be found again.

@@ -163,11 +163,13 @@ double MoneyBoxValue(const QString& text, EntryField field)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
+    const QString box = field == EntryField::Discount ? QStringLiteral("优惠金额") : QStringLiteral("结算金额");
     bool ok = false;
     const double v = StrToFloat(t, &ok);
     if (!ok)
-        throw Refusal(field, QStringLiteral("%1“%2”不是有效的金额，请重新输入")
-                                 .arg(field == EntryField::Discount ? QStringLiteral("优惠金额") : QStringLiteral("结算金额"), t));
+        throw Refusal(field, QStringLiteral("%1“%2”不是有效的金额，请重新输入").arg(box, t));
+    if (v < 0)
+        throw Refusal(field, QStringLiteral("%1不能小于0，请重新输入").arg(box));
     return v;
 }
 

@@ -162,7 +162,8 @@ struct DocumentEntry {
 qint64 FindPartner(Db& db, const QString& name);
 int FindHandler(Db& db, const QString& name);
 bool WarehouseExists(Db& db, const QString& name);
-// A money box's text as a number ("" is 0); refuses a text that is not a number.
+// A money box's text (结算金额, 优惠金额) as a number ("" is 0); refuses a text that is not
+// a number and a negative amount, which would move the account without a cash-book row.
 double MoneyBoxValue(const QString& text, EntryField field);
 
 // The money of one document: total S, settled P (结算金额) and discount D (优惠金额).

@@ -90,6 +90,8 @@ std::optional<AdjustmentRefusal> AddAdjustmentLine(Db& db, const AdjustmentEntry
     line.price = StrToFloat(difference, &ok);
     if (!ok)
         return AdjustmentRefusal{AdjustmentBox::Difference, QStringLiteral("请输入有效的差价")};
+    if (!NumberInRange(line.quantity * line.price))
+        return AdjustmentRefusal{AdjustmentBox::Quantity, LineAmountRefusal()};
     line.goodsid = e.goodsid.trimmed().toInt(&ok);
     line.store = e.store.trimmed();
     line.goodsRemark = true;

@@ -1,11 +1,25 @@
 #include "core/documents/worktable.h"
 
+#include "core/util/error.h"
 #include "core/util/numbers.h"
 
 namespace syt::documents {
 
+QString LineAmountRefusal()
+{
+    return QStringLiteral("金额超出有效范围，请检查数量和单价");
+}
+
 qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
 {
+    if (!NumberInRange(l.quantity))
+        throw Error(QStringLiteral("数量不是有效的数字，请重新输入"));
+    if (WorkTableHasPrice(table)) {
+        if (!NumberInRange(l.price))
+            throw Error(QStringLiteral("单价不是有效的数字，请重新输入"));
+        if (!NumberInRange(l.quantity * l.price))
+            throw Error(LineAmountRefusal());
+    }
     const QString name = WorkTableName(table);
     Params p;
     {

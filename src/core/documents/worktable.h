@@ -20,7 +20,10 @@ struct NewWorkLine {
 };
 // Appends a line with the goods' texts: price Round6(price), total Round6(quantity), amount
 // Round6(quantity x price). Returns the new row's ID, 0 when the goods does not exist.
+// Throws syt::Error when a figure is no number the books can hold (NumberInRange).
 qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& line);
+// The refusal of a line whose quantity times price leaves the range of the books.
+QString LineAmountRefusal();
 void DeleteWorkLine(Db& db, WorkTable table, qint64 id);
 // Empties the work table (作废).
 void VoidWorkTable(Db& db, WorkTable table);

@@ -4,6 +4,7 @@
 #include "core/shell/keys.h"
 #include "core/shell/menu.h"
 #include "core/shell/passwords.h"
+#include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
 namespace syt {
@@ -145,6 +146,10 @@ EmployeeSaveResult CheckEmployeeRequired(const Employee& e)
         return refusal(EmployeeSaveResult::MissingDepartment, QStringLiteral("请输入员工部门"));
     if (e.userbh.trimmed().isEmpty())
         return refusal(EmployeeSaveResult::MissingNumber, QStringLiteral("请输入员工编号"));
+    if (!NumberInRange(e.jbgz))
+        return refusal(EmployeeSaveResult::BadBasePay, QStringLiteral("请输入有效的基本工资"));
+    if (!NumberInRange(e.jt))
+        return refusal(EmployeeSaveResult::BadAllowance, QStringLiteral("请输入有效的津贴"));
     return {};
 }
 

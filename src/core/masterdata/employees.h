@@ -38,14 +38,15 @@ std::optional<Employee> LoadEmployee(Db& db, int userid);
 bool IsAdministratorName(const QString& name);
 
 struct EmployeeSaveResult {
-    enum Status { Saved, MissingName, MissingDepartment, MissingNumber, NameTaken, NumberTaken };
+    enum Status { Saved, MissingName, MissingDepartment, MissingNumber, BadBasePay, BadAllowance, NameTaken, NumberTaken };
     Status status = Saved;
     QString message;  // the box to show; empty when saved
     int userid = 0;   // the saved row
     bool ok() const { return status == Saved; }
 };
 
-// The required fields, in the order they are checked: name, department, number.
+// The required fields, in the order they are checked: name, department, number; then the
+// base pay and the allowance, which must be numbers the books hold (NumberInRange).
 EmployeeSaveResult CheckEmployeeRequired(const Employee& e);
 
 // A new employee with a new userid (NextUserId) and the given password hash. The texts

@@ -1,5 +1,6 @@
 #include "core/pos/cart.h"
 
+#include "core/documents/worktable.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/masterdata/stockview.h"
 #include "core/util/numbers.h"
@@ -222,6 +223,8 @@ EntryFigures ReadEntryFigures(const QString& priceText, const QString& quantityT
         f.refusal = QStringLiteral("数量不是有效的数字，请重新输入");
     else if (!priceOk)
         f.refusal = QStringLiteral("单价不是有效的数字，请重新输入");
+    else if (!NumberInRange(f.price * f.quantity))
+        f.refusal = documents::LineAmountRefusal();
     return f;
 }
 

@@ -91,6 +91,10 @@ QString CashBoxSuccessText()
 
 QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
 {
+    if (!NumberInRange(h.takenOut))
+        throw Error(QStringLiteral("本次出款不是有效的金额，请重新输入"));
+    if (!NumberInRange(h.putIn))
+        throw Error(QStringLiteral("本次入款不是有效的金额，请重新输入"));
     return documents::PostingTransaction(db, [&] {
         const QDateTime t = documents::PostingNow();
         const QString fsrq = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -50,8 +50,8 @@ struct CashBoxHandover {
     QString note;            // 备注
 };
 // 结款: one transaction. Throws Error when the figures no longer hold (another till handed
-// some of the documents over meanwhile: the screen must read them again); nothing is then
-// written. Returns the handover's time (its fsrq, to the second).
+// some of the documents over meanwhile: the screen must read them again) and when an
+// amount is no number the books hold; nothing is then written. Returns the handover's time (its fsrq, to the second).
 QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h);
 
 QString CashBoxFailureText();  // "结算失败"

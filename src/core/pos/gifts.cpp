@@ -17,6 +17,10 @@ GiftSaveResult checkGift(const Gift& g)
 {
     if (g.zpmc.trimmed().isEmpty())
         return {GiftSaveResult::MissingName, QStringLiteral("请输入赠品名称")};
+    if (!NumberInRange(g.xfjf))
+        return {GiftSaveResult::BadPoints, QStringLiteral("请输入有效的消耗积分")};
+    if (!NumberInRange(g.cb))
+        return {GiftSaveResult::BadCost, QStringLiteral("请输入有效的成本")};
     return {};
 }
 
@@ -102,6 +106,10 @@ RedeemResult RedeemGift(Db& db, const Redemption& r, int userid, const QDateTime
     const QString gift = r.gift.trimmed();
     if (gift.isEmpty())
         return {RedeemResult::MissingGift, QStringLiteral("请输入兑换的礼品名称")};
+    if (!NumberInRange(r.points))
+        return {RedeemResult::BadPoints, QStringLiteral("请输入有效的消耗积分")};
+    if (!NumberInRange(r.quantity))
+        return {RedeemResult::BadQuantity, QStringLiteral("请输入有效的兑换数量")};
     Transaction t(db);
     const std::optional<Member> m = FindMemberByCard(db, r.card);
     if (!m)

@@ -30,14 +30,15 @@ struct Gift {
 std::optional<Gift> LoadGift(Db& db, int id);
 
 struct GiftSaveResult {
-    enum Status { Saved, MissingName };
+    enum Status { Saved, MissingName, BadPoints, BadCost };
     Status status = Saved;
     QString message;
     int id = 0;
     bool ok() const { return status == Saved; }
 };
 
-// Name (trimmed), points and cost; the redeemed counts are never written here.
+// Name (trimmed), points and cost; the redeemed counts are never written here. Points and
+// cost must be numbers the books hold (NumberInRange).
 GiftSaveResult AddGift(Db& db, const Gift& g);
 GiftSaveResult ChangeGift(Db& db, const Gift& g);
 void DeleteGift(Db& db, int id);
@@ -59,7 +60,7 @@ struct Redemption {
 };
 
 struct RedeemResult {
-    enum Status { Done, MissingGift, CardMissing, NotEnoughPoints };
+    enum Status { Done, MissingGift, BadPoints, BadQuantity, CardMissing, NotEnoughPoints };
     Status status = Done;
     QString message;
     bool ok() const { return status == Done; }
@@ -67,8 +68,9 @@ struct RedeemResult {
 
 // Takes the points from the card (refused when the card would go below 0 points), raises
 // its redeemed points, logs the redemption and, when a gift of that name exists (the first
-// one), adds the pieces and their cost to it. A name typed by hand changes no gift. Database
-// errors throw; nothing is then stored.
+// one), adds the pieces and their cost to it. A name typed by hand changes no gift. Points
+// and pieces that are no numbers the books hold are refused. Database errors throw;
+// nothing is then stored.
 RedeemResult RedeemGift(Db& db, const Redemption& r, int userid, const QDateTime& now);
 
 }  // namespace syt::pos

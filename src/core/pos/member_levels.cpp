@@ -11,6 +11,8 @@ LevelSaveResult checkLevel(const MemberLevel& l)
 {
     if (l.hydj.trimmed().isEmpty())
         return {LevelSaveResult::MissingName, QStringLiteral("请输入会员等级名称")};
+    if (!NumberInRange(l.djjf))
+        return {LevelSaveResult::BadPoints, QStringLiteral("请输入有效的等级积分")};
     if (l.djzk < 1 || l.djzk > 100)
         return {LevelSaveResult::DiscountOutOfRange, QStringLiteral("等级折扣请输入1到100之间的整数")};
     return {};

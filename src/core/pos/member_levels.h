@@ -27,7 +27,7 @@ struct MemberLevel {
 std::optional<MemberLevel> LoadMemberLevel(Db& db, int id);
 
 struct LevelSaveResult {
-    enum Status { Saved, MissingName, DiscountOutOfRange };
+    enum Status { Saved, MissingName, BadPoints, DiscountOutOfRange };
     Status status = Saved;
     QString message;  // the box to show; empty when saved
     int id = 0;

@@ -2,6 +2,7 @@
 
 #include "core/pos/member_log.h"
 #include "core/pos/members.h"
+#include "core/util/numbers.h"
 
 namespace syt::pos {
 
@@ -89,11 +90,27 @@ QString MemberMoneyOpInputLabel(MemberMoneyOpMode mode)
 
 MemberOpResult RunMemberMoneyOp(Db& db, const MemberMoneyOp& op, int userid, const QDateTime& now)
 {
-    if (op.mode == MemberMoneyOpMode::PointsConvert) {
-        if (!(op.value > 0))
+    switch (op.mode) {
+    case MemberMoneyOpMode::Recharge:
+        if (!NumberInRange(op.value))
+            return {MemberOpResult::BadValue, QStringLiteral("请输入有效充值金额")};
+        break;
+    case MemberMoneyOpMode::CashReward:
+        if (!NumberInRange(op.value))
+            return {MemberOpResult::BadValue, QStringLiteral("请输入有效现金金额")};
+        break;
+    case MemberMoneyOpMode::PointsAdjust:
+        if (!NumberInRange(op.value))
+            return {MemberOpResult::BadValue, QStringLiteral("请输入有效积分")};
+        break;
+    case MemberMoneyOpMode::PointsConvert:
+        if (!(op.value > 0) || !NumberInRange(op.value))
             return {MemberOpResult::BadPoints, QStringLiteral("请输入有效积分")};
-        if (!(op.money > 0))
+        if (!(op.money > 0) || !NumberInRange(op.money))
             return {MemberOpResult::BadMoney, QStringLiteral("请输入有效钱包金额")};
+        break;
+    case MemberMoneyOpMode::Transfer:
+        break;
     }
     Transaction t(db);
     const std::optional<Member> m = FindMemberByCard(db, op.card);

@@ -26,7 +26,7 @@ struct MemberMoneyOp {
 };
 
 struct MemberOpResult {
-    enum Status { Done, CardMissing, Stopped, BadPoints, BadMoney, TargetMissing, SameCard };
+    enum Status { Done, CardMissing, Stopped, BadValue, BadPoints, BadMoney, TargetMissing, SameCard };
     Status status = Done;
     QString message;  // the box to show; empty for Done and CardMissing (nothing happens)
     bool ok() const { return status == Done; }
@@ -36,7 +36,9 @@ struct MemberOpResult {
 // recharge. Adjustment: points + value. Reward: wallet + value. Conversion: points − value,
 // wallet + money, both above 0. Transfer: the card's points and wallet, as stored when the
 // transfer runs, move to the target card and the card keeps 0; two log rows. A stopped
-// card, a transfer to the same card and a target that does not exist are refused.
+// card, a transfer to the same card and a target that does not exist are refused, and so is
+// a figure that is no number the books hold (BadValue for the recharge, adjustment and
+// reward; NaN is how a screen hands over a box that holds none).
 // Database errors throw; nothing is then stored.
 MemberOpResult RunMemberMoneyOp(Db& db, const MemberMoneyOp& op, int userid, const QDateTime& now);
 

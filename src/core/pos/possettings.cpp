@@ -126,6 +126,11 @@ std::optional<PosSettings> LoadPosSettings(Db& db)
 
 bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
 {
+    // 0 or less would break every later sale, like a figure that is no number.
+    if (page == SettingsPage::Till)
+        for (const double v : {s.zhengdanjifen, s.zhengdanbeishu, s.danpinbeishu})
+            if (!(v > 0) || !NumberInRange(v))
+                throw Error(QStringLiteral("积分比例和倍积分必须是大于0的数字"));
     Transaction t(db);
     const QVariant id = db.scalar(QStringLiteral("select rowid from t_jbsz order by rowid limit 1"));
     const bool existed = id.isValid();
@@ -157,7 +162,7 @@ std::optional<double> PointsFigure(const QString& text)
 {
     bool ok = false;
     const double v = StrToFloat(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
+    if (!ok || v <= 0)
         return std::nullopt;
     return v;
 }

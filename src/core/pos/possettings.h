@@ -57,7 +57,8 @@ std::optional<PosSettings> LoadPosSettings(Db& db);
 
 // Writes the columns of one page (texts trimmed) to the first row, or to a new row when
 // there is none (its other columns keep the table's defaults); the pages 3 and 4 write no
-// column. One transaction of its own. Returns whether the row existed before.
+// column. One transaction of its own. Returns whether the row existed before. The till page
+// refuses (throws Error) a points figure that is not a number above 0.
 bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s);
 
 // A points figure as typed: a decimal number above 0 (0 would break every later sale).

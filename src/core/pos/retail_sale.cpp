@@ -108,6 +108,8 @@ qint64 EnsureWalkInPartner(Db& db)
 
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
 {
+    if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
+        throw Error(r->message);
     return PostingTransaction(db, [&] {
         PostedRetailSale posted;
         const QVector<CartLine> cart = ReadCart(db);

@@ -45,8 +45,30 @@ std::optional<double> TenderBoxValue(const QString& text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+std::optional<TenderRefusal> UnreadableTender(const Tender& t)
+{
+    const struct {
+        double value;
+        TenderRefusal::Field field;
+        const char* box;
+    } figures[] = {{t.total, TenderRefusal::Cash, "合计"},
+                   {t.discount, TenderRefusal::Cash, "整单折扣"},
+                   {t.due, TenderRefusal::Cash, "应收金额"},
+                   {t.writeOff, TenderRefusal::Cash, "手动抹零金额"},
+                   {t.storedValue, TenderRefusal::StoredValue, "充值卡金额"},
+                   {t.bankCard, TenderRefusal::BankCard, "银联卡金额"},
+                   {t.cash, TenderRefusal::Cash, "实收金额"},
+                   {t.change, TenderRefusal::Cash, "找零金额"}};
+    for (const auto& f : figures)
+        if (!NumberInRange(f.value))
+            return TenderRefusal{f.field, QString::fromUtf8(f.box) + QStringLiteral("不是有效的数字，请重新输入")};
+    return std::nullopt;
+}
+
 std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card)
 {
+    if (std::optional<TenderRefusal> r = UnreadableTender(t))
+        return r;
     // A negative card part would take money from the card and pay it out as change.
     if (t.bankCard < 0)
         return TenderRefusal{TenderRefusal::BankCard, QStringLiteral("银联卡金额不能小于0，请重新输入")};

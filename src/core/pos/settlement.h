@@ -38,14 +38,18 @@ struct Tender {
 // A box's text as a number: "" is 0; none for a text that is no number.
 std::optional<double> TenderBoxValue(const QString& text);
 
-// The checks of 结算, in order: a negative bank card or stored-value part, change below 0,
-// then the stored value against the till's card. Refused: the message and the box to
-// focus; nothing is posted.
+// The checks of 结算, in order: an unreadable figure (UnreadableTender), a negative bank
+// card or stored-value part, change below 0, then the stored value against the till's
+// card. Refused: the message and the box to focus; nothing is posted.
 struct TenderRefusal {
     enum Field { Cash, StoredValue, BankCard };
     Field field = Cash;
     QString message;
 };
 std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card);
+
+// A figure of the dialog that is no number the books hold (NaN, infinite, beyond
+// ±kNumberLimit), which nothing may post: the refusal naming its box.
+std::optional<TenderRefusal> UnreadableTender(const Tender& t);
 
 }  // namespace syt::pos

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace syt::printing {
 
@@ -33,6 +34,16 @@ bool isDatePattern(const QString& p)
         if (c == u'y' || c == u'M' || c == u'd' || c == u'h' || c == u'H' || c == u'm' || c == u's')
             return true;
     return false;
+}
+
+// A text value read as a number: any finite decimal, unlike a typed figure, whose range is
+// limited (a long barcode still formats under a number pattern).
+double textNumber(const QString& text, bool* ok)
+{
+    bool good = false;
+    const double v = text.trimmed().toDouble(&good);
+    *ok = good && std::isfinite(v);
+    return *ok ? v : 0.0;
 }
 
 QDateTime parseStoredDate(const QString& s)
@@ -93,7 +104,7 @@ double Value::toNumber(bool* ok) const
         good = true;
         r = num;
     } else if (type == Text) {
-        r = StrToFloat(text, &good);
+        r = textNumber(text, &good);
     }
     if (ok)
         *ok = good;
@@ -113,7 +124,7 @@ QString Value::format(const QString& pattern) const
     case Text:
         if (isNumberPattern(pattern)) {
             bool ok = false;
-            const double d = StrToFloat(text, &ok);
+            const double d = textNumber(text, &ok);
             if (ok)
                 return FormatFloat(pattern, d);
         } else if (isDatePattern(pattern)) {

@@ -25,6 +25,8 @@ QString AddStockLine(Db& db, documents::WorkTable table, const StockLineInput& i
         return QStringLiteral("数量“%1”不是有效的数字，请重新输入").arg(qty);
     if (documents::WorkTableHasPrice(table) && !priceOk)
         return QStringLiteral("单价“%1”不是有效的数字，请重新输入").arg(price);
+    if (!NumberInRange(line.quantity * line.price))
+        return documents::LineAmountRefusal();
     line.store = in.store.trimmed();
     if (!idOk || documents::AddWorkLine(db, table, line) == 0)
         return QStringLiteral("请检查商品信息后重新录入！");

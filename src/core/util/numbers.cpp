@@ -67,10 +67,16 @@ QString FloatToStr(double v)
     return s;
 }
 
+bool NumberInRange(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= kNumberLimit;
+}
+
 double StrToFloat(const QString& s, bool* ok)
 {
     bool good = false;
     const double v = s.trimmed().toDouble(&good);
+    good = good && NumberInRange(v);
     if (ok)
         *ok = good;
     return good ? v : 0.0;

@@ -23,7 +23,17 @@ qint64 RoundHalfUp(double x);
 // no trailing zeros ("12.5", "3", "0.1").
 QString FloatToStr(double v);
 
-// Text to number in the general format; ok is false for anything that is not a number.
+// The largest magnitude of a money or quantity figure: far above any shop's amounts, and
+// low enough that six decimals survive in a double.
+inline constexpr double kNumberLimit = 1e12;
+
+// Whether v is a figure the books can hold: finite and within ±kNumberLimit.
+bool NumberInRange(double v);
+
+// The one parser of typed numbers (every money, price and quantity box): the text, trimmed,
+// as a decimal number ("12", "-3.5", ".5"). ok is false, and the result 0, for anything else:
+// an empty text, "-", "1,5", full-width digits, "nan", "inf", and numbers beyond
+// ±kNumberLimit ("1e20").
 double StrToFloat(const QString& s, bool* ok = nullptr);
 double StrToFloatDef(const QString& s, double def);
 

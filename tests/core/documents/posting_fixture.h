@@ -42,6 +42,30 @@ inline Row one(Db& db, const QString& sql, const Params& p = {})
     return r.value(0);
 }
 
+// Every row of every table, to show that a refused call wrote nothing. The key counters
+// (sqlite_sequence) are left out: work lines a test adds and removes move them.
+inline QString EveryRow(Db& db)
+{
+    QStringList names;
+    {
+        Query tables(db, QStringLiteral("select name from sqlite_master where type='table' and name<>'sqlite_sequence' "
+                                        "order by name"));
+        tables.exec();
+        while (tables.next())
+            names << tables.str(QStringLiteral("name"));
+    }
+    QStringList out;
+    for (const QString& t : names) {
+        Query q(db, QStringLiteral("select * from \"%1\"").arg(t));
+        q.exec();
+        out << t;
+        while (q.next())
+            for (const QString& f : q.fieldNames())
+                out << (q.isNull(f) ? QStringLiteral("-") : q.value(f).toString());
+    }
+    return out.join(u',');
+}
+
 class PostingTest : public ShopTest {
 protected:
     void SetUp() override

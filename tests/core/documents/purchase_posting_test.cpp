@@ -109,7 +109,6 @@ TEST_F(PurchaseReceiptTest, MoneyRowsFollowSettledAndDiscount)
         {"950", "50", false, true, true, 950},   // settled in full: no open bill
         {"", "", true, false, false, 0},         // nothing paid: open bill of 1000, no rows
         {"0", "30", true, true, true, 0},        // a discount alone books a cash-book row of 0
-        {"-10", "0", true, true, false, -10},    // P + D below zero: settlement, no cash-book row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.settled) + "/" + c.discount);

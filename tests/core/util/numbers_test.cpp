@@ -1,5 +1,7 @@
 #include "core/util/numbers.h"
 
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -64,4 +66,37 @@ TEST(FormatFloat, Patterns)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.pattern), c.v), QString::fromUtf8(c.out)) << c.pattern << " " << c.v;
+}
+
+TEST(StrToFloat, ReadsPlainDecimalsUpToTheLimit)
+{
+    struct Case {
+        const char* in;
+        double out;
+    } cases[] = {
+        {"12", 12},           {"-3.5", -3.5},         {" 7 ", 7},        {".5", 0.5},  {"5.", 5},
+        {"+2", 2},            {"0", 0},               {"-0", 0},         {"0.000001", 0.000001},
+        {"1000000000000", 1e12}, {"-1000000000000", -1e12}, {"999999999999.99", 999999999999.99},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(StrToFloat(QString::fromUtf8(c.in), &ok), c.out) << c.in;
+        EXPECT_TRUE(ok) << c.in;
+    }
+}
+
+TEST(StrToFloat, RefusesWhatIsNoFiniteFigure)
+{
+    for (const char* in : {"nan", "NaN", "inf", "-inf", "1e308", "1e20", "1000000000000.5", "-1000000000001", "1e400",
+                           "", " ", "-", ".", "1,5", "１２", "12元", "0x10", "1 000"}) {
+        bool ok = true;
+        EXPECT_EQ(StrToFloat(QString::fromUtf8(in), &ok), 0) << in;
+        EXPECT_FALSE(ok) << in;
+        EXPECT_EQ(StrToFloatDef(QString::fromUtf8(in), -1), -1) << in;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {std::nan(""), inf, -inf, 1e12 + 1, -1e13})
+        EXPECT_FALSE(NumberInRange(v)) << v;
+    for (const double v : {0.0, 1e12, -1e12, 0.01})
+        EXPECT_TRUE(NumberInRange(v)) << v;
 }
