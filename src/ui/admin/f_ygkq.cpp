@@ -8,6 +8,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
@@ -251,7 +252,7 @@ QWidget* Tt_ygkq::approvalPage(ListTab& t, ApprovalKind kind)
     auto* page = named(new QWidget(m_pages), overtime ? "rztbshtTabSheet2" : "rztbshtTabSheet3");
     auto* entry = new QHBoxLayout;
     t.day = named(new DateBox(page), overtime ? "dtp9" : "dtp10");
-    t.hours = box(page, overtime ? "cxtxtdt5" : "cxtxtdt7");
+    t.hours = new NumberBox(page, overtime ? "cxtxtdt5" : "cxtxtdt7", NumberRule::Amount());
     t.hours->setMaximumWidth(70);
     t.reason = box(page, overtime ? "cxtxtdt6" : "cxtxtdt8");
     t.approver = named(new QComboBox(page), overtime ? "cbb2" : "cbb3");

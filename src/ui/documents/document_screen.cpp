@@ -41,16 +41,9 @@ using namespace documents;
 
 namespace {
 
-const QRegularExpression& numberPattern()
+NumberBox* numberBox(QWidget* parent, const char* name, int width, NumberRule rule)
 {
-    static const QRegularExpression re(QStringLiteral("-?\\d*\\.?\\d*"));
-    return re;
-}
-
-QLineEdit* numberBox(QWidget* parent, const char* name, int width)
-{
-    auto* b = named(new QLineEdit(parent), name);
-    b->setValidator(new QRegularExpressionValidator(numberPattern(), b));
+    auto* b = new NumberBox(parent, name, rule);
     b->setFixedWidth(width);
     return b;
 }
@@ -91,10 +84,10 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 
     // The header's money row: 结算金额, 优惠金额 and the account.
     cxlbl7 = named(new QLabel(QStringLiteral("结算金额"), pnl2), "cxlbl7");
-    cxclcdt3 = numberBox(pnl2, "cxclcdt3", 90);
+    cxclcdt3 = numberBox(pnl2, "cxclcdt3", 90, NumberRule::Amount());
     cxclcdt3->setText(QStringLiteral("0"));
     cxlbl8 = named(new QLabel(QStringLiteral("优惠金额"), pnl2), "cxlbl8");
-    cxclcdt4 = numberBox(pnl2, "cxclcdt4", 80);
+    cxclcdt4 = numberBox(pnl2, "cxclcdt4", 80, NumberRule::Amount());
     cxclcdt4->setText(QStringLiteral("0"));
     cxlbl9 = named(new QLabel(c.accountLabel, pnl2), "cxlbl9");
     cxtxtdt5 = named(new QLineEdit(pnl2), "cxtxtdt5");
@@ -134,9 +127,9 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     cbb3->setCurrentIndex(-1);
     codeRow->insertWidget(0, cbb3);
     cxlbl11 = named(new QLabel(QStringLiteral("数量"), pnl6), "cxlbl11");
-    cxclcdt1 = numberBox(pnl6, "cxclcdt1", 70);
+    cxclcdt1 = numberBox(pnl6, "cxclcdt1", 70, NumberRule::Signed());
     cxlbl12 = named(new QLabel(QStringLiteral("单价"), pnl6), "cxlbl12");
-    cxclcdt2 = numberBox(pnl6, "cxclcdt2", 80);
+    cxclcdt2 = numberBox(pnl6, "cxclcdt2", 80, NumberRule::Signed());
     const int at = codeRow->indexOf(btn11);
     codeRow->insertWidget(at, cxlbl11);
     codeRow->insertWidget(at + 1, cxclcdt1);
@@ -392,6 +385,11 @@ void DocumentScreen::btn11Click()
     if (!quantityOk || !priceOk) {
         ShowMessage(quantityOk ? QStringLiteral("请输入有效的单价") : QStringLiteral("请输入有效的数量"), this);
         (quantityOk ? cxclcdt2 : cxclcdt1)->setFocus();
+        return;
+    }
+    if (!NumberInRange(line.price * line.quantity)) {
+        ShowMessage(LineAmountRefusal(), this);
+        cxclcdt1->setFocus();
         return;
     }
     completeLine(line);

@@ -29,6 +29,7 @@
 #include "core/documents/posting.h"
 #include "core/documents/worktable.h"
 #include "ui/kit/f_base.h"
+#include "ui/kit/numberbox.h"
 
 #include <QString>
 #include <QStringList>
@@ -140,9 +141,9 @@ protected:
     virtual void focusField(documents::EntryField field);
 
     QLabel* cxlbl7;
-    QLineEdit* cxclcdt3;  // 结算金额
+    NumberBox* cxclcdt3;  // 结算金额
     QLabel* cxlbl8;
-    QLineEdit* cxclcdt4;  // 优惠金额
+    NumberBox* cxclcdt4;  // 优惠金额
     QLabel* cxlbl9;
     QLineEdit* cxtxtdt5;  // account
     QToolButton* btn13;
@@ -150,9 +151,9 @@ protected:
     QToolButton* btn9;
     QComboBox* cbb3;      // search mode
     QLabel* cxlbl11;
-    QLineEdit* cxclcdt1;  // quantity
+    NumberBox* cxclcdt1;  // quantity
     QLabel* cxlbl12;
-    QLineEdit* cxclcdt2;  // price
+    NumberBox* cxclcdt2;  // price
     QLabel* lbl1;         // hint naming the picked goods
     QLabel* lbl2;         // picked goods id (hidden)
     QPushButton* btn14;

@@ -5,6 +5,7 @@
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/masterdata/f_flwh.h"
 
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -118,14 +118,15 @@ Tt_xg::Tt_xg(LineEditorMode mode, qint64 rowId, std::function<void()> onSaved, Q
     m_cxtxtdt9 = box(edit, "cxtxtdt9", true);
     editLayout->addWidget(m_cxtxtdt9);
     editLayout->addWidget(new QLabel(QStringLiteral("单价"), edit));
-    m_cxclcdt6 = box(edit, "cxclcdt6", false);
+    m_cxclcdt6 = new NumberBox(edit, "cxclcdt6");
     editLayout->addWidget(m_cxclcdt6);
     editLayout->addWidget(new QLabel(QStringLiteral("数量"), edit));
-    m_cxclcdt7 = box(edit, "cxclcdt7", false);
+    m_cxclcdt7 = new NumberBox(edit, "cxclcdt7");
     editLayout->addWidget(m_cxclcdt7);
     m_cxlbl32 = named(new QLabel(m_rules.discount ? QStringLiteral("折扣") : QStringLiteral("备注"), edit), "cxlbl32");
     editLayout->addWidget(m_cxlbl32);
-    m_cxtxtdt3 = box(edit, "cxtxtdt3", false);
+    // At the till the box is the line's whole-number discount, elsewhere its remark.
+    m_cxtxtdt3 = m_rules.discount ? new NumberBox(edit, "cxtxtdt3", NumberRule::Whole()) : box(edit, "cxtxtdt3", false);
     editLayout->addWidget(m_cxtxtdt3, 1);
     basicLayout->addWidget(edit, 3, 0, 1, 2);
     m_pages->addTab(basic, QStringLiteral("基本信息"));
@@ -157,8 +158,6 @@ Tt_xg::Tt_xg(LineEditorMode mode, qint64 rowId, std::function<void()> onSaved, Q
                                      {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
     OnClick(m_btn3, [this] { btn3Click(); });
 
-    if (m_rules.discount)
-        m_cxtxtdt3->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt3));
 }
 
 QLineEdit* Tt_xg::box(QWidget* parent, const char* name, bool readOnly)

@@ -5,6 +5,7 @@
 #include "ui/finance/finance_ui.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ Tt_yh_wh::Tt_yh_wh(AccountEditMode mode, qint64 accountId, QWidget* parent) : Tt
     FormRows rows(box);
     cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("账户名称"), "cxtxtdt3", Required);
     cxtxtdt3->setMaxLength(50);
-    cxclcdt1 = rows.add<QLineEdit>(QStringLiteral("期初金额"), "cxclcdt1");
+    cxclcdt1 = rows.add(QStringLiteral("期初金额"), new NumberBox(box, "cxclcdt1"));
     cxclcdt1->setAlignment(Qt::AlignRight);
     cxclcdt1->setText(QStringLiteral("0"));
     cxmm1 = rows.add<QPlainTextEdit>(QStringLiteral("摘要"), "cxmm1");

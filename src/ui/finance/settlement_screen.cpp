@@ -12,6 +12,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -78,10 +78,9 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     QPushButton* btn13 = PickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
     cxtxtdt3 = named(new QLineEdit(pnl), "cxtxtdt3");
     QPushButton* btn3 = PickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
-    cxclcdt3 = named(new QLineEdit(QStringLiteral("0"), pnl), "cxclcdt3");
+    cxclcdt3 = new NumberBox(pnl, "cxclcdt3", NumberRule::Amount());
+    cxclcdt3->setText(QStringLiteral("0"));
     cxclcdt3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cxclcdt3->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), cxclcdt3));
     cxtxtdt7 = named(new QLineEdit(pnl), "cxtxtdt7");
     cxtxtdt2 = named(new QLineEdit(pnl), "cxtxtdt2");
     cxdtdt1 = named(new DateBox(pnl), "cxdtdt1");

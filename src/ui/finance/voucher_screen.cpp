@@ -10,6 +10,7 @@
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -148,9 +148,10 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     }
     m_accountLabel = caption(l.accountAtStart);
     add(m_accountLabel, m_account, btn13);
-    m_amount = named(new QLineEdit(QStringLiteral("0"), fields), deposit ? "cxclcdt1" : "cxclcdt3");
+    // A voucher books a negative amount with its sign.
+    m_amount = new NumberBox(fields, deposit ? "cxclcdt1" : "cxclcdt3");
+    m_amount->setText(QStringLiteral("0"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d*(\\.\\d*)?$")), m_amount));
     m_amountLabel = caption(l.amountAtStart);
     add(m_amountLabel, m_amount);
     cxtxtdt2 = named(new QLineEdit(fields), "cxtxtdt2");

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,15 +47,6 @@ QLabel* RequiredMark(QWidget* parent)
     l->setStyleSheet(QStringLiteral("color: red;"));
     l->setToolTip(QStringLiteral("必填项"));
     return l;
-}
-
-QDoubleSpinBox* MoneyBox(QWidget* parent, const char* name)
-{
-    auto* b = named(new QDoubleSpinBox(parent), name);
-    b->setDecimals(2);
-    b->setRange(-1e9, 1e9);
-    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return b;
 }
 
 void OnClick(QAbstractButton* button, const std::function<void()>& fn)

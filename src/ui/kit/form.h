@@ -21,7 +21,6 @@
 
 class QAbstractButton;
 class QDialog;
-class QDoubleSpinBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -68,9 +67,6 @@ private:
 
 // The red "*" beside a required box.
 QLabel* RequiredMark(QWidget* parent);
-
-// A box for money: two decimals, no spin buttons, any sign.
-QDoubleSpinBox* MoneyBox(QWidget* parent, const char* name);
 
 // Connects a click to fn, run through Guarded with the button's window as parent.
 void OnClick(QAbstractButton* button, const std::function<void()>& fn);

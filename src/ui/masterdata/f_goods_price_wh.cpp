@@ -5,6 +5,7 @@
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_price_cl.h"
 
@@ -35,7 +36,7 @@ Tt_goods_price_wh::Tt_goods_price_wh(GoodsPriceEditMode mode, int goodsid, const
     m_cxtxtdt3->setReadOnly(true);
     m_cbb2 = rows.add<QLineEdit>(QStringLiteral("价格策略"), "cbb2", Required, m_btn8);
     m_cbb2->setReadOnly(true);  // a strategy comes from the picker only
-    m_cxclcdt1 = rows.add<QLineEdit>(QStringLiteral("策略价格"), "cxclcdt1");
+    m_cxclcdt1 = rows.add(QStringLiteral("策略价格"), new NumberBox(box, "cxclcdt1"));
     m_cxclcdt1->setText(QStringLiteral("0"));
     m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("策略摘要"), "cxtxtdt2");
     m_cxtxtdt4 = named(new QLineEdit(box), "cxtxtdt4");

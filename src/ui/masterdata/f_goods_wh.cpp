@@ -6,6 +6,7 @@
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/waitwindow.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,7 +82,8 @@ QComboBox* freeList(QWidget* parent, const char* name, const QStringList& items)
 
 QLineEdit* numberBox(QWidget* parent, const char* name)
 {
-    auto* b = named(new QLineEdit(QStringLiteral("0"), parent), name);
+    auto* b = new NumberBox(parent, name);
+    b->setText(QStringLiteral("0"));
     b->setAlignment(Qt::AlignRight);
     return b;
 }
@@ -222,8 +223,8 @@ void Tt_goods_wh::build()
     auto* points = named(new QGroupBox(QStringLiteral("积分"), page2), "grp4");
     m_cxchckbx4 = named(new QCheckBox(QStringLiteral("启用积分"), points), "cxchckbx4");
     m_cxchckbx4->setChecked(true);
-    m_cxtxtdt12 = named(new QLineEdit(QStringLiteral("0"), points), "cxtxtdt12");
-    m_cxtxtdt12->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt12));
+    m_cxtxtdt12 = new NumberBox(points, "cxtxtdt12", NumberRule::Whole(9));
+    m_cxtxtdt12->setText(QStringLiteral("0"));
     m_cxtxtdt12->setMaximumWidth(80);
     auto* pointsLayout = new QHBoxLayout(points);
     pointsLayout->addWidget(m_cxchckbx4);

@@ -7,6 +7,7 @@
 #include "devices/printer.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/widgetutil.h"
@@ -215,12 +216,14 @@ QWidget* Tt_jcsz::buildTillPage()
     auto* points = named(new QGroupBox(QStringLiteral("会员积分"), page), "grp4");
     auto* ptg = new QGridLayout(points);
     m_rb7 = named(new QRadioButton(QStringLiteral("1、整单积分"), points), "rb7");
-    m_edt1 = named(new QLineEdit(QStringLiteral("1"), points), "edt1");
-    m_edt2 = named(new QLineEdit(QStringLiteral("1"), points), "edt2");
+    m_edt1 = new NumberBox(points, "edt1", NumberRule::Amount());
+    m_edt2 = new NumberBox(points, "edt2", NumberRule::Amount());
     m_rb8 = named(new QRadioButton(QStringLiteral("2、单品积分"), points), "rb8");
-    m_edt3 = named(new QLineEdit(QStringLiteral("1"), points), "edt3");
-    for (QLineEdit* e : {m_edt1, m_edt2, m_edt3})
+    m_edt3 = new NumberBox(points, "edt3", NumberRule::Amount());
+    for (QLineEdit* e : {m_edt1, m_edt2, m_edt3}) {
+        e->setText(QStringLiteral("1"));
         e->setMaximumWidth(80);
+    }
     ptg->addWidget(m_rb7, 0, 0);
     ptg->addWidget(new QLabel(QStringLiteral("整单积分比例:"), points), 0, 1);
     ptg->addWidget(m_edt1, 0, 2);

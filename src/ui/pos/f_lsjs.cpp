@@ -11,6 +11,7 @@
 #include "devices/voice.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/report_print.h"
 #include "ui/pos/member_ui.h"
 #include "ui/kit/receipt_print.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -31,7 +31,7 @@ namespace {
 
 QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, bool digitsOnly = false)
 {
-    auto* b = named(new QLineEdit(parent), name);
+    auto* b = new NumberBox(parent, name, digitsOnly ? NumberRule::Whole() : NumberRule::Signed());
     QFont f = b->font();
     f.setPixelSize(22);
     f.setBold(true);
@@ -42,8 +42,6 @@ QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, bool digi
         b->setReadOnly(true);
         b->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2f7; color: #1f4e9c; }"));
     }
-    const QString pattern = digitsOnly ? QStringLiteral("\\d*") : QStringLiteral("-?\\d*\\.?\\d*");
-    b->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), b));
     return b;
 }
 

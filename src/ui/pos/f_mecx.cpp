@@ -4,6 +4,7 @@
 #include "core/pos/promotion.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/pos/member_ui.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -23,8 +23,8 @@ const QString kHelpBox = QStringLiteral("满额促销");
 
 QLineEdit* amountBox(QWidget* parent, const char* name)
 {
-    auto* b = named(new QLineEdit(QStringLiteral("0"), parent), name);
-    b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), b));
+    auto* b = new NumberBox(parent, name);
+    b->setText(QStringLiteral("0"));
     b->setAlignment(Qt::AlignRight);
     b->setFixedWidth(90);
     return b;

@@ -6,9 +6,9 @@
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/pos/member_ui.h"
 
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,8 +40,9 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
     if (mode == MemberMoneyOpMode::Transfer) {
         m_cxtxtdt6 = rows.add<QLineEdit>(label, "cxtxtdt6");
     } else if (mode == MemberMoneyOpMode::PointsConvert) {
-        m_cxclcdt1 = MoneyBox(box, "cxclcdt1");
-        m_cxclcdt2 = MoneyBox(box, "cxclcdt2");
+        m_cxclcdt1 = new NumberBox(box, "cxclcdt1", NumberRule::Money());
+        m_cxclcdt2 = new NumberBox(box, "cxclcdt2", NumberRule::Money());
+        m_cxclcdt2->setNumber(0);
         auto* pair = new QWidget(box);
         auto* h = new QHBoxLayout(pair);
         h->setContentsMargins(0, 0, 0, 0);
@@ -51,8 +52,10 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
         h->addWidget(new QLabel(QStringLiteral("元"), pair));
         rows.add(label, pair);
     } else {
-        m_cxclcdt1 = rows.add(label, MoneyBox(box, "cxclcdt1"));
+        m_cxclcdt1 = rows.add(label, new NumberBox(box, "cxclcdt1", NumberRule::Money()));
     }
+    if (m_cxclcdt1)
+        m_cxclcdt1->setNumber(0);
     rows.stretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
@@ -83,9 +86,9 @@ void Tt_member_cz::btn1Click()
     op.mode = m_mode;
     op.card = m_cxtxtdt2->text();
     if (m_cxclcdt1)
-        op.value = m_cxclcdt1->value();
+        op.value = m_cxclcdt1->figure();
     if (m_cxclcdt2)
-        op.money = m_cxclcdt2->value();
+        op.money = m_cxclcdt2->figure();
     if (m_cxtxtdt6)
         op.targetCard = m_cxtxtdt6->text();
     const MemberOpResult r = RunMemberMoneyOp(Db::main(), op, Session::current().userid, MemberNow());
@@ -105,6 +108,7 @@ void Tt_member_cz::btn1Click()
         m_cxtxtdt6->setFocus();
         m_cxtxtdt6->selectAll();
         return;
+    case MemberOpResult::BadValue:
     case MemberOpResult::BadPoints:
     case MemberOpResult::Stopped:
         ShowMessage(r.message, this);

@@ -5,12 +5,13 @@
 #include "core/pos/member_ops.h"
 #include "ui/kit/f_base_1.h"
 
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace syt::ui {
+
+class NumberBox;
 
 class Tt_member_cz : public Tt_base_1 {
     Q_OBJECT
@@ -31,8 +32,8 @@ private:
     QLineEdit* m_cxtxtdt3 = nullptr;       // 消费次数
     QLineEdit* m_cxtxtdt4 = nullptr;       // 积分
     QLineEdit* m_cxtxtdt5 = nullptr;       // 电子钱包
-    QDoubleSpinBox* m_cxclcdt1 = nullptr;  // the amount or points
-    QDoubleSpinBox* m_cxclcdt2 = nullptr;  // 转换充值
+    NumberBox* m_cxclcdt1 = nullptr;  // the amount or points
+    NumberBox* m_cxclcdt2 = nullptr;  // 转换充值
     QLineEdit* m_cxtxtdt6 = nullptr;       // the target card
 };
 

@@ -3,15 +3,14 @@
 #include "core/data/db.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/pos/member_ui.h"
 
 #include <QPushButton>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -27,10 +26,10 @@ Tt_member_dj_wh::Tt_member_dj_wh(MemberLevelEditMode mode, int levelId, QWidget*
     auto* box = named(new QGroupBox(QStringLiteral("会员等级"), this), "grp1");
     FormRows rows(box);
     m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("会员等级"), "cxtxtdt1", Required);
-    m_cxclcdt1 = rows.add(QStringLiteral("等级积分"), MoneyBox(box, "cxclcdt1"));
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("等级折扣"), "cxtxtdt2", Required);
+    m_cxclcdt1 = rows.add(QStringLiteral("等级积分"), new NumberBox(box, "cxclcdt1", NumberRule::Money()));
+    m_cxclcdt1->setNumber(0);
     // Digits only; the range is checked on saving.
-    m_cxtxtdt2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), m_cxtxtdt2));
+    m_cxtxtdt2 = rows.add(QStringLiteral("等级折扣"), new NumberBox(box, "cxtxtdt2", NumberRule::Whole(3)), Required);
     m_cxtxtdt2->setPlaceholderText(QStringLiteral("1-100"));
     m_chk1 = named(new QCheckBox(LevelDiscountSwitchText(), box), "chk1");
     rows.addWide(m_chk1);
@@ -47,7 +46,7 @@ void Tt_member_dj_wh::FormShow()
     if (m_mode == MemberLevelEditMode::Change) {
         if (const std::optional<MemberLevel> l = LoadMemberLevel(Db::main(), m_id)) {
             m_cxtxtdt1->setText(l->hydj);
-            m_cxclcdt1->setValue(l->djjf);
+            m_cxclcdt1->setNumber(l->djjf);
             m_cxtxtdt2->setText(QString::number(l->djzk));
             m_chk1->setChecked(l->zkqy);
             m_cxtxtdt3->setText(l->bz);
@@ -63,7 +62,7 @@ void Tt_member_dj_wh::btn1Click()
     MemberLevel l;
     l.id = m_id;
     l.hydj = m_cxtxtdt1->text();
-    l.djjf = m_cxclcdt1->value();
+    l.djjf = m_cxclcdt1->figure();
     l.djzk = m_cxtxtdt2->text().toInt();
     l.zkqy = m_chk1->isChecked();
     l.bz = m_cxtxtdt3->text();
@@ -74,6 +73,10 @@ void Tt_member_dj_wh::btn1Click()
         m_cxtxtdt1->setFocus();
         return;
     }
+    if (r.status == LevelSaveResult::BadPoints) {
+        m_cxclcdt1->setFocus();
+        return;
+    }
     if (r.status == LevelSaveResult::DiscountOutOfRange) {
         m_cxtxtdt2->setFocus();
         m_cxtxtdt2->selectAll();
@@ -81,7 +84,7 @@ void Tt_member_dj_wh::btn1Click()
     }
     if (m_mode == MemberLevelEditMode::Add) {
         m_cxtxtdt1->clear();
-        m_cxclcdt1->setValue(0);
+        m_cxclcdt1->setNumber(0);
         m_cxtxtdt2->clear();
         m_chk1->setChecked(false);
         m_cxtxtdt3->clear();

@@ -5,11 +5,12 @@
 #include "ui/kit/f_base_1.h"
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 
 namespace syt::ui {
+
+class NumberBox;
 
 class Tt_member_dj_wh : public Tt_base_1 {
     Q_OBJECT
@@ -26,8 +27,8 @@ private:
     pos::MemberLevelEditMode m_mode;
     int m_id;
     QLineEdit* m_cxtxtdt1 = nullptr;       // 会员等级
-    QDoubleSpinBox* m_cxclcdt1 = nullptr;  // 等级积分
-    QLineEdit* m_cxtxtdt2 = nullptr;       // 等级折扣
+    NumberBox* m_cxclcdt1 = nullptr;  // 等级积分
+    NumberBox* m_cxtxtdt2 = nullptr;  // 等级折扣
     QCheckBox* m_chk1 = nullptr;           // 启用等级折扣
     QLineEdit* m_cxtxtdt3 = nullptr;       // 备注
     QPushButton* m_btn1 = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/pos/f_member_dj.h"
 #include "ui/pos/member_ui.h"
 
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,9 +53,8 @@ Tt_member_wh::Tt_member_wh(MemberEditMode mode, int memberid, QWidget* parent)
     m_sex = l.add<QComboBox>(QStringLiteral("性别"), "cbb1");
     m_sex->setEditable(true);
     m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    m_age = l.add<QSpinBox>(QStringLiteral("年龄"), "cxclcdt1");
-    m_age->setRange(0, 200);
-    m_age->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_age = l.add(QStringLiteral("年龄"), new NumberBox(left, "cxclcdt1", NumberRule::Whole(3)));
+    m_age->setNumber(0);
     m_sfz = l.add<QLineEdit>(QStringLiteral("身份证"), "cxtxtdt3");
     m_address = l.add<QLineEdit>(QStringLiteral("地址"), "cxtxtdt4");
     l.stretch();
@@ -115,7 +114,7 @@ void Tt_member_wh::FormShow()
     m_card->setText(m->card);
     m_member->setText(m->member);
     m_sex->setEditText(m->sex);
-    m_age->setValue(m->age);
+    m_age->setNumber(m->age);
     m_csrq->setDateOrEmpty(m->csrq);
     m_sfz->setText(m->sfz);
     m_sj->setText(m->sj);
@@ -136,7 +135,7 @@ void Tt_member_wh::clearForNext()
     for (QLineEdit* b : {m_member, m_card, m_sfz, m_address, m_level, m_sj, m_dh, m_bz, m_id})
         b->clear();
     m_sex->setEditText(QString());
-    m_age->setValue(0);
+    m_age->setNumber(0);
     m_csrq->setDate(MemberNow().date());
     m_djzk->setText(QStringLiteral("0"));
     for (QLineEdit* b : {m_xfcs, m_jf, m_ydjf, m_czcs})
@@ -154,7 +153,7 @@ Member Tt_member_wh::fromBoxes() const
     m.hydj = m_level->text();
     m.djzk = StrToFloatDef(m_djzk->text(), 0);
     m.sex = m_sex->currentText();
-    m.age = m_age->value();
+    m.age = int(m_age->number().value_or(0));
     m.csrq = m_csrq->dateOrNull();
     m.sfz = m_sfz->text();
     m.sj = m_sj->text();

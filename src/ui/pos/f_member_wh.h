@@ -8,12 +8,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace syt::ui {
+
+class NumberBox;
 
 class DateBox;
 
@@ -38,7 +38,7 @@ private:
     QLineEdit* m_member = nullptr;    // cxtxtdt1 会员
     QLineEdit* m_card = nullptr;      // cxtxtdt2 卡号
     QComboBox* m_sex = nullptr;       // cbb1 性别
-    QSpinBox* m_age = nullptr;        // cxclcdt1 年龄
+    NumberBox* m_age = nullptr;       // cxclcdt1 年龄
     QLineEdit* m_sfz = nullptr;       // cxtxtdt3 身份证
     QLineEdit* m_address = nullptr;   // cxtxtdt4 地址
     QLineEdit* m_level = nullptr;     // cxtxtdt5 等级

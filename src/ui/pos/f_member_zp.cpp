@@ -6,6 +6,7 @@
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/reportwindow.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -64,12 +64,10 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
     FormRows g(gift);
     QPushButton* picker = pickerButton(gift, "btn4", QStringLiteral("选择兑换赠品"));
     m_cxtxtdt3 = g.add<QLineEdit>(QStringLiteral("兑换"), "cxtxtdt3", Required, picker);
-    m_cxtxtdt4 = g.add<QLineEdit>(QStringLiteral("消耗积分"), "cxtxtdt4");
-    m_cxtxtdt5 = g.add<QLineEdit>(QStringLiteral("兑换数量"), "cxtxtdt5");
+    // Points and pieces take digits only.
+    m_cxtxtdt4 = g.add(QStringLiteral("消耗积分"), new NumberBox(gift, "cxtxtdt4", NumberRule::Whole()));
+    m_cxtxtdt5 = g.add(QStringLiteral("兑换数量"), new NumberBox(gift, "cxtxtdt5", NumberRule::Whole()));
     m_cxtxtdt6 = g.add<QLineEdit>(QStringLiteral("单品成本"), "cxtxtdt6");
-    // Points, pieces and cost take digits only.
-    for (QLineEdit* b : {m_cxtxtdt4, m_cxtxtdt5, m_cxtxtdt6})
-        b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), b));
     ShownOnly(m_cxtxtdt6);  // the redemption takes the gift's own cost
 
     auto* tip = named(new QLabel(QStringLiteral("温馨提示:请直接输入兑换的赠品和所需积分，或点选查询自由选择赠品"), this), "lbl1");
@@ -148,8 +146,8 @@ void Tt_member_zp::btn1Click()
     Redemption r;
     r.card = m_cxtxtdt1->text();
     r.gift = m_cxtxtdt3->text();
-    r.points = m_cxtxtdt4->text().toDouble();
-    r.quantity = m_cxtxtdt5->text().toDouble();
+    r.points = m_cxtxtdt4->figure();
+    r.quantity = m_cxtxtdt5->figure();
     RedeemResult result;
     try {
         const WaitGuard wait(RedeemWaitText());
@@ -170,6 +168,11 @@ void Tt_member_zp::btn1Click()
         ShowMessage(result.message, this);
         m_cxtxtdt1->setFocus();
         return;
+    case RedeemResult::BadQuantity:
+        ShowMessage(result.message, this);
+        m_cxtxtdt5->setFocus();
+        return;
+    case RedeemResult::BadPoints:
     case RedeemResult::NotEnoughPoints:
         ShowMessage(result.message, this);
         m_cxtxtdt4->setFocus();

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace syt::ui {
 
+class NumberBox;
+
 class Tt_member_zp : public Tt_base_1 {
     Q_OBJECT
 public:
@@ -37,8 +39,8 @@ private:
     QLineEdit* m_cxclcdt3 = nullptr;  // 电子钱包
     QLineEdit* m_cxclcdt4 = nullptr;  // 已兑积分
     QLineEdit* m_cxtxtdt3 = nullptr;  // 兑换 (gift)
-    QLineEdit* m_cxtxtdt4 = nullptr;  // 消耗积分
-    QLineEdit* m_cxtxtdt5 = nullptr;  // 兑换数量
+    NumberBox* m_cxtxtdt4 = nullptr;  // 消耗积分
+    NumberBox* m_cxtxtdt5 = nullptr;  // 兑换数量
     QLineEdit* m_cxtxtdt6 = nullptr;  // 单品成本
     QPushButton* m_btn1 = nullptr;
 };

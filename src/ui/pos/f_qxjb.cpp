@@ -3,6 +3,7 @@
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -74,9 +74,8 @@ Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
     auto* handover = new QGroupBox(QStringLiteral("本次结款"), this);
     auto* h = new QGridLayout(handover);
     auto money = [handover](const char* name) {
-        auto* b = named(new QLineEdit(handover), name);
+        auto* b = new NumberBox(handover, name);
         b->setAlignment(Qt::AlignRight);
-        b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), b));
         return b;
     };
     m_out = money("cxclcdt1");

@@ -19,6 +19,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
@@ -42,7 +43,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
@@ -149,10 +149,9 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     btn4->setToolTip(QStringLiteral("执行查询"));
     OnClick(btn4, [this] { btn4Click(); });
     auto number = [entry](const char* name) {
-        auto* b = named(new QLineEdit(entry), name);
+        auto* b = new NumberBox(entry, name);
         b->setFixedWidth(80);
         b->setAlignment(Qt::AlignRight);
-        b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), b));
         return b;
     };
     m_cxclcdt1 = number("cxclcdt1");

@@ -3,10 +3,10 @@
 #include "core/data/db.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/pos/member_ui.h"
 
 #include <QPushButton>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,11 +24,10 @@ Tt_zp_wh::Tt_zp_wh(GiftEditMode mode, int giftId, QWidget* parent) : Tt_base_1(p
     auto* box = named(new QGroupBox(QStringLiteral("赠品"), this), "grp1");
     FormRows rows(box);
     m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("赠品"), "cxtxtdt1", Required);
-    m_cxclcdt1 = rows.add(QStringLiteral("消耗积分"), MoneyBox(box, "cxclcdt1"));
-    m_cxclcdt1->setDecimals(0);
-    m_cxclcdt1->setMinimum(0);
-    m_cxclcdt2 = rows.add(QStringLiteral("成本"), MoneyBox(box, "cxclcdt2"));
-    m_cxclcdt2->setMinimum(0);
+    m_cxclcdt1 = rows.add(QStringLiteral("消耗积分"), new NumberBox(box, "cxclcdt1", NumberRule::Whole()));
+    m_cxclcdt2 = rows.add(QStringLiteral("成本"), new NumberBox(box, "cxclcdt2", {false, -1, 13, 2}));
+    m_cxclcdt1->setNumber(0);
+    m_cxclcdt2->setNumber(0);
     rows.stretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
@@ -41,8 +40,8 @@ void Tt_zp_wh::FormShow()
     if (m_mode == GiftEditMode::Change) {
         if (const std::optional<Gift> g = LoadGift(Db::main(), m_id)) {
             m_cxtxtdt1->setText(g->zpmc);
-            m_cxclcdt1->setValue(g->xfjf);
-            m_cxclcdt2->setValue(g->cb);
+            m_cxclcdt1->setNumber(g->xfjf);
+            m_cxclcdt2->setNumber(g->cb);
         }
     }
     m_cxtxtdt1->setFocus();
@@ -53,12 +52,13 @@ void Tt_zp_wh::btn1Click()
     Gift g;
     g.id = m_id;
     g.zpmc = m_cxtxtdt1->text();
-    g.xfjf = m_cxclcdt1->value();
-    g.cb = m_cxclcdt2->value();
+    g.xfjf = m_cxclcdt1->figure();
+    g.cb = m_cxclcdt2->figure();
     const GiftSaveResult r = m_mode == GiftEditMode::Add ? AddGift(Db::main(), g) : ChangeGift(Db::main(), g);
     if (!r.ok()) {
         ShowMessage(r.message, this);
-        m_cxtxtdt1->setFocus();
+        (r.status == GiftSaveResult::BadPoints ? m_cxclcdt1 : r.status == GiftSaveResult::BadCost ? m_cxclcdt2 : m_cxtxtdt1)
+            ->setFocus();
         return;
     }
     accept();

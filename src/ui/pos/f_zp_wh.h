@@ -4,11 +4,12 @@
 #include "core/pos/gifts.h"
 #include "ui/kit/f_base_1.h"
 
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 
 namespace syt::ui {
+
+class NumberBox;
 
 class Tt_zp_wh : public Tt_base_1 {
     Q_OBJECT
@@ -25,8 +26,8 @@ private:
     pos::GiftEditMode m_mode;
     int m_id;
     QLineEdit* m_cxtxtdt1 = nullptr;       // 赠品
-    QDoubleSpinBox* m_cxclcdt1 = nullptr;  // 消耗积分
-    QDoubleSpinBox* m_cxclcdt2 = nullptr;  // 成本
+    NumberBox* m_cxclcdt1 = nullptr;  // 消耗积分
+    NumberBox* m_cxclcdt2 = nullptr;  // 成本
     QPushButton* m_btn1 = nullptr;
 };
 

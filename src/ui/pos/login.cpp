@@ -17,6 +17,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
@@ -45,7 +46,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -321,11 +321,10 @@ void TFrmLogin::buildEntry(QFrame* panel)
     m_cbb1->setFocusPolicy(Qt::ClickFocus);
     connect(m_cbb1, &QComboBox::currentIndexChanged, this, [this] { searchModeChanged(); });
     auto numberBox = [panel, &big](const char* name) {
-        auto* b = named(new QLineEdit(panel), name);
+        auto* b = new NumberBox(panel, name);
         b->setFont(big);
         b->setFixedWidth(90);
         b->setAlignment(Qt::AlignRight);
-        b->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), b));
         return b;
     };
     m_cxclcdt1 = numberBox("cxclcdt1");

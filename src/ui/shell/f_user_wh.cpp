@@ -6,11 +6,11 @@
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/numberbox.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_flwh.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,9 +43,7 @@ Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
     m_cbb1 = rows.add<QComboBox>(QStringLiteral("性别"), "cbb1");
     m_cbb1->addItems({QStringLiteral("男"), QStringLiteral("女")});
     m_cbb1->setCurrentIndex(-1);
-    m_cxclcdt1 = rows.add<QSpinBox>(QStringLiteral("年龄"), "cxclcdt1");
-    m_cxclcdt1->setRange(0, 200);
-    m_cxclcdt1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_cxclcdt1 = rows.add(QStringLiteral("年龄"), new NumberBox(basic, "cxclcdt1", NumberRule::Whole(3)));
     m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("身份证号"), "cxtxtdt2");
     m_cxdtdt1 = rows.add<DateBox>(QStringLiteral("出生日期"), "cxdtdt1");
     m_cbb3 = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
@@ -55,8 +52,10 @@ Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
 
     auto* other = named(new QGroupBox(QStringLiteral("其他情况"), this), "grp2");
     FormRows others(other);
-    m_cxclcdt2 = others.add(QStringLiteral("基本工资"), MoneyBox(other, "cxclcdt2"));
-    m_cxclcdt3 = others.add(QStringLiteral("津贴"), MoneyBox(other, "cxclcdt3"));
+    m_cxclcdt2 = others.add(QStringLiteral("基本工资"), new NumberBox(other, "cxclcdt2", NumberRule::Money()));
+    m_cxclcdt3 = others.add(QStringLiteral("津贴"), new NumberBox(other, "cxclcdt3", NumberRule::Money()));
+    for (NumberBox* b : {m_cxclcdt1, m_cxclcdt2, m_cxclcdt3})
+        b->setNumber(0);
     m_cxtxtdt3 = others.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
     m_cxdtdt2 = others.add<DateBox>(QStringLiteral("上岗日期"), "cxdtdt2");
     others.stretch();
@@ -93,14 +92,14 @@ void Tt_user_wh::FormShow()
     m_cxtxtdt4->setText(e->userbh);
     m_cbb1->setCurrentIndex(m_cbb1->findText(e->sex));
     m_cxtxtdt2->setText(e->sfz);
-    m_cxclcdt1->setValue(e->age);
+    m_cxclcdt1->setNumber(e->age);
     m_cbb2->setText(e->bm);
     m_cbb3->setEditText(e->zw);
     m_cxtxtdt3->setText(e->bz);
     m_cxdtdt1->setDateOrEmpty(e->csrq);
     m_cxdtdt2->setDateOrEmpty(e->sgrq);
-    m_cxclcdt2->setValue(e->jbgz);
-    m_cxclcdt3->setValue(e->jt);
+    m_cxclcdt2->setNumber(e->jbgz);
+    m_cxclcdt3->setNumber(e->jt);
     m_cxtxtdt1->setFocus();
 }
 
@@ -116,9 +115,9 @@ void Tt_user_wh::clearPersonal()
     m_cbb1->setCurrentIndex(-1);
     m_cxtxtdt2->clear();
     m_cbb3->setEditText(QString());
-    m_cxclcdt1->setValue(0);
-    m_cxclcdt2->setValue(0);
-    m_cxclcdt3->setValue(0);
+    m_cxclcdt1->setNumber(0);
+    m_cxclcdt2->setNumber(0);
+    m_cxclcdt3->setNumber(0);
     // The dates as on a fresh form: emptied boxes would store the next employee without them.
     m_cxdtdt1->setDate(QDate::currentDate());
     m_cxdtdt2->setDate(QDate::currentDate());
@@ -132,13 +131,13 @@ void Tt_user_wh::btn1Click()
     e.name = m_cxtxtdt1->text();
     e.bm = m_cbb2->text();
     e.sex = m_cbb1->currentText();
-    e.age = m_cxclcdt1->value();
+    e.age = int(m_cxclcdt1->number().value_or(0));
     e.sfz = m_cxtxtdt2->text();
     e.csrq = m_cxdtdt1->dateOrNull();
     e.zw = m_cbb3->currentText();
     e.userbh = m_cxtxtdt4->text();
-    e.jbgz = m_cxclcdt2->value();
-    e.jt = m_cxclcdt3->value();
+    e.jbgz = m_cxclcdt2->figure();
+    e.jt = m_cxclcdt3->figure();
     e.bz = m_cxtxtdt3->text();
     e.sgrq = m_cxdtdt2->dateOrNull();
 
@@ -156,6 +155,12 @@ void Tt_user_wh::btn1Click()
         return;
     case EmployeeSaveResult::MissingDepartment:
         m_cbb2->setFocus();
+        return;
+    case EmployeeSaveResult::BadBasePay:
+        m_cxclcdt2->setFocus();
+        return;
+    case EmployeeSaveResult::BadAllowance:
+        m_cxclcdt3->setFocus();
         return;
     case EmployeeSaveResult::MissingNumber:
     case EmployeeSaveResult::NumberTaken:

@@ -8,15 +8,14 @@
 #include "ui/kit/f_base_1.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace syt::ui {
 
 class DateBox;
+class NumberBox;
 
 enum class EmployeeEditMode { Add = 1, Modify = 2 };
 
@@ -49,13 +48,13 @@ private:
     QLineEdit* m_cbb2 = nullptr;      // department, filled by the picker only
     QPushButton* m_btn8 = nullptr;
     QComboBox* m_cbb1 = nullptr;      // sex
-    QSpinBox* m_cxclcdt1 = nullptr;   // age
+    NumberBox* m_cxclcdt1 = nullptr;  // age
     QLineEdit* m_cxtxtdt2 = nullptr;  // identity card
     DateBox* m_cxdtdt1 = nullptr;     // birth date
     QComboBox* m_cbb3 = nullptr;      // post
     QLineEdit* m_cxtxtdt4 = nullptr;  // login number
-    QDoubleSpinBox* m_cxclcdt2 = nullptr;  // base pay
-    QDoubleSpinBox* m_cxclcdt3 = nullptr;  // allowance
+    NumberBox* m_cxclcdt2 = nullptr;  // base pay
+    NumberBox* m_cxclcdt3 = nullptr;  // allowance
     QLineEdit* m_cxtxtdt3 = nullptr;  // remark
     DateBox* m_cxdtdt2 = nullptr;     // start date
     QLabel* m_lbl1 = nullptr;

@@ -194,6 +194,39 @@ TEST_F(DocumentScreenTest, RefusalsFailuresAndAFailedSlip)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// The money boxes take no minus; a 结算金额 that the discount drove below 0 is refused and
+// focused, and nothing is posted.
+TEST_F(DocumentScreenTest, NoNegativeMoneyIsPosted)
+{
+    MsgCapture msgs;
+    Receipt r;
+    r.show();
+    addLine(r, goodsA, QStringLiteral("2"), QStringLiteral("9.5"));
+    header(r);
+    auto* discount = child<QLineEdit>(r, "cxclcdt4");
+    discount->clear();
+    QTest::keyClicks(discount, QStringLiteral("-30"));
+    EXPECT_EQ(text(r, "cxclcdt4"), QStringLiteral("30"));
+    EXPECT_EQ(text(r, "cxclcdt3"), QStringLiteral("-11.00"));
+    click(r, "btn8");
+    EXPECT_EQ(msgs.last().text, QStringLiteral("结算金额不能小于0，请重新输入"));
+    EXPECT_EQ(r.focusWidget(), child<QLineEdit>(r, "cxclcdt3"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header")), 0);
+    EXPECT_EQ(child<Grid>(r, "cxgrd1")->rowCount(), 1);
+
+    // Typed figures that are none never reach a line.
+    for (const char* bad : {"nan", "1e308", "1,5"}) {
+        auto* quantity = child<QLineEdit>(r, "cxclcdt1");
+        quantity->clear();
+        QTest::keyClicks(quantity, QString::fromUtf8(bad));
+        EXPECT_NE(text(r, "cxclcdt1"), QString::fromUtf8(bad));
+    }
+    // A quantity times price beyond the books' range is refused before anything is stored.
+    addLine(r, goodsB, QStringLiteral("1000000"), QStringLiteral("10000000"));
+    EXPECT_EQ(msgs.last().text, QStringLiteral("金额超出有效范围，请检查数量和单价"));
+    EXPECT_EQ(child<Grid>(r, "cxgrd1")->rowCount(), 1);
+}
+
 // Adding lines: the rules of the quantity and price boxes, the refusals, delete and void.
 TEST_F(DocumentScreenTest, AddingDeletingAndVoidingLines)
 {

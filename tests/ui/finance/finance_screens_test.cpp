@@ -379,6 +379,23 @@ TEST_F(FinanceScreensTest, DepositVoucherAndEnterThroughTheBoxes)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// 期初金额 takes no "nan" from the keyboard, and one put there otherwise stores nothing.
+TEST_F(FinanceScreensTest, AccountOpeningAmountIsAFigure)
+{
+    MsgCapture msgs;
+    Tt_yh_wh e(AccountEditMode::Add, 0);
+    e.show();
+    setText(e, "cxtxtdt3", QStringLiteral("建设银行"));
+    auto* opening = child<QLineEdit>(e, "cxclcdt1");
+    opening->clear();
+    QTest::keyClicks(opening, QStringLiteral("nan"));
+    EXPECT_EQ(opening->text(), QString());
+    opening->setText(QStringLiteral("nan"));
+    e.btn1Click();
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("期初金额“nan”不是有效的金额，请重新输入")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_yh_detail where yhname='建设银行'")).toInt(), 0);
+}
+
 TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
 {
     Tt_yh_detail list(AccountPickerMode::List);

@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,7 +119,7 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
         child<QLineEdit>(s, "cxtxtdt1")->setFocus();
         QTest::keyClick(child<QLineEdit>(s, "cxtxtdt1"), Qt::Key_Return);
         QTest::keyClicks(s.focusWidget(), "2000");
-        EXPECT_EQ(child<QDoubleSpinBox>(s, "cxclcdt1")->value(), 2000);
+        EXPECT_EQ(text(s, "cxclcdt1"), "2000");
         setText(s, "cxtxtdt2", "");  // an empty discount counts as 0, outside 1..100
         click(s, "btn1");
         setText(s, "cxtxtdt2", "85");
@@ -271,7 +270,7 @@ TEST_F(MemberScreensTest, MemberOperationsFromTheList)
             EXPECT_EQ(s.windowTitle(), "会员充值");
             EXPECT_EQ(text(s, "cxtxtdt2"), "A001");
             EXPECT_EQ(text(s, "cxtxtdt5"), "50");
-            child<QDoubleSpinBox>(s, "cxclcdt1")->setValue(200);
+            setText(s, "cxclcdt1", "200");
             QTest::keyClick(&s, Qt::Key_F2);
             return s.result();
         });

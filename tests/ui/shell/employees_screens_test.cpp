@@ -24,7 +24,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -508,7 +507,7 @@ TEST_F(EmployeeScreensTest, EmployeeEditorModifiesKeepingIdAndPassword)
     EXPECT_EQ(child<QLineEdit>(f, "cxtxtdt1")->text(), QStringLiteral("张三"));
     EXPECT_EQ(child<QLineEdit>(f, "cxtxtdt4")->text(), QStringLiteral("002"));
     EXPECT_EQ(child<QLineEdit>(f, "cbb2")->text(), QStringLiteral("全部"));
-    EXPECT_EQ(child<QDoubleSpinBox>(f, "cxclcdt2")->text(), QStringLiteral("1234.50"));
+    EXPECT_EQ(child<QLineEdit>(f, "cxclcdt2")->text(), QStringLiteral("1234.50"));
 
     child<QLineEdit>(f, "cxtxtdt1")->setText(QStringLiteral("李四"));
     click(f, "btn1");
