@@ -110,6 +110,25 @@ void checkDocuments(Db& db, QStringList& faults)
     }
 }
 
+// A header says what its settlement rows say: each row records the bill as it stood after
+// it, so the last one holds the header's yjs and wjs.
+void checkSettledFigures(Db& db, QStringList& faults)
+{
+    Query q(db, QStringLiteral("select h.bseqid, h.yjs as hy, h.wjs as hw, j.yjs, j.wjs from t_bill_header h "
+                               "join t_js_detail j on j.ID=(select max(ID) from t_js_detail where bseqid=h.bseqid)"));
+    q.exec();
+    while (q.next()) {
+        for (const auto& [head, row] : {std::pair{"hy", "yjs"}, {"hw", "wjs"}}) {
+            const QVariant h = q.value(QLatin1String(head));
+            if (h.isNull() || !near(h.toDouble(), q.dbl(QLatin1String(row)), kMoneyTolerance))
+                faults << QStringLiteral("单据%1表头的%2为%3，结算记录为%4")
+                              .arg(q.toInt64(QStringLiteral("bseqid")))
+                              .arg(QLatin1String(row), h.isNull() ? QStringLiteral("空") : num(h.toDouble()),
+                                   num(q.dbl(QLatin1String(row))));
+        }
+    }
+}
+
 // The money rows a posting must have written, on documents that no settlement has touched
 // since (their only ledger row, if any, is the posting's own).
 void checkMoneyRows(Db& db, QStringList& faults)
@@ -310,8 +329,8 @@ const QVector<BooksKind>& BooksKinds()
         salesReturn.storeQty = salesReturn.stockQty = QStringLiteral("-d.total");
         salesReturn.storeValue = salesReturn.stockValue = QString();
         k << salesReturn;
-        // Opening stock moves the stock at its line amounts; its header is paid in full
-        // (header yjs and wjs are not written) and grows with every entry of the day.
+        // Opening stock moves the stock at its line amounts; its header is paid in full and
+        // grows with every entry of the day.
         BooksKind opening;
         opening.ywlx = QStringLiteral("期初入库");
         opening.side = 1;
@@ -361,6 +380,7 @@ QStringList CheckBooks(Db& db)
     QStringList faults;
     checkDocuments(db, faults);
     checkMoneyRows(db, faults);
+    checkSettledFigures(db, faults);
     checkStock(db, faults);
     checkPartners(db, faults);
     checkAccounts(db, faults);

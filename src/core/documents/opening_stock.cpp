@@ -122,6 +122,10 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
             h.ywlx = ywlx::OpeningStock();
             h.companyid = partner;
             h.amount = a;
+            // Paid in full, as its settlement row says.
+            h.yjs = a;
+            h.wjs = 0.0;
+            h.yhje = 0.0;
             h.userid = user;
             h.jbrid = user;
             h.store = w;
@@ -171,8 +175,8 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
         } else {
             const Params common{{QStringLiteral(":b"), bseqid}, {QStringLiteral(":a"), a}, {QStringLiteral(":u"), user},
                                 {QStringLiteral(":d"), day}, {QStringLiteral(":t"), stamp}};
-            db.exec(QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, userid=:u, store=:w, bz=:r, "
-                                   "fsrq=:d, czrq=:t where bseqid=:b"),
+            db.exec(QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, yjs=coalesce(amount,0)+:a, wjs=0, "
+                                   "yhje=0, userid=:u, store=:w, bz=:r, fsrq=:d, czrq=:t where bseqid=:b"),
                     Params(common) << std::pair{QStringLiteral(":w"), QVariant(w)}
                                    << std::pair{QStringLiteral(":r"), QVariant(OpeningDocumentRemark())});
             BillLineWrite(db, line);

@@ -1,6 +1,7 @@
 #include "core/shell/login.h"
 
 #include "core/data/inifile.h"
+#include "core/documents/stored_repairs.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
@@ -165,6 +166,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             EnsureSummaryBuckets(db);
         } catch (const DbError&) {
             // A file that cannot be written: its trade summaries report the missing table.
+        }
+        try {
+            documents::RepairStoredFigures(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps its figures until a login that can.
         }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {

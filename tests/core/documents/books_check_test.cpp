@@ -28,6 +28,8 @@ TEST_F(BooksCheckTest, FindsEachFault)
         {"update t_bill_header set ywlx='神秘单据'", "不认识单据类型"},
         {"update t_company_info set yfwjs=yfwjs-1", "应付未结算"},
         {"update t_yfjs_detail set wjs=wjs-1", "未结票据1的wjs"},
+        {"update t_bill_header set yjs=null", "单据1表头的yjs为空"},
+        {"update t_js_detail set wjs=wjs+1", "单据1表头的wjs"},
         {"update t_yh_detail set amount=amount-300 where yhname='工商银行'", "账户工商银行余额"},
         {"insert into t_sz_detail(bseqid) values(77)", "t_sz_detail有单据77的记录"},
         {"delete from t_sz_detail", "单据1的收支记录缺失"},

@@ -2,6 +2,7 @@
 // document growing, a quantity of 0, bad boxes, and the cash account's opening balance.
 #include "core/documents/opening_stock.h"
 #include "core/documents/purchase_receipt.h"
+#include "core/reports/finance_reports.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 #include "posting_fixture.h"
@@ -81,6 +82,9 @@ TEST_F(OpeningStockTest, FirstEntryOnAFreshDatabase)
     EXPECT_EQ(h.s("ywlx"), QStringLiteral("期初入库"));
     EXPECT_EQ(h.i("companyid"), partner.i("companyid"));
     EXPECT_DOUBLE_EQ(h.d("amount"), 50);
+    EXPECT_DOUBLE_EQ(h.d("yjs"), 50);
+    EXPECT_DOUBLE_EQ(h.d("wjs"), 0);
+    EXPECT_DOUBLE_EQ(h.d("yhje"), 0);
     EXPECT_EQ(h.i("userid"), 1);
     EXPECT_EQ(h.i("jbrid"), 1);
     EXPECT_EQ(h.s("store"), QStringLiteral("一号仓"));
@@ -144,6 +148,8 @@ TEST_F(OpeningStockTest, OneDocumentPerDay)
     const Row h = one(db(), QStringLiteral("select * from t_bill_header where ywlx='期初入库'"));
     EXPECT_EQ(h.i("bseqid"), 1);
     EXPECT_DOUBLE_EQ(h.d("amount"), 70);
+    EXPECT_DOUBLE_EQ(h.d("yjs"), 70);
+    EXPECT_DOUBLE_EQ(h.d("wjs"), 0);
     EXPECT_EQ(h.s("store"), QStringLiteral("二号仓"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_detail where bseqid=1")), 2);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select amount from t_bill_header where bseqid=2")), 3);
@@ -170,6 +176,28 @@ TEST_F(OpeningStockTest, OneDocumentPerDay)
     EXPECT_DOUBLE_EQ(partner.d("amountyf"), 79);
     EXPECT_DOUBLE_EQ(partner.d("yfyjs"), 79);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_company_info where companyinfo='期初新增'")), 1);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The payables summary shows the pseudo supplier's opening stock as paid in full.
+TEST_F(OpeningStockTest, PayablesSummaryShowsItSettled)
+{
+    enter(QStringLiteral("仿古砖"), QStringLiteral("10"), QStringLiteral("5"));
+    enter(QStringLiteral("木纹砖"), QStringLiteral("4"), QStringLiteral("2.5"));
+    reports::ReportRequest r;
+    r.trigger = reports::Trigger::Open;
+    r.open.mode = 1;
+    r.period = reports::WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const reports::ReportStatement st = reports::YfHzDef().statement(r);
+    Query q(db(), st.sql);
+    q.bind(st.params).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("companyinfo")), QStringLiteral("期初新增"));
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amounthj")), 60);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("yjshj")), 60);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("wjshj")), 0);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("yhhj")), 0);
+    EXPECT_FALSE(q.next());
     EXPECT_TRUE(BooksBalance(db()));
 }
 

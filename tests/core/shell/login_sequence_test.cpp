@@ -1,5 +1,6 @@
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
+#include "core/documents/stored_repairs.h"
 #include "core/shell/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
@@ -213,6 +214,44 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 35.0);
     EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
+}
+
+// Opening-stock documents written before their header carried the settled figures get them
+// at login, on a file already at 235; other documents keep theirs.
+TEST_F(LoginSequenceTest, OpeningDocumentsGetTheirSettledFigures)
+{
+    MakeOldShop(path(), {OldVersion::V235});
+    {
+        Db old(QStringLiteral("login-opening"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral(
+            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+            "values(1,'期初入库',1,70,null,null,null,'2024-03-01 00:00:00');"
+            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+            "values(2,'购进入库',1,100,30,70,0,'2024-03-01 00:00:00');"
+            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+            "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00')"));
+        old.close();
+    }
+    LoginHooks hooks;
+    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    Db& db = Db::main();
+    auto figures = [&db](int bseqid) {
+        Query q(db, QStringLiteral("select yjs, wjs, yhje from t_bill_header where bseqid=:b"));
+        q.bind(QStringLiteral(":b"), bseqid).exec();
+        EXPECT_TRUE(q.next());
+        QStringList out;
+        for (int i = 0; i < 3; ++i)
+            out << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+        return out.join(u'|');
+    };
+    EXPECT_EQ(figures(1), QStringLiteral("70|0|0"));
+    EXPECT_EQ(figures(2), QStringLiteral("30|70|0"));
+    EXPECT_EQ(figures(3), QStringLiteral("-|-|-"));
+    // Nothing left to mend: the next login writes nothing.
+    EXPECT_FALSE(documents::RepairStoredFigures(db));
 }
 
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)

@@ -1,0 +1,15 @@
+#pragma once
+// Figures that files written by earlier releases hold wrongly, mended at every login. Each
+// step reads first and writes only when something needs it, so a file in order costs a few
+// indexed reads and takes no write lock.
+
+#include "core/data/db.h"
+
+namespace syt::documents {
+
+// Opening-stock documents written without yjs, wjs and yhje get them: paid in full, as their
+// settlement row says. Returns whether anything changed. Runs in its own transaction unless
+// the caller has one open; throws DbError (a file that cannot be written).
+bool RepairStoredFigures(Db& db);
+
+}  // namespace syt::documents
