@@ -199,7 +199,8 @@ OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a)
     bill->wjs -= s;
     db.exec(QStringLiteral("update %1 set yjs=:y, wjs=:w where ID=:id").arg(openBillTable(side)),
             {{QStringLiteral(":y"), bill->yjs}, {QStringLiteral(":w"), bill->wjs}, {QStringLiteral(":id"), id}});
-    MovePartnerTotals(db, bill->companyid, side, 0, s, -s);
+    if (PartnerExists(db, bill->companyid))
+        MovePartnerTotals(db, bill->companyid, side, 0, s, -s);
     db.exec(QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:s, wjs=coalesce(wjs,0)-:s where bseqid=:b"),
             {{QStringLiteral(":s"), s}, {QStringLiteral(":b"), bill->bseqid}});
     return *bill;

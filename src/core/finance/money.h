@@ -111,7 +111,8 @@ std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id);
 // the partner's settled total rises, its open total falls; a bill at or below zero (returns,
 // other stock-out, a price adjustment downwards) the other way round. The document header
 // of the bill's number moves its yjs and wjs the same way. Returns the bill as it now is.
-// Throws MoneyError when the bill or its partner no longer exists.
+// A bill whose partner is gone (deleted by an older release) still settles, without the
+// partner's totals. Throws MoneyError when the bill no longer exists.
 OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a);
 // Deletes the bill when its open rest is 0.00 (through "%.2f"); the last step of a
 // settlement, after its ledger, cash-book and account rows. Returns whether it was deleted.

@@ -3,6 +3,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
 #include <iterator>
@@ -146,13 +147,37 @@ PartnerSaveResult ModifyPartner(Db& db, const Partner& p)
     return r;
 }
 
-void DeletePartner(Db& db, int companyid)
+EntryCheck CheckPartnerDelete(Db& db, int companyid)
+{
+    Query q(db, QStringLiteral("select companyinfo, coalesce(yfwjs,0) as yf, coalesce(yswjs,0) as ys, "
+                               "(select count(*) from t_yfjs_detail where companyid=:a) + "
+                               "(select count(*) from t_ysjs_detail where companyid=:a) as bills "
+                               "from t_company_info where companyid=:a"));
+    q.bind(QStringLiteral(":a"), companyid).exec();
+    if (!q.next())
+        return EntryCheck::refuse(QStringLiteral("该单位已经不存在！"));
+    const double yf = q.dbl(QStringLiteral("yf"));
+    const double ys = q.dbl(QStringLiteral("ys"));
+    const int bills = q.toInt(QStringLiteral("bills"));
+    if (bills == 0 && Round2(yf) == 0 && Round2(ys) == 0)
+        return EntryCheck::allow();
+    const QString open = bills > 0 ? QStringLiteral("还有%1张未结票据").arg(bills) : QStringLiteral("还有未结算余额");
+    return EntryCheck::refuse(QStringLiteral("往来单位\"%1\"%2（应付未结算%3，应收未结算%4），请结清后再删除")
+                                  .arg(q.str(QStringLiteral("companyinfo")), open, Fmt2(yf), Fmt2(ys)));
+}
+
+EntryCheck DeletePartner(Db& db, int companyid)
 {
     const Params p{{QStringLiteral(":a"), companyid}};
     Transaction t(db);
+    // Read again under the write lock: a bill posted meanwhile at another workstation counts.
+    const EntryCheck check = CheckPartnerDelete(db, companyid);
+    if (!check.allowed)
+        return check;
     db.exec(QStringLiteral("delete from t_company_fz where companyid=:a"), p);
     db.exec(QStringLiteral("delete from t_company_info where companyid=:a"), p);
     t.commit();
+    return check;
 }
 
 std::optional<PartnerContact> LoadPartnerContact(Db& db, int id)

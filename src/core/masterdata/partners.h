@@ -44,9 +44,13 @@ PartnerSaveResult AddPartner(Db& db, const Partner& p);
 // name or when the partner is no longer there; a new name goes into the partner's open bills of both sides in the same transaction.
 // Contact entries keep the name they were made with.
 PartnerSaveResult ModifyPartner(Db& db, const Partner& p);
-// Removes the partner and its contact entries in one transaction; throws DbError and removes
-// nothing then. Documents, open bills and ledgers keep the id.
-void DeletePartner(Db& db, int companyid);
+// A partner with open bills or an open balance (应付 or 应收 未结算 not 0.00) is not deleted:
+// its bills could never be settled again. The refusal names how many bills are open.
+EntryCheck CheckPartnerDelete(Db& db, int companyid);
+// Removes the partner and its contact entries in one transaction, checked again there; a
+// refusal removes nothing and is returned. Throws DbError and removes nothing then.
+// Documents and ledgers keep the id.
+EntryCheck DeletePartner(Db& db, int companyid);
 
 // Contact entries of a partner.
 struct PartnerContact {

@@ -358,13 +358,22 @@ void Tt_company_info::btn7Click()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
+    const EntryCheck check = CheckPartnerDelete(Db::main(), currentId());
+    if (!check.allowed) {
+        ShowMessage(check.refusal, this);
+        return;
+    }
     if (Msg(QStringLiteral("确定删除\"") + currentName() + QStringLiteral("\"信息吗?"), QStringLiteral("小提示"),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
     const int row = m_grid->currentRowIndex();
     try {
-        DeletePartner(Db::main(), currentId());
+        const EntryCheck done = DeletePartner(Db::main(), currentId());
+        if (!done.allowed) {
+            ShowMessage(done.refusal, this);
+            return;
+        }
     } catch (const std::exception& e) {
         ShowError(e, this, QStringLiteral("删除失败："));
         return;

@@ -1,6 +1,7 @@
 // Settlement of open bills: what one settlement books in every record, the kinds and their
 // signs, the refusals in their order, the bill leaving the list at 0.00, and the whole
 // settlement rolled back when a write fails.
+#include "core/masterdata/partners.h"
 #include "core/util/numbers.h"
 #include "finance_fixture.h"
 
@@ -121,6 +122,39 @@ TEST_F(SettlementTest, TwoPartsSettleAReceiptAndBookEveryRecord)
     EXPECT_DOUBLE_EQ(header(b).d("yjs"), 100);
     EXPECT_DOUBLE_EQ(partner(supplier).d("yfwjs"), 0);
     EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 4900);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A supplier with open bills is not deleted until they are settled; a bill whose partner an
+// older release deleted still settles, booked everywhere but in the partner's totals.
+TEST_F(SettlementTest, PartnersWithOpenBillsStayAndBillsOfGonePartnersSettle)
+{
+    const qint64 b1 = receipt(10, 10);  // 100.00 unpaid
+    const qint64 b2 = receipt(5, 10);   // 50.00 unpaid
+    const EntryCheck refused = DeletePartner(db(), int(supplier));
+    EXPECT_FALSE(refused.allowed);
+    EXPECT_EQ(refused.refusal,
+              QStringLiteral("往来单位\"华南陶瓷厂\"还有2张未结票据（应付未结算150.00，应收未结算0.00），请结清后再删除"));
+    ASSERT_TRUE(SettleBill(db(), settlement(billOf(b1), QStringLiteral("100"))));
+    ASSERT_TRUE(SettleBill(db(), settlement(billOf(b2), QStringLiteral("50"))));
+    EXPECT_TRUE(DeletePartner(db(), int(supplier)).allowed);
+    EXPECT_TRUE(BooksBalance(db()));
+
+    const qint64 east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
+    const qint64 b3 = receipt(3, 10, QStringLiteral("0"), QString(), QStringLiteral("东方建材"));
+    db().exec(QStringLiteral("delete from t_company_info where companyid=:c"), {{QStringLiteral(":c"), east}});
+    const auto done = SettleBill(db(), settlement(billOf(b3), QStringLiteral("30")));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->cleared);
+    EXPECT_DOUBLE_EQ(header(b3).d("yjs"), 30);
+    EXPECT_DOUBLE_EQ(header(b3).d("wjs"), 0);
+    const Row js = one(QStringLiteral("select * from t_js_detail where jsbseqid=:s"), {{QStringLiteral(":s"), done->jsbseqid}});
+    EXPECT_EQ(js.i("companyid"), east);
+    EXPECT_DOUBLE_EQ(js.d("jsamount"), 30);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select zc from t_sz_detail where jsbseqid=:s"), {{QStringLiteral(":s"), done->jsbseqid}})
+                         .d("zc"),
+                     30);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000 - 150 - 30);
     EXPECT_TRUE(BooksBalance(db()));
 }
 

@@ -163,6 +163,52 @@ TEST_F(PartnersTest, DeleteTakesTheContactsAlongOrNothing)
     EXPECT_TRUE(LoadPartner(db(), keep));
 }
 
+// A partner with open bills or an open balance stays, its contacts too; the refusal says how
+// many bills are open. Settled business alone does not keep a partner.
+TEST_F(PartnersTest, DeleteIsRefusedWhileBillsOrBalancesAreOpen)
+{
+    const struct {
+        const char* setup;  // :c is the partner
+        int payableBills, receivableBills;
+        const char* refusal;  // nullptr: deleted
+    } cases[] = {
+        {"update t_company_info set amountyf=30, yfyjs=10, yfwjs=20, amountys=10, yswjs=10 where companyid=:c", 2, 1,
+         "往来单位\"甲\"还有3张未结票据（应付未结算20.00，应收未结算10.00），请结清后再删除"},
+        {"update t_company_info set amountys=-5, yswjs=-5 where companyid=:c", 0, 0,
+         "往来单位\"甲\"还有未结算余额（应付未结算0.00，应收未结算-5.00），请结清后再删除"},
+        {"update t_company_info set amountys=8, yswjs=0 where companyid=:c", 0, 1,
+         "往来单位\"甲\"还有1张未结票据（应付未结算0.00，应收未结算0.00），请结清后再删除"},
+        {"update t_company_info set amountyf=100, yfyjs=100, yfwjs=0.004 where companyid=:c", 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        const int id = add(QStringLiteral("甲"));
+        PartnerContact contact;
+        contact.companyid = id;
+        AddPartnerContact(db(), contact);
+        db().exec(QString::fromUtf8(c.setup), {{QStringLiteral(":c"), id}});
+        for (int i = 0; i < c.payableBills; ++i)
+            openBill("t_yfjs_detail", id, QStringLiteral("甲"));
+        for (int i = 0; i < c.receivableBills; ++i)
+            openBill("t_ysjs_detail", id, QStringLiteral("甲"));
+        // Another partner's bills do not count.
+        openBill("t_yfjs_detail", id + 100, QStringLiteral("乙"));
+
+        EXPECT_EQ(CheckPartnerDelete(db(), id).refusal, c.refusal ? QString::fromUtf8(c.refusal) : QString());
+        const EntryCheck done = DeletePartner(db(), id);
+        EXPECT_EQ(done.allowed, c.refusal == nullptr);
+        EXPECT_EQ(done.refusal, c.refusal ? QString::fromUtf8(c.refusal) : QString());
+        EXPECT_EQ(LoadPartner(db(), id).has_value(), c.refusal != nullptr);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_company_fz where companyid=:c"), {{QStringLiteral(":c"), id}})
+                      .toInt(),
+                  c.refusal ? 1 : 0);
+        EXPECT_FALSE(db().inTransaction());
+        for (const char* t : {"t_company_info", "t_company_fz", "t_yfjs_detail", "t_ysjs_detail"})
+            db().exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    }
+    EXPECT_EQ(DeletePartner(db(), 4242).refusal, QStringLiteral("该单位已经不存在！"));
+}
+
 TEST_F(PartnersTest, ContactEntries)
 {
     const int id = add(QStringLiteral("甲"));

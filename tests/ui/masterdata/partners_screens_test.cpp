@@ -293,10 +293,19 @@ TEST_F(PartnerScreensTest, DeleteAsksAndReportsAFailure)
     PartnerContact c;
     c.companyid = id;
     AddPartnerContact(db(), c);
-    MsgCapture msgs({QMessageBox::No});
+    MsgCapture msgs({QMessageBox::Ok, QMessageBox::No});
     Tt_company_info f(CompanyPickerMode::List);
     f.show();
     ASSERT_TRUE(focusRow(f.partnerGrid(), "companyid", id));
+    // An open balance refuses before the question is asked.
+    db().exec(QStringLiteral("update t_company_info set amountyf=20, yfwjs=20"));
+    click(f, "btn7");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text,
+              QStringLiteral("往来单位\"甲\"还有未结算余额（应付未结算20.00，应收未结算0.00），请结清后再删除"));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(LoadPartner(db(), id));
+    db().exec(QStringLiteral("update t_company_info set amountyf=0, yfwjs=0"));
     click(f, "btn7");
     EXPECT_EQ(msgs.last().text, QStringLiteral("确定删除\"甲\"信息吗?"));
     EXPECT_EQ(msgs.last().caption, QStringLiteral("小提示"));
