@@ -88,7 +88,11 @@ double MarginRate(double m, double b)
 {
     if (m == 0)
         return 0;
-    return b != 0 ? Round6(m / b * 100) : 100;
+    // Sales and their returns cancel to a binary trace, not to 0: an amount under half a cent
+    // is none, and a margin that cancelled with it is none either.
+    if (Round2(b) == 0)
+        return Round2(m) == 0 ? 0 : 100;
+    return Round6(m / b * 100);
 }
 
 QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse)

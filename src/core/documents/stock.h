@@ -16,7 +16,8 @@ namespace syt::documents {
 // Round6(amount / total) when total is not exactly 0, else 0.
 double AverageCost(double amount, double total);
 // Margin rate in percent of margin m on amount b: Round6(m / b * 100) when both are not 0,
-// 0 when m is 0, 100 when b is 0 and m is not. Comparisons with 0 are exact.
+// 0 when m is 0, 100 when b is 0 and m is not. An amount b that rounds to 0.00 is 0, and
+// then so is a margin that rounds to 0.00.
 double MarginRate(double m, double b);
 
 // The warehouse a line posts to: its own store when that names a warehouse of t_store_info,

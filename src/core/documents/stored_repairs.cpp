@@ -16,6 +16,16 @@ const Repair kRepairs[] = {
     {"select 1 from t_bill_header where ywlx='期初入库' and (yjs is null or wjs is null or yhje is null) limit 1",
      "update t_bill_header set yjs=coalesce(amount,0), wjs=0, yhje=coalesce(yhje,0) "
      "where ywlx='期初入库' and (yjs is null or wjs is null or yhje is null)"},
+    // Margin rates over a sales or retail amount that cancelled to a trace under half a cent
+    // were taken over the trace: such an amount is 0, as is a margin that cancelled with it.
+    {"select 1 from t_jxc where amountxs<>0 and round(amountxs,2)=0 "
+     "and mll is not (case when round(coalesce(ml,0),2)=0 then 0 else 100 end) limit 1",
+     "update t_jxc set mll=(case when round(coalesce(ml,0),2)=0 then 0 else 100 end) "
+     "where amountxs<>0 and round(amountxs,2)=0"},
+    {"select 1 from t_jxc where amountls<>0 and round(amountls,2)=0 "
+     "and lsmll is not (case when round(coalesce(lsml,0),2)=0 then 0 else 100 end) limit 1",
+     "update t_jxc set lsmll=(case when round(coalesce(lsml,0),2)=0 then 0 else 100 end) "
+     "where amountls<>0 and round(amountls,2)=0"},
 };
 
 }  // namespace

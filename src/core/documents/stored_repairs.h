@@ -8,7 +8,9 @@
 namespace syt::documents {
 
 // Opening-stock documents written without yjs, wjs and yhje get them: paid in full, as their
-// settlement row says. Returns whether anything changed. Runs in its own transaction unless
+// settlement row says. The goods' sales and retail margin rates taken over an amount that
+// cancelled to under half a cent are set as MarginRate sets them. Returns whether anything
+// changed. Runs in its own transaction unless
 // the caller has one open; throws DbError (a file that cannot be written).
 bool RepairStoredFigures(Db& db);
 

@@ -238,7 +238,8 @@ QStringList PriceStrategyNames(Db& db)
 
 std::optional<QString> MarginRateMessage(MarginButton kind, int rows, double marginSum, double amountSum)
 {
-    if (rows <= 0 || amountSum == 0)
+    // An amount sum shown as 0.00 is none: sales and their returns cancel to a binary trace.
+    if (rows <= 0 || Round2(amountSum) == 0)
         return std::nullopt;
     const bool retail = kind == MarginButton::Retail;
     const QString twoReturns = QStringLiteral("\n\n");  // a blank line between the lines

@@ -53,7 +53,7 @@ QStringList PriceStrategyNames(Db& db);
 
 // The margin-rate message of the purchase-sales-stock summary over the rows listed, from the
 // sums of the margin and amount columns (shown as their footers show them); none when no row is listed or the amount sum
-// is zero.
+// rounds to 0.00.
 enum class MarginButton { Retail, Sales };
 std::optional<QString> MarginRateMessage(MarginButton kind, int rows, double marginSum, double amountSum);
 

@@ -143,7 +143,7 @@ QString NonZero(const QString& sumExpr)
 
 QString RateOf(const QString& margin, const QString& amount)
 {
-    return QStringLiteral("(case when round(") + amount + QStringLiteral(", 6)<>0 then ") + margin +
+    return QStringLiteral("(case when round(") + amount + QStringLiteral(", 2)<>0 then ") + margin +
            QStringLiteral("*100.0/") + amount + QStringLiteral(" end)");
 }
 
@@ -240,6 +240,9 @@ QString OverallMarginText(const QString& word, const QDate& from, const QDate& t
     if (rows <= 0)
         return {};
     const QString head = QStringLiteral("当前毛利率统计：");
+    // Sums shown as 0.00 are 0: sales and their returns cancel to a binary trace.
+    amount = Round2(amount) == 0 ? 0 : amount;
+    margin = Round2(margin) == 0 ? 0 : margin;
     if (amount == 0)
         // No amount to take a rate of: the rate is unknown, not 100%.
         return margin == 0 ? head + QStringLiteral("0.00%") : head + QStringLiteral("—");

@@ -40,7 +40,7 @@ QString NonZero(const QString& sumExpr);
 QString SalesLineColumns();
 
 // The margin rate in percent of a margin over an amount, in floating point; null (shown
-// empty) when the amount is zero.
+// empty) when the amount rounds to 0.00.
 QString RateOf(const QString& margin, const QString& amount);
 
 // The goods report columns 代号 (merged), 品牌/品名, 规格/型号, 单位, 厂家/产地, 色号, 等级.

@@ -5,6 +5,9 @@
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
 #include "core/documents/stock.h"
+#include "core/reports/goods_reports.h"
+#include "core/reports/sales_reports.h"
+#include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
 #include "posting_fixture.h"
 
@@ -402,5 +405,52 @@ TEST_F(SalesPostingTest, FailureRollsBackEverything)
     expectStock(StockRowOf(db(), goodsA), 10, 60, 6);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_packthno")), 0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select amountys from t_company_info where companyid=%1").arg(customer)), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A goods sold 1 + 2 at 1.10 and all 3 taken back: amount and margin cancel to a binary
+// trace (1.1 + 2.2 - 3.3 is 4.4e-16), which is no amount to take a rate over. The stored
+// rate, the stock summary's rate column and the detail's overall rate all read 0.
+TEST_F(SalesPostingTest, SalesAndReturnsThatCancelCarryNoRate)
+{
+    receive(goodsA, 10, 0.7, QStringLiteral("一号仓"));
+    for (double q : {1.0, 2.0}) {
+        line(WorkTable::SaleCk, goodsA, q, 1.1, QStringLiteral("一号仓"));
+        ASSERT_GT(PostSalesDelivery(db(), sale()), 0);
+    }
+    line(WorkTable::SaleTh, goodsA, 3, 1.1, QStringLiteral("一号仓"));
+    ASSERT_GT(PostSalesReturn(db(), sale()), 0);
+
+    const Row j = one(db(), QStringLiteral("select * from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), goodsA}});
+    ASSERT_NE(j.d("amountxs"), 0.0);  // the trace this is about
+    EXPECT_EQ(Fmt2(j.d("amountxs")), QStringLiteral("0.00"));
+    EXPECT_DOUBLE_EQ(j.d("mll"), 0);
+
+    const reports::ReportStatement summary = reports::JxcDef().statement(reports::ReportRequest{});
+    Query s(db(), summary.sql);
+    s.bind(summary.params).exec();
+    ASSERT_TRUE(s.next());
+    EXPECT_DOUBLE_EQ(s.dbl(QStringLiteral("mll")), 0);
+
+    // 销售出库明细 of the goods: the footer sums its lines as listed.
+    reports::ReportRequest r;
+    r.trigger = reports::Trigger::Open;
+    r.open.mode = int(reports::SalesDetailMode::FromSaleHz);
+    r.open.key = goodsA;
+    r.period = reports::WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const reports::ReportStatement detail = reports::SaleDetailDef().statement(r);
+    Query d(db(), detail.sql);
+    d.bind(detail.params).exec();
+    int rows = 0;
+    double amount = 0, margin = 0;
+    while (d.next()) {
+        ++rows;
+        amount += d.dbl(QStringLiteral("amount"));
+        margin += d.dbl(QStringLiteral("ml"));
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(reports::OverallMarginText(QStringLiteral("销售"), r.period.start.date(), r.period.end.date(), rows, amount,
+                                         margin),
+              QStringLiteral("当前毛利率统计：0.00%"));
     EXPECT_TRUE(BooksBalance(db()));
 }

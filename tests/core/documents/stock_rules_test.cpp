@@ -19,7 +19,9 @@ TEST(StockRules, AverageCostAndMarginRate)
 
     const struct {
         double m, b, rate;
-    } margins[] = {{14, 38, 36.842105}, {8, -20, -40}, {0, 38, 0}, {0, 0, 0}, {-24, 0, 100}, {5, 0, 100}};
+    } margins[] = {{14, 38, 36.842105}, {8, -20, -40}, {0, 38, 0}, {0, 0, 0}, {-24, 0, 100}, {5, 0, 100},
+                   // Amounts that cancelled to a trace under half a cent are none; a cent is one.
+                   {2.2e-16, 4.4e-16, 0}, {-0.004, -7.1e-15, 0}, {-12, 4.4e-16, 100}, {0.5, 0.01, 5000}};
     for (const auto& c : margins)
         EXPECT_DOUBLE_EQ(MarginRate(c.m, c.b), c.rate) << c.m << "/" << c.b;
 }

@@ -313,6 +313,7 @@ insert into t_jxc(goodsid,total,amount,totalqc,amountqc,totalcg,amountcg,totalxs
     EXPECT_EQ(*MarginRateMessage(MarginButton::Sales, 1, -10, 40),
               "当前销售总毛利统计：-10.00\n\n当前销售总金额统计：40.00\n\n当前销售总毛利率统计：-25.00%");
     EXPECT_FALSE(MarginRateMessage(MarginButton::Retail, 3, 25, 0));
+    EXPECT_FALSE(MarginRateMessage(MarginButton::Sales, 3, 1e-16, 4.4e-16));
     EXPECT_FALSE(MarginRateMessage(MarginButton::Sales, 0, 25, 200));
 }
 

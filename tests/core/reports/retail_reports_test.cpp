@@ -177,6 +177,22 @@ TEST_F(TradeShopTest, RetailDetailSearchKeysAndClasses)
     EXPECT_TRUE(def.writeFirstKeyBack);
 }
 
+// A summary's rate is empty over an amount that rounds to 0.00.
+TEST_F(TradeShopTest, RateOfAnAmountThatRoundsToZeroIsEmpty)
+{
+    const struct {
+        double margin, amount;
+        const char* rate;
+    } cases[] = {{50, 200, "25"}, {2.2e-16, 4.4e-16, "-"}, {0.004, 0.004, "-"}, {-3, -0.004, "-"}, {0.5, 0.01, "5000"}};
+    for (const auto& c : cases) {
+        const QVariant v = db().scalar(QStringLiteral("select ") + RateOf(QStringLiteral("m"), QStringLiteral("a")) +
+                                           QStringLiteral(" from (select :m as m, :a as a)"),
+                                       {{QStringLiteral(":m"), c.margin}, {QStringLiteral(":a"), c.amount}});
+        EXPECT_EQ(v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble()), QString::fromUtf8(c.rate))
+            << c.margin << "/" << c.amount;
+    }
+}
+
 TEST_F(TradeShopTest, OverallMarginMessage)
 {
     const QDate a(2024, 3, 1), b(2024, 3, 31);
@@ -186,6 +202,10 @@ TEST_F(TradeShopTest, OverallMarginMessage)
     EXPECT_EQ(OverallMarginText("零售", a, b, 2, 0, 0), "当前毛利率统计：0.00%");
     // No amount: the rate is unknown, not 100%.
     EXPECT_EQ(OverallMarginText("零售", a, b, 2, 0, 15), "当前毛利率统计：—");
+    // Sums that cancelled to a trace are shown as 0.00 and taken as 0.
+    EXPECT_EQ(OverallMarginText("零售", a, b, 3, 4.4e-16, 2.2e-16), "当前毛利率统计：0.00%");
+    EXPECT_EQ(OverallMarginText("零售", a, b, 3, -7.1e-15, 15), "当前毛利率统计：—");
+    EXPECT_EQ(OverallMarginText("零售", a, b, 3, 200, 1e-16), "当前毛利率统计：0.00%");
     EXPECT_EQ(OverallMarginText("零售", a, b, 0, 200, 50), QString());
     EXPECT_EQ(OverallMarginText("销售", a, a, 1, 3, 1),
               "从2024-03-01至2024-03-01:\n\n销售总金额:3.00\n\n销售总毛利:1.00\n\n当前毛利率统计：33.33%");

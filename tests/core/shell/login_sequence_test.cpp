@@ -216,9 +216,10 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
 }
 
-// Opening-stock documents written before their header carried the settled figures get them
-// at login, on a file already at 235; other documents keep theirs.
-TEST_F(LoginSequenceTest, OpeningDocumentsGetTheirSettledFigures)
+// Figures older releases stored wrongly are mended at login, on a file already at 235:
+// opening-stock documents get their settled figures (other documents keep theirs), margin
+// rates taken over an amount that cancelled to a trace are those of no amount.
+TEST_F(LoginSequenceTest, FiguresStoredWronglyAreMendedAtLogin)
 {
     MakeOldShop(path(), {OldVersion::V235});
     {
@@ -230,7 +231,12 @@ TEST_F(LoginSequenceTest, OpeningDocumentsGetTheirSettledFigures)
             "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
             "values(2,'购进入库',1,100,30,70,0,'2024-03-01 00:00:00');"
             "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
-            "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00')"));
+            "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00');"
+            "insert into t_jxc(goodsid,amountxs,ml,mll,amountls,lsml,lsmll) values"
+            "(1,4.440892098500626e-16,2.220446049250313e-16,50,200,50,25),"
+            "(2,200,50,25,-7.105427357601002e-15,12,-1.6888e17),"
+            "(3,0,5,100,0,0,0),"
+            "(4,0.01,0.5,5000,0.004,0.004,100)"));
         old.close();
     }
     LoginHooks hooks;
@@ -250,6 +256,12 @@ TEST_F(LoginSequenceTest, OpeningDocumentsGetTheirSettledFigures)
     EXPECT_EQ(figures(1), QStringLiteral("70|0|0"));
     EXPECT_EQ(figures(2), QStringLiteral("30|70|0"));
     EXPECT_EQ(figures(3), QStringLiteral("-|-|-"));
+    QStringList rates;
+    Query q(db, QStringLiteral("select mll, lsmll from t_jxc order by goodsid"));
+    q.exec();
+    while (q.next())
+        rates << QString::number(q.dbl(QStringLiteral("mll"))) + u'|' + QString::number(q.dbl(QStringLiteral("lsmll")));
+    EXPECT_EQ(rates, (QStringList{"0|25", "25|100", "100|0", "5000|0"}));
     // Nothing left to mend: the next login writes nothing.
     EXPECT_FALSE(documents::RepairStoredFigures(db));
 }
