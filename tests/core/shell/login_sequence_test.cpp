@@ -37,6 +37,21 @@ protected:
         AppPaths::setProgramDir(QString());
     }
     QString path(const char* name = "data.db") const { return dir.filePath(QLatin1String(name)); }
+    // Logs in on a file already at 235 that the script changed first; it is not upgraded.
+    void loginAt235(const QString& script)
+    {
+        MakeOldShop(path(), {OldVersion::V235});
+        {
+            Db old(QStringLiteral("login-at-235"));
+            old.ConnectDatabase(path());
+            old.execScript(script);
+            old.close();
+        }
+        LoginHooks hooks;
+        hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
+        ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+                  LoginStatus::LoggedIn);
+    }
     QTemporaryDir dir;
 };
 
@@ -194,20 +209,10 @@ TEST_F(LoginSequenceTest, OldDatabases)
 // from its documents and kept from then on, without the upgrade.
 TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
 {
-    MakeOldShop(path(), {OldVersion::V235});
-    {
-        Db old(QStringLiteral("login-buckets"));
-        old.ConnectDatabase(path());
-        old.execScript(QStringLiteral(
-            "insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(1,'零售出库',1,30,'2024-03-01 00:00:00');"
-            "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
-            "drop table t_bill_sums; drop table t_header_sums"));
-        old.close();
-    }
-    LoginHooks hooks;
-    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
-    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
-              LoginStatus::LoggedIn);
+    ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
+        "insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(1,'零售出库',1,30,'2024-03-01 00:00:00');"
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
+        "drop table t_bill_sums; drop table t_header_sums")));
     Db& db = Db::main();
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 30.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
@@ -221,28 +226,18 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
 // rates taken over an amount that cancelled to a trace are those of no amount.
 TEST_F(LoginSequenceTest, FiguresStoredWronglyAreMendedAtLogin)
 {
-    MakeOldShop(path(), {OldVersion::V235});
-    {
-        Db old(QStringLiteral("login-opening"));
-        old.ConnectDatabase(path());
-        old.execScript(QStringLiteral(
-            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
-            "values(1,'期初入库',1,70,null,null,null,'2024-03-01 00:00:00');"
-            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
-            "values(2,'购进入库',1,100,30,70,0,'2024-03-01 00:00:00');"
-            "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
-            "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00');"
-            "insert into t_jxc(goodsid,amountxs,ml,mll,amountls,lsml,lsmll) values"
-            "(1,4.440892098500626e-16,2.220446049250313e-16,50,200,50,25),"
-            "(2,200,50,25,-7.105427357601002e-15,12,-1.6888e17),"
-            "(3,0,5,100,0,0,0),"
-            "(4,0.01,0.5,5000,0.004,0.004,100)"));
-        old.close();
-    }
-    LoginHooks hooks;
-    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
-    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
-              LoginStatus::LoggedIn);
+    ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(1,'期初入库',1,70,null,null,null,'2024-03-01 00:00:00');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(2,'购进入库',1,100,30,70,0,'2024-03-01 00:00:00');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00');"
+        "insert into t_jxc(goodsid,amountxs,ml,mll,amountls,lsml,lsmll) values"
+        "(1,4.440892098500626e-16,2.220446049250313e-16,50,200,50,25),"
+        "(2,200,50,25,-7.105427357601002e-15,12,-1.6888e17),"
+        "(3,0,5,100,0,0,0),"
+        "(4,0.01,0.5,5000,0.004,0.004,100)")));
     Db& db = Db::main();
     auto figures = [&db](int bseqid) {
         Query q(db, QStringLiteral("select yjs, wjs, yhje from t_bill_header where bseqid=:b"));
