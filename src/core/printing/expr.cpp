@@ -22,6 +22,10 @@ struct Node {
 
 namespace {
 
+// Levels of the tree and of the parser's recursion: the innermost operand is one, each
+// parenthesis, sign, operator or function around it one more.
+constexpr int kMaxLevels = MaxExprDepth + 1;
+
 bool isIdentStart(QChar c)
 {
     return c.isLetter() || c == u'_';
@@ -66,7 +70,7 @@ private:
     // One level of the parser's recursion: every parenthesis and sign passes through unary().
     class Level {
     public:
-        explicit Level(Parser& p) : m_p(p), m_ok(++p.m_nesting <= MaxExprDepth)
+        explicit Level(Parser& p) : m_p(p), m_ok(++p.m_nesting <= kMaxLevels)
         {
             if (!m_ok)
                 p.fail(p.tooDeep());
@@ -87,7 +91,7 @@ private:
         n->depth = 1 + std::max(a ? a->depth : 0, b ? b->depth : 0);
         n->a = std::move(a);
         n->b = std::move(b);
-        if (n->depth > MaxExprDepth)
+        if (n->depth > kMaxLevels)
             return fail(tooDeep());
         return n;
     }
@@ -379,7 +383,7 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
 // depth: this node's level; the parser builds no deeper trees, this keeps it so.
 Value eval(const Node& n, const EvalContext& ctx, bool& ok, int depth)
 {
-    if (depth > MaxExprDepth) {
+    if (depth > kMaxLevels) {
         ok = false;
         return Value();
     }
@@ -611,8 +615,10 @@ CompiledText CompiledText::compile(const QString& text, const NameScope& scope)
     return t;
 }
 
-QString CompiledText::evaluate(const EvalContext& ctx, const QString& defaultFormat) const
+QString CompiledText::evaluate(const EvalContext& ctx, const QString& defaultFormat, bool* fieldsEmpty) const
 {
+    if (fieldsEmpty)
+        *fieldsEmpty = m_hasFields;
     if (m_parts.size() == 1 && !m_parts[0].expr)
         return m_parts[0].literal;
     QString out;
@@ -625,8 +631,12 @@ QString CompiledText::evaluate(const EvalContext& ctx, const QString& defaultFor
             continue;
         bool ok = false;
         const Value v = p.expr->evaluate(ctx, &ok);
-        if (ok)
-            out += v.format(p.hasFormat ? p.format : defaultFormat);
+        if (!ok)
+            continue;
+        const QString field = v.format(p.hasFormat ? p.format : defaultFormat);
+        if (fieldsEmpty && !field.isEmpty())
+            *fieldsEmpty = false;
+        out += field;
     }
     return out;
 }

@@ -8,8 +8,9 @@
 // every row elsewhere. DAXIE(x) writes an amount in Chinese capital figures ("壹佰元整").
 // + adds numbers and joins anything else as text; - * / need numbers.
 // A field that cannot be compiled or evaluated prints empty.
-// Nesting (parentheses, signs, chains of operators) is limited to MaxExprDepth levels: a
-// deeper field is refused like any bad one, so a hand-edited file cannot exhaust the stack.
+// Nesting is limited to MaxExprDepth levels, each parenthesis, sign, operator of a chain
+// and function around the innermost operand counting one ("[((1))]" nests 2): a deeper
+// field is refused like any bad one, so a hand-edited file cannot exhaust the stack.
 
 #include "core/printing/data.h"
 
@@ -96,7 +97,8 @@ public:
     bool usesPages() const { return m_usesPages; }
     bool usesPage() const { return m_usesPage; }
     bool hasFields() const { return m_hasFields; }
-    QString evaluate(const EvalContext& ctx, const QString& defaultFormat) const;
+    // fieldsEmpty: set when the text has fields and every one of them printed empty.
+    QString evaluate(const EvalContext& ctx, const QString& defaultFormat, bool* fieldsEmpty = nullptr) const;
 
 private:
     struct Part {

@@ -3,6 +3,7 @@
 #include "core/printing/expr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace syt::printing {
@@ -292,28 +293,58 @@ private:
         placeBody(idx, ctx, keep);
     }
 
+    // A text's lines in its box: at the object's font, or for a shrinking object at the
+    // largest size from there down to MinShrinkFontSize (half points) at which it fits.
+    void fit(PlacedObject& p, const QString& text)
+    {
+        const ReportObject& ob = *p.object;
+        const double width = ob.w - 2 * TextPadX;
+        p.font = ob.font;
+        p.lines = m_measurer.lines(text, p.font, width, ob.wordWrap);
+        p.lineHeight = m_measurer.lineHeight(p.font);
+        if (!ob.shrink || text.isEmpty() || ob.font.size <= MinShrinkFontSize)
+            return;
+        auto fits = [&] {
+            if (p.lines.size() * p.lineHeight + 2 * TextPadY > ob.h + 1e-6)
+                return false;
+            // Unwrapped, every line must keep within the width.
+            return ob.wordWrap || m_measurer.lines(text, p.font, width, true).size() == p.lines.size();
+        };
+        double size = std::ceil(ob.font.size * 2 - 1) / 2;  // the next half point below
+        while (!fits() && size >= MinShrinkFontSize) {
+            p.font.size = size;
+            p.lines = m_measurer.lines(text, p.font, width, ob.wordWrap);
+            p.lineHeight = m_measurer.lineHeight(p.font);
+            size -= 0.5;
+        }
+    }
+
     Instance build(int bandIndex, const EvalContext& ctx)
     {
         const Band& bd = band(bandIndex);
         Instance inst;
         inst.height = bd.height;
         inst.items.reserve(bd.objects.size());
-        std::vector<double> need(bd.objects.size(), 0.0);
-        for (size_t i = 0; i < bd.objects.size(); ++i) {
-            const ReportObject& ob = bd.objects[i];
+        std::vector<double> need;  // per item: the height its text takes
+        need.reserve(bd.objects.size());
+        for (const ReportObject& ob : bd.objects) {
             PlacedObject p;
             p.object = &ob;
             p.rect = QRectF(ob.x, ob.y, ob.w, ob.h);
+            double height = 0;
             if (ob.kind == ObjectKind::Text) {
-                const QString text = m_texts[&ob].evaluate(ctx, ob.format);
-                p.lines = m_measurer.lines(text, ob.font, ob.w - 2 * TextPadX, ob.wordWrap);
-                p.lineHeight = m_measurer.lineHeight(ob.font);
+                bool empty = false;
+                const QString text = m_texts[&ob].evaluate(ctx, ob.format, &empty);
+                if (ob.hideEmpty && empty)
+                    continue;
+                fit(p, text);
                 if (ob.stretch) {
-                    need[i] = p.lines.size() * p.lineHeight + 2 * TextPadY;
-                    inst.height = std::max(inst.height, ob.y + need[i]);
+                    height = p.lines.size() * p.lineHeight + 2 * TextPadY;
+                    inst.height = std::max(inst.height, ob.y + height);
                 }
             }
             inst.items.push_back(std::move(p));
+            need.push_back(height);
         }
         for (size_t i = 0; i < inst.items.size(); ++i) {
             PlacedObject& p = inst.items[i];
@@ -489,8 +520,7 @@ private:
             d.ctx.pages = pages;
             PlacedObject& p = m_out.pages[size_t(d.page)].objects[d.item];
             const ReportObject& ob = *p.object;
-            const QString text = d.text->evaluate(d.ctx, ob.format);
-            p.lines = m_measurer.lines(text, ob.font, ob.w - 2 * TextPadX, ob.wordWrap);
+            fit(p, d.text->evaluate(d.ctx, ob.format));
             p.textTop = textTop(p);
         }
     }

@@ -47,6 +47,7 @@ struct PlacedObject {
     const ReportObject* object = nullptr;  // style; points into LaidOutReport::report
     QRectF rect;                           // mm from the paper's top-left corner
     QStringList lines;                     // text objects: the lines, top to bottom
+    FontSpec font;                         // text objects: the object's, or smaller when it shrank
     double lineHeight = 0;
     double textTop = 0;                    // first line's top, from rect.top()
     bool partial = false;                  // a piece of a text split across pages

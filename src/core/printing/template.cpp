@@ -69,6 +69,29 @@ std::optional<E> fromKey(const std::pair<E, const char*> (&table)[N], const QStr
     return std::nullopt;
 }
 
+// The parser's own texts are English; the user reads why in Chinese.
+QString jsonErrorText(QJsonParseError::ParseError e)
+{
+    switch (e) {
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("缺少结束的“}”");
+    case QJsonParseError::MissingNameSeparator: return QStringLiteral("缺少“:”");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("缺少结束的“]”");
+    case QJsonParseError::MissingValueSeparator: return QStringLiteral("缺少“,”");
+    case QJsonParseError::IllegalValue: return QStringLiteral("有无法识别的值");
+    case QJsonParseError::TerminationByNumber: return QStringLiteral("文件在数字处中断");
+    case QJsonParseError::IllegalNumber: return QStringLiteral("数字写法不对");
+    case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("文字中有无效的转义符");
+    case QJsonParseError::IllegalUTF8String: return QStringLiteral("文字不是有效的 UTF-8 编码");
+    case QJsonParseError::UnterminatedString: return QStringLiteral("文字缺少结束的引号");
+    case QJsonParseError::MissingObject: return QStringLiteral("缺少对象");
+    case QJsonParseError::DeepNesting: return QStringLiteral("嵌套层数过多");
+    case QJsonParseError::DocumentTooLarge: return QStringLiteral("内容过多");
+    case QJsonParseError::GarbageAtEnd: return QStringLiteral("结尾有多余的内容");
+    case QJsonParseError::NoError: break;
+    }
+    return QStringLiteral("格式不对");
+}
+
 int bandRank(BandKind k)
 {
     return int(k);
@@ -135,6 +158,8 @@ QJsonObject objectJson(const ReportObject& ob)
     }
     putBool(o, "wordWrap", ob.wordWrap, d.wordWrap);
     putBool(o, "stretch", ob.stretch, d.stretch);
+    putBool(o, "shrink", ob.shrink, d.shrink);
+    putBool(o, "hideEmpty", ob.hideEmpty, d.hideEmpty);
     putDouble(o, "lineWidth", ob.lineWidth, d.lineWidth);
     if (!ob.image.isEmpty())
         o.insert(QStringLiteral("image"), QString::fromLatin1(ob.image.toBase64()));
@@ -250,6 +275,8 @@ public:
         ob.frame.width = num(f, "width", ob.frame.width, 0, 20, where);
         ob.wordWrap = flag(o, "wordWrap", ob.wordWrap, where);
         ob.stretch = flag(o, "stretch", ob.stretch, where);
+        ob.shrink = flag(o, "shrink", ob.shrink, where);
+        ob.hideEmpty = flag(o, "hideEmpty", ob.hideEmpty, where);
         ob.lineWidth = num(o, "lineWidth", ob.lineWidth, 0, 20, where);
         const QString img = str(o, "image", where);
         if (!img.isEmpty()) {
@@ -404,7 +431,7 @@ bool FromJson(const QByteArray& json, ReportTemplate* report, QString* error)
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (doc.isNull())
-        return failWith(QStringLiteral("不是有效的报表模板（第 %1 个字符处：%2）").arg(pe.offset).arg(pe.errorString()));
+        return failWith(QStringLiteral("不是有效的报表模板（第 %1 个字节处%2）").arg(pe.offset).arg(jsonErrorText(pe.error)));
     if (!doc.isObject())
         return failWith(QStringLiteral("不是有效的报表模板"));
     const QJsonObject root = doc.object();

@@ -75,6 +75,12 @@ struct ReportObject {
     // Grows to fit its text; the other stretching objects of the band follow to the band's
     // new height, so ruled table rows stay even.
     bool stretch = false;
+    // Text objects: a text that does not fit the box at its font size is printed smaller,
+    // down to MinShrinkFontSize, before it wraps (wordWrap) or is cut at the box's edge.
+    bool shrink = false;
+    // Text objects: left out (frame included) when every field in it prints empty, so a
+    // label such as "分类：[classname]" shows only with its value.
+    bool hideEmpty = false;
     double lineWidth = 0.2;  // line and rectangle pen, mm
     QByteArray image;        // image objects: the PNG or JPEG bytes
     bool keepAspect = true;
@@ -124,6 +130,7 @@ void SortBands(std::vector<Band>& bands);
 constexpr double MaxLength = 5000;     // mm
 constexpr double MinContent = 10;      // smallest printable width and height, mm
 constexpr double MaxFontSize = 500;    // points
+constexpr double MinShrinkFontSize = 6;  // points: the smallest a shrinking text gets
 
 QByteArray ToJson(const ReportTemplate& report);
 // Reads the JSON text; on failure returns false with a Chinese reason in *error.

@@ -689,6 +689,8 @@ QWidget* ReportDesigner::buildObjectPanel()
     m_frameWidth->setSingleStep(0.1);
     m_wrap = check(QStringLiteral("chkWrap"), QStringLiteral("自动换行"), w);
     m_stretch = check(QStringLiteral("chkStretch"), QStringLiteral("随内容伸展"), w);
+    m_shrink = check(QStringLiteral("chkShrink"), QStringLiteral("放不下时缩小字体"), w);
+    m_hideEmpty = check(QStringLiteral("chkHideEmpty"), QStringLiteral("字段为空时不打印"), w);
     m_keepAspect = check(QStringLiteral("chkKeepAspect"), QStringLiteral("保持比例"), w);
     m_lineWidth = mmBox(QStringLiteral("spnLineWidth"), 0, 20, w);
     m_lineWidth->setDecimals(2);
@@ -715,6 +717,7 @@ QWidget* ReportDesigner::buildObjectPanel()
     f->addRow(QStringLiteral("边框"), row({m_fl, m_ft, m_fr, m_fb}));
     f->addRow(QStringLiteral("边框线宽"), m_frameWidth);
     f->addRow(QString(), row({m_wrap, m_stretch}));
+    f->addRow(QString(), row({m_shrink, m_hideEmpty}));
     f->addRow(QStringLiteral("线宽"), m_lineWidth);
     f->addRow(QString(), row({m_keepAspect, m_pickImage}));
 
@@ -723,7 +726,8 @@ QWidget* ReportDesigner::buildObjectPanel()
     for (auto* s : {m_x, m_y, m_w, m_h, m_fontSize, m_frameWidth, m_lineWidth})
         connect(s, &QDoubleSpinBox::valueChanged, this, [this, s] { applyObject(s->objectName()); });
     connect(m_font, &QFontComboBox::currentFontChanged, this, [this] { applyObject(QStringLiteral("font")); });
-    for (auto* c : {m_bold, m_italic, m_underline, m_fl, m_ft, m_fr, m_fb, m_wrap, m_stretch, m_keepAspect})
+    for (auto* c : {m_bold, m_italic, m_underline, m_fl, m_ft, m_fr, m_fb, m_wrap, m_stretch, m_shrink,
+                    m_hideEmpty, m_keepAspect})
         connect(c, &QCheckBox::toggled, this, [this, c] { applyObject(c->objectName()); });
     for (auto* c : {m_halign, m_valign})
         connect(c, &QComboBox::activated, this, [this, c] { applyObject(c->objectName()); });
@@ -779,6 +783,8 @@ void ReportDesigner::applyObject(const QString& editKey)
     o.frame.width = m_frameWidth->value();
     o.wordWrap = m_wrap->isChecked();
     o.stretch = m_stretch->isChecked();
+    o.shrink = m_shrink->isChecked();
+    o.hideEmpty = m_hideEmpty->isChecked();
     o.keepAspect = m_keepAspect->isChecked();
     o.lineWidth = m_lineWidth->value();
     m_doc.setObject(m_band, m_object, o, stepFor(editKey));
@@ -873,10 +879,13 @@ void ReportDesigner::loadProperties()
         m_frameWidth->setValue(o.frame.width);
         m_wrap->setChecked(o.wordWrap);
         m_stretch->setChecked(o.stretch);
+        m_shrink->setChecked(o.shrink);
+        m_hideEmpty->setChecked(o.hideEmpty);
         m_keepAspect->setChecked(o.keepAspect);
         m_lineWidth->setValue(o.lineWidth);
         for (QWidget* wd : std::initializer_list<QWidget*>{m_text, m_format, m_font, m_fontSize, m_bold, m_italic,
-                                                           m_underline, m_halign, m_valign, m_wrap, m_stretch})
+                                                           m_underline, m_halign, m_valign, m_wrap, m_stretch,
+                                                           m_shrink, m_hideEmpty})
             wd->setEnabled(text);
         for (QWidget* wd : std::initializer_list<QWidget*>{m_fl, m_ft, m_fr, m_fb, m_frameWidth})
             wd->setEnabled(text || o.kind == ObjectKind::Image);

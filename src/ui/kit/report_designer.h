@@ -129,7 +129,8 @@ private:
     QComboBox *m_halign = nullptr, *m_valign = nullptr;
     QCheckBox *m_fl = nullptr, *m_ft = nullptr, *m_fr = nullptr, *m_fb = nullptr;
     QDoubleSpinBox* m_frameWidth = nullptr;
-    QCheckBox *m_wrap = nullptr, *m_stretch = nullptr, *m_keepAspect = nullptr;
+    QCheckBox *m_wrap = nullptr, *m_stretch = nullptr, *m_shrink = nullptr, *m_hideEmpty = nullptr,
+              *m_keepAspect = nullptr;
     QDoubleSpinBox* m_lineWidth = nullptr;
     QPushButton* m_pickImage = nullptr;
 };

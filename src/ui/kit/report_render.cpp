@@ -140,9 +140,9 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& laid, int page)
         switch (ob.kind) {
         case ObjectKind::Text: {
             if (!p.lines.isEmpty()) {
-                const QString key = fontKey(ob.font);
+                const QString key = fontKey(p.font);
                 if (key != currentFont) {
-                    painter.setFont(ReportFont(ob.font));
+                    painter.setFont(ReportFont(p.font));
                     currentFont = key;
                 }
                 painter.setPen(Qt::black);

@@ -212,3 +212,32 @@ TEST_F(ExprTest, FieldsNestedTooDeepAreRefusedNotACrash)
               QStringLiteral("12.5"));
     EXPECT_EQ(eval(QStringLiteral("[") + QStringLiteral("-").repeated(fine) + QStringLiteral("1]")), QStringLiteral("1"));
 }
+
+// The message's figure is the limit: 100 levels print, 101 are refused, whatever nests.
+TEST_F(ExprTest, NestingLimitIsTheOneTheMessageNames)
+{
+    const struct {
+        const char* open;
+        const char* inner;
+        const char* close;
+        const char16_t* at100;
+    } cases[] = {
+        {"(", "price", ")", u"12.5"},
+        {"-", "1", "", u"1"},   // an even number of signs
+        {"+", "1", "", u"1"},
+        {"1+", "1", "", u"101"},  // a chain of 100 operators
+        {"1*", "1", "", u"1"},
+    };
+    for (const auto& c : cases) {
+        auto field = [&](int levels) {
+            return QStringLiteral("[") + QString::fromLatin1(c.open).repeated(levels) + QString::fromLatin1(c.inner) +
+                   QString::fromLatin1(c.close).repeated(levels) + QStringLiteral("]");
+        };
+        const CompiledText ok = CompiledText::compile(field(100), scope);
+        EXPECT_TRUE(ok.ok()) << c.open << " " << ok.error().toStdString();
+        EXPECT_EQ(ok.evaluate(ctx, QString()), QString::fromUtf16(c.at100)) << c.open;
+        const CompiledText refused = CompiledText::compile(field(101), scope);
+        EXPECT_FALSE(refused.ok()) << c.open;
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("最多 100 层"))) << c.open << refused.error().toStdString();
+    }
+}

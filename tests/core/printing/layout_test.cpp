@@ -317,6 +317,98 @@ TEST(ReportLayout, BrokenTemplatesEndWithoutHanging)
     }
 }
 
+namespace {
+
+// Widths and heights in proportion to the font: a character 0.2 mm a point, a line 0.4 mm
+// a point (2 mm and 4 mm at 10 pt).
+class ScaledMeasurer : public TextMeasurer {
+public:
+    QStringList lines(const QString& text, const FontSpec& font, double widthMm, bool wordWrap) override
+    {
+        const double w = 0.2 * font.size;
+        return WrapText(text, widthMm, wordWrap, [w](QStringView) { return w; });
+    }
+    double lineHeight(const FontSpec& font) override { return 0.4 * font.size; }
+};
+
+}  // namespace
+
+// A shrinking text takes the largest half point size, down to 6 pt, at which it fits its
+// box (inner width: w - 1 mm; height with the 0.6 mm padding): one line unwrapped, the
+// box's height wrapped; what still does not fit wraps (or is cut) at 6 pt.
+TEST(ReportLayout, ShrinkingTextsFitTheirBoxBeforeTheyWrapOrAreCut)
+{
+    const struct {
+        const char* name;
+        QString text;
+        double w, h;
+        bool wrap, shrink;
+        double size;
+        QStringList lines;
+    } cases[] = {
+        {"fits as it is", QStringLiteral("1234"), 15, 5, false, true, 10, {QStringLiteral("1234")}},
+        {"number shrinks", QStringLiteral("12345678"), 15, 5, false, true, 8.5, {QStringLiteral("12345678")}},
+        {"number never wraps", QStringLiteral("1234567890123456"), 15, 5, false, true, 6,
+         {QStringLiteral("1234567890123456")}},
+        {"no shrink asked", QStringLiteral("12345678"), 15, 5, false, false, 10, {QStringLiteral("12345678")}},
+        {"name shrinks to one line", QStringLiteral("一二三四五六七八九十一二"), 21, 5, true, true, 8,
+         {QStringLiteral("一二三四五六七八九十一二")}},
+        {"name fills a taller box", QStringLiteral("一二三四五六七八九十").repeated(3), 21, 10, true, true, 7.5,
+         {QStringLiteral("一二三四五六七八九十一二三"), QStringLiteral("四五六七八九十一二三四五六"),
+          QStringLiteral("七八九十")}},
+        {"then wraps at 6 pt", QStringLiteral("一二三四五六七八九十").repeated(3), 21, 5, true, true, 6,
+         {QStringLiteral("一二三四五六七八九十一二三四五六"), QStringLiteral("七八九十一二三四五六七八九十")}},
+    };
+    ScaledMeasurer m;
+    for (const auto& c : cases) {
+        ReportTemplate t = smallPage();
+        ReportObject o = text(QStringLiteral("[memo]"), 0, c.w, c.h);
+        o.font.size = 10;
+        o.font.bold = true;
+        o.wordWrap = c.wrap;
+        o.shrink = c.shrink;
+        o.stretch = true;
+        t.bands.push_back(band(BandKind::MasterData, c.h, {o}));
+        SortBands(t.bands);
+        ReportData d({QStringLiteral("memo")});
+        d.addRow({c.text});
+        const LaidOutReport r = LayoutReport(t, d, {}, m);
+        ASSERT_EQ(r.pageCount(), 1) << c.name;
+        const PlacedObject& p = r.pages[0].objects[1];  // after the page header
+        EXPECT_EQ(p.lines, c.lines) << c.name;
+        EXPECT_DOUBLE_EQ(p.font.size, c.size) << c.name;
+        EXPECT_TRUE(p.font.bold) << c.name;
+        EXPECT_DOUBLE_EQ(p.lineHeight, 0.4 * c.size) << c.name;
+        // A stretching box still grows to what the lines need.
+        EXPECT_NEAR(p.rect.height(), std::max(c.h, c.lines.size() * 0.4 * c.size + 0.6), 1e-9) << c.name;
+    }
+}
+
+// A label with its value prints only when the value is there; literal text always prints.
+TEST(ReportLayout, HideEmptyLeavesOutTextsWhoseFieldsAreAllEmpty)
+{
+    ReportTemplate t = smallPage();
+    auto hidden = [](const QString& s, double x) {
+        ReportObject o = text(s, x, 30);
+        o.hideEmpty = true;
+        o.frame.setAll(true);
+        return o;
+    };
+    t.bands.push_back(band(BandKind::ReportTitle, 5,
+                           {hidden(QStringLiteral("查询：[search]"), 0), hidden(QStringLiteral("分类：[classname]"), 30),
+                            hidden(QStringLiteral("[search][classname]"), 60), hidden(QStringLiteral("固定"), 0),
+                            text(QStringLiteral("条件：[search]"), 0, 30)}));
+    SortBands(t.bands);
+    GridMeasurer m;
+    const LaidOutReport none = LayoutReport(t, rows(0), {{QStringLiteral("search"), QString()},
+                                                         {QStringLiteral("classname"), QString()}}, m);
+    EXPECT_EQ(body(none, 0), QStringList({QStringLiteral("固定"), QStringLiteral("条件：")}));
+    const LaidOutReport one = LayoutReport(t, rows(0), {{QStringLiteral("search"), QString()},
+                                                        {QStringLiteral("classname"), QStringLiteral("抛光砖")}}, m);
+    EXPECT_EQ(body(one, 0), QStringList({QStringLiteral("分类：抛光砖"), QStringLiteral("抛光砖"), QStringLiteral("固定"),
+                                         QStringLiteral("条件：")}));
+}
+
 TEST(WrapText, BreaksAtSpacesAndBetweenChineseCharacters)
 {
     auto two = [](QStringView) { return 2.0; };

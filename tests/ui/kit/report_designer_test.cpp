@@ -7,6 +7,7 @@
 #include "ui/kit/report_preview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -137,6 +138,31 @@ TEST_F(DesignerTest, TypingIsOneStepAndBadFieldsAreFlagged)
     // All that typing undoes at once, back to the new text object.
     act("actUndo");
     EXPECT_EQ(doc().object(0, 0).text, QStringLiteral("文本"));
+}
+
+// The two text options of the property panel reach the object and the saved file.
+TEST_F(DesignerTest, ShrinkAndHideEmptyAreSetOnTheObjectAndSaved)
+{
+    act("band_masterData");
+    insertFromList(QStringLiteral("company"));
+    for (const char* name : {"chkShrink", "chkHideEmpty"}) {
+        auto* box = designer->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->isEnabled()) << name;
+        EXPECT_FALSE(box->isChecked()) << name;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    }
+    EXPECT_TRUE(doc().object(0, 0).shrink);
+    EXPECT_TRUE(doc().object(0, 0).hideEmpty);
+    act("actSave");
+    ReportTemplate saved;
+    ASSERT_EQ(LoadTemplateFile(path, &saved, nullptr), LoadStatus::Ok);
+    ASSERT_EQ(saved.bands.size(), 1u);
+    EXPECT_TRUE(saved.bands[0].objects[0].shrink);
+    EXPECT_TRUE(saved.bands[0].objects[0].hideEmpty);
+    act("actUndo");
+    EXPECT_FALSE(doc().object(0, 0).hideEmpty);
+    EXPECT_TRUE(doc().object(0, 0).shrink);
 }
 
 TEST_F(DesignerTest, PreviewShowsTheBoundRows)
