@@ -914,17 +914,23 @@ QString Grid::footerText(int item) const
     return FormatFloat(m_footerItems[item].format, v.toDouble());
 }
 
-QString Grid::footerTextForColumn(int column) const
+int Grid::itemUnder(const QVector<FooterItem>& items, int column) const
 {
     if (column < 0 || column >= m_model->columnCount())
-        return {};
+        return -1;
     const QString field = m_model->columns()[column].field;
-    for (int i = 0; i < m_footerItems.size(); ++i) {
-        const QString& bound = m_footerItems[i].column;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString& bound = items[i].column;
         if (!bound.isEmpty() && bound.compare(field, Qt::CaseInsensitive) == 0)
-            return footerText(i);
+            return i;
     }
-    return {};
+    return -1;
+}
+
+QString Grid::footerTextForColumn(int column) const
+{
+    const int i = itemUnder(m_footerItems, column);
+    return i >= 0 ? footerText(i) : QString();
 }
 
 void Grid::setGrouping(const GridGrouping& grouping)
@@ -970,15 +976,8 @@ QString Grid::groupSumText(int g, int item) const
 
 QString Grid::groupSumTextForColumn(int g, int column) const
 {
-    if (column < 0 || column >= m_model->columnCount())
-        return {};
-    const QString field = m_model->columns()[column].field;
-    for (int i = 0; i < m_grouping.sums.size(); ++i) {
-        const QString& bound = m_grouping.sums[i].column;
-        if (!bound.isEmpty() && bound.compare(field, Qt::CaseInsensitive) == 0)
-            return groupSumText(g, i);
-    }
-    return {};
+    const int i = itemUnder(m_grouping.sums, column);
+    return i >= 0 ? groupSumText(g, i) : QString();
 }
 
 QString Grid::groupRowText(int g) const
@@ -1178,18 +1177,25 @@ ExportTable Grid::exportTable() const
         t.captions << defs[c].caption;
         t.formats << defs[c].format;
         t.widths << columnWidth(c);
-        const QString ft = footerTextForColumn(c);
+        const int item = itemUnder(m_footerItems, c);
+        const QString ft = item >= 0 ? footerText(item) : QString();
         anyFooter = anyFooter || !ft.isEmpty();
         t.footer << ft;
+        t.footerValues << (ft.isEmpty() ? QVariant() : footerValue(item));
+        t.footerFormats << (item >= 0 ? m_footerItems[item].format : QString());
     }
-    if (!anyFooter || !m_footerVisible)
+    if (!anyFooter || !m_footerVisible) {
         t.footer.clear();
+        t.footerValues.clear();
+        t.footerFormats.clear();
+    }
     // Every row as shown, groups expanded: a group row puts its text in the first column,
     // a group footer its sums under their columns.
     for (int v = 0; v < m_view->rowCount(); ++v) {
         const GridScreenRow en = m_view->entry(v);
         QStringList texts;
         QVector<QVariant> values;
+        QStringList cellFormats;
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             switch (en.kind) {
@@ -1204,15 +1210,19 @@ ExportTable Grid::exportTable() const
                 values << QVariant();
                 break;
             case GridScreenRow::GroupFooter: {
-                const QString sum = groupSumTextForColumn(en.index, c);
-                texts << sum;
-                values << QVariant();
+                // A group without values reads 0, as its text does.
+                const int item = itemUnder(m_grouping.sums, c);
+                texts << (item >= 0 ? groupSumText(en.index, item) : QString());
+                const QVariant sum = item >= 0 ? groupSumValue(en.index, item) : QVariant();
+                values << (item >= 0 ? (sum.isValid() ? sum : QVariant(0.0)) : QVariant());
+                cellFormats << (item >= 0 ? m_grouping.sums[item].format : QString());
                 break;
             }
             }
         }
         t.texts << texts;
         t.values << values;
+        t.cellFormats << cellFormats;
     }
     return t;
 }

@@ -268,6 +268,8 @@ private:
     void invalidateFooter();
     // A footer item over rows first .. first + count - 1 of data.
     QVariant sumOf(const FooterItem& item, int first, int count) const;
+    // The item of items shown under a grid column, or -1.
+    int itemUnder(const QVector<FooterItem>& items, int column) const;
     QString layoutPath(const QString& name) const;
 
     GridModel* m_model;

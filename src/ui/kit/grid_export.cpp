@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cstdio>
@@ -165,6 +167,61 @@ QString excelNumberFormat(const QString& pattern)
     return out;
 }
 
+// A grid date pattern ("yyyy-MM-dd hh:mm") as an Excel date format; Excel tells minutes
+// from months by the hours or seconds beside them, as the patterns here always place them.
+QString excelDateFormat(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c == u'M')
+            out += u'm';
+        else if (c == u'H')
+            out += u'h';
+        else if (QStringLiteral("ydhms -:/.").contains(c))
+            out += c;
+        else
+            out += u'"' + QString(c) + u'"';
+    }
+    return out;
+}
+
+// A cell's date and time, when the cell holds one: a column with a date pattern, or a
+// value stored as the program stores dates ("yyyy-MM-dd hh:mm:ss", a day alone as
+// "yyyy-MM-dd"), which a column without a pattern shows as it stands. Also the Excel
+// format that shows it as the grid does.
+bool cellDate(const QVariant& v, const QString& columnFormat, lxw_datetime* out, QString* excelFormat)
+{
+    QDateTime t;
+    QString shown = columnFormat;
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+        t = v.toDateTime();
+        if (shown.isEmpty())
+            shown = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    } else if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
+        const bool stored = stamp.match(s).hasMatch();
+        if (!stored && !GridModel::isDateFormat(columnFormat))
+            return false;
+        t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!t.isValid())
+            t = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (shown.isEmpty())
+            shown = s.size() > 10 ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : QStringLiteral("yyyy-MM-dd");
+    }
+    // Excel's calendar starts in 1900.
+    if (!t.isValid() || t.date().year() < 1900 || t.date().year() > 9999 || !GridModel::isDateFormat(shown))
+        return false;
+    out->year = uint16_t(t.date().year());
+    out->month = uint8_t(t.date().month());
+    out->day = uint8_t(t.date().day());
+    out->hour = uint8_t(t.time().hour());
+    out->min = uint8_t(t.time().minute());
+    out->sec = t.time().second() + t.time().msec() / 1000.0;
+    *excelFormat = excelDateFormat(shown);
+    return true;
+}
+
 // Excel's sheet size: the captions, the rows and the footer must fit.
 constexpr qsizetype kExcelRows = 1048576;
 
@@ -211,35 +268,57 @@ ExportNotes xlsxExport(const ExportTable& t, const QString& fileName)
         check(worksheet_write_string(ws, row, lxw_col_t(c), utf8.constData(), format));
     };
 
-    QVector<lxw_format*> numberFormats;
-    for (int c = 0; c < t.captions.size(); ++c) {
-        const QString f = t.formats.value(c);
-        lxw_format* nf = nullptr;
-        if (!f.isEmpty() && !GridModel::isDateFormat(f)) {
-            nf = workbook_add_format(wb);
-            format_set_num_format(nf, excelNumberFormat(f).toUtf8().constData());
+    // One format per Excel number format (and boldness), made when first needed.
+    QHash<QString, lxw_format*> formats;
+    auto formatFor = [&](const QString& excel, bool isBold) -> lxw_format* {
+        if (excel.isEmpty() && !isBold)
+            return nullptr;
+        const QString key = (isBold ? QStringLiteral("b|") : QStringLiteral("|")) + excel;
+        lxw_format*& f = formats[key];
+        if (!f) {
+            f = workbook_add_format(wb);
+            if (!excel.isEmpty())
+                format_set_num_format(f, excel.toUtf8().constData());
+            if (isBold)
+                format_set_bold(f);
         }
-        numberFormats << nf;
+        return f;
+    };
+    auto numberFormat = [](const QString& pattern) {
+        return pattern.isEmpty() || GridModel::isDateFormat(pattern) ? QString() : excelNumberFormat(pattern);
+    };
+    // A value as a number or a date where it is one, else its text.
+    auto writeCell = [&](lxw_row_t row, int c, const QVariant& v, const QString& text, const QString& pattern,
+                         bool isBold, const QString& where) {
+        lxw_datetime when{};
+        QString dateFormat;
+        if (GridModel::isNumber(v) && !GridModel::isDateFormat(pattern))
+            check(worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), formatFor(numberFormat(pattern), isBold)));
+        else if (cellDate(v, pattern, &when, &dateFormat))
+            check(worksheet_write_datetime(ws, row, lxw_col_t(c), &when, formatFor(dateFormat, isBold)));
+        else if (!text.isEmpty())
+            writeText(row, c, text, formatFor(QString(), isBold), where);
+    };
+
+    for (int c = 0; c < t.captions.size(); ++c) {
         const int px = t.widths.value(c, 80);
         check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(4.0, px / 7.0), nullptr));
         writeText(0, c, t.captions[c], bold, QStringLiteral("标题行"));
     }
     for (int r = 0; r < t.texts.size(); ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
+        const QStringList& own = t.cellFormats.value(r);
         for (int c = 0; c < t.texts[r].size(); ++c) {
-            const QVariant& v = t.values.value(r).value(c);
-            if (GridModel::isNumber(v) && !GridModel::isDateFormat(t.formats.value(c)))
-                check(worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), numberFormats.value(c)));
-            else if (!t.texts[r][c].isEmpty())
-                writeText(row, c, t.texts[r][c], nullptr, QStringLiteral("第%1行").arg(r + 1));
+            const QString pattern = own.value(c).isEmpty() ? t.formats.value(c) : own.value(c);
+            writeCell(row, c, t.values.value(r).value(c), t.texts[r][c], pattern, false,
+                      QStringLiteral("第%1行").arg(r + 1));
         }
     }
     if (!t.footer.isEmpty()) {
         const lxw_row_t row = lxw_row_t(t.texts.size() + 1);
-        for (int c = 0; c < t.footer.size(); ++c) {
-            if (!t.footer[c].isEmpty())
-                writeText(row, c, t.footer[c], bold, QStringLiteral("合计行"));
-        }
+        for (int c = 0; c < t.footer.size(); ++c)
+            writeCell(row, c, t.footerValues.value(c), t.footer[c], t.footerFormats.value(c), true,
+                      QStringLiteral("合计行"));
     }
     // A cell the library refused would be missing from a file that looks complete.
     if (workbook_close(wb) != LXW_NO_ERROR || failed != LXW_NO_ERROR) {

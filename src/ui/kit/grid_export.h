@@ -16,14 +16,19 @@ namespace syt::ui {
 class Grid;
 
 // What a grid shows, in on-screen column order: captions, every row (display texts and
-// stored values) and the footer texts (empty list: no footer).
+// stored values) and the footer (empty lists: no footer).
 struct ExportTable {
     QStringList captions;
-    QStringList formats;
+    QStringList formats;  // the columns' patterns (numbers or dates)
     QVector<int> widths;
     QVector<QStringList> texts;
     QVector<QVector<QVariant>> values;
+    // Per row, a cell's own number pattern where it is not its column's (a group footer's
+    // sums); an empty list or text: the column's.
+    QVector<QStringList> cellFormats;
     QStringList footer;
+    QVector<QVariant> footerValues;  // the counts and sums behind the footer texts
+    QStringList footerFormats;       // their patterns ("记录:0", "0.00")
 };
 
 enum class ExportFormat { Unsupported, Xlsx, Xml, Text, Html };

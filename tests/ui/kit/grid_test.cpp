@@ -1,4 +1,5 @@
 // The grid: row numbers, footers, sorting, merged cells, layouts and export.
+#include "core/admin/workbook.h"
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
 #include "ui/kit/filedialogs.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,7 +208,7 @@ TEST_F(GridTest, ExportsEveryRowToTheFourFormats)
     const QString sheet = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
     const QString strings = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml")));
     ASSERT_FALSE(sheet.isEmpty());
-    for (const char* s : {"代号", "金额", "品牌/品名", "数量", "东鹏&lt;瓷砖&gt;", "马可波罗", "诺贝尔", "记录:4", "16.50"})
+    for (const char* s : {"代号", "金额", "品牌/品名", "数量", "东鹏&lt;瓷砖&gt;", "马可波罗", "诺贝尔"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(s))) << s;
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>30.5</v>")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<v>100</v>")));
@@ -252,6 +254,105 @@ TEST_F(GridTest, ExportsEveryRowToTheFourFormats)
     EXPECT_TRUE(page.contains(QStringLiteral("东鹏&lt;瓷砖&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("东鹏&amp;抛光")));
     EXPECT_EQ(page.count(QStringLiteral("<tr>")), 6);
+}
+
+namespace {
+
+// A sheet's cells as a spreadsheet program reads them, by "B3".
+QMap<QString, admin::Cell> sheetCells(const QString& xlsx)
+{
+    QMap<QString, admin::Cell> out;
+    admin::WorkbookRead read;
+    admin::ReadWorkbookSheet(
+        xlsx, QStringLiteral("Sheet1"),
+        [&](int row, const QVector<admin::RowCell>& cells) {
+            for (const admin::RowCell& c : cells)
+                if (c.cell.kind != admin::Cell::Empty)
+                    out.insert(QString(QChar(u'A' + c.column)) + QString::number(row), c.cell);
+        },
+        read);
+    return out;
+}
+
+}  // namespace
+
+// In the workbook the footer's count and sums are numbers a user can add up again, with
+// the footer's patterns, and dates are dates showing as the grid shows them, so a column
+// filters by date; a group footer's sums are numbers too.
+TEST_F(GridTest, ExcelKeepsFooterSumsAsNumbersAndDatesAsDates)
+{
+    Grid g;
+    g.setColumns({
+        {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+        {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 100},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("操作时间"), QStringLiteral("czrq"), 130},  // no pattern: as stored
+        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+    });
+    g.setFooterItems({
+        {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")},
+        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+    });
+    g.setRows({QStringLiteral("goodsid"), QStringLiteral("companyinfo"), QStringLiteral("amount"), QStringLiteral("fsrq"),
+               QStringLiteral("czrq"), QStringLiteral("bz")},
+              {
+                  {7, QStringLiteral("东鹏"), 1250.5, QStringLiteral("2024-03-15 00:00:00"),
+                   QStringLiteral("2024-03-15 14:05:09"), QStringLiteral("第一批")},
+                  {8, QStringLiteral("马可波罗"), 9999999.99, QStringLiteral("2023-12-31 00:00:00"),
+                   QStringLiteral("2024-01-02 08:00:00"), QStringLiteral("2024年补货")},
+              });
+    const QString xlsx = dir.filePath(QStringLiteral("typed.xlsx"));
+    WriteExport(g.exportTable(), xlsx, ExportFormat::Xlsx);
+    const QMap<QString, admin::Cell> cells = sheetCells(xlsx);
+
+    auto number = [&](const char* ref, double v) {
+        const admin::Cell c = cells.value(QString::fromLatin1(ref));
+        EXPECT_EQ(c.kind, admin::Cell::Number) << ref << " " << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(c.number, v) << ref;
+    };
+    auto date = [&](const char* ref, const QDateTime& v) {
+        const admin::Cell c = cells.value(QString::fromLatin1(ref));
+        EXPECT_EQ(c.kind, admin::Cell::Date) << ref << " " << c.text.toStdString();
+        EXPECT_EQ(c.date, v) << ref << " " << c.date.toString(Qt::ISODate).toStdString();
+    };
+    auto text = [&](const char* ref, const QString& v) {
+        const admin::Cell c = cells.value(QString::fromLatin1(ref));
+        EXPECT_EQ(c.kind, admin::Cell::Text) << ref;
+        EXPECT_EQ(c.text, v) << ref;
+    };
+    text("B1", QStringLiteral("往来单位"));
+    number("A2", 7);
+    text("B2", QStringLiteral("东鹏"));
+    number("C2", 1250.5);
+    date("D2", QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    date("E2", QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9)));
+    text("F2", QStringLiteral("第一批"));
+    date("D3", QDateTime(QDate(2023, 12, 31), QTime(0, 0)));
+    date("E3", QDateTime(QDate(2024, 1, 2), QTime(8, 0)));
+    text("F3", QStringLiteral("2024年补货"));
+    // The footer: the count and the sum.
+    number("B4", 2);
+    number("C4", 10001250.49);
+    EXPECT_FALSE(cells.contains(QStringLiteral("A4")));
+    // They show as the grid shows them.
+    const QString styles = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/styles.xml")));
+    for (const char* code : {"formatCode=\"yyyy-mm-dd\"", "formatCode=\"yyyy-mm-dd hh:mm:ss\"",
+                             "formatCode=\"&quot;记录:&quot;0\"", "formatCode=\"0.00\""})
+        EXPECT_TRUE(styles.contains(QString::fromUtf8(code))) << code << "\n" << styles.toStdString();
+
+    // Grouped: each group footer's sum is a number as well.
+    g.setGrouping({QStringLiteral("往来单位"), QStringLiteral("companyinfo"),
+                   {{FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}}});
+    WriteExport(g.exportTable(), xlsx, ExportFormat::Xlsx);
+    const QMap<QString, admin::Cell> grouped = sheetCells(xlsx);
+    // Rows: captions; 东鹏's group row, line, footer; 马可波罗's; the footer.
+    EXPECT_EQ(grouped.value(QStringLiteral("C4")).kind, admin::Cell::Number);
+    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C4")).number, 1250.5);
+    EXPECT_EQ(grouped.value(QStringLiteral("C7")).kind, admin::Cell::Number);
+    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C7")).number, 9999999.99);
+    EXPECT_EQ(grouped.value(QStringLiteral("C8")).kind, admin::Cell::Number);
+    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C8")).number, 10001250.49);
 }
 
 TEST_F(GridTest, ExportButtonAsksForAFileAndRefusesOtherExtensions)
