@@ -28,8 +28,56 @@ DATE = "yyyy-MM-dd"
 WIDE = {"company": 2.2, "companyinfo": 2.4, "address": 2.4, "bz": 2.0, "cznr": 1.8, "szxm": 1.6,
         "jbyy": 1.8, "qjyy": 1.8, "storeclass": 2.2, "saleclass": 2.2, "yhname": 1.8, "sfz": 2.0,
         "email": 1.8, "khh": 1.6, "zh": 1.8, "sh": 1.6, "name": 1.2, "t_jbr.name": 1.2, "jbrname": 1.2,
-        "cc": 1.5}  # a size such as "1200x600" on one line
+        "cc": 1.5}
 NARROW = {"unit": 0.7, "sex": 0.6, "age": 0.6, "jj": 0.9, "ROW": 0.6}
+
+# The widest value a large shop prints in a column, by field: codes, numbers kept as text,
+# times. These never wrap: their column is made wide enough, and a longer one shrinks or is
+# cut at the cell's edge.
+CODES = {
+    "goodsid": "999999", "companyid": "99999", "userid": "99999", "memberid": "99999", "userbh": "99999",
+    "bseqid": "9999999", "jsbseqid": "9999999", "jzbseqid": "9999999", "ROW": "9999", "age": "999",
+    "jj": "HY8001-02", "gtbh": "A-01-02", "card": "8800000000001", "xcard": "8800000000001",
+    "tm": "6901234567890", "zbtm": "6901234567890", "sj": "13912345678", "dh": "0571-88889999",
+    "bgdh": "0571-88889999", "czdh": "0571-88889999", "yddh": "13912345678", "zzdh": "0571-88889999",
+    "sfz": "33010219900101123X", "zh": "6222021234567890123", "sh": "91330100MA2B3C4D5E",
+    "txtime": "2024-12-31 23:59:59", "swsb": "23:59:59", "swxb": "23:59:59", "zwsb": "23:59:59",
+    "zwxb": "23:59:59", "xwsb": "23:59:59", "xwxb": "23:59:59",
+}
+# Fields that hold a date and time as stored, printed as they stand.
+STAMPS = {"钱箱款出入历史": {"fsrq"}}
+# The widest figure of each number pattern: up to 9,999,999.99 and its negative.
+NUMBER_SAMPLES = {M: "-9999999.99", PCT: "-9999.99%", "0": "999999", "0.##": "9999.99"}
+# Sums under a column may reach ten times that; they may shrink to 6 pt to fit.
+SUM_SAMPLES = {M: "-99999999.99", "0": "9999999", "0.##": "99999.99"}
+COUNT_SAMPLE = "记录:99999"
+MIN_FONT = 6  # the engine's smallest shrinking size
+
+
+def em_width(text):
+    """Width of a text in em of the templates' font (WenQuanYi Micro Hei), with a little to spare."""
+    w = 0.0
+    for ch in text:
+        if ord(ch) >= 0x2E80:
+            w += 1.0
+        elif ch.isdigit():
+            w += 0.552
+        elif ch in ".:,;":
+            w += 0.269
+        elif ch == "-":
+            w += 0.322
+        elif ch == "%":
+            w += 0.827
+        elif ch.isupper():
+            w += 0.71
+        else:
+            w += 0.56
+    return w * 1.04
+
+
+def text_mm(text, size):
+    """Width in mm of a cell holding text at size points: the text, padding and rule."""
+    return em_width(text) * size * 25.4 / 72 + 1.3
 
 
 class Col:
@@ -39,9 +87,14 @@ class Col:
         self.fmt = fmt
         self.total = total  # None, "sum" or "count"
         self.weight = weight
+        self.stamp = False  # a stored date and time printed as it stands
 
     def is_number(self):
         return self.fmt not in ("", DATE, CHECK)
+
+    def one_line(self):
+        """Numbers, codes, dates and ticks: never wrapped."""
+        return self.fmt != "" or self.field in CODES or self.stamp
 
     def w(self):
         if self.weight:
@@ -57,6 +110,48 @@ class Col:
         if self.is_number():
             return 1.3
         return 1.1
+
+    def min_mm(self, size):
+        """The narrowest the column may be at size points."""
+        if self.is_number():
+            need = text_mm(NUMBER_SAMPLES.get(self.fmt, NUMBER_SAMPLES[M]), size)
+        elif self.fmt == DATE:
+            need = text_mm("2024-12-31", size)
+        elif self.fmt == CHECK:
+            need = text_mm("√", size)
+        elif self.stamp:
+            need = text_mm("2024-12-31 23:59:59", size)
+        elif self.field in CODES:
+            need = text_mm(CODES[self.field], size)
+        else:
+            # Texts wrap; they keep room for a few characters a line.
+            need = max(text_mm("一" * 2, size), self.w() * 2.5 * size * 25.4 / 72 + 1.3)
+        if self.total == "sum":
+            need = max(need, text_mm(SUM_SAMPLES.get(self.fmt, SUM_SAMPLES[M]), MIN_FONT))
+        if self.total == "count":
+            need = max(need, text_mm(COUNT_SAMPLE, MIN_FONT))
+        return need
+
+
+class Pair:
+    """Two columns printed one above the other in a two-line row (a quantity over its amount)."""
+
+    def __init__(self, top, bottom):
+        self.top = top
+        self.bottom = bottom
+
+    def w(self):
+        return max(self.top.w(), self.bottom.w())
+
+    def min_mm(self, size):
+        return max(self.top.min_mm(size), self.bottom.min_mm(size))
+
+    def parts(self):
+        return [self.top, self.bottom]
+
+
+def parts(col):
+    return col.parts() if isinstance(col, Pair) else [col]
 
 
 def c(caption, field, fmt="", total=None, weight=None):
@@ -84,7 +179,7 @@ def goods(*more):
 # ----------------------------------------------------------------- template building
 
 def text(t, x, y, w, h, size=9, bold=False, halign="left", valign="center", frame=False, fmt="",
-         wrap=False, stretch=False):
+         wrap=False, stretch=False, shrink=False, hide_empty=False):
     o = {"type": "text", "x": x, "y": y, "w": w, "h": h}
     if t:
         o["text"] = t
@@ -107,7 +202,16 @@ def text(t, x, y, w, h, size=9, bold=False, halign="left", valign="center", fram
         o["wordWrap"] = True
     if stretch:
         o["stretch"] = True
+    if shrink:
+        o["shrink"] = True
+    if hide_empty:
+        o["hideEmpty"] = True
     return o
+
+
+def name_box(t, x, y, w, h, size=9, stretch=False):
+    """A header box holding a name or a remark: smaller type before it wraps."""
+    return text(t, x, y, w, h, size=size, wrap=True, shrink=True, stretch=stretch)
 
 
 def band(kind, height, objects, group=""):
@@ -121,24 +225,25 @@ def r1(v):
     return round(v * 10) / 10
 
 
-def layout_columns(cols, width):
-    total = sum(col.w() for col in cols)
-    xs, x = [], 0.0
-    for i, col in enumerate(cols):
-        w = r1(width * col.w() / total) if i < len(cols) - 1 else r1(width - x)
-        xs.append((r1(x), w))
-        x = r1(x + w)
-    return xs, width / total
+ALL_SIZES = [9, 8.5, 8, 7.5, 7, 6.5, 6]
 
 
-def font_for(unit_mm):
-    if unit_mm >= 11:
-        return 9
-    if unit_mm >= 9.5:
-        return 8
-    if unit_mm >= 8:
-        return 7
-    return 6
+def fit_columns(cols, width, sizes):
+    """The largest size (points) at which every column gets its narrowest width, with the
+    columns' (x, w) sharing out the room left by weight; None when no size fits."""
+    for size in sizes:
+        mins = [col.min_mm(size) for col in cols]
+        if sum(mins) > width:
+            continue
+        extra = width - sum(mins)
+        total = sum(col.w() for col in cols)
+        xs, x = [], 0.0
+        for i, col in enumerate(cols):
+            w = r1(mins[i] + extra * col.w() / total) if i < len(cols) - 1 else r1(width - x)
+            xs.append((r1(x), w))
+            x = r1(x + w)
+        return xs, size
+    return None
 
 
 def page(landscape):
@@ -159,62 +264,112 @@ def cell_text(col):
     return "[%s]" % col.field
 
 
-def total_cells(cols, xs, size, first_caption, count_expr="[COUNT()|记录:0]", sum_expr="[SUM(%s)|%s]"):
+def slots(cols, xs, tier):
+    """Where each column prints in a table row of tier mm a line: (column, x, y, w, h); a
+    pair takes a line each, a single column the row's whole height."""
+    lines = 2 if any(isinstance(col, Pair) for col in cols) else 1
+    out = []
+    for col, (x, w) in zip(cols, xs):
+        if isinstance(col, Pair):
+            out.append((col.top, x, 0, w, tier))
+            out.append((col.bottom, x, tier, w, tier))
+        else:
+            out.append((col, x, 0, w, tier * lines))
+    return out
+
+
+def header_cells(cols, xs, size, tier):
+    stacked = any(isinstance(col, Pair) for col in cols)
+    return [text(col.caption, x, y, w, h, size=size, bold=True, halign="center", frame=True,
+                 wrap=not stacked or h > tier, stretch=not stacked, shrink=stacked)
+            for col, x, y, w, h in slots(cols, xs, tier)]
+
+
+def data_cells(cols, xs, size, tier, stretch=True):
+    """A table row: numbers, codes and dates on one line (smaller type when they do not fit),
+    names and remarks in smaller type and then wrapped."""
+    stacked = any(isinstance(col, Pair) for col in cols)
+    out = []
+    for col, x, y, w, h in slots(cols, xs, tier):
+        align = "right" if col.is_number() else ("center" if col.fmt == CHECK else "left")
+        out.append(text(cell_text(col), x, y, w, h, size=size, fmt=col.fmt, halign=align, frame=True,
+                        wrap=not col.one_line(), stretch=stretch and not stacked, shrink=True))
+    return out
+
+
+def total_cells(cols, xs, size, first_caption, tier=7, count_expr="[COUNT()|记录:0]", sum_expr="[SUM(%s)|%s]"):
+    stacked = any(isinstance(col, Pair) for col in cols)
     cells = []
     labelled = False
-    for col, (x, w) in zip(cols, xs):
+    seen_total = False
+    for col, x, y, w, h in slots(cols, xs, tier):
         if col.total == "sum":
             t = sum_expr % (col.field, col.fmt or M)
             al = "right"
         elif col.total == "count":
             t = count_expr
             al = "left"
-        elif not labelled and not any(cc.total for cc in cols[:cols.index(col)]):
+        elif not labelled and not seen_total:
             t = first_caption
             al = "center"
         else:
             t = ""
             al = "left"
+        seen_total = seen_total or bool(col.total)
         labelled = labelled or t == first_caption
-        cells.append(text(t, x, 0, w, 7, size=size, bold=True, halign=al, frame=True, wrap=True, stretch=True))
+        cells.append(text(t, x, y, w, h, size=size, bold=True, halign=al, frame=True, stretch=not stacked,
+                          shrink=True))
     return cells
 
 
-def report(name, title, cols, group=None, group_caption=None, period=False):
-    """A list report: title, print date, ruled table, totals, page numbers. A report window
-    with a period bar (period=True) prints the period its rows cover under the title."""
-    weight = sum(col.w() for col in cols)
-    landscape = weight > 190 / 11.0
+def report(name, title, cols, group=None, group_caption=None, period=False, window=False):
+    """A list report: title, print date, ruled table, totals, page numbers. Portrait while
+    the columns fit at 8 points or more, else landscape. A report window with a period bar
+    (period=True) prints the period its rows cover under the title; every report window
+    (window=True) prints the search and the class its rows were chosen by, when there are."""
+    landscape = False
+    layout = fit_columns(cols, 190, [9, 8.5, 8])
+    if not layout:
+        landscape = True
+        layout = fit_columns(cols, 277, ALL_SIZES)
+    if not layout:
+        raise SystemExit("%s: the columns do not fit the page" % name)
+    xs, size = layout
     width = 277 if landscape else 190
-    xs, unit = layout_columns(cols, width)
-    size = font_for(unit)
+    stacked = any(isinstance(col, Pair) for col in cols)
 
     head = [
         text("[firm]", 0, 0, width, 7, size=11, halign="center"),
         text(title, 0, 7, width, 10, size=16, bold=True, halign="center"),
     ]
-    if period:
-        head.append(text("起止时间：[period]", 0, 18, width - 50, 6, size=9))
+    height = 24
+    if period or window:
         head.append(text("打印日期：[DATE]", width - 50, 18, 50, 6, size=9, halign="right"))
     else:
         head.append(text("打印日期：[DATE]", 0, 18, width, 6, size=9, halign="right"))
-    bands = [band("reportTitle", 24, head)]
-    header = [text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True,
-                   stretch=True) for col, (x, w) in zip(cols, xs)]
-    bands.append(band("columnHeader", 7, header))
+    if period:
+        head.append(text("起止时间：[period]", 0, 18, width - 50, 6, size=9))
+    if window:
+        # Under the period, or where it would be.
+        y = 24 if period else 18
+        room = width if period else width - 50
+        head.append(text("查询：[search]", 0, y, room / 2, 6, size=9, shrink=True, hide_empty=True))
+        head.append(text("分类：[classname]", room / 2, y, room / 2, 6, size=9, shrink=True, hide_empty=True))
+        height = y + 6
+    bands = [band("reportTitle", height, head)]
+    tier = 5 if stacked else 7
+    bands.append(band("columnHeader", 10 if stacked else 7, header_cells(cols, xs, size, tier)))
     if group:
         bands.append(band("groupHeader", 7, [
-            text("%s：[%s]" % (group_caption, group), 0, 0, width, 7, size=size, bold=True, frame=True)], group))
-    data = []
-    for col, (x, w) in zip(cols, xs):
-        data.append(text(cell_text(col), x, 0, w, 6, size=size, fmt=col.fmt,
-                         halign="right" if col.is_number() else ("center" if col.fmt == CHECK else "left"),
-                         frame=True, wrap=True, stretch=True))
-    bands.append(band("masterData", 6, data))
+            text("%s：[%s]" % (group_caption, group), 0, 0, width, 7, size=size, bold=True, frame=True, shrink=True)],
+            group))
+    tier = 5 if stacked else 6
+    bands.append(band("masterData", 10 if stacked else 6, data_cells(cols, xs, size, tier)))
     if group:
         bands.append(band("groupFooter", 7, total_cells(cols, xs, size, "小计", count_expr="[COUNT()|0笔]"), group))
-    if any(col.total for col in cols):
-        bands.append(band("reportSummary", 7, total_cells(cols, xs, size, "合计")))
+    if any(col.total for col in cols for col in parts(col)):
+        tier = 5 if stacked else 7
+        bands.append(band("reportSummary", 10 if stacked else 7, total_cells(cols, xs, size, "合计", tier=tier)))
     bands.append(page_footer(width, 8))
     return {"format": "syt-report", "version": 1, "title": title, "page": page(landscape), "bands": bands}
 
@@ -226,7 +381,7 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
     for documents with a payment what was paid, the discount and what stays open. store=None
     for documents without a warehouse. A return (sign=-1) is stored with negative quantities
     and amounts; its slip, titled as a return, prints them as the positive figures the partner
-    reads."""
+    reads. Names and the remark print smaller before they wrap, never cut at the box's edge."""
     neg = "-" if sign < 0 else ""
     cols = [c("序号", "ROW"), c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"),
             c("单位", "unit"), c("厂家/产地", "spec"), c("色号", "jj"), c("等级", "color")]
@@ -234,40 +389,39 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
         cols.append(c(store, "store"))
     cols += [s(qty, neg + "total"), c(price, "price", M), s(amount, neg + "amount")]
     width = 190
-    xs, unit = layout_columns(cols, width)
-    size = font_for(unit)
+    layout = fit_columns(cols, width, ALL_SIZES)
+    if not layout:
+        raise SystemExit("%s: the columns do not fit the page" % name)
+    xs, size = layout
     head = [
         text("[firm]", 0, 0, width, 7, size=12, halign="center"),
         text(title, 0, 7, width, 10, size=16, bold=True, halign="center"),
-        text("单号：[bseqid]", 0, 18, 50, 6, size=9),
-        text("日期：[fsrq|%s]" % DATE, 50, 18, 50, 6, size=9),
+        text("单号：[bseqid]", 0, 18, 45, 6, size=9, shrink=True),
+        text("日期：[fsrq|%s]" % DATE, 45, 18, 45, 6, size=9),
     ]
+    # A partner's name of 40 characters still takes one line.
     if partner:
-        head.append(text("%s：[companyinfo]" % partner, 100, 18, 90, 6, size=9))
-    head.append(text("经办人：[name]", 0, 24, 50, 6, size=9))
+        head.append(name_box("%s：[companyinfo]" % partner, 90, 18, 100, 6))
+    head.append(name_box("经办人：[name]", 0, 24, 45, 6))
     if store:
-        head.append(text("%s：[ck]" % store, 50, 24, 50, 6, size=9))
-    head.append(text("摘要：[zy]", 100, 24, 90, 6, size=9))
+        head.append(name_box("%s：[ck]" % store, 45, 24, 45, 6))
+    # The last line of the header: a long remark makes it taller.
+    head.append(name_box("摘要：[zy]", 90, 24, 100, 6, stretch=True))
     bands = [band("pageHeader", 31, head)]
-    bands.append(band("columnHeader", 7, [
-        text(col.caption, x, 0, w, 7, size=size, bold=True, halign="center", frame=True, wrap=True, stretch=True)
-        for col, (x, w) in zip(cols, xs)]))
-    bands.append(band("masterData", 6, [
-        text(cell_text(col), x, 0, w, 6, size=size, fmt=col.fmt, halign="right" if col.is_number() else "left",
-             frame=True, wrap=True, stretch=True)
-        for col, (x, w) in zip(cols, xs)]))
+    bands.append(band("columnHeader", 7, header_cells(cols, xs, size, 7)))
+    bands.append(band("masterData", 6, data_cells(cols, xs, size, 6)))
     summary = total_cells(cols, xs, size, "合计", count_expr="")
-    summary.append(text("合计金额（大写）：[DAXIE(%shjje)]" % neg, 0, 7, width, 6, size=9))
+    summary.append(text("合计金额（大写）：[DAXIE(%shjje)]" % neg, 0, 7, width, 6, size=9, shrink=True))
     y = 13
     if money:
         summary += [
-            text("结算金额：[%sjsje|0.00]" % neg, 0, y, 60, 6, size=9),
-            text("优惠金额：[%syhje|0.00]" % neg, 65, y, 60, 6, size=9),
-            text("未结金额：[%swjs|0.00]" % neg, 130, y, 60, 6, size=9),
+            text("结算金额：[%sjsje|0.00]" % neg, 0, y, 60, 6, size=9, shrink=True),
+            text("优惠金额：[%syhje|0.00]" % neg, 65, y, 60, 6, size=9, shrink=True),
+            text("未结金额：[%swjs|0.00]" % neg, 130, y, 60, 6, size=9, shrink=True),
         ]
         y += 6
     summary += [
-        text("制单：[czy]", 0, y + 1, 60, 6, size=9),
+        name_box("制单：[czy]", 0, y + 1, 60, 6),
         text("审核：", 65, y + 1, 60, 6, size=9),
         text("签收：", 130, y + 1, 60, 6, size=9),
     ]
@@ -284,27 +438,26 @@ def retail_slip():
             c("单位", "unit"), c("色号", "jj"), c("等级", "color"), s("数量", "total"), c("单价", "price", M),
             s("金额", "amount"), c("备注", "bz", weight=1.6)]
     width = 231
-    xs, unit = layout_columns(cols, width)
-    size = font_for(unit)
+    layout = fit_columns(cols, width, ALL_SIZES)
+    if not layout:
+        raise SystemExit("零售出库: the columns do not fit the form")
+    xs, size = layout
     head = [
         text("[firm]", 0, 0, width, 6, size=11, halign="center"),
         text("零售单", 0, 6, width, 8, size=14, bold=True, halign="center"),
-        text("单号：[bseqid]", 0, 15, 50, 5, size=9),
+        text("单号：[bseqid]", 0, 15, 50, 5, size=9, shrink=True),
         text("日期：[fsrq|%s]" % DATE, 50, 15, 50, 5, size=9),
-        text("仓库：[ck]", 100, 15, 60, 5, size=9),
-        text("摘要：[zy]", 160, 15, 71, 5, size=9),
+        name_box("仓库：[ck]", 100, 15, 60, 5),
+        name_box("摘要：[zy]", 160, 15, 71, 5, stretch=True),
     ]
     bands = [band("pageHeader", 21, head)]
     bands.append(band("columnHeader", 6, [
-        text(col.caption, x, 0, w, 6, size=size, bold=True, halign="center", frame=True)
+        text(col.caption, x, 0, w, 6, size=size, bold=True, halign="center", frame=True, shrink=True)
         for col, (x, w) in zip(cols, xs)]))
-    bands.append(band("masterData", 5, [
-        text(cell_text(col), x, 0, w, 5, size=size, fmt=col.fmt, halign="right" if col.is_number() else "left",
-             frame=True)
-        for col, (x, w) in zip(cols, xs)]))
-    bands.append(band("reportSummary", 18, total_cells(cols, xs, size, "合计", count_expr="") + [
-        text("合计金额（大写）：[DAXIE(hjje)]", 0, 6, width, 5, size=9),
-        text("收银：[czy]", 0, 12, 70, 5, size=9),
+    bands.append(band("masterData", 5, data_cells(cols, xs, size, 5)))
+    bands.append(band("reportSummary", 18, total_cells(cols, xs, size, "合计", tier=6, count_expr="") + [
+        text("合计金额（大写）：[DAXIE(hjje)]", 0, 6, width, 5, size=9, shrink=True),
+        name_box("收银：[czy]", 0, 12, 70, 5),
         text("顾客签收：", 80, 12, 70, 5, size=9),
     ]))
     bands.append(band("pageFooter", 6, [
@@ -461,12 +614,13 @@ REPORTS = [
                             c("流水号", "bseqid"), c("生效日期", "fsrq", DATE), c("备注", "bz")]),
     ("单据明细", "单据明细", LINE_QUERY),
     ("商品跟踪", "商品跟踪", LINE_QUERY, "ywlx", "业务类型"),
+    # Twenty figures a goods: each quantity over its amount, each margin over its rate.
     ("进销存汇总", "进销存汇总", [n("代号", "goodsid")] + goods()[1:] + [
-        s("当前库存", "total"), s("库存金额", "amount"), s("期初库存", "totalqc"), s("采购数量", "totalcg"),
-        s("零售数量", "totalls"), s("销售数量", "totalxs"), s("报溢数量", "totalby"), s("盈亏数量", "totalyk"),
-        s("异动数量", "totalyd"), s("期初金额", "amountqc"), s("采购金额", "amountcg"), s("零售金额", "amountls"),
-        s("零售毛利", "lsml"), c("零售毛利率", "lsmll", M), s("销售金额", "amountxs"), s("销售毛利", "ml"),
-        c("销售毛利率", "mll", PCT), s("报溢金额", "amountby"), s("盈亏金额", "amountyk"), s("异动金额", "amountyd")]),
+        Pair(s("当前库存", "total"), s("库存金额", "amount")), Pair(s("期初库存", "totalqc"), s("期初金额", "amountqc")),
+        Pair(s("采购数量", "totalcg"), s("采购金额", "amountcg")), Pair(s("零售数量", "totalls"), s("零售金额", "amountls")),
+        Pair(s("销售数量", "totalxs"), s("销售金额", "amountxs")), Pair(s("报溢数量", "totalby"), s("报溢金额", "amountby")),
+        Pair(s("盈亏数量", "totalyk"), s("盈亏金额", "amountyk")), Pair(s("异动数量", "totalyd"), s("异动金额", "amountyd")),
+        Pair(s("零售毛利", "lsml"), c("零售毛利率", "lsmll", M)), Pair(s("销售毛利", "ml"), c("销售毛利率", "mll", PCT))]),
     ("价格查询", "价格查询", [n("代号", "goodsid")] + goods()[1:] + [c("价格策略", "jgcl"), c("价格", "price", M),
                                                          c("备注", "bz")]),
     ("盈亏汇总", "盈亏汇总", GOODS_SUMMARY),
@@ -529,7 +683,7 @@ def member_reports():
     ]
 
 # The summary and detail reports of the report window, whose period bar chooses the rows:
-# the window hands their templates the value [period] (also [search] and [classname]).
+# the window hands their templates the value [period].
 PERIOD_REPORTS = {
     "收支明细一览", "应付汇总", "应收汇总", "应付明细", "应收明细", "客户结算明细",
     "采购排行", "供应商采购汇总", "经办人采购汇总", "采购明细", "采购调价汇总", "采购调价明细",
@@ -539,6 +693,9 @@ PERIOD_REPORTS = {
     "移库调拨汇总", "其它方式入库汇总", "其它方式出库汇总", "移库调拨明细", "其它方式入库明细", "其它方式出库明细",
     "会员消费汇总", "会员消费明细", "会员跟踪",
 }
+
+# Report windows without a period bar: they too hand [search] and [classname].
+REPORT_WINDOWS = PERIOD_REPORTS | {"客户结算汇总", "进销存汇总", "价格查询", "日程安排"}
 
 # ----------------------------------------------------------------- writing, as the program writes
 
@@ -587,8 +744,12 @@ def all_templates():
         name, title, cols = entry[:3]
         group = entry[3] if len(entry) > 3 else None
         caption = entry[4] if len(entry) > 4 else None
-        out[name] = report(name, title, cols, group, caption, period=name in PERIOD_REPORTS)
-    unknown = PERIOD_REPORTS - set(out)
+        for col in cols:
+            for part in parts(col):
+                part.stamp = part.field in STAMPS.get(name, ())
+        out[name] = report(name, title, cols, group, caption, period=name in PERIOD_REPORTS,
+                           window=name in REPORT_WINDOWS)
+    unknown = REPORT_WINDOWS - set(out)
     if unknown:
         raise SystemExit("no such report: " + " ".join(sorted(unknown)))
     return out

@@ -293,30 +293,47 @@ private:
         placeBody(idx, ctx, keep);
     }
 
-    // A text's lines in its box: at the object's font, or for a shrinking object at the
-    // largest size from there down to MinShrinkFontSize (half points) at which it fits.
+    // A text's lines in its box at the object's font. A shrinking text that does not fit
+    // takes smaller type, in half points down to MinShrinkFontSize: in a box one line high
+    // first the largest size at which it needs no wrapping, then (wordWrap) the largest at
+    // which its wrapped lines fit the box; what fits at no size is wrapped or cut at the
+    // smallest.
     void fit(PlacedObject& p, const QString& text)
     {
         const ReportObject& ob = *p.object;
         const double width = ob.w - 2 * TextPadX;
-        p.font = ob.font;
-        p.lines = m_measurer.lines(text, p.font, width, ob.wordWrap);
-        p.lineHeight = m_measurer.lineHeight(p.font);
-        if (!ob.shrink || text.isEmpty() || ob.font.size <= MinShrinkFontSize)
-            return;
-        auto fits = [&] {
-            if (p.lines.size() * p.lineHeight + 2 * TextPadY > ob.h + 1e-6)
-                return false;
-            // Unwrapped, every line must keep within the width.
-            return ob.wordWrap || m_measurer.lines(text, p.font, width, true).size() == p.lines.size();
-        };
-        double size = std::ceil(ob.font.size * 2 - 1) / 2;  // the next half point below
-        while (!fits() && size >= MinShrinkFontSize) {
+        auto at = [&](double size) {
             p.font.size = size;
             p.lines = m_measurer.lines(text, p.font, width, ob.wordWrap);
             p.lineHeight = m_measurer.lineHeight(p.font);
-            size -= 0.5;
-        }
+        };
+        auto heightFits = [&] { return p.lines.size() * p.lineHeight + 2 * TextPadY <= ob.h + 1e-6; };
+        // Every line within the width without wrapping.
+        auto unwrapped = [&] {
+            return heightFits() && m_measurer.lines(text, p.font, width, true).size() ==
+                                       m_measurer.lines(text, p.font, width, false).size();
+        };
+        p.font = ob.font;
+        at(ob.font.size);
+        if (!ob.shrink || text.isEmpty() || ob.font.size <= MinShrinkFontSize || (ob.wordWrap ? heightFits() : unwrapped()))
+            return;
+        std::vector<double> sizes;  // the half points below the object's size
+        for (double s = std::ceil(ob.font.size * 2 - 1) / 2; s >= MinShrinkFontSize; s -= 0.5)
+            sizes.push_back(s);
+        const bool oneLineBox = !ob.wordWrap || 2 * p.lineHeight + 2 * TextPadY > ob.h + 1e-6;
+        if (oneLineBox)
+            for (double s : sizes) {
+                at(s);
+                if (unwrapped())
+                    return;
+            }
+        if (ob.wordWrap)
+            for (double s : sizes) {
+                at(s);
+                if (heightFits())
+                    return;
+            }
+        at(MinShrinkFontSize);
     }
 
     Instance build(int bandIndex, const EvalContext& ctx)

@@ -334,8 +334,9 @@ public:
 }  // namespace
 
 // A shrinking text takes the largest half point size, down to 6 pt, at which it fits its
-// box (inner width: w - 1 mm; height with the 0.6 mm padding): one line unwrapped, the
-// box's height wrapped; what still does not fit wraps (or is cut) at 6 pt.
+// box (inner width: w - 1 mm; height with the 0.6 mm padding): in a box of one line on one
+// line first, then wrapped within the box's height; in a taller box wrapped within its
+// height; what still does not fit wraps (or is cut) at 6 pt.
 TEST(ReportLayout, ShrinkingTextsFitTheirBoxBeforeTheyWrapOrAreCut)
 {
     const struct {
@@ -356,6 +357,8 @@ TEST(ReportLayout, ShrinkingTextsFitTheirBoxBeforeTheyWrapOrAreCut)
         {"name fills a taller box", QStringLiteral("一二三四五六七八九十").repeated(3), 21, 10, true, true, 7.5,
          {QStringLiteral("一二三四五六七八九十一二三"), QStringLiteral("四五六七八九十一二三四五六"),
           QStringLiteral("七八九十")}},
+        {"one line before two", QStringLiteral("一二三四五六七八九十一二三四五六"), 21, 6, true, true, 6,
+         {QStringLiteral("一二三四五六七八九十一二三四五六")}},
         {"then wraps at 6 pt", QStringLiteral("一二三四五六七八九十").repeated(3), 21, 5, true, true, 6,
          {QStringLiteral("一二三四五六七八九十一二三四五六"), QStringLiteral("七八九十一二三四五六七八九十")}},
     };

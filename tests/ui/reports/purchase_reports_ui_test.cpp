@@ -450,8 +450,15 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         const qsizetype title = texts.indexOf("供应商采购汇总"), period = texts.indexOf("起止时间：2024-02-01 至 2024-03-31");
         EXPECT_GE(title, 0) << texts.join('|').toStdString();
         EXPECT_GT(period, title) << texts.join('|').toStdString();
+        // Unfiltered rows print no search and no class.
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.startsWith("查询：") || t.startsWith("分类：")) << t.toStdString();
         w.classClick("厂家");
         EXPECT_EQ(covered(w), (QStringList{"2023-01-01 至 2023-01-31", "", "厂家"}));
+        const QStringList byClass = printed(w);
+        EXPECT_GT(byClass.indexOf("分类：厂家"), byClass.indexOf("起止时间：2023-01-01 至 2023-01-31"))
+            << byClass.join('|').toStdString();
+        EXPECT_FALSE(byClass.contains("查询："));
         w.classClick("全部");
         EXPECT_EQ(covered(w), (QStringList{"2023-01-01 至 2023-01-31", "", ""}));
     }
@@ -467,6 +474,11 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", ""}));
         w.classClick("瓷砖");
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", "瓷砖"}));
+        const QStringList filtered = printed(w);
+        const qsizetype period = filtered.indexOf("起止时间：2024-03-15 至 2024-03-15");
+        EXPECT_GE(period, 0) << filtered.join('|').toStdString();
+        EXPECT_GT(filtered.indexOf("查询：马可"), period) << filtered.join('|').toStdString();
+        EXPECT_GT(filtered.indexOf("分类：瓷砖"), period) << filtered.join('|').toStdString();
         // The designer offers the same values.
         QStringList fields;
         OpenCapture designer([&](QDialog& d) {
