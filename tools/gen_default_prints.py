@@ -118,7 +118,7 @@ class Col:
         elif self.fmt == DATE:
             need = text_mm("2024-12-31", size)
         elif self.fmt == CHECK:
-            need = text_mm("√", size)
+            need = text_mm("一一", size)  # room for the caption, two characters a line
         elif self.stamp:
             need = text_mm("2024-12-31 23:59:59", size)
         elif self.field in CODES:
@@ -324,11 +324,11 @@ def total_cells(cols, xs, size, first_caption, tier=7, count_expr="[COUNT()|记�
 
 def report(name, title, cols, group=None, group_caption=None, period=False, window=False):
     """A list report: title, print date, ruled table, totals, page numbers. Portrait while
-    the columns fit at 8 points or more, else landscape. A report window with a period bar
+    the columns fit at 8.5 points or more, else landscape. A report window with a period bar
     (period=True) prints the period its rows cover under the title; every report window
     (window=True) prints the search and the class its rows were chosen by, when there are."""
     landscape = False
-    layout = fit_columns(cols, 190, [9, 8.5, 8])
+    layout = fit_columns(cols, 190, [9, 8.5])
     if not layout:
         landscape = True
         layout = fit_columns(cols, 277, ALL_SIZES)
