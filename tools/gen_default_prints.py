@@ -111,8 +111,9 @@ class Col:
             return 1.3
         return 1.1
 
-    def min_mm(self, size):
-        """The narrowest the column may be at size points."""
+    def min_mm(self, size, roomy=False):
+        """The narrowest the column may be at size points; roomy: with room for a name of
+        a few characters more, so that names seldom need smaller type."""
         if self.is_number():
             need = text_mm(NUMBER_SAMPLES.get(self.fmt, NUMBER_SAMPLES[M]), size)
         elif self.fmt == DATE:
@@ -125,7 +126,7 @@ class Col:
             need = text_mm(CODES[self.field], size)
         else:
             # Texts wrap; they keep room for a few characters a line.
-            need = max(text_mm("一" * 2, size), self.w() * 2.5 * size * 25.4 / 72 + 1.3)
+            need = max(text_mm("一" * 2, size), self.w() * (4 if roomy else 2.5) * size * 25.4 / 72 + 1.3)
         if self.total == "sum":
             need = max(need, text_mm(SUM_SAMPLES.get(self.fmt, SUM_SAMPLES[M]), MIN_FONT))
         if self.total == "count":
@@ -143,8 +144,8 @@ class Pair:
     def w(self):
         return max(self.top.w(), self.bottom.w())
 
-    def min_mm(self, size):
-        return max(self.top.min_mm(size), self.bottom.min_mm(size))
+    def min_mm(self, size, roomy=False):
+        return max(self.top.min_mm(size, roomy), self.bottom.min_mm(size, roomy))
 
     def parts(self):
         return [self.top, self.bottom]
@@ -226,20 +227,26 @@ def r1(v):
 
 
 ALL_SIZES = [9, 8.5, 8, 7.5, 7, 6.5, 6]
+ROOMY_SIZES = [9, 8.5, 8, 7.5]
 
 
-def fit_columns(cols, width, sizes):
+def fit_columns(cols, width, sizes, roomy=False):
     """The largest size (points) at which every column gets its narrowest width, with the
-    columns' (x, w) sharing out the room left by weight; None when no size fits."""
+    columns' (x, w); the room left goes to the columns that wrap (names, remarks), by
+    weight, as the others already hold their widest value. None when no size fits."""
     for size in sizes:
-        mins = [col.min_mm(size) for col in cols]
+        mins = [col.min_mm(size, roomy) for col in cols]
         if sum(mins) > width:
             continue
         extra = width - sum(mins)
-        total = sum(col.w() for col in cols)
+        wraps = [not any(p.one_line() for p in parts(col)) for col in cols]
+        if not any(wraps):
+            wraps = [True] * len(cols)
+        total = sum(col.w() for col, wrap in zip(cols, wraps) if wrap)
         xs, x = [], 0.0
         for i, col in enumerate(cols):
-            w = r1(mins[i] + extra * col.w() / total) if i < len(cols) - 1 else r1(width - x)
+            share = extra * col.w() / total if wraps[i] else 0
+            w = r1(mins[i] + share) if i < len(cols) - 1 else r1(width - x)
             xs.append((r1(x), w))
             x = r1(x + w)
         return xs, size
@@ -327,11 +334,13 @@ def report(name, title, cols, group=None, group_caption=None, period=False, wind
     the columns fit at 8.5 points or more, else landscape. A report window with a period bar
     (period=True) prints the period its rows cover under the title; every report window
     (window=True) prints the search and the class its rows were chosen by, when there are."""
-    landscape = False
-    layout = fit_columns(cols, 190, [9, 8.5])
-    if not layout:
-        landscape = True
-        layout = fit_columns(cols, 277, ALL_SIZES)
+    layout = None
+    # Names roomy at a readable size first, then whatever fits.
+    for roomy, landscape, sizes in ((True, False, [9, 8.5]), (True, True, ROOMY_SIZES), (False, False, [9, 8.5]),
+                                    (False, True, ALL_SIZES)):
+        layout = fit_columns(cols, 277 if landscape else 190, sizes, roomy)
+        if layout:
+            break
     if not layout:
         raise SystemExit("%s: the columns do not fit the page" % name)
     xs, size = layout
@@ -389,7 +398,7 @@ def document(name, title, partner="往来单位", price="单价", qty="数量", 
         cols.append(c(store, "store"))
     cols += [s(qty, neg + "total"), c(price, "price", M), s(amount, neg + "amount")]
     width = 190
-    layout = fit_columns(cols, width, ALL_SIZES)
+    layout = fit_columns(cols, width, ROOMY_SIZES, True) or fit_columns(cols, width, ALL_SIZES)
     if not layout:
         raise SystemExit("%s: the columns do not fit the page" % name)
     xs, size = layout
@@ -438,7 +447,7 @@ def retail_slip():
             c("单位", "unit"), c("色号", "jj"), c("等级", "color"), s("数量", "total"), c("单价", "price", M),
             s("金额", "amount"), c("备注", "bz", weight=1.6)]
     width = 231
-    layout = fit_columns(cols, width, ALL_SIZES)
+    layout = fit_columns(cols, width, ROOMY_SIZES, True) or fit_columns(cols, width, ALL_SIZES)
     if not layout:
         raise SystemExit("零售出库: the columns do not fit the form")
     xs, size = layout
