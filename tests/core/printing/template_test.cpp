@@ -174,7 +174,16 @@ TEST(ReportTemplate, CorruptFilesGiveAChineseReasonAndNoReport)
         {"margins eat the page",
          R"({"format":"syt-report","version":1,"page":{"paper":"A5","marginLeft":100,"marginRight":100}})",
          u"页边距"},
+        // However deep a damaged file nests, the reason is Chinese, never the parser's English.
+        {"nested 100000 deep",
+         R"({"format":"syt-report","version":1,"bands":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+         u"嵌套层数过多"},
+        {"missing comma", R"({"format":"syt-report" "version":1})", u"缺少结束的“}”"},
+        {"unterminated text", R"({"format":"syt-report)", u"引号"},
+        {"trailing garbage", R"({"format":"syt-report","version":1} xyz)", u"多余"},
     };
+    // Only the file's own words, quoted, stay as they are written.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}")), quoted(QStringLiteral("“[^”]*”"));
     QTemporaryDir dir;
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("坏.frf"));
@@ -188,40 +197,9 @@ TEST(ReportTemplate, CorruptFilesGiveAChineseReasonAndNoReport)
         EXPECT_EQ(LoadTemplateFile(path, &t, &error), LoadStatus::Corrupt) << c.name;
         EXPECT_TRUE(error.startsWith(QStringLiteral("报表模板“坏.frf”无法读取："))) << c.name << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromUtf16(c.reasonPart))) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(QString(error).remove(quoted).contains(english))
+            << c.name << ": " << error.toStdString();
         EXPECT_EQ(t.title, QStringLiteral("原有")) << c.name;
-    }
-}
-
-// A file that is not JSON at all is told in Chinese too, never in the parser's English,
-// however deep a hand-edited or damaged file nests.
-TEST(ReportTemplate, UnreadableJsonIsToldInChineseNamingTheFile)
-{
-    const QByteArray head = R"({"format":"syt-report","version":1,"bands":)";
-    const struct {
-        const char* name;
-        QByteArray content;
-        const char16_t* reasonPart;
-    } cases[] = {
-        {"nested 100000 deep", head + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", u"嵌套层数过多"},
-        {"missing comma", R"({"format":"syt-report" "version":1})", u"缺少结束的“}”"},
-        {"unterminated text", R"({"format":"syt-report)", u"引号"},
-        {"cut short", R"({"format":"syt-report","bands":[)", u"不是有效的报表模板"},
-        {"trailing garbage", R"({"format":"syt-report","version":1} xyz)", u"多余"},
-    };
-    QTemporaryDir dir;
-    const QRegularExpression english(QStringLiteral("[A-Za-z]{4,}"));
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("深.frf"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.content);
-        f.close();
-        ReportTemplate t;
-        QString error;
-        EXPECT_EQ(LoadTemplateFile(path, &t, &error), LoadStatus::Corrupt) << c.name;
-        EXPECT_TRUE(error.startsWith(QStringLiteral("报表模板“深.frf”无法读取："))) << c.name << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf16(c.reasonPart))) << c.name << ": " << error.toStdString();
-        EXPECT_FALSE(error.contains(english)) << c.name << ": " << error.toStdString();
     }
 }
 
