@@ -1,4 +1,5 @@
 #include "ui/kit/f_base_1.h"
+#include "ui/kit/filedialogs.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/shell/f_flash.h"
 #include "ui/shell/f_login.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Qt's own dialogs and menus (file and print dialogs, copy and paste) in Chinese.
     syt::ui::InstallQtChineseTexts();
+    // No file dialog may read data.db to draw its icon: that drops SQLite's locks.
+    syt::ui::InstallFileDialogGuard();
     auto splash = std::make_unique<syt::ui::Tt_flash>();
     splash->showNow();
     QApplication::setApplicationName(QStringLiteral("石韵通"));

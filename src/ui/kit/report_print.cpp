@@ -1,5 +1,7 @@
 #include "ui/kit/report_print.h"
 
+#include "core/data/db.h"
+#include "core/data/dbfiles.h"
 #include "core/data/inifile.h"
 #include "core/printing/document.h"
 #include "ui/kit/grid.h"
@@ -10,6 +12,7 @@
 #include "ui/kit/report_render.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPageRanges>
@@ -98,24 +101,39 @@ void DesignReportTemplate(const QString& name, const ReportData& rows, QWidget* 
     OpenModal(d);
 }
 
-bool RunPrintDialog(QPrinter& printer, QWidget* parent, int maxPage)
+std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent, int maxPage)
 {
-    if (dialogHook())
-        return dialogHook()(printer);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        qWarning("print dialog without a hook: nothing printed");
-        return false;
-    }
-    QPrintDialog dlg(&printer, parent);
-    dlg.setWindowTitle(QStringLiteral("打印"));
+    auto dlg = std::make_unique<QPrintDialog>(&printer, parent);
+    dlg->setWindowTitle(QStringLiteral("打印"));
     QAbstractPrintDialog::PrintDialogOptions options =
         QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize;
     if (maxPage > 0) {
-        dlg.setMinMax(1, maxPage);
+        dlg->setMinMax(1, maxPage);
         options |= QAbstractPrintDialog::PrintPageRange;
     }
-    dlg.setOptions(options);
-    return dlg.exec() == QDialog::Accepted;
+    dlg->setOptions(options);
+    return dlg;
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, int maxPage)
+{
+    bool confirmed = false;
+    if (dialogHook()) {
+        confirmed = dialogHook()(printer);
+    } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qWarning("print dialog without a hook: nothing printed");
+        return false;
+    } else {
+        confirmed = MakePrintDialog(printer, parent, maxPage)->exec() == QDialog::Accepted;
+    }
+    // Printing into the database file would overwrite it under SQLite.
+    if (confirmed && printer.outputFormat() == QPrinter::PdfFormat && IsDatabaseFile(Db::main(), printer.outputFileName())) {
+        warn(QStringLiteral("“%1”是正在使用的数据库文件，不能打印到这个文件，请另选文件。")
+                 .arg(QFileInfo(printer.outputFileName()).fileName()),
+             parent);
+        return false;
+    }
+    return confirmed;
 }
 
 bool PrintWithDialog(const LaidOutReport& laid, QWidget* parent)

@@ -20,9 +20,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QAction;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -83,7 +85,10 @@ bool PrintWithDialog(const printing::LaidOutReport& laid, QWidget* parent = null
 
 // The print dialog for a printer (the hook below in tests): true when confirmed. maxPage > 0
 // offers the pages 1..maxPage to choose from.
+// A printer whose output file is the open database is refused with a message.
 bool RunPrintDialog(QPrinter& printer, QWidget* parent = nullptr, int maxPage = 0);
+// The dialog RunPrintDialog shows (collate, page size, print to file; the pages when maxPage > 0).
+std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent = nullptr, int maxPage = 0);
 
 // Tests: receives the printer instead of the print dialog; returns whether to print.
 // The printer is set to the report's paper; a hook may send it to a PDF file.

@@ -1,0 +1,40 @@
+#include "core/data/dbfiles.h"
+
+#include "core/data/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace syt {
+
+namespace {
+
+bool statOf(const QString& path, struct stat* st)
+{
+    return ::stat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+}  // namespace
+
+bool IsDatabaseFile(const Db& db, const QString& path)
+{
+    const QString own = db.path();
+    if (own.isEmpty() || path.trimmed().isEmpty())
+        return false;
+    const QString chosen = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
+    struct stat c {};
+    const bool chosenExists = statOf(chosen, &c);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = QDir::cleanPath(QFileInfo(own + QLatin1String(suffix)).absoluteFilePath());
+        if (file == chosen)
+            return true;
+        struct stat o {};
+        if (chosenExists && statOf(file, &o) && o.st_dev == c.st_dev && o.st_ino == c.st_ino)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace syt

@@ -1,0 +1,16 @@
+#pragma once
+// The files SQLite keeps for a database. Only SQLite may open them: a process loses its
+// POSIX locks on a file whenever any descriptor of that file is closed in the process, and
+// another program may then checkpoint and delete the WAL that this one still writes into.
+
+#include <QString>
+
+namespace syt {
+
+class Db;
+
+// True when path names db's open database file or one SQLite keeps beside it (-wal, -shm,
+// -journal), by identity or by name. Looks at names and stat only, never opens a file.
+bool IsDatabaseFile(const Db& db, const QString& path);
+
+}  // namespace syt
