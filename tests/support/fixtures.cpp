@@ -23,6 +23,14 @@ void CopyFreshShop(const QString& path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+void LogInAs(int userid, const QString& name)
+{
+    Session s;
+    s.userid = userid;
+    s.name = name;
+    Session::current() = s;
+}
+
 TempShop::TempShop(bool connect) : m_dir(std::make_unique<QTemporaryDir>())
 {
     if (!m_dir->isValid())

@@ -30,6 +30,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// Makes the user the logged-in operator (the fresh shop's administrator, 1, holds every right).
+void LogInAs(int userid, const QString& name = QStringLiteral("系统管理员"));
+
 // gtest fixture holding a TempShop connected through Db::main().
 class ShopTest : public ::testing::Test {
 protected:

@@ -129,6 +129,29 @@ std::optional<CodeTable> CodeTableOfMode(int mode)
     }
 }
 
+QString CodeTableRight(CodeTable t)
+{
+    switch (t) {
+    case CodeTable::Departments:
+        return QStringLiteral("用户维护");
+    case CodeTable::Warehouses:
+        return QStringLiteral("仓库维护");
+    case CodeTable::PartnerClasses:
+        return QStringLiteral("客户管理");
+    case CodeTable::GoodsClasses:
+    case CodeTable::Grades:
+    case CodeTable::Sizes:
+    case CodeTable::Brands:
+        break;
+    }
+    return QStringLiteral("商品信息");
+}
+
+EntryCheck CheckCodeTreeMaintenance(Db& db, const Session& session, CodeTable t)
+{
+    return CheckRight(db, session.userid, CodeTableRight(t));
+}
+
 bool CategoryModePicks(int mode)
 {
     return mode != 2 && CodeTableOfMode(mode).has_value();

@@ -11,6 +11,8 @@
 // the same transaction; a node still in use cannot be deleted.
 
 #include "core/data/db.h"
+#include "core/shell/rights.h"
+#include "core/shell/session.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,13 @@ enum class CategoryEditorMode {
     GoodsBrand = 20,
     LineStore = 21,  // line editor
 };
+
+// The right that lets a user add, rename and delete nodes of the table, wherever its tree is
+// shown (the menu's screen, a list's tree, a picker): 用户维护 for departments, 仓库维护,
+// 客户管理 for partner classes, 商品信息 for goods classes, grades, sizes and brands.
+QString CodeTableRight(CodeTable t);
+// Whether the session's user may change the table. Throws DbError.
+EntryCheck CheckCodeTreeMaintenance(Db& db, const Session& session, CodeTable t);
 
 // The table of a mode; none for a value no opener uses.
 std::optional<CodeTable> CodeTableOfMode(int mode);

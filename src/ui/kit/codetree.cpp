@@ -219,9 +219,25 @@ bool CodeTreeEditor::apply(const CodeEditResult& r, QPushButton* button)
     return r.changed();
 }
 
+bool CodeTreeEditor::editAllowed()
+{
+    // The table's own right, whichever screen shows the tree: a picker must not become a
+    // way around it.
+    if (m_table) {
+        EntryCheck c;
+        if (!Guarded(this, [this, &c] { c = CheckCodeTreeMaintenance(Db::main(), Session::current(), *m_table); }))
+            return false;
+        if (!c.allowed) {
+            ShowMessage(c.refusal, this);
+            return false;
+        }
+    }
+    return !m_guard || m_guard();
+}
+
 void CodeTreeEditor::addClick()
 {
-    if (m_guard && !m_guard())
+    if (!editAllowed())
         return;
     setEditable(true);
     if (!m_addArmed) {
@@ -240,7 +256,7 @@ void CodeTreeEditor::addClick()
 
 void CodeTreeEditor::modifyClick()
 {
-    if (m_guard && !m_guard())
+    if (!editAllowed())
         return;
     setEditable(true);
     if (!m_modifyArmed) {
@@ -261,7 +277,7 @@ void CodeTreeEditor::modifyClick()
 
 void CodeTreeEditor::deleteClick()
 {
-    if (m_guard && !m_guard())
+    if (!editAllowed())
         return;
     if (!m_table)
         return;

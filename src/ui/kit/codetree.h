@@ -60,7 +60,8 @@ public:
     // The host's own label texts (the table's are set by setTable).
     void setLabels(const QString& name, const QString& parent, const QString& remark);
 
-    // Runs before 新增, 修改 and 删除 act; returning false ignores the press (a right check).
+    // 新增, 修改 and 删除 act only for a user holding the table's right (CodeTableRight); the
+    // guard runs after that check: returning false ignores the press.
     void setEditGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
 
     // The three buttons, as a click runs them.
@@ -99,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool editAllowed();
     void showNode(QTreeWidgetItem* item);
     void setEditable(bool on);
     void arm(QPushButton* b, bool on);

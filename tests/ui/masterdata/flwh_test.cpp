@@ -19,6 +19,11 @@ namespace {
 
 class FlwhTest : public ShopTest {
 protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        LogInAs(1);
+    }
     template <typename T>
     static T* child(QWidget& w, const char* name)
     {
@@ -223,6 +228,72 @@ TEST_F(FlwhTest, EditGuardStopsEveryButton)
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(ed.addArmed());
     EXPECT_FALSE(ed.modifyArmed());
+}
+
+// Every picker of a code table edits it only for a user holding the table's own right: a
+// clerk who may receive goods must not rename, add or delete warehouses from the receipt.
+TEST_F(FlwhTest, PickersChangeATableOnlyWithItsOwnRight)
+{
+    db().exec(QStringLiteral("insert into t_user_info(userid,userbh,name) values(2,'002','王五')"));
+    db().exec(QStringLiteral("insert into t_user_qx(userid,qxmc) values(2,'采购入库')"));
+    const struct {
+        CategoryEditorMode mode;
+        CodeTable table;
+        const char* right;
+    } pickers[] = {
+        {CategoryEditorMode::BuyRkStore, CodeTable::Warehouses, "仓库维护"},
+        {CategoryEditorMode::LineStore, CodeTable::Warehouses, "仓库维护"},
+        {CategoryEditorMode::EmployeeDepartment, CodeTable::Departments, "用户维护"},
+        {CategoryEditorMode::ContactDepartment, CodeTable::Departments, "用户维护"},
+        {CategoryEditorMode::PartnerClass, CodeTable::PartnerClasses, "客户管理"},
+        {CategoryEditorMode::GoodsClass, CodeTable::GoodsClasses, "商品信息"},
+        {CategoryEditorMode::GoodsGrade, CodeTable::Grades, "商品信息"},
+        {CategoryEditorMode::GoodsSize, CodeTable::Sizes, "商品信息"},
+        {CategoryEditorMode::GoodsBrand, CodeTable::Brands, "商品信息"},
+    };
+    for (const auto& p : pickers) {
+        const QString table = CodeTableOf(p.table).table;
+        AddCodeNode(db(), p.table, QStringLiteral("一号"), QStringLiteral("全部"), QString());
+        AddCodeNode(db(), p.table, QStringLiteral("二号"), QStringLiteral("全部"), QString());
+        auto names = [&] {
+            return db().scalar(QStringLiteral("select group_concat(n, ',') from (select %1 as n from %2 order by ID)")
+                                   .arg(CodeTableOf(p.table).column, table))
+                .toString();
+        };
+        const QString before = names();
+        LogInAs(2, QStringLiteral("王五"));
+        {
+            MsgCapture msgs;
+            Tt_flwh f(p.mode);
+            f.show();
+            enter(f, "btn1", QStringLiteral("三号"), QStringLiteral("全部"));
+            ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("一号")));
+            enter(f, "btn2", QStringLiteral("改名"), QStringLiteral("全部"));
+            ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("二号")));
+            click(f, "btn3");
+            const QString refusal = QStringLiteral("您没有[%1]权限，请联系系统管理赋予权限").arg(QString::fromUtf8(p.right));
+            EXPECT_EQ(msgs.texts(), QStringList(5, refusal)) << table.toStdString();
+            EXPECT_FALSE(f.editor()->addArmed());
+            EXPECT_FALSE(f.editor()->modifyArmed());
+            EXPECT_EQ(names(), before) << table.toStdString();
+            // Picking stays open to him.
+            ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("二号")));
+            click(f, "btn5");
+            EXPECT_EQ(f.chosen(), QStringLiteral("二号"));
+        }
+        db().exec(QStringLiteral("insert into t_user_qx(userid,qxmc) values(2,:r)"), {{QStringLiteral(":r"), QString::fromUtf8(p.right)}});
+        {
+            MsgCapture msgs;
+            Tt_flwh f(p.mode);
+            f.show();
+            enter(f, "btn1", QStringLiteral("三号"), QStringLiteral("全部"));
+            EXPECT_EQ(msgs.count(), 0) << table.toStdString();
+            EXPECT_EQ(names(), before + QStringLiteral(",三号")) << table.toStdString();
+        }
+        db().exec(QStringLiteral("delete from t_user_qx where userid=2 and qxmc<>'采购入库'"));
+        DeleteCodeNode(db(), p.table, QStringLiteral("三号"));
+        LogInAs(1);
+    }
 }
 
 TEST_F(FlwhTest, RenamedWarehouseTakesItsStockAlongAndCannotBeDeletedWhileStocked)
