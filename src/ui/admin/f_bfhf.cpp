@@ -29,7 +29,7 @@ const QString kFolderKey = QStringLiteral("DATABFHF");
 
 QString backupFilter()
 {
-    return QStringLiteral("All files (*.db)|*.*");
+    return QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*");
 }
 
 // The buttons of the operation groups are tall.
@@ -153,9 +153,11 @@ void Tt_bfhf::rzbtbtn1Click()
         const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
         FileDialogRequest req;
         req.kind = FileDialogRequest::Save;
+        req.title = QStringLiteral("备份数据库");
         req.filter = backupFilter();
+        req.defaultExt = QStringLiteral("db");
         req.initialDir = folder;
-        req.fileName = QFileInfo(admin::BackupFileIn(folder, admin::BackupTimeStamp())).completeBaseName();
+        req.fileName = QFileInfo(admin::BackupFileIn(folder, admin::BackupTimeStamp())).fileName();
         const QString chosen = RunFileDialog(req, this).trimmed();
         if (chosen.isEmpty())
             return;

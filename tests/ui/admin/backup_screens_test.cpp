@@ -144,9 +144,11 @@ TEST_F(BackupScreenTest, BackupWritesTheChosenNameWithOneExtension)
         ASSERT_EQ(dlg.requests().size(), 1);
         const FileDialogRequest& r = dlg.requests()[0];
         EXPECT_EQ(r.kind, FileDialogRequest::Save);
-        EXPECT_EQ(r.filter, QStringLiteral("All files (*.db)|*.*"));
+        // Chinese words in the dialog, and a name the restore's dialog lists.
+        EXPECT_EQ(r.filter, QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*"));
+        EXPECT_EQ(r.defaultExt, QStringLiteral("db"));
         EXPECT_EQ(r.initialDir, folder);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}$")).match(r.fileName).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2}\\.db$")).match(r.fileName).hasMatch())
             << r.fileName.toStdString();
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_EQ(msgs.last().text, QStringLiteral("成功备份数据！"));
@@ -193,6 +195,7 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     click(screen, "rzbtbtn2");
     ASSERT_EQ(dlg.requests().size(), 1);
     EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择恢复文件"));
+    EXPECT_EQ(dlg.requests()[0].filter, QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*"));
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
     EXPECT_TRUE(screens.opened().isEmpty());
     ASSERT_TRUE(db().connected());
