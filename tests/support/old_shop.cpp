@@ -44,6 +44,8 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
             continue;
         db.execScript(QStringLiteral("alter table %1 drop column %2").arg(p[0], p[1]));
     }
+    if (options.plainPasswords)
+        db.execScript(QStringLiteral("update t_user_info set pass='666'"));
     if (options.withoutSaleTable)
         db.execScript(QStringLiteral("drop table t_sale"));
     switch (options.version) {

@@ -15,6 +15,8 @@ struct OldShopOptions {
     bool upperCaseScheduleTable = false;
     // Drops t_sale as well, so that adding its columns fails.
     bool withoutSaleTable = false;
+    // Every password as the old program kept it: in plain ("666" for the administrator 001).
+    bool plainPasswords = false;
 };
 
 // The tables and "table.column"s the upgrade brings back.

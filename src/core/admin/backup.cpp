@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/shell/upgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,6 +364,15 @@ QString FirstIntegrityProblem(const QString& report)
     return report.trimmed();
 }
 
+QString MissingTablesText(const QStringList& missing)
+{
+    constexpr int named = 8;
+    QString list = QStringList(missing.mid(0, named)).join(QStringLiteral("、"));
+    if (missing.size() > named)
+        list += QStringLiteral(" 等%1个").arg(missing.size());
+    return QStringLiteral("所选文件缺少本软件的数据表：%1，不能用来恢复").arg(list);
+}
+
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step)
 {
@@ -393,11 +403,20 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         try {
             check.ConnectDatabase(staged.path);
         } catch (const DbError&) {
-            throw BackupError(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
+            throw RestoreRefused(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
         }
         const QString integrity = IntegrityCheck(check);
         if (integrity != QLatin1String("ok"))
-            throw BackupError(QStringLiteral("数据库文件已损坏: %1").arg(integrity));
+            throw RestoreRefused(QStringLiteral("数据库文件已损坏: %1").arg(integrity));
+        // A file that only looks like ours would leave the program unable even to log in.
+        QStringList missing;
+        try {
+            missing = MissingShopTables(check);
+        } catch (const DbError& e) {
+            throw BackupError(e.message());
+        }
+        if (!missing.isEmpty())
+            throw RestoreRefused(MissingTablesText(missing));
         check.close();
     }
 

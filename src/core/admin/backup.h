@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -19,6 +20,13 @@ namespace syt::admin {
 class BackupError : public Error {
 public:
     using Error::Error;
+};
+
+// The chosen file cannot be restored (not a database of this program, damaged, tables
+// missing); the message says why in the user's words.
+class RestoreRefused : public BackupError {
+public:
+    using BackupError::BackupError;
 };
 
 // "yyyy-MM-dd hh-mm-ss".
@@ -63,11 +71,15 @@ QString FirstIntegrityProblem(const QString& report);
 
 enum class RestoreStep { SafetyCopy, Replace };
 
+// "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
+QString MissingTablesText(const QStringList& missing);
+
 // Replaces db's database by the chosen copy:
 // 1. a safety copy of the current database goes to safetyCopy; when it fails nothing else
 //    happens;
 // 2. the chosen file is copied beside the database and must open as a database of this
-//    program that passes integrity_check;
+//    program that passes integrity_check and has every table the program needs
+//    (MissingShopTables), else RestoreRefused;
 // 3. the checked copy is written into db's open database through SQLite's online backup,
 //    in one write transaction: other connections, also of other programs, wait for it and
 //    then read the restored database; none of them can mix the two.

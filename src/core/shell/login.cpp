@@ -20,14 +20,6 @@ namespace syt {
 namespace {
 bool g_loggedIn = false;
 
-// Checked when no user has the number, so that an unknown number costs the same hash as a
-// wrong password and the answer's time does not tell which numbers exist.
-const QString& dummyHash()
-{
-    static const QString hash = HashPassword(QStringLiteral("没有这个用户"));
-    return hash;
-}
-
 QMutex g_failuresMutex;
 QHash<QString, int> g_failures;  // lower-case number -> failed checks since its last success
 
@@ -116,8 +108,10 @@ std::optional<LoginUser> CheckUser(Db& db, const QString& userbh, const QString&
             return LoginUser{q.toInt(QStringLiteral("userid")), q.str(QStringLiteral("name")), q.str(QStringLiteral("userbh"))};
         }
     }
+    // An unknown number costs the same hash as a wrong password: the answer's time does not
+    // tell which numbers exist.
     if (!anyUser)
-        VerifyPassword(dummyHash(), pw);
+        VerifyPassword(DummyPasswordHash(), pw);
     recordCheck(key, false);
     return std::nullopt;
 }
@@ -171,6 +165,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             documents::RepairStoredFigures(db);
         } catch (const DbError&) {
             // A file that cannot be written keeps its figures until a login that can.
+        }
+        try {
+            HashPlainPasswords(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: its plain passwords open nothing until it can.
         }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {

@@ -66,8 +66,9 @@ struct LoginOutcome {
 
 // Steps of the login button after the path is remembered: creates the default database
 // when it is missing, connects db to path, ensures the version column, upgrades when the
-// version is empty or below 235, makes the trade summaries' buckets the file lacks, runs the
-// reminders when switched on, checks the user.
+// version is empty or below 235, makes the trade summaries' buckets the file lacks, hashes
+// the passwords an old release kept in plain, runs the reminders when switched on, checks
+// the user.
 // On success the Session holds the user and the trimmed path, and LoggedIn() is true;
 // otherwise the Session is left as it was.
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,

@@ -38,15 +38,39 @@ HashCost SetPasswordHashCost(HashCost cost)
     return g_cost.exchange(cost);
 }
 
+bool IsPasswordHash(const QString& stored)
+{
+    ensureSodium();
+    const QByteArray h = stored.toLatin1();
+    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    // -1: not a hash this library made; 0 or 1: a hash, of the current cost or another.
+    return crypto_pwhash_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != -1;
+}
+
+const QString& DummyPasswordHash()
+{
+    static const QString hash = HashPassword(QStringLiteral("没有这个用户"));
+    return hash;
+}
+
 bool VerifyPassword(const QString& hash, const QString& password)
 {
     ensureSodium();
-    const QByteArray h = hash.toLatin1();
-    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
-        return false;
     const QByteArray pw = password.toUtf8();
-    ++g_hashesComputed;
-    return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+    const auto verify = [&pw](const QString& h) {
+        const QByteArray text = h.toLatin1();
+        ++g_hashesComputed;
+        return crypto_pwhash_str_verify(text.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+    };
+    if (IsPasswordHash(hash))
+        return verify(hash);
+    // What is no hash is refused only after the same work as a hash, so the time of the
+    // answer does not tell which users have one.
+    verify(DummyPasswordHash());
+    return false;
 }
 
 long long PasswordHashesComputed()

@@ -2,9 +2,14 @@
 
 #include "core/pos/heldbills.h"
 #include "core/shell/keys.h"
+#include "core/shell/passwords.h"
+
+#include <sqlite3.h>
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace syt {
@@ -284,6 +289,100 @@ bool EnsureSummaryBuckets(Db& db)
     if (t)
         t->commit();
     return true;
+}
+
+namespace {
+
+// The tables schema.sql makes, read from a database it builds in memory.
+const QStringList& schemaTables()
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        sqlite3* h = nullptr;
+        if (sqlite3_open(":memory:", &h) == SQLITE_OK
+            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' order by name",
+                               -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        if (names.isEmpty())
+            throw DbError(QStringLiteral("缺少数据库结构脚本"));
+        return names;
+    }();
+    return tables;
+}
+
+bool upgradeAhead(Db& db)
+{
+    if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
+        return true;
+    try {
+        return SchemaNeedsUpgrade(SchemaVersion(db));
+    } catch (const DbError&) {
+        return false;  // a version that is no number stops the login anyway
+    }
+}
+
+}  // namespace
+
+QStringList MissingShopTables(Db& db)
+{
+    const QStringList present = db.tableNames();
+    const bool upgrade = upgradeAhead(db);
+    QStringList missing;
+    for (const QString& table : schemaTables()) {
+        if (present.contains(table, Qt::CaseInsensitive))
+            continue;
+        const auto step = std::find_if(std::begin(kTables), std::end(kTables),
+                                       [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });
+        if (step != std::end(kTables) && (step->buckets || upgrade))
+            continue;
+        missing << table;
+    }
+    return missing;
+}
+
+int HashPlainPasswords(Db& db)
+{
+    struct Plain {
+        qint64 rowid;
+        QString pass;
+        QString hash;
+    };
+    QVector<Plain> plain;
+    {
+        Query q(db, QStringLiteral("select rowid, pass from t_user_info where pass is not null"));
+        q.exec();
+        while (q.next()) {
+            const QString pass = q.str(QStringLiteral("pass"));
+            if (!IsPasswordHash(pass))
+                plain.push_back({q.value(0).toLongLong(), pass, {}});
+        }
+    }
+    if (plain.isEmpty())
+        return 0;
+    // Hashing is slow on purpose: done before the write lock is taken.
+    for (Plain& p : plain)
+        p.hash = HashPassword(p.pass);
+    // The plain texts are overwritten in the file's pages, not only left as free space.
+    const int secure = db.scalar(QStringLiteral("PRAGMA secure_delete")).toInt();
+    db.execScript(QStringLiteral("PRAGMA secure_delete=ON"));
+    try {
+        Transaction t(db);
+        for (const Plain& p : plain)
+            db.exec(QStringLiteral("update t_user_info set pass=:h where rowid=:r and pass=:p"),
+                    {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
+        t.commit();
+    } catch (...) {
+        db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
+        throw;
+    }
+    db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
+    return int(plain.size());
 }
 
 QString UpgradeWaitText()

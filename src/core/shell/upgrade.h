@@ -30,6 +30,16 @@ void UpgradeSchema(Db& db);
 // DbError.
 bool EnsureSummaryBuckets(Db& db);
 
+// The tables of a new database (schema.sql) that the file lacks and that the login would not
+// make on it: the upgrade's tables are left out when the file's version asks for the upgrade,
+// the summary buckets always. Empty for a file the program can work on. Throws DbError.
+QStringList MissingShopTables(Db& db);
+
+// Hashes every password that an earlier release stored in plain (an old shop's file, or a
+// backup of one), in one transaction; returns how many. The login runs it on every file.
+// Throws DbError.
+int HashPlainPasswords(Db& db);
+
 // Texts of the upgrade's wait window and of its failure.
 QString UpgradeWaitText();
 QString UpgradeFailureText();

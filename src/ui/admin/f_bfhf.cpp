@@ -195,6 +195,9 @@ void Tt_bfhf::rzbtbtn2Click()
             throw;
         }
         ShowWait(QString());
+    } catch (const admin::RestoreRefused& e) {
+        ShowMessage(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message()), this);
+        return;
     } catch (const std::exception&) {
         ShowMessage(QStringLiteral("恢复失败，请重试!"), this);
         return;

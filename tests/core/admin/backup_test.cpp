@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
+#include "support/old_shop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -241,6 +244,69 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
     }
     addLogRows(1, QStringLiteral("still usable"));
     EXPECT_EQ(logRows(db()), 4);
+}
+
+// A file that opens as ours but lacks the shop's tables would leave even the login failing
+// ("no such table: t_user_info"): refused, naming what is missing, before anything is replaced.
+TEST_F(BackupTest, RestoreRefusesAFileWithoutTheShopsTablesAndNamesThem)
+{
+    addLogRows(3, QStringLiteral("keep"));
+    auto fileWith = [this](const QString& name, const std::function<void(Db&)>& change) {
+        const QString path = backups + u'/' + name;
+        test::CopyFreshShop(path);
+        Db d(QStringLiteral("test-shape"));
+        d.ConnectDatabase(path);
+        change(d);
+        d.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return path;
+    };
+    const QString noUsers = fileWith(QStringLiteral("no-users.db"), [](Db& d) {
+        d.execScript(QStringLiteral("drop view if exists t_user_info_detail; drop view if exists t_user_id;"
+                                    "drop table t_user_info; drop table t_user_qx"));
+    });
+    const QString settingsOnly = backups + QStringLiteral("/settings-only.db");
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(settingsOnly).constData(), &h);
+        sqlite3_exec(h, "create table t_jbsz(BBH varchar(10)); insert into t_jbsz values('235');", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    // At 235 the login makes none of the upgrade's tables.
+    const QString at235 = backups + QStringLiteral("/old-235.db");
+    test::MakeOldShop(at235, {test::OldVersion::V235});
+    const struct {
+        QString chosen;
+        QString message;  // how it starts
+    } refused[] = {
+        {noUsers, QStringLiteral("所选文件缺少本软件的数据表：t_user_info、t_user_qx，不能用来恢复")},
+        {settingsOnly, QStringLiteral("所选文件缺少本软件的数据表：t_bill_detail、t_bill_header、t_bmfl、")},
+        {at235, QStringLiteral("所选文件缺少本软件的数据表：t_buy_tj、t_company_dr、t_goods_dr、t_jbkq、t_member_dr、t_qjkq、t_rc、t_ygkq，")},
+    };
+    for (const auto& r : refused) {
+        const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
+        try {
+            RestoreDatabase(db(), r.chosen, safety);
+            ADD_FAILURE() << "restored " << r.chosen.toStdString();
+        } catch (const RestoreRefused& e) {
+            EXPECT_TRUE(e.message().startsWith(r.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(logRows(db()), 3);
+        EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
+    }
+    // The first eight are named, then how many there are.
+    try {
+        RestoreDatabase(db(), settingsOnly, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")));
+    } catch (const RestoreRefused& e) {
+        EXPECT_EQ(e.message().count(QStringLiteral("、")), 7) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QRegularExpression(QStringLiteral(" 等\\d+个，不能用来恢复$")))) << e.message().toStdString();
+    }
+
+    // A file of an earlier release lacks what its first login makes: restored.
+    const QString older = backups + QStringLiteral("/old-empty-version.db");
+    test::MakeOldShop(older, {test::OldVersion::Empty});
+    RestoreDatabase(db(), older, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")));
+    EXPECT_FALSE(db().hasTable(QStringLiteral("t_rc")));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
 }
 
 TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)

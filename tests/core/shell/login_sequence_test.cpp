@@ -105,7 +105,7 @@ TEST_F(LoginSequenceTest, UserCheckCases)
         {"001", "667", 0},      {"001", "", 0},        {"01", "666", 0},   {"0010", "666", 0},
         {"%", "666", 0},        {"001' or '1'='1", "666", 0},             {"", "666", 0},
         {"A7", "zs", 2},        {"A7", "ls", 3},        {"A7", "x", 0},
-        {"009", "plain", 0},  // a password kept in clear is no hash and opens nothing
+        {"009", "plain", 4},  // kept in plain by an old release: hashed at the login
     };
     for (const auto& c : cases) {
         Session::current() = Session();
@@ -143,6 +143,63 @@ TEST_F(LoginSequenceTest, AnUnknownNumberCostsAsMuchAsAWrongPassword)
     };
     EXPECT_EQ(hashes("001"), 1);
     EXPECT_EQ(hashes("999"), 1);
+    // A stored text that is no hash (written behind the login's back) costs a hash as well.
+    for (const char* stored : {"wrong", "", "$argon2id$v=19$m=8,t=1,p=1$bad"}) {
+        Db::main().exec(QStringLiteral("update t_user_info set pass=:p where userid=1"), {{QStringLiteral(":p"), QLatin1String(stored)}});
+        EXPECT_EQ(hashes("001"), 1) << stored;
+    }
+}
+
+TEST_F(LoginSequenceTest, AnOldShopsPlainPasswordsAreHashedAtTheFirstLogin)
+{
+    // The old program wrote version 235 and kept every password in plain.
+    MakeOldShop(path(), {OldVersion::V235, false, false, true});
+    {
+        Db old(QStringLiteral("old-users"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values"
+                                      "(2,'002','王五','abc'),(3,'003','赵六',null),(4,'004','钱七','')"));
+    }
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_EQ(Session::current().userid, 1);
+    QStringList plain;
+    {
+        Query q(Db::main(), QStringLiteral("select userid, pass from t_user_info order by userid"));
+        q.exec();
+        while (q.next()) {
+            const QString pass = q.str(QStringLiteral("pass"));
+            if (q.value(QStringLiteral("pass")).isNull())
+                plain << QStringLiteral("null");
+            else if (!pass.startsWith(QStringLiteral("$argon2id$")))
+                plain << pass;
+        }
+    }
+    EXPECT_EQ(plain, QStringList{QStringLiteral("null")});  // a missing password stays missing
+    const struct {
+        const char* userbh;
+        const char* password;
+        bool in;
+    } cases[] = {{"002", "abc", true}, {"002", "ABC", false}, {"004", "", true}, {"003", "", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckUser(Db::main(), QLatin1String(c.userbh), QLatin1String(c.password)).has_value(), c.in)
+            << c.userbh << "/" << c.password;
+    // Nothing left to do at the next login.
+    EXPECT_EQ(HashPlainPasswords(Db::main()), 0);
+}
+
+TEST_F(LoginSequenceTest, PlainPasswordsAreHashedAllOrNone)
+{
+    MakeOldShop(path(), {OldVersion::V235, false, false, true});
+    Db::main().ConnectDatabase(path());
+    Db::main().execScript(QStringLiteral(
+        "insert into t_user_info(userid,userbh,name,pass) values(2,'002','王五','abc'),(3,'003','赵六','xyz');"
+        "create trigger refuse_third before update on t_user_info when old.userid=3 "
+        "begin select raise(abort, 'refused'); end;"));
+    EXPECT_THROW(HashPlainPasswords(Db::main()), DbError);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select group_concat(pass, ',') from (select pass from t_user_info order by userid)"))
+                  .toString(),
+              QStringLiteral("666,abc,xyz"));
 }
 
 TEST_F(LoginSequenceTest, RepeatedFailuresOfANumberWaitLongerUntilASuccess)

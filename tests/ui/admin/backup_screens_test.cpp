@@ -210,6 +210,29 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("恢复前的备份.db")));
 }
 
+TEST_F(BackupScreenTest, RestoreOfAFileWithoutTheShopsTablesSaysWhatIsMissing)
+{
+    useFolder(folder);
+    const QString partial = shop->file(QStringLiteral("partial.db"));
+    admin::BackupDatabase(db(), partial);
+    {
+        Db other(QStringLiteral("test-partial"));
+        other.ConnectDatabase(partial);
+        other.execScript(QStringLiteral("drop table t_user_info"));
+    }
+    Tt_bfhf screen;
+    screen.show();
+    FileDialogCapture dlg({partial});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
+                                "恢复失败：所选文件缺少本软件的数据表：t_user_info，不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_TRUE(screens.opened().isEmpty());
+    EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
+    EXPECT_EQ(rows(), 5);
+}
+
 TEST_F(BackupScreenTest, RestoreReplacesTheDataThenTheExitDialogFollows)
 {
     useFolder(folder);
