@@ -6,6 +6,7 @@
 #include "core/shell/passwords.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
+#include "core/util/search.h"
 
 namespace syt {
 
@@ -271,7 +272,7 @@ ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
     switch (mode) {
     case EmployeeSearch::Pinyin:
         return {kColumns + QStringLiteral(" where pym like :a") + kOrder,
-                {{a, fuzzy ? QStringLiteral("%") + t + QStringLiteral("%") : t}}};
+                {{a, fuzzy ? ContainsPattern(t) : t}}};
     case EmployeeSearch::Code: {
         if (t.isEmpty())
             return fuzzy ? EmployeeListAll() : ListSql{kColumns + QStringLiteral(" where userid=0") + kOrder, {}};
@@ -284,7 +285,7 @@ ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
     case EmployeeSearch::Name:
         if (fuzzy)
             return {kColumns + QStringLiteral(" where name like :a") + kOrder,
-                    {{a, QStringLiteral("%") + t + QStringLiteral("%")}}};
+                    {{a, ContainsPattern(t)}}};
         return {kColumns + QStringLiteral(" where name=:a") + kOrder, {{a, t}}};
     }
     return EmployeeListAll();

@@ -4,6 +4,7 @@
 #include "core/masterdata/pricestrategy.h"
 #include "core/util/error.h"
 #include "core/util/numbers.h"
+#include "core/util/search.h"
 
 #include <sqlite3.h>
 
@@ -41,7 +42,7 @@ int goodsIdOf(const QString& text)
 
 QString fuzzy(const QString& t)
 {
-    return QStringLiteral("%") + t + QStringLiteral("%");
+    return ContainsPattern(t);
 }
 
 // The searched columns of the in-memory index, in its order.
@@ -463,6 +464,7 @@ bool SqlLike(const QString& pattern, const QString& text)
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
 {
     const int c = indexedColumn(column);
+    CheckSearchText(text);
     if (text.contains(u'%') || text.contains(u'_') || text.contains(QChar(0)))
         return ids(db, QStringLiteral("select goodsid from t_goods_info where %1 like :a").arg(QLatin1String(kIndexed[c])) + kOrder,
                    {{QStringLiteral(":a"), fuzzy(text)}});

@@ -5,6 +5,7 @@
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
+#include "core/util/search.h"
 
 #include <iterator>
 
@@ -257,7 +258,7 @@ ListSql PartnerListSearch(PartnerSearch mode, bool fuzzy, const QString& text)
     }
     if (fuzzy)
         return {kColumns + QStringLiteral(" where %1 like :a").arg(column) + kOrder,
-                {{a, QStringLiteral("%") + t + QStringLiteral("%")}}};
+                {{a, ContainsPattern(t)}}};
     return {kColumns + QStringLiteral(" where %1=:a").arg(column) + kOrder, {{a, t}}};
 }
 

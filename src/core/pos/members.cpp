@@ -3,6 +3,7 @@
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
+#include "core/util/search.h"
 
 namespace syt::pos {
 
@@ -92,7 +93,7 @@ Params editableParams(const Member& m, const QDate& today)
 
 QString likeText(const QString& text)
 {
-    return QStringLiteral("%") + text.trimmed() + QStringLiteral("%");
+    return ContainsPattern(text.trimmed());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/documents/doc_register.h"
 #include "core/util/numbers.h"
+#include "core/util/search.h"
 
 namespace syt::reports {
 
@@ -152,7 +153,7 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
     } else if (r.search.match == MatchMode::Fuzzy) {
         // The goods code, too, is matched as text: "12" finds 112 and 120.
         conditions << key.column + QStringLiteral(" like :c");
-        st.params.append({QStringLiteral(":c"), QStringLiteral("%") + t + QStringLiteral("%")});
+        st.params.append({QStringLiteral(":c"), ContainsPattern(t)});
     } else {
         conditions << key.column + QStringLiteral("=:c");
         st.params.append({QStringLiteral(":c"), t});

@@ -2,6 +2,7 @@
 
 #include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
+#include "core/util/search.h"
 
 namespace syt::reports {
 
@@ -74,10 +75,10 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
             return {head + QStringLiteral("tm=:a") + receipts, {{QStringLiteral(":a"), c}}};
         case 1:
             return {head + QStringLiteral("pym like :a") + receipts,
-                    {{QStringLiteral(":a"), QStringLiteral("%") + c + QStringLiteral("%")}}};
+                    {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 2:
             return {head + QStringLiteral("goods like :a") + receipts,
-                    {{QStringLiteral(":a"), QStringLiteral("%") + c + QStringLiteral("%")}}};
+                    {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 3:
             return {head + QStringLiteral("zbtm=:a") + receipts, {{QStringLiteral(":a"), c}}};
         case 4:

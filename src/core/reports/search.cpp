@@ -1,6 +1,7 @@
 #include "core/reports/search.h"
 
 #include "core/data/inifile.h"
+#include "core/util/search.h"
 
 namespace syt::reports {
 
@@ -29,7 +30,7 @@ Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& t
     }
     if (mode == MatchMode::Fuzzy)
         return {QStringLiteral(" and ") + key.column + QStringLiteral(" like ") + param,
-                {{param, QStringLiteral("%") + c + QStringLiteral("%")}}};
+                {{param, ContainsPattern(c)}}};
     return {QStringLiteral(" and ") + key.column + QStringLiteral("=") + param, {{param, c}}};
 }
 
