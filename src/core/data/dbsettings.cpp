@@ -17,9 +17,4 @@ void SetDatabasePath(const QString& path)
     Config().WriteString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), path.trimmed());
 }
 
-QString DatabasePassword()
-{
-    return Config().ReadString(QStringLiteral("DATA"), QStringLiteral("DBMIMA"), QStringLiteral("qkdrue3196"));
-}
-
 }  // namespace syt

@@ -9,8 +9,4 @@ namespace syt {
 QString DatabasePath();
 void SetDatabasePath(const QString& path);
 
-// [DATA] DBMIMA: the password files of the old store were opened with. SQLite files carry no
-// password, so nothing uses it; it stays a setting so that it is never built into the program.
-QString DatabasePassword();
-
 }  // namespace syt

@@ -35,6 +35,5 @@ TEST(DefaultDatabase, CreatedOnlyAtTheDefaultPath)
 
     SetDatabasePath(QStringLiteral(" /srv/shop.db "));
     EXPECT_EQ(DatabasePath(), QStringLiteral("/srv/shop.db"));
-    EXPECT_EQ(DatabasePassword(), QStringLiteral("qkdrue3196"));
     AppPaths::setProgramDir(QString());
 }
