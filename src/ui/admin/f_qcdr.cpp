@@ -3,6 +3,7 @@
 #include "core/admin/transfer.h"
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/dbfiles.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -421,6 +422,12 @@ void Tt_qcdr::stageClick(ImportKind kind)
     const QString path = page(kind)->path->text().trimmed();
     if (path.isEmpty())
         return;
+    // Reading the open database as a workbook would drop SQLite's locks on it.
+    if (IsDatabaseFile(Db::main(), path)) {
+        Msg(QStringLiteral("“%1”是正在使用的数据库文件，不能导入，请选择Excel文件。").arg(QFileInfo(path).fileName()),
+            QStringLiteral("警告"), QMessageBox::Warning, QMessageBox::Ok, this);
+        return;
+    }
     const ImportSpec& spec = ImportSpecOf(kind);
     // The workbook is read and checked on a thread of its own, without the database, while
     // the program (and any till on the same file) works on; only then are the rows written,

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -237,4 +238,18 @@ TEST_F(FileDialogLocksTest, TheDatabaseFilesAreRefusedAsChoices)
     EXPECT_EQ(RunFileDialog(r), shop->dbPath());
     EXPECT_TRUE(boxes.boxes().isEmpty());
     expectLocksKept("选择");
+}
+
+TEST_F(FileDialogLocksTest, AnImportOfTheDatabaseTypedIntoThePathBoxIsRefused)
+{
+    Tt_qcdr f;
+    f.show();
+    for (const QString& typed : {shop->dbPath(), wal(), shm()}) {
+        MsgCapture boxes;
+        f.findChild<QLineEdit*>(QStringLiteral("cxtxtdt1"))->setText(typed);
+        f.stageClick(admin::ImportKind::Goods);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("正在使用的数据库文件，不能导入"))) << boxes.last().text.toStdString();
+        expectLocksKept("导入");
+    }
 }
