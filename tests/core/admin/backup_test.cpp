@@ -91,6 +91,17 @@ protected:
         return logRows(other);
     }
 
+    // A database of backups/name made by the statements, not by this program.
+    QString rawDatabase(const QString& name, const char* sql)
+    {
+        const QString path = backups + u'/' + name;
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &h);
+        sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        return path;
+    }
+
     QString backups;
 };
 
@@ -216,13 +227,7 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
     }
     const QString empty = backups + QStringLiteral("/empty.db");
     QFile(empty).open(QIODevice::WriteOnly);
-    const QString foreign = backups + QStringLiteral("/foreign.db");
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open(QFile::encodeName(foreign).constData(), &h);
-        sqlite3_exec(h, "create table t_goods(x); insert into t_goods values(1);", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    }
+    const QString foreign = rawDatabase(QStringLiteral("foreign.db"), "create table t_goods(x); insert into t_goods values(1);");
     // A database of this program with a damaged page.
     const QString damaged = backups + QStringLiteral("/damaged.db");
     BackupDatabase(db(), damaged);
@@ -264,13 +269,8 @@ TEST_F(BackupTest, RestoreRefusesAFileWithoutTheShopsTablesAndNamesThem)
         d.execScript(QStringLiteral("drop view if exists t_user_info_detail; drop view if exists t_user_id;"
                                     "drop table t_user_info; drop table t_user_qx"));
     });
-    const QString settingsOnly = backups + QStringLiteral("/settings-only.db");
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open(QFile::encodeName(settingsOnly).constData(), &h);
-        sqlite3_exec(h, "create table t_jbsz(BBH varchar(10)); insert into t_jbsz values('235');", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    }
+    const QString settingsOnly =
+        rawDatabase(QStringLiteral("settings-only.db"), "create table t_jbsz(BBH varchar(10)); insert into t_jbsz values('235');");
     // At 235 the login makes none of the upgrade's tables.
     const QString at235 = backups + QStringLiteral("/old-235.db");
     test::MakeOldShop(at235, {test::OldVersion::V235});
