@@ -228,6 +228,37 @@ void checkStock(Db& db, QStringList& faults)
             faults << QStringLiteral("商品%1缺少库存行").arg(it.key());
 }
 
+// A goods row holds the sums of its warehouse rows, and no stock row is costed below 0.
+void checkGoodsRows(Db& db, QStringList& faults)
+{
+    {
+        Query q(db, QStringLiteral("select g.goodsid, coalesce(s.total,0) as st, coalesce(s.amount,0) as sa, "
+                                   "coalesce(k.total,0) as gt, coalesce(k.amount,0) as ga, k.goodsid is not null as has "
+                                   "from (select goodsid from t_stock union select goodsid from t_store) g "
+                                   "left join (select goodsid, sum(total) as total, sum(amount) as amount from t_store "
+                                   "group by goodsid) s on s.goodsid=g.goodsid "
+                                   "left join t_stock k on k.goodsid=g.goodsid"));
+        q.exec();
+        while (q.next()) {
+            const int goodsid = q.toInt(QStringLiteral("goodsid"));
+            const double st = q.dbl(QStringLiteral("st")), sa = q.dbl(QStringLiteral("sa"));
+            const double gt = q.dbl(QStringLiteral("gt")), ga = q.dbl(QStringLiteral("ga"));
+            if (!q.flag(QStringLiteral("has")) && (!near(st, 0, kQtyTolerance) || !near(sa, 0, kMoneyTolerance)))
+                faults << QStringLiteral("商品%1有仓库库存，却没有商品库存行").arg(goodsid);
+            else if (!near(gt, st, kQtyTolerance) || !near(ga, sa, kMoneyTolerance))
+                faults << QStringLiteral("商品%1库存%2/%3不等于各仓库合计%4/%5").arg(goodsid).arg(num(gt), num(ga), num(st), num(sa));
+        }
+    }
+    for (const char* sql : {"select goodsid, '' as store, price from t_stock", "select goodsid, store, price from t_store"}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.exec();
+        while (q.next())
+            if (!(q.dbl(QStringLiteral("price")) >= 0))
+                faults << QStringLiteral("%1商品%2成本价%3为负")
+                              .arg(q.str(QStringLiteral("store")), q.str(QStringLiteral("goodsid")), num(q.dbl(QStringLiteral("price"))));
+    }
+}
+
 void checkPartners(Db& db, QStringList& faults)
 {
     QHash<qint64, Totals> payable, receivable;
@@ -321,13 +352,13 @@ const QVector<BooksKind>& BooksKinds()
         delivery.storeQty = delivery.stockQty = QStringLiteral("-d.total");
         delivery.storeValue = delivery.stockValue = QStringLiteral("-d.cb");
         k << delivery;
-        // A sales return takes the quantity back into each row at that row's own average cost
-        // (or at the line amount into a row that did not exist); the lines record only the
-        // warehouse's cost, so the value stays unchecked.
+        // A sales return takes the quantity back into the warehouse at its own average cost
+        // (or at the line amount into a row that did not exist), the goods' row by the same
+        // value: the line's cost (cb, positive on the return's negative lines).
         BooksKind salesReturn = payableKind(QStringLiteral("销售退回"), -1);
         salesReturn.side = 2;
         salesReturn.storeQty = salesReturn.stockQty = QStringLiteral("-d.total");
-        salesReturn.storeValue = salesReturn.stockValue = QString();
+        salesReturn.storeValue = salesReturn.stockValue = QStringLiteral("d.cb");
         k << salesReturn;
         // Opening stock moves the stock at its line amounts; its header is paid in full and
         // grows with every entry of the day.
@@ -338,12 +369,11 @@ const QVector<BooksKind>& BooksKinds()
         opening.partnerOpen = QStringLiteral("0");
         k << opening;
         k << payableKind(QStringLiteral("异动入库"), 1) << payableKind(QStringLiteral("异动出库"), -1);
-        // Stock-taking sets the warehouse row (its value is not a movement) and moves the
-        // goods' stock by the difference; a surplus raises both. Neither has a partner, and a
-        // document whose goods were all deleted is a header alone.
+        // Stock-taking sets the warehouse row and moves the goods' stock by what that changed,
+        // the line's amount; a surplus raises both. Neither has a partner, and a document whose
+        // goods were all deleted is a header alone.
         BooksKind count;
         count.ywlx = QStringLiteral("盘点盈亏");
-        count.storeValue.clear();
         count.needsLines = false;
         BooksKind surplus;
         surplus.ywlx = QStringLiteral("库存报溢");
@@ -382,6 +412,7 @@ QStringList CheckBooks(Db& db)
     checkMoneyRows(db, faults);
     checkSettledFigures(db, faults);
     checkStock(db, faults);
+    checkGoodsRows(db, faults);
     checkPartners(db, faults);
     checkAccounts(db, faults);
     return faults;

@@ -6,7 +6,8 @@
 //     bill carries the header's amount, settled and open figures, and a posting wrote all
 //     the money rows its figures call for;
 //   - stock quantity and value per warehouse and goods (t_store) and per goods (t_stock)
-//     equal the sums of the posted movements;
+//     equal the sums of the posted movements; each goods row equals the sum of its
+//     warehouse rows; no cost is negative;
 //   - each partner's payable and receivable totals equal the sums of its documents and of
 //     the vouchers booked on it;
 //   - every money account's amount = qcje + sr - zc.

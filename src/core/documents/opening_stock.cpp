@@ -88,7 +88,7 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     finance::MovePartnerTotals(db, partner, finance::Side::Payable, a, a, 0);
 
     if (q != 0) {
-        PurchasePriceUpdate(db, goodsid, NextPackNo(db, goodsid), p, AverageCost(stock.amount, stock.total));
+        PurchasePriceUpdate(db, goodsid, NextPackNo(db, goodsid), p, stock.price);
 
         // The day's opening document, found by its own business type so that no purchase
         // of the same partner, day and remark can take its lines.

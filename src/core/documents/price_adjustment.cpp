@@ -16,7 +16,7 @@ const QString kAmountRefusal = QStringLiteral("结算金额大于入库金额,�
 void AdjustmentCostRecord(Db& db, int goodsid, int n, double cost)
 {
     RequireTransaction(db, QStringLiteral("进货流水"));
-    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb) values(:g,:n,:c) "
+    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb,zdjj) values(:g,:n,:c,null) "
                            "on conflict(goodsid) do update set pjcb=excluded.pjcb"),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), cost}});
 }

@@ -37,7 +37,7 @@ qint64 PostPurchaseReceipt(Db& db, const DocumentEntry& entry, const LineProgres
             StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
             JxcUpdate(d, goodsid, JxcPair::Purchase, q, a, q, a);
             BillLineWrite(d, TradeLine(frame, line));
-            PurchasePriceUpdate(d, goodsid, n, p, AverageCost(stock.amount, stock.total));
+            PurchasePriceUpdate(d, goodsid, n, p, stock.price);
             return a;
         },
         progress);

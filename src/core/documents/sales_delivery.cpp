@@ -6,20 +6,25 @@
 
 namespace syt::documents {
 
-LineMargin SalesLineMargin(double q, double a, double c, int sign)
+LineMargin SalesLineMarginOfCost(double cost, double a, int sign)
 {
     LineMargin m;
-    m.cb = Round6(q * c);
-    m.ml = Round6(a - q * c);
+    m.cb = Round6(cost);
+    m.ml = Round6(a - cost);
     m.mll = MarginRate(m.ml, sign * a);
     return m;
 }
 
-void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double c, double k, int nP, int nR)
+LineMargin SalesLineMargin(double q, double a, double c, int sign)
+{
+    return SalesLineMarginOfCost(q * c, a, sign);
+}
+
+void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double cost, double k, int nP, int nR)
 {
     const double q = line.work.total;
     const double a = line.work.amount;
-    const LineMargin m = SalesLineMargin(q, a, c, frame.sign);
+    const LineMargin m = SalesLineMarginOfCost(cost, a, frame.sign);
     BillLine bill = frame.line(line.work.goodsid);
     bill.price = line.work.price;
     bill.total = frame.sign * q;
@@ -52,22 +57,6 @@ const TradeKind& SalesDeliveryKind()
     return kind;
 }
 
-namespace {
-
-// An issue of q at cost c: total -= q, amount := Round6(amount - q x c), re-averaged; a
-// missing row starts at -q with no value and price 0.
-StockRow IssueAtCost(Db& db, const StockKey& key, double q, double c)
-{
-    StockMove m;
-    m.qty = -q;
-    m.value = -q * c;
-    m.roundAmount = true;
-    m.createTotal = -q;
-    return MoveStock(db, key, m);
-}
-
-}  // namespace
-
 qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress& progress)
 {
     return PostTradeDocument(
@@ -78,15 +67,21 @@ qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress&
             const double a = line.work.amount;
             const int nP = NextPackNo(d, goodsid);
             const int nR = NextPackReturnNo(d, goodsid);
-            // The warehouse the goods leave sets the cost, for its own row and the goods' row.
-            const StockKey store = StockKey::Store(line.store, goodsid);
-            const StockRow before = ReadStock(d, store);
+            // The warehouse the goods leave sets the cost; the goods' row moves with it. A
+            // missing warehouse row starts at -q with no value.
+            const StockRow before = ReadStock(d, StockKey::Store(line.store, goodsid));
             const double c = before.found ? before.price : 0;
-            IssueAtCost(d, store, q, c);
-            const double k = IssueAtCost(d, StockKey::Goods(goodsid), q, c).price;
-            JxcUpdate(d, goodsid, JxcPair::Wholesale, q, a, -q, -q * c, JxcRoundStockValue);
-            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, a - q * c);
-            WriteSalesLine(d, frame, line, c, k, nP, nR);
+            StockMove m;
+            m.qty = -q;
+            m.value = -q * c;
+            m.roundAmount = true;
+            m.atRowCost = true;
+            m.createTotal = -q;
+            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, m);
+            const double cost = -moved.value;
+            JxcUpdate(d, goodsid, JxcPair::Wholesale, q, a, -q, -cost, JxcRoundStockValue);
+            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, a - cost);
+            WriteSalesLine(d, frame, line, cost, moved.goods.price, nP, nR);
             return Round6(a);
         },
         progress);

@@ -1,7 +1,7 @@
 #pragma once
 // The sales delivery (销售出库, business type "销售出库"): goods a customer takes out of the
 // shop's warehouses. Each line leaves its warehouse at that warehouse's moving average cost,
-// which also values the goods' overall stock row; the line carries its cost and margin, the
+// and the goods' overall stock row by the same value; the line carries its cost and margin, the
 // wholesale statistics their running margin; the customer's receivable rises and the money
 // received is booked as settlement, cash-book income and account inflow.
 
@@ -18,11 +18,13 @@ struct LineMargin {
     double mll = 0;
 };
 LineMargin SalesLineMargin(double q, double a, double c, int sign);
+// The same for a line whose stock moved by the value `cost` (q x c, or what a new row took).
+LineMargin SalesLineMarginOfCost(double cost, double a, int sign);
 
 // The end of a sales line of either direction (frame.sign): the document line with its cost
-// and margin at cost c, then the cost records t_packno (counter nP) and t_packthno (nR),
-// both taking the goods' average cost k.
-void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double c, double k, int nP, int nR);
+// and margin at the value its stock moved by (cost), then the cost records t_packno (counter
+// nP) and t_packthno (nR), both taking the goods' cost k.
+void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double cost, double k, int nP, int nR);
 
 // Work table t_sale_ck, sign +1, receivable side, "收销售款" into the account.
 const TradeKind& SalesDeliveryKind();

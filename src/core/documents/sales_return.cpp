@@ -25,33 +25,6 @@ const TradeKind& SalesReturnKind()
     return kind;
 }
 
-namespace {
-
-struct TakenBack {
-    double cost = 0;  // the row's price before the return, 0 when the row was missing
-    StockRow row;     // as written
-};
-
-// Takes q back into a stock row at the row's own average cost; a missing row is created at
-// the return's price p and amount a.
-TakenBack TakeBack(Db& db, const StockKey& key, double q, double a, double p)
-{
-    const StockRow before = ReadStock(db, key);
-    TakenBack t;
-    t.cost = before.found ? before.price : 0;
-    StockMove m;
-    m.qty = q;
-    m.value = q * t.cost;
-    m.roundAmount = true;
-    m.createTotal = q;
-    m.createAmount = a;
-    m.createPrice = p;
-    t.row = MoveStock(db, key, m);
-    return t;
-}
-
-}  // namespace
-
 qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& progress)
 {
     return PostTradeDocument(
@@ -63,13 +36,24 @@ qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& p
             const double p = line.work.price;
             const int nR = NextPackReturnNo(d, goodsid);
             const int nP = NextPackNo(d, goodsid);
-            // The goods' row first, at its own cost; then the warehouse's, whose cost is the
-            // line's cost.
-            const double k = TakeBack(d, StockKey::Goods(goodsid), q, a, p).row.price;
-            const double c = TakeBack(d, StockKey::Store(line.store, goodsid), q, a, p).cost;
-            JxcUpdate(d, goodsid, JxcPair::Wholesale, -q, -a, q, q * c, JxcRoundStockValue);
-            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, q * c - a);
-            WriteSalesLine(d, frame, line, c, k, nP, nR);
+            // Back into the warehouse at its own cost, the goods' row by the same value: what
+            // the warehouse took is the line's cost. A missing warehouse row takes the
+            // return's price and amount.
+            const StockRow before = ReadStock(d, StockKey::Store(line.store, goodsid));
+            const double c = before.found ? before.price : 0;
+            StockMove m;
+            m.qty = q;
+            m.value = q * c;
+            m.roundAmount = true;
+            m.atRowCost = true;
+            m.createTotal = q;
+            m.createAmount = a;
+            m.createPrice = p;
+            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, m);
+            const double cost = moved.value;
+            JxcUpdate(d, goodsid, JxcPair::Wholesale, -q, -a, q, cost, JxcRoundStockValue);
+            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, cost - a);
+            WriteSalesLine(d, frame, line, cost, moved.goods.price, nP, nR);
             return Round6(a);
         },
         progress);

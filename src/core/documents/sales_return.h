@@ -1,8 +1,9 @@
 #pragma once
 // The sales return (销售退回, business type "销售退回"): goods a customer brings back into a
-// warehouse. Each stock row takes the quantity back at its own average cost (a row that did
-// not exist takes the return's price and amount); the wholesale statistics and their margin
-// fall; the line carries cost and margin; the customer's receivable falls and the money
+// warehouse. The warehouse row takes the quantity back at its own average cost (a row that
+// did not exist takes the return's price and amount), the goods' row by the same value, which
+// is the line's cost; the wholesale statistics and their margin fall; the line carries cost
+// and margin; the customer's receivable falls and the money
 // refunded is booked as settlement, cash-book expense and account outflow.
 
 #include "core/documents/posting.h"

@@ -3,7 +3,6 @@
 #include "core/util/numbers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace syt::documents {
 
@@ -55,26 +54,53 @@ double rounded(double v, bool round)
     return round ? Round6(v) : v;
 }
 
-// A warehouse row's cost after a move of qty at value: the cost that its next stock-out
-// takes. The plain average amount / total is ill-conditioned around empty stock: goods that
-// come into negative stock, or leave at another cost than the row's, leave a value that
-// divided by a nearly empty stock grows without bound, and the next stock-out at that cost
-// carries it further, faster with every pass through empty stock. So stock coming into
-// negative stock takes its own unit cost; a cost is never below 0; and the plain average
-// holds where the stock is positive before and after the move and what is left is at least
-// what moved. Elsewhere the cost stays at most the higher of the old cost and the move's
-// unit cost.
-double movedStoreCost(const StockRow& before, const StockRow& after, double qty, double value)
+// How far a move may raise a row's cost: a goods row is the sum of its warehouse rows and
+// prices nothing, so it takes the average as it is; a warehouse row's cost prices its next
+// stock-outs, counts and transfers, so it is kept from running away.
+CostCeiling ceilingOf(const StockKey& key, bool atRowCost)
 {
-    const double average = AverageCost(after.amount, after.total);
-    if (qty == 0 || after.total == 0)
-        return average;  // a cost adjustment spreads over the stock there is; empty stock has none
-    if (qty > 0 && before.total < 0)
-        return Round6(value / qty);
-    if (before.total > 0 && after.total >= std::fabs(qty))
-        return std::max(average, 0.0);
-    const double high = std::max({before.price, value / qty, 0.0});
-    return std::clamp(average, 0.0, high);
+    if (!key.perStore)
+        return CostCeiling::None;
+    return atRowCost ? CostCeiling::RowCost : CostCeiling::Typed;
+}
+
+// The row after a move, written: a missing row is a move from an empty row whose cost was
+// createPrice.
+StockRow moveRow(Db& db, const StockKey& key, const StockRow& before, const StockMove& m)
+{
+    const CostCeiling ceiling = ceilingOf(key, m.atRowCost);
+    StockRow row;
+    if (before.found) {
+        row.total = rounded(before.total + m.qty, m.roundTotal);
+        row.amount = rounded(before.amount + m.value, m.roundAmount);
+        row.price = CostAfterMove(before, m.qty, m.value, row.total, row.amount, ceiling);
+    } else {
+        StockRow empty;
+        empty.price = m.createPrice;
+        row.total = m.createTotal;
+        row.amount = m.createAmount;
+        row.price = CostAfterMove(empty, m.createTotal, m.createAmount, row.total, row.amount, ceiling);
+    }
+    writeStock(db, key, before.found, row);
+    row.found = true;
+    return row;
+}
+
+// A count sets the row to (total, amount) valued at cost: the difference is a move at that
+// unit cost.
+StockRow setRow(Db& db, const StockKey& key, const StockRow& before, double total, double amount, double cost)
+{
+    StockRow from = before;
+    if (!from.found)
+        from.price = cost;
+    const double qty = total - before.total;
+    StockRow row;
+    row.total = total;
+    row.amount = amount;
+    row.price = CostAfterMove(from, qty, qty * cost, total, amount, ceilingOf(key, false));
+    writeStock(db, key, before.found, row);
+    row.found = true;
+    return row;
 }
 
 }  // namespace
@@ -82,6 +108,33 @@ double movedStoreCost(const StockRow& before, const StockRow& after, double qty,
 double AverageCost(double amount, double total)
 {
     return total != 0 ? Round6(amount / total) : 0;
+}
+
+double CostAfterMove(const StockRow& before, double qty, double value, double total, double amount, CostCeiling ceiling)
+{
+    const double average = AverageCost(amount, total);
+    const double unit = qty != 0 ? value / qty : 0;
+    if (total > 0 && average >= 0) {
+        const double high = std::max(before.price, unit);
+        if (ceiling == CostCeiling::None || qty == 0 || average <= high)
+            return average == 0 ? 0.0 : average;  // never -0
+        // Above the costs that moved: value the move did not take out (or a deficit it filled)
+        // falls on the stock left. A move at a row's own cost adds no cost of its own, and a
+        // typed price vouches for at most kTypedCostCeiling times itself; beyond that the value
+        // waits for a later average.
+        const double ceilingCost = ceiling == CostCeiling::RowCost ? high : std::max(high, kTypedCostCeiling * unit);
+        return std::min(average, Round6(ceilingCost));
+    }
+    const double cost = qty > 0 ? Round6(unit) : before.price;
+    return cost > 0 ? cost : 0.0;
+}
+
+double SettledCost(const StockRow& row)
+{
+    const double average = AverageCost(row.amount, row.total);
+    if (row.total > 0 && average >= 0)
+        return average == 0 ? 0.0 : average;
+    return row.price > 0 ? row.price : 0.0;
 }
 
 double MarginRate(double m, double b)
@@ -125,36 +178,48 @@ StockRow ReadStock(Db& db, const StockKey& key)
 StockRow MoveStock(Db& db, const StockKey& key, const StockMove& m)
 {
     RequireTransaction(db, kStep);
-    StockRow row = ReadStock(db, key);
-    const bool exists = row.found;
-    if (exists) {
-        const StockRow before = row;
-        row.total = rounded(row.total + m.qty, m.roundTotal);
-        row.amount = rounded(row.amount + m.value, m.roundAmount);
-        if (m.reaverage)
-            row.price = key.perStore ? movedStoreCost(before, row, m.qty, m.value) : AverageCost(row.amount, row.total);
-    } else {
-        row.total = m.createTotal;
-        row.amount = m.createAmount;
-        row.price = m.createPrice;
-    }
-    writeStock(db, key, exists, row);
-    row.found = true;
-    return row;
+    return moveRow(db, key, ReadStock(db, key), m);
 }
 
-StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double createPrice)
+StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost)
 {
     RequireTransaction(db, kStep);
-    StockRow row = ReadStock(db, key);
-    const bool exists = row.found;
-    row.total = total;
-    row.amount = amount;
-    if (!exists)
-        row.price = createPrice;
-    writeStock(db, key, exists, row);
-    row.found = true;
-    return row;
+    return setRow(db, key, ReadStock(db, key), total, amount, cost);
+}
+
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    StockPair p;
+    p.store = moveRow(db, StockKey::Store(store, goodsid), before, m);
+    p.qty = before.found ? m.qty : m.createTotal;
+    p.value = before.found ? m.value : m.createAmount;
+    StockMove g = m;
+    g.qty = g.createTotal = p.qty;
+    g.value = g.createAmount = p.value;
+    g.createPrice = p.store.price;
+    const StockKey goods = StockKey::Goods(goodsid);
+    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    return p;
+}
+
+StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost)
+{
+    RequireTransaction(db, kStep);
+    const StockKey key = StockKey::Store(store, goodsid);
+    const StockRow before = ReadStock(db, key);
+    StockPair p;
+    p.store = setRow(db, key, before, total, amount, cost);
+    p.qty = total - before.total;
+    p.value = amount - before.amount;
+    StockMove g;
+    g.qty = g.createTotal = p.qty;
+    g.value = g.createAmount = p.value;
+    g.createPrice = cost;
+    g.roundAmount = true;
+    const StockKey goods = StockKey::Goods(goodsid);
+    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    return p;
 }
 
 StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p)
@@ -225,10 +290,12 @@ void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta)
 void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c)
 {
     RequireTransaction(db, QStringLiteral("进价记录"));
-    // A present row: zdjj falls to p only when above it, zgjj rises only when below it.
+    // A present row: zdjj falls to p only when above it, or takes p where the record has
+    // none yet (made by a sale or return before the first purchase); zgjj rises only when
+    // below it.
     db.exec(QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,:n,:p,:p,:p,:c) "
                            "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-                           "zdjj=case when zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
+                           "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
                            "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
                            "pjcb=excluded.pjcb"),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":p"), p}, {QStringLiteral(":c"), c}});
@@ -237,7 +304,8 @@ void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c)
 void PackNoUpdate(Db& db, int goodsid, int n, double c)
 {
     RequireTransaction(db, QStringLiteral("进货流水"));
-    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb) values(:g,:n,:c) "
+    // A record made before any purchase has no lowest purchase price (zdjj null).
+    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb,zdjj) values(:g,:n,:c,null) "
                            "on conflict(goodsid) do update set packno=excluded.packno, pjcb=excluded.pjcb"),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), c}});
 }

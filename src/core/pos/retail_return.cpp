@@ -18,7 +18,8 @@ using namespace documents;
 namespace {
 
 // One returned line through the stock, the statistics, the document line and both running
-// counters. m is the warehouse's average cost before the return: the goods come back at it.
+// counters. m is the warehouse's average cost before the return: the goods come back at it,
+// into the warehouse's row and the goods' row alike.
 void postLine(Db& db, const PostingFrame& f, const WorkLine& line, const PostingGoods& g, const QString& store,
               const std::optional<qint64>& memberid, BillPoints& points)
 {
@@ -28,8 +29,7 @@ void postLine(Db& db, const PostingFrame& f, const WorkLine& line, const Posting
     const int r = NextPackReturnNo(db, line.goodsid);
     const int k = NextPackNo(db, line.goodsid);
 
-    const StockKey storeKey = StockKey::Store(store, line.goodsid);
-    const StockRow before = ReadStock(db, storeKey);
+    const StockRow before = ReadStock(db, StockKey::Store(store, line.goodsid));
     const double m = before.found ? before.price : 0;
     StockMove move;
     move.qty = qty;
@@ -38,9 +38,8 @@ void postLine(Db& db, const PostingFrame& f, const WorkLine& line, const Posting
     move.createAmount = 0;  // a missing row carries no value
     move.createPrice = 0;
     move.roundAmount = true;
-    MoveStock(db, storeKey, move);
-    move.createPrice = m;
-    const double c = MoveStock(db, StockKey::Goods(line.goodsid), move).price;
+    move.atRowCost = true;
+    const double c = MoveStoreAndGoods(db, store, line.goodsid, before, move).goods.price;
 
     const double margin = amt - qty * m;
     JxcUpdate(db, line.goodsid, JxcPair::Retail, -qty, -amt, qty, qty * m, JxcRoundStockValue);

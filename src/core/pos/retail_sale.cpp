@@ -28,7 +28,7 @@ void ensureClass(Db& db, const QString& name, const QString& parent, bool root)
 
 // One cart line through the stock, the statistics, the document line and the return
 // counter. c is the warehouse's average cost before the sale (per piece for a line sold in
-// the conversion unit); the goods' row moves at the same cost.
+// the conversion unit); the goods' row moves by the same value.
 void postLine(Db& db, const PostingFrame& f, const CartLine& line, const PostingGoods& g, double d, double ad,
               const std::optional<qint64>& memberid, BillPoints& points)
 {
@@ -37,8 +37,7 @@ void postLine(Db& db, const PostingFrame& f, const CartLine& line, const Posting
     const double q = converted ? t / g.hssl : t;
     const int n = NextPackReturnNo(db, line.goodsid);
 
-    const StockKey storeKey = StockKey::Store(line.store, line.goodsid);
-    const StockRow before = ReadStock(db, storeKey);
+    const StockRow before = ReadStock(db, StockKey::Store(line.store, line.goodsid));
     const double c = !before.found ? 0 : converted ? Round6(before.price / g.hssl) : before.price;
     StockMove m;
     m.qty = -q;
@@ -48,9 +47,8 @@ void postLine(Db& db, const PostingFrame& f, const CartLine& line, const Posting
     m.createPrice = 0;
     m.roundTotal = converted;
     m.roundAmount = true;
-    MoveStock(db, storeKey, m);
-    m.createPrice = c;
-    const StockRow goodsRow = MoveStock(db, StockKey::Goods(line.goodsid), m);
+    m.atRowCost = true;
+    const StockRow goodsRow = MoveStoreAndGoods(db, line.store, line.goodsid, before, m).goods;
 
     const int round = JxcRoundStockValue | (converted ? JxcRoundPairQty | JxcRoundStockQty : 0);
     JxcUpdate(db, line.goodsid, JxcPair::Retail, q, ad, -q, -(t * c), round);

@@ -72,7 +72,7 @@ qint64 PostOtherStockIn(Db& db, const DocumentEntry& entry, const LineProgress& 
             StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
             JxcUpdate(d, goodsid, JxcPair::Other, q, a, q, a);
             BillLineWrite(d, lineOf(frame, line, 1));
-            PurchasePriceUpdate(d, goodsid, n, p, AverageCost(stock.amount, stock.total));
+            PurchasePriceUpdate(d, goodsid, n, p, stock.price);
             return a;
         },
         progress);

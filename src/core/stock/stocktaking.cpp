@@ -35,8 +35,9 @@ int checkEntry(Db& db, const CountKind& kind, const CountEntry& e)
     return jbrid;
 }
 
-// One counted line: the warehouse row becomes C at C x q, the goods' stock moves by the
-// difference and is re-averaged. Returns the line amount p.
+// One counted line: the warehouse row becomes C at C x q and the goods' row moves by what
+// that changed, the line's amount (the difference at q, and whatever value the row held
+// beyond its book quantity at q). Returns the line amount p.
 double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLine& work, const PostingGoods& goods,
                  const QString& warehouse)
 {
@@ -48,19 +49,11 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     const double q = UnitCost(db, rule, w, goodsid);
     const double counted = work.total;
     const double delta = counted - book;
-    const double p = Round6(delta * q);
 
-    SetStock(db, StockKey::Store(w, goodsid), counted, Round6(counted * q), q);
-    StockMove m;
-    m.qty = delta;
-    m.value = p;
-    m.roundAmount = true;
     // A missing goods row starts from the difference too: a transfer out of an empty
     // warehouse leaves warehouse rows without one, and the book is not 0 then.
-    m.createTotal = delta;
-    m.createAmount = p;
-    m.createPrice = q;
-    const double c = MoveStock(db, StockKey::Goods(goodsid), m).price;
+    const StockPair moved = SetStoreAndGoods(db, w, goodsid, counted, Round6(counted * q), q);
+    const double p = Round6(moved.value);
     JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p, JxcRoundPairQty | JxcRoundStockQty);
 
     BillLine line = frame.line(goodsid);
@@ -71,19 +64,19 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     line.store = w;
     line.bz = goods.bz;
     BillLineWrite(db, line);
-    PackNoUpdate(db, goodsid, k, c);
-    PackReturnNoUpdate(db, goodsid, r, c);
+    PackNoUpdate(db, goodsid, k, moved.goods.price);
+    PackReturnNoUpdate(db, goodsid, r, moved.goods.price);
     return p;
 }
 
-// One surplus line: both stock rows gain S at S x q without re-averaging. Returns p.
+// One surplus line: both stock rows gain S at S x q. Returns p.
 double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLine& work, const PostingGoods& goods,
                    const QString& w)
 {
     const int goodsid = work.goodsid;
     const int r = NextPackReturnNo(db, goodsid);
     const int k = NextPackNo(db, goodsid);
-    const double before = ReadStock(db, StockKey::Store(w, goodsid)).total;
+    const StockRow before = ReadStock(db, StockKey::Store(w, goodsid));
     const double q = UnitCost(db, rule, w, goodsid);
     const double s = work.total;
     const double p = Round6(s * q);
@@ -92,19 +85,18 @@ double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkL
     m.qty = s;
     m.value = p;
     m.roundAmount = true;
-    m.reaverage = false;
     m.createTotal = s;
     m.createAmount = p;
     m.createPrice = q;
-    MoveStock(db, StockKey::Store(w, goodsid), m);
-    const double c = MoveStock(db, StockKey::Goods(goodsid), m).price;
+    m.atRowCost = rule == CostRule::AverageCost;
+    const double c = MoveStoreAndGoods(db, w, goodsid, before, m).goods.price;
     JxcUpdate(db, goodsid, JxcPair::Surplus, s, p, s, p);
 
     BillLine line = frame.line(goodsid);
     line.price = q;
     line.total = s;
     line.amount = p;
-    line.byqtotal = before;
+    line.byqtotal = before.total;
     line.store = w;
     line.bz = goods.bz;
     BillLineWrite(db, line);

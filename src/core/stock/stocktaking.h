@@ -4,10 +4,10 @@
 // rule read at posting time for all lines alike.
 //
 // Stock-taking: each line holds the counted quantity C of a goods in the warehouse it was
-// picked from. The warehouse row is set to C at C x cost (its price is kept); the goods'
-// stock and the statistics (totalyk/amountyk) move by the difference to the book quantity.
-// Surplus: each line adds its quantity S at S x cost to the document's warehouse; neither
-// stock row is re-averaged.
+// picked from. The warehouse row is set to C at C x cost; the goods' stock and the statistics
+// (totalyk/amountyk) move by what that changed in quantity and value, which is the line's.
+// Surplus: each line adds its quantity S at S x cost to the document's warehouse and to the
+// goods' stock. Both rows take their cost by the stock rule.
 
 #include "core/documents/posting.h"
 #include "core/stock/costrule.h"

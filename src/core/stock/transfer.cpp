@@ -118,6 +118,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             outMove.createTotal = -qty;
             outMove.createAmount = 0;
             outMove.createPrice = 0;
+            outMove.atRowCost = true;
             MoveStock(db, StockKey::Store(from, goodsid), outMove);
             moved += qty * cost;
 
@@ -127,6 +128,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             inMove.createTotal = qty;
             inMove.createAmount = Round6(qty * cost);
             inMove.createPrice = cost;
+            inMove.atRowCost = true;
             MoveStock(db, StockKey::Store(target, goodsid), inMove);
 
             BillLine l = frame.line(goodsid);

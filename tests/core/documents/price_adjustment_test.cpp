@@ -79,11 +79,12 @@ TEST_F(PriceAdjustmentTest, SettlementProposesTheAbsoluteTotal)
 
 // The worked sequence. Receipt: 抛光砖 10 @ 20 into 一号仓 and 4 @ 25 into 二号仓; return of
 // the 4 from 二号仓, which then holds nothing of it:
-//   t_stock 抛光砖 10 / 200 / 20;  一号仓 10 / 200 / 20;  二号仓 0 / 0 / 0.
+//   t_stock 抛光砖 10 / 200 / 20;  一号仓 10 / 200 / 20;  二号仓 0 / 0 / 25 (the cost the
+//   stock left at).
 // Adjustment up (S 20, D 1, cash):  抛光砖 一号仓 10 x 1.5 = 15, 抛光砖 二号仓 4 x 2.5 = 10,
 // 釉面砖 (never received) 一号仓 3 x 2 = 6;  T = 31, paid and discounted 21, open 10.
-//   t_stock 抛光砖 10 / 225 / 22.5;  一号仓 10 / 215 / 21.5;  二号仓 0 / 10 / 0 (no quantity,
-//   no price);  釉面砖 created 0 / 6 / 2 (the difference as price) in t_stock and 一号仓.
+//   t_stock 抛光砖 10 / 225 / 22.5;  一号仓 10 / 215 / 21.5;  二号仓 0 / 10 / 25 (no quantity:
+//   the value waits for the next stock there, the cost stays);  釉面砖 created 0 / 6 / 2 (the difference as price) in t_stock and 一号仓.
 // Adjustment down (S 5, 工商银行): 抛光砖 一号仓 10 x -0.8 = -8; T = -8, refunded 5, open 3.
 //   t_stock 抛光砖 10 / 217 / 21.7;  一号仓 10 / 207 / 20.7.
 TEST_F(PriceAdjustmentTest, HandComputedUpAndDown)
@@ -94,7 +95,7 @@ TEST_F(PriceAdjustmentTest, HandComputedUpAndDown)
     line(WorkTable::BuyTh, goodsA, 4, 25, QStringLiteral("二号仓"));
     ASSERT_GT(PostPurchaseReturn(db(), entry()), 0);
     ASSERT_EQ(stock(goodsA), QStringLiteral("10|200|20"));
-    ASSERT_EQ(store(QStringLiteral("二号仓"), goodsA), QStringLiteral("0|0|0"));
+    ASSERT_EQ(store(QStringLiteral("二号仓"), goodsA), QStringLiteral("0|0|25"));
     const int packno = value(QStringLiteral("select packno from t_packno where goodsid=%1").arg(goodsA));
 
     adjust(goodsA, QStringLiteral("一号仓"), QStringLiteral("10"), QStringLiteral("1.5"));
@@ -111,7 +112,7 @@ TEST_F(PriceAdjustmentTest, HandComputedUpAndDown)
 
     EXPECT_EQ(stock(goodsA), QStringLiteral("10|225|22.5"));
     EXPECT_EQ(store(QStringLiteral("一号仓"), goodsA), QStringLiteral("10|215|21.5"));
-    EXPECT_EQ(store(QStringLiteral("二号仓"), goodsA), QStringLiteral("0|10|0"));
+    EXPECT_EQ(store(QStringLiteral("二号仓"), goodsA), QStringLiteral("0|10|25"));
     EXPECT_EQ(stock(goodsB), QStringLiteral("0|6|2"));
     EXPECT_EQ(store(QStringLiteral("一号仓"), goodsB), QStringLiteral("0|6|2"));
     EXPECT_EQ(Rows(db(), QStringLiteral("select goodsid, totaltj, amounttj, total, amount from t_jxc order by goodsid")),

@@ -329,7 +329,7 @@ TEST_F(PurchaseReturnTest, TwoWarehousesAndAReturnIntoNegativeStock)
         double total, amount, price;
     } stores[] = {
         {"一号仓", goodsA, 10, 500, 50},
-        {"二号仓", goodsA, -7, -395, 56.428571},  // 5 in at 325, 12 out at 720
+        {"二号仓", goodsA, -7, -395, 65},  // 5 in at 325, 12 out at 720: the cost it left at
         {"二号仓", goodsB, 20, 500, 25},
         {"一号仓", goodsB, -2, -60, 30},          // created by the return at its line price
     };

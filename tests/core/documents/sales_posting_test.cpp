@@ -156,8 +156,9 @@ TEST_F(SalesPostingTest, DeliveryCostEdgeCases)
     // B: both rows created by the issue at -q, no value, price 0.
     expectStock(StoreRow(db(), QStringLiteral("一号仓"), goodsB), -6, 0, 0);
     expectStock(StockRowOf(db(), goodsB), -6, 0, 0);
-    // 一号仓 of A reaches exactly 0: price 0, the value keeps what the rounding left.
-    expectStock(StoreRow(db(), QStringLiteral("一号仓"), goodsA), 0, 0.000001, 0);
+    // 一号仓 of A reaches exactly 0: the value keeps what the rounding left, the cost the
+    // 0.333333 the stock left at.
+    expectStock(StoreRow(db(), QStringLiteral("一号仓"), goodsA), 0, 0.000001, 0.333333);
     expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), 1, 10, 10);
     // The goods' row is issued at each warehouse's cost: 31 less 10, 10 and 0.999999.
     expectStock(StockRowOf(db(), goodsA), 1, 10.000001, 10.000001);
@@ -202,7 +203,9 @@ TEST_F(SalesPostingTest, DeliveryCostEdgeCases)
 }
 
 // The sales return's worked example: 2 back at 10.00 into a warehouse holding 5 worth 30,
-// for a goods holding 8 worth 56; the money refunded in cash.
+// for a goods holding 8 worth 56 (the other 3 worth 26 in 二号仓); the money refunded in
+// cash. Both stock rows take the 2 back at the warehouse's cost 6, so the goods' row stays
+// the sum of its warehouses: 42 + 26 = 68, cost 6.8.
 TEST_F(SalesPostingTest, ReturnWorkedExample)
 {
     receive(goodsA, 5, 6, QStringLiteral("一号仓"));
@@ -216,7 +219,7 @@ TEST_F(SalesPostingTest, ReturnWorkedExample)
     EXPECT_EQ(b, 3);
     EXPECT_EQ(waits.front(), QStringLiteral("正在处理退回商品：抛光砖，请稍候..."));
 
-    expectStock(StockRowOf(db(), goodsA), 10, 70, 7);
+    expectStock(StockRowOf(db(), goodsA), 10, 68, 6.8);
     expectStock(StoreRow(db(), QStringLiteral("一号仓"), goodsA), 7, 42, 6);
     const Row l = one(db(), QStringLiteral("select * from t_bill_detail where bseqid=3"));
     EXPECT_EQ(l.s("ywlx"), QStringLiteral("销售退回"));
@@ -234,7 +237,7 @@ TEST_F(SalesPostingTest, ReturnWorkedExample)
     EXPECT_DOUBLE_EQ(j.d("amount"), 56 + 12);
     EXPECT_DOUBLE_EQ(j.d("ml"), -8);
     EXPECT_DOUBLE_EQ(j.d("mll"), 40);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select pjcb from t_packno")), 7);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select pjcb from t_packno")), 6.8);
     EXPECT_EQ(count(QStringLiteral("select packthno from t_packthno")), 1);
 
     const Row h = one(db(), QStringLiteral("select * from t_bill_header where bseqid=3"));
@@ -268,8 +271,7 @@ TEST_F(SalesPostingTest, ReturnEdgeCases)
 {
     line(WorkTable::SaleCk, goodsA, 4, 5, QStringLiteral("二号仓"));  // 二号仓: -4, nothing known
     PostSalesDelivery(db(), sale(QStringLiteral("20")));
-    // 二号仓: -3 worth 8. Stock coming into negative stock takes its own cost, 8, not the
-    // average -2.666667: a negative cost would book every later issue at a gain.
+    // 二号仓: -3 worth 8. Stock coming into negative stock takes its own cost, 8.
     receive(goodsA, 1, 8, QStringLiteral("二号仓"));
     expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), -3, 8, 8);
 
@@ -278,32 +280,40 @@ TEST_F(SalesPostingTest, ReturnEdgeCases)
     line(WorkTable::SaleTh, goodsA, 1, 9);                             // no warehouse: the header's
     PostSalesReturn(db(), sale(QString(), QString(), QString(), QStringLiteral("二号仓")));
 
-    // B: created at the return's price and amount; the statistics start at q x 0 - a.
+    // B: created at the return's price and amount, which is then the line's cost: no margin.
     expectStock(StoreRow(db(), QStringLiteral("一号仓"), goodsB), 3, 33, 11);
     expectStock(StockRowOf(db(), goodsB), 3, 33, 11);
     const Row jb = one(db(), QStringLiteral("select * from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), goodsB}});
     EXPECT_DOUBLE_EQ(jb.d("totalxs"), -3);
     EXPECT_DOUBLE_EQ(jb.d("amountxs"), -33);
     EXPECT_DOUBLE_EQ(jb.d("total"), 3);
-    EXPECT_DOUBLE_EQ(jb.d("amount"), 0);
-    EXPECT_DOUBLE_EQ(jb.d("ml"), -33);
-    EXPECT_DOUBLE_EQ(jb.d("mll"), 100);
+    EXPECT_DOUBLE_EQ(jb.d("amount"), 33);
+    EXPECT_DOUBLE_EQ(jb.d("ml"), 0);
+    EXPECT_DOUBLE_EQ(jb.d("mll"), 0);
     // A in 二号仓: 2 back at its own cost 8 (-1 worth 24), then 1 more at 8 to exactly 0,
-    // price 0; the value keeps the 32 that the first 4 issued at no known cost would have cost.
-    const StockFigures a2 = StoreRow(db(), QStringLiteral("二号仓"), goodsA);
-    EXPECT_DOUBLE_EQ(a2.total, 0);
-    EXPECT_DOUBLE_EQ(a2.price, 0);
-    EXPECT_NEAR(a2.amount, 32, 1e-9);
+    // where the cost stays 8. The value keeps the 32 that the first 4, issued at no known
+    // cost, will cost: the next receipt averages it in.
+    expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), 0, 32, 8);
+    expectStock(StockRowOf(db(), goodsA), 0, 32, 8);
 
     const QVector<Row> l = rows(db(), QStringLiteral("select * from t_bill_detail where ywlx='销售退回' order by ID"));
     ASSERT_EQ(l.size(), 3);
-    EXPECT_DOUBLE_EQ(l[0].d("cb"), 0);
-    EXPECT_DOUBLE_EQ(l[0].d("ml"), 33);
-    EXPECT_DOUBLE_EQ(l[0].d("mll"), -100);
+    EXPECT_DOUBLE_EQ(l[0].d("cb"), 33);
+    EXPECT_DOUBLE_EQ(l[0].d("ml"), 0);
+    EXPECT_DOUBLE_EQ(l[0].d("mll"), 0);
     EXPECT_DOUBLE_EQ(l[1].d("cb"), 16);
     EXPECT_DOUBLE_EQ(l[1].d("ml"), 2);
     EXPECT_EQ(l[2].s("store"), QStringLiteral("二号仓"));
     EXPECT_DOUBLE_EQ(l[2].d("total"), -1);
+    EXPECT_DOUBLE_EQ(l[2].d("cb"), 8);
+
+    // 10 received at 8 take the 32 in: 112 for 10, and a delivery of all 10 costs 112.
+    receive(goodsA, 10, 8, QStringLiteral("二号仓"));
+    expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), 10, 112, 11.2);
+    line(WorkTable::SaleCk, goodsA, 10, 12, QStringLiteral("二号仓"));
+    PostSalesDelivery(db(), sale(QStringLiteral("120"), QString(), QString(), QStringLiteral("二号仓")));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select cb from t_bill_detail where ywlx='销售出库' order by ID desc limit 1")), 112);
+    expectStock(StoreRow(db(), QStringLiteral("二号仓"), goodsA), 0, 0, 11.2);
 
     // Nothing refunded: the receivable falls by the whole return, an open bill carries it,
     // no settlement or cash-book row.
@@ -315,8 +325,8 @@ TEST_F(SalesPostingTest, ReturnEdgeCases)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail where ywlx='销售退回'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_sz_detail where szxm='付退回款'")), 0);
     const Row c = one(db(), QStringLiteral("select * from t_company_info where companyid=:c"), {{QStringLiteral(":c"), customer}});
-    EXPECT_DOUBLE_EQ(c.d("amountys"), 20 - 60);
-    EXPECT_DOUBLE_EQ(c.d("ysyjs"), 20);
+    EXPECT_DOUBLE_EQ(c.d("amountys"), 20 - 60 + 120);
+    EXPECT_DOUBLE_EQ(c.d("ysyjs"), 20 + 120);
     EXPECT_DOUBLE_EQ(c.d("yswjs"), -60);
     EXPECT_TRUE(BooksBalance(db()));
 }

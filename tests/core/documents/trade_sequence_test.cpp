@@ -72,16 +72,18 @@ TEST_F(TradeSequenceTest, OpeningReceiptDeliveryReturnsByHand)
     line(WorkTable::BuyTh, goodsB, 50, 9);
     EXPECT_EQ(PostPurchaseReturn(db(), as("华南陶瓷厂", "100", "0", "工商银行", "一号仓")), 5);
 
-    // Stock. A: 一号仓 10 @ 20 - 4 @ 20 + 2 @ 20; 二号仓 10 @ 26 - 5 @ 26 - 12 at 288. The
-    // goods' row: 460 / 20 = 23, less 80 and 130 at the warehouses' costs, 2 back at its own
-    // 22.727273, 12 out at 288.
+    // Stock. A: 一号仓 10 @ 20 - 4 @ 20 + 2 @ 20; 二号仓 10 @ 26 - 5 @ 26 - 12 at 288, the
+    // cost staying 26 into negative stock. The goods' row moves with its warehouses: 460
+    // less 80 and 130, 2 back at 40, 12 out at 288, leaving 1 worth 2. B: 二号仓 50 @ 8 - 10
+    // + 3 at 8; 一号仓 created at -50 worth -450; the goods' row -7 worth -106 keeps the 8
+    // it left at.
     const StockCase stock[] = {
         {"一号仓", 'A', 8, 160, 20},
-        {"二号仓", 'A', -7, -158, 22.571429},
-        {nullptr, 'A', 1, 7.454546, 7.454546},
+        {"二号仓", 'A', -7, -158, 26},
+        {nullptr, 'A', 1, 2, 2},
         {"二号仓", 'B', 43, 344, 8},
         {"一号仓", 'B', -50, -450, 9},
-        {nullptr, 'B', -7, -106, 15.142857},
+        {nullptr, 'B', -7, -106, 8},
     };
     for (const StockCase& s : stock) {
         SCOPED_TRACE(std::string(s.store ? s.store : "goods") + " " + s.goods);
@@ -123,8 +125,8 @@ TEST_F(TradeSequenceTest, OpeningReceiptDeliveryReturnsByHand)
         int packno, packthno;
         double zjjj, zdjj, zgjj, pjcb, thpjcb;
     } packs[] = {
-        {goodsA, 6, 4, 26, 20, 26, 7.454546, 7.454546},
-        {goodsB, 4, 3, 8, 8, 8, 15.142857, 15.142857},
+        {goodsA, 6, 4, 26, 20, 26, 2, 2},
+        {goodsB, 4, 3, 8, 8, 8, 8, 8},
     };
     for (const auto& p : packs) {
         SCOPED_TRACE(p.goods);

@@ -163,14 +163,15 @@ TEST_F(RetailReturnTest, AWarehouseWithoutTheGoodsTakesItAtNoCost)
     EXPECT_EQ(line.s("store"), QStringLiteral("二号仓"));
     EXPECT_TRUE(BooksBalance(db()));
 
-    // A warehouse at exactly -qty comes back to 0 at price 0.
+    // A warehouse at exactly -qty comes back to 0, worth 0, at the cost the stock came back at.
     db().exec(QStringLiteral("update t_store set total=-2, amount=-12, price=6 where goodsid=:g and store='一号仓'"),
               {{QStringLiteral(":g"), g}});
     addReturn(g, 2, 10);
     post(QStringLiteral("一号仓"));
     const TillRow zero = row(QStringLiteral("select * from t_store where goodsid=:g and store='一号仓'"), {{QStringLiteral(":g"), g}});
     EXPECT_EQ(zero.d("total"), 0);
-    EXPECT_EQ(zero.d("price"), 0);
+    EXPECT_EQ(zero.d("amount"), 0);
+    EXPECT_EQ(zero.d("price"), 6);
 }
 
 TEST_F(RetailReturnTest, PointsAndTheMember)

@@ -104,7 +104,8 @@ TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
 {
     receive(goodsA, kOne, 10, 10);
     const QVariantMap packBefore = packno(goodsA);
-    // The whole stock out at 12: nothing left but a value of -20.
+    // The whole stock out at 12: nothing left but a value of -20, the cost staying the 10 it
+    // left at.
     line(WorkTable::YdCk, goodsA, 10, 12, kOne);
     // A goods that never had stock goes negative at the line price.
     line(WorkTable::YdCk, goodsB, 2, 5, kTwo);
@@ -114,7 +115,7 @@ TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
     const StockFigures a = StockRowOf(db(), goodsA);
     EXPECT_DOUBLE_EQ(a.total, 0);
     EXPECT_DOUBLE_EQ(a.amount, -20);
-    EXPECT_DOUBLE_EQ(a.price, 0);
+    EXPECT_DOUBLE_EQ(a.price, 10);
     const StockFigures b = StoreRow(db(), kTwo, goodsB);  // the picked row's warehouse
     EXPECT_DOUBLE_EQ(b.total, -2);
     EXPECT_DOUBLE_EQ(b.amount, -10);
@@ -123,7 +124,7 @@ TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
     EXPECT_DOUBLE_EQ(jxc(goodsA)["amountyd"].toDouble(), -120);
     EXPECT_EQ(packno(goodsA), packBefore);  // a stock-out is no purchase
     EXPECT_EQ(packthno(goodsA)["packthno"].toInt(), 1);
-    EXPECT_DOUBLE_EQ(packthno(goodsA)["pjcb"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(packthno(goodsA)["pjcb"].toDouble(), 10);
     EXPECT_DOUBLE_EQ(packthno(goodsB)["pjcb"].toDouble(), 5);
 
     const QVector<QVariantMap> l = lines(n);

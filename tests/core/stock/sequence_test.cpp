@@ -81,54 +81,55 @@ TEST_F(StockSequenceTest, CountSurplusTransfersAndBreakage)
     EXPECT_DOUBLE_EQ(packthno(goodsB)["pjcb"].toDouble(), 6);
     EXPECT_TRUE(BooksBalance(db()));
 
-    // 2. Surplus of A 3 in 一号仓 at the latest purchase price 12; no re-averaging.
+    // 2. Surplus of A 3 in 一号仓 at the latest purchase price 12; both rows re-averaged.
     line(WorkTable::CheckRk, goodsA, 3, 0, kOne);
     ASSERT_EQ(PostStockSurplus(db(), countEntry(CostRule::LatestPurchase)), 4);
-    expectRow(StoreRow(db(), kOne, goodsA), 25, 256, 10, "surplus A 一号仓");
-    expectRow(StockRowOf(db(), goodsA), 30, 316, 10.37037, "surplus A");
+    expectRow(StoreRow(db(), kOne, goodsA), 25, 256, 10.24, "surplus A 一号仓");
+    expectRow(StockRowOf(db(), goodsA), 30, 316, 10.533333, "surplus A");
     expectJxc(goodsA, "by", 3, 36, 30, 316);
     EXPECT_EQ(packthno(goodsA)["packthno"].toInt(), 2);
     EXPECT_TRUE(BooksBalance(db()));
 
-    // 3. Move 10 of A to 二号仓 at 一号仓's price 10 (its amount says 10.24: not re-averaged).
+    // 3. Move 10 of A to 二号仓 at 一号仓's cost 10.24: 102.40 moves, 二号仓 holds 15 worth
+    // 60 + 102.40.
     line(WorkTable::StoreYd, goodsA, 10, 0, kOne);
     const TransferPosted there = PostTransfer(db(), transfer(kOne, kTwo));
     EXPECT_EQ(there.moveOut, 5);
     EXPECT_EQ(there.moveIn, 6);
-    expectRow(StoreRow(db(), kOne, goodsA), 15, 156, 10.4, "out A 一号仓");
-    expectRow(StoreRow(db(), kTwo, goodsA), 15, 160, 10.666667, "in A 二号仓");
-    expectRow(StockRowOf(db(), goodsA), 30, 316, 10.37037, "transfer leaves A");
+    expectRow(StoreRow(db(), kOne, goodsA), 15, 153.6, 10.24, "out A 一号仓");
+    expectRow(StoreRow(db(), kTwo, goodsA), 15, 162.4, 10.826667, "in A 二号仓");
+    expectRow(StockRowOf(db(), goodsA), 30, 316, 10.533333, "transfer leaves A");
     EXPECT_TRUE(BooksBalance(db()));
 
-    // 4. Move 6 back at 二号仓's 10.666667: 64.000002 moves.
+    // 4. Move 6 back at 二号仓's 10.826667: 64.960002 moves.
     line(WorkTable::StoreYd, goodsA, 6, 0, kTwo);
     const TransferPosted back = PostTransfer(db(), transfer(kTwo, kOne));
     EXPECT_EQ(back.moveOut, 7);
-    expectRow(StoreRow(db(), kTwo, goodsA), 9, 95.999998, 10.666666, "back A 二号仓");
-    expectRow(StoreRow(db(), kOne, goodsA), 21, 220.000002, 10.476191, "back A 一号仓");
-    EXPECT_NEAR(header(8)["amount"].toDouble(), 64.000002, 1e-9);
-    EXPECT_NEAR(lines(7)[0]["amount"].toDouble(), -64.000002, 1e-9);
+    expectRow(StoreRow(db(), kTwo, goodsA), 9, 97.439998, 10.826666, "back A 二号仓");
+    expectRow(StoreRow(db(), kOne, goodsA), 21, 218.560002, 10.407619, "back A 一号仓");
+    EXPECT_NEAR(header(8)["amount"].toDouble(), 64.960002, 1e-9);
+    EXPECT_NEAR(lines(7)[0]["amount"].toDouble(), -64.960002, 1e-9);
     expectJxc(goodsA, "yd", 0, 0, 30, 316);
     EXPECT_TRUE(BooksBalance(db()));
 
-    // 5. Breakage: 2 of A out of 一号仓 at its cost shown to the cent, 10.48, nothing paid.
+    // 5. Breakage: 2 of A out of 一号仓 at its cost shown to the cent, 10.41, nothing paid.
     const QString price = DefaultPriceText(db(), CostRule::AverageCost, kOne, goodsA);
-    EXPECT_EQ(price, QStringLiteral("10.48"));
+    EXPECT_EQ(price, QStringLiteral("10.41"));
     line(WorkTable::YdCk, goodsA, 2, price.toDouble(), kOne);
     DocumentEntry breakage = entry(QStringLiteral("0"), QStringLiteral("0"), QString(), kOne);
     breakage.remark = QStringLiteral("破损");
     ASSERT_EQ(PostOtherStockOut(db(), breakage), 9);
-    expectRow(StoreRow(db(), kOne, goodsA), 19, 199.040002, 10.47579, "breakage A 一号仓");
-    expectRow(StockRowOf(db(), goodsA), 28, 295.04, 10.537143, "breakage A");
-    expectJxc(goodsA, "yd", -2, -20.96, 28, 295.04);
+    expectRow(StoreRow(db(), kOne, goodsA), 19, 197.740002, 10.407369, "breakage A 一号仓");
+    expectRow(StockRowOf(db(), goodsA), 28, 295.18, 10.542143, "breakage A");
+    expectJxc(goodsA, "yd", -2, -20.82, 28, 295.18);
     EXPECT_EQ(packthno(goodsA)["packthno"].toInt(), 3);
-    EXPECT_DOUBLE_EQ(packthno(goodsA)["pjcb"].toDouble(), 10.537143);
+    EXPECT_DOUBLE_EQ(packthno(goodsA)["pjcb"].toDouble(), 10.542143);
     EXPECT_EQ(packno(goodsA)["packno"].toInt(), 4);  // untouched by the stock-out
-    // The supplier's payable: 320 of receipts less the 20.96 taken back out.
+    // The supplier's payable: 320 of receipts less the 20.82 taken back out.
     EXPECT_NEAR(value(QStringLiteral("select amountyf from t_company_info where companyid=:c"), {{QStringLiteral(":c"), supplier}}),
-                299.04, 1e-9);
+                299.18, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select yfwjs from t_company_info where companyid=:c"), {{QStringLiteral(":c"), supplier}}),
-                299.04, 1e-9);
+                299.18, 1e-9);
     // The warehouse rows still add up to the goods' stock.
     EXPECT_NEAR(value(QStringLiteral("select sum(total) from t_store where goodsid=:g"), {{QStringLiteral(":g"), goodsA}}), 28, 1e-9);
     EXPECT_TRUE(BooksBalance(db()));

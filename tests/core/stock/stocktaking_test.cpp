@@ -111,21 +111,28 @@ TEST_F(StockCountTest, GainAndLossAtTheWarehouseAverageCost)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-TEST_F(StockCountTest, LatestPurchasePriceSetsTheRowWithoutReaveraging)
+// The warehouse row is set to the count at the latest price 13, the 10 on hand included: the
+// line books what that changed, the gain of 10 at 13 and the 10 on hand revalued from 10 to
+// 13, and the goods' row moves by the same 160.
+TEST_F(StockCountTest, LatestPurchasePriceRevaluesTheCountedRow)
 {
     stockA();
-    counted(goodsA, kOne, 20);  // book 10: gain 10 at the latest price 13
+    counted(goodsA, kOne, 20);  // book 10 worth 100
     const qint64 n = PostStockCount(db(), countEntry(CostRule::LatestPurchase));
     const StockFigures one = StoreRow(db(), kOne, goodsA);
     EXPECT_DOUBLE_EQ(one.total, 20);
     EXPECT_DOUBLE_EQ(one.amount, 260);
-    EXPECT_DOUBLE_EQ(one.price, 10);  // kept until the next movement re-averages
+    EXPECT_DOUBLE_EQ(one.price, 13);
     const StockFigures all = StockRowOf(db(), goodsA);
     EXPECT_DOUBLE_EQ(all.total, 25);
-    EXPECT_DOUBLE_EQ(all.amount, 295);
-    EXPECT_DOUBLE_EQ(all.price, 11.8);
+    EXPECT_DOUBLE_EQ(all.amount, 325);
+    EXPECT_DOUBLE_EQ(all.price, 13);
     EXPECT_DOUBLE_EQ(lines(n)[0]["price"].toDouble(), 13);
-    EXPECT_DOUBLE_EQ(lines(n)[0]["amount"].toDouble(), 130);
+    EXPECT_DOUBLE_EQ(lines(n)[0]["total"].toDouble(), 10);
+    EXPECT_DOUBLE_EQ(lines(n)[0]["amount"].toDouble(), 160);
+    EXPECT_DOUBLE_EQ(header(n)["amount"].toDouble(), 160);
+    EXPECT_DOUBLE_EQ(jxc(goodsA)["amountyk"].toDouble(), 160);
+    EXPECT_DOUBLE_EQ(jxc(goodsA)["amount"].toDouble(), 325);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
@@ -204,10 +211,11 @@ TEST_F(StockCountTest, ATypedZeroIsACountOfZero)
         EXPECT_EQ(AddStockLine(db(), WorkTable::CheckCk, in), QString());
     }
     PostStockCount(db(), countEntry());
-    // Everything gone: the goods' stock is 0 and its price 0.
+    // Everything gone: the goods' stock is 0 worth 0, costed at the 13 the last stock left at.
     const StockFigures all = StockRowOf(db(), goodsA);
     EXPECT_DOUBLE_EQ(all.total, 0);
-    EXPECT_DOUBLE_EQ(all.price, 0);
+    EXPECT_DOUBLE_EQ(all.amount, 0);
+    EXPECT_DOUBLE_EQ(all.price, 13);
     EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 0);
     EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).total, 0);
     EXPECT_TRUE(BooksBalance(db()));
@@ -330,7 +338,7 @@ protected:
     }
 };
 
-TEST_F(StockSurplusTest, RaisesTheStockWithoutReaveraging)
+TEST_F(StockSurplusTest, RaisesBothRowsAtTheRuleCost)
 {
     stockA();
     surplus(goodsA, 3);
@@ -344,13 +352,13 @@ TEST_F(StockSurplusTest, RaisesTheStockWithoutReaveraging)
     const StockFigures all = StockRowOf(db(), goodsA);
     EXPECT_DOUBLE_EQ(all.total, 18);
     EXPECT_DOUBLE_EQ(all.amount, 195);
-    EXPECT_DOUBLE_EQ(all.price, 11);  // 195 / 18 would be 10.833333: not re-averaged
+    EXPECT_DOUBLE_EQ(all.price, 10.833333);
     const QVariantMap x = jxc(goodsA);
     EXPECT_DOUBLE_EQ(x["totalby"].toDouble(), 3);
     EXPECT_DOUBLE_EQ(x["amountby"].toDouble(), 30);
     EXPECT_DOUBLE_EQ(x["totalyk"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(x["total"].toDouble(), 18);
-    EXPECT_DOUBLE_EQ(packno(goodsA)["pjcb"].toDouble(), 11);
+    EXPECT_DOUBLE_EQ(packno(goodsA)["pjcb"].toDouble(), 10.833333);
     EXPECT_EQ(packthno(goodsA)["packthno"].toInt(), 1);
     const QVariantMap l = lines(n).value(0);
     EXPECT_EQ(l["ywlx"].toString(), QStringLiteral("库存报溢"));

@@ -124,7 +124,7 @@ TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
 {
     // B has no row in 一号仓: the source goes negative at no value, the target gets cost 0.
     move(goodsB, kOne, 3);
-    // A leaves 一号仓 whole: price 0 there.
+    // A leaves 一号仓 whole: nothing left there, at the cost it left at.
     move(goodsA, kOne, 10);
     // A picked from 二号仓, the target itself: out and back into the same row.
     move(goodsA, kTwo, 2);
@@ -143,7 +143,7 @@ TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
     const StockFigures aFrom = StoreRow(db(), kOne, goodsA);
     EXPECT_DOUBLE_EQ(aFrom.total, 0);
     EXPECT_DOUBLE_EQ(aFrom.amount, 0);
-    EXPECT_DOUBLE_EQ(aFrom.price, 0);
+    EXPECT_DOUBLE_EQ(aFrom.price, 10);
     const StockFigures aTo = StoreRow(db(), kTwo, goodsA);
     EXPECT_DOUBLE_EQ(aTo.total, 15);
     EXPECT_DOUBLE_EQ(aTo.amount, 165);
