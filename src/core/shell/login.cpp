@@ -7,6 +7,7 @@
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
+#include "core/stock/stockrebuild.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -192,6 +193,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         SetLoggedIn(true);
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
+        try {
+            out.stockRowsRebuilt = stock::RebuildGoodsStock(db, user->userid, QDateTime::currentDateTime());
+        } catch (const DbError&) {
+            // A file that cannot be written now keeps its rows; the next login tries again.
+        }
     } catch (const DbError& e) {
         out.status = LoginStatus::ConnectFailed;
         out.error = e.message();

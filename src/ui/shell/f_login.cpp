@@ -7,6 +7,7 @@
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
+#include "core/stock/stockrebuild.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -273,6 +274,8 @@ void Tt_login::btn1Click()
     switch (r.status) {
     case LoginStatus::LoggedIn:
         m_loggedInHere = true;
+        if (r.stockRowsRebuilt > 0)
+            Msg(stock::StockRebuildNotice(r.stockRowsRebuilt), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
         accept();
         break;
     case LoginStatus::WrongUser:

@@ -318,6 +318,33 @@ TEST_F(LoginSequenceTest, FiguresStoredWronglyAreMendedAtLogin)
     EXPECT_FALSE(documents::RepairStoredFigures(db));
 }
 
+// A file in use whose goods row does not hold the sums of its warehouse rows is repaired at
+// the login, once, and the login says how many rows it changed.
+TEST_F(LoginSequenceTest, StockRowsWrittenUnderTheEarlierRuleAreRebuiltOnce)
+{
+    MakeOldShop(path(), {OldVersion::V235});
+    {
+        Db old(QStringLiteral("login-stock"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
+                                      "insert into t_store(store,goodsid,total,amount,price) values('二号仓',1,3,26,8.666667);"
+                                      "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7)"));
+        old.close();
+    }
+    LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_EQ(r.stockRowsRebuilt, 1);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select amount || '/' || price from t_stock where goodsid=1")).toString(),
+              QStringLiteral("68.0/6.8"));
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select userid from t_log where czzy like '[库存重建]%'")).toInt(), 1);
+    r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(r.stockRowsRebuilt, 0);
+    // A wrong password repairs nothing.
+    Db::main().exec(QStringLiteral("update t_stock set amount=70 where goodsid=1"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("nope")).status, LoginStatus::WrongUser);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select amount from t_stock where goodsid=1")).toDouble(), 70.0);
+}
+
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
 {
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});

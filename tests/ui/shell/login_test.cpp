@@ -309,6 +309,26 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
 }
 
+TEST_F(LoginTest, StockRowsRebuiltAtTheLoginAreCounted)
+{
+    MakeOldShop(path(), {OldVersion::V235});
+    {
+        Db old(QStringLiteral("login-stock"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
+                                      "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7);"
+                                      "insert into t_store(store,goodsid,total,amount,price) values('一号仓',2,1,5,-1)"));
+        old.close();
+    }
+    MsgCapture msgs;
+    loginOnce();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("已按各仓库的库存重建商品库存，并按成本规则重算成本价，共修正3条库存记录。"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+    loginOnce();
+    EXPECT_EQ(msgs.count(), 1);  // nothing left to repair: nothing said
+}
+
 TEST_F(LoginTest, FailingStartupRemindersDoNotBlockTheLogin)
 {
     int runs = 0;

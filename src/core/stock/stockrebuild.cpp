@@ -1,0 +1,127 @@
+#include "core/stock/stockrebuild.h"
+
+#include "core/admin/oplog.h"
+#include "core/documents/stock.h"
+
+#include <QHash>
+#include <QVector>
+#include <cmath>
+
+namespace syt::stock {
+
+namespace {
+
+using documents::SettledCost;
+using documents::StockRow;
+
+// Below these a goods row and the sums of its warehouse rows are the same figures, apart
+// only by the rounding of their separate moves.
+constexpr double kQtyTolerance = 0.5e-6;
+constexpr double kValueTolerance = 0.005;
+
+struct Write {
+    bool goods = false;
+    bool insert = false;
+    qint64 key = 0;  // t_store.ID or the goodsid
+    StockRow row;
+};
+
+struct Sums {
+    double total = 0;
+    double amount = 0;
+    double price = 0;  // a warehouse's cost, for a goods row that must be made
+};
+
+// The rows to write, read afresh.
+QVector<Write> plan(Db& db)
+{
+    QVector<Write> writes;
+    QHash<qint64, Sums> perGoods;
+    {
+        Query q(db, QStringLiteral("select ID, goodsid, coalesce(total,0) as total, coalesce(amount,0) as amount, "
+                                   "coalesce(price,0) as price from t_store order by ID"));
+        q.exec();
+        while (q.next()) {
+            StockRow r{true, q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount")), q.dbl(QStringLiteral("price"))};
+            const qint64 goodsid = q.toInt64(QStringLiteral("goodsid"));
+            // A warehouse cost may lie below its average where the rule bounded it; only a
+            // negative one is wrong.
+            if (!(r.price >= 0)) {
+                r.price = 0;
+                writes.append({false, false, q.toInt64(QStringLiteral("ID")), r});
+            }
+            const auto found = perGoods.constFind(goodsid);
+            Sums& s = perGoods[goodsid];
+            if (found == perGoods.constEnd())
+                s.price = r.price;
+            s.total += r.total;
+            s.amount += r.amount;
+        }
+    }
+    {
+        Query q(db, QStringLiteral("select goodsid, coalesce(total,0) as total, coalesce(amount,0) as amount, "
+                                   "coalesce(price,0) as price from t_stock"));
+        q.exec();
+        while (q.next()) {
+            const qint64 goodsid = q.toInt64(QStringLiteral("goodsid"));
+            StockRow r{true, q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount")), q.dbl(QStringLiteral("price"))};
+            const Sums s = perGoods.take(goodsid);
+            bool changed = false;
+            if (std::fabs(r.total - s.total) >= kQtyTolerance || std::fabs(r.amount - s.amount) >= kValueTolerance) {
+                r.total = s.total;
+                r.amount = s.amount;
+                changed = true;
+            }
+            const double cost = SettledCost(r);
+            if (changed || cost != r.price) {
+                r.price = cost;
+                writes.append({true, false, goodsid, r});
+            }
+        }
+    }
+    // Goods with warehouse rows but no goods row.
+    for (auto it = perGoods.cbegin(); it != perGoods.cend(); ++it) {
+        StockRow r{false, it->total, it->amount, it->price};
+        r.price = SettledCost(r);
+        writes.append({true, true, it.key(), r});
+    }
+    return writes;
+}
+
+}  // namespace
+
+QString StockRebuildLogText(int n)
+{
+    return QStringLiteral("[库存重建]按各仓库库存重建商品库存并重算成本价，修正%1条库存记录").arg(n);
+}
+
+QString StockRebuildNotice(int n)
+{
+    return QStringLiteral("已按各仓库的库存重建商品库存，并按成本规则重算成本价，共修正%1条库存记录。").arg(n);
+}
+
+int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
+{
+    if (plan(db).isEmpty())
+        return 0;
+    Transaction t(db);
+    const QVector<Write> writes = plan(db);
+    for (const Write& w : writes) {
+        const Params p{{QStringLiteral(":k"), w.key},
+                       {QStringLiteral(":t"), w.row.total},
+                       {QStringLiteral(":a"), w.row.amount},
+                       {QStringLiteral(":p"), w.row.price}};
+        if (!w.goods)
+            db.exec(QStringLiteral("update t_store set price=:p where ID=:k"), {p[0], p[3]});
+        else if (w.insert)
+            db.exec(QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(:k,:t,:a,:p)"), p);
+        else
+            db.exec(QStringLiteral("update t_stock set total=:t, amount=:a, price=:p where goodsid=:k"), p);
+    }
+    if (!writes.isEmpty())
+        admin::AppendLog(db, userid, StockRebuildLogText(int(writes.size())), now);
+    t.commit();
+    return int(writes.size());
+}
+
+}  // namespace syt::stock
