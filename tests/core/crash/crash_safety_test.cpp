@@ -2,9 +2,9 @@
 // kills it at random moments; after every kill the books still balance and no document is
 // partial. Two drivers posting into one file at once never draw a number twice.
 //
-// SYT_CRASH_KINDS (default "buy_rk,buy_th,yfjs,sale_ck,sale_th,ysjs,voucher,qc": documents,
-// and between them settlements, a voucher and opening stock) chooses what is driven;
-// SYT_CONCURRENT_SECONDS (default 60) how long the two drivers run.
+// SYT_CRASH_KINDS (default: every kind of the driver, documents, settlements, vouchers,
+// opening stock, stock control and the till) chooses what is driven; SYT_CONCURRENT_SECONDS
+// (default 60) how long the two drivers run; SYT_CRASH_SEED the seed of the kills.
 #include "support/books.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
@@ -22,7 +22,9 @@ namespace {
 QString driverKinds()
 {
     const QString k = qEnvironmentVariable("SYT_CRASH_KINDS");
-    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th,yfjs,sale_ck,sale_th,ysjs,voucher,qc") : k;
+    return k.isEmpty() ? QStringLiteral("buy_rk,buy_th,yfjs,sale_ck,sale_th,ysjs,voucher,qc,buy_tj,yd_rk,yd_ck,check_ck,"
+                                        "check_rk,store_yd,buy_dd,sale_dd,pos")
+                       : k;
 }
 
 // Goods, warehouses, partners, handlers and accounts for the driver to choose from.
@@ -72,7 +74,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
 {
     constexpr int kKills = 50;
     constexpr int kDocuments = 1000;
-    QRandomGenerator rnd(20250301);
+    QRandomGenerator rnd(qEnvironmentVariableIsSet("SYT_CRASH_SEED") ? qEnvironmentVariableIntValue("SYT_CRASH_SEED") : 20250301);
     int kills = 0;
     int interrupted = 0;  // kills that left unposted lines behind: mid-fill or mid-posting
     QElapsedTimer clock;
@@ -91,7 +93,12 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         delete driver;
         ++kills;
         if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th) + "
-                                       "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th)"))
+                                       "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th) + "
+                                       "(select count(*) from t_buy_tj) + (select count(*) from t_yd_rk) + "
+                                       "(select count(*) from t_yd_ck) + (select count(*) from t_check_ck) + "
+                                       "(select count(*) from t_check_rk) + (select count(*) from t_store_yd) + "
+                                       "(select count(*) from t_buy_dd) + (select count(*) from t_sale_dd) + "
+                                       "(select count(*) from t_sale)"))
                 .toInt() > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
@@ -102,6 +109,11 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
     EXPECT_GE(interrupted, kKills / 5) << "the kills missed the postings";
     // Lines left in a work table by a kill are posted by the next run: nothing is lost.
     EXPECT_GT(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 0);
+    // Driven by default, every kind got posted: 15 business types of the 17 kinds (settlements
+    // and vouchers write no document of their own).
+    if (!qEnvironmentVariableIsSet("SYT_CRASH_KINDS")) {
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 15);
+    }
 }
 
 TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
