@@ -196,8 +196,12 @@ struct RawLine {
 
 // Moves a stock row that exists (the benchmark's goods all have one) as the retail posting
 // does: quantity out, value at the cost c, averaged again.
-double rawStockOut(Raw& r, const char* select, const char* update, const QString* store, int goodsid, double q,
-                   double value, bool roundTotal)
+// A stock row read by its select, or found already when the caller read it.
+struct RawStock {
+    double total, amount;
+};
+
+RawStock rawStockRow(Raw& r, const char* select, const QString* store, int goodsid)
 {
     r.run(select);
     if (store)
@@ -207,8 +211,14 @@ double rawStockOut(Raw& r, const char* select, const char* update, const QString
         std::fprintf(stderr, "a stock row is missing\n");
         std::exit(1);
     }
-    const double total = roundTotal ? Round6(r.d(0) - q) : r.d(0) - q;
-    const double amount = Round6(r.d(1) - value);
+    return {r.d(0), r.d(1)};
+}
+
+double rawStockOut(Raw& r, const RawStock& row, const char* update, const QString* store, int goodsid, double q,
+                   double value, bool roundTotal)
+{
+    const double total = roundTotal ? Round6(row.total - q) : row.total - q;
+    const double amount = Round6(row.amount - value);
     const double price = documents::AverageCost(amount, total);
     r.run(update).b(total).b(amount).b(price);
     if (store)
@@ -263,11 +273,11 @@ qint64 rawPostSale(sqlite3* h, const RetailSaleEntry& e)
         const int n = r.row() ? int(r.i(0)) + 1 : 1;
         r.run("select total,amount,price from t_store where store=? and goodsid=?").b(l.store).b(l.goodsid);
         r.row();
+        const RawStock storeRow{r.d(0), r.d(1)};
         const double c = converted ? Round6(r.d(2) / hssl) : r.d(2);
-        rawStockOut(r, "select total,amount,price from t_store where store=? and goodsid=?",
-                    "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store, l.goodsid, q,
-                    t * c, converted);
-        const double after = rawStockOut(r, "select total,amount,price from t_stock where goodsid=?",
+        rawStockOut(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store,
+                    l.goodsid, q, t * c, converted);
+        const double after = rawStockOut(r, rawStockRow(r, "select total,amount,price from t_stock where goodsid=?", nullptr, l.goodsid),
                                          "update t_stock set total=?, amount=?, price=? where goodsid=?", nullptr, l.goodsid,
                                          q, t * c, converted);
         r.run("select totalls as pq, amountls as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);

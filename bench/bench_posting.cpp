@@ -200,7 +200,7 @@ qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
             .done();
         r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,?,?,?,?,?) "
               "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-              "zdjj=case when zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
+              "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
               "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
               "pjcb=excluded.pjcb")
             .b(l.goodsid).b(n).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
