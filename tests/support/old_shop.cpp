@@ -62,6 +62,8 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
         db.execScript(QStringLiteral("update t_jbsz set BBH='abc'"));
         break;
     }
+    if (!options.script.isEmpty())
+        db.execScript(options.script);
     db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     db.close();
 }

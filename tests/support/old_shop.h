@@ -17,6 +17,8 @@ struct OldShopOptions {
     bool withoutSaleTable = false;
     // Every password as the old program kept it: in plain ("666" for the administrator 001).
     bool plainPasswords = false;
+    // Statements run on the old file last: rows it was written with.
+    QString script;
 };
 
 // The tables and "table.column"s the upgrade brings back.

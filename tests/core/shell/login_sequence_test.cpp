@@ -322,15 +322,10 @@ TEST_F(LoginSequenceTest, FiguresStoredWronglyAreMendedAtLogin)
 // the login, once, and the login says how many rows it changed.
 TEST_F(LoginSequenceTest, StockRowsWrittenUnderTheEarlierRuleAreRebuiltOnce)
 {
-    MakeOldShop(path(), {OldVersion::V235});
-    {
-        Db old(QStringLiteral("login-stock"));
-        old.ConnectDatabase(path());
-        old.execScript(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
-                                      "insert into t_store(store,goodsid,total,amount,price) values('二号仓',1,3,26,8.666667);"
-                                      "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7)"));
-        old.close();
-    }
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
+                                                  "insert into t_store(store,goodsid,total,amount,price) values('二号仓',1,3,26,8.666667);"
+                                                  "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7)")});
     LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
     ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
     EXPECT_EQ(r.stockRowsRebuilt, 1);

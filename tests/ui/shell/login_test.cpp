@@ -311,15 +311,10 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
 
 TEST_F(LoginTest, StockRowsRebuiltAtTheLoginAreCounted)
 {
-    MakeOldShop(path(), {OldVersion::V235});
-    {
-        Db old(QStringLiteral("login-stock"));
-        old.ConnectDatabase(path());
-        old.execScript(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
-                                      "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7);"
-                                      "insert into t_store(store,goodsid,total,amount,price) values('一号仓',2,1,5,-1)"));
-        old.close();
-    }
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
+                                                  "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7);"
+                                                  "insert into t_store(store,goodsid,total,amount,price) values('一号仓',2,1,5,-1)")});
     MsgCapture msgs;
     loginOnce();
     ASSERT_EQ(msgs.count(), 1);
