@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 namespace syt::stock {
@@ -26,14 +27,33 @@ struct Write {
     StockRow row;
 };
 
+// The rule the stock rows of a file follow, recorded once they have been brought to it.
+constexpr int kRuleVersion = 1;
+
+bool ruleRecorded(Db& db)
+{
+    return db.hasTable(QStringLiteral("t_stock_rule"))
+        && db.scalar(QStringLiteral("select max(version) from t_stock_rule")).toInt() >= kRuleVersion;
+}
+
+// A warehouse cost written under the earlier rule, taken once by the rule: the average where
+// the row holds stock at a value that is not negative, but no higher than a typed price may
+// raise it (ten times the cost it had); else the cost it has, never below 0.
+double settledStoreCost(const StockRow& r)
+{
+    const double cost = SettledCost(r);
+    return r.price > 0 && cost > r.price ? std::min(cost, documents::kTypedCostCeiling * r.price) : cost;
+}
+
 struct Sums {
     double total = 0;
     double amount = 0;
     double price = 0;  // a warehouse's cost, for a goods row that must be made
 };
 
-// The rows to write, read afresh.
-QVector<Write> plan(Db& db)
+// The rows to write, read afresh. Warehouse costs are taken by the rule only the first time
+// (rederive): afterwards one below its average is one the rule bounded.
+QVector<Write> plan(Db& db, bool rederive)
 {
     QVector<Write> writes;
     QHash<qint64, Sums> perGoods;
@@ -44,10 +64,9 @@ QVector<Write> plan(Db& db)
         while (q.next()) {
             StockRow r{true, q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount")), q.dbl(QStringLiteral("price"))};
             const qint64 goodsid = q.toInt64(QStringLiteral("goodsid"));
-            // A warehouse cost may lie below its average where the rule bounded it; only a
-            // negative one is wrong.
-            if (!(r.price >= 0)) {
-                r.price = 0;
+            const double cost = rederive ? settledStoreCost(r) : std::max(r.price, 0.0);
+            if (cost != r.price) {
+                r.price = cost;
                 writes.append({false, false, q.toInt64(QStringLiteral("ID")), r});
             }
             const auto found = perGoods.constFind(goodsid);
@@ -102,10 +121,11 @@ QString StockRebuildNotice(int n)
 
 int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
 {
-    if (plan(db).isEmpty())
+    if (ruleRecorded(db) && plan(db, false).isEmpty())
         return 0;
     Transaction t(db);
-    const QVector<Write> writes = plan(db);
+    const bool first = !ruleRecorded(db);
+    const QVector<Write> writes = plan(db, first);
     for (const Write& w : writes) {
         const Params p{{QStringLiteral(":k"), w.key},
                        {QStringLiteral(":t"), w.row.total},
@@ -117,6 +137,10 @@ int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
             db.exec(QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(:k,:t,:a,:p)"), p);
         else
             db.exec(QStringLiteral("update t_stock set total=:t, amount=:a, price=:p where goodsid=:k"), p);
+    }
+    if (first) {
+        db.exec(QStringLiteral("create table if not exists t_stock_rule(version integer)"));
+        db.exec(QStringLiteral("insert into t_stock_rule(version) values(:v)"), {{QStringLiteral(":v"), kRuleVersion}});
     }
     if (!writes.isEmpty())
         admin::AppendLog(db, userid, StockRebuildLogText(int(writes.size())), now);

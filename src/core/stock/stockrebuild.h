@@ -13,10 +13,12 @@ namespace syt::stock {
 // Rebuilds every t_stock row from its warehouse rows where they disagree (quantity beyond
 // Round6, value beyond half a cent; a goods with warehouse rows but no goods row gets one, a
 // goods row without warehouse rows is emptied), re-derives the cost of every goods row by
-// the rule (documents::SettledCost) and lifts a negative warehouse cost to 0. Everything in
-// one transaction, with a t_log row naming the count by userid at now; nothing is written
-// (not even the lock taken) when every row agrees, so a second run changes nothing. Returns
-// the number of rows changed. Throws DbError; the file is then unchanged.
+// the rule (documents::SettledCost) and lifts a negative warehouse cost to 0. The first time
+// on a file it also takes every warehouse cost by the rule (the average, raised no further
+// than kTypedCostCeiling times the cost the row had) and records that in t_stock_rule.
+// Everything in one transaction, with a t_log row naming the count by userid at now; nothing
+// is written (not even the lock taken) when every row agrees, so a second run changes
+// nothing. Returns the number of rows changed. Throws DbError; the file is then unchanged.
 int RebuildGoodsStock(Db& db, int userid, const QDateTime& now);
 
 // The t_log text of a rebuild of n rows, and what the login tells the user.
