@@ -44,13 +44,13 @@ protected:
         AddAccount(db(), QStringLiteral("工商银行"), 10000);
     }
     int documents() { return db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt(); }
-    // Counts, stock-outs and transfers through empty and negative stock cost every row by
-    // the one rule: never below 0, and a number (the books check holds the rest).
-    ::testing::AssertionResult costsStayNumbers()
+    // Counts, stock-outs and transfers through empty and negative stock must not run a
+    // warehouse's cost away: it stays at least 0, and no higher than ten times a price the
+    // driver types (1 to 120), however far below cost it takes goods out.
+    ::testing::AssertionResult costsStayInBounds()
     {
         const QVariant bad = db().scalar(QStringLiteral("select store || ' ' || goodsid || ': ' || total || ' @ ' || coalesce(price, 'null') "
-                                                        "from t_store where price is null or price < 0 or price > 1e300 "
-                                                        "or amount is null or abs(amount) > 1e300 limit 1"));
+                                                        "from t_store where price is null or price < 0 or price > 1200.01 limit 1"));
         if (bad.isValid())
             return ::testing::AssertionFailure() << bad.toString().toStdString();
         return ::testing::AssertionSuccess();
@@ -71,7 +71,7 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
         delete driver;
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kill;
     }
-    EXPECT_TRUE(costsStayNumbers());
+    EXPECT_TRUE(costsStayInBounds());
     // Every kind got posted.
     EXPECT_EQ(db().scalar(QStringLiteral("select count(distinct ywlx) from t_bill_header")).toInt(), 6);
 }
@@ -92,5 +92,5 @@ TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
                      .isValid());
     EXPECT_GT(documents(), 20);
     EXPECT_TRUE(BooksBalance(db()));
-    EXPECT_TRUE(costsStayNumbers());
+    EXPECT_TRUE(costsStayInBounds());
 }
