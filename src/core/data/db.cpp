@@ -517,6 +517,44 @@ void Transaction::rollback()
         m_db.execScript(QStringLiteral("ROLLBACK"));
 }
 
+QString NormalisedSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    bool blank = false;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += u' ';
+        blank = false;
+        if (c == u'\'' || c == u'"') {
+            // Quoted text as it stands, doubled quotes included.
+            int j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += sql[j] == c ? 2 : 1;
+            out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+            i = j;
+            continue;
+        }
+        out += c.toLower();
+    }
+    while (out.endsWith(u';') || out.endsWith(u' '))
+        out.chop(1);
+    return out;
+}
+
+QString StoredSql(Db& db, const QString& type, const QString& name)
+{
+    return NormalisedSql(db.scalar(QStringLiteral("select sql from sqlite_master where type=:t and name=:n"),
+                                   {{QStringLiteral(":t"), type}, {QStringLiteral(":n"), name}})
+                             .toString());
+}
+
 void RequireTransaction(const Db& db, const QString& step)
 {
     if (!db.inTransaction())

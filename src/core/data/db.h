@@ -164,4 +164,12 @@ private:
 // Throws DbError naming the step when no transaction is open on db.
 void RequireTransaction(const Db& db, const QString& step);
 
+// A statement's text in the form two texts of the same statement share: runs of white space
+// as one blank, letters outside quotes in lower case, no ';' at the end. SQLite keeps a
+// CREATE statement as it was typed but for its leading words, which it writes in capitals.
+QString NormalisedSql(const QString& sql);
+// The statement that made a view, trigger, table or index, normalised; empty when there is
+// none of that name.
+QString StoredSql(Db& db, const QString& type, const QString& name);
+
 }  // namespace syt

@@ -54,9 +54,7 @@ void EnsureKeyViews(Db& db)
                                QStringLiteral("t_js_bseqid")};
     QStringList stale;
     for (const QString& v : views) {
-        const QVariant current = db.scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:a"),
-                                           {{QStringLiteral(":a"), v}});
-        if (!current.isValid() || current.toString() != schemaView(v))
+        if (StoredSql(db, QStringLiteral("view"), v) != NormalisedSql(schemaView(v)))
             stale << v;
     }
     const bool indexMissing =

@@ -340,6 +340,38 @@ TEST_F(LoginSequenceTest, StockRowsWrittenUnderTheEarlierRuleAreRebuiltOnce)
     EXPECT_EQ(Db::main().scalar(QStringLiteral("select amount from t_stock where goodsid=1")).toDouble(), 70.0);
 }
 
+// A login that finds the file as it should be writes nothing: another program on the file
+// (a second till) sees no change and keeps its statements prepared.
+TEST_F(LoginSequenceTest, LoginOnACurrentFileWritesNothing)
+{
+    const struct {
+        const char* file;
+        bool old;  // an older file, upgraded at its first login
+    } cases[] = {{"fresh.db", false}, {"upgraded.db", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString p = path(c.file);
+        if (c.old)
+            MakeOldShop(p, {OldVersion::Empty});
+        else
+            CopyFreshShop(p);
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+        Db other(QStringLiteral("login-watch"));
+        other.ConnectDatabase(p);
+        auto pragma = [&other](const char* name) {
+            return other.scalar(QStringLiteral("pragma ") + QLatin1String(name)).toLongLong();
+        };
+        const qint64 data = pragma("data_version");
+        const qint64 schema = pragma("schema_version");
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+        EXPECT_EQ(pragma("data_version"), data) << "the second login committed a write";
+        EXPECT_EQ(pragma("schema_version"), schema) << "the second login changed the schema";
+        EXPECT_EQ(SchemaVersion(other), QStringLiteral("235"));
+        other.close();
+        Db::main().close();
+    }
+}
+
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
 {
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
