@@ -812,19 +812,39 @@ void Grid::updateSpans()
     clearSpans();
     const auto& cols = m_model->columns();
     const int n = m_view->rowCount();
+    if (n == 0 || std::none_of(cols.begin(), cols.end(), [](const GridColumn& c) { return c.merge; }))
+        return;
+    // Only the rows on screen are merged (a long list is read a page at a time as it shows):
+    // each run that reaches them is followed to its ends. A grid not laid out yet merges its
+    // first page.
+    int first = std::max(0, rowAt(0));
+    int last = isVisible() ? rowAt(viewport()->height() - 1) : -1;
+    if (last < 0)
+        last = std::min(n, first + kPageRows) - 1;
     // Runs of equal texts in rows of data; group rows end a run.
-    auto text = [this](int screenRow, int c) { return m_model->text(m_view->dataRowOf(screenRow), c); };
+    auto data = [this](int r) { return m_view->dataRowOf(r) >= 0; };
+    auto text = [this](int r, int c) { return m_model->text(m_view->dataRowOf(r), c); };
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols[c].merge)
             continue;
-        int start = 0;
-        for (int r = 1; r <= n; ++r) {
-            const bool data = r < n && m_view->dataRowOf(r) >= 0 && m_view->dataRowOf(start) >= 0;
-            if (!data || text(r, c) != text(start, c)) {
-                if (r - start > 1 && m_view->dataRowOf(start) >= 0)
-                    setSpan(start, c, r - start, 1);
-                start = r;
+        int r = first;
+        if (data(r)) {
+            const QString t = text(r, c);
+            while (r > 0 && data(r - 1) && text(r - 1, c) == t)
+                --r;
+        }
+        while (r <= last) {
+            if (!data(r)) {
+                ++r;
+                continue;
             }
+            const QString t = text(r, c);
+            int end = r + 1;
+            while (end < n && data(end) && text(end, c) == t)
+                ++end;
+            if (end - r > 1)
+                setSpan(r, c, end - r, 1);
+            r = end;
         }
     }
 }
@@ -1071,11 +1091,20 @@ void Grid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx)
         m_footer->update();
+    if (dy)
+        updateSpans();
+}
+
+void Grid::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    updateSpans();
 }
 
 void Grid::showEvent(QShowEvent* e)
 {
     QTableView::showEvent(e);
+    updateSpans();
     // Once per grid: later shows keep what the user changed while the screen was open.
     if (!m_layoutRestored) {
         m_layoutRestored = true;

@@ -261,9 +261,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void afterReset();
+    // Merges the equal cells of the rows on screen.
     void updateSpans();
     void invalidateFooter();
     // A footer item over rows first .. first + count - 1 of data.

@@ -522,6 +522,54 @@ TEST_F(GridTest, RowsFromASourceComeAPageAtATimeWhenAsked)
 
 namespace {
 
+// 1,000 rows in runs of ten equal goods (goodsid = row / 10 + 1).
+class RunsSource : public CountingSource {
+public:
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        fetches << first;
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({i / 10 + 1, QStringLiteral("商品%1").arg(i + 1), 1.0});
+        return rows;
+    }
+};
+
+}  // namespace
+
+// Merged cells are worked out for the rows on screen, each run followed to its ends, so a
+// long list is read only where it is shown.
+TEST_F(GridTest, MergedCellsOfALongListReadOnlyTheRowsShown)
+{
+    auto source = std::make_shared<RunsSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40, QString(), true},
+                     {QStringLiteral("品牌/品名"), QStringLiteral("company"), 100}});
+    grid.resize(300, 200);
+    grid.show();
+    grid.setRowSource(source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source->fetches, QVector<int>{0});
+    EXPECT_EQ(grid.rowSpan(0, 0), 10);
+    EXPECT_EQ(grid.rowSpan(3, 1), 1);  // a column without merging
+
+    // Row 705 at the top: its run began at row 700, above the screen.
+    grid.scrollTo(grid.model()->index(705, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.rowAt(0), 705);
+    EXPECT_EQ(grid.rowSpan(705, 0), 10);
+    EXPECT_EQ(grid.rowSpan(700, 0), 10);
+    EXPECT_EQ(grid.rowSpan(710, 0), 10);
+    EXPECT_EQ(source->fetches, (QVector<int>{0, 640}));
+
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.rowSpan(999, 0), 10);
+    EXPECT_EQ(source->fetches, (QVector<int>{0, 640, 896}));
+}
+
+namespace {
+
 // The same rows with the sum of total known without them.
 class SummingSource : public CountingSource {
 public:
