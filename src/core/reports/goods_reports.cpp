@@ -15,6 +15,11 @@ const QString kLineSelect = QStringLiteral(
     "select bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
     "store, name, fsrq, bz from t_detail where ");
 
+// The figures the line query's footer sums, from the lines alone.
+const QString kLineTotals = QStringLiteral("select total, amount from t_bill_detail where ");
+// The search keys that are columns of t_bill_detail itself.
+const QStringList kLineColumns = {QStringLiteral("goodsid"), QStringLiteral("bseqid"), QStringLiteral("store")};
+
 QVector<ReportColumn> lineColumns()
 {
     QVector<ReportColumn> c = {
@@ -66,6 +71,10 @@ ReportStatement lineQuery(const ReportDef& def, const ReportRequest& r, bool emp
     ReportStatement st{kLineSelect + kPeriod + search.sql + kinds.sql, PeriodParams(r.period)};
     st.params += search.params;
     st.params += kinds.params;
+    // The view's joins only name the lines (each on a key of its own): unless a name is
+    // searched, the count and the sums come from the lines alone.
+    if (search.sql.isEmpty() || kLineColumns.contains(key.column))
+        st.totalsSql = kLineTotals + kPeriod + search.sql + kinds.sql;
     return st;
 }
 
@@ -75,10 +84,11 @@ ReportStatement billDetailStatement(const ReportRequest& r)
         return lineQuery(BillDetailDef(), r, true);
     switch (BillDetailMode(r.open.mode)) {
     case BillDetailMode::Menu:
-        return {kLineSelect + kPeriod, PeriodParams(r.period)};
+        return {kLineSelect + kPeriod, PeriodParams(r.period), true, kLineTotals + kPeriod};
     case BillDetailMode::FromRegister:
         // Every line of the one document, whatever its date.
-        return {kLineSelect + QStringLiteral("bseqid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}};
+        return {kLineSelect + QStringLiteral("bseqid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
+                kLineTotals + QStringLiteral("bseqid=:a")};
     default:
         return {QString(), {}, false};
     }

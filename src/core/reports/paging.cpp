@@ -9,7 +9,8 @@ PagedStatement Paged(const ReportStatement& st, const QStringList& sumFields)
     QString totals = QStringLiteral("select count(*) as syt_rows");
     for (const QString& f : sumFields)
         totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
-    p.totals = {totals + QStringLiteral(" from (") + st.sql + QStringLiteral(")"), st.params, st.run};
+    const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
+    p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(")"), st.params, st.run};
     p.page = {st.sql + QStringLiteral(" limit :syt_limit offset :syt_offset"), st.params, st.run};
     return p;
 }

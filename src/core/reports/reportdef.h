@@ -85,6 +85,9 @@ struct ReportStatement {
     QString sql;
     Params params;
     bool run = true;
+    // The same rows' count and summed fields from a cheaper statement with the same
+    // parameters (the lines without the joins that only name them); empty: from sql.
+    QString totalsSql;
 };
 
 struct DrillDown {

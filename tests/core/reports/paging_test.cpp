@@ -96,3 +96,53 @@ TEST_F(PagingTest, LineQueryOfAMonth)
     EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), 61 * 62);
     EXPECT_EQ(ReadPage(db(), p, 0, 40) + ReadPage(db(), p, 40, 40), Whole(db(), st));
 }
+
+// The line query's count and sums come from the lines alone, unless a name (a column of the
+// goods, the partner or the handler) is searched; either way they are the rows' own.
+TEST_F(PagingTest, LineQueryTotalsSkipTheNamesUnlessANameIsSearched)
+{
+    // A retail line in 二号库 whose goods record is gone, and one purchase line moved there.
+    db().execScript(QStringLiteral(
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,store,fsrq) "
+        "values(100,'零售出库',5000,7,1,7,'二号库','2024-03-05 00:00:00');"
+        "update t_bill_detail set store='二号库' where bseqid=3;"));
+    int retail = -1;
+    for (int i = 0; i < KindBoxes().size(); ++i)
+        if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
+            retail = i;
+    ASSERT_GE(retail, 0);
+    const struct {
+        const char* name;
+        int key;  // the search key: 1 代号, 2 流水号, 4 仓库, 11 品牌品名
+        MatchMode match;
+        const char* text;
+        QVariantList kinds;
+        bool linesAlone;
+        int rows;
+        double total, amount;
+    } cases[] = {
+        {"every line", 1, MatchMode::Fuzzy, "", {}, true, 63, 1892, 3789},
+        {"a goods", 1, MatchMode::Exact, "5", {}, true, 1, 4, 8},
+        {"a document", 2, MatchMode::Exact, "100", {}, true, 1, 1, 7},
+        {"a warehouse", 4, MatchMode::Fuzzy, "二号", {}, true, 2, 4, 13},
+        {"a kind", 1, MatchMode::Fuzzy, "", {retail}, true, 1, 1, 7},
+        // Goods 6, 60, 61 and 62: lines 5, 59, 60 and 61.
+        {"a goods name", 11, MatchMode::Fuzzy, "砖6", {}, false, 4, 185, 370},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportRequest r;
+        r.trigger = Trigger::Query;
+        r.period = WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        r.search = {c.key, c.match, QString::fromUtf8(c.text)};
+        r.extra.insert(KindsExtra(), c.kinds);
+        const ReportStatement st = BillDetailDef().statement(r);
+        const PagedStatement p = Paged(st, FooterSumFields(BillDetailDef()));
+        EXPECT_EQ(!p.totals.sql.contains(QStringLiteral("t_detail")), c.linesAlone);
+        const PagedTotals t = ReadTotals(db(), p);
+        EXPECT_EQ(t.rows, c.rows);
+        EXPECT_EQ(t.rows, Whole(db(), st).size());
+        EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), c.amount);
+    }
+}
