@@ -1,5 +1,7 @@
 #include "core/data/db.h"
 
+#include "core/data/billsums.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -186,6 +188,7 @@ void Db::ConnectDatabase(const QString& path)
         throw DbError(QStringLiteral("数据库文件不存在: %1").arg(p));
     QSqlDatabase db = handle();
     openFile(db, p);
+    RegisterBillSums(raw());
     m_path = p;
     if (!hasTable(QStringLiteral("t_jbsz"))) {
         close();

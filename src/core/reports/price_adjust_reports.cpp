@@ -8,7 +8,7 @@ namespace {
 
 ReportStatement buyTjHzStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(PurchaseAdjustKind(), u'g', QStringLiteral("goodsid"), r.period, false);
+    ReportStatement st = SummedByKey(PurchaseAdjustKindList(), u'g', r.period, false);
     st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() + QStringLiteral(", s.total as sl, s.amount as je from (") +
              st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
     return st;

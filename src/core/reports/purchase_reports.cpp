@@ -14,10 +14,9 @@ const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 // The summaries add up the lines first (the buckets of whole months and years, the lines of
 // the partial months) and look the names up per group: the same groups and sums as grouping
 // the joined view by key and names (the names depend on the key alone).
-const QString kSummedKinds = QStringLiteral("ywlx in ('购进入库','购进退货')");
 ReportStatement buyHzStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(kSummedKinds, u'g', QStringLiteral("goodsid"), r.period, false);
+    ReportStatement st = SummedByKey(PurchaseKindList(), u'g', r.period, false);
     st.sql = QStringLiteral("select s.k as goodsid, g.goods, g.spec, g.jj, g.cc, g.unit, g.company, g.color, s.total as sl, "
                             "s.amount as je, s.minprice as zdjj, s.maxprice as zgjj from (") +
              st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k order by s.k");
@@ -26,7 +25,7 @@ ReportStatement buyHzStatement(const ReportRequest& r)
 
 ReportStatement companyGzStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(kSummedKinds, u'c', QStringLiteral("companyid"), r.period, false);
+    ReportStatement st = SummedByKey(PurchaseKindList(), u'c', r.period, false);
     st.sql = QStringLiteral("select s.k as companyid, c.companyinfo, s.total as cgsl, s.amount as cgje from (") + st.sql +
              QStringLiteral(") s left join t_company_info c on c.companyid=s.k");
     if (r.trigger == Trigger::ClassClick) {
@@ -39,7 +38,7 @@ ReportStatement companyGzStatement(const ReportRequest& r)
 
 ReportStatement jbCgStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(kSummedKinds, u'j', QStringLiteral("jbrid"), r.period, false);
+    ReportStatement st = SummedByKey(PurchaseKindList(), u'j', r.period, false);
     st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje from (") + st.sql +
              QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
     return st;

@@ -10,9 +10,9 @@ const QString kDetailRight = QStringLiteral("零售出库明细");
 const QString kDetailScreen = QStringLiteral("Tt_sale_ls_detail");
 
 // Per cashier or promoter: the lines added up by the user, named afterwards.
-ReportStatement perUserStatement(const ReportRequest& r, QChar dim, const QString& userColumn)
+ReportStatement perUserStatement(const ReportRequest& r, QChar dim)
 {
-    ReportStatement st = SummedByKey(RetailKinds(), dim, userColumn, r.period, true);
+    ReportStatement st = SummedByKey(RetailKindList(), dim, r.period, true);
     st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje, s.ml as xsml, ") +
              RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) + QStringLiteral(" as xsmll, s.jjtc as xsjj from (") +
              st.sql + QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
@@ -38,7 +38,7 @@ ReportStatement syyHzStatement(const ReportRequest& r)
 
 ReportStatement saleLsHzStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(RetailKinds(), u'g', QStringLiteral("goodsid"), r.period, true);
+    ReportStatement st = SummedByKey(RetailKindList(), u'g', r.period, true);
     st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() +
              QStringLiteral(", s.total as sl, s.amount as je, s.ml as xsml, ") + RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) +
              QStringLiteral(" as xsmll, s.jjtc as xsjj, s.minprice as zdjj, s.maxprice as zgjj from (") + st.sql +
@@ -136,7 +136,7 @@ const ReportDef& SyDetailDef()
                      MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xsjj"))};
         d.footer = FooterSums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromSyDetail, QStringLiteral("userid"), RefusalWording::B);
-        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'u', QStringLiteral("userid")); };
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'u'); };
         return d;
     }();
     return def;
@@ -156,7 +156,7 @@ const ReportDef& CxDetailDef()
                      MarginRateColumn(QStringLiteral("xsmll"))};
         d.footer = FooterSums({"cgsl", "cgje", "xsml", "xsjj"});
         d.drillDown = drill(RetailDetailMode::FromCxDetail, QStringLiteral("userid"), RefusalWording::B);
-        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'x', QStringLiteral("cxyid")); };
+        d.statement = [](const ReportRequest& r) { return perUserStatement(r, u'x'); };
         return d;
     }();
     return def;

@@ -11,7 +11,7 @@ const QString kDetailScreen = QStringLiteral("Tt_sale_detail");
 
 ReportStatement saleHzStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(SalesKinds(), u'g', QStringLiteral("goodsid"), r.period, true);
+    ReportStatement st = SummedByKey(SalesKindList(), u'g', r.period, true);
     st.sql = QStringLiteral("select s.k as goodsid, ") + GoodsNames() +
              QStringLiteral(", s.total as sl, s.amount as je, s.ml as xsml, ") + RateOf(QStringLiteral("s.ml"), QStringLiteral("s.amount")) +
              QStringLiteral(" as xsmll, s.minprice as zdjj, s.maxprice as zgjj from (") + st.sql +
@@ -22,7 +22,7 @@ ReportStatement saleHzStatement(const ReportRequest& r)
 // Every customer with lines in the period shows, a zero sum included.
 ReportStatement companyXsStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(SalesKinds(), u'c', QStringLiteral("companyid"), r.period, false);
+    ReportStatement st = SummedByKey(SalesKindList(), u'c', r.period, false);
     st.sql = QStringLiteral("select s.k as companyid, c.companyinfo, s.total as xssl, s.amount as xsje, s.ml as xsml, "
                             "s.cb as xscb from (") +
              st.sql + QStringLiteral(") s left join t_company_info c on c.companyid=s.k");
@@ -46,7 +46,7 @@ ReportStatement rxsDetailStatement(const ReportRequest& r)
 // Every handler with lines in the period shows, a zero sum included.
 ReportStatement jbDetailStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByKey(SalesKinds(), u'j', QStringLiteral("jbrid"), r.period, false);
+    ReportStatement st = SummedByKey(SalesKindList(), u'j', r.period, false);
     st.sql = QStringLiteral("select s.k as userid, u.name, s.total as cgsl, s.amount as cgje, s.ml as xsml from (") + st.sql +
              QStringLiteral(") s left join t_user_info u on u.userid=s.k order by s.k");
     return st;
@@ -89,12 +89,12 @@ ReportStatement saleDetailStatement(const ReportRequest& r)
 
 // A category summary: the lines added up per goods first, then per value of the goods
 // column; the unit column shows the group's unit, or its units joined by "/".
-ReportStatement categoryStatement(const ReportRequest& r, const QString& kinds)
+ReportStatement categoryStatement(const ReportRequest& r, const QStringList& kinds)
 {
     const QVector<CategoryGrouping>& groups = CategoryGroupings();
     const int g = r.extra.value(CategoryGroupKey(), 0).toInt();
     const QString k = QStringLiteral("g.") + groups.value(g, groups.first()).column;
-    ReportStatement st = SummedByKey(kinds, u'g', QStringLiteral("goodsid"), r.period, false);
+    ReportStatement st = SummedByKey(kinds, u'g', r.period, false);
     st.sql = QStringLiteral("select saleclass, unit, sl, je, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("je")) +
              QStringLiteral(" as xsmll, zdjj, zgjj from (select ") + k +
              QStringLiteral(" as saleclass, replace(group_concat(distinct g.unit), ',', '/') as unit, sum(s.total) as sl, "
@@ -122,7 +122,7 @@ DrillDown drill(SalesDetailMode mode, const QString& keyField)
     return d;
 }
 
-ReportDef categoryDef(const QString& screen, const QString& title, const QString& kinds)
+ReportDef categoryDef(const QString& screen, const QString& title, const QStringList& kinds)
 {
     ReportDef d = summary(screen, title, title, title);
     d.wording = RefusalWording::B;
@@ -293,13 +293,13 @@ QString CategoryGroupKey()
 
 const ReportDef& SaleLsClassDef()
 {
-    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_ls_class"), QStringLiteral("零售分类汇总"), RetailKinds());
+    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_ls_class"), QStringLiteral("零售分类汇总"), RetailKindList());
     return def;
 }
 
 const ReportDef& SaleClassDef()
 {
-    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_class"), QStringLiteral("销售分类汇总"), SalesKinds());
+    static const ReportDef def = categoryDef(QStringLiteral("Tt_sale_class"), QStringLiteral("销售分类汇总"), SalesKindList());
     return def;
 }
 

@@ -1,5 +1,6 @@
 #include "core/reports/trade_statements.h"
 
+#include "core/data/billsums.h"
 #include "core/util/numbers.h"
 
 #include <optional>
@@ -10,49 +11,6 @@ namespace {
 
 const QString kNoKey = QStringLiteral("-2147483648");
 
-// A period as the buckets of t_bill_sums cover it: whole years, whole months around them,
-// and the lines of the partial months at either end (:a .. linesEnd, linesStart .. :b).
-struct PeriodSplit {
-    QDateTime linesEnd;
-    QDateTime linesStart;
-    QVector<std::pair<QString, QString>> months;  // 'yyyy-MM' ranges
-    std::optional<std::pair<QString, QString>> years;
-};
-
-PeriodSplit SplitPeriod(const Period& p)
-{
-    PeriodSplit s;
-    s.linesEnd = p.end;
-    s.linesStart = p.end.addSecs(1);
-    if (!p.start.isValid() || !p.end.isValid() || p.start > p.end)
-        return s;
-    const QDate d1 = p.start.time() == QTime(0, 0) ? p.start.date() : p.start.date().addDays(1);
-    const QDate d2 = p.end.time() >= QTime(23, 59, 59) ? p.end.date() : p.end.date().addDays(-1);
-    QDate m1(d1.year(), d1.month(), 1);
-    if (d1.day() != 1)
-        m1 = m1.addMonths(1);
-    QDate m2(d2.year(), d2.month(), 1);
-    if (d2 != m2.addMonths(1).addDays(-1))
-        m2 = m2.addMonths(-1);
-    if (m1 > m2)
-        return s;
-    s.linesEnd = QDateTime(m1.addDays(-1), QTime(23, 59, 59));
-    s.linesStart = QDateTime(m2.addMonths(1), QTime(0, 0));
-    const QString month = QStringLiteral("yyyy-MM");
-    const int y1 = m1.month() == 1 ? m1.year() : m1.year() + 1;
-    const int y2 = m2.month() == 12 ? m2.year() : m2.year() - 1;
-    if (y1 > y2) {
-        s.months.append({m1.toString(month), m2.toString(month)});
-        return s;
-    }
-    s.years = {QString::number(y1), QString::number(y2)};
-    if (m1 < QDate(y1, 1, 1))
-        s.months.append({m1.toString(month), QDate(y1 - 1, 12, 1).toString(month)});
-    if (m2 > QDate(y2, 12, 1))
-        s.months.append({QDate(y2 + 1, 1, 1).toString(month), m2.toString(month)});
-    return s;
-}
-
 // A sales return keeps its cost and margin as the delivery would have them (positive for a
 // line sold above cost) while its quantity and amount are negative; every other kind signs
 // them with the amount. The sums turn the return's round, so that it takes its margin back.
@@ -62,26 +20,12 @@ QString Netted(const QString& column)
            QStringLiteral(" end)");
 }
 
-// The same where the kinds may hold a sales return; the column alone where they cannot, so
-// that the other summaries pay nothing for it.
-QString NettedIn(const QString& kinds, const QString& column)
-{
-    return kinds.contains(QStringLiteral("销售退回")) ? Netted(column) : column;
-}
-
-// The bucket figures of the kinds.
-QString BucketFigures(const QString& kinds)
-{
-    return QStringLiteral("total, amount, ") + NettedIn(kinds, QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
-           NettedIn(kinds, QStringLiteral("cb")) + QStringLiteral(" as cb, jjtc, minprice, maxprice");
-}
-
 // The rows of the period as one union: the rows of the partial months at either end from
 // rows (a select over the posted rows, ending in its condition) and the whole months and
 // years from buckets (a select over the buckets, ending in "grain=").
 ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const Period& p)
 {
-    const PeriodSplit split = SplitPeriod(p);
+    const BucketSplit split = SplitIntoBuckets(p.start, p.end);
     ReportStatement st{QString(), PeriodParams(p)};
     QStringList parts;
     parts << rows + QStringLiteral(" and (fsrq between :a and :e)");
@@ -111,6 +55,30 @@ const QString kTakingsSums = QStringLiteral(
     "sum(czje) as xscz, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj");
 
 }  // namespace
+
+const QStringList& RetailKindList()
+{
+    static const QStringList kinds = {QStringLiteral("零售出库"), QStringLiteral("零售退回")};
+    return kinds;
+}
+
+const QStringList& SalesKindList()
+{
+    static const QStringList kinds = {QStringLiteral("销售出库"), QStringLiteral("销售退回")};
+    return kinds;
+}
+
+const QStringList& PurchaseKindList()
+{
+    static const QStringList kinds = {QStringLiteral("购进入库"), QStringLiteral("购进退货")};
+    return kinds;
+}
+
+const QStringList& PurchaseAdjustKindList()
+{
+    static const QStringList kinds = {QStringLiteral("购进调价")};
+    return kinds;
+}
 
 QString RetailKinds()
 {
@@ -147,22 +115,15 @@ QString RateOf(const QString& margin, const QString& amount)
            QStringLiteral("*100.0/") + amount + QStringLiteral(" end)");
 }
 
-ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero)
+ReportStatement SummedByKey(const QStringList& kinds, QChar dim, const Period& p, bool nonZero)
 {
-    const QString lines = QStringLiteral("select coalesce(") + lineKey + QStringLiteral(", ") + kNoKey +
-                          QStringLiteral(") as k, total, amount, ") + NettedIn(kinds, QStringLiteral("ml")) + QStringLiteral(" as ml, ") +
-                          NettedIn(kinds, QStringLiteral("cb")) +
-                          QStringLiteral(" as cb, jjtc, price as minprice, price as maxprice from t_bill_detail where ") +
-                          kinds;
-    const QString buckets = QStringLiteral("select k, ") + BucketFigures(kinds) + QStringLiteral(" from t_bill_sums where ") + kinds +
-                            QStringLiteral(" and dim='") + dim + QStringLiteral("' and grain=");
-    ReportStatement st = PeriodUnion(lines, buckets, p);
-    st.sql = QStringLiteral("select nullif(k, ") + kNoKey +
-             QStringLiteral(") as k, sum(total) as total, sum(amount) as amount, sum(ml) as ml, sum(cb) as cb, "
-                            "sum(jjtc) as jjtc, min(minprice) as minprice, max(maxprice) as maxprice from (") +
-             st.sql + QStringLiteral(") group by k");
+    ReportStatement st{QStringLiteral("select k, total, amount, ml, cb, jjtc, minprice, maxprice "
+                                      "from bill_sums(:kinds, :dim, :a, :b)"),
+                       PeriodParams(p)};
+    st.params.append({QStringLiteral(":kinds"), kinds.join(u',')});
+    st.params.append({QStringLiteral(":dim"), QString(dim)});
     if (nonZero)
-        st.sql += QStringLiteral(" having ") + NonZero(QStringLiteral("sum(amount)"));
+        st.sql += QStringLiteral(" where ") + NonZero(QStringLiteral("amount"));
     return st;
 }
 

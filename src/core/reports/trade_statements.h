@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the trade reports' statements share: the posted lines of some kinds in a period
-// added up per key (from the buckets of t_bill_sums and the covering index of the lines),
+// added up per key (from the buckets of t_bill_sums and the lines of the partial months),
 // the margin rate, the goods columns, and the detail reports' search statement.
 
 #include "core/reports/reportdef.h"
@@ -11,14 +11,19 @@ namespace syt::reports {
 QString RetailKinds();   // 零售出库, 零售退回
 QString SalesKinds();    // 销售出库, 销售退回
 QString PurchaseAdjustKind();  // 购进调价
+// The same kinds as lists, for the summaries.
+const QStringList& RetailKindList();
+const QStringList& SalesKindList();
+const QStringList& PurchaseKindList();  // 购进入库, 购进退货
+const QStringList& PurchaseAdjustKindList();
 
 // The lines of some kinds in the period added up per key: "select k, total, amount, ml, cb,
-// jjtc, minprice, maxprice ... group by k", k the key (null for lines without one). dim
-// names the key in t_bill_sums ('g' goods, 'c' partner, 'j' handler, 'u' poster, 'x'
-// promoter) and lineKey its column in t_bill_detail. The whole months and years of the
-// period come from the buckets, only the partial months at its ends from the lines.
-// nonZero: groups whose amount is zero are left out.
-ReportStatement SummedByKey(const QString& kinds, QChar dim, const QString& lineKey, const Period& p, bool nonZero);
+// jjtc, minprice, maxprice" in the order of k, k the key (null for lines without one), from
+// bill_sums (core/data/billsums.h): the whole months and years of the period from the
+// buckets of t_bill_sums, only the partial months at its ends from the lines. dim names the
+// key: 'g' goods, 'c' partner, 'j' handler, 'u' poster, 'x' promoter. nonZero: groups whose
+// amount is zero are left out.
+ReportStatement SummedByKey(const QStringList& kinds, QChar dim, const Period& p, bool nonZero);
 // The same per business time: "select fsrq, total, amount, ml, cb, jjtc", the groups whose
 // amount is zero left out.
 ReportStatement SummedByDay(const QString& kinds, const Period& p);

@@ -11,7 +11,9 @@
 #include "support/trading.h"
 #include "trade_shop.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace syt;
 using namespace syt::reports;
@@ -139,23 +141,52 @@ TEST_F(TradeShopTest, SummariesReadBucketsAndTheCoveringIndex)
     const ReportDef* lineSummaries[] = {&BuyHzDef(),       &CompanyGzDef(), &JbCgDetailDef(), &BuyTjHzDef(), &SyDetailDef(),
                                         &CxDetailDef(),    &SaleLsHzDef(),  &SaleLsClassDef(), &SaleClassDef(), &SaleHzDef(),
                                         &CompanyXsDef(),   &JbDetailDef()};
-    auto plan = [&](const ReportDef& def, const Period& p) {
-        const ReportStatement st = def.statement(TradeRequest(Trigger::Query, p));
-        Query q(db(), "explain query plan " + st.sql);
-        q.bind(st.params).exec();
+    auto planOf = [&](const QString& sql, const Params& params) {
+        Query q(db(), "explain query plan " + sql);
+        q.bind(params).exec();
         QStringList lines;
         while (q.next())
             lines << q.value("detail").toString();
         return lines.join(" / ");
     };
+    auto plan = [&](const ReportDef& def, const Period& p) {
+        const ReportStatement st = def.statement(TradeRequest(Trigger::Query, p));
+        return planOf(st.sql, st.params);
+    };
     const QString lines = "SEARCH t_bill_detail USING COVERING INDEX ix_detail_sums (ywlx=? AND fsrq>? AND fsrq<?)";
     const QString buckets = "SEARCH t_bill_sums USING PRIMARY KEY (ywlx=? AND dim=? AND grain=? AND yf>? AND yf<?)";
     const Period longer = WholeDays(QDate(2023, 11, 15), QDate(2025, 2, 10));  // lines, months and a year
     for (const ReportDef* def : lineSummaries) {
-        const QString p = plan(*def, longer);
-        EXPECT_EQ(p.count(lines), 2) << def->screen.toStdString() << ": " << p.toStdString();
-        EXPECT_EQ(p.count(buckets), 3) << def->screen.toStdString() << ": " << p.toStdString();
-        EXPECT_FALSE(p.contains("SCAN t_bill")) << def->screen.toStdString();
+        SCOPED_TRACE(def->screen.toStdString());
+        const ReportStatement st = def->statement(TradeRequest(Trigger::Query, longer));
+        EXPECT_TRUE(planOf(st.sql, st.params).contains("SCAN bill_sums VIRTUAL TABLE"));
+        // What bill_sums runs, per kind: the lines at either end, the months before and after
+        // the year, the year.
+        QStringList ran;
+        sqlite3_trace_v2(
+            db().raw(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                if (sql && !QByteArray(sql).contains("bill_sums("))
+                    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sql));
+                return 0;
+            },
+            &ran);
+        Query q(db(), st.sql);
+        q.bind(st.params).exec();
+        while (q.next()) {
+        }
+        sqlite3_trace_v2(db().raw(), 0, nullptr, nullptr);
+        const int kinds = def == &BuyTjHzDef() ? 1 : 2;
+        ASSERT_EQ(ran.size(), kinds * 5);
+        const QString joined = ran.join(" | ");
+        EXPECT_EQ(ran.filter("from t_bill_detail").size(), kinds * 2) << joined.toStdString();
+        EXPECT_EQ(ran.filter("from t_bill_sums").size(), kinds * 3) << joined.toStdString();
+        for (const QString& sql : ran) {
+            // The values do not change the plan; Qt would want them bound by name.
+            const QString p = planOf(QString(sql).replace(QRegularExpression("\\?\\d"), "''"), {});
+            EXPECT_EQ(p, sql.contains("t_bill_sums") ? buckets : lines) << sql.toStdString();
+        }
     }
     for (const ReportDef* def : {&RxsLsDetailDef(), &RxsDetailDef()}) {
         const QString p = plan(*def, longer);
@@ -230,6 +261,23 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
          "select goodsid,sum(total) as sl,sum(amount) as je,min(price) as zdjj,max(price) as zgjj from t_detail_detail where " +
              period + " and (ywlx='购进入库' or ywlx='购进退货') group by goodsid",
          {"goodsid", "sl", "je", "zdjj", "zgjj"}},
+        {SaleHzDef(),
+         "select goodsid,sum(total) as sl,sum(amount) as je,sum(" + net("ml") +
+             ") as xsml,min(price) as zdjj,max(price) as zgjj from t_detail_detail where " + period + " and " + sales +
+             " group by goodsid having round(sum(amount),6)<>0",
+         {"goodsid", "sl", "je", "xsml", "zdjj", "zgjj"}},
+        {CompanyGzDef(),
+         "select companyid,sum(total) as cgsl,sum(amount) as cgje from t_detail_detail where " + period +
+             " and (ywlx='购进入库' or ywlx='购进退货') group by companyid",
+         {"companyid", "cgsl", "cgje"}},
+        {JbCgDetailDef(),
+         "select jbrid as userid,sum(total) as cgsl,sum(amount) as cgje from t_detail_detail where " + period +
+             " and (ywlx='购进入库' or ywlx='购进退货') group by jbrid",
+         {"userid", "cgsl", "cgje"}},
+        {BuyTjHzDef(),
+         "select goodsid,sum(total) as sl,sum(amount) as je from t_detail_detail where " + period +
+             " and ywlx='购进调价' group by goodsid",
+         {"goodsid", "sl", "je"}},
     };
     const QVector<Period> periods = BucketEdgePeriods();
     auto check = [&](const char* when) {
