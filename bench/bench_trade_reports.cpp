@@ -1,8 +1,10 @@
-// Every trade summary (purchase, price adjustment, retail, sales, categories) over two years
-// and over one month, on two generated shops: 1,000,000 and 4,000,000 lines over the same
-// two years. Each benchmark's label is the statement's query plan, so that a plan change
+// Every trade summary (purchase, price adjustment, retail, sales, categories) on every preset
+// of the period bar (today, this week, this month, 30 days, this year, taken on 2026-06-20),
+// on a period that starts and ends inside months, on one whole month and on two whole years,
+// on two generated shops: 1,000,000 and 4,000,000 lines over the same two years. Each benchmark's label is the statement's query plan, so that a plan change
 // shows beside the figures.
 #include "core/data/db.h"
+#include "core/reports/periods.h"
 #include "core/reports/price_adjust_reports.h"
 #include "core/reports/purchase_reports.h"
 #include "core/reports/retail_reports.h"
@@ -40,14 +42,29 @@ Db& shop(const Shop& s)
     return *db;
 }
 
-Period TwoYears()
-{
-    return WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31));
-}
+// The day the presets are taken on: a Saturday in June of the shops' second year.
+const QDate kToday(2026, 6, 20);
 
-Period OneMonth()
+struct NamedPeriod {
+    const char* name;
+    Period period;
+};
+
+// The period bar's presets on kToday, two whole stretches, and one that starts and ends
+// inside months.
+const QVector<NamedPeriod>& Periods()
 {
-    return WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    static const QVector<NamedPeriod> periods = {
+        {"Today", TodayPeriod(QDateTime(kToday, QTime(10, 0)))},
+        {"ThisWeek", WholeDays(kToday.addDays(1 - kToday.dayOfWeek()), kToday)},
+        {"ThisMonth", ApplyPeriodPreset(PresetThisMonth, QDateTime(kToday, QTime(10, 0)), {})},
+        {"Days30", ApplyPeriodPreset(PresetDays30, QDateTime(kToday, QTime(10, 0)), {})},
+        {"ThisYear", ApplyPeriodPreset(PresetThisYear, QDateTime(kToday, QTime(10, 0)), {})},
+        {"InsideMonths", WholeDays(QDate(2025, 1, 15), kToday)},
+        {"OneMonth", WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31))},
+        {"TwoYears", WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31))},
+    };
+    return periods;
 }
 
 // The plan's lines joined by " / ".
@@ -61,12 +78,12 @@ QString Plan(Db& db, const ReportStatement& st)
     return lines.join(QStringLiteral(" / "));
 }
 
-void Run(benchmark::State& state, const Shop& s, const ReportDef* def, int group, bool month)
+void Run(benchmark::State& state, const Shop& s, const ReportDef* def, int group, const Period& period)
 {
     Db& db = shop(s);
     ReportRequest r;
     r.trigger = Trigger::Query;
-    r.period = month ? OneMonth() : TwoYears();
+    r.period = period;
     if (group >= 0)
         r.extra.insert(CategoryGroupKey(), group);
     const ReportStatement st = def->statement(r);
@@ -118,12 +135,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     for (const Shop& s : kShops) {
         for (const Summary& m : kSummaries) {
-            for (const bool month : {false, true}) {
-                const std::string name = std::string("BM_") + m.name + (month ? "_OneMonth/" : "_TwoYears/") + s.name;
+            for (const NamedPeriod& p : Periods()) {
+                const std::string name = std::string("BM_") + m.name + "_" + p.name + "/" + s.name;
                 const ReportDef* def = &m.def();
                 const int group = m.group;
-                benchmark::RegisterBenchmark(name.c_str(), [&s, def, group, month](benchmark::State& st) {
-                    Run(st, s, def, group, month);
+                const Period period = p.period;
+                benchmark::RegisterBenchmark(name.c_str(), [&s, def, group, period](benchmark::State& st) {
+                    Run(st, s, def, group, period);
                 })->Unit(benchmark::kMillisecond);
             }
         }
