@@ -75,6 +75,7 @@ bool isEnter(const QKeyEvent* e)
 DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base(parent), m_config(std::move(config))
 {
     const DocumentConfig& c = m_config;
+    setWindowTitle(c.title);
     cxlbl5->setText(c.title);
     cxlbl1->setText(c.partnerLabel);
     btn2->setToolTip(c.partnerHint);

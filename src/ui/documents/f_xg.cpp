@@ -55,7 +55,7 @@ Tt_xg::Tt_xg(LineEditorMode mode, qint64 rowId, std::function<void()> onSaved, Q
     : Tt_base_1(parent), m_mode(mode), m_rules(RulesOf(mode)), m_rowId(rowId), m_onSaved(std::move(onSaved)),
       m_posStrategy(posStrategy)
 {
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral("修改明细"));
     auto* root = new QVBoxLayout(this);
     m_pages = named(new QTabWidget(this), "rzpgcntrl1");
     root->addWidget(m_pages, 1);

@@ -53,6 +53,13 @@ bool ScreenRegistered(const QString& screenClass)
     return registry().contains(screenClass);
 }
 
+QStringList RegisteredScreens()
+{
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
+
 std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* parent, const ScreenArgs& args)
 {
     const ScreenFactory f = registry().value(screenClass);

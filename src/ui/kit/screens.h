@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ void RegisterScreen(const QString& screenClass, ScreenFactory factory);
 // Tests: removes a screen again.
 void UnregisterScreen(const QString& screenClass);
 bool ScreenRegistered(const QString& screenClass);
+// The classes registered, sorted.
+QStringList RegisteredScreens();
 // A new screen of that class, or nullptr when none is registered.
 std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* parent, const ScreenArgs& args = {});
 
