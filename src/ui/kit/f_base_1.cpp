@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <utility>
 
 namespace syt::ui {
@@ -15,6 +17,22 @@ Tt_base_1::HelpHook& helpHook()
 }
 
 }  // namespace
+
+bool PressFocusedButton(QWidget* window, const QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+        return false;
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* b = qobject_cast<QAbstractButton*>(window->focusWidget());
+    if (!b || !(qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)))
+        return false;
+    if (!b->isEnabled() || !b->isVisible())
+        return false;
+    if (!e->isAutoRepeat())
+        b->click();
+    return true;
+}
 
 Tt_base_1::Tt_base_1(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -111,7 +129,12 @@ void Tt_base_1::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // No default button: Enter belongs to the screen's own controls.
+        // No default button: Enter belongs to the screen's own controls, and on a button
+        // that left it unused it presses that button.
+        if (PressFocusedButton(this, e)) {
+            e->accept();
+            return;
+        }
         e->ignore();
         return;
     default:

@@ -6,6 +6,9 @@
 // Derived screens override FormKeyDown (calling the base first), FormShow (runs at
 // every show) and FormClose (runs once whenever the screen closes: Esc, a button that
 // calls close()/accept()/reject(), or the title bar).
+//
+// Enter that the screen leaves unused presses the focused button, as Space does; there is
+// no default button, so Enter in a box never presses one.
 
 #include <QDialog>
 #include <QPointer>
@@ -14,6 +17,11 @@
 class QKeyEvent;
 
 namespace syt::ui {
+
+// Enter (without Ctrl, Alt or Shift) on the window's focused push or tool button presses it
+// (not a check box or radio; a held key presses once). Returns whether the key was used.
+// Dialogs not built on Tt_base_1 call it first in their keyPressEvent.
+bool PressFocusedButton(QWidget* window, const QKeyEvent* e);
 
 class Tt_base_1 : public QDialog {
     Q_OBJECT

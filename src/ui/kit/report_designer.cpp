@@ -1,6 +1,7 @@
 #include "ui/kit/report_designer.h"
 
 #include "core/printing/layout.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -1180,8 +1181,8 @@ void ReportDesigner::keyPressEvent(QKeyEvent* e)
         deleteSelection();
         return;
     }
-    // Enter must not close the designer.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    // Enter presses the focused button and must not close the designer.
+    if (PressFocusedButton(this, e) || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         return;
     QDialog::keyPressEvent(e);
 }

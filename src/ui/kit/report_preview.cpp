@@ -1,5 +1,6 @@
 #include "ui/kit/report_preview.h"
 
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
 
@@ -217,6 +218,8 @@ bool ReportPreview::printReport()
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)
 {
+    if (PressFocusedButton(this, e))
+        return;
     switch (e->key()) {
     case Qt::Key_PageDown: setPage(m_page + 1); return;
     case Qt::Key_PageUp: setPage(m_page - 1); return;

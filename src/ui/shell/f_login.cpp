@@ -8,6 +8,7 @@
 #include "core/shell/session.h"
 #include "core/shell/upgrade.h"
 #include "core/stock/stockrebuild.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -245,6 +246,12 @@ bool Tt_login::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Tt_login::keyPressEvent(QKeyEvent* e)
+{
+    if (!PressFocusedButton(this, e))
+        QDialog::keyPressEvent(e);
 }
 
 void Tt_login::btn1Click()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QApplication>
 #include <QTest>
 
 using namespace syt;
@@ -339,6 +340,35 @@ TEST_F(DocumentScreenTest, Keyboard)
     addLine(r, goodsA, QStringLiteral("1"), QStringLiteral("1"));
     QTest::keyClick(code, Qt::Key_F9);
     EXPECT_EQ(opened.opened().last(), QStringLiteral("Tt_xg"));
+}
+
+// A line typed from the keyboard alone: Enter moves from 单价 to 加入入库单 and presses it.
+TEST_F(DocumentScreenTest, EnterOnTheAddButtonAddsTheLine)
+{
+    MsgCapture msgs;
+    Receipt r;
+    r.show();
+    QApplication::setActiveWindow(&r);
+    header(r);
+    r.nextGoods = goodsA;
+    auto* code = child<QLineEdit>(r, "cxtxtdt4");
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Return);
+    auto* qty = child<QLineEdit>(r, "cxclcdt1");
+    ASSERT_EQ(r.focusWidget(), qty);
+    QTest::keyClicks(qty, QStringLiteral("3"));
+    QTest::keyClick(qty, Qt::Key_Return);
+    auto* price = child<QLineEdit>(r, "cxclcdt2");
+    ASSERT_EQ(r.focusWidget(), price);
+    QTest::keyClicks(price, QStringLiteral("12.5"));
+    QTest::keyClick(price, Qt::Key_Return);
+    auto* add = child<QPushButton>(r, "btn11");
+    ASSERT_EQ(r.focusWidget(), add);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_buy_rk")), 0);
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_buy_rk")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_buy_rk")).toDouble(), 37.5);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
 }
 
 // The line editor opened on the focused line: a save rewrites it and the receipt's

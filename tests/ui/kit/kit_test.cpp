@@ -13,12 +13,16 @@
 #include "ui/kit/waitwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace syt::ui;
@@ -139,15 +143,86 @@ TEST(BaseForms, EachKeyIsPreviewedOnceWhereverItIsSent)
     EXPECT_FALSE(p.isVisible());
 }
 
-TEST(BaseForms, EnterDoesNotPressAButton)
+namespace {
+// A screen with a button of each kind; Enter on `taken` is the screen's own key.
+class Buttons : public Tt_base_1 {
+public:
+    Buttons()
+    {
+        auto* panel = new QGroupBox(this);  // buttons sit in panels: Enter climbs to the screen
+        auto* col = new QVBoxLayout(panel);
+        edit = new QLineEdit(panel);
+        col->addWidget(edit);
+        for (const char* name : {"push", "taken"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), panel);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setAutoDefault(false);
+            col->addWidget(b);
+        }
+        auto* tool = new QToolButton(panel);
+        tool->setObjectName(QStringLiteral("tool"));
+        col->addWidget(tool);
+        auto* check = new QCheckBox(panel);
+        check->setObjectName(QStringLiteral("check"));
+        col->addWidget(check);
+        (new QVBoxLayout(this))->addWidget(panel);
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::clicked, this, [this, b] { pressed << b->objectName(); });
+    }
+    QLineEdit* edit;
+    QStringList pressed;
+
+protected:
+    bool FormKeyDown(QKeyEvent* e) override
+    {
+        if (Tt_base_1::FormKeyDown(e))
+            return true;
+        return e->key() == Qt::Key_Return && focusWidget()->objectName() == QLatin1String("taken");
+    }
+};
+}  // namespace
+
+TEST(BaseForms, EnterPressesTheFocusedButtonOnly)
 {
-    Probe p;
-    p.show();
-    QApplication::setActiveWindow(&p);
-    p.edit->setFocus();
-    QTest::keyClick(p.edit, Qt::Key_Return);
-    EXPECT_TRUE(p.isVisible());
-    EXPECT_EQ(p.closes, 0);
+    const struct {
+        const char* focus;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        QStringList pressed;
+    } cases[] = {
+        {"push", Qt::NoModifier, Qt::Key_Return, {QStringLiteral("push")}},
+        {"push", Qt::KeypadModifier, Qt::Key_Enter, {QStringLiteral("push")}},
+        {"tool", Qt::NoModifier, Qt::Key_Return, {QStringLiteral("tool")}},
+        {"push", Qt::ControlModifier, Qt::Key_Return, {}},  // Ctrl+Enter is not a press
+        {"taken", Qt::NoModifier, Qt::Key_Return, {}},      // the screen's own use wins
+        {"check", Qt::NoModifier, Qt::Key_Return, {}},      // a check box is not toggled
+        {"edit", Qt::NoModifier, Qt::Key_Return, {}},       // no default button
+    };
+    for (const auto& c : cases) {
+        Buttons f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QWidget* target = f.findChild<QWidget*>(QString::fromLatin1(c.focus));
+        if (!target)
+            target = f.edit;
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.modifiers);
+        EXPECT_EQ(f.pressed, c.pressed) << c.focus << " " << int(c.modifiers);
+        EXPECT_TRUE(f.isVisible()) << c.focus;
+        EXPECT_FALSE(f.findChild<QCheckBox*>(QStringLiteral("check"))->isChecked());
+    }
+
+    // A held key presses once.
+    Buttons f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QWidget* push = f.findChild<QWidget*>(QStringLiteral("push"));
+    push->setFocus();
+    QTest::keyPress(push, Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(push, &repeat);
+    QTest::keyRelease(push, Qt::Key_Return);
+    EXPECT_EQ(f.pressed, QStringList{QStringLiteral("push")});
 }
 
 TEST(BaseForms, DocumentLayoutHasItsNamedControls)

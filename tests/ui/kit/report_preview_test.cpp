@@ -58,6 +58,12 @@ TEST(ReportPreview, TurnsPagesZoomsAndPrints)
     EXPECT_EQ(p.currentPage(), 0);
     QTest::keyClick(&p, Qt::Key_PageDown);
     EXPECT_EQ(p.currentPage(), 1);
+    // Enter on a focused tool button presses it.
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_EQ(p.currentPage(), 2);
+    EXPECT_TRUE(p.isVisible());
+    spin->setValue(2);
 
     zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
     Q_EMIT zoom->activated(zoom->currentIndex());

@@ -246,13 +246,20 @@ TEST_F(LoginTest, UserPickerAndEnterKeys)
     EXPECT_EQ(child<QLabel>(dlg, "lbl3")->text(), QStringLiteral("系统管理员"));
     EXPECT_TRUE(password->hasFocus());
 
+    auto* choose = child<QPushButton>(dlg, "btn4");
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Return);  // Enter on 选择账户 presses it
+    EXPECT_EQ(picks, 2);
+    EXPECT_TRUE(dlg.isVisible());
+
     number->setFocus();
     QTest::keyClick(number, Qt::Key_Return);  // a number: on to the password
-    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(picks, 2);
     EXPECT_TRUE(password->hasFocus());
     QTest::keyClicks(password, QStringLiteral("666"));
     QTest::keyClick(password, Qt::Key_Return);  // on to 登陆, which Enter presses
     EXPECT_TRUE(child<QPushButton>(dlg, "btn1")->hasFocus());
+    EXPECT_EQ(picks, 2);
     EXPECT_TRUE(dlg.isVisible());
     QTest::keyClick(child<QPushButton>(dlg, "btn1"), Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
