@@ -124,13 +124,47 @@ std::optional<PosSettings> LoadPosSettings(Db& db)
     return s;
 }
 
-bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
+QString SettingsPageCaption(SettingsPage page)
 {
+    switch (page) {
+    case SettingsPage::Till: return QStringLiteral("收银设置");
+    case SettingsPage::Receipt: return QStringLiteral("POS小票内容设置");
+    case SettingsPage::Firm: return QStringLiteral("单位信息");
+    case SettingsPage::Reminder: return QStringLiteral("开机提醒");
+    case SettingsPage::Colours: return QStringLiteral("收银界面颜色设置");
+    }
+    return QString();
+}
+
+std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSettings& s)
+{
+    if (page != SettingsPage::Till)
+        return std::nullopt;
+    const QString on = QStringLiteral("“") + SettingsPageCaption(page) + QStringLiteral("”页：");
+    // The drawer pulse goes to the printer as a raw job: without one it opens nothing.
+    if (s.qianxiangjiekouone && s.dayinji.trimmed().isEmpty())
+        return SettingsRefusal{page, SettingsField::Printer,
+                               on + QStringLiteral("钱箱“连接到打印机”时，请在“默认打印机”中选择打印机")};
     // 0 or less would break every later sale, like a figure that is no number.
-    if (page == SettingsPage::Till)
-        for (const double v : {s.zhengdanjifen, s.zhengdanbeishu, s.danpinbeishu})
-            if (!(v > 0) || !NumberInRange(v))
-                throw Error(QStringLiteral("积分比例和倍积分必须是大于0的数字"));
+    const struct {
+        double value;
+        SettingsField field;
+        const char* box;
+    } figures[] = {{s.zhengdanjifen, SettingsField::PointsRate, "整单积分比例"},
+                   {s.zhengdanbeishu, SettingsField::PointsMultiple, "整单积分的倍积分"},
+                   {s.danpinbeishu, SettingsField::ItemMultiple, "单品积分的倍积分"}};
+    for (const auto& f : figures)
+        if (!(f.value > 0) || !NumberInRange(f.value))
+            return SettingsRefusal{page, f.field,
+                                   on + QStringLiteral("“") + QString::fromUtf8(f.box) + QStringLiteral("”必须是大于0的数字")};
+    return std::nullopt;
+}
+
+bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSettings& s)
+{
+    for (const SettingsPage page : pages)
+        if (const std::optional<SettingsRefusal> r = CheckSettingsPage(page, s))
+            throw Error(r->message);
     Transaction t(db);
     const QVariant id = db.scalar(QStringLiteral("select rowid from t_jbsz order by rowid limit 1"));
     const bool existed = id.isValid();
@@ -139,9 +173,11 @@ bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
         db.exec(QStringLiteral("insert into t_jbsz default values"));
         rowid = db.lastInsertId();
     }
-    const Params columns = PageColumns(page, s);
+    Params columns;
+    for (const SettingsPage page : pages)
+        columns += PageColumns(page, s);
     if (!columns.isEmpty()) {
-        // Column names come from the list above, never from outside; the values are bound.
+        // Column names come from the lists above, never from outside; the values are bound.
         QStringList sets;
         Params params;
         for (int i = 0; i < columns.size(); ++i) {

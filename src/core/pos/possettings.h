@@ -3,6 +3,7 @@
 // drawer, customer display, voice, points rules, receipt lines, the own firm) and the
 // per-workstation keys of config.ini that go with them.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -55,11 +56,29 @@ struct PosSettings {
 // The first row of t_jbsz; nothing when the table is empty.
 std::optional<PosSettings> LoadPosSettings(Db& db);
 
-// Writes the columns of one page (texts trimmed) to the first row, or to a new row when
+// What keeps a page from being saved: its page, the box concerned and the words.
+enum class SettingsField { Printer, PointsRate, PointsMultiple, ItemMultiple };
+struct SettingsRefusal {
+    SettingsPage page;
+    SettingsField field;
+    QString message;  // names the page and the box
+};
+// The till page refuses a points figure that is not a number above 0 (NaN for a box that
+// holds no number) and a drawer on the printer without a printer; the other pages refuse
+// nothing.
+std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSettings& s);
+
+// Writes the columns of the pages (texts trimmed) to the first row, or to a new row when
 // there is none (its other columns keep the table's defaults); the pages 3 and 4 write no
-// column. One transaction of its own. Returns whether the row existed before. The till page
-// refuses (throws Error) a points figure that is not a number above 0.
-bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s);
+// column. One transaction of its own: a page that CheckSettingsPage refuses throws Error
+// with its message and nothing is written. Returns whether the row existed before.
+bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSettings& s);
+inline bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
+{
+    return SavePosSettingsPages(db, {page}, s);
+}
+// The caption of a page ("收银设置").
+QString SettingsPageCaption(SettingsPage page);
 
 // A points figure as typed: a decimal number above 0 (0 would break every later sale).
 std::optional<double> PointsFigure(const QString& text);

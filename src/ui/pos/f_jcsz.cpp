@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QtNumeric>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -348,6 +349,7 @@ void Tt_jcsz::FormShow()
         m_guangbiao = false;
     m_lbl1->setVisible(false);
     m_lbl2->setVisible(false);
+    m_shown = pageStates();
     m_loading = false;
 }
 
@@ -409,6 +411,10 @@ pos::PosSettings Tt_jcsz::gather() const
     s.yunyinweishu = QString::number(m_spn1->value());
     s.zhengdan = m_rb7->isChecked();
     s.danpin = m_rb8->isChecked();
+    // A box that holds no number above 0 is refused by name when its page is saved.
+    s.zhengdanjifen = pos::PointsFigure(m_edt1->text()).value_or(qQNaN());
+    s.zhengdanbeishu = pos::PointsFigure(m_edt2->text()).value_or(qQNaN());
+    s.danpinbeishu = pos::PointsFigure(m_edt3->text()).value_or(qQNaN());
     s.tiaomaqiang = m_chk2->isChecked();
     s.guangbiao = m_guangbiao;
     s.zouzhi = m_cbb7->currentText();
@@ -432,41 +438,77 @@ pos::PosSettings Tt_jcsz::gather() const
     return s;
 }
 
-bool Tt_jcsz::checkFigures(pos::PosSettings* s)
+QStringList Tt_jcsz::pageState(int index) const
 {
-    const struct {
-        QLineEdit* box;
-        double* value;
-    } figures[] = {{m_edt1, &s->zhengdanjifen}, {m_edt2, &s->zhengdanbeishu}, {m_edt3, &s->danpinbeishu}};
-    for (const auto& f : figures) {
-        if (const std::optional<double> v = pos::PointsFigure(f.box->text())) {
-            *f.value = *v;
-            continue;
-        }
-        bool number = false;
-        StrToFloat(f.box->text().trimmed(), &number);
-        // Not a number: the plain failure; 0 or less would break every later sale.
-        ShowMessage(number ? kSaveFailed + QStringLiteral("\n积分比例和倍积分必须大于0") : kSaveFailed, this);
-        f.box->setFocus();
-        f.box->selectAll();
-        return false;
+    // What the user can change on the page, in a fixed order; the boxes inside combos and
+    // spin boxes are read through their owners.
+    QStringList state;
+    for (const QWidget* w : m_pages->widget(index)->findChildren<QWidget*>()) {
+        if (const auto* c = qobject_cast<const QComboBox*>(w))
+            state << c->currentText();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable())
+            state << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (const auto* n = qobject_cast<const QSpinBox*>(w))
+            state << QString::number(n->value());
+        else if (const auto* e = qobject_cast<const QLineEdit*>(w);
+                 e && !qobject_cast<const QComboBox*>(e->parent()) && !qobject_cast<const QAbstractSpinBox*>(e->parent()))
+            state << e->text();
     }
-    return true;
+    return state;
+}
+
+QList<QStringList> Tt_jcsz::pageStates() const
+{
+    QList<QStringList> states;
+    for (int i = 0; i < m_pages->count(); ++i)
+        states << pageState(i);
+    return states;
+}
+
+QList<pos::SettingsPage> Tt_jcsz::pagesToSave() const
+{
+    // The page shown, as ever, and every other page changed since the screen showed it.
+    QList<pos::SettingsPage> pages;
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (i == m_pages->currentIndex() || pageState(i) != m_shown.value(i))
+            pages << pos::SettingsPage(i);
+    return pages;
+}
+
+void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
+{
+    ShowMessage(kSaveFailed + QStringLiteral("\n") + r.message + QStringLiteral("\n所有页都没有保存。"), this);
+    m_pages->setCurrentIndex(int(r.page));
+    QWidget* box = nullptr;
+    switch (r.field) {
+    case pos::SettingsField::Printer: box = m_cbb1; break;
+    case pos::SettingsField::PointsRate: box = m_edt1; break;
+    case pos::SettingsField::PointsMultiple: box = m_edt2; break;
+    case pos::SettingsField::ItemMultiple: box = m_edt3; break;
+    }
+    box->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->selectAll();
 }
 
 void Tt_jcsz::btn1Click()
 {
-    const auto page = pos::SettingsPage(m_pages->currentIndex());
-    pos::PosSettings s = gather();
-    if (page == pos::SettingsPage::Till && !checkFigures(&s))
-        return;
+    const QList<pos::SettingsPage> pages = pagesToSave();
+    const pos::PosSettings s = gather();
+    for (const pos::SettingsPage page : pages) {
+        if (const std::optional<pos::SettingsRefusal> r = pos::CheckSettingsPage(page, s)) {
+            showRefusal(*r);
+            return;
+        }
+    }
     bool existed = false;
     try {
-        existed = pos::SavePosSettingsPage(Db::main(), page, s);
+        existed = pos::SavePosSettingsPages(Db::main(), pages, s);
     } catch (const std::exception&) {
         ShowMessage(kSaveFailed, this);
         return;
     }
+    const bool tillSaved = pages.contains(pos::SettingsPage::Till);
     // config.ini follows the row only once the row is stored.
     try {
         IniFile config = Config();
@@ -480,15 +522,16 @@ void Tt_jcsz::btn1Click()
         c.female = m_rb6->isChecked();
         c.decimals = QString::number(m_spn1->value());
         pos::WritePosConfig(config, c);
-        if (page == pos::SettingsPage::Firm) {
+        if (pages.contains(pos::SettingsPage::Firm)) {
             pos::WriteFirmName(config, s.danweimingchen);
             m_edt10->setText(pos::ReadPosConfigShown(config).receiptTitle);
         }
     } catch (const std::exception& e) {
         ShowError(e, this, QStringLiteral("config.ini写入失败："));
     }
+    m_shown = pageStates();
     // The display is opened again with what was just saved, so the cashier sees it work.
-    if (existed && page == pos::SettingsPage::Till && m_chk1->isChecked())
+    if (existed && tillSaved && m_chk1->isChecked())
         devices::OpenDisplay(m_cbb4->currentText(), m_cbb5->currentText());
     ShowMessage(QStringLiteral("收银设置保存成功！"), this);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Tt_jcsz: the till's settings. Five pages (收银设置, POS小票内容设置, 单位信息, 开机提醒,
-// 收银界面颜色设置); 保存 writes the settings row's columns of the page shown, then the
+// 收银界面颜色设置); 保存 writes the settings row's columns of the pages saved, then the
 // workstation's keys of config.ini, and opens the customer display again when its page
 // was saved with 3、启用顾显 ticked. Rules and SQL are core/pos/possettings.h.
 //
 // The till connects to the colour signals when it opens this screen, so that a colour
 // chosen here shows on it at once; opened from the main menu nobody listens.
+//
+// 保存 writes the page shown and every other page changed since; a page that cannot be
+// saved is named (and shown, its box focused) and then nothing is saved.
 //
 // Controls: pgc1 (pages ts1..ts5); page 收银设置: cbb1 默认打印机, btn3 打印机检测,
 // lbl1/lbl2 detection result, rb1 并口 + cbb2, rb2 USB + cbb3, chk1 启用顾显 + cbb4 port
@@ -55,7 +58,10 @@ private:
     QWidget* buildColourPage();
     void load(const pos::PosSettings& s);
     pos::PosSettings gather() const;
-    bool checkFigures(pos::PosSettings* s);
+    QStringList pageState(int index) const;
+    QList<QStringList> pageStates() const;
+    QList<pos::SettingsPage> pagesToSave() const;
+    void showRefusal(const pos::SettingsRefusal& r);
     void printerChanged(const QString& text);
     void colourChosen(QComboBox* box, int index, pos::PosColour which);
 
@@ -105,6 +111,7 @@ private:
     QComboBox* m_cbb8 = nullptr;
     QComboBox* m_cbb9 = nullptr;
 
+    QList<QStringList> m_shown;  // each page as shown or last saved: what a save compares
     bool m_loading = false;
     bool m_guangbiao = false;  // kept as read, written back with page 0
 };

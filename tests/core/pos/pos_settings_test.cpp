@@ -3,6 +3,8 @@
 #include "core/pos/possettings.h"
 #include "support/fixtures.h"
 
+#include <QtNumeric>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -94,6 +96,64 @@ TEST_F(PosSettingsTest, EmptyTableGetsARowWithOnlyThePageSaved)
     EXPECT_TRUE(SavePosSettingsPage(db(), SettingsPage::Reminder, Filled()));
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(column("DAYINJI").isNull());
+}
+
+TEST(PosSettingsChecks, TheTillPageRefusesWhatWouldFailLater)
+{
+    const struct {
+        const char* what;
+        std::function<void(PosSettings&)> change;
+        std::optional<SettingsField> refused;
+    } cases[] = {
+        {"as filled", [](PosSettings&) {}, std::nullopt},
+        {"drawer on the printer, none named",
+         [](PosSettings& s) {
+             s.qianxiangjiekouone = true;
+             s.dayinji = QStringLiteral("  ");
+         },
+         SettingsField::Printer},
+        {"drawer on the printer, one named", [](PosSettings& s) { s.qianxiangjiekouone = true; }, std::nullopt},
+        {"drawer on the port, no printer",
+         [](PosSettings& s) {
+             s.qianxiangjiekoutwo = true;
+             s.dayinji.clear();
+         },
+         std::nullopt},
+        {"rate 0", [](PosSettings& s) { s.zhengdanjifen = 0; }, SettingsField::PointsRate},
+        {"multiple no number", [](PosSettings& s) { s.zhengdanbeishu = qQNaN(); }, SettingsField::PointsMultiple},
+        {"item multiple negative", [](PosSettings& s) { s.danpinbeishu = -1; }, SettingsField::ItemMultiple},
+    };
+    for (const auto& c : cases) {
+        PosSettings s = Filled();
+        c.change(s);
+        const std::optional<SettingsRefusal> r = CheckSettingsPage(SettingsPage::Till, s);
+        ASSERT_EQ(r.has_value(), c.refused.has_value()) << c.what;
+        if (!r)
+            continue;
+        EXPECT_EQ(r->field, *c.refused) << c.what;
+        EXPECT_EQ(r->page, SettingsPage::Till);
+        EXPECT_TRUE(r->message.startsWith(QStringLiteral("“收银设置”页："))) << c.what;
+        // The other pages have nothing to refuse.
+        EXPECT_FALSE(CheckSettingsPage(SettingsPage::Receipt, s)) << c.what;
+    }
+}
+
+TEST_F(PosSettingsTest, SeveralPagesAreSavedTogetherOrNotAtAll)
+{
+    PosSettings s = Filled();
+    s.qianxiangjiekouone = true;
+    s.dayinji.clear();
+    EXPECT_THROW(SavePosSettingsPages(db(), {SettingsPage::Receipt, SettingsPage::Till, SettingsPage::Firm}, s), Error);
+    EXPECT_TRUE(column("TAITOUONE").isNull());
+    EXPECT_TRUE(column("DANWEIMINGCHEN").isNull());
+
+    s.dayinji = QStringLiteral("收银机");
+    EXPECT_TRUE(SavePosSettingsPages(db(), {SettingsPage::Receipt, SettingsPage::Till, SettingsPage::Firm}, s));
+    EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("欢迎光临"));
+    EXPECT_EQ(column("DANWEIMINGCHEN").toString(), QStringLiteral("石韵建材"));
+    EXPECT_EQ(column("QIANXIANGJIEKOUONE").toInt(), 1);
+    EXPECT_EQ(column("DAYINJI").toString(), QStringLiteral("收银机"));
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST(PosSettingsFigures, AboveZeroOnly)

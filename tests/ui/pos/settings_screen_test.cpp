@@ -133,10 +133,11 @@ TEST_F(SettingsScreenTest, APointsFigureThatIsNoNumberOrNotAboveZeroSavesNothing
     combo("cbb4", QStringLiteral("COM1"));
     combo("cbb5", QStringLiteral("2400"));
     test::setText(*screen, "edt1", QString());
-    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败\n“收银设置”页：“整单积分比例”必须是大于0的数字\n所有页都没有保存。"));
+    EXPECT_EQ(screen->focusWidget(), child<QWidget>(*screen, "edt1"));
     test::setText(*screen, "edt1", QStringLiteral("5"));
     test::setText(*screen, "edt3", QStringLiteral("0"));
-    EXPECT_TRUE(save().startsWith(QStringLiteral("收银设置保存失败\n")));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败\n“收银设置”页：“单品积分的倍积分”必须是大于0的数字\n所有页都没有保存。"));
     EXPECT_EQ(column("ZHENGDANJIFEN").toDouble(), 1);  // the row as it was
     EXPECT_EQ(column("DANPINBEISHU").toDouble(), 1);
     EXPECT_EQ(column("QIYONGGUXIAN").toInt(), 0);
@@ -187,8 +188,6 @@ TEST_F(SettingsScreenTest, ReceiptPageIntoAnEmptyTableAndTheFirmName)
 TEST_F(SettingsScreenTest, ReminderAndColourPagesChangeNoColumn)
 {
     const QVariant before = db().scalar(QStringLiteral("select count(*) from t_jbsz where DAYINJI is null and BINGKOU=0"));
-    page(0);
-    tick("rb1");  // not saved: another page is shown
     page(3);
     tick("chk7", false);
     EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
@@ -197,6 +196,66 @@ TEST_F(SettingsScreenTest, ReminderAndColourPagesChangeNoColumn)
     EXPECT_FALSE(config().ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true));
     EXPECT_TRUE(config().ValueExists(QStringLiteral("SALE"), QStringLiteral("YUNYINWEISHU")));
     EXPECT_TRUE(display->inits.isEmpty());
+}
+
+// What was typed on any page is saved, whichever page is shown at 保存.
+TEST_F(SettingsScreenTest, SaveWritesEveryChangedPage)
+{
+    page(1);
+    test::setText(*screen, "edt4", QStringLiteral("欢迎光临"));
+    page(2);
+    test::setText(*screen, "edt11", QStringLiteral("石韵建材"));
+    page(0);
+    tick("rb2");
+    page(3);
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("欢迎光临"));
+    EXPECT_EQ(column("DANWEIMINGCHEN").toString(), QStringLiteral("石韵建材"));
+    EXPECT_EQ(column("USBKOU").toInt(), 1);
+    EXPECT_EQ(pos::FirmName(config()), QStringLiteral("石韵建材"));
+    EXPECT_EQ(test::text(*screen, "edt10"), QStringLiteral("石韵建材"));
+
+    // A page left as it was is not written again: what another till stored there stays.
+    db().exec(QStringLiteral("update t_jbsz set TAITOUONE='别的收银台'"));
+    page(2);
+    test::setText(*screen, "edt12", QStringLiteral("建设路1号"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(column("ADDRESS").toString(), QStringLiteral("建设路1号"));
+    EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("别的收银台"));
+}
+
+// A page that cannot be saved is named and shown, and nothing of any page is stored.
+TEST_F(SettingsScreenTest, APageThatCannotBeSavedKeepsEveryPageUnsaved)
+{
+    page(1);
+    test::setText(*screen, "edt4", QStringLiteral("欢迎光临"));
+    page(0);
+    tick("rb3");  // the drawer on the printer, and no printer chosen
+    combo("cbb1", QStringLiteral("  "));
+    page(2);
+    test::setText(*screen, "edt11", QStringLiteral("石韵建材"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败\n“收银设置”页：钱箱“连接到打印机”时，请在“默认打印机”中选择打印机\n"
+                                     "所有页都没有保存。"));
+    EXPECT_EQ(child<QTabWidget>(*screen, "pgc1")->currentIndex(), 0);
+    EXPECT_EQ(screen->focusWidget(), child<QComboBox>(*screen, "cbb1"));  // 默认打印机
+    EXPECT_TRUE(column("TAITOUONE").isNull());
+    EXPECT_TRUE(column("DANWEIMINGCHEN").isNull());
+    EXPECT_EQ(column("QIANXIANGJIEKOUONE").toInt(), 0);
+    EXPECT_FALSE(config().exists());
+
+    // With a printer named, the drawer on it is saved with the other pages.
+    combo("cbb1", QStringLiteral("POS58"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(column("QIANXIANGJIEKOUONE").toInt(), 1);
+    EXPECT_EQ(column("DAYINJI").toString(), QStringLiteral("POS58"));
+    EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("欢迎光临"));
+    EXPECT_EQ(column("DANWEIMINGCHEN").toString(), QStringLiteral("石韵建材"));
+
+    // The drawer on the computer needs no printer.
+    combo("cbb1", QString());
+    tick("rb4");
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(column("QIANXIANGJIEKOUTWO").toInt(), 1);
 }
 
 TEST_F(SettingsScreenTest, ColoursAreStoredAndHandedToTheTill)
