@@ -158,6 +158,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             // A file that cannot be written keeps its older, slower key views.
         }
         try {
+            EnsureSchemaViews(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps the views it has until a login that can.
+        }
+        try {
             EnsureSummaryBuckets(db);
         } catch (const DbError&) {
             // A file that cannot be written: its trade summaries report the missing table.

@@ -24,6 +24,11 @@ bool SchemaNeedsUpgrade(const QString& version);
 // the next login tries again. Throws DbError.
 void UpgradeSchema(Db& db);
 
+// Makes anew each view of schema.sql that the file holds in another form (or lacks): a file
+// written at this version by an earlier build keeps the views of that build. Writes nothing
+// when every view is current; true when it made any. Throws DbError.
+bool EnsureSchemaViews(Db& db);
+
 // Makes and fills the trade summaries' bucket tables (with the triggers that keep them) on a
 // file that lacks them, whatever its version says: a file written at this version before
 // they came has the tables of its release but not these. True when it made any. Throws

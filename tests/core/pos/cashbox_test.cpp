@@ -4,6 +4,7 @@
 // returns and two handovers.
 #include "core/pos/cashbox.h"
 #include "core/pos/retail_return.h"
+#include "core/reports/finance_reports.h"
 #include "till_fixture.h"
 
 using namespace syt;
@@ -217,5 +218,74 @@ TEST_F(CashBoxTest, AHandComputedDay)
     const TillRow m = Rows(db(), QStringLiteral("select * from t_member where card='VIP001'")).value(0);
     EXPECT_EQ(m.i("xfcs"), 2);
     EXPECT_DOUBLE_EQ(m.d("dzqb"), 30);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Each handover shows in the cash book as the till's takings into 现金 at its time, where the
+// cash book's drill-down finds it; the accounts stay as their postings left them.
+//   sale: 2 x 100 less 10% = 180, 150 cash + 30 bank card; return 1 x 30   -> handover 1: 120 in
+//   return 1 x 50                                                          -> handover 2: 50 out
+//   nothing waiting                                                        -> handover 3: no row
+TEST_F(CashBoxTest, EachHandoverIsTheTillsTakingsInTheCashBook)
+{
+    using namespace reports;
+    const auto account = [&] {
+        return Rows(db(), QStringLiteral("select sr, zc, amount from t_yh_detail where yhname='现金'")).value(0).v;
+    };
+    sale(2, 100, 150.0, 30, 0, 90);
+    giveBack(1, 30);
+    const QVariantMap before = account();
+    const QDateTime first = handOver(ReadCashBox(db()), 0);
+    giveBack(1, 50);
+    const QDateTime second = handOver(ReadCashBox(db()), 0);
+    handOver(ReadCashBox(db()), 0);
+    EXPECT_EQ(account(), before);
+
+    const ReportDef& def = SzDetailDef();
+    const QStringList fields = {"szlb", "szxm", "companyinfo", "amount", "sr", "srzh", "zc", "zczh", "fsrq", "t_jbr.name"};
+    const auto rows = [&](const ReportRequest& r) {
+        const ReportStatement st = def.statement(r);
+        QStringList out;
+        for (const TillRow& row : Rows(db(), st.sql, st.params)) {
+            QStringList cells;
+            for (const QString& f : fields)
+                cells << (row.v.value(f).isNull() ? QStringLiteral("-") : row.v.value(f).toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QString t1 = first.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString t2 = second.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QStringList takings = {
+        QStringLiteral("收入|POS营业款|散客|120|120|现金|-|-|") + t1 + QStringLiteral("|系统管理员"),
+        QStringLiteral("支出|POS营业款|散客|-50|-|-|50|现金|") + t2 + QStringLiteral("|系统管理员"),
+    };
+    ReportRequest menu;
+    menu.trigger = Trigger::Open;
+    menu.open.mode = int(CashBookMode::Menu);
+    menu.period = {QDateTime(now.date(), QTime(0, 0)), QDateTime(now.date(), QTime(23, 59, 59))};
+    EXPECT_EQ(rows(menu), takings);
+    ReportRequest cash = menu;
+    cash.open.mode = int(CashBookMode::Account);
+    cash.open.key = QStringLiteral("现金");
+    EXPECT_EQ(rows(cash), takings);
+    // 查询 with the search box left empty keeps them; a partner's name finds them.
+    ReportRequest query = menu;
+    query.trigger = Trigger::Query;
+    query.search = {0, MatchMode::Fuzzy, QString()};
+    EXPECT_EQ(rows(query), takings);
+    query.search = {1, MatchMode::Exact, QStringLiteral("散客")};
+    EXPECT_EQ(rows(query), takings);
+    query.period = {QDateTime(now.date().addDays(1), QTime(0, 0)), QDateTime(now.date().addDays(1), QTime(23, 59, 59))};
+    EXPECT_TRUE(rows(query).isEmpty());
+
+    // The drill-down's history finds the handover by the row's time.
+    ReportRequest history;
+    history.open.mode = int(CashBoxHistoryMode::CashBook);
+    history.open.key = t1;
+    const ReportStatement st = CashBoxHistoryDef().statement(history);
+    const QVector<TillRow> found = Rows(db(), st.sql, st.params);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].d("amountsy"), 120);
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -278,6 +278,24 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
 }
 
+// A file at 235 whose cash book view an earlier build made gets the current one: the till's
+// handovers show in it.
+TEST_F(LoginSequenceTest, ViewsOfAnEarlierBuildAreMadeAnewAtLogin)
+{
+    CopyFreshShop(path());
+    {
+        Db earlier(QStringLiteral("earlier-build"));
+        earlier.ConnectDatabase(path());
+        earlier.execScript(QStringLiteral(
+            "drop view t_sz_detail_detail;"
+            "create view t_sz_detail_detail as select sz.*, null as companyinfo, null as pym from t_sz_detail sz;"
+            "insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
+        earlier.close();
+    }
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select sr from t_sz_detail_detail where szxm='POS营业款'")).toDouble(), 120.0);
+}
+
 // Figures older releases stored wrongly are mended at login, on a file already at 235:
 // opening-stock documents get their settled figures (other documents keep theirs), margin
 // rates taken over an amount that cancelled to a trace are those of no amount.

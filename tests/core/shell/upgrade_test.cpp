@@ -157,3 +157,28 @@ TEST(SchemaNeedsUpgrade, Versions)
     EXPECT_THROW(SchemaNeedsUpgrade(QStringLiteral("abc")), DbError);
     EXPECT_THROW(SchemaNeedsUpgrade(QStringLiteral("2.35")), DbError);
 }
+
+// A file at this version made by an earlier build keeps that build's views until a login
+// makes them anew; a current file is left alone.
+TEST_F(UpgradeTest, ViewsOfAnEarlierBuildAreMadeAnewOnce)
+{
+    Db& db = *fresh;
+    const auto schemaVersion = [&db] { return db.scalar(QStringLiteral("pragma schema_version")).toLongLong(); };
+    const qint64 current = schemaVersion();
+    EXPECT_FALSE(EnsureSchemaViews(db));
+    EXPECT_EQ(schemaVersion(), current);
+
+    // The cash book's row source as an earlier build had it: the cash book alone.
+    db.execScript(QStringLiteral("drop view t_sz_detail_detail"));
+    db.execScript(QStringLiteral("create view t_sz_detail_detail as select sz.*, null as companyinfo, null as pym, "
+                                 "null as \"t_jbr.name\", null as jbrname from t_sz_detail sz"));
+    db.execScript(QStringLiteral("drop view t_header"));
+    db.exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_sz_detail_detail")).toInt(), 0);
+    EXPECT_TRUE(EnsureSchemaViews(db));
+    EXPECT_EQ(db.scalar(QStringLiteral("select szxm from t_sz_detail_detail")).toString(), QStringLiteral("POS营业款"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_header")).toInt(), 0);  // a missing view is made too
+    const qint64 mended = schemaVersion();
+    EXPECT_FALSE(EnsureSchemaViews(db));
+    EXPECT_EQ(schemaVersion(), mended);
+}

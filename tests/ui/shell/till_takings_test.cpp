@@ -1,0 +1,85 @@
+// The till's takings in the cash book (收支一览表): a cash-box handover shows as its cash into
+// 现金, grouped with the money in, and a double click opens the handover in its history.
+#include "core/finance/vouchers.h"
+#include "core/reports/finance_reports.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/fixtures.h"
+#include "support/trading.h"
+#include "ui/finance/f_sz_detail.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/shell/screens.h"
+
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::reports;
+using namespace syt::ui;
+
+namespace {
+
+int RowOf(const Grid* g, const QString& field, const QString& value)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->rows()->value(r, field).toString() == value)
+            return r;
+    return -1;
+}
+
+using TillTakingsTest = test::ShopTest;
+
+}  // namespace
+
+TEST_F(TillTakingsTest, CashBookShowsTheTillsTakingsAndOpensTheHandover)
+{
+    RegisterBuiltinScreens();
+    Session::current().userid = 1;
+    Session::current().name = QStringLiteral("系统管理员");
+    const ScopedHook clock(&ReportWindow::SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(20, 0)); });
+    test::AddPartner(db(), QStringLiteral("散客"), QStringLiteral("销售商"));
+    test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+    test::AddEmployee(db(), QStringLiteral("张三"));
+    db().exec(QStringLiteral("update t_company_info set pym='hntcc' where companyinfo='华南陶瓷厂'"));  // as its editor gives it
+    // The evening handover: 120 cash from the day's documents; a voucher beside it.
+    db().exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, ssje, userid, bz) "
+                             "values('2025-03-02 18:00:05', 120, 0, -120, 0, 20, 150, 1, '晚班')"));
+    finance::PostVoucher(db(), finance::VoucherEntry{finance::VoucherKind::OtherIncome, QStringLiteral("华南陶瓷厂"),
+                                                     QStringLiteral("现金"), QStringLiteral("张三"), QStringLiteral("7"),
+                                                     QString(), QDate(2025, 3, 2)});
+    const QVariant cashBefore = db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='现金'"));
+
+    MsgCapture msgs;
+    Tt_sz_detail w(ReportOpen{int(CashBookMode::Menu), std::nullopt, QVariant(), -1});
+    w.show();
+    w.btn8Click();  // 查询 with the search box empty: the day
+    Grid* g = w.grid();
+    ASSERT_EQ(g->groupCount(), 1);
+    EXPECT_EQ(g->groupRowText(0), QStringLiteral("收支类别: 收入  (收入: 127.00  支出: 0.00)"));
+    const int till = RowOf(g, QStringLiteral("szxm"), QStringLiteral("POS营业款"));
+    ASSERT_GE(till, 0);
+    EXPECT_EQ(g->rows()->value(till, QStringLiteral("srzh")).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(g->rows()->value(till, QStringLiteral("companyinfo")).toString(), QStringLiteral("散客"));
+    EXPECT_EQ(g->rows()->value(till, QStringLiteral("t_jbr.name")).toString(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(g->rows()->value(till, QStringLiteral("bz")).toString(), QStringLiteral("晚班"));
+
+    QStringList handovers;
+    {
+        OpenCapture opened([&](QDialog& d) {
+            d.show();
+            auto& history = dynamic_cast<ReportWindow&>(d);
+            for (int r = 0; r < history.grid()->rowCount(); ++r)
+                handovers << history.grid()->rows()->value(r, QStringLiteral("fsrq")).toString() + u'|' +
+                                 history.grid()->rows()->value(r, QStringLiteral("amountsy")).toString();
+            return 0;
+        });
+        g->setCurrentRowIndex(till);
+        w.gridDoubleClick();
+        EXPECT_EQ(opened.opened(), QStringList{QStringLiteral("Tt_qxjb_detail")});
+    }
+    EXPECT_EQ(handovers, QStringList{QStringLiteral("2025-03-02 18:00:05|120")});
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='现金'")), cashBefore);
+}
