@@ -477,7 +477,7 @@ QList<pos::SettingsPage> Tt_jcsz::pagesToSave() const
 
 void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
 {
-    ShowMessage(kSaveFailed + QStringLiteral("\n") + r.message + QStringLiteral("\n所有页都没有保存。"), this);
+    // The page is shown before the words, so that the box they name is in sight.
     m_pages->setCurrentIndex(int(r.page));
     QWidget* box = nullptr;
     switch (r.field) {
@@ -486,6 +486,7 @@ void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
     case pos::SettingsField::PointsMultiple: box = m_edt2; break;
     case pos::SettingsField::ItemMultiple: box = m_edt3; break;
     }
+    ShowMessage(kSaveFailed + QStringLiteral("\n") + r.message + QStringLiteral("\n所有页都没有保存。"), this);
     box->setFocus();
     if (auto* e = qobject_cast<QLineEdit*>(box))
         e->selectAll();
