@@ -273,23 +273,10 @@ void UpgradeSchema(Db& db)
 
 bool EnsureSchemaViews(Db& db)
 {
-    // SQLite keeps a statement as typed but for its leading words, which it writes in
-    // capitals: compare what follows the view's name.
-    const auto body = [](const QString& sql, const QString& name) {
-        const qsizetype at = sql.indexOf(name);
-        QString rest = at < 0 ? QString() : sql.mid(at + name.size()).trimmed();
-        if (rest.endsWith(u';'))
-            rest.chop(1);
-        return rest;
-    };
     QVector<std::pair<QString, QString>> stale;
-    for (const auto& [name, create] : schemaViews()) {
-        const QString stored = db.scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:n"),
-                                         {{QStringLiteral(":n"), name}})
-                                   .toString();
-        if (stored.isEmpty() || body(stored, name) != body(create, name))
+    for (const auto& [name, create] : schemaViews())
+        if (StoredSql(db, QStringLiteral("view"), name) != NormalisedSql(create))
             stale.append({name, create});
-    }
     if (stale.isEmpty())
         return false;
     std::optional<Transaction> t;
