@@ -143,7 +143,7 @@ PostShop& postShop()
         Session::current().userid = 1;
         sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
         sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));
-        sh->db.exec(QStringLiteral("delete from t_sale"));
+        VoidCart(sh->db);
         Query g(sh->db, QStringLiteral("select s.goodsid, s.store, p.price, g.hssl from t_store s "
                                        "join t_goods_info g on g.goodsid=s.goodsid "
                                        "join t_goods_price p on p.goodsid=s.goodsid and p.jgcl='零售价' "
@@ -227,13 +227,14 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
     return price;
 }
 
-qint64 rawPostSale(sqlite3* h, const RetailSaleEntry& e)
+qint64 rawPostSale(sqlite3* h, const QString& workstation, const RetailSaleEntry& e)
 {
     Raw r(h);
     r.exec("BEGIN IMMEDIATE");
     std::vector<RawLine> lines;
     r.run("select ID, goodsid, goods, spec, unit, jj, cc, company, store, color, price, total, amount, bz, dpzk, hs "
-          "from t_sale order by ID");
+          "from t_sale where workstation=? order by ID")
+        .b(workstation);
     while (r.row())
         lines.push_back({int(r.i(1)), r.s(8), r.s(13), r.d(10), r.d(11), r.d(12), r.i(15) != 0});
     r.run("select max(bseqid) as id from t_bseqid");
@@ -326,7 +327,7 @@ qint64 rawPostSale(sqlite3* h, const RetailSaleEntry& e)
           "values(?,?,?,?,?,?,?,?,?,?,?,?)")
         .b(card).b(QStringLiteral("零售出库")).b(s).b(points).b(0.0 - t.storedValue).null().null().null().b(now).b(userid)
         .b(bseqid).b(e.remark.trimmed()).done();
-    r.run("delete from t_sale").done();
+    r.run("delete from t_sale where workstation=?").b(workstation).done();
     r.clear();
     r.exec("COMMIT");
     return bseqid;
@@ -366,7 +367,7 @@ void requireSameStatements()
     s.rng.seed(99);
     fillCart(s);
     const RetailSaleEntry e = saleEntry(s);
-    const QStringList raw = traced(s, [&] { rawPostSale(s.db.raw(), e); });
+    const QStringList raw = traced(s, [&] { rawPostSale(s.db.raw(), s.db.workstation(), e); });
     if (engine != raw) {
         std::fprintf(stderr, "the raw statements differ from the posting's (%d against %d):\n", int(raw.size()),
                      int(engine.size()));
@@ -465,7 +466,7 @@ static void BM_PostSale_RawStatements(benchmark::State& state)
         fillCart(s);
         const RetailSaleEntry e = saleEntry(s);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(rawPostSale(s.db.raw(), e));
+        benchmark::DoNotOptimize(rawPostSale(s.db.raw(), s.db.workstation(), e));
     }
 }
 BENCHMARK(BM_PostSale_RawStatements)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -284,13 +284,15 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& op
         GenerateShop(tmp, options);
         QFile::rename(tmp, path);
     }
-    // A shop generated before a summary table came gets it as a login would give it.
+    // A shop generated before a summary table or the tills' own carts came gets them as a
+    // login would give them.
     Db db(QStringLiteral("bench-buckets"));
     db.ConnectDatabase(path);
     QElapsedTimer timer;
     timer.start();
     if (EnsureSummaryBuckets(db))
         std::fprintf(stderr, "made the summary buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
+    EnsureWorkstationColumns(db);
     db.close();
     return path;
 }

@@ -325,6 +325,31 @@ void checkAccounts(Db& db, QStringList& faults)
     }
 }
 
+// The till's money: what a retail header took in cash kept, bank card, stored value and
+// write-off is its lines' amount (the return's cash is the negative refund). The due is
+// rounded to the cent from a total shown to the cent: a cent apart at most.
+void checkTillMoney(Db& db, QStringList& faults)
+{
+    Query q(db, QStringLiteral("select h.bseqid, h.ywlx, coalesce(h.xjje,0) as xj, coalesce(h.ylje,0) as yl, "
+                               "coalesce(h.czje,0) as cz, coalesce(h.mlje,0) as ml, coalesce(h.ssje,0) as ss, "
+                               "coalesce(h.zlje,0) as zl, (select coalesce(sum(d.amount),0) from t_bill_detail d "
+                               "where d.bseqid=h.bseqid) as lines from t_bill_header h where h.ywlx in ('零售出库','零售退回')"));
+    q.exec();
+    while (q.next()) {
+        const qint64 b = q.toInt64(QStringLiteral("bseqid"));
+        const double taken = q.dbl(QStringLiteral("xj")) + q.dbl(QStringLiteral("yl")) + q.dbl(QStringLiteral("cz")) + q.dbl(QStringLiteral("ml"));
+        if (!near(taken, q.dbl(QStringLiteral("lines")), 0.0101))
+            faults << QStringLiteral("单据%1(%2)收款%3(现金、银联卡、充值卡、抹零)不等于明细合计%4")
+                          .arg(b)
+                          .arg(q.str(QStringLiteral("ywlx")), num(taken), num(q.dbl(QStringLiteral("lines"))));
+        if (!near(q.dbl(QStringLiteral("xj")), q.dbl(QStringLiteral("ss")) - q.dbl(QStringLiteral("zl")), kMoneyTolerance))
+            faults << QStringLiteral("单据%1(%2)现金%3不等于实收%4减找零%5")
+                          .arg(b)
+                          .arg(q.str(QStringLiteral("ywlx")), num(q.dbl(QStringLiteral("xj"))), num(q.dbl(QStringLiteral("ss"))),
+                               num(q.dbl(QStringLiteral("zl"))));
+    }
+}
+
 }  // namespace
 
 const QVector<BooksKind>& BooksKinds()
@@ -415,6 +440,7 @@ QStringList CheckBooks(Db& db)
     checkGoodsRows(db, faults);
     checkPartners(db, faults);
     checkAccounts(db, faults);
+    checkTillMoney(db, faults);
     return faults;
 }
 

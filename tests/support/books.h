@@ -10,7 +10,9 @@
 //     warehouse rows; no cost is negative;
 //   - each partner's payable and receivable totals equal the sums of its documents and of
 //     the vouchers booked on it;
-//   - every money account's amount = qcje + sr - zc.
+//   - every money account's amount = qcje + sr - zc;
+//   - a retail header's cash, bank card, stored value and write-off add up to its lines'
+//     amount, and its cash kept is what was received less the change.
 //
 // Each posted kind says how its rows moved the books (BooksKind). A new posting adds its
 // kind to the table in books.cpp; a kind the table does not know is reported, so no posting

@@ -18,7 +18,7 @@ QStringList UpgradeColumns()
             QStringLiteral("t_goods_info.jpgbs"), QStringLiteral("t_bill_header.qkje"), QStringLiteral("t_member.jpg"),
             QStringLiteral("t_member.jpgbs"), QStringLiteral("t_sale.bqj"), QStringLiteral("t_sale.hs"),
             QStringLiteral("t_sale_gdqd.bqj"), QStringLiteral("t_sale_gdqd.ywlx"), QStringLiteral("t_sale_gdqd.hs"),
-            QStringLiteral("t_sale_gdqd.gdid")};
+            QStringLiteral("t_sale_gdqd.gdid"), QStringLiteral("t_sale.workstation"), QStringLiteral("t_sale_ls_th.workstation")};
 }
 
 void MakeOldShop(const QString& path, const OldShopOptions& options)

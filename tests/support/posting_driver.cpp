@@ -3,19 +3,24 @@
 // posting), settles open bills and books money vouchers, until it is killed or its time is
 // up.
 //
-//   posting_driver <database> <kinds> <seed> [seconds]
+//   posting_driver <database> <kinds> <seed> [seconds] [program folder]
 //
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
 // buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. seconds: stop cleanly after that
-// long (0 or missing: run until killed). The database must hold goods, warehouses, partners
+// long (0 or missing: run until killed). program folder: the folder whose config.ini names the
+// workstation (the till) the driver works at; missing: the driver's own. Each posting is
+// handed the lines as the driver read them before it, as a screen shows them, so lines that
+// another program changed meanwhile are refused. The database must hold goods, warehouses, partners
 // and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
 // A later posting joins the drivers by adding its kind to kKinds. The till's kind "pos"
-// rings up a cart whose lines carry the sale's mark ("第N单") in their remark, so that a test
-// can tell the cart of a sale that was not posted from the lines of one that was (N is the
-// run's seed and the turn).
+// rings up a cart whose lines carry the sale's mark ("第N单") in their remark and whose
+// header remark is "零售N", so that a test can tell the cart of a sale that was not posted
+// from the lines of one that was, and whose lines a sale posted (N is the run's seed and the
+// turn).
 
+#include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/documents/opening_stock.h"
 #include "core/documents/orders.h"
@@ -59,6 +64,7 @@ stock::CountEntry countEntry(const DocumentEntry& e)
     c.date = e.date;
     c.remark = e.remark;
     c.rule = e.remark.size() % 2 ? stock::CostRule::AverageCost : stock::CostRule::LatestPurchase;
+    c.shown = e.shown;
     return c;
 }
 
@@ -145,6 +151,7 @@ const DriverKind kKinds[] = {
                         .toString();
          t.handler = e.handler;
          t.date = e.date;
+         t.shown = e.shown;
          return stock::PostTransfer(db, t).moveOut;
      }},
     {"pos", std::nullopt, {}, false, false, true},
@@ -207,14 +214,21 @@ int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
             pos::AddPickedLine(db, goodsid, rnd.pick(p.stores), QString::number(rnd.money(1, 120), 'f', 2),
                                QString::number(rnd.money(0.5, 10), 'f', 2), pieces);
         }
-        db.exec(QStringLiteral("update t_sale set bz=:b"), {{QStringLiteral(":b"), QStringLiteral("第%1-%2单").arg(p.run).arg(turn)}});
+        db.exec(QStringLiteral("update t_sale set bz=:b where workstation=:ws"),
+                {{QStringLiteral(":b"), QStringLiteral("第%1-%2单").arg(p.run).arg(turn)}, {QStringLiteral(":ws"), db.workstation()}});
         fill.commit();
     }
     pos::RetailSaleEntry e;
     e.card = rnd.between(0, 2) == 0 ? rnd.pick(p.cards) : QString();
-    e.remark = QStringLiteral("零售%1").arg(turn);
+    // The mark of the cart's lines: a sale posts the lines of its own cart.
+    const QString mark = db.scalar(QStringLiteral("select bz from t_sale where workstation=:ws order by ID limit 1"),
+                                   {{QStringLiteral(":ws"), db.workstation()}})
+                             .toString();
+    e.remark = QStringLiteral("零售") + mark.mid(1, mark.size() - 2);
+    const pos::CartTotals shown = pos::ReadCartTotals(db);
+    e.shown = ShownLines{shown.lines, shown.amount, shown.quantity};
     pos::Tender& t = e.tender;
-    t.total = Round2(pos::ReadCartTotals(db).amount);
+    t.total = Round2(shown.amount);
     t.discount = rnd.between(0, 1) == 0 ? 100 : rnd.between(85, 99);
     t.due = pos::AmountDue(t.total, t.discount);
     const double wallet = e.card.isEmpty() ? 0 : db.scalar(QStringLiteral("select dzqb from t_member where card=:c"),
@@ -235,9 +249,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: posting_driver <database> <kinds> <seed> [seconds]\n");
+        std::fprintf(stderr, "usage: posting_driver <database> <kinds> <seed> [seconds] [program folder]\n");
         return 2;
     }
+    if (args.size() > 5)
+        AppPaths::setProgramDir(args[5]);
     QVector<const DriverKind*> kinds;
     for (const QString& name : args[2].split(u',')) {
         const DriverKind* found = nullptr;
@@ -306,8 +322,10 @@ int main(int argc, char** argv)
                         }
                         fill.commit();
                     }
+                    // What a screen would show, and what the posting compares its lines with.
+                    e.shown = FiguresOf(ReadWorkLines(db, *kind.table));
                     // A price adjustment down pays back what it lowered: the money is its absolute value.
-                    const double total = std::fabs(WorkTableTotal(db, *kind.table));
+                    const double total = std::fabs(e.shown->amount);
                     const int pay = rnd.between(0, 3);  // nothing, part, all, all with a discount
                     const double discount = pay == 3 ? rnd.money(0, total / 10) : 0;
                     const double settled = pay == 0 ? 0 : pay == 1 ? rnd.money(0, total) : total - discount;

@@ -1,6 +1,8 @@
 #include "core/data/db.h"
 
+#include "core/data/apppaths.h"
 #include "core/data/billsums.h"
+#include "core/data/workstation.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -204,6 +206,19 @@ void Db::close()
         db.close();
     m_path.clear();
     m_inTransaction = false;
+}
+
+QString Db::workstation()
+{
+    if (!m_workstation.isEmpty())
+        return m_workstation;
+    // Read once per program folder (tests move the folder between cases).
+    const QString ini = AppPaths::configIni();
+    if (m_folderWorkstation.isEmpty() || m_workstationIni != ini) {
+        m_folderWorkstation = WorkstationKey();
+        m_workstationIni = ini;
+    }
+    return m_folderWorkstation;
 }
 
 bool Db::connected() const

@@ -71,6 +71,11 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
+    // The workstation this connection works for (core/data/workstation.h): the key of the
+    // program folder's config.ini unless one was set (two tills in one test program).
+    QString workstation();
+    void setWorkstation(const QString& key) { m_workstation = key; }
+
     // Writes a fresh database at schema version 235 to path (which must not exist). seed runs
     // in the same transaction; the file only appears when everything succeeded.
     static void CreateDatabase(const QString& path, const std::function<void(Db&)>& seed = {});
@@ -94,6 +99,9 @@ private:
     bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;
+    QString m_workstation;       // set: this key whatever the folder
+    QString m_folderWorkstation; // read from the folder of m_workstationIni
+    QString m_workstationIni;
 };
 
 // One statement. Named placeholders (:a, :users) are bound by name; every name used in

@@ -546,7 +546,8 @@ create table t_sale_th(ID integer primary key autoincrement, goodsid integer, go
 create table t_buy_dd(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text);
 create table t_sale_dd(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text);
 create table t_buy_tj(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), price real, total real, amount real, dh varchar(14), store varchar(50), bz text);
-create table t_sale_ls_th(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text);
+-- The retail return's lines carry the till they are entered at (workstation), as the cart does.
+create table t_sale_ls_th(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text, workstation varchar(40));
 create table t_yd_rk(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text);
 create table t_yd_ck(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), price real default 0, total real default 0, amount real default 0, bz text);
 create table t_check_rk(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), store varchar(50), total real default 0, bz text);
@@ -563,7 +564,8 @@ create table t_sale(
   company varchar(50), color varchar(20), store varchar(50),
   price real default 0, total real default 0, amount real default 0, bz text,
   dpzk real default 100,
-  bqj real, hs integer default 0
+  bqj real, hs integer default 0,
+  workstation varchar(40)  -- the till whose cart the line is in (config.ini [WORKSTATION] ID)
 );
 create table t_sale_gdqd(
   ID integer primary key autoincrement,

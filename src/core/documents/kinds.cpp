@@ -23,6 +23,11 @@ QString WorkTableName(WorkTable table)
     return QStringLiteral("t_buy_rk");
 }
 
+bool WorkTablePerWorkstation(WorkTable table)
+{
+    return table == WorkTable::Sale || table == WorkTable::SaleLsTh;
+}
+
 bool WorkTableHasPrice(WorkTable table)
 {
     return table != WorkTable::CheckRk && table != WorkTable::CheckCk && table != WorkTable::StoreYd;

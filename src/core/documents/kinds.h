@@ -54,6 +54,9 @@ enum class WorkTable {
     BuyTj,     // t_buy_tj   purchase price adjustment
 };
 QString WorkTableName(WorkTable table);
+// Whether the table's lines belong to a workstation (the till's cart and retail return):
+// each till reads, posts and empties only its own (Db::workstation()).
+bool WorkTablePerWorkstation(WorkTable table);
 // Whether the table has price and amount columns (the stock-taking and transfer tables
 // hold a quantity only).
 bool WorkTableHasPrice(WorkTable table);

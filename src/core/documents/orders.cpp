@@ -17,6 +17,7 @@ qint64 PostOrder(Db& db, OrderKind kind, const DocumentEntry& entry, const LineP
     const WorkTable table = OrderWorkTable(kind);
     return PostingTransaction(db, [&]() -> qint64 {
         const QVector<WorkLine> lines = ReadWorkLines(db, table);
+        RefuseChangedLines(FiguresOf(lines), entry.shown);
         if (lines.isEmpty())
             return 0;
         // A name that no longer finds its record (renamed or deleted since it was picked)

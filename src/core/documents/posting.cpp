@@ -1,6 +1,7 @@
 #include "core/documents/posting.h"
 
 #include "core/documents/stock.h"
+#include "core/documents/worktable.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -63,9 +64,9 @@ PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& busi
 QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)
 {
     const bool priced = WorkTableHasPrice(table);
-    Query q(db, QStringLiteral("select ID, goodsid, goods, company, store, bz, %1 total from %2 order by ID")
-                    .arg(priced ? QStringLiteral("price, amount,") : QString(), WorkTableName(table)));
-    q.exec();
+    Query q(db, QStringLiteral("select ID, goodsid, goods, company, store, bz, %1 total from %2%3 order by ID")
+                    .arg(priced ? QStringLiteral("price, amount,") : QString(), WorkTableName(table), OwnLinesClause(table)));
+    q.bind(WorkLinesParams(db, table)).exec();
     QVector<WorkLine> lines;
     while (q.next()) {
         WorkLine l;
@@ -85,17 +86,49 @@ QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)
     return lines;
 }
 
+ShownLines FiguresOf(const QVector<WorkLine>& lines)
+{
+    ShownLines f;
+    f.count = int(lines.size());
+    for (const WorkLine& l : lines) {
+        f.amount += l.amount;
+        f.quantity += l.total;
+    }
+    return f;
+}
+
+QString ChangedLinesText()
+{
+    return QStringLiteral("单据内容已变动，请核对后重新过账");
+}
+
+void RefuseChangedLines(const ShownLines& read, const std::optional<ShownLines>& shown)
+{
+    if (!shown)
+        return;
+    if (read.count == shown->count && Round2(read.amount) == Round2(shown->amount) && Round6(read.quantity) == Round6(shown->quantity))
+        return;
+    throw Refusal(EntryField::Lines, ChangedLinesText()
+                                         + QStringLiteral("：\n屏幕上是%1行，数量%2，金额%3；\n现在是%4行，数量%5，金额%6。")
+                                               .arg(shown->count)
+                                               .arg(FloatToStr(Round6(shown->quantity)), Fmt2(shown->amount))
+                                               .arg(read.count)
+                                               .arg(FloatToStr(Round6(read.quantity)), Fmt2(read.amount)));
+}
+
 double WorkTableTotal(Db& db, WorkTable table)
 {
     if (!WorkTableHasPrice(table))
         return 0;
-    return db.scalar(QStringLiteral("select coalesce(sum(amount),0) from %1").arg(WorkTableName(table))).toDouble();
+    return db.scalar(QStringLiteral("select coalesce(sum(amount),0) from %1%2").arg(WorkTableName(table), OwnLinesClause(table)),
+                     WorkLinesParams(db, table))
+        .toDouble();
 }
 
 void ClearWorkTable(Db& db, WorkTable table)
 {
     RequireTransaction(db, QStringLiteral("清空录入表"));
-    db.exec(QStringLiteral("delete from %1").arg(WorkTableName(table)));
+    db.exec(QStringLiteral("delete from %1%2").arg(WorkTableName(table), OwnLinesClause(table)), WorkLinesParams(db, table));
 }
 
 std::optional<PostingGoods> LoadPostingGoods(Db& db, int goodsid)
@@ -311,6 +344,7 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         // Lines and names are read under the write lock, so that what is checked is what
         // is posted even with a second program on the same file.
         const QVector<WorkLine> lines = ReadWorkLines(db, kind.table);
+        RefuseChangedLines(FiguresOf(lines), entry.shown);
         if (lines.isEmpty())
             return 0;
         const qint64 companyid = FindPartner(db, entry.partner);

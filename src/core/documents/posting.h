@@ -126,6 +126,21 @@ struct WorkLine {
     double amount = 0;
 };
 QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table);
+
+// What the screen showed of its lines when the clerk posted: how many, and the footer's sums.
+struct ShownLines {
+    int count = 0;
+    double amount = 0;    // the amounts (0 where the lines have no price)
+    double quantity = 0;  // the quantities
+};
+ShownLines FiguresOf(const QVector<WorkLine>& lines);
+// A posting reads its lines again inside its transaction. Lines that are not what the screen
+// showed (another program added, changed or posted some meanwhile) are refused before
+// anything is written: count, amounts to the cent and quantities to six decimals. No figures:
+// nothing showed the lines (imports, tests), nothing to compare.
+void RefuseChangedLines(const ShownLines& read, const std::optional<ShownLines>& shown);
+QString ChangedLinesText();  // "单据内容已变动，请核对后重新过账"
+
 // Sum of the amounts of every line: the grid's footer total the checks compare with.
 double WorkTableTotal(Db& db, WorkTable table);
 void ClearWorkTable(Db& db, WorkTable table);
@@ -156,6 +171,7 @@ struct DocumentEntry {
     QString settled;     // 结算金额, "" counts as 0
     QString discount;    // 优惠金额, "" counts as 0
     QString account;     // "" is cash
+    std::optional<ShownLines> shown;  // the lines as the screen showed them
 };
 
 // Lookups of the checks; names are trimmed. 0 when not found.

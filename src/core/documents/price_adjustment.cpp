@@ -113,6 +113,7 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
 {
     return PostingTransaction(db, [&]() -> qint64 {
         const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::BuyTj);
+        RefuseChangedLines(FiguresOf(lines), entry.shown);
         if (lines.isEmpty())
             return 0;
         const qint64 companyid = FindPartner(db, entry.partner);

@@ -41,7 +41,15 @@ qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
              {QStringLiteral(":total"), Round6(l.quantity)},
              {QStringLiteral(":bz"), l.goodsRemark ? g.str(QStringLiteral("bz")) : QString(QLatin1String(""))}};
     }
-    if (WorkTableHasPrice(table)) {
+    if (WorkTablePerWorkstation(table)) {
+        p.append({QStringLiteral(":price"), Round6(l.price)});
+        p.append({QStringLiteral(":amount"), Round6(l.quantity * l.price)});
+        p.append({QStringLiteral(":ws"), db.workstation()});
+        db.exec(QStringLiteral("insert into %1(goodsid,goods,spec,unit,jj,cc,company,color,store,price,total,amount,bz,workstation) "
+                               "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:color,:store,:price,:total,:amount,:bz,:ws)")
+                    .arg(name),
+                p);
+    } else if (WorkTableHasPrice(table)) {
         p.append({QStringLiteral(":price"), Round6(l.price)});
         p.append({QStringLiteral(":amount"), Round6(l.quantity * l.price)});
         db.exec(QStringLiteral("insert into %1(goodsid,goods,spec,unit,jj,cc,company,color,store,price,total,amount,bz) "
@@ -57,24 +65,42 @@ qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
     return db.lastInsertId();
 }
 
+QString OwnLinesClause(WorkTable table)
+{
+    return WorkTablePerWorkstation(table) ? QStringLiteral(" where workstation=:ws") : QString();
+}
+
+Params WorkLinesParams(Db& db, WorkTable table)
+{
+    if (!WorkTablePerWorkstation(table))
+        return {};
+    return {{QStringLiteral(":ws"), db.workstation()}};
+}
+
 void DeleteWorkLine(Db& db, WorkTable table, qint64 id)
 {
-    db.exec(QStringLiteral("delete from %1 where ID=:id").arg(WorkTableName(table)), {{QStringLiteral(":id"), id}});
+    Params p = WorkLinesParams(db, table);
+    p.append({QStringLiteral(":id"), id});
+    db.exec(QStringLiteral("delete from %1 where ID=:id%2")
+                .arg(WorkTableName(table), WorkTablePerWorkstation(table) ? QStringLiteral(" and workstation=:ws") : QString()),
+            p);
 }
 
 void VoidWorkTable(Db& db, WorkTable table)
 {
-    db.exec(QStringLiteral("delete from %1").arg(WorkTableName(table)));
+    db.exec(QStringLiteral("delete from %1%2").arg(WorkTableName(table), OwnLinesClause(table)), WorkLinesParams(db, table));
 }
 
 int WorkLineCount(Db& db, WorkTable table)
 {
-    return db.scalar(QStringLiteral("select count(*) from %1").arg(WorkTableName(table))).toInt();
+    return db.scalar(QStringLiteral("select count(*) from %1%2").arg(WorkTableName(table), OwnLinesClause(table)),
+                     WorkLinesParams(db, table))
+        .toInt();
 }
 
 QString WorkLinesSql(WorkTable table)
 {
-    return QStringLiteral("select * from %1 order by ID").arg(WorkTableName(table));
+    return QStringLiteral("select * from %1%2 order by ID").arg(WorkTableName(table), OwnLinesClause(table));
 }
 
 QStringList WarehouseNames(Db& db)

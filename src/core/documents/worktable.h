@@ -19,17 +19,24 @@ struct NewWorkLine {
     bool goodsRemark = false; // bz from the goods record instead of empty
 };
 // Appends a line with the goods' texts: price Round6(price), total Round6(quantity), amount
-// Round6(quantity x price). Returns the new row's ID, 0 when the goods does not exist.
+// Round6(quantity x price); a till's table marks it with the connection's workstation.
+// Returns the new row's ID, 0 when the goods does not exist.
 // Throws syt::Error when a figure is no number the books can hold (NumberInRange).
 qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& line);
 // The refusal of a line whose quantity times price leaves the range of the books.
 QString LineAmountRefusal();
 void DeleteWorkLine(Db& db, WorkTable table, qint64 id);
-// Empties the work table (作废).
+// Empties the work table (作废); a till's table only of the connection's workstation, as
+// every function here reads and changes only those lines of it.
 void VoidWorkTable(Db& db, WorkTable table);
 int WorkLineCount(Db& db, WorkTable table);
-// The statement of the screen's grid: every line of the work table in entry order.
+// The statement of the screen's grid: every line of the work table in entry order, with
+// the values it binds (a till's table: :ws, the workstation).
 QString WorkLinesSql(WorkTable table);
+Params WorkLinesParams(Db& db, WorkTable table);
+// " where workstation=:ws" for a till's table, else empty: the lines of the table that are
+// the connection's, bound with WorkLinesParams.
+QString OwnLinesClause(WorkTable table);
 
 // Every warehouse name of t_store_info in table order (the warehouse box's list).
 QStringList WarehouseNames(Db& db);

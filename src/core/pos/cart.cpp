@@ -10,6 +10,7 @@ namespace syt::pos {
 namespace {
 
 const QString kA = QStringLiteral(":a");
+const QString kWs = QStringLiteral(":ws");
 
 // The goods' texts a cart line copies.
 struct GoodsTexts {
@@ -66,8 +67,8 @@ CartLine lineOf(const GoodsTexts& g, const QString& store, double price, double 
 
 qint64 appendLine(Db& db, const CartLine& l)
 {
-    db.exec(QStringLiteral("insert into t_sale(goodsid,goods,spec,unit,jj,cc,company,store,color,price,total,amount,bz,dpzk,hs) "
-                           "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:store,:color,:price,:total,:amount,:bz,:dpzk,:hs)"),
+    db.exec(QStringLiteral("insert into t_sale(goodsid,goods,spec,unit,jj,cc,company,store,color,price,total,amount,bz,dpzk,hs,workstation) "
+                           "values(:goodsid,:goods,:spec,:unit,:jj,:cc,:company,:store,:color,:price,:total,:amount,:bz,:dpzk,:hs,:ws)"),
             {{QStringLiteral(":goodsid"), l.goodsid},
              {QStringLiteral(":goods"), l.goods},
              {QStringLiteral(":spec"), l.spec},
@@ -82,7 +83,8 @@ qint64 appendLine(Db& db, const CartLine& l)
              {QStringLiteral(":amount"), l.amount},
              {QStringLiteral(":bz"), l.bz},
              {QStringLiteral(":dpzk"), l.dpzk},
-             {QStringLiteral(":hs"), l.hs}});
+             {QStringLiteral(":hs"), l.hs},
+             {kWs, db.workstation()}});
     return db.lastInsertId();
 }
 
@@ -91,14 +93,19 @@ qint64 appendLine(Db& db, const CartLine& l)
 QString CartSql()
 {
     return QStringLiteral("select ID, goodsid, goods, spec, unit, jj, cc, company, store, color, price, total, amount, bz, "
-                          "dpzk, hs from t_sale order by ID");
+                          "dpzk, hs from t_sale where workstation=:ws order by ID");
+}
+
+Params CartParams(Db& db)
+{
+    return documents::WorkLinesParams(db, documents::WorkTable::Sale);
 }
 
 QVector<CartLine> ReadCart(Db& db)
 {
     QVector<CartLine> lines;
     Query q(db, CartSql());
-    q.exec();
+    q.bind(CartParams(db)).exec();
     while (q.next()) {
         CartLine l;
         l.id = q.toInt64(QStringLiteral("ID"));
@@ -124,13 +131,14 @@ QVector<CartLine> ReadCart(Db& db)
 
 int CartLineCount(Db& db)
 {
-    return db.scalar(QStringLiteral("select count(*) from t_sale")).toInt();
+    return db.scalar(QStringLiteral("select count(*) from t_sale where workstation=:ws"), CartParams(db)).toInt();
 }
 
 CartTotals ReadCartTotals(Db& db)
 {
-    Query q(db, QStringLiteral("select coalesce(sum(amount),0) as a, coalesce(sum(total),0) as t, count(*) as n from t_sale"));
-    q.exec();
+    Query q(db, QStringLiteral("select coalesce(sum(amount),0) as a, coalesce(sum(total),0) as t, count(*) as n from t_sale "
+                               "where workstation=:ws"));
+    q.bind(CartParams(db)).exec();
     CartTotals t;
     if (q.next()) {
         t.amount = q.dbl(QStringLiteral("a"));
@@ -275,18 +283,18 @@ std::optional<ConversionView> ConversionOf(Db& db, int goodsid, const QString& s
 
 void MakeGiftLine(Db& db, qint64 id)
 {
-    db.exec(QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz=:bz where ID=:id"),
-            {{QStringLiteral(":bz"), QStringLiteral("赠品")}, {QStringLiteral(":id"), id}});
+    db.exec(QStringLiteral("update t_sale set price=0, amount=0, dpzk=0, bz=:bz where ID=:id and workstation=:ws"),
+            {{QStringLiteral(":bz"), QStringLiteral("赠品")}, {QStringLiteral(":id"), id}, {kWs, db.workstation()}});
 }
 
 void DeleteCartLine(Db& db, qint64 id)
 {
-    db.exec(QStringLiteral("delete from t_sale where ID=:id"), {{QStringLiteral(":id"), id}});
+    documents::DeleteWorkLine(db, documents::WorkTable::Sale, id);
 }
 
 void VoidCart(Db& db)
 {
-    db.exec(QStringLiteral("delete from t_sale"));
+    documents::VoidWorkTable(db, documents::WorkTable::Sale);
 }
 
 int HeldLineCount(Db& db)

@@ -2,7 +2,9 @@
 // The till's cart: the lines of the sale being rung up live in the work table t_sale, so
 // they outlive the screen and the program until they are settled, held or voided. The
 // till adds lines by scanning (one piece at the retail price rule) or from the stock
-// picker (加入零售单), edits them (gift, delete, void) and shows their totals.
+// picker (加入零售单), edits them (gift, delete, void) and shows their totals. Every till on
+// the file has its own cart: the lines carry the connection's workstation, and everything
+// here reads and changes only the lines of it.
 //
 //     if (const auto r = CheckSaleStrategy(db, strategy)) { show r->message; ... }
 //     if (ScanAddsDirectly(ScannerMode(db), searchText)) {
@@ -31,8 +33,10 @@ struct CartLine {
     bool hs = false;    // entered in the conversion unit (pieces of a box)
 };
 
-// The cart's statement for the grid and for the postings, in entry order.
+// The cart's statement for the grid and for the postings, in entry order, and the values it
+// binds (:ws, the workstation).
 QString CartSql();
+Params CartParams(Db& db);
 QVector<CartLine> ReadCart(Db& db);
 int CartLineCount(Db& db);
 
@@ -107,7 +111,8 @@ void DeleteCartLine(Db& db, qint64 id);
 // 整单作废.
 void VoidCart(Db& db);
 
-// Lines of held bills, for the notice when the till opens.
+// Lines of held bills of every till (any till can recall them), for the notice when the
+// till opens.
 int HeldLineCount(Db& db);
 // "您有3条挂单商品,请即时销单！"; empty for 0.
 QString HeldLinesNotice(int lines);

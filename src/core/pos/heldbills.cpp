@@ -14,20 +14,22 @@ const QString kLineColumns = QStringLiteral("goodsid, goods, spec, unit, jj, cc,
 int HoldCart(Db& db, const HoldInput& in)
 {
     Transaction t(db);
-    const int lines = db.scalar(QStringLiteral("select count(*) from t_sale")).toInt();
+    const QString ws = db.workstation();
+    const int lines = db.scalar(QStringLiteral("select count(*) from t_sale where workstation=:ws"), {{QStringLiteral(":ws"), ws}}).toInt();
     if (lines == 0)
         return 0;
     const qint64 gdid = db.scalar(QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
     const QDateTime when = in.now.isValid() ? in.now : QDateTime::currentDateTime();
     db.exec(QStringLiteral("insert into t_sale_gdqd(gdid, fsrq, %1, card, jgcl, cxyname) "
-                           "select :gdid, :fsrq, %1, :card, :jgcl, :cxy from t_sale order by ID")
+                           "select :gdid, :fsrq, %1, :card, :jgcl, :cxy from t_sale where workstation=:ws order by ID")
                 .arg(kLineColumns),
             {{QStringLiteral(":gdid"), gdid},
              {QStringLiteral(":fsrq"), when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
              {QStringLiteral(":card"), in.card.trimmed()},
              {QStringLiteral(":jgcl"), in.strategy.trimmed()},
-             {QStringLiteral(":cxy"), in.salesperson.trimmed()}});
-    db.exec(QStringLiteral("delete from t_sale"));
+             {QStringLiteral(":cxy"), in.salesperson.trimmed()},
+             {QStringLiteral(":ws"), ws}});
+    db.exec(QStringLiteral("delete from t_sale where workstation=:ws"), {{QStringLiteral(":ws"), ws}});
     t.commit();
     return lines;
 }
@@ -56,8 +58,10 @@ RecalledBill RecallHeldBill(Db& db, qint64 gdid)
         r.strategy = q.str(QStringLiteral("jgcl"));
         r.salesperson = q.str(QStringLiteral("cxyname"));
     }
-    r.lines = db.exec(QStringLiteral("insert into t_sale(%1) select %1 from t_sale_gdqd where gdid=:a order by ID").arg(kLineColumns),
-                      {{QStringLiteral(":a"), gdid}});
+    // Into the cart of the till that recalls it, wherever it was held.
+    r.lines = db.exec(QStringLiteral("insert into t_sale(%1, workstation) select %1, :ws from t_sale_gdqd where gdid=:a order by ID")
+                          .arg(kLineColumns),
+                      {{QStringLiteral(":a"), gdid}, {QStringLiteral(":ws"), db.workstation()}});
     if (const std::optional<Member> m = FindMemberByCard(db, r.card))
         r.member = RecalledBill::MemberBoxes{m->member, m->hydj, m->card, FloatToStr(m->jf), FloatToStr(m->djzk)};
     db.exec(QStringLiteral("delete from t_sale_gdqd where gdid=:a"), {{QStringLiteral(":a"), gdid}});

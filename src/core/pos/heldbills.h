@@ -24,7 +24,8 @@ struct HoldInput {
     QDateTime now;        // hold time, whole seconds
 };
 
-// Moves every cart line to a new held bill and empties the cart, in one transaction.
+// Moves every line of this till's cart to a new held bill and empties the cart, in one
+// transaction. Any till can recall the bill.
 // Returns the number of lines held; 0 for an empty cart (nothing happens). Throws on
 // failure, with nothing changed.
 int HoldCart(Db& db, const HoldInput& in);
@@ -48,9 +49,9 @@ struct RecalledBill {
     std::optional<MemberBoxes> member;
 };
 
-// Appends the held bill's lines to the cart (after the lines already there), removes the
-// bill, and reads its member, in one transaction. A bill that is gone recalls nothing
-// (lines 0). Throws on failure, with nothing changed.
+// Appends the held bill's lines to this till's cart (after the lines already there),
+// whichever till held it, removes the bill, and reads its member, in one transaction. A bill
+// that is gone recalls nothing (lines 0). Throws on failure, with nothing changed.
 RecalledBill RecallHeldBill(Db& db, qint64 gdid);
 
 // Gives the holds of a file written before holds had keys one key per list row (hold

@@ -1,11 +1,20 @@
 #include "core/pos/promotion.h"
 
 #include "core/masterdata/pricestrategy.h"
+#include "core/pos/cart.h"
 #include "core/util/numbers.h"
 
-#include <cmath>
-
 namespace syt::pos {
+
+namespace {
+
+// Whole thresholds are counted in cents: 299.70 / 99.90 in doubles is 2.9999...
+qint64 cents(double v)
+{
+    return RoundHalfUp(v * 100);
+}
+
+}  // namespace
 
 QString PromotionBoxOnLeave(const QString& text)
 {
@@ -19,7 +28,7 @@ std::optional<PromotionRefusal> CheckPromotion(const QString& thresholdText, con
     bool yOk = false;
     const double x = StrToFloat(thresholdText.trimmed(), &xOk);
     const double y = StrToFloat(reductionText.trimmed(), &yOk);
-    if (!xOk || !(x > 0))
+    if (!xOk || !(x > 0) || cents(x) <= 0)
         return PromotionRefusal{PromotionRefusal::Threshold, QStringLiteral("满额金额必须大于0，请重新输入")};
     if (!yOk || y < 0)
         return PromotionRefusal{PromotionRefusal::Reduction, QStringLiteral("折让金额不能小于0，请重新输入")};
@@ -40,7 +49,7 @@ int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductio
 {
     if (const auto refused = CheckPromotion(thresholdText, reductionText))
         throw Error(refused->message);
-    const double x = StrToFloat(thresholdText.trimmed());
+    const qint64 x = cents(StrToFloat(thresholdText.trimmed()));
     const double y = StrToFloat(reductionText.trimmed());
     const QString remark = QStringLiteral("惠:满") + thresholdText.trimmed() + QStringLiteral("元折") + reductionText.trimmed()
                            + QStringLiteral("元");
@@ -52,13 +61,14 @@ int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductio
     QVector<Change> changes;
     Transaction t(db);
     {
-        Query q(db, QStringLiteral("select ID, goodsid, price, total, amount from t_sale order by ID"));
-        q.exec();
+        Query q(db, QStringLiteral("select ID, goodsid, price, total, amount from t_sale where workstation=:ws order by ID"));
+        q.bind(CartParams(db)).exec();
         while (q.next()) {
             const double a = q.dbl(QStringLiteral("amount"));
-            if (x > a)
+            const qint64 ac = cents(a);
+            if (x > ac)
                 continue;
-            const double n = std::trunc(a / x);
+            const double n = double(ac / x);
             Change c;
             c.id = q.toInt64(QStringLiteral("ID"));
             c.amount = a - y * n;

@@ -1,7 +1,8 @@
 #pragma once
 // The full-amount promotion (满额促销, "满 X 元 折 Y 元"): every cart line whose amount
 // reaches X is lowered by Y for each whole X it holds; its price, item discount and remark
-// follow. Line by line, never on the cart total; once per confirmation.
+// follow. Line by line, never on the cart total; once per confirmation. Amounts and X are
+// compared and divided in whole cents, so a threshold with decimals counts exactly.
 //
 //     if (const auto r = CheckPromotion(x, y)) { show r->message; focus r->field; }
 //     ApplyPromotion(db, x, y, strategy);
@@ -21,11 +22,11 @@ struct PromotionRefusal {
     Field field = Threshold;
     QString message;
 };
-// X must be a number above 0, Y a number from 0 to X: anything else would divide by zero
+// X must be a number of at least a cent, Y a number from 0 to X: anything else would divide by zero
 // or raise the prices.
 std::optional<PromotionRefusal> CheckPromotion(const QString& thresholdText, const QString& reductionText);
 
-// Applies the promotion to the cart in one transaction; X and Y as typed (they are also
+// Applies the promotion to this till's cart in one transaction; X and Y as typed (they are also
 // written into the remark "惠:满X元折Y元"), strategy the till's 价格策略 for the item
 // discount. Returns the number of lines changed. Throws Error for texts CheckPromotion
 // refuses.

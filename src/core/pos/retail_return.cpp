@@ -124,6 +124,7 @@ PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& e)
     return PostingTransaction(db, [&] {
         PostedRetailReturn posted;
         const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::SaleLsTh);
+        RefuseChangedLines(FiguresOf(lines), e.shown);
         if (lines.isEmpty())
             return posted;
         refuseLinesWithoutGoods(db, lines);

@@ -1,6 +1,6 @@
 #pragma once
 // The retail return (零售退回): goods a retail customer brings back. The lines wait in the
-// work table t_sale_ls_th (shared by every return screen on the file) and are posted in one
+// work table t_sale_ls_th (each till its own, by workstation) and are posted in one
 // transaction through the posting engine, like a sale in reverse: stock back into the chosen
 // warehouse at its moving average cost, the retail statistics and margin moved back, negative
 // lines and header, the walk-in partner, the member's visits, points and log row. The whole
@@ -11,6 +11,7 @@
 //                                                                // other throws: "零售退回失败"
 
 #include "core/data/db.h"
+#include "core/documents/posting.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,6 +38,9 @@ struct RetailReturnEntry {
     QString card;         // 卡号 (blank: no member)
     QString salesperson;  // 销售员, found by name (0 when blank or unknown)
     QDate businessDate;   // 发生日期; invalid: today
+    // The lines as the screen showed them: the posting refuses lines that changed since.
+    // None: nothing showed them (tests).
+    std::optional<documents::ShownLines> shown;
 };
 
 struct PostedRetailReturn {
@@ -47,9 +51,10 @@ struct PostedRetailReturn {
     bool member = false;           // the card's member took the return
 };
 
-// Posts the lines of t_sale_ls_th. Refuses (documents::Refusal, nothing written) a warehouse
-// that is blank or no warehouse ("请选择有效【退回仓库】") and a line whose goods record is gone
-// (nothing of it could come back into stock, yet it would be refunded). Throws on any other
+// Posts this till's lines of t_sale_ls_th. Refuses (documents::Refusal, nothing written) a
+// warehouse that is blank or no warehouse ("请选择有效【退回仓库】"), lines that are not those
+// shown, and a line whose goods record is gone (nothing of it could come back into stock, yet
+// it would be refunded). Throws on any other
 // failure; the transaction is then rolled back and the lines, stock and member are as before.
 PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& entry);
 

@@ -29,10 +29,17 @@ void ensureClass(Db& db, const QString& name, const QString& parent, bool root)
 // One cart line through the stock, the statistics, the document line and the return
 // counter. c is the warehouse's average cost before the sale (per piece for a line sold in
 // the conversion unit); the goods' row moves by the same value.
-void postLine(Db& db, const PostingFrame& f, const CartLine& line, const PostingGoods& g, double d, double ad,
+void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, const PostingGoods& g, double d, double ad,
               const std::optional<qint64>& memberid, BillPoints& points)
 {
-    const bool converted = line.hs && g.hssl > 0;  // a goods that lost its conversion unit sells whole
+    // Pieces of a goods that lost its conversion since would leave as whole boxes.
+    if (line.hs && !(g.hssl > 0))
+        throw Refusal(EntryField::Lines, QStringLiteral("第%1行的商品[%2]%3按“%4”录入，该商品已没有换算单位，不能结算；"
+                                                        "请删除这一行后重新录入")
+                                             .arg(row)
+                                             .arg(line.goodsid)
+                                             .arg(line.company.isEmpty() ? line.goods : line.company, line.unit));
+    const bool converted = line.hs;
     const double t = line.total;
     const double q = converted ? t / g.hssl : t;
     const int n = NextPackReturnNo(db, line.goodsid);
@@ -81,6 +88,11 @@ QString WalkInPartnerName()
     return QStringLiteral("散客");
 }
 
+QString DiscountRefusalText()
+{
+    return QStringLiteral("整单折扣必须在1到100之间，请重新输入");
+}
+
 QString RetailSaleFailureText()
 {
     return QStringLiteral("零售失败");
@@ -106,11 +118,21 @@ qint64 EnsureWalkInPartner(Db& db)
 
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
 {
+    // 0 would post a free sale, above 100 an overcharged one, whatever screen sent it.
+    if (!(e.tender.discount >= 1 && e.tender.discount <= 100))
+        throw Refusal(EntryField::Discount, DiscountRefusalText());
     if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
         throw Error(r->message);
     return PostingTransaction(db, [&] {
         PostedRetailSale posted;
         const QVector<CartLine> cart = ReadCart(db);
+        ShownLines read;
+        read.count = int(cart.size());
+        for (const CartLine& line : cart) {
+            read.amount += line.amount;
+            read.quantity += line.total;
+        }
+        RefuseChangedLines(read, e.shown);
         if (cart.isEmpty())
             return posted;
         const Tender& tender = e.tender;
@@ -133,11 +155,12 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
 
         const double d = tender.discount;
         double s = 0;
-        for (const CartLine& line : cart) {
+        for (int i = 0; i < cart.size(); ++i) {
+            const CartLine& line = cart[i];
             const double ad = d * line.amount / 100;
             // A line whose goods was deleted moves nothing but is paid for: it counts in s.
             if (const std::optional<PostingGoods> g = LoadPostingGoods(db, line.goodsid))
-                postLine(db, f, line, *g, d, ad, memberid, points);
+                postLine(db, f, i + 1, line, *g, d, ad, memberid, points);
             s += Round6(ad);
         }
 

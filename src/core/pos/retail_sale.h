@@ -10,6 +10,7 @@
 //     const PostedRetailSale p = PostRetailSale(db, entry);   // throws: "零售失败", rolled back
 
 #include "core/data/db.h"
+#include "core/documents/posting.h"
 #include "core/pos/settlement.h"
 
 #include <QDate>
@@ -26,6 +27,9 @@ struct RetailSaleEntry {
     QDate businessDate;   // 发生日期; invalid: today
     QString remark;       // 摘要
     Tender tender;        // the dialog's figures
+    // The cart as the till showed it and the dialog totalled it: the posting refuses a cart
+    // that changed since. None: nothing showed it (tests, drivers).
+    std::optional<documents::ShownLines> shown;
 };
 
 struct PostedRetailSale {
@@ -36,9 +40,13 @@ struct PostedRetailSale {
     bool member = false;             // the card's member took the sale
 };
 
-// Posts the cart as it is in t_sale. Throws on any failure; the transaction is then rolled
-// back and the cart, the stock and the member are as before.
+// Posts this till's cart as it is in t_sale. Refuses (documents::Refusal, nothing written) a
+// whole-order discount outside 1 to 100 (Discount), a cart that is not the one shown and a
+// line entered in pieces of a box whose goods has no conversion any more (Lines, naming the
+// line). Throws on any other failure; the transaction is then rolled back and the cart, the
+// stock and the member are as before.
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
+QString DiscountRefusalText();  // "整单折扣必须在1到100之间，请重新输入"
 
 // The walk-in partner "散客" of the retail postings (class "销售商" under "全部"), created
 // with what it needs when missing. Inside the posting's transaction.

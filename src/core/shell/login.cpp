@@ -177,6 +177,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         } catch (const DbError&) {
             // A file that cannot be written: its plain passwords open nothing until it can.
         }
+        try {
+            EnsureWorkstationColumns(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: the till reports the missing column when used.
+        }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {
                 hooks.reminders(db);

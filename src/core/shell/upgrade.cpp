@@ -259,6 +259,7 @@ void UpgradeSchema(Db& db)
     // Holds made before each had its own key get one per bill they listed as.
     db.execScript(QStringLiteral("create index if not exists ix_sale_gdqd_gdid on t_sale_gdqd(gdid)"));
     pos::NumberOldHolds(db);
+    EnsureWorkstationColumns(db);
     EnsureKeyViews(db);
     // Views name the columns above and change with the release: made anew from schema.sql.
     for (const auto& [name, create] : schemaViews()) {
@@ -403,6 +404,32 @@ int HashPlainPasswords(Db& db)
     }
     db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
     return int(plain.size());
+}
+
+bool EnsureWorkstationColumns(Db& db)
+{
+    const QStringList tables = {QStringLiteral("t_sale"), QStringLiteral("t_sale_ls_th")};
+    const QString column = QStringLiteral("workstation");
+    QStringList missing, unowned;
+    for (const QString& table : tables) {
+        if (!db.hasColumn(table, column))
+            missing << table;
+        else if (db.scalar(QStringLiteral("select 1 from %1 where workstation is null limit 1").arg(table)).isValid())
+            unowned << table;
+    }
+    if (missing.isEmpty() && unowned.isEmpty())
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    for (const QString& table : missing)
+        db.exec(QStringLiteral("alter table %1 add workstation varchar(40)").arg(table));
+    for (const QString& table : tables)
+        db.exec(QStringLiteral("update %1 set workstation=:ws where workstation is null").arg(table),
+                {{QStringLiteral(":ws"), db.workstation()}});
+    if (t)
+        t->commit();
+    return true;
 }
 
 QString UpgradeWaitText()

@@ -45,6 +45,12 @@ QStringList MissingShopTables(Db& db);
 // Throws DbError.
 int HashPlainPasswords(Db& db);
 
+// Gives the till's cart t_sale and the retail return's t_sale_ls_th the column of the till
+// each line belongs to on a file that lacks it, whatever its version says, and hands lines
+// that belong to no till to this connection's workstation (the lines of a file written
+// before each till kept its own). True when it changed anything. Throws DbError.
+bool EnsureWorkstationColumns(Db& db);
+
 // Texts of the upgrade's wait window and of its failure.
 QString UpgradeWaitText();
 QString UpgradeFailureText();

@@ -109,6 +109,7 @@ qint64 post(Db& db, const CountKind& kind, const CountEntry& e, const LineProgre
 {
     return PostingTransaction(db, [&]() -> qint64 {
         const QVector<WorkLine> lines = ReadWorkLines(db, kind.table);
+        RefuseChangedLines(FiguresOf(lines), e.shown);
         if (lines.isEmpty())
             return 0;
         const int jbrid = checkEntry(db, kind, e);

@@ -21,6 +21,7 @@ struct CountEntry {
     QDate date;         // invalid: today
     QString remark;     // 摘要
     CostRule rule = CostRule::None;
+    std::optional<documents::ShownLines> shown;  // the lines as the screen showed them
 };
 
 // The checks run in the order warehouse, handler, cost rule, each throwing

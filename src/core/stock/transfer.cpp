@@ -75,6 +75,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
 {
     return PostingTransaction(db, [&]() -> TransferPosted {
         const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::StoreYd);
+        RefuseChangedLines(FiguresOf(lines), e.shown);
         if (lines.isEmpty())
             return {};
         const QString source = e.source.trimmed();

@@ -15,6 +15,7 @@ struct TransferEntry {
     QString target;   // 调入仓库
     QString handler;  // 经办人
     QDate date;       // invalid: today
+    std::optional<documents::ShownLines> shown;  // the lines as the screen showed them
 };
 
 struct TransferPosted {

@@ -280,6 +280,8 @@ DocumentEntry DocumentScreen::entry() const
     e.settled = cxclcdt3->text();
     e.discount = cxclcdt4->text();
     e.account = cxtxtdt5->text();
+    // What the grid shows: the posting refuses lines another program changed since.
+    e.shown = ShownLines{cxgrd1->rowCount(), cxgrd1->footerValue(3).toDouble(), cxgrd1->footerValue(0).toDouble()};
     return e;
 }
 
@@ -458,6 +460,8 @@ void DocumentScreen::btn8Click()
         WaitGuard wait{QString()};
         bseqid = m_config.post(Db::main(), entry(), [](const QString& text) { ShowWait(text); });
     } catch (const Refusal& r) {
+        if (r.field() == EntryField::Lines)
+            reloadLines();  // the lines as they now are, for the clerk to check
         ShowMessage(r.message(), this);
         focusField(r.field());
         return;

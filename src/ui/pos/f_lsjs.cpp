@@ -158,15 +158,20 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
     m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
 }
 
+void Tt_lsjs::applyDiscountRule()
+{
+    const QString left = DiscountOnLeave(m_cxclcdt2->text());
+    if (left != m_cxclcdt2->text()) {
+        m_cxclcdt2->setText(left);
+        discountChanged();
+    }
+}
+
 bool Tt_lsjs::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !m_closing) {
         if (watched == m_cxclcdt2) {
-            const QString left = DiscountOnLeave(m_cxclcdt2->text());
-            if (left != m_cxclcdt2->text()) {
-                m_cxclcdt2->setText(left);
-                discountChanged();
-            }
+            applyDiscountRule();
         } else if (watched == m_cxclcdt7) {
             if (m_cxclcdt7->text().trimmed().isEmpty())
                 m_cxclcdt7->setText(QStringLiteral("0"));
@@ -209,6 +214,8 @@ void Tt_lsjs::btn1Click()
 {
     if (m_outcome)
         return;  // posted already: the screen is closing
+    // F2 settles without leaving 整单折扣: its rule holds on every way to 结算.
+    applyDiscountRule();
     const struct {
         QLineEdit* box;
         const char* caption;
@@ -252,9 +259,19 @@ void Tt_lsjs::btn1Click()
     entry.businessDate = m_in.date;
     entry.remark = m_in.remark;
     entry.tender = t;
+    entry.shown = m_in.shown;
     PostedRetailSale posted;
     try {
         posted = PostRetailSale(db, entry);
+    } catch (const documents::Refusal& r) {
+        ShowMessage(r.message(), this);
+        if (r.field() == documents::EntryField::Discount) {
+            m_cxclcdt2->setFocus();
+            m_cxclcdt2->selectAll();
+        } else {
+            reject();  // back to the till, which shows its cart as it now is
+        }
+        return;
     } catch (const std::exception& e) {
         ShowMessage(RetailSaleFailureText() + QStringLiteral("\n") + ErrorText(e), this);
         return;

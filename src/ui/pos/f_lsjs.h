@@ -10,6 +10,7 @@
 //     OpenModal(f);
 //     if (const auto done = f.outcome()) { 上笔小计 := done->due; 上笔找零 := done->change; ... }
 
+#include "core/documents/posting.h"
 #include "ui/kit/f_base_1.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ namespace syt::ui {
 // What the till hands to its settlement.
 struct SettleInput {
     QString total;        // the cart total as the till's footer shows it ("12.50")
+    documents::ShownLines shown;  // the cart's lines and sums the grid shows
     QString card;         // 卡号
     QString member;       // 会员
     QString salesperson;  // 销售员
@@ -62,6 +64,8 @@ protected:
 private:
     double value(const QLineEdit* box) const;
     void discountChanged();
+    // 整单折扣's rule when it is left: empty, "0" or above 100 become "100", and the figures follow.
+    void applyDiscountRule();
     void writeOffChanged();
     void tenderChanged(QLineEdit* changed);
     // 找零 after a rule that resets it: "0" while no other tender is given, else the change.

@@ -318,7 +318,7 @@ void Tt_sale_ls_th::FormClose()
 
 void Tt_sale_ls_th::reloadLines(int focusRow)
 {
-    m_cxgrd1->loadStatement(documents::WorkLinesSql(WorkTable::SaleLsTh));
+    m_cxgrd1->loadStatement(documents::WorkLinesSql(WorkTable::SaleLsTh), documents::WorkLinesParams(Db::main(), WorkTable::SaleLsTh));
     if (focusRow >= 0 && m_cxgrd1->rowCount() > 0)
         m_cxgrd1->setCurrentRowIndex(qMin(focusRow, m_cxgrd1->rowCount() - 1));
     refreshTotals();
@@ -441,6 +441,7 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     e.card = m_cxtxtdt7->text();
     e.salesperson = m_cxtxtdt5->text();
     e.businessDate = m_cxdtdt1->dateOrNull();
+    e.shown = documents::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(1).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
     PostedRetailReturn posted;
     try {
         posted = PostRetailReturn(db, e);

@@ -512,7 +512,7 @@ void TFrmLogin::FormClose()
 
 void TFrmLogin::reloadCart(int focusRow)
 {
-    m_cxgrd1->loadStatement(CartSql());
+    m_cxgrd1->loadStatement(CartSql(), CartParams(Db::main()));
     if (focusRow >= 0 && m_cxgrd1->rowCount() > 0)
         m_cxgrd1->setCurrentRowIndex(qMin(focusRow, m_cxgrd1->rowCount() - 1));
     RefreshCartTotals();
@@ -731,7 +731,9 @@ void TFrmLogin::rzbtbtn1Click()
     if (!cartHasLines())
         return;
     SettleInput in;
-    in.total = FormatFloat(QStringLiteral("0.00"), ReadCartTotals(Db::main()).amount);
+    // The cart as the grid shows it: the posting refuses a cart that changed meanwhile.
+    in.shown = documents::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(3).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
+    in.total = FormatFloat(QStringLiteral("0.00"), in.shown.amount);
     in.card = m_cxtxtdt7->text();
     in.member = m_cxtxtdt1->text();
     in.salesperson = m_cxtxtdt5->text();

@@ -52,6 +52,7 @@ DocumentConfig StoreYdConfig()
         t.target = e.remark;
         t.handler = e.handler;
         t.date = e.date;
+        t.shown = e.shown;
         return stock::PostTransfer(db, t, p).moveOut;
     };
     return c;

@@ -217,6 +217,7 @@ stock::CountEntry CountEntryOf(const DocumentEntry& e, stock::CostRule rule)
     c.date = e.date;
     c.remark = e.remark;
     c.rule = rule;
+    c.shown = e.shown;
     return c;
 }
 

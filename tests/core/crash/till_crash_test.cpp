@@ -3,6 +3,11 @@
 // moments. After every kill each sale is posted whole or not at all: the books balance, the
 // members' visits, points and wallets are exactly those of the posted sales, and a cart left
 // behind is the whole cart of a sale that was not posted.
+// Two tills (two program folders) on one file ringing up and settling at once: every sale
+// posts the lines of its own cart and takes the money of them.
+//
+// SYT_TWO_TILLS_SECONDS (default 8) how long each of the three rounds of the two tills runs.
+#include "core/data/inifile.h"
 #include "core/pos/cart.h"
 #include "support/books.h"
 #include "support/fixtures.h"
@@ -11,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace syt;
@@ -107,8 +113,9 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
     for (int kill = 1; kill <= kKills || sales() < kSales; ++kill) {
         ASSERT_LT(clock.elapsed(), 180000) << "settled only " << sales() << " sales";
         QProcess driver;
-        driver.start(QStringLiteral(SYT_POSTING_DRIVER),
-                     {shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), QString::number(rnd.generate())});
+        // The test's own folder: every run is the same till, and finds the cart a kill left.
+        driver.start(QStringLiteral(SYT_POSTING_DRIVER), {shop->dbPath(), QStringLiteral("pos,pos,buy_rk"),
+                                                          QString::number(rnd.generate()), QStringLiteral("0"), shop->dir()});
         ASSERT_TRUE(driver.waitForStarted(5000));
         QThread::msleep(rnd.bounded(20, 260));
         ASSERT_EQ(driver.state(), QProcess::Running) << driver.readAllStandardError().toStdString();
@@ -127,4 +134,45 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
     EXPECT_GE(interrupted, kKills / 5) << "the kills missed the settlements";
     EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库' and card<>''")).toInt(), 0);
     EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header where czje>0")).toInt(), 0);
+}
+
+TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
+{
+    const int seconds = qEnvironmentVariableIsSet("SYT_TWO_TILLS_SECONDS") ? qEnvironmentVariableIntValue("SYT_TWO_TILLS_SECONDS") : 8;
+    struct Till {
+        QTemporaryDir folder;
+        int seedBase;
+    };
+    Till tills[2] = {{{}, 1000}, {{}, 2000}};
+    for (int round = 0; round < 3; ++round) {
+        QProcess drivers[2];
+        for (int t = 0; t < 2; ++t)
+            drivers[t].start(QStringLiteral(SYT_POSTING_DRIVER),
+                             {shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), QString::number(tills[t].seedBase + round),
+                              QString::number(seconds), tills[t].folder.path()});
+        for (QProcess& d : drivers) {
+            ASSERT_TRUE(d.waitForFinished((seconds + 60) * 1000));
+            EXPECT_EQ(d.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(d.exitCode(), 0) << d.readAllStandardError().toStdString();
+            const QString out = QString::fromUtf8(d.readAllStandardOutput());
+            EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a till posted nothing: " << out.toStdString();
+        }
+        SCOPED_TRACE(round);
+        // Each sale's lines are all of one cart, the one its remark names ("零售N", lines "第N单").
+        EXPECT_FALSE(db().scalar(QStringLiteral("select h.bseqid from t_bill_header h join t_bill_detail d on d.bseqid=h.bseqid "
+                                                "where h.ywlx='零售出库' and d.bz <> '第' || substr(h.bz, 3) || '单' limit 1"))
+                         .isValid());
+        EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库' and bz like '零售1%'")).toInt(), 0);
+        EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库' and bz like '零售2%'")).toInt(), 0);
+        // A cart left at a till holds that till's lines only.
+        for (const Till& t : tills) {
+            const QString ws = IniFile(t.folder.filePath(QStringLiteral("config.ini"))).ReadString(QStringLiteral("WORKSTATION"), QStringLiteral("ID"));
+            ASSERT_FALSE(ws.isEmpty());
+            EXPECT_FALSE(db().scalar(QStringLiteral("select 1 from t_sale where workstation=:w and bz not like :m"),
+                                     {{QStringLiteral(":w"), ws}, {QStringLiteral(":m"), QStringLiteral("第%1%").arg(t.seedBase / 1000)}})
+                             .isValid());
+        }
+        // Their money: the books check compares every retail header's tenders with its lines.
+        ASSERT_TRUE(BooksBalance(db()));
+    }
 }

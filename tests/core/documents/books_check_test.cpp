@@ -1,5 +1,8 @@
 // The books check finds each kind of disagreement a broken posting could leave.
 #include "core/documents/purchase_receipt.h"
+#include "core/pos/cart.h"
+#include "core/pos/retail_return.h"
+#include "core/pos/retail_sale.h"
 #include "posting_fixture.h"
 
 using namespace syt;
@@ -34,6 +37,42 @@ TEST_F(BooksCheckTest, FindsEachFault)
         {"insert into t_sz_detail(bseqid) values(77)", "t_sz_detail有单据77的记录"},
         {"delete from t_sz_detail", "单据1的收支记录缺失"},
         {"delete from t_yfjs_detail", "单据1的未结票据缺失"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tamper);
+        Transaction t(db());
+        db().exec(QString::fromUtf8(c.tamper));
+        const QStringList faults = CheckBooks(db());
+        EXPECT_TRUE(faults.join(u'\n').contains(QString::fromUtf8(c.fault))) << faults.join(u'\n').toStdString();
+        t.rollback();
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A retail header's tenders against its lines: a sale of 25.00 paid 20.00 in cash (30 handed
+// over, 10 back) and 5.00 by bank card, and a return of 12.50 refunded in cash.
+TEST_F(BooksCheckTest, FindsTillMoneyThatIsNotItsLines)
+{
+    line(WorkTable::BuyRk, goodsA, 10, 5);
+    PostPurchaseReceipt(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString()));
+    pos::AddPickedLine(db(), goodsA, QStringLiteral("一号仓"), QStringLiteral("12.5"), QStringLiteral("2"), false);
+    pos::RetailSaleEntry sale;
+    sale.tender = {25, 100, 25, 0, 0, 5, 30, 10};
+    ASSERT_NE(pos::PostRetailSale(db(), sale).bseqid, 0);
+    pos::AddReturnLine(db(), goodsA, QStringLiteral("一号仓"), QStringLiteral("12.5"), QStringLiteral("1"));
+    pos::RetailReturnEntry back;
+    back.warehouse = QStringLiteral("一号仓");
+    ASSERT_NE(pos::PostRetailReturn(db(), back).bseqid, 0);
+    ASSERT_TRUE(BooksBalance(db()));
+
+    const struct {
+        const char* tamper;
+        const char* fault;
+    } cases[] = {
+        {"update t_bill_header set ssje=83.75, xjje=83.75, zlje=0 where ywlx='零售出库'", "收款88.750000"},
+        {"update t_bill_header set ylje=6 where ywlx='零售出库'", "不等于明细合计25.000000"},
+        {"update t_bill_header set zlje=9 where ywlx='零售出库'", "不等于实收"},
+        {"update t_bill_header set xjje=-10, ssje=-10 where ywlx='零售退回'", "不等于明细合计-12.500000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tamper);

@@ -59,6 +59,34 @@ TEST_F(PromotionTest, EachLineLosesYForEveryWholeX)
     EXPECT_EQ(first.bz, QStringLiteral("惠:满100.5元折10元"));
 }
 
+TEST_F(PromotionTest, WholeThresholdsWithDecimalsAreCountedInCents)
+{
+    const int tile = goods(QStringLiteral("抛光砖"), -1);
+    struct Case {
+        const char* x;
+        const char* y;
+        double quantity, price;
+        double amount;  // after the promotion
+    };
+    const Case cases[] = {
+        {"99.9", "10", 1, 299.7, 269.7},   // three whole 99.90, though 299.7 / 99.9 < 3 in doubles
+        {"3.45", "1", 3, 3.45, 7.35},      // 10.35 holds 3.45 three times
+        {"99.9", "10", 1, 99.9, 89.9},     // exactly one
+        {"99.9", "10", 1, 99.89, 99.89},   // a cent short: unchanged
+        {"0.1", "0.01", 1, 0.3, 0.27},     // 0.3 / 0.1 < 3 in doubles
+        {"100", "10", 1, 250, 230},        // whole thresholds as before
+        {"0.07", "0.01", 100, 0.07, 6.0},  // 7.00 holds 0.07 a hundred times
+    };
+    for (const Case& c : cases) {
+        VoidCart(db());
+        add(tile, QStringLiteral("一号仓"), c.quantity, c.price);
+        ApplyPromotion(db(), QString::fromUtf8(c.x), QString::fromUtf8(c.y), QStringLiteral("零售价"));
+        EXPECT_NEAR(ReadCart(db())[0].amount, c.amount, 1e-9) << c.x << " " << c.y << " on " << c.quantity * c.price;
+    }
+    // A threshold below a cent counts no whole cents: refused, as 0 is.
+    EXPECT_TRUE(CheckPromotion(QStringLiteral("0.004"), QStringLiteral("0")).has_value());
+}
+
 TEST_F(PromotionTest, RefusalsGuardsAndOneTransaction)
 {
     struct Case {

@@ -5,6 +5,8 @@
 #include "core/pos/member_sale.h"
 #include "till_fixture.h"
 
+#include <cmath>
+
 using namespace syt;
 using namespace syt::pos;
 using namespace syt::test;
@@ -123,6 +125,64 @@ TEST_F(RetailSaleTest, PiecesOfABoxMoveTheBoxStockAtThePieceCost)
     EXPECT_DOUBLE_EQ(s.price, 60);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select totalls from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), box}}), 1.5);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select jfamount from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(RetailSaleTest, PiecesOfAGoodsThatLostItsConversionAreRefusedByLine)
+{
+    // 6 pieces of a 4-piece box rung up; the goods loses its conversion before settling.
+    const int plain = goods(QStringLiteral("水泥"), 30);
+    const int box = goods(QStringLiteral("仿古砖"), 100, -1, QString(), 4, QStringLiteral("片"));
+    stock(plain, QStringLiteral("一号仓"), 10, 20);
+    stock(box, QStringLiteral("一号仓"), 10, 80);
+    add(plain, QStringLiteral("一号仓"), 1, 30);
+    add(box, QStringLiteral("一号仓"), 6, 25, true);
+    db().exec(QStringLiteral("update t_goods_info set hssl=0 where goodsid=:g"), {{QStringLiteral(":g"), box}});
+    try {
+        settle();
+        ADD_FAILURE() << "6 pieces were posted as 6 boxes";
+    } catch (const documents::Refusal& r) {
+        EXPECT_EQ(r.field(), documents::EntryField::Lines);
+        EXPECT_EQ(r.message(), QStringLiteral("第2行的商品[%1]仿古砖按“片”录入，该商品已没有换算单位，不能结算；请删除这一行后重新录入").arg(box));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_detail where ywlx='零售出库'")), 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), box).total, 10);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), plain).total, 10);
+    EXPECT_EQ(CartLineCount(db()), 2);
+    // Its conversion back, the pieces sell as pieces: 1.5 boxes.
+    db().exec(QStringLiteral("update t_goods_info set hssl=4 where goodsid=:g"), {{QStringLiteral(":g"), box}});
+    EXPECT_NE(settle().bseqid, 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), box).total, 8.5);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(RetailSaleTest, AWholeOrderDiscountOutside1To100IsRefused)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    add(a, QStringLiteral("一号仓"), 2, 12.5);
+    // Whatever a screen sends: a free sale, an overcharge, or no number.
+    for (const double d : {0.0, 0.5, 100.01, 150.0, -10.0, std::nan("")}) {
+        RetailSaleEntry e;
+        e.tender.total = 25;
+        e.tender.discount = d;
+        e.tender.due = AmountDue(25, std::isnan(d) ? 100 : d);
+        e.tender.cash = e.tender.due;
+        try {
+            PostRetailSale(db(), e);
+            ADD_FAILURE() << "posted at a discount of " << d;
+        } catch (const documents::Refusal& r) {
+            EXPECT_EQ(r.field(), documents::EntryField::Discount) << d;
+            EXPECT_EQ(r.message(), QStringLiteral("整单折扣必须在1到100之间，请重新输入")) << d;
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(CartLineCount(db()), 1);
+    // The ends of the range post: 1 percent of 25.00 is 0.25.
+    EXPECT_DOUBLE_EQ(settle(QString(), 1).billSum, 0.25);
+    add(a, QStringLiteral("一号仓"), 2, 12.5);
+    EXPECT_DOUBLE_EQ(settle(QString(), 100).billSum, 25);
     EXPECT_TRUE(BooksBalance(db()));
 }
 

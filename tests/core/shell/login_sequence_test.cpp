@@ -1,6 +1,8 @@
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
 #include "core/documents/stored_repairs.h"
+#include "core/documents/worktable.h"
+#include "core/pos/cart.h"
 #include "core/shell/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
@@ -260,6 +262,38 @@ TEST_F(LoginSequenceTest, OldDatabases)
                   LoginStatus::LoggedIn);
         EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
     }
+}
+
+// A file in use at 235 written before each till kept its own cart gets the column at login,
+// and the cart and return lines it holds stay at the till that logs in; another till's
+// program sees none of them.
+TEST_F(LoginSequenceTest, FileInUseGetsTheTillsColumnAndKeepsItsCart)
+{
+    MakeOldShop(path(), {OldVersion::V235});
+    {
+        Db old(QStringLiteral("login-tills"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral("insert into t_sale(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 2, 25);"
+                                      "insert into t_sale_ls_th(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 1, 12.5)"));
+        old.close();
+    }
+    LoginHooks hooks;
+    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    Db& db = Db::main();
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale"), QStringLiteral("workstation")));
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale_ls_th"), QStringLiteral("workstation")));
+    EXPECT_EQ(pos::ReadCartTotals(db).amount, 25.0);
+    EXPECT_EQ(documents::WorkLineCount(db, documents::WorkTable::SaleLsTh), 1);
+    const QString mine = db.workstation();
+    db.setWorkstation(QStringLiteral("另一台收银机"));
+    EXPECT_EQ(pos::CartLineCount(db), 0);
+    EXPECT_EQ(documents::WorkLineCount(db, documents::WorkTable::SaleLsTh), 0);
+    db.setWorkstation(QString());
+    EXPECT_EQ(db.workstation(), mine);
+    // A second login finds nothing to do.
+    EXPECT_FALSE(EnsureWorkstationColumns(db));
 }
 
 // A file at 235 written before the trade summaries' buckets came gets them at login, filled

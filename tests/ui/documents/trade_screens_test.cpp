@@ -2,6 +2,7 @@
 // captions and control names, how each finds goods (from stock, or the goods picker at the
 // strategy's price), the warehouse a line takes, the posting with F8 and the return's slip.
 #include "core/data/inifile.h"
+#include "core/documents/posting.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/shell/session.h"
@@ -271,5 +272,43 @@ TEST_F(TradeScreensTest, SalesReturnIntoTheReturnWarehouse)
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_DOUBLE_EQ(store(QStringLiteral("二号仓")), 2);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amountys from t_company_info where companyinfo='建材客户'")).toDouble(), -65);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The screen posts what it shows: a line another program adds after the grid's total is
+// refused with the reason, nothing is written, and the grid shows the lines as they now are
+// for the clerk to check and post again.
+TEST_F(TradeScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
+{
+    documents::NewWorkLine l;
+    l.goodsid = goods;
+    l.quantity = 2;
+    l.price = 20;
+    documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+    MsgCapture msgs;
+    std::unique_ptr<QDialog> d = open("Tt_buy_rk");
+    header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
+    auto* grid = child<Grid>(*d, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("40.00"));
+
+    Db other(QStringLiteral("second-program"));
+    other.ConnectDatabase(shop->dbPath());
+    l.quantity = 1;
+    documents::AddWorkLine(other, documents::WorkTable::BuyRk, l);
+    const int before = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("单据内容已变动，请核对后重新过账"))) << msgs.last().text.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt(), before);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("一号仓")), 30);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("60.00"));
+
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(store(QStringLiteral("一号仓")), 33);
+    other.close();
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -10,6 +10,7 @@
 #include "core/documents/worktable.h"
 #include "core/pos/cart.h"
 #include "core/pos/devicecommands.h"
+#include "core/pos/retail_return.h"
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
 #include "core/shell/session.h"
@@ -228,6 +229,34 @@ TEST_F(ReturnScreensTest, DevicesThatFailAfterTheCommitLeaveTheReturnPosted)
     EXPECT_TRUE(text.contains(QStringLiteral("小票未打印："))) << text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售退回'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th")), 0);
+}
+
+// The return posts the lines it shows: a line a second program of this till adds meanwhile
+// is refused with the reason and nothing is written; the grid then shows both lines, which
+// post at the next F8.
+TEST_F(ReturnScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
+{
+    open();
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    addLine(QStringLiteral("6901"), QStringLiteral("1"));
+    Db other(QStringLiteral("second-program"));
+    other.ConnectDatabase(shop->dbPath());
+    other.setWorkstation(db().workstation());
+    ASSERT_EQ(pos::AddReturnLine(other, tile, QStringLiteral("一号仓"), QStringLiteral("12.5"), QStringLiteral("1")).status,
+              pos::ReturnLineResult::Added);
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("单据内容已变动，请核对后重新过账"))) << msgs.last().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售退回'")), 0);
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+    EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("25.00"));
+
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select amount from t_bill_header where ywlx='零售退回'")), -25);
+    other.close();
+    EXPECT_TRUE(test::BooksBalance(db()));
 }
 
 TEST_F(ReturnScreensTest, RefusalsLineKeysAndSwitches)

@@ -522,6 +522,86 @@ TEST_F(TillScreenTest, SettlementBoxesFollowTheirRules)
     EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
 }
 
+// F2 settles straight from 整单折扣 without leaving it: the box's rule ("0" or above 100
+// becomes "100") holds all the same. Cart 2 x 12.50: each sale posts 25.00 paid in full.
+TEST_F(TillScreenTest, F2FromTheDiscountBoxKeepsItsRule)
+{
+    open();
+    for (const char* typed : {"0", "150"}) {
+        SCOPED_TRACE(typed);
+        scan(QStringLiteral("6901"));
+        scan(QStringLiteral("6901"));
+        OpenCapture screens([typed](QDialog& s) {
+            Front(s);
+            QLineEdit* discount = child<QLineEdit>(s, "cxclcdt2");
+            type(discount, QString::fromLatin1(typed));
+            EXPECT_TRUE(Focused(discount));
+            QTest::keyClick(discount, Qt::Key_F2);
+            return s.result();
+        });
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+        Query q(db(), QStringLiteral("select amount, zdzk, zkje, xjje, ssje, zlje from t_bill_header where ywlx='零售出库' "
+                                     "order by bseqid desc limit 1"));
+        q.exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), 25);
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zdzk")), 100);
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zkje")), 0);
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("xjje")), 25);
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("ssje")), 25);
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zlje")), 0);
+        EXPECT_EQ(test::text(*till, "lbl5"), QStringLiteral("25"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 2);
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// The sale posts the cart the settlement totalled: a line a second program of this till
+// adds while the dialog is open is refused with the reason, nothing is written, and the
+// till shows its cart as it now is; settled again, the whole cart posts.
+TEST_F(TillScreenTest, ALineAddedWhileSettlingIsRefused)
+{
+    open();
+    scan(QStringLiteral("6901"));
+    Db other(QStringLiteral("second-program"));
+    other.ConnectDatabase(shop->dbPath());
+    other.setWorkstation(db().workstation());
+    QStringList totals;
+    MsgCapture msgs;
+    {
+        OpenCapture screens([&](QDialog& s) {
+            Front(s);
+            totals << child<QLineEdit>(s, "cxclcdt1")->text();
+            pos::AddPickedLine(other, tile, QStringLiteral("一号仓"), QStringLiteral("12.5"), QStringLiteral("1"), false);
+            test::click(s, "btn1");
+            return s.result();
+        });
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_lsjs")});
+    }
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("单据内容已变动，请核对后重新过账"))) << msgs.last().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(till->grid()->rowCount(), 2);
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("25.00"));
+
+    OpenCapture again([&](QDialog& s) {
+        Front(s);
+        totals << child<QLineEdit>(s, "cxclcdt1")->text();
+        test::click(s, "btn1");
+        return s.result();
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("12.50"), QStringLiteral("25.00")}));
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amount from t_bill_header where ywlx='零售出库'")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'")).toDouble(), 25);
+    other.close();
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
 TEST_F(TillScreenTest, KeysBoxesSwitchesAndColours)
 {
     IniFile config = Config();

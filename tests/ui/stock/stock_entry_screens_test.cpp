@@ -20,6 +20,7 @@
 #include "ui/stock/f_store_yd.h"
 #include "ui/stock/f_yd_ck.h"
 #include "ui/stock/f_yd_rk.h"
+#include "ui/stock/stock_entry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,4 +265,51 @@ TEST_F(StockEntryScreensTest, TransferTargetIsOnlyPicked)
     target->setFocus();
     QTest::keyClick(target, Qt::Key_Return);
     EXPECT_EQ(s.focusWidget(), child<QLineEdit>(s, "cxtxtdt3"));
+}
+
+// Stock-taking and the transfer post what their grids show: a line another program adds
+// meanwhile is refused with the reason and nothing is written; shown again, the lines post.
+TEST_F(StockEntryScreensTest, LinesAddedByAnotherProgramAreRefusedAtPosting)
+{
+    Db other(QStringLiteral("second-program"));
+    other.ConnectDatabase(shop->dbPath());
+    for (const documents::WorkTable table : {documents::WorkTable::CheckCk, documents::WorkTable::StoreYd}) {
+        SCOPED_TRACE(documents::WorkTableName(table).toStdString());
+        documents::NewWorkLine l;
+        l.goodsid = goodsA;
+        l.store = QStringLiteral("一号仓");
+        l.quantity = 2;
+        ASSERT_GT(documents::AddWorkLine(db(), table, l), 0);
+        MsgCapture msgs;
+        std::unique_ptr<StockEntryScreen> s;
+        if (table == documents::WorkTable::CheckCk)
+            s = std::make_unique<Tt_check_ck>();
+        else
+            s = std::make_unique<Tt_store_yd>();
+        s->show();
+        setText(*s, "cxtxtdt1", QStringLiteral("一号仓"));
+        if (table == documents::WorkTable::CheckCk)
+            child<QComboBox>(*s, "cbb2")->setCurrentIndex(0);  // 平均成本价
+        else
+            setText(*s, "cxtxtdt2", QStringLiteral("二号仓"));
+        setText(*s, "cxtxtdt3", QStringLiteral("张三"));
+        auto* grid = child<Grid>(*s, "cxgrd1");
+        ASSERT_EQ(grid->rowCount(), 1);
+
+        l.goodsid = goodsB;
+        ASSERT_GT(documents::AddWorkLine(other, table, l), 0);
+        const int before = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
+        click(*s, "btn8");
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("单据内容已变动，请核对后重新过账"))) << msgs.last().text.toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt(), before);
+        EXPECT_EQ(grid->rowCount(), 2);
+
+        click(*s, "btn8");
+        EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+        EXPECT_EQ(grid->rowCount(), 0);
+        EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt(), before);
+    }
+    other.close();
+    EXPECT_TRUE(BooksBalance(db()));
 }
