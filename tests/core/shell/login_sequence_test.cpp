@@ -269,18 +269,8 @@ TEST_F(LoginSequenceTest, OldDatabases)
 // program sees none of them.
 TEST_F(LoginSequenceTest, FileInUseGetsTheTillsColumnAndKeepsItsCart)
 {
-    MakeOldShop(path(), {OldVersion::V235});
-    {
-        Db old(QStringLiteral("login-tills"));
-        old.ConnectDatabase(path());
-        old.execScript(QStringLiteral("insert into t_sale(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 2, 25);"
-                                      "insert into t_sale_ls_th(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 1, 12.5)"));
-        old.close();
-    }
-    LoginHooks hooks;
-    hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
-    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
-              LoginStatus::LoggedIn);
+    loginAt235(QStringLiteral("insert into t_sale(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 2, 25);"
+                              "insert into t_sale_ls_th(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 1, 12.5)"));
     Db& db = Db::main();
     EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale"), QStringLiteral("workstation")));
     EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale_ls_th"), QStringLiteral("workstation")));
