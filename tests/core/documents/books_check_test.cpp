@@ -9,7 +9,28 @@ using namespace syt;
 using namespace syt::documents;
 using namespace syt::test;
 
-class BooksCheckTest : public PostingTest {};
+class BooksCheckTest : public PostingTest {
+protected:
+    // A change to the stored records, and the words of the fault the check must name.
+    struct Tamper {
+        const char* tamper;
+        const char* fault;
+    };
+    // Each change, made and rolled back in turn, is found; the books balance again after.
+    template <std::size_t N>
+    void expectEachFound(const Tamper (&cases)[N])
+    {
+        for (const Tamper& c : cases) {
+            SCOPED_TRACE(c.tamper);
+            Transaction t(db());
+            db().exec(QString::fromUtf8(c.tamper));
+            const QStringList faults = CheckBooks(db());
+            EXPECT_TRUE(faults.join(u'\n').contains(QString::fromUtf8(c.fault))) << faults.join(u'\n').toStdString();
+            t.rollback();
+        }
+        EXPECT_TRUE(BooksBalance(db()));
+    }
+};
 
 TEST_F(BooksCheckTest, FindsEachFault)
 {
@@ -18,10 +39,7 @@ TEST_F(BooksCheckTest, FindsEachFault)
     PostPurchaseReceipt(db(), entry(QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("工商银行")));
     ASSERT_TRUE(BooksBalance(db()));
 
-    const struct {
-        const char* tamper;
-        const char* fault;
-    } cases[] = {
+    const Tamper cases[] = {
         {"update t_stock set total=total+1 where goodsid=1", "商品1库存数量"},
         {"update t_store set amount=amount+0.01 where store='二号仓'", "库存金额"},
         {"delete from t_store where store='一号仓'", "仓库库存缺少一行"},
@@ -38,15 +56,7 @@ TEST_F(BooksCheckTest, FindsEachFault)
         {"delete from t_sz_detail", "单据1的收支记录缺失"},
         {"delete from t_yfjs_detail", "单据1的未结票据缺失"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tamper);
-        Transaction t(db());
-        db().exec(QString::fromUtf8(c.tamper));
-        const QStringList faults = CheckBooks(db());
-        EXPECT_TRUE(faults.join(u'\n').contains(QString::fromUtf8(c.fault))) << faults.join(u'\n').toStdString();
-        t.rollback();
-    }
-    EXPECT_TRUE(BooksBalance(db()));
+    expectEachFound(cases);
 }
 
 // A retail header's tenders against its lines: a sale of 25.00 paid 20.00 in cash (30 handed
@@ -65,22 +75,11 @@ TEST_F(BooksCheckTest, FindsTillMoneyThatIsNotItsLines)
     ASSERT_NE(pos::PostRetailReturn(db(), back).bseqid, 0);
     ASSERT_TRUE(BooksBalance(db()));
 
-    const struct {
-        const char* tamper;
-        const char* fault;
-    } cases[] = {
+    const Tamper cases[] = {
         {"update t_bill_header set ssje=83.75, xjje=83.75, zlje=0 where ywlx='零售出库'", "收款88.750000"},
         {"update t_bill_header set ylje=6 where ywlx='零售出库'", "不等于明细合计25.000000"},
         {"update t_bill_header set zlje=9 where ywlx='零售出库'", "不等于实收"},
         {"update t_bill_header set xjje=-10, ssje=-10 where ywlx='零售退回'", "不等于明细合计-12.500000"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tamper);
-        Transaction t(db());
-        db().exec(QString::fromUtf8(c.tamper));
-        const QStringList faults = CheckBooks(db());
-        EXPECT_TRUE(faults.join(u'\n').contains(QString::fromUtf8(c.fault))) << faults.join(u'\n').toStdString();
-        t.rollback();
-    }
-    EXPECT_TRUE(BooksBalance(db()));
+    expectEachFound(cases);
 }
