@@ -176,7 +176,7 @@ RetailSaleEntry saleEntry(PostShop& s)
     e.salesperson = s.db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
     e.remark = QStringLiteral("基准测试");
     Tender& t = e.tender;
-    t.total = Round2(ReadCartTotals(s.db).amount);
+    t.total = Cents(ReadCartTotals(s.db).amount) / 100.0;  // as the footer shows it
     t.discount = 95;
     t.due = AmountDue(t.total, t.discount);
     t.bankCard = std::floor(t.due / 3);

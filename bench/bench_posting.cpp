@@ -149,7 +149,6 @@ qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
     r.run("select 1 from t_store_info where store=?").b(warehouse).done();
     const double settled = e.settled.toDouble();
     const double discount = e.discount.toDouble();
-    r.run("select coalesce(sum(amount),0) from t_buy_rk").done();
     r.run("select 1 from t_yh_detail where yhname=?").b(e.account.trimmed()).done();
     for (const RawLine& l : lines)
         r.run("select 1 from t_goods_info where goodsid=?").b(l.goodsid).done();
@@ -218,7 +217,7 @@ qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
     r.run("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
           "yfwjs=coalesce(yfwjs,0)+? where companyid=?")
         .b(S).b(P + D).b(S - P - D).b(companyid).done();
-    if (Round2(S) != Round2(P + D))
+    if (Cents(S) != Cents(P + D))
         r.run("insert into t_yfjs_detail(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
               "values(?,?,?,?,?,?,?,?,?,?)")
             .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S).b(D).b(P + D).b(S - P - D)

@@ -228,7 +228,7 @@ int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
     const pos::CartTotals shown = pos::ReadCartTotals(db);
     e.shown = ShownLines{shown.lines, shown.amount, shown.quantity};
     pos::Tender& t = e.tender;
-    t.total = Round2(shown.amount);
+    t.total = Cents(shown.amount) / 100.0;  // as the footer shows it
     t.discount = rnd.between(0, 1) == 0 ? 100 : rnd.between(85, 99);
     t.due = pos::AmountDue(t.total, t.discount);
     const double wallet = e.card.isEmpty() ? 0 : db.scalar(QStringLiteral("select dzqb from t_member where card=:c"),

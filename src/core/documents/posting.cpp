@@ -106,14 +106,16 @@ void RefuseChangedLines(const ShownLines& read, const std::optional<ShownLines>&
 {
     if (!shown)
         return;
-    if (read.count == shown->count && Round2(read.amount) == Round2(shown->amount) && Round6(read.quantity) == Round6(shown->quantity))
+    // Cents as the footer shows them: the grid sums in its own order, and a sum on a half
+    // cent must not read as a change.
+    if (read.count == shown->count && Cents(read.amount) == Cents(shown->amount) && Round6(read.quantity) == Round6(shown->quantity))
         return;
     throw Refusal(EntryField::Lines, ChangedLinesText()
                                          + QStringLiteral("：\n屏幕上是%1行，数量%2，金额%3；\n现在是%4行，数量%5，金额%6。")
                                                .arg(shown->count)
-                                               .arg(FloatToStr(Round6(shown->quantity)), Fmt2(shown->amount))
+                                               .arg(FloatToStr(Round6(shown->quantity)), FormatFloat(QStringLiteral("0.00"), shown->amount))
                                                .arg(read.count)
-                                               .arg(FloatToStr(Round6(read.quantity)), Fmt2(read.amount)));
+                                               .arg(FloatToStr(Round6(read.quantity)), FormatFloat(QStringLiteral("0.00"), read.amount)));
 }
 
 double WorkTableTotal(Db& db, WorkTable table)
@@ -236,7 +238,8 @@ void PartnerBalanceUpdate(Db& db, const PostingFrame& f, finance::Side side, con
 void OpenBillWrite(Db& db, const PostingFrame& f, finance::Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
-    if (Round2(m.total) == Round2(m.settled + m.discount))
+    // Settled to the cent the screen showed: no open bill for the half cent below it.
+    if (Cents(m.total) == Cents(m.settled + m.discount))
         return;
     const double s = f.sign;
     finance::OpenBill b;
@@ -359,7 +362,8 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         DocumentMoney money;
         money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
         money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);
-        if (Round2(WorkTableTotal(db, kind.table)) < Round2(money.settled + money.discount))
+        // Against the total as the footer shows it (9971381.475 shows as 9971381.48).
+        if (Cents(FiguresOf(lines).amount) < Cents(money.settled + money.discount))
             throw Refusal(EntryField::Settled, kind.amountRefusal);
         const QString account = entry.account.trimmed();
         if (!account.isEmpty() && !finance::AccountExists(db, account))

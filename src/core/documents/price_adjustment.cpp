@@ -126,9 +126,9 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
         money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);
         // Paid and discounted together may not exceed the adjustment's absolute value.
-        const double footer = WorkTableTotal(db, WorkTable::BuyTj);
+        const double footer = FiguresOf(lines).amount;
         const int sign = footer >= 0 ? 1 : -1;
-        if (Round2(sign * Round2(footer)) < Round2(money.settled + money.discount))
+        if (Cents(sign * footer) < Cents(money.settled + money.discount))
             throw Refusal(EntryField::Settled, kAmountRefusal);
         const QString account = entry.account.trimmed();
         if (!account.isEmpty() && !finance::AccountExists(db, account))

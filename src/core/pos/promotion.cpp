@@ -6,16 +6,6 @@
 
 namespace syt::pos {
 
-namespace {
-
-// Whole thresholds are counted in cents: 299.70 / 99.90 in doubles is 2.9999...
-qint64 cents(double v)
-{
-    return RoundHalfUp(v * 100);
-}
-
-}  // namespace
-
 QString PromotionBoxOnLeave(const QString& text)
 {
     const QString t = text.trimmed();
@@ -28,7 +18,7 @@ std::optional<PromotionRefusal> CheckPromotion(const QString& thresholdText, con
     bool yOk = false;
     const double x = StrToFloat(thresholdText.trimmed(), &xOk);
     const double y = StrToFloat(reductionText.trimmed(), &yOk);
-    if (!xOk || !(x > 0) || cents(x) <= 0)
+    if (!xOk || !(x > 0) || Cents(x) <= 0)
         return PromotionRefusal{PromotionRefusal::Threshold, QStringLiteral("满额金额必须大于0，请重新输入")};
     if (!yOk || y < 0)
         return PromotionRefusal{PromotionRefusal::Reduction, QStringLiteral("折让金额不能小于0，请重新输入")};
@@ -49,7 +39,8 @@ int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductio
 {
     if (const auto refused = CheckPromotion(thresholdText, reductionText))
         throw Error(refused->message);
-    const qint64 x = cents(StrToFloat(thresholdText.trimmed()));
+    // Whole thresholds are counted in cents: 299.70 / 99.90 in doubles is 2.9999...
+    const qint64 x = Cents(StrToFloat(thresholdText.trimmed()));
     const double y = StrToFloat(reductionText.trimmed());
     const QString remark = QStringLiteral("惠:满") + thresholdText.trimmed() + QStringLiteral("元折") + reductionText.trimmed()
                            + QStringLiteral("元");
@@ -65,7 +56,7 @@ int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductio
         q.bind(CartParams(db)).exec();
         while (q.next()) {
             const double a = q.dbl(QStringLiteral("amount"));
-            const qint64 ac = cents(a);
+            const qint64 ac = Cents(a);
             if (x > ac)
                 continue;
             const double n = double(ac / x);

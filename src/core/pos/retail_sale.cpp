@@ -136,6 +136,12 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         if (cart.isEmpty())
             return posted;
         const Tender& tender = e.tender;
+        // The money taken is the money of the cart the settlement totalled.
+        if (Cents(tender.total) != Cents(read.amount))
+            throw Refusal(EntryField::Lines, ChangedLinesText()
+                                                 + QStringLiteral("：\n结算合计%1，购物车现在是%2。")
+                                                       .arg(FormatFloat(QStringLiteral("0.00"), tender.total),
+                                                            FormatFloat(QStringLiteral("0.00"), read.amount)));
         const QString card = e.card.trimmed();
 
         PostingFrame f = BeginFrame(db, ywlx::RetailSale(), 1, e.businessDate);

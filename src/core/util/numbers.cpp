@@ -46,6 +46,11 @@ qint64 RoundHalfUp(double x)
     return qint64(d < 0 ? -r : r);
 }
 
+qint64 Cents(double v)
+{
+    return RoundHalfUp(v * 100);
+}
+
 QString FloatToStr(double v)
 {
     if (std::isnan(v))

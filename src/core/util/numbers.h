@@ -19,6 +19,11 @@ QString Fmt6(double v);
 // stored a hair below it (2.675 * 100) still counts as a half.
 qint64 RoundHalfUp(double x);
 
+// An amount in whole cents, rounded as the grids show it ("0.00": half away from zero on the
+// decimal value, so 9971381.475 is 997138148 where Round2 gives .47). Money that is checked
+// against a figure the clerk saw is compared in these.
+qint64 Cents(double v);
+
 // The general number format: the shortest decimal text with up to 15 significant digits,
 // no trailing zeros ("12.5", "3", "0.1").
 QString FloatToStr(double v);

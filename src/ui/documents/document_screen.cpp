@@ -265,7 +265,8 @@ void DocumentScreen::discountChanged()
     if (cxclcdt4->text().trimmed().isEmpty())
         cxclcdt4->setText(QStringLiteral("0"));
     const QVariant total = cxgrd1->footerValue(3);
-    cxclcdt3->setText(total.isValid() ? Fmt2(total.toDouble() - StrToFloatDef(cxclcdt4->text().trimmed(), 0))
+    // Rounded as the footer shows the total (half up), not by the binary "%.2f".
+    cxclcdt3->setText(total.isValid() ? FormatFloat(QStringLiteral("0.00"), total.toDouble() - StrToFloatDef(cxclcdt4->text().trimmed(), 0))
                                       : QStringLiteral("0"));
 }
 

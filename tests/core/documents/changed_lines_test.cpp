@@ -76,7 +76,7 @@ const Kind kKinds[] = {
     {"零售出库", WorkTable::Sale,
      [](Db& db, const auto& s) {
          pos::RetailSaleEntry e;
-         e.tender.total = Round2(s ? s->amount : pos::ReadCartTotals(db).amount);
+         e.tender.total = Cents(s ? s->amount : pos::ReadCartTotals(db).amount) / 100.0;
          e.tender.due = e.tender.total;
          e.tender.cash = e.tender.total;
          e.shown = s;

@@ -1,6 +1,7 @@
 // Posting purchase receipts and returns: the worked examples, the money cases, the checks
 // in their order, and a hand-computed sequence over two warehouses that ends in negative
 // stock, read back from every table it touches.
+#include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
 #include "core/util/numbers.h"
@@ -200,6 +201,42 @@ TEST_F(PurchaseReceiptTest, ChecksRefuseInOrderAndWriteNothing)
 }
 
 // A failure in the middle of the transaction leaves nothing behind and keeps the lines.
+// A line of 10246.5 x 973.15 = 9971381.475 shows as 9971381.48 in the footer (half up), which
+// "%.2f" on the binary double would make .47: paying the footer's figure is paying in full,
+// a cent more is too much. The same for a price adjustment down by that figure.
+TEST_F(PurchaseReceiptTest, AHalfCentTotalIsPaidAsTheFooterShowsIt)
+{
+    line(WorkTable::BuyRk, goodsA, 10246.5, 973.15);
+    const ShownLines shown = FiguresOf(ReadWorkLines(db(), WorkTable::BuyRk));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), shown.amount), QStringLiteral("9971381.48"));
+    DocumentEntry tooMuch = entry(QStringLiteral("9971381.49"));
+    tooMuch.shown = shown;
+    try {
+        PostPurchaseReceipt(db(), tooMuch);
+        ADD_FAILURE() << "a cent above the total posted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.field(), EntryField::Settled);
+        EXPECT_EQ(r.message(), QStringLiteral("结算金额大于入库金额,请重新收入"));
+    }
+    DocumentEntry paid = entry(QStringLiteral("9971381.48"));
+    paid.shown = shown;
+    const qint64 b = PostPurchaseReceipt(db(), paid);
+    ASSERT_GT(b, 0);
+    const Row h = one(db(), QStringLiteral("select amount, yjs, wjs from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), b}});
+    EXPECT_NEAR(h.d("amount"), 9971381.475, 1e-6);
+    EXPECT_NEAR(h.d("yjs"), 9971381.48, 1e-6);
+    // Settled in full: no open bill for the half cent.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
+
+    const auto refused = AddAdjustmentLine(db(), {QString::number(goodsA), QStringLiteral("一号仓"), QStringLiteral("10246.5"),
+                                                  QStringLiteral("-973.15")});
+    ASSERT_FALSE(refused) << refused->message.toStdString();
+    EXPECT_THROW(PostPriceAdjustment(db(), entry(QStringLiteral("9971381.49"))), Refusal);
+    EXPECT_GT(PostPriceAdjustment(db(), entry(QStringLiteral("9971381.48"))), b);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(PurchaseReceiptTest, FailureRollsBackEverything)
 {
     line(WorkTable::BuyRk, goodsA, 10, 50);

@@ -186,6 +186,40 @@ TEST_F(RetailSaleTest, AWholeOrderDiscountOutside1To100IsRefused)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// The money taken is the money of the cart the settlement totalled: a total of 12.50 for a
+// cart that holds 25.00 by now is refused, whoever called. A cart of 10246.5 x 973.15 =
+// 9971381.475 is totalled 9971381.48, as its footer shows it, and posts.
+TEST_F(RetailSaleTest, TheTenderIsForTheCartTheSettlementTotalled)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    stock(a, QStringLiteral("一号仓"), 20000, 8);
+    add(a, QStringLiteral("一号仓"), 1, 12.5);
+    add(a, QStringLiteral("一号仓"), 1, 12.5);
+    RetailSaleEntry e;
+    e.tender.total = 12.5;
+    e.tender.due = 12.5;
+    e.tender.cash = 12.5;
+    try {
+        PostRetailSale(db(), e);
+        ADD_FAILURE() << "25.00 of goods posted for 12.50";
+    } catch (const documents::Refusal& r) {
+        EXPECT_EQ(r.field(), documents::EntryField::Lines);
+        EXPECT_EQ(r.message(), QStringLiteral("单据内容已变动，请核对后重新过账：\n结算合计12.50，购物车现在是25.00。"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(CartLineCount(db()), 2);
+
+    VoidCart(db());
+    add(a, QStringLiteral("一号仓"), 10246.5, 973.15);
+    e.tender.total = 9971381.48;
+    e.tender.due = 9971381.48;
+    e.tender.cash = 9971381.48;
+    const PostedRetailSale sale = PostRetailSale(db(), e);
+    ASSERT_NE(sale.bseqid, 0);
+    EXPECT_NEAR(sale.billSum, 9971381.475, 1e-6);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(RetailSaleTest, MembersTakePointsVisitsAndStoredValue)
 {
     const int pts = goods(QStringLiteral("抛光砖"), 10);

@@ -139,7 +139,7 @@ protected:
         e.businessDate = now.date();
         e.remark = QStringLiteral("门店零售");
         pos::Tender& t = e.tender;
-        t.total = Round2(pos::ReadCartTotals(db()).amount);
+        t.total = Cents(pos::ReadCartTotals(db()).amount) / 100.0;  // as the footer shows it
         t.discount = discount;
         t.due = pos::AmountDue(t.total, discount);
         t.writeOff = writeOff;

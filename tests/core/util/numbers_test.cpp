@@ -19,6 +19,24 @@ TEST(RoundHalfUp, HalvesGoAwayFromZero)
         EXPECT_EQ(RoundHalfUp(c.in), c.out) << c.in;
 }
 
+// Cents are what a "0.00" footer shows: a line of 10246.5 x 973.15 = 9971381.475 is
+// 9971381.48 on the screen, where the binary "%.2f" gives .47.
+TEST(Cents, RoundAsTheFooterShows)
+{
+    const struct {
+        double in;
+        qint64 out;
+    } cases[] = {
+        {10246.5 * 973.15, 997138148}, {9971381.475, 997138148}, {1.005, 101}, {2.675, 268},
+        {-9971381.475, -997138148},    {12.5, 1250},             {0.004, 0},   {-0.005, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cents(c.in), c.out) << c.in;
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), c.in), QString::number(c.out / 100.0, 'f', 2)) << c.in;
+    }
+    EXPECT_EQ(Fmt2(9971381.475), QStringLiteral("9971381.47"));  // why Round2 is not for money compared with a screen
+}
+
 TEST(Round, FixedDecimalRoundTrips)
 {
     EXPECT_DOUBLE_EQ(Round2(1.234), 1.23);

@@ -312,3 +312,31 @@ TEST_F(TradeScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
     other.close();
     EXPECT_TRUE(BooksBalance(db()));
 }
+
+// A line of 10246.5 x 973.15 = 9971381.475: the footer shows 9971381.48, typing 优惠金额
+// proposes the same figure less it, and paying what the screen proposes posts in full.
+TEST_F(TradeScreensTest, AHalfCentTotalIsProposedAndPaidAsTheFooterShowsIt)
+{
+    documents::NewWorkLine l;
+    l.goodsid = goods;
+    l.quantity = 10246.5;
+    l.price = 973.15;
+    documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+    MsgCapture msgs;
+    std::unique_ptr<QDialog> d = open("Tt_buy_rk");
+    header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
+    EXPECT_EQ(child<Grid>(*d, "cxgrd1")->footerText(3), QStringLiteral("9971381.48"));
+    QLineEdit* discount = child<QLineEdit>(*d, "cxclcdt4");
+    discount->setFocus();
+    discount->selectAll();
+    QTest::keyClicks(discount, QStringLiteral("1"));
+    EXPECT_EQ(child<QLineEdit>(*d, "cxclcdt3")->text(), QStringLiteral("9971380.48"));
+    QTest::keyClick(discount, Qt::Key_Backspace);
+    EXPECT_EQ(child<QLineEdit>(*d, "cxclcdt3")->text(), QStringLiteral("9971381.48"));
+
+    QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_NEAR(db().scalar(QStringLiteral("select yjs from t_bill_header where bseqid=2")).toDouble(), 9971381.48, 1e-6);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_yfjs_detail where bseqid=2")).toInt(), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
