@@ -224,10 +224,25 @@ void SendRawToPort(const QString& portName)
 void OpenCashDrawer(Db& db)
 {
     const pos::DrawerSettings d = pos::ReadDrawerSettings(db);
-    if (d.printerWay)
-        SendRawToPrinter(d.printer, QString(), EscPosCommands().drawerPulse());
-    if (d.portWay)
-        SendRawToPort(d.port);
+    // A drawer that stays shut says why, on the printer as on the port; with both ways set
+    // each is tried.
+    QStringList reasons;
+    if (d.printerWay) {
+        try {
+            Transports().printer(d.printer, QString())->send(EscPosCommands().drawerPulse());
+        } catch (const DeviceError& e) {
+            reasons << e.message();
+        }
+    }
+    if (d.portWay) {
+        try {
+            ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(d.port)).kickDrawer();
+        } catch (const DeviceError& e) {
+            reasons << e.message();
+        }
+    }
+    if (!reasons.isEmpty())
+        throw DeviceError(kDrawerError + QStringLiteral("\n") + reasons.join(u'\n'));
 }
 
 void SendFileToReceiptPort(Db& db, const QString& fileName)

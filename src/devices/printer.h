@@ -146,9 +146,11 @@ bool SendRawToPrinter(const QString& printerName, const QString& documentName, c
 // "[OpenMoneyBox]开钱箱出错！..." and the reason when the port cannot be written.
 void SendRawToPort(const QString& portName);
 
-// Kicks the drawer the ways t_jbsz says: through the printer DAYINJI (its result not
-// looked at) when QIANXIANGJIEKOUONE is set, to the port QIANXIANGJIEKOU when
-// QIANXIANGJIEKOUTWO is set; both, or neither. A port failure throws (see SendRawToPort).
+// Kicks the drawer the ways t_jbsz says: through the printer DAYINJI when
+// QIANXIANGJIEKOUONE is set, to the port QIANXIANGJIEKOU when QIANXIANGJIEKOUTWO is set;
+// both, or neither. A failure of either way (no printer chosen, a job the printer refused, a
+// port that cannot be written) throws DeviceError with "[OpenMoneyBox]开钱箱出错！..." and
+// the reason, after both ways were tried.
 void OpenCashDrawer(Db& db);
 
 // Copies a prepared text file (GBK lines) to the receipt port of t_jbsz (USBKOUJIEKOU when

@@ -142,16 +142,49 @@ TEST_F(PrinterTest, DrawerOnThePrinterRunsARawJob)
     EXPECT_EQ(jobs.size(), 2);
     EXPECT_EQ(ReadFile(lpt), kPulse);
 
-    // A printer that refuses the job: no message, the drawer stays shut.
+    // A raw job that fails on its own: false, no message.
     jobsSucceed = false;
-    settings(QStringLiteral("QIANXIANGJIEKOUTWO=0"));
-    EXPECT_NO_THROW(OpenCashDrawer(db()));
     EXPECT_FALSE(SendRawToPrinter(QStringLiteral("收银机"), QStringLiteral("钱箱"), kPulse));
     EXPECT_EQ(jobs.last().arguments.mid(4), (QStringList{QStringLiteral("-t"), QStringLiteral("钱箱")}));
     // No printer named: nothing is run.
     const qsizetype before = jobs.size();
     EXPECT_FALSE(SendRawToPrinter(QString(), QString(), kPulse));
     EXPECT_EQ(jobs.size(), before);
+}
+
+// The drawer on the printer says why it stays shut, as on the port: no printer chosen (nothing
+// is run), or a printer that refuses the job. With both ways set the port is still kicked.
+TEST_F(PrinterTest, ADrawerOnThePrinterThatFailsRaisesTheDrawerMessage)
+{
+    const QString lpt = mapPort("LPT1", "lpt1");
+    const QString head = QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\n");
+    const struct {
+        const char* settings;
+        bool jobsSucceed;
+        const char* reason;
+        int jobs;
+        QByteArray port;
+    } cases[] = {
+        {"QIANXIANGJIEKOUONE=1, QIANXIANGJIEKOUTWO=0, DAYINJI=''", true, "没有指定打印机", 0, {}},
+        {"QIANXIANGJIEKOUONE=1, QIANXIANGJIEKOUTWO=0, DAYINJI='  '", true, "没有指定打印机", 0, {}},
+        {"QIANXIANGJIEKOUONE=1, QIANXIANGJIEKOUTWO=0, DAYINJI='收银机'", false, "打印机[收银机]不能接收打印任务", 1, {}},
+        {"QIANXIANGJIEKOUONE=1, QIANXIANGJIEKOUTWO=1, QIANXIANGJIEKOU='LPT1', DAYINJI=''", true, "没有指定打印机", 0, kPulse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        settings(QString::fromUtf8(c.settings));
+        jobs.clear();
+        jobsSucceed = c.jobsSucceed;
+        WriteFile(lpt, {});
+        try {
+            OpenCashDrawer(db());
+            ADD_FAILURE() << "the drawer stayed shut without a word";
+        } catch (const DeviceError& e) {
+            EXPECT_EQ(e.message(), head + QString::fromUtf8(c.reason));
+        }
+        EXPECT_EQ(jobs.size(), c.jobs);
+        EXPECT_EQ(ReadFile(lpt), c.port);
+    }
 }
 
 TEST_F(PrinterTest, NoSettingsRowKicksNothing)

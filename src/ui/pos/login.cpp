@@ -613,20 +613,17 @@ void TFrmLogin::btn4Click()
     case ScanResult::NoStock:
     case ScanResult::NotForSale:
         ShowMessage(r.message, this);
-        m_cxtxtdt4->setFocus();
-        m_cxtxtdt4->selectAll();
-        return;
+        break;
     case ScanResult::NoGoods:
-        return;
+        break;
     case ScanResult::Added:
+        devices::ShowOnDisplay(DisplayLamp::UnitPrice, r.displayPrice);
+        reloadCart(m_cxgrd1->rowCount());
         break;
     }
-    devices::ShowOnDisplay(DisplayLamp::UnitPrice, r.displayPrice);
-    reloadCart(m_cxgrd1->rowCount());
-    // The code stays for the next piece of the same goods.
-    m_cxtxtdt4->deselect();
-    m_cxtxtdt4->end(false);
+    // The code stays, selected: the next scan replaces it, Enter adds the same goods again.
     m_cxtxtdt4->setFocus();
+    m_cxtxtdt4->selectAll();
 }
 
 void TFrmLogin::rzbtbtn7Click()

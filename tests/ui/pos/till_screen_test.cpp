@@ -602,6 +602,67 @@ TEST_F(TillScreenTest, ALineAddedWhileSettlingIsRefused)
     EXPECT_TRUE(test::BooksBalance(db()));
 }
 
+// A scanner types the digits and Enter: after every entry the code stays selected, so the
+// next scan replaces it (two different barcodes, the same one twice, one after an unknown
+// code), while Enter alone adds the same goods again.
+TEST_F(TillScreenTest, AScannerRingsUpOneItemAfterAnother)
+{
+    open();
+    QLineEdit* code = box("cxtxtdt4");
+    code->setFocus();
+    MsgCapture msgs;
+    const struct {
+        const char* typed;  // then Enter
+        const char* added;  // the goods of the new line; empty: none
+    } scans[] = {
+        {"6901", "抛光砖"}, {"6903", "仿古砖"}, {"6903", "仿古砖"}, {"", "仿古砖"},
+        {"6901", "抛光砖"}, {"6909", ""},       {"6901", "抛光砖"},
+    };
+    QStringList cart;
+    for (const auto& s : scans) {
+        SCOPED_TRACE(s.typed);
+        QTest::keyClicks(code, QString::fromLatin1(s.typed));
+        QTest::keyClick(code, Qt::Key_Return);
+        if (*s.added)
+            cart << QString::fromUtf8(s.added);
+        QStringList goods;
+        for (const pos::CartLine& l : pos::ReadCart(db()))
+            goods << l.company;
+        EXPECT_EQ(goods, cart);
+        EXPECT_TRUE(Focused(code));
+        EXPECT_EQ(code->selectedText(), code->text());
+        EXPECT_EQ(code->text().size(), 4) << code->text().toStdString();
+    }
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("该条码商品库存不存在,请检查\"条码输入\"或[商品信息]或库存数量是否充足!")});
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("337.50"));  // 3 x 12.50 + 3 x 100
+}
+
+// 开钱箱(F4) with the drawer on the printer says why it stays shut, as on the port: no printer
+// chosen runs nothing; with a printer the pulse goes as a raw job, silently.
+TEST_F(TillScreenTest, F4SaysWhyADrawerOnThePrinterStaysShut)
+{
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
+    QList<devices::PrinterCommand> jobs;
+    ScopedHook<devices::PrinterCommandRunner> runner(&devices::SetPrinterCommandRunner, [&](const devices::PrinterCommand& c) {
+        jobs << c;
+        return devices::PrinterCommandResult{true, {}};
+    });
+    db().exec(QStringLiteral("update t_jbsz set QIANXIANGJIEKOUONE=1, QIANXIANGJIEKOUTWO=0, DAYINJI=''"));
+    open();
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F4);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\n"
+                                                       "没有指定打印机")});
+    EXPECT_TRUE(jobs.isEmpty());
+
+    db().exec(QStringLiteral("update t_jbsz set DAYINJI='收银机'"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F4);
+    EXPECT_EQ(msgs.count(), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].arguments.value(1), QStringLiteral("收银机"));
+    EXPECT_EQ(jobs[0].input, pos::CashDrawerPulse());
+}
+
 TEST_F(TillScreenTest, KeysBoxesSwitchesAndColours)
 {
     IniFile config = Config();
