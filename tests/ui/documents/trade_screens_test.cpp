@@ -106,6 +106,18 @@ protected:
         return picker.opened();
     }
     double store(const QString& s) { return StoreRow(db(), s, goods).total; }
+    // 采购入库 opened on one line of the goods already in its work table, its header filled.
+    std::unique_ptr<QDialog> receiptOf(double quantity, double price)
+    {
+        documents::NewWorkLine l;
+        l.goodsid = goods;
+        l.quantity = quantity;
+        l.price = price;
+        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+        std::unique_ptr<QDialog> d = open("Tt_buy_rk");
+        header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
+        return d;
+    }
     int goods = 0;
 };
 
@@ -280,21 +292,18 @@ TEST_F(TradeScreensTest, SalesReturnIntoTheReturnWarehouse)
 // for the clerk to check and post again.
 TEST_F(TradeScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
 {
-    documents::NewWorkLine l;
-    l.goodsid = goods;
-    l.quantity = 2;
-    l.price = 20;
-    documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
     MsgCapture msgs;
-    std::unique_ptr<QDialog> d = open("Tt_buy_rk");
-    header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
+    std::unique_ptr<QDialog> d = receiptOf(2, 20);
     auto* grid = child<Grid>(*d, "cxgrd1");
     ASSERT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->footerText(3), QStringLiteral("40.00"));
 
     Db other(QStringLiteral("second-program"));
     other.ConnectDatabase(shop->dbPath());
+    documents::NewWorkLine l;
+    l.goodsid = goods;
     l.quantity = 1;
+    l.price = 20;
     documents::AddWorkLine(other, documents::WorkTable::BuyRk, l);
     const int before = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
     QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
@@ -317,14 +326,8 @@ TEST_F(TradeScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
 // proposes the same figure less it, and paying what the screen proposes posts in full.
 TEST_F(TradeScreensTest, AHalfCentTotalIsProposedAndPaidAsTheFooterShowsIt)
 {
-    documents::NewWorkLine l;
-    l.goodsid = goods;
-    l.quantity = 10246.5;
-    l.price = 973.15;
-    documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
     MsgCapture msgs;
-    std::unique_ptr<QDialog> d = open("Tt_buy_rk");
-    header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
+    std::unique_ptr<QDialog> d = receiptOf(10246.5, 973.15);
     EXPECT_EQ(child<Grid>(*d, "cxgrd1")->footerText(3), QStringLiteral("9971381.48"));
     QLineEdit* discount = child<QLineEdit>(*d, "cxclcdt4");
     discount->setFocus();
