@@ -209,7 +209,8 @@ private:
     [[noreturn]] void fail(const QByteArray& sql)
     {
         throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db.raw())) +
-                      (sql.isEmpty() ? QString() : QStringLiteral("\n") + QString::fromUtf8(sql)));
+                          (sql.isEmpty() ? QString() : QStringLiteral("\n") + QString::fromUtf8(sql)),
+                      sqlite3_extended_errcode(m_db.raw()));
     }
 
     Db& m_db;

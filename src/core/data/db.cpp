@@ -35,7 +35,7 @@ QString errorText(const QSqlError& e)
 {
     if (isBusy(e.nativeErrorCode().toInt()))
         throw DbBusy();
-    throw DbError(errorText(e) + QStringLiteral("\n") + sql);
+    throw DbError(errorText(e) + QStringLiteral("\n") + sql, e.nativeErrorCode().toInt());
 }
 
 // Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
@@ -106,15 +106,16 @@ void openFile(QSqlDatabase& db, const QString& path)
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
-        throw DbError(errorText(db.lastError()));
+        throw DbError(errorText(db.lastError()), db.lastError().nativeErrorCode().toInt());
     QSqlQuery q(db);
     // A file that is not SQLite only fails at the first read.
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             const QString err = errorText(q.lastError());
+            const int code = q.lastError().nativeErrorCode().toInt();
             q.finish();
             db.close();
-            throw DbError(err);
+            throw DbError(err, code);
         }
         q.finish();
     }
@@ -232,7 +233,7 @@ QStringList Db::tableNames() const
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral(
             "select name from sqlite_master where type in ('table','view') and name not like 'sqlite\\_%' escape '\\' order by name")))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -245,7 +246,7 @@ QStringList Db::columnNames(const QString& table) const
     q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
     q.addBindValue(table);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
     while (q.next())
         cols << q.value(0).toString();
     return cols;
@@ -276,7 +277,7 @@ void Db::execScript(const QString& sql)
         }
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
-        throw DbError(msg);
+        throw DbError(msg, sqlite3_extended_errcode(h));
     }
 }
 
@@ -398,7 +399,7 @@ Query& Query::bind(const QString& name, const QVariant& value)
         }
     }
     if (!found)
-        throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, m_sql));
+        throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, m_sql), SQLITE_MISUSE);
     return *this;
 }
 
@@ -413,7 +414,7 @@ Query& Query::exec()
 {
     for (int i = 0; i < m_names.size(); ++i) {
         if (!m_bound[i])
-            throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql));
+            throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);
         m_query.bindValue(i, m_values[i]);
     }
     if (!m_query.exec())
@@ -445,7 +446,7 @@ int Query::index(const QString& column) const
 {
     const int i = m_record.indexOf(column);
     if (i < 0)
-        throw DbError(QStringLiteral("没有字段 %1: %2").arg(column, m_sql));
+        throw DbError(QStringLiteral("没有字段 %1: %2").arg(column, m_sql), SQLITE_MISUSE);
     return i;
 }
 
@@ -489,7 +490,7 @@ bool Query::isNull(const QString& column) const
     return value(column).isNull();
 }
 
-DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用，请稍后再试"))
+DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用，请稍后再试"), SQLITE_BUSY)
 {
 }
 

@@ -22,7 +22,12 @@ namespace syt {
 // Any database failure: connection, SQL, constraint. Carries the driver's text.
 class DbError : public Error {
 public:
-    using Error::Error;
+    explicit DbError(const QString& message, int code = 0) : Error(message), m_code(code) {}
+    // SQLite's (extended) result code of the failure; 0 for the program's own errors.
+    int code() const { return m_code; }
+
+private:
+    int m_code = 0;
 };
 
 // Another program kept the file's write lock longer than the wait allows; nothing was

@@ -127,8 +127,9 @@ void build(Db& db, SearchIndex& ix)
                       "from t_goods_info order by goodsid";
     if (sqlite3_prepare_v2(db.raw(), sql, -1, &st, nullptr) != SQLITE_OK) {
         const QString err = QString::fromUtf8(sqlite3_errmsg(db.raw()));
+        const int code = sqlite3_extended_errcode(db.raw());
         sqlite3_finalize(st);
-        throw DbError(err);
+        throw DbError(err, code);
     }
     SearchIndex fresh;
     fresh.builds = ix.builds + 1;
@@ -152,7 +153,7 @@ void build(Db& db, SearchIndex& ix)
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db.raw())));
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db.raw())), sqlite3_extended_errcode(db.raw()));
     fresh.db = &db;
     fresh.path = db.path();
     fresh.dataVersion = stamp.dataVersion;

@@ -36,13 +36,13 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
     for (const auto& [name, value] : params) {
         const int i = sqlite3_bind_parameter_index(raw, name.toUtf8().constData());
         if (i == 0)
-            throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, sql));
+            throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, sql), SQLITE_MISUSE);
         // As the Qt driver binds them: a null text is NULL.
         const QString text16 = value.toString();
         int rc;
@@ -55,7 +55,7 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
         else
             rc = sqlite3_bind_text16(raw, i, text16.utf16(), -1, SQLITE_TRANSIENT);
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));
     }
     StockStatusList l;
     double total = 0, amount = 0;
@@ -73,7 +73,7 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
         }
     }
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));
     if (anyTotal)
         l.total = total;
     if (anyAmount)

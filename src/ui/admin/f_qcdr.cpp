@@ -4,6 +4,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
+#include "core/data/failurelog.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -435,15 +436,21 @@ void Tt_qcdr::stageClick(ImportKind kind)
     WorkbookRead read;
     StagedSheet sheet;
     QString failure;
+    // One line of Chinese in the box; the whole error in the log beside the database.
+    auto failed = [&](const std::exception& e) {
+        LogFailure(spec.failureText, e);
+        failure = FailureReason(e);
+    };
     {
         ImportProgress progress(spec.waitText, read, this);
         QEventLoop loop;
+        std::exception_ptr readFailure;
         std::unique_ptr<QThread> reader(QThread::create([&] {
             try {
                 sheet = ReadImportSheet(kind, path, read);
             } catch (const ReadCancelled&) {
-            } catch (const std::exception& e) {
-                failure = ErrorText(e);
+            } catch (const std::exception&) {
+                readFailure = std::current_exception();
             }
         }));
         connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -451,6 +458,13 @@ void Tt_qcdr::stageClick(ImportKind kind)
         progress.show();
         loop.exec();
         reader->wait();
+        if (readFailure) {
+            try {
+                std::rethrow_exception(readFailure);
+            } catch (const std::exception& e) {
+                failed(e);
+            }
+        }
     }
     if (read.cancelled())
         return;  // nothing was written
@@ -459,7 +473,7 @@ void Tt_qcdr::stageClick(ImportKind kind)
             WaitGuard wait(spec.waitText);
             WriteStagedSheet(Db::main(), sheet);
         } catch (const std::exception& e) {
-            failure = ErrorText(e);
+            failed(e);
         }
     }
     if (failure.isEmpty())

@@ -469,7 +469,7 @@ void DocumentScreen::btn8Click()
     } catch (const std::exception& e) {
         // The posting was rolled back; the lines stay for another try.
         reloadLines();
-        ShowMessage(m_config.failureText + QStringLiteral("\n") + ErrorText(e), this);
+        ShowFailure(m_config.failureText, e, this);
         return;
     }
     reloadLines();

@@ -1,5 +1,6 @@
 #include "ui/kit/msg.h"
 
+#include "core/data/failurelog.h"
 #include "core/util/error.h"
 
 #include <QApplication>
@@ -85,7 +86,14 @@ void ShowMessage(const QString& text, QWidget* parent)
 
 void ShowError(const std::exception& e, QWidget* parent, const QString& prefix)
 {
-    ShowError(prefix + ErrorText(e), parent);
+    LogFailure(prefix, e);
+    ShowError(prefix + FailureReason(e), parent);
+}
+
+void ShowFailure(const QString& failureText, const std::exception& e, QWidget* parent)
+{
+    LogFailure(failureText, e);
+    ShowMessage(failureText + QStringLiteral("\n") + FailureReason(e), parent);
 }
 
 void ShowError(const QString& text, QWidget* parent)

@@ -32,9 +32,13 @@ MsgButton Msg(const QString& text, const QString& caption = QString(), MsgIcon i
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 
 // Any failure, shown the one way: a Critical box with the program's title and OK. The text
-// is the exception's own (ErrorText), after prefix when one is given ("删除员工失败：").
+// is one line of Chinese on what went wrong (FailureReason: never a statement), after prefix
+// when one is given ("删除员工失败："); the whole error goes to the error log (LogFailure).
 void ShowError(const std::exception& e, QWidget* parent = nullptr, const QString& prefix = QString());
 void ShowError(const QString& text, QWidget* parent = nullptr);
+// A posting that failed and was rolled back: a plain notice of its fixed text ("入库失败")
+// and, on the next line, FailureReason; the whole error goes to the error log.
+void ShowFailure(const QString& failureText, const std::exception& e, QWidget* parent = nullptr);
 
 // Runs fn; whatever it throws is shown by ShowError. Returns whether fn ran to its end.
 // Button handlers wrap their body in it:

@@ -273,7 +273,7 @@ void Tt_lsjs::btn1Click()
         }
         return;
     } catch (const std::exception& e) {
-        ShowMessage(RetailSaleFailureText() + QStringLiteral("\n") + ErrorText(e), this);
+        ShowFailure(RetailSaleFailureText(), e, this);
         return;
     }
     if (posted.bseqid == 0) {

@@ -177,7 +177,7 @@ void Tt_qxjb::btn1Click()
         WaitGuard wait(QStringLiteral("正在处理钱箱金额，请稍候..."));
         HandOverCashBox(Db::main(), h);
     } catch (const std::exception& e) {
-        ShowMessage(CashBoxFailureText() + QStringLiteral("\n") + ErrorText(e), this);
+        ShowFailure(CashBoxFailureText(), e, this);
         return;
     }
     ShowMessage(CashBoxSuccessText(), this);

@@ -452,7 +452,7 @@ void Tt_sale_ls_th::rzbtbtn1Click()
         reloadLines(m_cxgrd1->currentRowIndex());
         return;
     } catch (const std::exception& ex) {
-        ShowMessage(RetailReturnFailureText() + QStringLiteral("\n") + ErrorText(ex), this);
+        ShowFailure(RetailReturnFailureText(), ex, this);
         return;
     }
     if (posted.bseqid == 0)

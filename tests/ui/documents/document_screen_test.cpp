@@ -177,7 +177,7 @@ TEST_F(DocumentScreenTest, RefusalsFailuresAndAFailedSlip)
     setText(r, "cxclcdt3", QStringLiteral("19"));
     db().exec(QStringLiteral("create temp trigger no_header before insert on t_bill_header begin select raise(abort, '磁盘已满'); end"));
     click(r, "btn8");
-    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("入库失败\n"))) << msgs.last().text.toStdString();
+    EXPECT_EQ(msgs.last().text, QStringLiteral("入库失败\n数据库拒绝了不合规则的数据"));
     EXPECT_EQ(child<Grid>(r, "cxgrd1")->rowCount(), 1);
     db().exec(QStringLiteral("drop trigger temp.no_header"));
 

@@ -2,6 +2,7 @@
 // status panels, menu entries and the desktop helpers.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
@@ -222,16 +223,23 @@ TEST_F(MainWindowTest, AFailingEntryOrToolButtonIsShownAndTheWindowGoesOn)
 {
     Tt_main w;
     w.addMenuEntries({{QStringLiteral("[A]系统维护"), QStringLiteral("坏"), QStringLiteral("N199Click"), QString(),
-                       [] { throw DbError(QStringLiteral("database is locked")); }}});
-    QAction* tool = w.addToolButton(QStringLiteral("btn99"), QStringLiteral("坏"),
-                                    [] { throw DbError(QStringLiteral("disk I/O error")); });
+                       [] { throw DbBusy(); }}});
+    // SQLite's disk I/O error (10), with the statement that met it.
+    QAction* tool = w.addToolButton(QStringLiteral("btn99"), QStringLiteral("坏"), [] {
+        throw DbError(QStringLiteral("disk I/O error\nupdate t_jbsz set BBH=235"), 10);
+    });
     MsgCapture msgs;
     w.entryAction(QStringLiteral("N199Click"))->trigger();
     tool->trigger();
     ASSERT_EQ(msgs.count(), 2);
-    EXPECT_TRUE(msgs.boxes()[0].text.contains(QStringLiteral("database is locked")));
+    EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("数据库正被另一个程序使用，请稍后再试"));
     EXPECT_EQ(msgs.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(msgs.boxes()[1].text.contains(QStringLiteral("disk I/O error")));
+    EXPECT_EQ(msgs.boxes()[1].text, QStringLiteral("读写数据库文件时出错，请检查磁盘"));
+    // The statement goes to the log beside the database, not into the box.
+    const QString database = Db::main().path().isEmpty() ? AppPaths::defaultDatabase() : Db::main().path();
+    QFile log(FailureLogPath(database));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("disk I/O error\n    update t_jbsz set BBH=235")));
 }
 
 TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndSayWhatIsMissing)

@@ -323,14 +323,14 @@ TEST_F(MenuTest, ErrorsOfAScreenAreShownAndTheWindowGoesOn)
 {
     build();  // registers the built screens; the failing one replaces the goods list after it
     RegisterScreen(QStringLiteral("Tt_goods_info"), [](QWidget*, const ScreenArgs&) -> std::unique_ptr<QDialog> {
-        throw DbError(QStringLiteral("no such table: t_goods_info"));
+        throw DbError(QStringLiteral("no such table: t_goods_info"), 1);
     });
     stubs << QStringLiteral("Tt_goods_info");
     loginAs(1, "系统管理员");
     MsgCapture msgs;
     OpenCapture opened;
     RunMenuEntry(QStringLiteral("N103Click"), &window);
-    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("no such table: t_goods_info")}));
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("数据库出错")}));
     EXPECT_TRUE(opened.opened().isEmpty());
     // With the database gone the check itself fails and says why.
     Db::main().close();

@@ -166,7 +166,8 @@ TEST_F(RightsEditorTest, SaveThatFailsHalfWayKeepsTheOldRights)
     node(f, QStringLiteral("全部权限"))->setCheckState(0, Qt::Checked);
     EXPECT_FALSE(f.Save());
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.last().text.contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(msgs.last().text.endsWith(QStringLiteral("数据库拒绝了不合规则的数据"))) << msgs.last().text.toStdString();
+    EXPECT_FALSE(msgs.last().text.contains(QStringLiteral("insert"), Qt::CaseInsensitive));
     EXPECT_EQ(LoadRights(db(), 4), QStringList({QStringLiteral("采购订单")}));
     EXPECT_TRUE(f.rightsChanged());  // the changes are still on screen
     EXPECT_FALSE(db().inTransaction());

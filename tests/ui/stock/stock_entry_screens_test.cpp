@@ -176,6 +176,36 @@ TEST_F(StockEntryScreensTest, StockTakingCountsThePickedRowsWarehouses)
         EXPECT_TRUE(slip.contains(QString::fromUtf8(want))) << want << "\n" << slip.toStdString();
 }
 
+// A stocktaking whose posting fails: the box names the document and what went wrong in one
+// line of Chinese, never the statement; the whole error goes to the log beside data.db, the
+// lines stay and nothing is booked.
+TEST_F(StockEntryScreensTest, AFailedPostingSaysWhatWentWrongAndLogsTheRest)
+{
+    MsgCapture msgs;
+    Tt_check_ck s;
+    s.show();
+    child<QComboBox>(s, "cbb2")->setCurrentIndex(0);
+    pick(s, goodsA, QStringLiteral("一号仓"));
+    add(s, QStringLiteral("8"));
+    setText(s, "cxtxtdt1", QStringLiteral("一号仓"));
+    setText(s, "cxtxtdt3", QStringLiteral("张三"));
+    db().exec(QStringLiteral("create temp trigger no_header before insert on t_bill_header "
+                             "begin select raise(abort, 'disk I/O error'); end"));
+    const int before = msgs.count();
+    click(s, "btn8");
+    db().exec(QStringLiteral("drop trigger temp.no_header"));
+    ASSERT_EQ(msgs.count(), before + 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("库存盘点失败\n数据库拒绝了不合规则的数据"));
+    EXPECT_EQ(child<Grid>(s, "cxgrd1")->rowCount(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='盘点盈亏'")).toInt(), 0);
+    QFile log(shop->dbPath() + QStringLiteral(".error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("库存盘点失败"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("disk I/O error"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("insert into t_bill_header"), Qt::CaseInsensitive)) << logged.toStdString();
+}
+
 // Breakage taken out of 二号仓 at the average cost of the warehouse box, with nothing paid.
 TEST_F(StockEntryScreensTest, OtherStockOutTakesThePickedRowOut)
 {

@@ -1,0 +1,85 @@
+#include "core/data/failurelog.h"
+
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <sqlite3.h>
+
+namespace syt {
+
+namespace {
+
+QString databaseReason(const DbError& e)
+{
+    // No SQLite code: the program's own words ("数据库文件不存在: ...").
+    if (e.code() == 0 || dynamic_cast<const DbBusy*>(&e))
+        return e.message();
+    switch (e.code() & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，数据库文件不能再写入");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件是只读的，不能写入");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有读写数据库文件的权限");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错，请检查磁盘");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库文件已损坏，请从备份恢复");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbBusy().message();
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据库拒绝了不合规则的数据");
+    default:
+        return QStringLiteral("数据库出错");
+    }
+}
+
+}  // namespace
+
+QString FailureReason(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return databaseReason(*db);
+    // The program's own errors are written for the user.
+    if (const auto* own = dynamic_cast<const Error*>(&e))
+        return own->message();
+    return QStringLiteral("程序内部出错");
+}
+
+QString FailureLogPath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".error.log");
+}
+
+void LogFailure(const QString& what, const std::exception& e)
+{
+    try {
+        QString database = Db::main().path();
+        if (database.isEmpty())
+            database = AppPaths::defaultDatabase();
+        QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                        QStringLiteral("  ") + what.trimmed();
+        if (const auto* db = dynamic_cast<const DbError*>(&e))
+            entry += QStringLiteral("  [SQLite %1]").arg(db->code());
+        QString detail = ErrorText(e);
+        detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+        entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");
+        // A file of its own beside the database, appended; the database file is never opened.
+        QFile log(FailureLogPath(database));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            log.write(entry.toUtf8());
+    } catch (...) {
+        // The box is shown all the same.
+    }
+}
+
+}  // namespace syt

@@ -1,0 +1,95 @@
+// What a failure tells the user (one line of Chinese, never a statement) and the whole error
+// appended to the log beside the database file.
+#include "core/data/db.h"
+#include "core/data/failurelog.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+// The failure of a statement, as thrown.
+DbError Failure(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const DbError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "the statement did not fail";
+    return DbError(QString());
+}
+
+QString ReadLog(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+class FailureLogTest : public ShopTest {};
+
+TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
+{
+    // A file that may not grow: the disk is full.
+    db().exec(QStringLiteral("create table big(x blob)"));
+    db().execScript(QStringLiteral("pragma max_page_count=") + db().scalar(QStringLiteral("pragma page_count")).toString());
+    const DbError full = Failure([&] { db().exec(QStringLiteral("insert into big values(zeroblob(1000000))")); });
+    db().execScript(QStringLiteral("pragma max_page_count=1073741823"));
+    // A key that exists already, a trigger's refusal: the database refused the data.
+    const DbError key = Failure([&] { db().exec(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')")); });
+    // A connection that may only read.
+    db().execScript(QStringLiteral("pragma query_only=1"));
+    const DbError readOnly = Failure([&] { db().exec(QStringLiteral("delete from t_log")); });
+    db().execScript(QStringLiteral("pragma query_only=0"));
+
+    const struct {
+        const std::exception* e;
+        const char* reason;
+    } cases[] = {
+        {&full, "磁盘空间已满，数据库文件不能再写入"},
+        {&key, "数据库拒绝了不合规则的数据"},
+        {&readOnly, "数据库文件是只读的，不能写入"},
+    };
+    for (const auto& c : cases) {
+        // The thrown text names the statement; the reason never does.
+        EXPECT_TRUE(ErrorText(*c.e).contains(QStringLiteral("\n"))) << ErrorText(*c.e).toStdString();
+        EXPECT_EQ(FailureReason(*c.e), QString::fromUtf8(c.reason)) << ErrorText(*c.e).toStdString();
+    }
+    EXPECT_EQ(FailureReason(DbBusy()), QStringLiteral("数据库正被另一个程序使用，请稍后再试"));
+    // The program's own errors are written for the user; anything else failed inside it.
+    EXPECT_EQ(FailureReason(Error(QStringLiteral("这张票据已经结清或已被删除"))), QStringLiteral("这张票据已经结清或已被删除"));
+    EXPECT_EQ(FailureReason(std::runtime_error("vector::_M_realloc_insert")), QStringLiteral("程序内部出错"));
+    // A statement the program got wrong names the statement too: the box does not.
+    const DbError unbound = Failure([&] {
+        Query q(db(), QStringLiteral("select * from t_log where ID=:a"));
+        q.exec();
+    });
+    EXPECT_TRUE(ErrorText(unbound).contains(QStringLiteral("select * from t_log"))) << ErrorText(unbound).toStdString();
+    EXPECT_EQ(FailureReason(unbound), QStringLiteral("数据库出错"));
+    // A database error in the program's own words is shown as it is.
+    EXPECT_EQ(FailureReason(DbError(QStringLiteral("数据库文件不存在: /srv/店/data.db"))),
+              QStringLiteral("数据库文件不存在: /srv/店/data.db"));
+}
+
+TEST_F(FailureLogTest, TheWholeErrorIsAppendedBesideTheDatabase)
+{
+    const QString log = shop->dbPath() + QStringLiteral(".error.log");
+    EXPECT_EQ(FailureLogPath(shop->dbPath()), log);
+    EXPECT_FALSE(QFile::exists(log));
+    const DbError key = Failure([&] { db().exec(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')")); });
+    LogFailure(QStringLiteral("库存盘点失败"), key);
+    LogFailure(QStringLiteral("入库失败"), Error(QStringLiteral("这张票据已经结清或已被删除")));
+    const QString text = ReadLog(log);
+    EXPECT_TRUE(text.contains(QStringLiteral("库存盘点失败  [SQLite 1555]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("入库失败\n    这张票据已经结清或已被删除\n"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("库存盘点失败")), text.indexOf(QStringLiteral("入库失败")));
+    // The database is as it was and still answers.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_user_info where name='重复'")).toInt(), 0);
+}
