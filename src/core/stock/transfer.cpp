@@ -80,9 +80,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             return {};
         const QString source = e.source.trimmed();
         const QString target = e.target.trimmed();
-        // The source is the warehouse of every line whose own one is gone: it must exist.
-        if (!WarehouseExists(db, source))
-            throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
+        // 调出仓库 may stay empty: each line leaves the warehouse of its picked stock row.
         if (!WarehouseExists(db, target))
             throw Refusal(EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】"));
         if (source.compare(target, Qt::CaseInsensitive) == 0)
@@ -92,8 +90,13 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
         QVector<std::pair<WorkLine, PostingGoods>> postable;
         for (const WorkLine& work : lines)
-            if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid))
+            if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid)) {
+                // A line whose own warehouse is gone leaves 调出仓库, which must then be a
+                // warehouse: stock is never taken out of a name that is none.
+                if (!WarehouseExists(db, StoreOfLine(db, work.store, source)))
+                    throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
                 postable.append({work, *goods});
+            }
         // Two empty documents would tell the register a transfer that moved nothing.
         if (postable.isEmpty())
             throw Refusal(EntryField::Lines, QStringLiteral("移库单中的商品都已被删除，没有可以移库的商品，请作废本单"));

@@ -23,9 +23,10 @@ struct TransferPosted {
     qint64 moveIn = 0;   // N + 1
 };
 
-// Checks, in order: 调出仓库 and 调入仓库 each a known warehouse, the two not the same,
-// the handler, and at least one line whose goods record exists (documents::Refusal). Lines
-// whose goods record is gone are skipped. Empties the work table in the same transaction.
+// Checks, in order: 调入仓库 a known warehouse, 调出仓库 not the same, the handler, a known
+// warehouse for every line (its own, or 调出仓库 when its own is gone; an empty 调出仓库 is
+// fine while no line needs it), and at least one line whose goods record exists
+// (documents::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
 TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const documents::LineProgress& progress = {});
 
 // The pseudo partner of transfers, created (with its class "期初新增" under "全部") when

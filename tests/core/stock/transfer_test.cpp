@@ -1,5 +1,5 @@
 // Transfers between warehouses (移库调拨): same cost in and out, the two documents numbered
-// N and N + 1 against the pseudo partner, the checks (the source warehouse too) and the
+// N and N + 1 against the pseudo partner, an empty 调出仓库, the checks in their order and the
 // refusal of a transfer with nothing left to move.
 #include "core/stock/transfer.h"
 #include "stock_fixture.h"
@@ -163,13 +163,13 @@ TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
         EntryField field;
         QString message;
     } cases[] = {
-        {QString(), kTwo, QStringLiteral("张三"), EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】")},
-        {QStringLiteral("三号仓"), kTwo, QStringLiteral("张三"), EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】")},
-        {kOne, QStringLiteral(" "), QStringLiteral("张三"), EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】")},
-        {kOne, QStringLiteral("三号仓"), QString(), EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】")},
+        // 调入仓库 is looked at first, whatever 调出仓库 and the handler hold.
+        {QString(), QStringLiteral(" "), QString(), EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】")},
+        {QStringLiteral("三号仓"), QStringLiteral("三号仓"), QString(), EntryField::TargetWarehouse,
+         QStringLiteral("请选择有效【调入仓库】")},
         {QStringLiteral(" 一号仓"), QStringLiteral("一号仓 "), QString(), EntryField::TargetWarehouse,
          QStringLiteral("【调出仓库】与【调入仓库】相同仓库,无需做移库调拨")},
-        {kOne, kTwo, QStringLiteral("王五"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+        {QString(), kTwo, QStringLiteral("王五"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
     };
     for (const auto& c : cases) {
         TransferEntry e = transfer(c.from, c.to);
@@ -184,6 +184,46 @@ TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
     }
     EXPECT_EQ(books(), before);
     EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 1);
+}
+
+TEST_F(TransferTest, AnEmptySourceMovesEachLineFromItsPickedWarehouse)
+{
+    AddWarehouse(db(), QStringLiteral("三号仓"));
+    move(goodsA, kOne, 2);  // 一号仓 at 10
+    move(goodsA, kTwo, 1);  // 二号仓 at 13
+    const TransferPosted t = PostTransfer(db(), transfer(QString(), QStringLiteral("三号仓")));
+    const QVector<QVariantMap> out = lines(t.moveOut);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0]["store"].toString(), kOne);
+    EXPECT_DOUBLE_EQ(out[0]["amount"].toDouble(), -20);
+    EXPECT_EQ(out[1]["store"].toString(), kTwo);
+    EXPECT_DOUBLE_EQ(out[1]["amount"].toDouble(), -13);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 8);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).total, 4);
+    const StockFigures to = StoreRow(db(), QStringLiteral("三号仓"), goodsA);
+    EXPECT_DOUBLE_EQ(to.total, 3);
+    EXPECT_DOUBLE_EQ(to.amount, 33);
+    EXPECT_DOUBLE_EQ(header(t.moveIn)["amount"].toDouble(), 33);
+    EXPECT_EQ(header(t.moveIn)["bz"].toString(), QString());  // the move-in names the empty source
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(TransferTest, ALineWhoseWarehouseIsGoneNeedsAKnownSource)
+{
+    move(goodsA, kOne, 1);
+    move(goodsA, QStringLiteral("已拆除的仓"), 1);
+    const QString before = books();
+    for (const QString& from : {QString(), QStringLiteral("四号仓")}) {
+        try {
+            PostTransfer(db(), transfer(from, kTwo));
+            ADD_FAILURE() << "moved out of " << from.toStdString();
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.field(), EntryField::Warehouse);
+            EXPECT_EQ(r.message(), QStringLiteral("请选择有效【调出仓库】"));
+        }
+    }
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 2);
 }
 
 TEST_F(TransferTest, NothingLeftToMoveIsRefused)
