@@ -114,9 +114,12 @@ ReportStatement ledgerDetailStatement(const ReportDef& def, const QString& jslx,
         st.params.append({QStringLiteral(":c"), keyInt(r)});
         return st;
     }
-    case 3:
-        // The bill's whole history: every settlement of it, of any day.
-        return {kLedger + kind + QStringLiteral(" and bseqid=:c"), {{QStringLiteral(":c"), keyInt(r)}}};
+    case 3: {  // a settlement screen's bill: its ledger rows of the day the window opens on
+        ReportStatement st{kLedger + kPeriod + QStringLiteral(" and ") + kind + QStringLiteral(" and bseqid=:c"),
+                           PeriodParams(r.period)};
+        st.params.append({QStringLiteral(":c"), keyInt(r)});
+        return st;
+    }
     case 4:
     case 5:
     case 6:

@@ -24,7 +24,7 @@ enum class CashBookMode {
 enum class PayableDetailMode {
     Menu = 1,
     FromSummary = 2,     // period and key companyid from 应付汇总
-    FromSettlement = 3,  // key the bseqid of the settlement screen's bill; every date
+    FromSettlement = 3,  // key the bseqid of the settlement screen's bill; today's rows
     FromBuyRk = 4,       // key the party box's text; every date
     FromBuyTh = 5,
     FromYdRk = 6,

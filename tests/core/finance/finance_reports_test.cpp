@@ -200,9 +200,13 @@ TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)
               (QStringList{"购进入库|40|40|60", "购进退货|40|-40|-60"}));
     // From the summary: the partner's rows in the summary's period.
     EXPECT_EQ(Rows(db(), def.statement(Open(2, east)), f), (QStringList{"购进入库|30|30|70"}));
-    // From the settlement screen: every settlement of the bill, of any day.
+    // From the settlement screen: the bill's rows of the day the window opens on (R1 was
+    // settled on the 5th and the 10th; T1 on the 5th too, which is not R1).
     EXPECT_EQ(Rows(db(), def.statement(Open(3, r1, WholeDays(QDate(2025, 3, 10), QDate(2025, 3, 10)))), f),
-              (QStringList{"购进入库|40|40|60", "购进入库|60|100|0"}));
+              (QStringList{"购进入库|60|100|0"}));
+    EXPECT_EQ(Rows(db(), def.statement(Open(3, r1, WholeDays(QDate(2025, 3, 5), QDate(2025, 3, 5)))), f),
+              (QStringList{"购进入库|40|40|60"}));
+    EXPECT_TRUE(Rows(db(), def.statement(Open(3, r1, WholeDays(QDate(2025, 3, 6), QDate(2025, 3, 6)))), f).isEmpty());
     // From a document screen: the partner's whole history.
     for (int mode : {4, 5, 6, 7})
         EXPECT_EQ(Rows(db(), def.statement(Open(mode, QStringLiteral("东方建材"), WholeDays(QDate(2030, 1, 1), QDate(2030, 1, 1)))),

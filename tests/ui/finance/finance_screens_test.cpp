@@ -20,6 +20,7 @@
 #include "ui/finance/f_yh_detail.h"
 #include "ui/finance/f_yh_wh.h"
 #include "ui/finance/f_ys_detail.h"
+#include "ui/finance/f_ysjs_detail.h"
 #include "ui/finance/screens.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
@@ -29,6 +30,7 @@
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/waitwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,8 +220,8 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
 TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
 {
     const qint64 b = receipt(10, 10);
-    // Settled earlier: two settlements on two days.
-    for (const auto& [a, day] : {std::pair{"10", QDate(2025, 2, 1)}, std::pair{"20", QDate(2025, 3, 1)}}) {
+    // Two settlements: one a month ago, one today.
+    for (const auto& [a, day] : {std::pair{"10", QDate(2025, 2, 1)}, std::pair{"20", QDate(2025, 3, 2)}}) {
         SettlementEntry e = settlement(billOf(b), QString::fromLatin1(a));
         e.date = day;
         SettleBill(db(), e);
@@ -228,6 +230,8 @@ TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
     s.show();
     MsgCapture msgs;
     QStringList history;
+    const QString queryWait = QStringLiteral("正在查询数据！请稍候...");
+    const qsizetype waits = TFrmWait::history().count(queryWait);
     {
         OpenCapture cap([&](QDialog& d) {
             d.show();
@@ -238,8 +242,21 @@ TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
         click(s, "btn6");
         EXPECT_EQ(cap.opened(), QStringList{QStringLiteral("Tt_yf_detail")});
     }
-    // Every settlement of the bill, not only today's.
-    EXPECT_EQ(history, (QStringList{"10", "20"}));
+    // Today's settlements of the bill, under the wait window of the payables detail.
+    EXPECT_EQ(history, (QStringList{"20"}));
+    EXPECT_EQ(TFrmWait::history().count(queryWait), waits + 1);
+    // The receivables twin shows none.
+    {
+        Tt_ysjs_detail receivables;
+        receivables.show();
+        OpenCapture cap([](QDialog& d) {
+            d.show();
+            return 0;
+        });
+        click(receivables, "btn6");
+        EXPECT_EQ(cap.opened(), QStringList{QStringLiteral("Tt_ys_detail")});
+    }
+    EXPECT_EQ(TFrmWait::history().count(queryWait), waits + 1);
     click(s, "btn5");
     ASSERT_EQ(registerOpenings().size(), 1);
     EXPECT_EQ(registerOpenings()[0].mode, 8);
