@@ -312,11 +312,12 @@ const ReportDef& KcfbDef()
         d.columns = lineColumns();
         d.footer = {FooterCount(QStringLiteral("bseqid"))};
         d.footer += FooterSums({"total", "amount"});
-        // One group per kind, always expanded; the group row reads "数量: 12.00" and "金额: ...",
-        // the labels coming from the columns the sums stand under.
+        // One group per kind, always expanded; its sums read "数量:12.00" and "金额:-104.40".
         d.grouping = {QStringLiteral("业务类型"), QStringLiteral("ywlx"),
-                      {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
-                       {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}}};
+                      {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("数量:0.00;数量:-0.00"),
+                        QStringLiteral("total")},
+                       {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("金额:0.00;金额:-0.00"),
+                        QStringLiteral("amount")}}};
         d.statement = kcfbStatement;
         return d;
     }();

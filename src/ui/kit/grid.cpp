@@ -1008,6 +1008,12 @@ QString Grid::groupRowText(int g) const
     QStringList sums;
     for (int i = 0; i < m_grouping.sums.size(); ++i) {
         const FooterItem& fi = m_grouping.sums[i];
+        // A pattern with words of its own ("数量:0.00;数量:-0.00") labels the sum itself;
+        // a bare one gets the caption of the column it stands under.
+        if (std::any_of(fi.format.cbegin(), fi.format.cend(), [](QChar ch) { return ch.isLetter() && ch != u'E' && ch != u'e'; })) {
+            sums << groupSumText(g, i);
+            continue;
+        }
         const int c = m_model->columnOf(fi.column.isEmpty() ? fi.field : fi.column);
         const QString label = c >= 0 ? m_model->columns()[c].caption : fi.field;
         sums << label + QStringLiteral(": ") + groupSumText(g, i);

@@ -228,7 +228,8 @@ public:
     QString groupSumText(int group, int item) const;
     // The group footer's text under a grid column (empty when no sum item is bound to it).
     QString groupSumTextForColumn(int group, int column) const;
-    // The text of the group row: "收支类别: 收入  (收入: 150.00  支出: 0.00)".
+    // The text of the group row: "收支类别: 收入  (收入: 150.00  支出: 0.00)"; a sum whose
+    // pattern carries its own words shows them alone ("(数量:-5.00  金额:-104.40)").
     QString groupRowText(int group) const;
     // Rows on screen (the view's rows), group rows and footers included.
     int screenRowCount() const;

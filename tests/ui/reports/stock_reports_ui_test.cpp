@@ -319,8 +319,12 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         QStringList groups;
         for (int g = 0; g < w.grid()->groupCount(); ++g)
             groups << w.grid()->groupRowText(g);
-        EXPECT_TRUE(groups.contains("业务类型: 购进入库  (数量: 101.00  金额: 1010.00)")) << groups.join('|').toStdString();
-        EXPECT_TRUE(groups.contains("业务类型: 异动移出  (数量: -3.00  金额: -30.00)")) << groups.join('|').toStdString();
+        EXPECT_TRUE(groups.contains("业务类型: 购进入库  (数量:101.00  金额:1010.00)")) << groups.join('|').toStdString();
+        EXPECT_TRUE(groups.contains("业务类型: 异动移出  (数量:-3.00  金额:-30.00)")) << groups.join('|').toStdString();
+        // Each group's footer shows the sums under their columns.
+        const int returns = int(groups.indexOf("业务类型: 异动移出  (数量:-3.00  金额:-30.00)"));
+        const int amount = w.grid()->rows()->columnOf("amount");
+        EXPECT_EQ(w.grid()->groupSumTextForColumn(returns, amount), "金额:-30.00");
         // 查询 replaces the goods by the period, the kinds and the key.
         child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
         w.btn8Click();
