@@ -1,7 +1,8 @@
 // The goods and stock reports from statement to what the window shows: 进销存汇总 over every
 // goods (10,000 and 100,000 goods) and 单据明细 of a month (1,000,000 and 4,000,000 lines) as
-// their count, footer sums and first page; goods tracking of one goods and of one day, and a
-// movement summary over a month, read whole into the grid's rows.
+// their count, footer sums and first page; goods tracking of one goods and of one day read
+// whole into the grid's rows, goods tracking of every line and of one day through the
+// window's grouped pages, and a movement summary over a month read whole.
 // The 4,000,000-line shop (bench-shop-4m.db) is generated beside the programs on first use,
 // which takes several minutes; --benchmark_filter=-4M skips it.
 #include "core/data/db.h"
@@ -10,6 +11,7 @@
 #include "core/reports/stock_reports.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
+#include "ui/reports/pagedrows.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -172,11 +174,52 @@ static void BM_Kcfb_OneGoods_4M(benchmark::State& state)
 }
 BENCHMARK(BM_Kcfb_OneGoods_4M)->Unit(benchmark::kMillisecond);
 
-static void BM_Kcfb_MenuToday_4M(benchmark::State& state)
+
+// 商品跟踪 from the menu: every posted line of the shop, grouped by kind, as the window reads
+// it to show: the kinds with their counts and sums, then the first page of the first kind.
+void ShownGroupedPaged(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
 {
-    Shown(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::Menu), WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10))));
+    const ReportStatement st = def.statement(r);
+    QVector<ui::GridColumn> cols;
+    for (const ReportColumn& c : def.columns)
+        cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
+    int rows = 0, groups = 0;
+    for (auto _ : state) {
+        ui::GridModel model;
+        model.setColumns(cols);
+        model.setGroupField(def.grouping.field);
+        model.setRowSource(ui::GroupedPagedRowSource(def, st, db));
+        for (int row = 0; row < std::min(128, model.rowCount()); ++row)
+            benchmark::DoNotOptimize(model.text(row, 0));
+        for (int g = 0; g < model.groups().size(); ++g)
+            benchmark::DoNotOptimize(model.sourceGroupSum(g, QStringLiteral("amount")));
+        rows = model.rowCount();
+        groups = int(model.groups().size());
+    }
+    state.counters["rows"] = rows;
+    state.counters["groups"] = groups;
 }
-BENCHMARK(BM_Kcfb_MenuToday_4M)->Unit(benchmark::kMillisecond);
+
+static void BM_Kcfb_MenuAll_Paged_4M(benchmark::State& state)
+{
+    ShownGroupedPaged(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::Menu), OneMonth()));
+}
+BENCHMARK(BM_Kcfb_MenuAll_Paged_4M)->Unit(benchmark::kMillisecond);
+
+// One day read whole, as the menu's goods tracking opened before it showed every line.
+static void BM_Kcfb_OneDay_Whole_4M(benchmark::State& state)
+{
+    ReportRequest r = Query1(WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10)));
+    Shown(state, lines4M(), KcfbDef(), r);
+}
+BENCHMARK(BM_Kcfb_OneDay_Whole_4M)->Unit(benchmark::kMillisecond);
+
+// The same day through the window's grouped pages.
+static void BM_Kcfb_OneDay_Paged_4M(benchmark::State& state)
+{
+    ShownGroupedPaged(state, lines4M(), KcfbDef(), Query1(WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10))));
+}
+BENCHMARK(BM_Kcfb_OneDay_Paged_4M)->Unit(benchmark::kMillisecond);
 
 static void BM_TransferSummary_Month_1M(benchmark::State& state)
 {

@@ -11,9 +11,10 @@ namespace {
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 
 // What the line query and goods tracking show and print of t_detail: the grid's columns.
-const QString kLineSelect = QStringLiteral(
+const QString kEveryLine = QStringLiteral(
     "select bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
-    "store, name, fsrq, bz from t_detail where ");
+    "store, name, fsrq, bz from t_detail");
+const QString kLineSelect = kEveryLine + QStringLiteral(" where ");
 
 // The figures the line query's footer sums, from the lines alone.
 const QString kLineTotals = QStringLiteral("select total, amount from t_bill_detail where ");
@@ -104,8 +105,8 @@ ReportStatement kcfbStatement(const ReportRequest& r)
         // Every line of the goods since the data began.
         return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}};
     case GoodsTrackingMode::Menu:
-        // The period bar's day, not every line of the shop: the user widens it and queries.
-        return {kLineSelect + kPeriod, PeriodParams(r.period)};
+        // Every posted line of the shop, whatever the period bar shows.
+        return {kEveryLine, {}};
     case GoodsTrackingMode::CustomerSales: {
         ReportStatement st{kLineSelect + QStringLiteral("companyid=:c and ") + kPeriod +
                                QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
@@ -317,7 +318,9 @@ const ReportDef& KcfbDef()
                       {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("数量:0.00;数量:-0.00"),
                         QStringLiteral("total")},
                        {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("金额:0.00;金额:-0.00"),
-                        QStringLiteral("amount")}}};
+                        QStringLiteral("amount")}},
+                      // Read a page at a time (every line of the shop), each kind's lines by time.
+                      QStringLiteral("fsrq, bseqid")};
         d.statement = kcfbStatement;
         return d;
     }();

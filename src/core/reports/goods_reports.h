@@ -30,7 +30,7 @@ Condition KindCondition(const QVariantList& ticked);
 enum class BillDetailMode { Menu = 1, FromRegister = 2 };  // key: the document's bseqid
 enum class GoodsTrackingMode {
     StockList = 1,     // key: goodsid
-    Menu = 2,          // today, widened by the period bar
+    Menu = 2,          // every posted line
     Jxc = 3,           // key: goodsid
     CustomerSales = 4, // key: companyid; period: the summary's
 };

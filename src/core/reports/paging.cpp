@@ -2,6 +2,27 @@
 
 namespace syt::reports {
 
+namespace {
+
+// The rows of an executed statement, each in the order of its columns.
+QVector<QVector<QVariant>> rowsOf(Query& q, int expected, QStringList* fields)
+{
+    const int columns = q.record().count();
+    if (fields)
+        *fields = q.fieldNames();
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(expected);
+    while (q.next()) {
+        QVector<QVariant> r(columns);
+        for (int c = 0; c < columns; ++c)
+            r[c] = q.value(c);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace
+
 PagedStatement Paged(const ReportStatement& st, const QStringList& sumFields)
 {
     PagedStatement p;
@@ -41,18 +62,58 @@ QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, int first, 
 {
     Query q(db, p.page.sql);
     q.bind(p.page.params).bind(QStringLiteral(":syt_limit"), n).bind(QStringLiteral(":syt_offset"), first).exec();
-    const int columns = q.record().count();
-    if (fields)
-        *fields = q.fieldNames();
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(n);
+    return rowsOf(q, n, fields);
+}
+
+GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& st)
+{
+    GroupedPagedStatement p;
+    p.sumFields = FooterSumFields(def);
+    for (const ReportFooterItem& f : def.grouping.sums)
+        if (f.kind == ReportFooterItem::Sum && !p.sumFields.contains(f.field))
+            p.sumFields << f.field;
+    const QString& field = def.grouping.field;
+    const QString inner = QStringLiteral(" from (") + st.sql + QStringLiteral(")");
+    QString groups = QStringLiteral("select ") + field + QStringLiteral(" as syt_group, count(*) as syt_rows");
+    for (const QString& f : p.sumFields)
+        groups += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
+    p.groups = {groups + inner + QStringLiteral(" group by ") + field, st.params, st.run};
+    const QString order = def.grouping.pageOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + def.grouping.pageOrder;
+    const QString limit = QStringLiteral(" limit :syt_limit offset :syt_offset");
+    // "is" matches an empty group value as well.
+    p.groupPage = {QStringLiteral("select *") + inner + QStringLiteral(" where ") + field + QStringLiteral(" is :syt_group") +
+                       order + limit,
+                   st.params, st.run};
+    p.page = {QStringLiteral("select *") + inner + order + limit, st.params, st.run};
+    return p;
+}
+
+QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
+{
+    QVector<PagedGroup> out;
+    Query q(db, p.groups.sql);
+    q.bind(p.groups.params).exec();
     while (q.next()) {
-        QVector<QVariant> r(columns);
-        for (int c = 0; c < columns; ++c)
-            r[c] = q.value(c);
-        rows.push_back(std::move(r));
+        PagedGroup g;
+        g.value = q.value(QStringLiteral("syt_group"));
+        g.rows = q.toInt(QStringLiteral("syt_rows"));
+        for (const QString& f : p.sumFields)
+            g.sums.insert(f, q.value(f).isNull() ? QVariant() : q.value(f));
+        out.push_back(std::move(g));
     }
-    return rows;
+    return out;
+}
+
+QVector<QVector<QVariant>> ReadGroupPage(Db& db, const GroupedPagedStatement& p, const QVariant& group, int first, int n,
+                                         QStringList* fields)
+{
+    Query q(db, p.groupPage.sql);
+    q.bind(p.groupPage.params)
+        .bind(QStringLiteral(":syt_group"), group)
+        .bind(QStringLiteral(":syt_limit"), n)
+        .bind(QStringLiteral(":syt_offset"), first)
+        .exec();
+    return rowsOf(q, n, fields);
 }
 
 }  // namespace syt::reports

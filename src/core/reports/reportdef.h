@@ -105,6 +105,8 @@ struct ReportGrouping {
     QString caption;                    // "收支类别"
     QString field;                      // empty: no grouping
     QVector<ReportFooterItem> sums;     // shown in each group row and under their columns
+    QString pageOrder;                  // the columns that order a group's rows when they are
+                                        // read a page at a time ("fsrq, bseqid")
 };
 
 struct ReportDef {

@@ -97,7 +97,9 @@ void GridModel::setRows(const QStringList& fields, QVector<QVector<QVariant>> ro
 {
     beginResetModel();
     m_source.reset();
-    m_pageFetched.clear();
+    m_sourceCount = 0;
+    m_pages.clear();
+    m_sourceGroups.clear();
     m_fields = fields;
     m_rows = std::move(rows);
     for (auto& r : m_rows)
@@ -124,13 +126,38 @@ int GridModel::groupFieldIndex() const
 
 void GridModel::regroup()
 {
+    m_sourceGroups.clear();
     const int g = groupFieldIndex();
+    if (g >= 0 && m_source && groupsFromSource(g))
+        return;
     if (g >= 0)
         fetchAll();  // groups need every row in place
     if (g >= 0)
         std::stable_sort(m_rows.begin(), m_rows.end(),
                          [g](const QVector<QVariant>& a, const QVector<QVariant>& b) { return groupLess(a[g], b[g]); });
     findGroups();
+}
+
+bool GridModel::groupsFromSource(int field)
+{
+    std::optional<QVector<GridSourceGroup>> groups = m_source->groups(m_fields[field]);
+    if (!groups)
+        return false;
+    std::stable_sort(groups->begin(), groups->end(),
+                     [](const GridSourceGroup& a, const GridSourceGroup& b) { return groupLess(a.value, b.value); });
+    int total = 0;
+    for (const GridSourceGroup& gr : *groups)
+        total += gr.count;
+    if (total != m_sourceCount)
+        return false;  // the groups do not cover the rows: group them here
+    m_groups.clear();
+    int first = 0;
+    for (const GridSourceGroup& gr : *groups) {
+        m_groups.push_back({gr.value, first, gr.count});
+        first += gr.count;
+    }
+    m_sourceGroups = std::move(*groups);
+    return true;
 }
 
 void GridModel::findGroups()
@@ -167,8 +194,9 @@ void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
 {
     beginResetModel();
     m_fields = source ? source->fields() : QStringList();
-    m_rows = QVector<QVector<QVariant>>(source ? source->count() : 0);
-    m_pageFetched = QVector<bool>((m_rows.size() + kPageRows - 1) / kPageRows, false);
+    m_rows.clear();
+    m_pages.clear();
+    m_sourceCount = source ? source->count() : 0;
     m_source = std::move(source);
     mapColumns();
     regroup();
@@ -181,41 +209,74 @@ std::optional<QVariant> GridModel::sourceSum(const QString& field) const
     return m_source ? m_source->sum(field) : std::nullopt;
 }
 
-void GridModel::fetchPage(int page) const
+std::optional<QVariant> GridModel::sourceGroupSum(int g, const QString& field) const
 {
-    m_pageFetched[page] = true;
-    const int first = page * kPageRows;
-    const int n = std::min(kPageRows, int(m_rows.size()) - first);
+    if (g < 0 || g >= m_sourceGroups.size())
+        return std::nullopt;
+    const auto it = m_sourceGroups[g].sums.constFind(field.toLower());
+    if (it == m_sourceGroups[g].sums.cend())
+        return std::nullopt;
+    return *it;
+}
+
+const QVector<QVector<QVariant>>& GridModel::page(int p) const
+{
+    auto it = m_pages.find(p);
+    if (it != m_pages.end())
+        return it->second;
+    const int first = p * kPageRows;
+    const int n = std::min(kPageRows, m_sourceCount - first);
     QVector<QVector<QVariant>> rows;
     try {
-        rows = m_source->fetch(first, n);
+        if (m_sourceGroups.isEmpty()) {
+            rows = m_source->fetch(first, n);
+        } else {
+            // Each group's part of the page from the group itself.
+            auto g = std::upper_bound(m_groups.cbegin(), m_groups.cend(), first,
+                                      [](int r, const GridGroup& gr) { return r < gr.first; });
+            if (g != m_groups.cbegin())
+                --g;
+            for (; g != m_groups.cend() && g->first < first + n; ++g) {
+                const int from = std::max(first, g->first);
+                const int to = std::min(first + n, g->first + g->count);
+                if (from >= to)
+                    continue;
+                QVector<QVector<QVariant>> part = m_source->fetchGroup(g->value, from - g->first, to - from);
+                part.resize(to - from);
+                rows += part;
+            }
+        }
     } catch (const std::exception& e) {
         // A view asks while painting, where nothing can be shown: the rows stay empty.
         qWarning("grid rows %d-%d could not be read: %s", first, first + n - 1, e.what());
+        rows.clear();
     }
-    for (int i = 0; i < n; ++i) {
-        QVector<QVariant>& r = m_rows[first + i];
-        r = i < rows.size() ? std::move(rows[i]) : QVector<QVariant>();
+    rows.resize(n);
+    for (QVector<QVariant>& r : rows)
         r.resize(m_fields.size());
-    }
+    return m_pages.emplace(p, std::move(rows)).first->second;
 }
 
 void GridModel::fetchAll()
 {
     if (!m_source)
         return;
-    for (int p = 0; p < m_pageFetched.size(); ++p) {
-        if (!m_pageFetched[p])
-            fetchPage(p);
-    }
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(m_sourceCount);
+    for (int p = 0; p * kPageRows < m_sourceCount; ++p)
+        for (const QVector<QVariant>& r : page(p))
+            rows.push_back(r);
+    m_rows = std::move(rows);
     m_source.reset();
-    m_pageFetched.clear();
+    m_sourceCount = 0;
+    m_pages.clear();
+    m_sourceGroups.clear();  // the groups stay as they were, their sums come from the rows
 }
 
 const QVector<QVariant>& GridModel::row(int r) const
 {
-    if (m_source && !m_pageFetched[r / kPageRows])
-        fetchPage(r / kPageRows);
+    if (m_source)
+        return page(r / kPageRows)[r % kPageRows];
     return m_rows[r];
 }
 
@@ -232,7 +293,7 @@ void GridModel::clear()
 QVariant GridModel::value(int r, const QString& field) const
 {
     const int f = fieldIndex(field);
-    if (r < 0 || r >= m_rows.size() || f < 0)
+    if (r < 0 || r >= rowCount() || f < 0)
         return {};
     return row(r)[f];
 }
@@ -293,7 +354,7 @@ QString GridModel::formatValue(const QVariant& v, const QString& format)
 
 QString GridModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
         return {};
     const int f = m_columnField[column];
     if (f < 0)
@@ -303,7 +364,7 @@ QString GridModel::text(int row, int column) const
 
 int GridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_source ? m_sourceCount : int(m_rows.size());
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const
@@ -384,15 +445,15 @@ void GridModel::setFocusRow(int row)
         return;
     const int old = m_focusRow;
     m_focusRow = row;
-    if (old >= 0 && old < m_rows.size())
+    if (old >= 0 && old < rowCount())
         Q_EMIT headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0 && row < m_rows.size())
+    if (row >= 0 && row < rowCount())
         Q_EMIT headerDataChanged(Qt::Vertical, row, row);
 }
 
 void GridModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size() || m_rows.size() < 2)
+    if (column < 0 || column >= m_columns.size() || rowCount() < 2)
         return;
     const int f = m_columnField[column];
     if (f < 0)
@@ -506,11 +567,22 @@ public:
     }
 
     bool grouped() const { return m_grouped; }
+    // Group g takes the screen rows from m_groupStart[g]: its group row, its rows of data,
+    // its footer. Worked out, not listed, so that millions of rows cost nothing here.
     Entry entry(int screenRow) const
     {
         if (!m_grouped)
             return {Entry::Data, screenRow};
-        return m_entries.value(screenRow, Entry{Entry::Data, -1});
+        if (screenRow < 0 || screenRow >= m_screenRows)
+            return {Entry::Data, -1};
+        const int g = int(std::upper_bound(m_groupStart.cbegin(), m_groupStart.cend(), screenRow) - m_groupStart.cbegin()) - 1;
+        const GridGroup& gr = m_source->groups().at(g);
+        const int offset = screenRow - m_groupStart[g];
+        if (offset == 0)
+            return {Entry::GroupRow, g};
+        if (offset <= gr.count)
+            return {Entry::Data, gr.first + offset - 1};
+        return {Entry::GroupFooter, g};
     }
     int dataRowOf(int screenRow) const
     {
@@ -523,14 +595,21 @@ public:
     {
         if (dataRow < 0 || dataRow >= m_source->rowCount())
             return -1;
-        return m_grouped ? m_screenRow.value(dataRow, -1) : dataRow;
+        if (!m_grouped)
+            return dataRow;
+        const QVector<GridGroup>& groups = m_source->groups();
+        const int g = int(std::upper_bound(groups.cbegin(), groups.cend(), dataRow,
+                                           [](int r, const GridGroup& gr) { return r < gr.first; }) -
+                          groups.cbegin()) -
+                      1;
+        return g < 0 ? -1 : m_groupStart[g] + 1 + (dataRow - groups[g].first);
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
         if (parent.isValid())
             return 0;
-        return m_grouped ? int(m_entries.size()) : m_source->rowCount();
+        return m_grouped ? m_screenRows : m_source->rowCount();
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -595,20 +674,13 @@ public:
 private:
     void rebuild()
     {
-        m_entries.clear();
-        m_screenRow.clear();
+        m_groupStart.clear();
+        m_screenRows = 0;
         const QVector<GridGroup>& groups = m_source->groups();
         m_grouped = !groups.isEmpty();
-        if (!m_grouped)
-            return;
-        m_screenRow.resize(m_source->rowCount());
-        for (int g = 0; g < groups.size(); ++g) {
-            m_entries.push_back({Entry::GroupRow, g});
-            for (int r = groups[g].first; r < groups[g].first + groups[g].count; ++r) {
-                m_screenRow[r] = int(m_entries.size());
-                m_entries.push_back({Entry::Data, r});
-            }
-            m_entries.push_back({Entry::GroupFooter, g});
+        for (const GridGroup& g : groups) {
+            m_groupStart.push_back(m_screenRows);
+            m_screenRows += g.count + 2;
         }
     }
 
@@ -641,11 +713,10 @@ private:
             if (s.kind == Entry::Data) {
                 row = s.source.isValid() ? screenRowOf(s.source.row()) : -1;
             } else {
-                for (int v = 0; v < m_entries.size() && row < 0; ++v) {
-                    const Entry& e = m_entries[v];
-                    if (e.kind == s.kind && sameGroup(m_source->groups().at(e.index).value, s.group))
-                        row = v;
-                }
+                const QVector<GridGroup>& groups = m_source->groups();
+                for (int g = 0; g < groups.size() && row < 0; ++g)
+                    if (sameGroup(groups[g].value, s.group))
+                        row = s.kind == Entry::GroupRow ? m_groupStart[g] : m_groupStart[g] + groups[g].count + 1;
             }
             moved << (row >= 0 ? index(row, s.column) : QModelIndex());
         }
@@ -665,8 +736,8 @@ private:
     GridModel* m_source;
     Grid* m_grid;
     bool m_grouped = false;
-    QVector<Entry> m_entries;
-    QVector<int> m_screenRow;  // per row of data
+    QVector<int> m_groupStart;  // per group: the screen row of its group row
+    int m_screenRows = 0;
     QVector<Saved> m_saved;
     QModelIndexList m_savedIndexes;
 };
@@ -976,10 +1047,14 @@ QVariant Grid::groupSumValue(int g, int item) const
         return {};
     if (!m_groupSumsValid) {
         m_groupSumCache.clear();
-        for (const GridGroup& gr : m_model->groups()) {
+        const QVector<GridGroup>& groups = m_model->groups();
+        for (int i = 0; i < groups.size(); ++i) {
             QVector<QVariant> sums;
-            for (const FooterItem& fi : m_grouping.sums)
-                sums << sumOf(fi, gr.first, gr.count);
+            for (const FooterItem& fi : m_grouping.sums) {
+                const std::optional<QVariant> known =
+                    fi.kind == FooterItem::Count ? std::nullopt : m_model->sourceGroupSum(i, fi.field);
+                sums << (known ? *known : sumOf(fi, groups[i].first, groups[i].count));
+            }
             m_groupSumCache << sums;
         }
         m_groupSumsValid = true;

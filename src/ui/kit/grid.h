@@ -21,6 +21,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace syt::ui {
 
@@ -51,6 +53,14 @@ struct FooterItem {
     QString column;       // field of the column it shows under; empty: shown nowhere
 };
 
+// A group of rows that a source reads by itself: the value, the number of rows and the sums
+// of its rows by field (an invalid value where no row has one).
+struct GridSourceGroup {
+    QVariant value;
+    int count = 0;
+    QHash<QString, QVariant> sums;  // by field, in lower case
+};
+
 // Rows that come on demand: the count is known at once, a row's values when a view, a
 // footer, an export or a sort first asks for them, a page at a time. For lists too long to
 // read whole (100,000 goods).
@@ -67,6 +77,22 @@ public:
     {
         Q_UNUSED(field);
         return std::nullopt;
+    }
+    // Grouped by field, when the source reads the rows of each group by itself: its groups
+    // with their counts and sums, in any order. None: grouping reads every row and orders
+    // them itself.
+    virtual std::optional<QVector<GridSourceGroup>> groups(const QString& field) const
+    {
+        Q_UNUSED(field);
+        return std::nullopt;
+    }
+    // Rows [first, first + n) of the group of that value (from groups()), in fields() order.
+    virtual QVector<QVector<QVariant>> fetchGroup(const QVariant& value, int first, int n) const
+    {
+        Q_UNUSED(value);
+        Q_UNUSED(first);
+        Q_UNUSED(n);
+        return {};
     }
 };
 
@@ -122,6 +148,10 @@ public:
     void setRowSource(std::shared_ptr<const GridRowSource> source);
     // The source's own sum of a field, while the rows come from a source that knows it.
     std::optional<QVariant> sourceSum(const QString& field) const;
+    // The source's own sum of a field over group g, while the source keeps the groups.
+    std::optional<QVariant> sourceGroupSum(int g, const QString& field) const;
+    // Whether rows are still read from a source as they are asked for.
+    bool readsOnDemand() const { return bool(m_source); }
     void clear();
 
     const QStringList& fields() const { return m_fields; }
@@ -159,18 +189,24 @@ private:
     void mapColumns();
     // The row, fetched first when it comes from a source.
     const QVector<QVariant>& row(int r) const;
-    void fetchPage(int page) const;
+    // A page of a source's rows, read now when it was not read before.
+    const QVector<QVector<QVariant>>& page(int p) const;
     void fetchAll();
     int groupFieldIndex() const;
     // Orders the rows by group (stable) and finds the groups.
     void regroup();
+    // Takes the groups of a source that reads each group's rows itself; false: it does not.
+    bool groupsFromSource(int field);
     void findGroups();
     QVector<GridColumn> m_columns;
     QVector<int> m_columnField;  // per column: index into m_fields or -1
     QStringList m_fields;
-    mutable QVector<QVector<QVariant>> m_rows;
+    QVector<QVector<QVariant>> m_rows;  // every row; while a source reads them: none
     std::shared_ptr<const GridRowSource> m_source;
-    mutable QVector<bool> m_pageFetched;
+    int m_sourceCount = 0;
+    // The source's rows read, by page; node-based, so that a row handed out stays put.
+    mutable std::unordered_map<int, QVector<QVector<QVariant>>> m_pages;
+    QVector<GridSourceGroup> m_sourceGroups;  // parallel to m_groups while the source groups
     int m_focusRow = -1;
     GridRowStyler m_styler;
     QString m_groupField;

@@ -1,8 +1,8 @@
 #pragma once
 // 商品跟踪: the posted lines of one goods (from the stock list, GoodsTrackingMode 1, or the
-// purchase-sales-stock summary, 3: ScreenArgs key = goodsid), of the day chosen (menu, 2) or
-// of one customer's sales in a period (customer sales summary, 4: key = companyid, period =
-// the summary's), grouped by kind with quantity and amount per kind.
+// purchase-sales-stock summary, 3: ScreenArgs key = goodsid), every posted line (menu, 2) or
+// one customer's sales in a period (customer sales summary, 4: key = companyid, period = the
+// summary's), grouped by kind with quantity and amount per kind, read a page at a time.
 
 #include "core/reports/goods_reports.h"
 #include "ui/kit/reportwindow.h"
@@ -20,6 +20,7 @@ public:
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;
+    bool loadRows(const reports::ReportStatement& st) override;
 
 private:
     KindPanel* pnl4 = nullptr;

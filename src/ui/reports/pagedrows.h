@@ -16,4 +16,13 @@ std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatemen
 bool LoadPagedRows(Grid& grid, const reports::ReportDef& def, const reports::ReportStatement& statement,
                    QWidget* parent);
 
+// The same for a definition that groups its rows and orders a group's rows
+// (grouping.pageOrder): the groups with their counts and sums are read at once, each group's
+// rows a page at a time, so that a grid of millions of lines opens on its first page.
+std::shared_ptr<const GridRowSource> GroupedPagedRowSource(const reports::ReportDef& def,
+                                                           const reports::ReportStatement& statement,
+                                                           Db& db = Db::main());
+bool LoadGroupedPagedRows(Grid& grid, const reports::ReportDef& def, const reports::ReportStatement& statement,
+                          QWidget* parent);
+
 }  // namespace syt::ui

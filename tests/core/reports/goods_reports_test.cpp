@@ -245,10 +245,11 @@ TEST_F(GoodsReportsTest, GoodsTrackingModes)
     EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::StockList), 1))), goods1);
     EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 1))), goods1);
     EXPECT_TRUE(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 0))).isEmpty());
-    // The menu: the period bar's day only.
+    // The menu: every posted line of the shop, whatever day the period bar shows: March's,
+    // 12 of April and the two lines of 20 in February.
     EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Menu), {},
                                              WholeDays(QDate(2024, 3, 31), QDate(2024, 3, 31))))),
-              QList<int>{3});
+              (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 20}));
     // A customer's retail and sales lines and their returns in the summary's period.
     EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::CustomerSales), 2))), (QList<int>{3, 15}));
     EXPECT_FALSE(def.statement(Opened(9, 1)).run);

@@ -333,8 +333,25 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         w.close();
     }
     EXPECT_EQ(boxes, (QStringList{"商品跟踪 1", "商品跟踪 0"}));
-    // From the menu: the day shown, not every line of the shop.
+    // From the menu: every line of the shop, whatever day the period bar shows, grouped by
+    // kind (in pinyin order) a page at a time: 购进入库 (both lines of 6, 1, 2), 零售出库 3,
+    // 异动移出 4, 异动移入 5, each kind's lines in the order of their business time.
     Tt_kcfb menu(ReportOpen{int(GoodsTrackingMode::Menu)});
     menu.show();
-    EXPECT_EQ(sorted(column(menu.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(menu.period(), WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
+    EXPECT_TRUE(menu.grid()->rows()->readsOnDemand());
+    EXPECT_EQ(column(menu.grid(), "bseqid"), (QStringList{"6", "6", "1", "2", "3", "4", "5"}));
+    QStringList kinds;
+    for (int g = 0; g < menu.grid()->groupCount(); ++g)
+        kinds << menu.grid()->groupRowText(g);
+    EXPECT_EQ(kinds, (QStringList{"业务类型: 购进入库  (数量:114.50  金额:1280.00)", "业务类型: 零售出库  (数量:2.00  金额:60.00)",
+                                  "业务类型: 异动移出  (数量:-3.00  金额:-30.00)", "业务类型: 异动移入  (数量:3.00  金额:30.00)"}));
+    EXPECT_EQ(menu.grid()->footerTextForColumn(0), "记录:7");
+    EXPECT_EQ(menu.grid()->footerTextForColumn(menu.grid()->rows()->columnOf("amount")), "1340.00");
+    // A group row, a footer and the rows between them on screen.
+    EXPECT_EQ(menu.grid()->screenRowCount(), 7 + 2 * 4);
+    EXPECT_EQ(menu.grid()->screenRow(0).kind, GridScreenRow::GroupRow);
+    EXPECT_EQ(menu.grid()->screenRow(5).kind, GridScreenRow::GroupFooter);
+    EXPECT_EQ(menu.grid()->screenRow(7).kind, GridScreenRow::Data);
+    EXPECT_EQ(menu.grid()->screenRow(7).index, 4);
 }
