@@ -13,7 +13,8 @@ LevelSaveResult checkLevel(const MemberLevel& l)
         return {LevelSaveResult::MissingName, QStringLiteral("请输入会员等级名称")};
     if (!NumberInRange(l.djjf))
         return {LevelSaveResult::BadPoints, QStringLiteral("请输入有效的等级积分")};
-    if (l.djzk < 1 || l.djzk > 100)
+    // Only an enabled discount prices goods at the till; a level without one may keep 0.
+    if (l.zkqy && (l.djzk < 1 || l.djzk > 100))
         return {LevelSaveResult::DiscountOutOfRange, QStringLiteral("等级折扣请输入1到100之间的整数")};
     return {};
 }

@@ -34,8 +34,9 @@ struct LevelSaveResult {
     bool ok() const { return status == Saved; }
 };
 
-// The name is stored trimmed, the remark as typed. Names need not be unique. A discount
-// outside 1..100 is refused: 0 would give the level's goods away, above 100 overcharge.
+// The name is stored trimmed, the remark as typed. Names need not be unique. An enabled
+// discount outside 1..100 is refused: 0 would give the level's goods away, above 100
+// overcharge; a level whose discount is not enabled may keep any, 0 among them.
 LevelSaveResult AddMemberLevel(Db& db, const MemberLevel& level);
 LevelSaveResult ChangeMemberLevel(Db& db, const MemberLevel& level);
 // Cards of the level keep its name and their copy of the discount.

@@ -185,22 +185,27 @@ TEST_F(MemberLevelsTest, NameAndDiscountRangeAreChecked)
     struct Case {
         QString name;
         int discount;
+        bool enabled;
         LevelSaveResult::Status status;
     };
     const Case cases[] = {
-        {" ", 90, LevelSaveResult::MissingName},
-        {"金卡", 0, LevelSaveResult::DiscountOutOfRange},
-        {"金卡", 101, LevelSaveResult::DiscountOutOfRange},
-        {"金卡", 1, LevelSaveResult::Saved},
-        {"金卡", 100, LevelSaveResult::Saved},  // names need not be unique
+        {" ", 90, true, LevelSaveResult::MissingName},
+        {"金卡", 0, true, LevelSaveResult::DiscountOutOfRange},
+        {"金卡", 101, true, LevelSaveResult::DiscountOutOfRange},
+        {"金卡", 1, true, LevelSaveResult::Saved},
+        {"金卡", 100, true, LevelSaveResult::Saved},  // names need not be unique
+        // Without the discount enabled the figure prices nothing: an empty box's 0 is kept.
+        {"普通卡", 0, false, LevelSaveResult::Saved},
     };
     for (const Case& c : cases) {
         MemberLevel l;
         l.hydj = c.name;
         l.djzk = c.discount;
+        l.zkqy = c.enabled;
         EXPECT_EQ(AddMemberLevel(db(), l).status, c.status) << c.discount;
     }
-    EXPECT_EQ(db().scalar("select count(*) from t_member_dj").toInt(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from t_member_dj").toInt(), 3);
+    EXPECT_EQ(db().scalar("select djzk from t_member_dj where hydj='普通卡'").toInt(), 0);
 
     MemberLevel l;
     l.hydj = " 银卡 ";

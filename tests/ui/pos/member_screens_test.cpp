@@ -120,18 +120,29 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
         QTest::keyClick(child<QLineEdit>(s, "cxtxtdt1"), Qt::Key_Return);
         QTest::keyClicks(s.focusWidget(), "2000");
         EXPECT_EQ(text(s, "cxclcdt1"), "2000");
-        setText(s, "cxtxtdt2", "");  // an empty discount counts as 0, outside 1..100
+        // An empty discount counts as 0: outside 1..100 while the discount is enabled.
+        setText(s, "cxtxtdt2", "");
+        child<QCheckBox>(s, "chk1")->setChecked(true);
         click(s, "btn1");
+        EXPECT_EQ(s.focusWidget(), child<QLineEdit>(s, "cxtxtdt2"));
+        // Not enabled, the 0 is kept.
+        setText(s, "cxtxtdt2", "");
+        child<QCheckBox>(s, "chk1")->setChecked(false);
+        click(s, "btn1");
+        EXPECT_EQ(text(s, "cxtxtdt1"), "");  // cleared for the next level
+        setText(s, "cxtxtdt1", "黑卡");
         setText(s, "cxtxtdt2", "85");
         child<QCheckBox>(s, "chk1")->setChecked(true);
         click(s, "btn1");
-        EXPECT_EQ(text(s, "cxtxtdt1"), "");  // cleared for the next level
         return int(QDialog::Rejected);
     });
     click(list, "btn1");
-    EXPECT_EQ(msgs.texts(), (QStringList{"等级折扣请输入1到100之间的整数", "会员等级新增成功"}));
-    EXPECT_EQ(Column(list.grid(), "hydj"), (QStringList{"金卡", "银卡", "钻石卡"}));
-    EXPECT_EQ(list.grid()->rows()->text(2, list.grid()->rows()->columnOf("zkqy")), "√");
+    EXPECT_EQ(msgs.texts(), (QStringList{"等级折扣请输入1到100之间的整数", "会员等级新增成功", "会员等级新增成功"}));
+    EXPECT_EQ(Column(list.grid(), "hydj"), (QStringList{"金卡", "银卡", "钻石卡", "黑卡"}));
+    EXPECT_EQ(db().scalar("select djzk from t_member_dj where hydj='钻石卡'").toInt(), 0);
+    EXPECT_EQ(db().scalar("select djjf from t_member_dj where hydj='钻石卡'").toDouble(), 2000);
+    EXPECT_EQ(list.grid()->rows()->text(3, list.grid()->rows()->columnOf("zkqy")), "√");
+    EXPECT_NE(list.grid()->rows()->text(2, list.grid()->rows()->columnOf("zkqy")), "√");
 
     msgs.clear();
     msgs.answer(QMessageBox::Yes);
@@ -140,7 +151,7 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
     EXPECT_EQ(msgs.boxes().first().text, "确定删除会员等级\"钻石卡\"信息吗?");
     EXPECT_EQ(msgs.boxes().first().caption, "小提示");
     EXPECT_EQ(msgs.last().text, "删除成功！");
-    EXPECT_EQ(list.grid()->rowCount(), 2);
+    EXPECT_EQ(list.grid()->rowCount(), 3);
 }
 
 TEST_F(MemberScreensTest, CardEditorIssuesCardsAtAPickedLevel)
