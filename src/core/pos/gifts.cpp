@@ -114,10 +114,7 @@ RedeemResult RedeemGift(Db& db, const Redemption& r, int userid, const QDateTime
     const std::optional<Member> m = FindMemberByCard(db, r.card);
     if (!m)
         return {RedeemResult::CardMissing, QStringLiteral("请检查会员卡号输入！")};
-    // The points as stored now; a redemption never puts the card in debt.
-    if (r.points > 0 && Round2(m->jf - r.points) < 0)
-        return {RedeemResult::NotEnoughPoints,
-                QStringLiteral("会员积分不足，当前积分:") + FloatToStr(m->jf) + QStringLiteral("，不能兑换")};
+    // The points are not weighed against the card's: a redemption may leave it below 0.
     db.exec(QStringLiteral("update t_member set jf=coalesce(jf,0)-:p, ydjf=coalesce(ydjf,0)+:p where memberid=:id"),
             {{QStringLiteral(":p"), r.points}, {QStringLiteral(":id"), m->memberid}});
     MemberLogRow row;

@@ -60,13 +60,13 @@ struct Redemption {
 };
 
 struct RedeemResult {
-    enum Status { Done, MissingGift, BadPoints, BadQuantity, CardMissing, NotEnoughPoints };
+    enum Status { Done, MissingGift, BadPoints, BadQuantity, CardMissing };
     Status status = Done;
     QString message;
     bool ok() const { return status == Done; }
 };
 
-// Takes the points from the card (refused when the card would go below 0 points), raises
+// Takes the points from the card (which may go below 0 points), raises
 // its redeemed points, logs the redemption and, when a gift of that name exists (the first
 // one), adds the pieces and their cost to it. A name typed by hand changes no gift. Points
 // and pieces that are no numbers the books hold are refused. Database errors throw;

@@ -173,7 +173,6 @@ void Tt_member_zp::btn1Click()
         m_cxtxtdt5->setFocus();
         return;
     case RedeemResult::BadPoints:
-    case RedeemResult::NotEnoughPoints:
         ShowMessage(result.message, this);
         m_cxtxtdt4->setFocus();
         m_cxtxtdt4->selectAll();

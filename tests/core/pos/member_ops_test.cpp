@@ -177,6 +177,14 @@ TEST_F(GiftsTest, RedemptionTakesThePointsOnceAndCountsEveryPiece)
                                           "B002|积分兑换礼品|0|-|-|手写礼品|1|2024-03-15 10:20:30|7"}));
 }
 
+TEST_F(GiftsTest, ACardMayGoBelowZeroPoints)
+{
+    // 10 points pay a gift of 100: the card is left at -90.
+    ASSERT_TRUE(RedeemGift(db(), {"B002", "保温杯", 100, 1}, 7, kNow).ok());
+    EXPECT_EQ(Balances(db(), "B002"), "-90|5|0|100");
+    EXPECT_EQ(giftCounts(), "1|12.5");
+}
+
 TEST_F(GiftsTest, RefusedRedemptionsWriteNothing)
 {
     struct Case {
@@ -188,8 +196,6 @@ TEST_F(GiftsTest, RefusedRedemptionsWriteNothing)
         {{"A001", " ", 10, 1}, RedeemResult::MissingGift, "请输入兑换的礼品名称"},
         {{"", "保温杯", 10, 1}, RedeemResult::CardMissing, "请检查会员卡号输入！"},
         {{"NOPE", "保温杯", 10, 1}, RedeemResult::CardMissing, "请检查会员卡号输入！"},
-        // 10 points cannot pay a gift of 100.
-        {{"B002", "保温杯", 100, 1}, RedeemResult::NotEnoughPoints, "会员积分不足，当前积分:10，不能兑换"},
     };
     for (const Case& c : cases) {
         const RedeemResult r = RedeemGift(db(), c.r, 7, kNow);

@@ -359,14 +359,17 @@ TEST_F(MemberScreensTest, RedemptionPicksAGiftAndTakesThePoints)
     EXPECT_EQ(LoadGift(db(), 1)->ydsl, 2);
     EXPECT_EQ(LoadGift(db(), 1)->cbje, 24);
 
-    // A second cup would put the card in debt.
+    // A second cup takes the card below 0 points.
+    const int boxesBefore = int(msgs.boxes().size());
     Tt_member_zp again(PointsRedeemMode::MemberList, "A001");
     again.show();
     setText(again, "cxtxtdt3", "保温杯");
     setText(again, "cxtxtdt4", "100");
     click(again, "btn1");
-    EXPECT_EQ(msgs.last().text, "会员积分不足，当前积分:20，不能兑换");
-    EXPECT_EQ(Balances("A001"), "20|50|1");
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(msgs.boxes().size(), boxesBefore);
+    EXPECT_EQ(Balances("A001"), "-80|50|1");
+    EXPECT_EQ(LoadGift(db(), 1)->ydsl, 3);
 }
 
 TEST_F(MemberScreensTest, TrackingLogFiltersByKindAndOpensTheBillOfARetailRow)
