@@ -353,8 +353,10 @@ StockPick PickStock(Db& db, int mode, const std::optional<StockRow>& row, const 
     c.progress = opening + dq + row->store + dq + middle + id + QStringLiteral("]") + company + QStringLiteral("...");
     if (mode == int(StoreStockMode::YdCk)) {
         if (in.costRule == 0) {
+            // The cost of the warehouse the line leaves: the picked row's, whatever the
+            // warehouse box says, so that the goods go out at their value.
             const QVariant p = db.scalar(QStringLiteral("select price from t_store where store=:a and goodsid=:b"),
-                                         {{kA, in.openerStore.trimmed()}, {QStringLiteral(":b"), row->goodsid}});
+                                         {{kA, row->store}, {QStringLiteral(":b"), row->goodsid}});
             c.price = p.isValid() ? Fmt2(p.toDouble()) : QStringLiteral("0");
         } else if (in.costRule == 1) {
             const QVariant p = db.scalar(QStringLiteral("select zjjj from t_packno where goodsid=:a"), {{kA, row->goodsid}});

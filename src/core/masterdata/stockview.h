@@ -70,8 +70,7 @@ struct StockPickerInput {
     QString code;           // the opener's code box
     QString card;           // the till: member card
     QString strategy;       // the till and the sales delivery: price strategy
-    int costRule = -1;      // other stock-out: 0 平均成本价, 1 最近进价, -1 none
-    QString openerStore;    // other stock-out: the opener's warehouse
+    int costRule = -1;      // other stock-out: 0 平均成本价 (of the picked row's warehouse), 1 最近进价, -1 none
     bool lastPurchasePrice = false;  // purchase return: 默认最后一次进价 ticked
 };
 

@@ -55,8 +55,8 @@ Tt_yd_ck::Tt_yd_ck(QWidget* parent) : StockEntryScreen(YdCkConfig(), parent)
 
 void Tt_yd_ck::findGoods()
 {
-    // No warehouse check: the line goes out of the picked row's warehouse; the default price
-    // of 平均成本价 is still the cost in the warehouse box.
+    // No warehouse check: the line goes out of the picked row's warehouse, and 平均成本价 is
+    // the cost there.
     pickFromStock(int(StoreStockMode::YdCk));
 }
 

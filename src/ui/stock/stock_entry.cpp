@@ -128,7 +128,6 @@ void StockEntryScreen::pickFromStock(int storeStockMode)
     in.searchIndex = cbb3->currentIndex();
     in.code = cxtxtdt4->text();
     in.costRule = int(costRule());
-    in.openerStore = cbb1->currentText().trimmed();
     const std::optional<StockChoice> c = PickFromStock(StoreStockMode(storeStockMode), in, this);
     if (!c)
         return;

@@ -208,27 +208,26 @@ TEST_F(StockViewTest, TheTillsPriceRule)
 TEST_F(StockViewTest, OtherStockOutCostRule)
 {
     StockPickerInput in;
-    in.openerStore = QStringLiteral(" 门店 ");
     struct Case {
         int rule;
         int goodsid;
+        const char* store;
         const char* price;
     };
-    // The cost comes from the opener's warehouse, not the picked row's.
-    const Case cases[] = {{0, 1, "22.00"}, {0, 3, "0.00"}, {1, 1, "19.5"}, {1, 3, "0"}, {-1, 1, "0"}};
-    db().exec(QStringLiteral("update t_goods_info set ty=0 where goodsid=2"));
+    // 平均成本价 is the cost in the warehouse the line leaves, the picked row's: 20 in 主仓,
+    // 22 in 门店; a row whose warehouse holds no stock row of the goods gives 0.
+    const Case cases[] = {{0, 1, "主仓", "20.00"}, {0, 1, "门店", "22.00"}, {0, 3, "门店", "0.00"},
+                          {0, 1, "外仓", "0"},     {1, 1, "主仓", "19.5"},  {1, 3, "门店", "0"},
+                          {-1, 1, "主仓", "0"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rule);
+        SCOPED_TRACE(c.store);
         in.costRule = c.rule;
-        const StockPick p = PickStock(db(), 6, row(c.goodsid, "主仓"), in);
+        const StockPick p = PickStock(db(), 6, row(c.goodsid, c.store), in);
         ASSERT_EQ(p.status, StockPick::Picked);
         EXPECT_EQ(p.choice.price, QString::fromUtf8(c.price));
-        EXPECT_EQ(p.choice.store, QStringLiteral("主仓"));
+        EXPECT_EQ(p.choice.store, QString::fromUtf8(c.store));
         EXPECT_TRUE(p.choice.quantityOne);
     }
-    in.costRule = 0;
-    in.openerStore = QStringLiteral("外仓");
-    EXPECT_EQ(PickStock(db(), 6, row(1, "主仓"), in).choice.price, QStringLiteral("0"));
     EXPECT_EQ(PickStock(db(), 6, row(1, "主仓"), in).choice.progress,
               QStringLiteral("正在处理仓库\"主仓\"的出库商品：[1]马可抛光砖..."));
 }

@@ -206,7 +206,8 @@ TEST_F(StockEntryScreensTest, AFailedPostingSaysWhatWentWrongAndLogsTheRest)
     EXPECT_TRUE(logged.contains(QStringLiteral("insert into t_bill_header"), Qt::CaseInsensitive)) << logged.toStdString();
 }
 
-// Breakage taken out of 二号仓 at the average cost of the warehouse box, with nothing paid.
+// Breakage taken out of 二号仓 at the average cost there (8, while the warehouse box names
+// 一号仓 at 5), with nothing paid.
 TEST_F(StockEntryScreensTest, OtherStockOutTakesThePickedRowOut)
 {
     auto printer = printToPdf();
@@ -217,7 +218,7 @@ TEST_F(StockEntryScreensTest, OtherStockOutTakesThePickedRowOut)
     printSlips(s);
     setText(s, "cxtxtdt1", QStringLiteral("华南陶瓷厂"));
     setText(s, "cxtxtdt3", QStringLiteral("张三"));
-    child<QComboBox>(s, "cbb1")->setEditText(QStringLiteral("二号仓"));
+    child<QComboBox>(s, "cbb1")->setEditText(QStringLiteral("一号仓"));
     setText(s, "cxtxtdt2", QStringLiteral("破损"));
     pick(s, goodsA, QStringLiteral("二号仓"));
     EXPECT_EQ(text(s, "cxclcdt2"), QStringLiteral("8.00"));
