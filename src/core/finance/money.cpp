@@ -212,6 +212,10 @@ bool DropSettledOpenBill(Db& db, Side side, qint64 id)
     const std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
     if (!bill || Round2(bill->wjs) != 0)
         return false;
+    // A rest under half a cent leaves with the bill: were it left on the partner, the
+    // partner would stay open by it with no bill on any screen to settle it.
+    if (bill->wjs != 0 && PartnerExists(db, bill->companyid))
+        MovePartnerTotals(db, bill->companyid, side, 0, bill->wjs, -bill->wjs);
     db.exec(QStringLiteral("delete from %1 where ID=:id").arg(openBillTable(side)), {{QStringLiteral(":id"), id}});
     return true;
 }

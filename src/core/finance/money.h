@@ -114,8 +114,10 @@ std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id);
 // A bill whose partner is gone (deleted by an older release) still settles, without the
 // partner's totals. Throws MoneyError when the bill no longer exists.
 OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a);
-// Deletes the bill when its open rest is 0.00 (through "%.2f"); the last step of a
-// settlement, after its ledger, cash-book and account rows. Returns whether it was deleted.
+// Deletes the bill when its open rest is 0.00 (through "%.2f"), moving the partner's open
+// total by that rest into its settled one (the document header keeps the rest); the last
+// step of a settlement, after its ledger, cash-book and account rows. Returns whether it was
+// deleted.
 bool DropSettledOpenBill(Db& db, Side side, qint64 id);
 
 }  // namespace syt::finance

@@ -234,13 +234,38 @@ TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
     const auto nearly = SettleBill(db(), settlement(a, QStringLiteral("99.999")));
     ASSERT_TRUE(nearly);
     EXPECT_TRUE(nearly->cleared);
-    // The header keeps its own remainder.
+    // The header keeps its own remainder; the partner's open total loses it with the bill,
+    // so that it is 0 like its open bills, and its settled total takes it.
     EXPECT_NEAR(one(QStringLiteral("select wjs from t_bill_header where bseqid=1")).d("wjs"), 0.001, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 100, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("amountyf"), 100, 1e-9);
 
     const qint64 b = billOf(receipt(10, 10));
     const auto short1 = SettleBill(db(), settlement(b, QStringLiteral("99.99")));
     ASSERT_TRUE(short1);
     EXPECT_FALSE(short1->cleared);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
+    // The cent stays open on the bill and on the partner alike.
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.99, 1e-9);
+
+    // A return's rest has the other sign: -80 settled by 79.996 leaves -0.004.
+    const qint64 t = billOf(purchaseReturn(4, 20));
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01 - 80, 1e-9);
+    const auto back = SettleBill(db(), settlement(t, QStringLiteral("79.996")));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->cleared);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.99 - 80, 1e-9);
+
+    // A bill whose partner is gone leaves with its rest as well.
+    const qint64 east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
+    const qint64 c = receipt(3, 10, QStringLiteral("0"), QString(), QStringLiteral("东方建材"));
+    db().exec(QStringLiteral("delete from t_company_info where companyid=:c"), {{QStringLiteral(":c"), east}});
+    const auto gone = SettleBill(db(), settlement(billOf(c), QStringLiteral("29.999")));
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->cleared);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
     EXPECT_TRUE(BooksBalance(db()));
 }
