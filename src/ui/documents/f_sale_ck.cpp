@@ -6,6 +6,7 @@
 #include "ui/documents/document_configs.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
+#include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_price_cl.h"
@@ -41,6 +42,13 @@ SalesScreen::SalesScreen(DocumentConfig config, const char* strategyPicker, int 
     OnClick(strategyButton, [this] { strategyPickerClick(); });
     // The sales screens have no import; the base's hidden button keeps no name of theirs.
     btn18->setObjectName(QString());
+    // Their footer: the quantity, the count, a sum under no column, the total (still item 3).
+    cxgrd1->setFooterItems({
+        {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+        {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")},
+        {FooterItem::Sum, QString(), QStringLiteral("0.00"), QString()},
+        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+    });
 }
 
 void SalesScreen::FormShow()
@@ -104,6 +112,7 @@ bool SalesScreen::eventFilter(QObject* watched, QEvent* event)
 Tt_sale_ck::Tt_sale_ck(QWidget* parent)
     : SalesScreen(SaleCkConfig(), "btn12", int(PriceStrategyPickerMode::SaleCk), parent)
 {
+    strategyButton->setToolTip(QStringLiteral("鼠标单击选择一种价格策略"));
     lbl3 = named(new QLabel(pnl6), "lbl3");
     lbl3->hide();
     // The delivery's own control names: 审核出库 btn15, history btn16 and btn17, 订单出库

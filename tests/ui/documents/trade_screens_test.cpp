@@ -159,8 +159,9 @@ TEST_F(TradeScreensTest, CaptionsAndControlNames)
     EXPECT_EQ(child<QPushButton>(*ck, "btn17")->text(), QStringLiteral(" 应收历史"));
     EXPECT_EQ(child<QPushButton>(*ck, "btn18")->text(), QStringLiteral("订单出库"));
     EXPECT_EQ(child<QPushButton>(*ck, "btn14")->text(), QStringLiteral("报表设计"));
-    EXPECT_NE(ck->findChild<QWidget*>(QStringLiteral("btn12")), nullptr);  // the strategy's picker
+    EXPECT_EQ(ck->findChild<QWidget*>(QStringLiteral("btn12"))->toolTip(), QStringLiteral("鼠标单击选择一种价格策略"));
     std::unique_ptr<QDialog> th = open("Tt_sale_th");
+    EXPECT_EQ(th->findChild<QWidget*>(QStringLiteral("btn15"))->toolTip(), QStringLiteral("鼠标单击选择价格策略"));
     EXPECT_EQ(child<QPushButton>(*th, "btn12")->text(), QStringLiteral("报表设计"));
     EXPECT_FALSE(child<QPushButton>(*th, "btn16")->text().isEmpty());
     std::unique_ptr<QDialog> bt = open("Tt_buy_th");
@@ -238,6 +239,9 @@ TEST_F(TradeScreensTest, SalesDeliveryAtTheStrategysPrice)
     EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("一号仓"));
     EXPECT_EQ(grid->rows()->value(0, QStringLiteral("cc")).toString(), QString());
     EXPECT_EQ(db().scalar(QStringLiteral("select bz from t_sale_ck")).toString(), QStringLiteral("易碎"));
+    // The footer in its order: the quantity, the count, the sum under no column, the total.
+    EXPECT_EQ((QStringList{grid->footerText(0), grid->footerText(1), grid->footerText(2), grid->footerText(3)}),
+              (QStringList{"4.00", "记录:1", "", "130.00"}));
 
     child<QLineEdit>(*d, "cxclcdt4")->setFocus();
     child<QLineEdit>(*d, "cxclcdt4")->selectAll();
