@@ -215,7 +215,6 @@ void Tt_goods_info::opening()
     m_btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_fb")));
 
     const bool picker = IsGoodsPicker(m_request.mode);
-    m_cxlbl5->setText(picker ? QStringLiteral("商品选择") : QStringLiteral("商品信息"));
     m_btn21->setVisible(picker);
     m_pnl7->setVisible(!picker);
     try {

@@ -130,6 +130,7 @@ TEST_F(GoodsListScreenTest, PickersListTheOpenersSearchAndHandTheChoiceBack)
         EXPECT_EQ(ids(grid), QVector<int>({1, 3}));
         EXPECT_TRUE(child<QPushButton>(d, "btn21")->isVisible());
         EXPECT_FALSE(child<QWidget>(d, "pnl7")->isVisible());
+        EXPECT_EQ(text(d, "cxlbl5"), QStringLiteral("商品信息"));  // the picker keeps the list's title
         selectId(grid, 3);
         click(d, "btn21");  // 停用: refused, the picker stays
         EXPECT_FALSE(d.result() == QDialog::Accepted);
