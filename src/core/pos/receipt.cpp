@@ -97,12 +97,13 @@ QByteArray ReceiptName(const QString& company)
     const QByteArray b = ToGbk(company);
     if (b.size() <= 14)
         return pad(b, 14);
-    // Cut at 14 bytes, or at 13 and a blank where the 14th byte would split a two-byte
-    // character.
+    // A name of even length is cut to 14 bytes, one of odd length to 13 and a blank; a cut
+    // that would split a two-byte character leaves it out whole, a blank in its place.
+    const int cut = b.size() % 2 == 0 ? 14 : 13;
     int n = 0;
     while (n < b.size()) {
         const int step = quint8(b[n]) >= 0x81 && n + 1 < b.size() ? 2 : 1;
-        if (n + step > 14)
+        if (n + step > cut)
             break;
         n += step;
     }

@@ -50,11 +50,16 @@ TEST(ReceiptLayoutTest, PiecesCountGbkBytes)
         {ReceiptCentred(QString(40, u'x'), 32), QByteArray(40, 'x')},
         {ReceiptCentred(QString(), 32), QByteArray(16, ' ')},
         {ReceiptCentred(QString(), 30), QByteArray(15, ' ')},
-        // Names: 10 bytes padded; 17 bytes cut to 13 and a blank; 18 bytes cut to 14.
+        // Names: 10 bytes padded; an odd length over 14 cut to 13 bytes and a blank, an even
+        // one to 14; a cut inside a Chinese character leaves the character out.
         {ReceiptName(QStringLiteral("木纹抛光砖")), Gbk("木纹抛光砖") + "    "},
+        {ReceiptName(QStringLiteral("ABCDEFGHIJKLMNOPQ")), "ABCDEFGHIJKLM "},
+        {ReceiptName(QStringLiteral("ABCDEFGHIJKLMNOPQR")), "ABCDEFGHIJKLMN"},
+        {ReceiptName(QStringLiteral("金刚石抛光砖800")), Gbk("金刚石抛光砖8") + " "},
         {ReceiptName(QStringLiteral("A木纹大理石抛光砖")), Gbk("A木纹大理石抛") + " "},
-        {ReceiptName(QStringLiteral("木纹大理石抛光砖X")), Gbk("木纹大理石抛光")},
         {ReceiptName(QStringLiteral("木纹大理石抛光砖")), Gbk("木纹大理石抛光")},
+        {ReceiptName(QStringLiteral("木纹大理石抛光砖X")), Gbk("木纹大理石抛") + "  "},
+        {ReceiptName(QStringLiteral("A木纹大理石抛光砖X")), Gbk("A木纹大理石抛") + " "},
         // A field is padded on the left; a longer text is written whole.
         {ReceiptField(QStringLiteral("2"), 2), " 2"},
         {ReceiptField(QStringLiteral("120"), 2), "120"},
