@@ -217,7 +217,8 @@ void SendRawToPort(const QString& portName)
     try {
         ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(portName)).kickDrawer();
     } catch (const DeviceError& e) {
-        throw DeviceError(kDrawerError + QStringLiteral("\n") + e.message());
+        // The drawer's words and the system's reason on the next line, joined by a carriage return.
+        throw DeviceError(kDrawerError + QStringLiteral("\r") + e.message());
     }
 }
 
@@ -242,7 +243,7 @@ void OpenCashDrawer(Db& db)
         }
     }
     if (!reasons.isEmpty())
-        throw DeviceError(kDrawerError + QStringLiteral("\n") + reasons.join(u'\n'));
+        throw DeviceError(kDrawerError + QStringLiteral("\r") + reasons.join(u'\r'));
 }
 
 void SendFileToReceiptPort(Db& db, const QString& fileName)

@@ -157,7 +157,7 @@ TEST_F(PrinterTest, DrawerOnThePrinterRunsARawJob)
 TEST_F(PrinterTest, ADrawerOnThePrinterThatFailsRaisesTheDrawerMessage)
 {
     const QString lpt = mapPort("LPT1", "lpt1");
-    const QString head = QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\n");
+    const QString head = QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r");
     const struct {
         const char* settings;
         bool jobsSucceed;
@@ -210,7 +210,7 @@ TEST_F(PrinterTest, ADrawerPortThatFailsOrIsNoPortNameRaisesTheDrawerMessage)
             ADD_FAILURE() << "no error for " << port.toStdString();
         } catch (const DeviceError& e) {
             EXPECT_TRUE(e.message().startsWith(
-                QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\n")))
+                QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r")))
                 << e.message().toStdString();
         }
     }

@@ -58,7 +58,10 @@ MsgButton Msg(const QString& text, const QString& caption, MsgIcon icon, MsgButt
     }
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox mb(icon, box.caption, text, buttons, parent);
+    // A carriage return breaks the line, as it does in the desktop's own boxes.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox mb(icon, box.caption, shown, buttons, parent);
     // The buttons' own words, whatever translations are installed.
     const std::pair<MsgButton, const char*> words[] = {
         {QMessageBox::Ok, "确定"},     {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"},

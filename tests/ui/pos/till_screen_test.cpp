@@ -651,7 +651,7 @@ TEST_F(TillScreenTest, F4SaysWhyADrawerOnThePrinterStaysShut)
     open();
     MsgCapture msgs;
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F4);
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\n"
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[OpenMoneyBox]开钱箱出错！请检查连接，没有钱箱请将系统设置的“钱箱接口”选择成空的。\r"
                                                        "没有指定打印机")});
     EXPECT_TRUE(jobs.isEmpty());
 
