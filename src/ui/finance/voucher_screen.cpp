@@ -5,6 +5,7 @@
 #include "core/masterdata/employees.h"
 #include "core/masterdata/partners.h"
 #include "core/reports/finance_reports.h"
+#include "core/reports/periods.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/kit/datebox.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/shellrun.h"
@@ -106,9 +108,12 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     auto* top = new QHBoxLayout;
     top->addWidget(FinanceTitle(this, l.title));
     top->addStretch(1);
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("报表设计"));
     QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
-    btn10->setFlat(true);
-    top->addWidget(btn10);
+    for (QPushButton* b : {btn12, btn10}) {
+        b->setFlat(true);
+        top->addWidget(b);
+    }
     root->addLayout(top);
 
     if (!l.rb1.isEmpty()) {
@@ -170,6 +175,7 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     root->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &btn1, [this] { btn1Click(); }},
                                      {"btn9", QStringLiteral("退出"), nullptr, CloseScreen(this)}}));
 
+    OnClick(btn12, [this] { btn12Click(); });
     OnClick(btn10, [this] { OpenHelp(this); });
     if (btn2 && !deposit)
         OnClick(btn2, [this] { btn2Click(); });
@@ -272,6 +278,20 @@ void VoucherScreen::btn5Click()
     open.key = key;
     Tt_sz_detail cashBook(open, this);
     OpenModal(cashBook);
+}
+
+void VoucherScreen::btn12Click()
+{
+    // The voucher's template (by its title) over what 明细 lists: the cash-book rows of the
+    // screen's kinds, of the partner (or account) in its box.
+    const bool deposit = m_screen == finance::VoucherScreen::YhCq;
+    reports::ReportRequest r;
+    r.trigger = reports::Trigger::Open;
+    r.open.mode = int(layoutOf(m_screen).cashBookMode);
+    r.open.key = (deposit ? m_account : m_partner)->text().trimmed();
+    r.period = reports::TodayPeriod(ReportWindow::now());
+    const reports::ReportStatement st = reports::SzDetailDef().statement(r);
+    DesignReportTemplate(layoutOf(m_screen).title, printing::ReportData::fromSql(Db::main(), st.sql, st.params), this);
 }
 
 void VoucherScreen::btn1Click()

@@ -31,6 +31,7 @@ public:
     void btn13Click(); // account picker
     void btn3Click();  // employee picker
     void btn5Click();  // 明细
+    void btn12Click(); // 报表设计: the voucher's template
 
 protected:
     void FormShow() override;

@@ -10,8 +10,10 @@
 #include "support/widgets.h"
 #include "ui/finance/f_company_js.h"
 #include "ui/finance/f_company_js_detail.h"
+#include "ui/finance/f_dwjc.h"
 #include "ui/finance/f_dwjr.h"
 #include "ui/finance/f_qtsr.h"
+#include "ui/finance/f_qtzc.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yf_detail.h"
 #include "ui/finance/f_yf_hz.h"
@@ -26,6 +28,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
@@ -33,6 +36,7 @@
 #include "ui/kit/waitwindow.h"
 
 #include <QAction>
+#include <functional>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -346,7 +350,54 @@ TEST_F(FinanceScreensTest, BorrowingVoucherWithItsPickersRelabelsAndBooks)
         click(again, "btn5");
     }
     EXPECT_EQ(items, QStringList{QStringLiteral("账户借入")});
+    // 报表设计: the voucher's template over those rows.
+    {
+        OpenCapture cap([&](QDialog& d) {
+            auto* designer = qobject_cast<ReportDesigner*>(&d);
+            EXPECT_NE(designer, nullptr);
+            if (designer) {
+                EXPECT_TRUE(designer->path().endsWith(QStringLiteral("prints/对外借入单.frf"))) << designer->path().toStdString();
+                const int szxm = designer->rows().columnIndex(QStringLiteral("szxm"));
+                EXPECT_GE(szxm, 0);
+                EXPECT_EQ(designer->rows().rowCount(), 1);
+                if (szxm >= 0 && designer->rows().rowCount() == 1) {
+                    EXPECT_EQ(designer->rows().cell(0, szxm).text, QStringLiteral("账户借入"));
+                }
+            }
+            return int(QDialog::Rejected);
+        });
+        click(again, "btn12");
+        EXPECT_EQ(cap.opened(), QStringList{QStringLiteral("ReportDesigner")});
+    }
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(FinanceScreensTest, EachVoucherHasItsReportDesignButton)
+{
+    const struct {
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char* file;
+    } cases[] = {
+        {[] { return std::make_unique<Tt_yh_cq>(); }, "prints/账户存取.frf"},
+        {[] { return std::make_unique<Tt_dwjr>(); }, "prints/对外借入单.frf"},
+        {[] { return std::make_unique<Tt_dwjc>(); }, "prints/对外借出单.frf"},
+        {[] { return std::make_unique<Tt_qtsr>(); }, "prints/其它收入单.frf"},
+        {[] { return std::make_unique<Tt_qtzc>(); }, "prints/其它支出单.frf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<QDialog> v = c.make();
+        v->show();
+        EXPECT_EQ(child<QPushButton>(*v, "btn12")->text(), QStringLiteral("报表设计"));
+        QString path;
+        OpenCapture cap([&](QDialog& d) {
+            if (auto* designer = qobject_cast<ReportDesigner*>(&d))
+                path = designer->path();
+            return int(QDialog::Rejected);
+        });
+        click(*v, "btn12");
+        EXPECT_TRUE(path.endsWith(QString::fromUtf8(c.file))) << path.toStdString();
+    }
 }
 
 TEST_F(FinanceScreensTest, DepositVoucherAndEnterThroughTheBoxes)
