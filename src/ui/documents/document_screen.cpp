@@ -229,6 +229,7 @@ void DocumentScreen::FormShow()
         cbb3->setCurrentIndex(-1);
     }
     m_filling = false;
+    applyCodeRule();  // the restored mode's rule, as when it is chosen
     reloadLines();
     cxdtdt1->setDateOrEmpty(QDate::currentDate());
     // Screens of later areas come with their issues: their buttons wait for them.
@@ -546,13 +547,18 @@ void DocumentScreen::btn18Click()
     }
 }
 
-void DocumentScreen::saveSearchMode()
+void DocumentScreen::applyCodeRule()
 {
-    Config().WriteString(m_config.searchSection, QStringLiteral("CHAXUN"), cbb3->currentText());
     // A goods id is a number: the code box takes digits only in that mode.
     const bool digits = cbb3->currentIndex() == 4;
     cxtxtdt4->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), cxtxtdt4)
                                   : nullptr);
+}
+
+void DocumentScreen::saveSearchMode()
+{
+    Config().WriteString(m_config.searchSection, QStringLiteral("CHAXUN"), cbb3->currentText());
+    applyCodeRule();
     if (m_config.clearCodeOnSearchMode)
         cxtxtdt4->clear();
     cxtxtdt4->setFocus();

@@ -167,6 +167,7 @@ private:
     void discountChanged();
     bool isPickerBox(QObject* o) const;
     void saveSearchMode();
+    void applyCodeRule();  // digits only in the code box while 按[代号] is the search mode
     void savePrintSwitch();
 
     DocumentConfig m_config;

@@ -302,6 +302,32 @@ TEST_F(DocumentScreenTest, UnpostedLinesAndSettingsSurviveReopening)
     EXPECT_TRUE(child<QCheckBox>(again, "cxchckbx1")->isChecked());  // default true once config.ini exists
 }
 
+// The goods-id search takes digits only, chosen in the box or restored from config.ini.
+TEST_F(DocumentScreenTest, TheGoodsIdSearchTakesDigitsOnlyAlsoWhenRestored)
+{
+    auto typed = [](QWidget& screen, const QString& keys) {
+        auto* code = child<QLineEdit>(screen, "cxtxtdt4");
+        code->clear();
+        code->setFocus();
+        QTest::keyClicks(code, keys);
+        return code->text();
+    };
+    {
+        Receipt r;
+        r.show();
+        EXPECT_EQ(typed(r, QStringLiteral("ab12")), QStringLiteral("ab12"));
+        child<QComboBox>(r, "cbb3")->setCurrentIndex(4);
+        EXPECT_EQ(typed(r, QStringLiteral("ab12")), QStringLiteral("12"));
+        child<QComboBox>(r, "cbb3")->setCurrentIndex(1);
+        EXPECT_EQ(typed(r, QStringLiteral("ab12")), QStringLiteral("ab12"));
+    }
+    Config().WriteString(QStringLiteral("BUYRK"), QStringLiteral("CHAXUN"), QStringLiteral("按[代号]精确查询"));
+    Receipt again;
+    again.show();
+    EXPECT_EQ(child<QComboBox>(again, "cbb3")->currentIndex(), 4);
+    EXPECT_EQ(typed(again, QStringLiteral("x7y8")), QStringLiteral("78"));
+}
+
 // Picker boxes take Backspace only; Enter opens the picker when empty and moves on when
 // filled; Enter in the code box searches; F9 opens the line editor.
 TEST_F(DocumentScreenTest, Keyboard)
