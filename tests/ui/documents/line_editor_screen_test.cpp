@@ -48,12 +48,17 @@ TEST(LineEditorScreen, TillDiscountAndPrice)
     EXPECT_EQ(db.scalar(QStringLiteral("select dpzk from t_sale")).toInt(), 90);
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select amount from t_sale")).toDouble(), 90);
 
-    // A discount that is no whole number refuses the save.
-    setText(xg, "cxtxtdt3", QString());
-    setText(xg, "cxclcdt7", QStringLiteral("x"));
-    xg.btn1Click();
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select total from t_sale")).toDouble(), 2);
+    // A discount that is no whole number refuses the save, with a quantity that would do:
+    // the line keeps its quantity and discount.
+    for (const QString& discount : {QStringLiteral("8.5"), QString()}) {
+        setText(xg, "cxtxtdt3", discount);
+        setText(xg, "cxclcdt7", QStringLiteral("3"));
+        xg.btn1Click();
+        EXPECT_EQ(msgs.last().text, QStringLiteral("“%1”不是有效的整数").arg(discount));
+        EXPECT_EQ(refreshed, 1);
+        EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select total from t_sale")).toDouble(), 2);
+        EXPECT_EQ(db.scalar(QStringLiteral("select dpzk from t_sale")).toInt(), 90);
+    }
 
     db.exec(QStringLiteral("delete from t_goods_info"));
     Tt_xg gone(LineEditorMode::Sale, id, {}, nullptr, QStringLiteral("零售价"));
