@@ -226,9 +226,33 @@ TEST_F(TradeReportWindowTest, SalesScreens)
     grant("商品跟踪");
     Tt_company_xs customers;
     customers.show();
+    customers.setPeriod(WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 15)));
+    customers.btn8Click();
     EXPECT_EQ(column(customers.grid(), "companyinfo"), QStringList{"佛山马可"});
-    OpenCapture cap;
-    customers.gridDoubleClick();  // opens goods tracking once it is built
+    // Goods tracking of the customer: its retail and sales lines of the summary's period
+    // (03-10 to 03-15: retail 2, 2, 3 and 5, the return 4, the wholesale 6; not 1 of
+    // 03-09), grouped by kind, each kind's lines by day.
+    QStringList lines, groups;
+    Period tracked;
+    OpenCapture cap([&](QDialog& d) {
+        d.show();
+        auto* w = dynamic_cast<ReportWindow*>(&d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return 0;
+        tracked = w->period();
+        lines = column(w->grid(), "bseqid");
+        for (int g = 0; g < w->grid()->groupCount(); ++g)
+            groups << w->grid()->groupRowText(g);
+        return 0;
+    });
+    customers.gridDoubleClick();
+    EXPECT_EQ(cap.opened(), QStringList{"Tt_kcfb"});
+    EXPECT_EQ(tracked, WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 15)));
+    EXPECT_EQ(lines, (QStringList{"2", "2", "3", "5", "4", "6"}));
+    EXPECT_EQ(groups, (QStringList{"业务类型: 零售出库  (数量:5.00  金额:350.00)",
+                                   "业务类型: 零售退回  (数量:-1.00  金额:-100.00)",
+                                   "业务类型: 销售出库  (数量:10.00  金额:600.00)"}));
 
     Tt_sale_detail detail(ReportOpen{int(SalesDetailMode::FromSaleCk), std::nullopt, QStringLiteral("佛山马可"), -1});
     detail.show();
