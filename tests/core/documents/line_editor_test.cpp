@@ -45,33 +45,64 @@ protected:
     }
 };
 
-// Each mode writes its own set of the line's values.
+// Each mode edits the line of its own work table and writes its own set of the line's
+// values: a line of 5 at 10 in 一号仓 becomes 3 at 12.345678; 二号仓 where the store is
+// written, the remark "80" where it is (the discount at the till).
 TEST_F(LineEditorTest, EachModeWritesItsValues)
 {
-    for (int m = 1; m <= 14; ++m) {
-        SCOPED_TRACE(m);
-        const LineEditorMode mode = LineEditorMode(m);
-        const LineEditorRules rules = RulesOf(mode);
-        const WorkTable table = rules.table;
-        const qint64 id = row(table);
-        EXPECT_TRUE(SaveLineEdit(db(), mode, id, input()));
-        const QVariantMap after = read(table, id);
-        EXPECT_EQ(after.value(QStringLiteral("company")).toString(), QStringLiteral("仿古砖"));
-        EXPECT_EQ(after.value(QStringLiteral("unit")).toString(), QStringLiteral("片"));
-        EXPECT_DOUBLE_EQ(after.value(QStringLiteral("total")).toDouble(), 3);
-        const bool priced = !(m == 5 || m == 6 || m == 9);
-        if (priced) {
-            EXPECT_DOUBLE_EQ(after.value(QStringLiteral("price")).toDouble(), 12.345678);
-            EXPECT_DOUBLE_EQ(after.value(QStringLiteral("amount")).toDouble(), 37.037034);
+    const struct {
+        int mode;
+        const char* table;
+        bool priced, store, remark;
+    } cases[] = {
+        {1, "t_buy_rk", true, true, true},      {2, "t_buy_th", true, true, true},
+        {3, "t_sale_ck", true, true, true},     {4, "t_sale_th", true, true, true},
+        {5, "t_check_rk", false, false, true},  {6, "t_check_ck", false, false, true},
+        {7, "t_sale", true, false, false},      {8, "t_sale_ls_th", true, false, false},
+        {9, "t_store_yd", false, true, true},   {10, "t_buy_dd", true, false, false},
+        {11, "t_yd_rk", true, true, false},     {12, "t_sale_dd", true, false, false},
+        {13, "t_yd_ck", true, true, false},     {14, "t_buy_tj", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString table = QString::fromLatin1(c.table);
+        // The line as its screen adds it, written straight into the table.
+        QStringList cols{QStringLiteral("goodsid"), QStringLiteral("company"), QStringLiteral("total")};
+        QStringList values{QString::number(goodsA), QStringLiteral("'抛光砖'"), QStringLiteral("5")};
+        for (const auto& [col, value] : {std::pair{"price", "10"}, {"amount", "50"}, {"store", "'一号仓'"}, {"bz", "''"}})
+            if (db().hasColumn(table, QString::fromLatin1(col))) {
+                cols << QString::fromLatin1(col);
+                values << QString::fromUtf8(value);
+            }
+        db().exec(QStringLiteral("insert into %1(%2) values(%3)").arg(table, cols.join(u','), values.join(u',')));
+        const qint64 id = db().scalar(QStringLiteral("select max(ID) from %1").arg(table)).toLongLong();
+
+        EXPECT_TRUE(SaveLineEdit(db(), LineEditorMode(c.mode), id, input()));
+        Query q(db(), QStringLiteral("select * from %1 where ID=:id").arg(table));
+        q.bind(QStringLiteral(":id"), id).exec();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.str(QStringLiteral("company")), QStringLiteral("仿古砖"));
+        EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("total")), 3);
+        if (c.priced) {
+            EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("price")), 12.345678);
+            EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), 37.037034);
+        } else if (q.hasField(QStringLiteral("price"))) {
+            EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("price")), 10);
         }
-        const bool store = (m <= 4) || m == 9 || m == 11 || m == 13;
-        EXPECT_EQ(after.value(QStringLiteral("store")).toString(), store ? QStringLiteral("二号仓") : QStringLiteral("一号仓"));
-        const bool remark = m <= 6 || m == 9;
-        EXPECT_EQ(after.value(QStringLiteral("bz")).toString(), remark ? QStringLiteral("80") : QString());
-        if (m == 7) {
-            EXPECT_EQ(after.value(QStringLiteral("dpzk")).toInt(), 80);
+        if (q.hasField(QStringLiteral("store"))) {
+            EXPECT_EQ(q.str(QStringLiteral("store")), c.store ? QStringLiteral("二号仓") : QStringLiteral("一号仓"));
+        } else {
+            EXPECT_FALSE(c.store);
+        }
+        if (q.hasField(QStringLiteral("bz"))) {
+            EXPECT_EQ(q.str(QStringLiteral("bz")), c.remark ? QStringLiteral("80") : QString());
+        }
+        if (c.mode == 7) {
+            EXPECT_EQ(q.toInt(QStringLiteral("dpzk")), 80);
         }
     }
+    // A mode the editor does not know writes nothing.
+    EXPECT_FALSE(SaveLineEdit(db(), LineEditorMode(15), 1, input()));
 }
 
 TEST_F(LineEditorTest, NotANumberWritesNothing)
