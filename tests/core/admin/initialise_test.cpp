@@ -37,16 +37,28 @@ protected:
         return m;
     }
 
-    // Rows in every table any operation names: for tables that keep rows by a condition,
-    // both rows that go and rows that stay.
+    // The tables the operations clear and some they keep, each with rows: the document lines
+    // of seven kinds on four days around May, a child under each tree's root "全部", a
+    // cashier with a right, a stock and a warehouse row at 0 and one at 5, a bank account
+    // beside "现金", an old log row, and one row in every other table.
+    static const QStringList& filledTables()
+    {
+        static const QStringList t = {
+            "t_bill_detail", "t_bill_header", "t_bmfl",      "t_buy_dd",     "t_buy_rk",     "t_buy_th",
+            "t_buy_tj",      "t_check_rk",    "t_check_ck",  "t_company_fz", "t_company_info", "t_ddzr",
+            "t_goods_class", "t_goods_info",  "t_goods_price", "t_jbkq",     "t_js_detail",  "t_jxc",
+            "t_kh_class",    "t_member",      "t_member_gz", "t_member_dj",  "t_packno",     "t_packthno",
+            "t_rc",          "t_sale",        "t_sale_ck",   "t_sale_dd",    "t_sale_gdqd",  "t_sale_ls_th",
+            "t_sale_th",     "t_stock",       "t_store",     "t_store_info", "t_store_yd",   "t_sz_detail",
+            "t_qjkq",        "t_qxjb",        "t_user_fz",   "t_user_info",  "t_user_qx",    "t_log",
+            "t_yd_rk",       "t_yd_ck",       "t_ygkq",      "t_yfjs_detail", "t_yh_detail", "t_ysjs_detail",
+            "t_zp_detail",
+        };
+        return t;
+    }
     void fillEveryTable()
     {
-        QSet<QString> tables;
-        for (const InitOperation& o : InitOperations())
-            for (const InitStep& s : o.steps)
-                if (!s.table.isEmpty())
-                    tables << s.table;
-        for (const QString& t : tables) {
+        for (const QString& t : filledTables()) {
             if (t == u"t_bill_header") {
                 db().exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, fsrq) values(1, '购进入库', '2024-05-01 00:00:00')"));
             } else if (t == u"t_bill_detail") {
@@ -63,6 +75,8 @@ protected:
             } else if (t == u"t_yh_detail") {
                 db().exec(QStringLiteral("update t_yh_detail set sr=100, amount=100 where yhname='现金'"));
                 db().exec(QStringLiteral("insert into t_yh_detail(yhname, amount) values('工商银行', 50)"));
+            } else if (t == u"t_log") {
+                db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, '[旧]')"));
             } else if (t == u"t_bmfl" || t == u"t_store_info" || t == u"t_kh_class" || t == u"t_goods_class") {
                 const QString column = db().columnNames(t).value(1);
                 db().exec(QStringLiteral("insert into %1(%2, parentname) values('子节点', '全部')").arg(t, column));
@@ -79,41 +93,62 @@ protected:
     }
 };
 
-// Each operation on a shop with rows everywhere: every table it names loses the rows its
-// statement names and keeps the others, no other table changes, and its log row is written.
+// Each operation on a shop with rows everywhere: the tables it clears keep the rows written
+// below, every other table keeps its rows, and its log row is written.
 TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
 {
-    for (const InitOperation& o : InitOperations()) {
+    using Left = QMap<QString, int>;  // table: rows left (-1: one row fewer than before)
+    Left system;
+    for (const char* t : {"t_bill_detail", "t_bill_header", "t_buy_dd",     "t_buy_rk",     "t_buy_th",    "t_buy_tj",
+                          "t_check_rk",    "t_check_ck",    "t_company_fz", "t_company_info", "t_ddzr",    "t_goods_info",
+                          "t_goods_price", "t_jbkq",        "t_js_detail",  "t_jxc",        "t_member",    "t_member_gz",
+                          "t_packno",      "t_packthno",    "t_rc",         "t_sale",       "t_sale_ck",   "t_sale_dd",
+                          "t_sale_gdqd",   "t_sale_ls_th",  "t_sale_th",    "t_stock",      "t_store",     "t_store_yd",
+                          "t_sz_detail",   "t_qjkq",        "t_qxjb",       "t_user_fz",    "t_yd_rk",     "t_yd_ck",
+                          "t_ygkq",        "t_yfjs_detail", "t_ysjs_detail", "t_zp_detail"})
+        system.insert(QString::fromLatin1(t), 0);
+    // The roots stay, "现金" is made anew, the log holds this operation's row alone.
+    for (const char* t : {"t_bmfl", "t_goods_class", "t_kh_class", "t_store_info", "t_yh_detail", "t_log"})
+        system.insert(QString::fromLatin1(t), 1);
+    // 28 lines, of which each kind has two in May.
+    const struct {
+        InitOp op;
+        Left left;
+    } cases[] = {
+        {InitOp::System, system},
+        {InitOp::Goods, {{"t_goods_info", 0}}},
+        {InitOp::Customers, {{"t_company_fz", 0}, {"t_company_info", 0}}},
+        {InitOp::Users, {{"t_user_info", 1}, {"t_user_fz", 0}, {"t_user_qx", -1}}},
+        {InitOp::Members, {{"t_member", 0}, {"t_member_gz", 0}}},
+        {InitOp::PurchaseLines, {{"t_bill_detail", 24}}},
+        {InitOp::SalesLines, {{"t_bill_detail", 24}}},
+        {InitOp::GainLossLines, {{"t_bill_detail", 26}}},
+        {InitOp::SurplusLines, {{"t_bill_detail", 26}}},
+        {InitOp::StockAll, {{"t_stock", 0}}},
+        {InitOp::StockZero, {{"t_stock", 1}}},
+        {InitOp::StoreAll, {{"t_store", 0}}},
+        {InitOp::StoreZero, {{"t_store", 1}}},
+    };
+    for (const auto& c : cases) {
+        const InitOperation& o = InitOperationOf(c.op);
         SCOPED_TRACE(o.tag.toStdString());
         shop.reset();
         shop = std::make_unique<syt::test::TempShop>();
         fillEveryTable();
         const QMap<QString, int> before = counts();
         const std::optional<DateRange> range = o.dated ? std::optional<DateRange>(may()) : std::nullopt;
-        RunInitOperation(db(), o.op, 1, kNow, range);
+        RunInitOperation(db(), c.op, 1, kNow, range);
 
-        QSet<QString> named;
-        for (const InitStep& s : o.steps) {
-            if (s.kind != InitStep::Delete)
-                continue;
-            named << s.table;
-            QString where = s.where;
-            where.replace(QStringLiteral(":root"), QStringLiteral("'全部'"))
-                .replace(QStringLiteral(":admin"), QStringLiteral("'系统管理员'"))
-                .replace(QStringLiteral(":a"), QStringLiteral("'2024-05-01 00:00:00'"))
-                .replace(QStringLiteral(":b"), QStringLiteral("'2024-05-31 23:59:59'"));
-            if (s.table == u"t_log" || s.table == u"t_yh_detail")
-                continue;  // refilled below
-            EXPECT_EQ(count(s.table, where), 0) << s.table.toStdString();
-            if (!where.isEmpty()) {
-                EXPECT_GT(count(s.table), 0) << s.table.toStdString() << " keeps rows";
-            }
-        }
         for (auto it = before.begin(); it != before.end(); ++it) {
             // The trade summaries' buckets follow the lines through triggers: checked below.
-            if (!named.contains(it.key()) && it.key() != u"t_log" && it.key() != u"t_bill_sums") {
-                EXPECT_EQ(count(it.key()), it.value()) << it.key().toStdString() << " untouched";
-            }
+            if (it.key() == u"t_bill_sums")
+                continue;
+            int expected = it.value();
+            if (c.left.contains(it.key()))
+                expected = c.left[it.key()] < 0 ? it.value() + c.left[it.key()] : c.left[it.key()];
+            else if (it.key() == u"t_log")
+                expected = it.value() + 1;
+            EXPECT_EQ(count(it.key()), expected) << it.key().toStdString();
         }
         EXPECT_EQ(db().scalar(QStringLiteral("select coalesce(sum(n), 0) from t_bill_sums where dim='g' and grain='m'")).toInt(),
                   db().scalar(QStringLiteral("select count(*) from t_bill_detail where fsrq is not null and ywlx in "
@@ -131,7 +166,6 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
 TEST_F(InitialiseTest, SystemInitialisationKeepsRootsUsersAndAnEmptyCashAccount)
 {
     fillEveryTable();
-    db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, '[旧]')"));
     RunInitOperation(db(), InitOp::System, 1, kNow);
     EXPECT_EQ(count(QStringLiteral("t_log")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select czzy from t_log")).toString(), QStringLiteral("[系统数据初始化]"));

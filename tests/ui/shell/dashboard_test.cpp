@@ -17,7 +17,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
+#include <QMap>
 #include <QScrollArea>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -186,22 +189,40 @@ TEST_F(DashboardTest, EachAreaButtonShowsItsButtonsWhereTheyBelong)
             EXPECT_TRUE(w.findChild<QWidget*>(QLatin1String(fixed))->isVisible()) << c.area << fixed;
     }
 
-    // The report panel: seven headed groups holding every report button of the table.
+    // The report panel: seven headings, each over three columns of buttons, as the window
+    // shows them (a button belongs to the heading above it, a column to its left edge).
     QWidget* box = w.findChild<QScrollArea*>(QStringLiteral("scrlbx1"))->widget();
-    QStringList headings;
-    for (QLabel* l : box->findChildren<QLabel*>())
-        headings << l->text();
-    EXPECT_EQ(headings, QStringList({"综合", "采购", "零售", "会员", "销售", "仓储", "财务"}));
-    int reports = 0;
-    for (const MenuButton& b : MenuButtons()) {
-        if (b.place != ButtonPlace::ReportBox)
-            continue;
-        auto* btn = box->findChild<QAbstractButton*>(b.name);
-        ASSERT_NE(btn, nullptr) << qPrintable(b.name);
-        EXPECT_TRUE(btn->isVisible()) << qPrintable(b.name);
-        ++reports;
+    box->layout()->activate();
+    QList<QLabel*> labels = box->findChildren<QLabel*>();
+    std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+    QVector<QMap<int, QMap<int, QString>>> columns(labels.size());  // per heading: x -> y -> caption
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+        EXPECT_TRUE(b->isVisible()) << qPrintable(b->objectName());
+        int heading = -1;
+        for (int h = 0; h < labels.size(); ++h)
+            if (labels[h]->y() < b->y())
+                heading = h;
+        ASSERT_GE(heading, 0) << qPrintable(b->objectName());
+        columns[heading][b->x()][b->y()] = b->text().trimmed();
     }
-    EXPECT_EQ(box->findChildren<QAbstractButton*>().size(), reports);
+    QStringList panel;
+    for (int h = 0; h < labels.size(); ++h) {
+        QStringList cols;
+        for (const QMap<int, QString>& col : columns[h])
+            cols << QStringList(col.values()).join(u',');
+        panel << labels[h]->text() + QStringLiteral(": ") + cols.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(panel, QStringList({
+                         "综合: [进销存汇总],[商品跟踪] | [单据目录],[单据明细] | [价格查询]",
+                         "采购: [采购进货排行],[采购进货明细] | [采购调价汇总],[采购调价明细] | [供应商采购汇总],[经办人采购汇总]",
+                         "零售: [商品零售排行],[商品零售明细],[零售日汇总] | [收银日汇总],[收银员收银汇总] | "
+                         "[促销员零售汇总],[收银员零售汇总]",
+                         "会员: [会员消费排行] | [会员消费明细] | [会员跟踪]",
+                         "销售: [销售出库排行],[销售库存明细] | [客户销售汇总],[经办人销售汇总] | [销售出库日汇总]",
+                         "仓储: [库存盘点汇总],[库存盘点明细],[其它方式入库汇总],[其它方式入库明细] | "
+                         "[库存报溢汇总],[库存报溢明细],[其它方式出库汇总],[其它方式出库明细] | [移库调拨汇总],[移库调拨明细]",
+                         "财务: [应付汇总],[应付明细],[收支一览] | [应收汇总],[应收明细] | [客户结算汇总],[客户结算明细]",
+                     }));
 
     // A new login brings the neutral state and the reminders back.
     w.N100Click();

@@ -62,22 +62,65 @@ protected:
 
 }  // namespace
 
-TEST_F(HelpPanelTest, EveryBoxHasACaptionAScreenAndNumberedTips)
+// Every module screen finds its own box, and a few boxes word for word.
+TEST_F(HelpPanelTest, EachScreenFindsItsBoxAndItsTips)
 {
-    QSet<QString> names;
-    for (const HelpBoxText& b : HelpBoxes()) {
-        EXPECT_FALSE(names.contains(b.box)) << qPrintable(b.box);
-        names.insert(b.box);
-        EXPECT_FALSE(b.caption.isEmpty()) << qPrintable(b.box);
-        EXPECT_FALSE(b.screens.isEmpty()) << qPrintable(b.box);
-        ASSERT_FALSE(b.tips.isEmpty()) << qPrintable(b.box);
-        EXPECT_TRUE(b.tips.first().startsWith(u'1')) << qPrintable(b.box);
+    const struct {
+        const char* screen;
+        const char* box;
+    } boxes[] = {
+        {"Tt_buy_rk", "RzGroupBox2"},        {"Tt_buy_th", "RzGroupBox3"},        {"Tt_check_ck", "RzGroupBox4"},
+        {"Tt_check_rk", "RzGroupBox5"},      {"Tt_sale_ck", "RzGroupBox6"},       {"Tt_sale_th", "RzGroupBox7"},
+        {"TFrmLogin", "RzGroupBox8"},        {"Tt_sale_ls_th", "RzGroupBox9"},    {"Tt_goods_info", "RzGroupBox10"},
+        {"Tt_goods_wh", "RzGroupBox11"},     {"Tt_goods_wh:5", "RzGroupBox12"},   {"Tt_kcfb", "RzGroupBox13"},
+        {"Tt_store_yd", "rzgrpbx1"},         {"Tt_yd_rk", "rzgrpbx2"},            {"Tt_yd_ck", "rzgrpbx3"},
+        {"Tt_sale_dd", "rzgrpbx4"},          {"Tt_buy_dd", "rzgrpbx5"},           {"Tt_stock", "rzgrpbx6"},
+        {"Tt_member_dj", "rzgrpbx7"},        {"Tt_member_dj_wh", "rzgrpbx7"},     {"Tt_member_zp", "rzgrpbx8"},
+        {"Tt_goods_price_wh", "rzgrpbx9"},   {"Tt_company_info", "rzgrpbx10"},    {"Tt_company_wh", "rzgrpbx11"},
+        {"Tt_user_qx", "rzgrpbx12"},         {"Tt_user_info", "rzgrpbx13"},       {"Tt_user_wh", "rzgrpbx14"},
+        {"Tt_csh", "rzgrpbx15"},             {"Tt_store_info", "rzgrpbx16"},      {"Tt_company_gz", "rzgrpbx17"},
+        {"Tt_buy_hz", "rzgrpbx18"},          {"Tt_jb_cg_detail", "rzgrpbx19"},    {"Tt_rxs_ls_detail", "rzgrpbx20"},
+        {"Tt_mecx", "rzgrpbx21"},            {"Tt_member_gz", "RzGroupBox15"},    {"Tt_yh_detail", "rzgrpbx22"},
+        {"Tt_qxjb", "rzgrpbx23"},            {"Tt_bill_zk", "rzgrpbx24"},
+    };
+    for (const auto& b : boxes) {
+        const std::optional<HelpBoxText> found = FindHelpBox(QLatin1String(b.screen));
+        ASSERT_TRUE(found.has_value()) << b.screen;
+        EXPECT_EQ(found->box, QLatin1String(b.box)) << b.screen;
     }
-    // Screen keys win over captions that two boxes share.
-    EXPECT_EQ(FindHelpBox(QStringLiteral("Tt_company_wh"))->box, QStringLiteral("rzgrpbx11"));
+    const struct {
+        const char* key;
+        const char* caption;
+        QStringList tips;
+    } texts[] = {
+        {"Tt_kcfb", "商品跟踪",
+         {"1.选择查询的业务跟踪类型", "2.点选查询的时间段:起始时间和终止时间", "3.选择[编码]的查询方式和查询类别",
+          "4.在[编码]输入查询内容"}},
+        {"Tt_store_yd", "移库调拨(针对不同仓库之间商品同价移库)",
+         {"1.调出仓库、调入仓库、经办人是必填项,敲击回车即可完成移库",
+          "2.在[编码]前点选需要的查询方式,在[编码]处输入后,敲击回车即可.可边新增边移库",
+          "3.商品录入完成后,点击[移库入库],移库完成"}},
+        {"Tt_member_dj_wh", "会员等级",
+         {"1.等级积分:达到该会员等级所需积分",
+          "2.启用折扣:启用会员折扣功能后,该等级的会员POS销售时,会员价格策略失效,启用零售价格策略的会员折扣率价格"}},
+        {"Tt_company_wh", "客户维护", {"1.往来单位名称和单位类别是必填项", "2.注意:客户新增,修改不能有重复单位"}},
+        {"Tt_mecx", "满额促销", {"1.满额促销,单条记录满多少元优惠多少元"}},
+        {"Tt_goods_wh:5", "期初新增",
+         {"1.本页面有两个功能:新增商品或新增商品同时入库。商品名称、分类、存放仓库是必填项",
+          "2.如果【库存数量】大于0,表示新增商品,同时计入库存。如果等于0,表示只是新增商品",
+          "3.零售价和会员价是销售时的价格,一般建议新增商品时同时增加价格,如有提成,可一起添加",
+          "4.该商品是否使用积分和单品积分比例都在这里设置,整单积分在[基础设置]中设置"}},
+    };
+    for (const auto& t : texts) {
+        const std::optional<HelpBoxText> found = FindHelpBox(QLatin1String(t.key));
+        ASSERT_TRUE(found.has_value()) << t.key;
+        EXPECT_EQ(found->caption, QString::fromUtf8(t.caption)) << t.key;
+        EXPECT_EQ(found->tips, t.tips) << t.key;
+    }
+    // A caption that two boxes share finds the first; an object name finds its box; a
+    // screen without a box finds none.
     EXPECT_EQ(FindHelpBox(QStringLiteral("客户维护"))->box, QStringLiteral("rzgrpbx10"));
-    EXPECT_EQ(FindHelpBox(QStringLiteral("Tt_goods_wh:5"))->caption, QStringLiteral("期初新增"));
-    EXPECT_EQ(FindHelpBox(QStringLiteral("Tt_member_dj_wh"))->box, QStringLiteral("rzgrpbx7"));
+    EXPECT_EQ(FindHelpBox(QStringLiteral("rzgrpbx11"))->screens, QStringList{QStringLiteral("Tt_company_wh")});
     EXPECT_FALSE(FindHelpBox(QStringLiteral("Tt_gyxt")).has_value());
     // The employee editor's second tip names the default password of the day.
     EXPECT_TRUE(FindHelpBox(QStringLiteral("Tt_user_wh"))->tips.at(1).contains(DefaultPassword()));
