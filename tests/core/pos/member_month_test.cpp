@@ -1,17 +1,29 @@
 // A member's month worked out by hand: a card issued at a level, a recharge, sales with the
 // level discount under whole-order and then per-item points, a stored-value payment, a
 // return, a gift, a points conversion and the transfer of the lost card to a new one. The
-// sales go through the member-side steps the till's posting calls; the cards, the log and
-// the consumption reports must match the figures below.
+// sales and the return are rung up and posted as the till does (cart, settlement, retail
+// sale; return lines, retail return); the cards, the log and the consumption reports must
+// match the figures below.
+#include "core/documents/posting.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/worktable.h"
+#include "core/masterdata/stockview.h"
+#include "core/pos/cart.h"
 #include "core/pos/gifts.h"
 #include "core/pos/member_levels.h"
 #include "core/pos/member_ops.h"
 #include "core/pos/member_sale.h"
 #include "core/pos/members.h"
+#include "core/pos/retail_return.h"
+#include "core/pos/retail_sale.h"
+#include "core/pos/settlement.h"
 #include "core/reports/member_reports.h"
-#include "core/shell/keys.h"
+#include "core/shell/session.h"
 #include "core/util/numbers.h"
+#include "core/util/scopedhook.h"
+#include "support/books.h"
 #include "support/fixtures.h"
+#include "support/trading.h"
 
 #include <gtest/gtest.h>
 
@@ -22,77 +34,14 @@ using namespace syt::test;
 
 namespace {
 
-struct CartLine {
+struct Piece {
     int goodsid;
     double quantity;
 };
 
-// Goods: 1 抛光砖 (retail 100, cost 60, 2 points a piece, commission 1), 2 填缝剂 (retail 20,
-// cost 10, no points).
-struct GoodsFacts {
-    double cost;
-    bool pointsGoods;
-    double goodsPoints;
-    double commission;
-};
-GoodsFacts Facts(int goodsid)
-{
-    return goodsid == 1 ? GoodsFacts{60, true, 2, 1} : GoodsFacts{10, false, 0, 0};
-}
-
 QDateTime Day(int d)
 {
     return QDateTime(QDate(2024, 3, d), QTime(10, 0));
-}
-
-// What the till's posting does on the member's side, with the cart priced for the card.
-// discount: the whole-order discount d in percent; sign -1 posts a return.
-void PostRetail(Db& db, const QString& card, const std::vector<CartLine>& cart, double discount, double storedValue,
-                const QDateTime& when, int sign = 1)
-{
-    Transaction t(db);
-    const int bseqid = NextBillSeq(db);
-    const std::optional<int> memberid = MemberIdOfCard(db, card);
-    BillPoints points(LoadPointsSettings(db), sign);
-    double s = 0;
-    for (const CartLine& l : cart) {
-        const GoodsFacts g = Facts(l.goodsid);
-        const double price = *MemberLinePrice(db, card, l.goodsid);
-        const double a = Round6(discount * price * l.quantity / 100);
-        const BillPoints::Line lp = points.addLine(g.pointsGoods, g.goodsPoints, l.quantity, a, false);
-        const double cb = Round6(l.quantity * g.cost);
-        db.exec("insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,memberid,cb,ml,mll,jjtc,fsrq,czrq,jf,jfbs) "
-                "values(:b,:y,:g,:p,:t,:a,:m,:cb,:ml,:mll,:jj,:f,:f,:jf,:jfbs)",
-                {{":b", bseqid},
-                 {":y", sign > 0 ? "零售出库" : "零售退回"},
-                 {":g", l.goodsid},
-                 {":p", price * discount / 100},
-                 {":t", sign * l.quantity},
-                 {":a", sign * a},
-                 {":m", memberid ? QVariant(*memberid) : QVariant()},
-                 {":cb", sign * cb},
-                 {":ml", sign * Round6(a - cb)},
-                 {":mll", Round6((a - cb) / a * 100)},
-                 {":jj", sign * Round6(g.commission * l.quantity)},
-                 {":f", when},
-                 {":jf", lp.jf ? QVariant(*lp.jf) : QVariant()},
-                 {":jfbs", lp.jfbs ? QVariant(*lp.jfbs) : QVariant()}});
-        s += a;
-    }
-    const std::optional<double> jfamount = points.billPoints(s);
-    db.exec("insert into t_bill_header(bseqid,ywlx,amount,card,czje,fsrq,czrq,jfamount) values(:b,:y,:a,:c,:cz,:f,:f,:jf)",
-            {{":b", bseqid},
-             {":y", sign > 0 ? "零售出库" : "零售退回"},
-             {":a", sign * s},
-             {":c", card},
-             {":cz", storedValue},
-             {":f", when},
-             {":jf", jfamount ? QVariant(*jfamount) : QVariant()}});
-    if (sign > 0)
-        PostMemberSale(db, {card, s, jfamount, storedValue, bseqid, QString(), 1, when});
-    else
-        PostMemberReturn(db, {card, s, jfamount, bseqid, 1, when});
-    t.commit();
 }
 
 QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
@@ -127,16 +76,91 @@ ReportRequest Request(Trigger trigger, int mode, const QVariant& key = {})
 
 }  // namespace
 
-class MemberMonthTest : public ShopTest {};
-
-TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)
-{
-    db().execScript(R"(
+// Goods: 1 抛光砖 (retail 100, member 95, 2 points a piece, commission 1), 2 填缝剂 (retail 20,
+// member 19, no points); 100 of each came into 一号仓 at 60 and 10 on 1 March.
+class MemberMonthTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        Session::current().userid = 1;
+        Session::current().name = QStringLiteral("系统管理员");
+        clock = std::make_unique<ScopedHook<documents::PostingClock>>(&documents::SetPostingClock,
+                                                                         [this] { return now; });
+        db().execScript(R"(
 insert into t_goods_class(class,parentname,IsBase) values('瓷砖','全部',0),('辅料','全部',0);
-insert into t_goods_info(goodsid,company,class) values(1,'抛光砖','瓷砖'),(2,'填缝剂','辅料');
+insert into t_goods_info(goodsid,company,class,dpjfqy,dpjf,jjtc) values(1,'抛光砖','瓷砖',1,2,1),(2,'填缝剂','辅料',0,0,0);
 insert into t_goods_price(goodsid,jgcl,price) values(1,'零售价',100),(1,'会员价',95),(2,'零售价',20),(2,'会员价',19);
 update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANPINBEISHU=2;
 )");
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        AddEmployee(db(), QStringLiteral("张三"));
+        for (const auto& [goodsid, cost] : {std::pair{1, 60.0}, std::pair{2, 10.0}}) {
+            documents::NewWorkLine l;
+            l.goodsid = goodsid;
+            l.quantity = 100;
+            l.price = cost;
+            l.store = QStringLiteral("一号仓");
+            documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+        }
+        documents::DocumentEntry e;
+        e.partner = QStringLiteral("华南陶瓷厂");
+        e.handler = QStringLiteral("张三");
+        e.warehouse = QStringLiteral("一号仓");
+        e.date = QDate(2024, 3, 1);
+        e.settled = e.discount = QStringLiteral("0");
+        now = Day(1);
+        ASSERT_EQ(documents::PostPurchaseReceipt(db(), e), 1);
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        ShopTest::TearDown();
+    }
+
+    // The till: each piece picked from 一号仓 at the price the picker proposes for the card,
+    // then settled with a whole-order discount in percent, part of it from the wallet.
+    void sell(const QString& card, const std::vector<Piece>& cart, double discount, double storedValue, int day)
+    {
+        now = Day(day);
+        for (const Piece& p : cart) {
+            const QString price = RetailPriceRule(db(), p.goodsid, card, QStringLiteral("零售价")).priceText();
+            ASSERT_EQ(AddPickedLine(db(), p.goodsid, QStringLiteral("一号仓"), price, QString::number(p.quantity), false).status,
+                      AddLineResult::Added);
+        }
+        Tender t;
+        t.total = ReadCartTotals(db()).amount;
+        t.discount = discount;
+        t.due = AmountDue(t.total, discount);
+        t.storedValue = storedValue;
+        t.cash = t.due - storedValue;
+        ASSERT_FALSE(CheckTender(db(), t, card).has_value());
+        RetailSaleEntry e;
+        e.card = card;
+        e.businessDate = now.date();
+        e.tender = t;
+        ASSERT_GT(PostRetailSale(db(), e).bseqid, 0);
+    }
+    // The retail return: the pieces back into 一号仓 at the price typed.
+    void takeBack(const QString& card, int goodsid, double quantity, const QString& price, int day)
+    {
+        now = Day(day);
+        ASSERT_EQ(AddReturnLine(db(), goodsid, QStringLiteral("一号仓"), price, QString::number(quantity)).status,
+                  ReturnLineResult::Added);
+        RetailReturnEntry e;
+        e.warehouse = QStringLiteral("一号仓");
+        e.card = card;
+        e.businessDate = now.date();
+        ASSERT_GT(PostRetailReturn(db(), e).bseqid, 0);
+    }
+
+    QDateTime now;
+    std::unique_ptr<ScopedHook<documents::PostingClock>> clock;
+};
+
+TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)
+{
     MemberLevel gold;
     gold.hydj = "金卡";
     gold.djzk = 90;
@@ -159,13 +183,13 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
     ASSERT_TRUE(RunMemberMoneyOp(db(), {MemberMoneyOpMode::Recharge, "A001", 500}, 1, Day(2)).ok());
     // 5 March, whole-order points: 3 抛光砖 at 90 (level 90% of 100) = 270 earn points,
     // 2 填缝剂 at 18 = 36 do not: Trunc(270 / 10) = 27 points; 100 paid from the wallet.
-    PostRetail(db(), "A001", {{1, 3}, {2, 2}}, 100, 100, Day(5));
+    sell("A001", {{1, 3}, {2, 2}}, 100, 100, 5);
     // 10 March the shop turns to per-item points (factor 2).
     db().exec("update t_jbsz set ZHENGDAN=0, DANPIN=1");
     // 2 抛光砖 and 1 填缝剂 with a whole-order discount of 95: 171 + 17.1; points 2 x 2 x 2 = 8.
-    PostRetail(db(), "A001", {{1, 2}, {2, 1}}, 95, 0, Day(10));
+    sell("A001", {{1, 2}, {2, 1}}, 95, 0, 10);
     // 12 March one 抛光砖 comes back at 90: 2 x 1 x 2 = 4 points go.
-    PostRetail(db(), "A001", {{1, 1}}, 100, 0, Day(12), -1);
+    takeBack("A001", 1, 1, QStringLiteral("90"), 12);
     // 14 March a cup for 20 points; 15 March 10 points become 5 on the wallet.
     ASSERT_TRUE(RedeemGift(db(), {"A001", "保温杯", 20, 1}, 1, Day(14)).ok());
     ASSERT_TRUE(RunMemberMoneyOp(db(), {MemberMoneyOpMode::PointsConvert, "A001", 10, 5}, 1, Day(15)).ok());
@@ -175,7 +199,7 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
     ASSERT_TRUE(RunMemberMoneyOp(db(), {MemberMoneyOpMode::Transfer, "A001", 0, 0, "B002"}, 1, Day(20)).ok());
     // 25 March 5 填缝剂 at 18 = 90, all from the wallet; no points goods, so 0 points.
     ASSERT_EQ(CheckStoredValuePayment(db(), "B002", 90), "");
-    PostRetail(db(), "B002", {{2, 5}}, 100, 90, Day(25));
+    sell("B002", {{2, 5}}, 100, 90, 25);
 
     const Member a = *LoadMember(db(), a001);
     EXPECT_EQ(a.jf, 0);
@@ -235,6 +259,8 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
     byClass.search = {0, MatchMode::Exact, " A001 "};
     EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(byClass), {"total", "amount"}),
               (QStringList{"3|270", "2|171", "-1|-90"}));
-    EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 6, 4)), {"card", "amount"}),
+    // The bills: the receipt 1, the sales 2 and 3, the return 4, B002's sale 5.
+    EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 6, 5)), {"card", "amount"}),
               QStringList{"B002|90"});
+    EXPECT_TRUE(BooksBalance(db()));
 }
