@@ -2,6 +2,7 @@
 // rename carries the cash-book rows along; "现金" and accounts with cash-book rows stay.
 #include "core/finance/accounts.h"
 #include "core/finance/vouchers.h"
+#include "core/util/numbers.h"
 #include "finance_fixture.h"
 
 using namespace syt;
@@ -122,6 +123,14 @@ TEST_F(AccountsTest, DeleteRefusesCashAndAccountsWithCashBookRows)
     DeleteAccount(db(), spare);
     EXPECT_FALSE(LoadAccount(db(), spare));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yh_detail")), 2);
-    EXPECT_EQ(AccountListStatement(), QStringLiteral("select * from t_yh_detail"));
+    // The list shows the two accounts left with their balances: the bank's 5000 with 50 in
+    // and 20 out, the cash account untouched.
+    QStringList listed;
+    Query list(db(), AccountListStatement());
+    list.exec();
+    while (list.next())
+        listed << list.str(QStringLiteral("yhname")) + u'|' + FloatToStr(Round2(list.dbl(QStringLiteral("amount"))));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("工商银行|5030"), QStringLiteral("现金|0")}));
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -1,6 +1,7 @@
 // The finance reports' statements over a month of purchases, returns, a price adjustment,
 // settlements and vouchers whose figures are worked out by hand; payables summary and
 // detail agree for every partner.
+#include "core/documents/sales_delivery.h"
 #include "core/finance/vouchers.h"
 #include "core/reports/finance_reports.h"
 #include "core/shell/upgrade.h"
@@ -30,6 +31,29 @@ QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
         out << cells.join(u'|');
     }
     out.sort();
+    return out;
+}
+
+// What the grid shows of each row: caption=text for every column of the definition, the
+// texts formatted as the grid formats them.
+QStringList Cells(Db& db, const ReportDef& def, const ReportStatement& st)
+{
+    Query q(db, st.sql);
+    q.bind(st.params).exec();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (const ReportColumn& c : def.columns) {
+            const QVariant v = q.value(c.field);
+            QString text = v.isNull() ? QString() : v.toString();
+            if (c.format == QLatin1String("0.00"))
+                text = FormatFloat(c.format, v.toDouble());
+            else if (c.format == QLatin1String("yyyy-MM-dd") || c.field == QLatin1String("fsrq"))
+                text = text.left(10);
+            cells << c.caption + u'=' + text;
+        }
+        out << cells.join(u'|');
+    }
     return out;
 }
 
@@ -141,12 +165,28 @@ TEST_F(FinanceReportsTest, CashBookByOpenModeAndSearch)
     EXPECT_TRUE(Rows(db(), def.statement(Search(2, MatchMode::Exact, QString())), {"szxm"}).isEmpty());
     EXPECT_THROW(def.statement(Search(2, MatchMode::Exact, QStringLiteral("12a"))), ReportInputError);
 
-    // Grouped into money in and out with the sums of both.
-    EXPECT_EQ(def.grouping.field, QStringLiteral("szlb"));
+    // Grouped into money in and out with the sums of both: the rows of the month fall into
+    // the groups 收入 (settlement of T1 40, other income 15, the deposit 200, the loan 500)
+    // and 支出 (R2's 30 paid, R1's 40 and 60, the repayment 100).
+    QMap<QString, QStringList> groups;
+    {
+        const ReportStatement st = def.statement(Open(1));
+        Query q(db(), st.sql);
+        q.bind(st.params).exec();
+        QMap<QString, QVector<double>> sums;
+        while (q.next()) {
+            QVector<double>& g = sums[q.str(def.grouping.field)];
+            g.resize(def.grouping.sums.size());
+            for (int i = 0; i < def.grouping.sums.size(); ++i)
+                g[i] += q.dbl(def.grouping.sums[i].field);
+        }
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            for (double v : *it)
+                groups[it.key()] << FloatToStr(v);
+    }
     EXPECT_EQ(def.grouping.caption, QStringLiteral("收支类别"));
-    ASSERT_EQ(def.grouping.sums.size(), 2);
-    EXPECT_EQ(def.grouping.sums[0].field, QStringLiteral("sr"));
-    EXPECT_EQ(def.grouping.sums[1].field, QStringLiteral("zc"));
+    EXPECT_EQ(groups, (QMap<QString, QStringList>{{QStringLiteral("收入"), {"755", "0"}},
+                                                  {QStringLiteral("支出"), {"0", "230"}}}));
 }
 
 TEST_F(FinanceReportsTest, PayablesSummaryAndDetailAgreeForEveryPartner)
@@ -214,18 +254,27 @@ TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)
                       .size(),
                   1)
             << mode;
-    // The handler's name and the serials.
-    EXPECT_EQ(Rows(db(), def.statement(Open(2, east)), {"t_jbr.name", "jbrname", "jsbseqid", "bseqid"}),
-              (QStringList{QStringLiteral("张三|张三|1|%1").arg(r2)}));
     // 查询 by partner name, fuzzy.
     EXPECT_EQ(Rows(db(), def.statement(Search(1, MatchMode::Fuzzy, QStringLiteral("华南"))), {"ywlx"}).size(), 3);
-    EXPECT_EQ(def.columns[4].field, QStringLiteral("t_jbr.name"));
-    EXPECT_EQ(def.columns[6].field, QStringLiteral("jsbseqid"));
-    // The receivables twin shows the handler through jbrname and the document number.
-    EXPECT_EQ(YsDetailDef().columns[4].field, QStringLiteral("jbrname"));
-    EXPECT_EQ(YsDetailDef().columns[6].field, QStringLiteral("bseqid"));
-    EXPECT_EQ(def.waitModes.size(), 7);
-    EXPECT_TRUE(YsDetailDef().waitModes.isEmpty());
+    // What the grid shows of R2's settlement row, column by column: 经办人 is the handler's
+    // name, 流水 the settlement serial (1, the first settlement drawn: R2's payment).
+    EXPECT_EQ(Cells(db(), def, def.statement(Open(2, east))),
+              (QStringList{QStringLiteral("单据类型=购进入库|往来单位=东方建材|票据金额=100.00|结算金额=30.00|经办人=张三|"
+                                          "生效日期=2025-03-01|流水=1|已结算=30.00|未结算=70.00|优惠金额=0.00|摘要=首批到货")}));
+}
+
+// The receivables detail shows the handler too, and its 流水 is the document number.
+TEST_F(FinanceReportsTest, TheReceivablesDetailShowsTheDocumentNumber)
+{
+    line(documents::WorkTable::SaleCk, goodsA, 2, 30, QStringLiteral("一号仓"));
+    documents::DocumentEntry e = entry(QStringLiteral("25"));
+    e.partner = QStringLiteral("东方建材");
+    const qint64 sale = documents::PostSalesDelivery(db(), e);
+    const ReportDef& def = YsDetailDef();
+    EXPECT_EQ(Cells(db(), def, def.statement(Open(2, east))),
+              (QStringList{QStringLiteral("单据类型=销售出库|往来单位=东方建材|票据金额=60.00|结算金额=25.00|经办人=张三|"
+                                          "生效日期=2025-03-01|流水=%1|已结算=25.00|未结算=35.00|优惠金额=0.00|摘要=首批到货")
+                               .arg(sale)}));
 }
 
 TEST_F(FinanceReportsTest, PartnerSettlementSummaryAndDetail)

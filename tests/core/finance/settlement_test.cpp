@@ -1,7 +1,10 @@
 // Settlement of open bills: what one settlement books in every record, the kinds and their
 // signs, the refusals in their order, the bill leaving the list at 0.00, and the whole
 // settlement rolled back when a write fails.
+#include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
 #include "core/masterdata/partners.h"
+#include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
 #include "finance_fixture.h"
 
@@ -13,42 +16,103 @@ using documents::Refusal;
 
 class SettlementTest : public FinanceTest {};
 
-TEST(SettlementRules, KindsSignsItemsAndDirections)
+// Every kind of open bill, posted through its own posting, settled by 10 from 工商银行:
+// the ledger row's kind, the cash book's direction and item, which way the account and the
+// bill move.
+TEST_F(SettlementTest, EachKindSettlesWithItsItemAndDirection)
 {
-    struct Case {
+    AddPartner(db(), QStringLiteral("建材客户"), QStringLiteral("客户"));
+    auto post = [&](documents::WorkTable table, double qty, double price, const QString& partner,
+                    qint64 (*posting)(Db&, const documents::DocumentEntry&, const documents::LineProgress&)) {
+        line(table, goodsA, qty, price, QStringLiteral("一号仓"));
+        documents::DocumentEntry e = entry();
+        e.partner = partner;
+        return posting(db(), e, {});
+    };
+    const QString customer = QStringLiteral("建材客户");
+    const QString supplierName = QStringLiteral("华南陶瓷厂");
+    const qint64 in = receipt(10, 10);                                                              // 100
+    const qint64 back = purchaseReturn(4, 20);                                                      // -80
+    const qint64 up = priceAdjustment(10, 3);                                                       // 30
+    const qint64 down = priceAdjustment(10, -3);                                                    // -30
+    const qint64 other = post(documents::WorkTable::YdRk, 2, 10, supplierName, stock::PostOtherStockIn);    // 20
+    const qint64 otherOut = post(documents::WorkTable::YdCk, 2, 10, supplierName, stock::PostOtherStockOut);  // -20
+    const qint64 sale = post(documents::WorkTable::SaleCk, 2, 30, customer, documents::PostSalesDelivery);   // 60
+    const qint64 saleBack = post(documents::WorkTable::SaleTh, 1, 30, customer, documents::PostSalesReturn);  // -30
+
+    const struct {
+        qint64 bseqid;
         Side side;
-        const char* ywlx;
-        double wjs;
-        const char* ledger;  // nullptr: not settled on that side
-        Direction direction;
+        const char* ledger;
+        const char* szlb;
         const char* szxm;
+        double wjsAfter;
+    } cases[] = {
+        {in, Side::Payable, "购进入库", "支出", "支付货款", 90},
+        {other, Side::Payable, "异动入库", "支出", "异动支付", 10},
+        {back, Side::Payable, "购进退货", "收入", "收退货款", -70},
+        {otherOut, Side::Payable, "异动出库", "收入", "异动收入", -10},
+        {up, Side::Payable, "购进调价", "支出", "调价支出", 20},
+        {down, Side::Payable, "调价收入", "收入", "调价收入", -20},
+        {sale, Side::Receivable, "销售出库", "收入", "收销售款", 50},
+        {saleBack, Side::Receivable, "销售退回", "支出", "退销售款", -20},
     };
-    const Case cases[] = {
-        {Side::Payable, "购进入库", 100, "购进入库", Direction::Out, "支付货款"},
-        {Side::Payable, "异动入库", 100, "异动入库", Direction::Out, "异动支付"},
-        {Side::Payable, "购进退货", -80, "购进退货", Direction::In, "收退货款"},
-        {Side::Payable, "异动出库", -80, "异动出库", Direction::In, "异动收入"},
-        {Side::Payable, "购进调价", 30, "购进调价", Direction::Out, "调价支出"},
-        {Side::Payable, "购进调价", -30, "调价收入", Direction::In, "调价收入"},
-        {Side::Receivable, "销售出库", 100, "销售出库", Direction::In, "收销售款"},
-        {Side::Receivable, "销售退回", -50, "销售退回", Direction::Out, "退销售款"},
-        {Side::Payable, "销售出库", 100, nullptr, Direction::In, ""},
-        {Side::Receivable, "购进入库", 100, nullptr, Direction::In, ""},
-        {Side::Receivable, "购进调价", -30, nullptr, Direction::In, ""},
-    };
-    for (const Case& c : cases) {
-        const auto rule = SettlementRuleOf(c.side, QString::fromUtf8(c.ywlx), c.wjs);
-        ASSERT_EQ(rule.has_value(), c.ledger != nullptr) << c.ywlx;
-        if (!rule)
-            continue;
-        EXPECT_EQ(rule->ledgerYwlx, QString::fromUtf8(c.ledger)) << c.ywlx;
-        EXPECT_EQ(rule->direction, c.direction) << c.ywlx;
-        EXPECT_EQ(rule->szxm, QString::fromUtf8(c.szxm)) << c.ywlx;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ledger);
+        const Row before = account(QStringLiteral("工商银行"));
+        const auto done = SettleBill(db(), settlement(billOf(c.bseqid, c.side), QStringLiteral("10"),
+                                                      QStringLiteral("工商银行"), c.side));
+        ASSERT_TRUE(done);
+        const Params at{{QStringLiteral(":s"), done->jsbseqid}};
+        const Row js = one(QStringLiteral("select * from t_js_detail where jsbseqid=:s"), at);
+        EXPECT_EQ(js.s("jslx"), c.side == Side::Payable ? QStringLiteral("应付") : QStringLiteral("应收"));
+        EXPECT_EQ(js.s("ywlx"), QString::fromUtf8(c.ledger));
+        EXPECT_DOUBLE_EQ(js.d("jsamount"), 10);
+        EXPECT_NEAR(js.d("wjs"), c.wjsAfter, 1e-9);
+        const Row cash = one(QStringLiteral("select * from t_sz_detail where jsbseqid=:s"), at);
+        EXPECT_EQ(cash.s("szlb"), QString::fromUtf8(c.szlb));
+        EXPECT_EQ(cash.s("szxm"), QString::fromUtf8(c.szxm));
+        const bool moneyIn = QString::fromUtf8(c.szlb) == QStringLiteral("收入");
+        EXPECT_DOUBLE_EQ(cash.d(moneyIn ? "sr" : "zc"), 10);
+        EXPECT_EQ(cash.s(moneyIn ? "srzh" : "zczh"), QStringLiteral("工商银行"));
+        const Row after = account(QStringLiteral("工商银行"));
+        EXPECT_DOUBLE_EQ(after.d("amount") - before.d("amount"), moneyIn ? 10 : -10);
+        EXPECT_NEAR(header(c.bseqid).d("wjs"), c.wjsAfter, 1e-9);
     }
-    // The amount box takes the open amount as a plain positive number.
+    EXPECT_TRUE(BooksBalance(db()));
+
+    // A bill of a kind its side does not settle is left alone.
+    db().exec(QStringLiteral("insert into t_yfjs_detail(bseqid,ywlx,companyid,companyinfo,amount,yjs,wjs) "
+                             "values(99,'销售出库',1,'华南陶瓷厂',100,0,100)"));
+    const int ledger = count(QStringLiteral("select count(*) from t_js_detail"));
+    EXPECT_FALSE(SettleBill(db(), settlement(billOf(99), QStringLiteral("10"))));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), ledger);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail where bseqid=99")).d("wjs"), 100);
+
+    // The lists: each side's open bills.
+    auto listed = [&](Side side) {
+        QStringList bills;
+        Query q(db(), OpenBillsStatement(side));
+        q.exec();
+        while (q.next())
+            bills << q.str(QStringLiteral("bseqid"));
+        bills.sort();
+        return bills;
+    };
+    QStringList payables;
+    for (qint64 b : {in, back, up, down, other, otherOut, qint64(99)})
+        payables << QString::number(b);
+    payables.sort();
+    EXPECT_EQ(listed(Side::Payable), payables);
+    QStringList receivables{QString::number(sale), QString::number(saleBack)};
+    receivables.sort();
+    EXPECT_EQ(listed(Side::Receivable), receivables);
+}
+
+TEST(SettlementRules, TheAmountBoxTakesTheOpenAmountAsAPositiveNumber)
+{
     EXPECT_EQ(OpenAmountText(-80), QStringLiteral("80"));
     EXPECT_EQ(OpenAmountText(33.333333), QStringLiteral("33.333333"));
-    EXPECT_EQ(OpenBillsStatement(Side::Receivable), QStringLiteral("select * from t_ysjs_detail"));
 }
 
 TEST_F(SettlementTest, TwoPartsSettleAReceiptAndBookEveryRecord)
