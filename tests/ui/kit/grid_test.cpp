@@ -598,3 +598,69 @@ TEST_F(GridTest, AFooterSumTheSourceKnowsReadsNoRow)
     EXPECT_EQ(grid.footerText(1), QStringLiteral("500500"));
     EXPECT_FALSE(source->fetches.isEmpty());
 }
+
+namespace {
+
+// Two kinds that the source counts, adds up and reads by itself: 零售出库 with 500 rows of -1
+// and 购进入库 with 300 rows of 2, listed in that order; seq numbers the rows of a kind.
+class KindsSource : public GridRowSource {
+public:
+    QStringList fields() const override { return {QStringLiteral("ywlx"), QStringLiteral("seq"), QStringLiteral("total")}; }
+    int count() const override { return 800; }
+    QVector<QVector<QVariant>> fetch(int, int) const override
+    {
+        ADD_FAILURE() << "grouped rows read without their group";
+        return {};
+    }
+    std::optional<QVector<GridSourceGroup>> groups(const QString& field) const override
+    {
+        if (field != QLatin1String("ywlx"))
+            return std::nullopt;
+        return QVector<GridSourceGroup>{{QStringLiteral("零售出库"), 500, {{QStringLiteral("total"), -500.0}}},
+                                        {QStringLiteral("购进入库"), 300, {{QStringLiteral("total"), 600.0}}}};
+    }
+    QVector<QVector<QVariant>> fetchGroup(const QVariant& value, int first, int n) const override
+    {
+        reads << QStringLiteral("%1 %2+%3").arg(value.toString()).arg(first).arg(n);
+        const double total = value.toString() == QLatin1String("零售出库") ? -1 : 2;
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({value, i, total});
+        return rows;
+    }
+    mutable QStringList reads;
+};
+
+}  // namespace
+
+// A source that keeps its own groups: the grid groups, counts and adds up without reading a
+// row, and a page of rows that crosses two groups reads each group's part.
+TEST_F(GridTest, GroupsThatASourceKeepsShowWithoutReadingTheirRows)
+{
+    auto source = std::make_shared<KindsSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("序"), QStringLiteral("seq"), 40}, {QStringLiteral("数量"), QStringLiteral("total"), 60}});
+    grid.setGrouping({QStringLiteral("业务类型"), QStringLiteral("ywlx"),
+                      {{FooterItem::Sum, QStringLiteral("total"), QStringLiteral("数量:0.00;数量:-0.00"), QStringLiteral("total")}}});
+    grid.setRowSource(source);
+    ASSERT_EQ(grid.groupCount(), 2);
+    EXPECT_EQ(grid.groupRowText(0), QStringLiteral("业务类型: 购进入库  (数量:600.00)"));
+    EXPECT_EQ(grid.groupRowText(1), QStringLiteral("业务类型: 零售出库  (数量:-500.00)"));
+    EXPECT_EQ(grid.rowCount(), 800);
+    EXPECT_EQ(grid.screenRowCount(), 804);
+    EXPECT_TRUE(source->reads.isEmpty());
+
+    // Screen rows: 购进入库's group row, its 300 rows, its footer, then 零售出库's.
+    EXPECT_EQ(grid.screenRow(0).kind, GridScreenRow::GroupRow);
+    EXPECT_EQ(grid.screenRow(300).index, 299);
+    EXPECT_EQ(grid.screenRow(301).kind, GridScreenRow::GroupFooter);
+    EXPECT_EQ(grid.screenRow(302).kind, GridScreenRow::GroupRow);
+    EXPECT_EQ(grid.screenRow(303).index, 300);
+    EXPECT_TRUE(source->reads.isEmpty());
+
+    // Row 305 is 零售出库's sixth; its page (rows 256 to 383) ends 购进入库 and starts 零售出库.
+    EXPECT_EQ(grid.rows()->value(305, QStringLiteral("ywlx")).toString(), QStringLiteral("零售出库"));
+    EXPECT_EQ(grid.rows()->value(305, QStringLiteral("seq")).toInt(), 5);
+    EXPECT_EQ(grid.rows()->value(299, QStringLiteral("seq")).toInt(), 299);
+    EXPECT_EQ(source->reads, (QStringList{QStringLiteral("购进入库 256+44"), QStringLiteral("零售出库 0+84")}));
+}
