@@ -16,8 +16,9 @@ const QString kEveryLine = QStringLiteral(
     "store, name, fsrq, bz from t_detail");
 const QString kLineSelect = kEveryLine + QStringLiteral(" where ");
 
-// The figures the line query's footer sums, from the lines alone.
-const QString kLineTotals = QStringLiteral("select total, amount from t_bill_detail where ");
+// The figures the line query's footer and goods tracking's kinds sum, from the lines alone.
+const QString kLineFigures = QStringLiteral("select ywlx, total, amount from t_bill_detail");
+const QString kLineTotals = kLineFigures + QStringLiteral(" where ");
 // The search keys that are columns of t_bill_detail itself.
 const QStringList kLineColumns = {QStringLiteral("goodsid"), QStringLiteral("bseqid"), QStringLiteral("store")};
 
@@ -103,15 +104,16 @@ ReportStatement kcfbStatement(const ReportRequest& r)
     case GoodsTrackingMode::StockList:
     case GoodsTrackingMode::Jxc:
         // Every line of the goods since the data began.
-        return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}};
+        return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
+                kLineTotals + QStringLiteral("goodsid=:a")};
     case GoodsTrackingMode::Menu:
         // Every posted line of the shop, whatever the period bar shows.
-        return {kEveryLine, {}};
+        return {kEveryLine, {}, true, kLineFigures};
     case GoodsTrackingMode::CustomerSales: {
-        ReportStatement st{kLineSelect + QStringLiteral("companyid=:c and ") + kPeriod +
-                               QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
-                                              "ywlx='销售退回')"),
-                           PeriodParams(r.period)};
+        const QString lines = QStringLiteral("companyid=:c and ") + kPeriod +
+                              QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
+                                             "ywlx='销售退回')");
+        ReportStatement st{kLineSelect + lines, PeriodParams(r.period), true, kLineTotals + lines};
         st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
         return st;
     }

@@ -77,7 +77,9 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
     QString groups = QStringLiteral("select ") + field + QStringLiteral(" as syt_group, count(*) as syt_rows");
     for (const QString& f : p.sumFields)
         groups += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
-    p.groups = {groups + inner + QStringLiteral(" group by ") + field, st.params, st.run};
+    // The counts and sums from the cheaper statement of the same rows, where there is one.
+    const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
+    p.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") group by ") + field, st.params, st.run};
     const QString order = def.grouping.pageOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + def.grouping.pageOrder;
     const QString limit = QStringLiteral(" limit :syt_limit offset :syt_offset");
     // "is" matches an empty group value as well.

@@ -31,6 +31,7 @@ QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, int first, 
 // each group's rows from the statement narrowed to the group, in the grouping's pageOrder.
 struct GroupedPagedStatement {
     ReportStatement groups;     // a row per group: "syt_group", "syt_rows", each summed field
+                                // (over the statement's totalsSql where it has one)
     ReportStatement groupPage;  // the rows of group :syt_group, [:syt_offset, + :syt_limit)
     ReportStatement page;       // every group's rows in that order, likewise
     QStringList sumFields;
