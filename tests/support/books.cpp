@@ -3,6 +3,7 @@
 #include "core/util/numbers.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -351,6 +352,89 @@ void checkTillMoney(Db& db, QStringList& faults)
     }
 }
 
+// The trade summaries' buckets equal the posted lines added up by kind, key and month and
+// year (the goods' with their lowest and highest price) and per business time: the same
+// buckets with the same counts, and figures equal but for the last digits a long sum taken
+// in another order changes.
+void checkSummaryBuckets(Db& db, QStringList& faults)
+{
+    if (!db.hasTable(QStringLiteral("t_bill_sums")))
+        return;
+    const QString trade = QStringLiteral("('购进入库','购进退货','销售出库','销售退回')");
+    const QString retail = QStringLiteral("('零售出库','零售退回')");
+    const struct {
+        const char* dim;
+        QString key;
+        QString kinds;
+        bool prices;
+    } dims[] = {
+        {"g", QStringLiteral("goodsid"), QStringLiteral("('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')"), true},
+        {"c", QStringLiteral("companyid"), trade, false},
+        {"j", QStringLiteral("jbrid"), trade, false},
+        {"u", QStringLiteral("userid"), retail, false},
+        {"x", QStringLiteral("cxyid"), retail, false},
+    };
+    const QString figures = QStringLiteral("sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc)");
+    QStringList lines;
+    for (const auto& d : dims) {
+        const QString prices = d.prices ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
+        for (const auto& [grain, yf] : {std::pair{"m", "substr(fsrq, 1, 7)"}, std::pair{"y", "substr(fsrq, 1, 4)"}})
+            lines << QStringLiteral("select ywlx, '%1', '%2', %3, coalesce(%4, -2147483648), count(*), %5, %6 from t_bill_detail "
+                                    "where fsrq is not null and ywlx in %7 group by ywlx, %3, coalesce(%4, -2147483648)")
+                         .arg(QLatin1String(d.dim), QLatin1String(grain), QLatin1String(yf), d.key, figures, prices, d.kinds);
+    }
+    lines << QStringLiteral("select ywlx, 'd', 'd', fsrq, 0, count(*), %1, null, null from t_bill_detail "
+                            "where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') group by ywlx, fsrq")
+                 .arg(figures);
+    // key (ywlx|dim|grain|yf|k) -> n and the seven figures (null as an invalid QVariant)
+    using Bucket = QVector<QVariant>;
+    auto read = [&db](const QString& sql) {
+        QMap<QString, Bucket> out;
+        Query q(db, sql);
+        q.exec();
+        while (q.next()) {
+            QStringList key;
+            for (int i = 0; i < 5; ++i)
+                key << q.value(i).toString();
+            Bucket b;
+            for (int i = 5; i < 13; ++i)
+                b << (q.value(i).isNull() ? QVariant() : q.value(i));
+            out.insert(key.join(u'|'), b);
+        }
+        return out;
+    };
+    const QMap<QString, Bucket> fromLines = read(lines.join(QStringLiteral(" union all ")));
+    const QMap<QString, Bucket> buckets = read(QStringLiteral(
+        "select ywlx, dim, grain, yf, k, n, total, amount, ml, cb, jjtc, minprice, maxprice from t_bill_sums"));
+    auto text = [](const Bucket& b) {
+        QStringList t;
+        for (const QVariant& v : b)
+            t << (v.isValid() ? v.toString() : QStringLiteral("null"));
+        return t.join(u'|');
+    };
+    auto same = [](const Bucket& a, const Bucket& b) {
+        if (a.value(0).toLongLong() != b.value(0).toLongLong())
+            return false;
+        for (int i = 1; i < a.size(); ++i) {
+            if (a[i].isValid() != b[i].isValid())
+                return false;
+            const double x = a[i].toDouble(), y = b[i].toDouble();
+            if (a[i].isValid() && !near(x, y, std::max(1e-6, 1e-9 * std::max(std::abs(x), std::abs(y)))))
+                return false;
+        }
+        return true;
+    };
+    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
+        if (!fromLines.contains(it.key()))
+            faults << QStringLiteral("汇总桶多出: %1 %2").arg(it.key(), text(it.value()));
+        else if (!same(it.value(), fromLines.value(it.key())))
+            faults << QStringLiteral("汇总桶不符: %1 桶 %2 明细 %3").arg(it.key(), text(it.value()), text(fromLines.value(it.key())));
+    }
+    for (auto it = fromLines.cbegin(); it != fromLines.cend(); ++it)
+        if (!buckets.contains(it.key()))
+            faults << QStringLiteral("汇总桶缺少: %1 %2").arg(it.key(), text(it.value()));
+}
+
 }  // namespace
 
 const QVector<BooksKind>& BooksKinds()
@@ -442,6 +526,7 @@ QStringList CheckBooks(Db& db)
     checkPartners(db, faults);
     checkAccounts(db, faults);
     checkTillMoney(db, faults);
+    checkSummaryBuckets(db, faults);
     return faults;
 }
 

@@ -274,7 +274,11 @@ create table t_bill_sums(
 ) without rowid;
 
 -- The buckets follow the lines: added on insert, taken off on delete (a goods bucket's
--- lowest and highest price looked up again when the line held one of them).
+-- lowest and highest price looked up again when the line held one of them). The partner,
+-- handler, poster and business-time buckets are keyed by the document's own values: a
+-- posting writes its lines before its header, and the header's insert adds its lines up
+-- once per key (tr_sums_doc_ins); a line added to a document whose header is written
+-- already, or to none, adds itself.
 create trigger tr_sums_g_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')
 begin
@@ -309,6 +313,7 @@ begin
 end;
 create trigger tr_sums_c_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+  and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
@@ -329,6 +334,7 @@ begin
 end;
 create trigger tr_sums_j_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+  and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'j', 'm', substr(new.fsrq, 1, 7), coalesce(new.jbrid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
@@ -349,6 +355,7 @@ begin
 end;
 create trigger tr_sums_u_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+  and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
@@ -389,6 +396,7 @@ begin
 end;
 create trigger tr_sums_d_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('零售出库','零售退回','销售出库','销售退回')
+  and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
@@ -400,6 +408,31 @@ begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
   delete from t_bill_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
+end;
+create trigger tr_sums_doc_ins after insert on t_bill_header
+when new.ywlx in ('购进入库','购进退货','销售出库','销售退回','零售出库','零售退回')
+begin
+  insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648)
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
+  insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') group by ywlx, fsrq
+  on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 
 -- The till's takings of the retail headers added up per business time (d, yf the fsrq) and

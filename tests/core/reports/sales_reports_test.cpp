@@ -219,6 +219,13 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
   (43,'销售退回',2,2,15,-1,-15,10,5,0,1,null,3,'2024-12-31 23:59:59'),
   (44,'购进入库',3,2,9,10,90,null,null,null,1,null,4,'2024-06-01 00:00:00'),
   (45,'零售出库',null,3,5,1,5,1,4,0,null,null,null,'2024-02-10 00:00:00');
+insert into t_bill_header(bseqid,ywlx,companyid,userid,jbrid,amount,fsrq) values
+  (40,'零售出库',3,2,null,70,'2023-12-31 23:59:59'),
+  (41,'零售出库',3,3,null,30,'2024-01-01 00:00:00'),
+  (42,'销售出库',2,1,3,60,'2023-11-30 00:00:00'),
+  (43,'销售退回',2,1,3,-15,'2024-12-31 23:59:59'),
+  (44,'购进入库',2,1,4,90,'2024-06-01 00:00:00'),
+  (45,'零售出库',3,null,null,5,'2024-02-10 00:00:00');
 )");
     struct Case {
         const ReportDef& def;
@@ -298,6 +305,39 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
     db().exec("delete from t_bill_detail where bseqid in (1, 40, 42) and goodsid in (1, 2)");
     check("deleted");
     EXPECT_EQ(db().scalar("select count(*) from t_bill_sums where n<=0").toInt(), 0);
+}
+
+// The partner, handler, poster and day buckets are the document's: its header adds up the
+// lines written before it, once per key; a line written after its header, or of no
+// document, adds itself.
+TEST_F(TradeShopTest, DocumentKeyedBucketsFollowTheHeader)
+{
+    auto bucket = [&](const char* dim, const char* grain, const char* yf) {
+        return ReportRows(db(), {"select n, total, amount from t_bill_sums where ywlx='销售出库' and dim=:d and grain=:g and yf=:y",
+                                 {{":d", dim}, {":g", grain}, {":y", yf}}},
+                          {"n", "total", "amount"});
+    };
+    db().execScript(R"(
+insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,jbrid,fsrq) values
+  (60,'销售出库',1,2,10,1,10,3,'2030-05-02 00:00:00'),
+  (60,'销售出库',2,2,20,2,40,3,'2030-05-02 00:00:00');
+)");
+    EXPECT_EQ(bucket("c", "m", "2030-05"), QStringList{});
+    // The goods' buckets are the lines' own: there at once.
+    EXPECT_EQ(ReportRows(db(), {"select count(*) as n from t_bill_sums where dim='g' and yf='2030-05'", {}}, {"n"}),
+              QStringList{"2"});
+    db().exec("insert into t_bill_header(bseqid,ywlx,companyid,jbrid,amount,fsrq) values(60,'销售出库',2,3,50,'2030-05-02 00:00:00')");
+    EXPECT_EQ(bucket("c", "m", "2030-05"), QStringList{"2|3|50"});
+    EXPECT_EQ(bucket("j", "y", "2030"), QStringList{"2|3|50"});
+    EXPECT_EQ(bucket("d", "d", "2030-05-02 00:00:00"), QStringList{"2|3|50"});
+    db().execScript(R"(
+insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,jbrid,fsrq) values
+  (60,'销售出库',3,2,5,4,20,3,'2030-05-02 00:00:00'),
+  (null,'销售出库',3,2,5,1,5,3,'2030-05-02 00:00:00');
+)");
+    EXPECT_EQ(bucket("c", "m", "2030-05"), QStringList{"4|8|75"});
+    EXPECT_EQ(bucket("j", "m", "2030-05"), QStringList{"4|8|75"});
+    EXPECT_EQ(bucket("d", "d", "2030-05-02 00:00:00"), QStringList{"4|8|75"});
 }
 
 // A sales return posted by the engine keeps the delivery's sign on its cost and margin: the

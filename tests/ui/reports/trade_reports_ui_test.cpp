@@ -78,7 +78,12 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,cb,ml
   (5,'零售出库',1,1,50,1,50,30,20,40,1,2,null,null,'2024-03-15 00:00:00'),
   (6,'销售出库',1,1,60,10,600,300,300,50,0,1,null,3,'2024-03-15 00:00:00');
 insert into t_bill_header(bseqid,ywlx,companyid,userid,amount,xjje,ssje,zlje,kdsl,fsrq) values
-  (5,'零售出库',1,2,50,50,100,50,1,'2024-03-15 00:00:00');
+  (1,'零售出库',1,2,50,null,null,null,null,'2024-03-09 00:00:00'),
+  (2,'零售出库',1,2,200,null,null,null,null,'2024-03-10 00:00:00'),
+  (3,'零售出库',1,3,100,null,null,null,null,'2024-03-12 00:00:00'),
+  (4,'零售退回',1,3,-100,null,null,null,null,'2024-03-12 00:00:00'),
+  (5,'零售出库',1,2,50,50,100,50,1,'2024-03-15 00:00:00'),
+  (6,'销售出库',1,1,600,null,null,null,null,'2024-03-15 00:00:00');
 )");
     }
     void grant(const QString& right)
