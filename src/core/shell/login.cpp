@@ -168,6 +168,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             // A file that cannot be written: its trade summaries report the missing table.
         }
         try {
+            EnsureSchemaTriggers(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps the triggers it has until a login that can.
+        }
+        try {
             documents::RepairStoredFigures(db);
         } catch (const DbError&) {
             // A file that cannot be written keeps its figures until a login that can.

@@ -272,11 +272,15 @@ void UpgradeSchema(Db& db)
     t.commit();
 }
 
-bool EnsureSchemaViews(Db& db)
+namespace {
+
+// Makes anew, in one transaction, each of objects (views or triggers of schema.sql) that the
+// file holds in another form or lacks; writes nothing when all are current.
+bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, QString>>& objects)
 {
     QVector<std::pair<QString, QString>> stale;
-    for (const auto& [name, create] : schemaViews())
-        if (StoredSql(db, QStringLiteral("view"), name) != NormalisedSql(create))
+    for (const auto& [name, create] : objects)
+        if (StoredSql(db, type, name) != NormalisedSql(create))
             stale.append({name, create});
     if (stale.isEmpty())
         return false;
@@ -284,12 +288,24 @@ bool EnsureSchemaViews(Db& db)
     if (!db.inTransaction())
         t.emplace(db);
     for (const auto& [name, create] : stale) {
-        db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
+        db.execScript(QStringLiteral("drop %1 if exists \"%2\"").arg(type, name));
         db.execScript(create);
     }
     if (t)
         t->commit();
     return true;
+}
+
+}  // namespace
+
+bool EnsureSchemaViews(Db& db)
+{
+    return remakeStale(db, QStringLiteral("view"), schemaViews());
+}
+
+bool EnsureSchemaTriggers(Db& db)
+{
+    return remakeStale(db, QStringLiteral("trigger"), schemaTriggers());
 }
 
 bool EnsureSummaryBuckets(Db& db)

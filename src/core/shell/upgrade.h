@@ -28,6 +28,9 @@ void UpgradeSchema(Db& db);
 // written at this version by an earlier build keeps the views of that build. Writes nothing
 // when every view is current; true when it made any. Throws DbError.
 bool EnsureSchemaViews(Db& db);
+// The same for the triggers of schema.sql (those that keep the summary buckets change with
+// the release).
+bool EnsureSchemaTriggers(Db& db);
 
 // Makes and fills the trade summaries' bucket tables (with the triggers that keep them) on a
 // file that lacks them, whatever its version says: a file written at this version before

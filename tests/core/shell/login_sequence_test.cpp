@@ -414,6 +414,42 @@ TEST_F(LoginSequenceTest, LoginOnACurrentFileWritesNothing)
     }
 }
 
+// A file at this version written by an earlier build, with a summary trigger of another text,
+// one missing and a view of another text, gets schema.sql's at the login; the next login
+// finds them as they should be.
+TEST_F(LoginSequenceTest, ViewsAndTriggersOfAnotherTextAreMadeAnewAtLogin)
+{
+    const QString fresh = path("fresh.db");
+    CopyFreshShop(fresh);
+    CopyFreshShop(path());
+    {
+        Db old(QStringLiteral("login-earlier-build"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral(
+            "drop trigger tr_sums_doc_ins;"
+            "drop trigger tr_sums_c_ins;"
+            "create trigger tr_sums_c_ins after insert on t_bill_detail when new.fsrq is not null begin "
+            "insert into t_bill_sums values(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), new.companyid, 1, "
+            "new.total, new.amount, new.ml, new.cb, new.jjtc, null, null); end;"
+            "drop view t_goods_id;"
+            "create view t_goods_id as select goodsid from t_goods_info;"));
+        old.close();
+    }
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    Db model(QStringLiteral("login-model"));
+    model.ConnectDatabase(fresh);
+    for (const auto& [type, name] : {std::pair{"trigger", "tr_sums_doc_ins"}, std::pair{"trigger", "tr_sums_c_ins"},
+                                     std::pair{"view", "t_goods_id"}}) {
+        SCOPED_TRACE(name);
+        const QString stored = StoredSql(Db::main(), QLatin1String(type), QLatin1String(name));
+        EXPECT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored, StoredSql(model, QLatin1String(type), QLatin1String(name)));
+    }
+    model.close();
+    EXPECT_FALSE(EnsureSchemaViews(Db::main()));
+    EXPECT_FALSE(EnsureSchemaTriggers(Db::main()));
+}
+
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
 {
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
