@@ -8,9 +8,11 @@
 //
 // Posting a 10-line retail sale with a member on a copy of the shared shop: through the retail
 // posting, and as the very same SQL statements run raw through the SQLite C API in one
-// transaction (each distinct statement prepared once per posting). Before measuring, both are
-// traced once and must run the same statement texts in the same order. The last lines print
-// the figures against their bars.
+// transaction, kept prepared across sales as the program keeps its own (and, for comparison,
+// prepared anew for each sale). Before measuring, both post the same sale on two copies of the
+// shop and must write the same rows through the same statement texts (gen/yardstick.h). The
+// three are timed in turn; the last lines print the figures against their bars, the
+// posting's as the ratio of the medians.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/documents/stock.h"
@@ -20,6 +22,7 @@
 #include "core/util/numbers.h"
 #include "gen/raw.h"
 #include "gen/shopgen.h"
+#include "gen/yardstick.h"
 #include "ui/kit/grid.h"
 #include "ui/pos/login.h"
 
@@ -40,7 +43,7 @@
 #include <vector>
 
 using namespace syt;
-using syt::bench::Raw;
+using namespace syt::bench;
 using namespace syt::pos;
 
 namespace {
@@ -124,7 +127,6 @@ struct PostShop {
         bool pieces;
     };
     std::vector<Goods> goods;
-    std::mt19937 rng{7};
 };
 
 PostShop& postShop()
@@ -158,25 +160,25 @@ PostShop& postShop()
 }
 
 // Ten lines of random goods, now and then pieces of a box.
-void fillCart(PostShop& s)
+void fillCart(PostShop& s, Db& db, std::mt19937& rng)
 {
-    Transaction t(s.db);
+    Transaction t(db);
     for (int i = 0; i < kLines; ++i) {
-        const PostShop::Goods& g = s.goods[s.rng() % s.goods.size()];
-        const bool pieces = g.pieces && s.rng() % 2 == 0;
-        AddPickedLine(s.db, g.goodsid, g.store, Fmt2(pieces ? g.price / 4 : g.price), QString::number(1 + s.rng() % 5), pieces);
+        const PostShop::Goods& g = s.goods[rng() % s.goods.size()];
+        const bool pieces = g.pieces && rng() % 2 == 0;
+        AddPickedLine(db, g.goodsid, g.store, Fmt2(pieces ? g.price / 4 : g.price), QString::number(1 + rng() % 5), pieces);
     }
     t.commit();
 }
 
-RetailSaleEntry saleEntry(PostShop& s)
+RetailSaleEntry saleEntry(Db& db)
 {
     RetailSaleEntry e;
     e.card = QStringLiteral("VIP000001");
-    e.salesperson = s.db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
+    e.salesperson = db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
     e.remark = QStringLiteral("基准测试");
     Tender& t = e.tender;
-    t.total = Cents(ReadCartTotals(s.db).amount) / 100.0;  // as the footer shows it
+    t.total = Cents(ReadCartTotals(db).amount) / 100.0;  // as the footer shows it
     t.discount = 95;
     t.due = AmountDue(t.total, t.discount);
     t.bankCard = std::floor(t.due / 3);
@@ -227,9 +229,8 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
     return price;
 }
 
-qint64 rawPostSale(sqlite3* h, const QString& workstation, const RetailSaleEntry& e)
+qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
 {
-    Raw r(h);
     r.exec("BEGIN IMMEDIATE");
     std::vector<RawLine> lines;
     r.run("select ID, goodsid, goods, spec, unit, jj, cc, company, store, color, price, total, amount, bz, dpzk, hs "
@@ -291,7 +292,8 @@ qint64 rawPostSale(sqlite3* h, const QString& workstation, const RetailSaleEntry
         r.run("select lsml as m, amountls as b from t_jxc where goodsid=?").b(l.goodsid);
         r.row();
         const double m = r.d(0) + (ad - t * c);
-        r.run("update t_jxc set lsml=?, lsmll=? where goodsid=?").b(m).b(documents::MarginRate(m, r.d(1))).b(l.goodsid).done();
+        const double rate = documents::MarginRate(m, r.d(1));
+        r.run("update t_jxc set lsml=?, lsmll=? where goodsid=?").b(m).b(rate).b(l.goodsid).done();
         const double amount = Round6(ad);
         const double ml = Round6(ad - t * c);
         r.run("insert into t_bill_detail(bseqid,goodsid,ywlx,companyid,price,total,amount,userid,jbrid,store,tjyf,"
@@ -316,7 +318,7 @@ qint64 rawPostSale(sqlite3* h, const QString& workstation, const RetailSaleEntry
           "zdzk,zkje,card,mlje,xjje,ylje,czje,ssje,zlje,kdsl,jfamount) "
           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
           "?,?,?,?,?,?,?,?,?,?,?)")
-        .b(bseqid).b(QStringLiteral("零售出库")).b(companyid).b(s).b(s).b(0.0).b(0.0).b(userid).b(cxy).b(QString())
+        .b(bseqid).b(QStringLiteral("零售出库")).b(companyid).b(s).b(s).b(0.0).b(0.0).b(userid).b(cxy).b(QStringLiteral(""))
         .b(fsrq).b(now).b(e.remark.trimmed()).b(d).b(Round6(t.total - t.due)).b(card).b(t.writeOff)
         .b(Round6(t.cash - t.change)).b(t.bankCard).b(t.storedValue).b(t.cash).b(t.change).b(1).b(points)
         .done();
@@ -328,57 +330,29 @@ qint64 rawPostSale(sqlite3* h, const QString& workstation, const RetailSaleEntry
         .b(card).b(QStringLiteral("零售出库")).b(s).b(points).b(0.0 - t.storedValue).null().null().null().b(now).b(userid)
         .b(bseqid).b(e.remark.trimmed()).done();
     r.run("delete from t_sale where workstation=?").b(workstation).done();
-    r.clear();
+    r.resetAll();
     r.exec("COMMIT");
     return bseqid;
 }
 
-// ---- checking that both run the same statements ----
+// The sale of the cart last filled.
+RetailSaleEntry g_sale;
 
-// Qt hands SQLite its placeholders as :0, :1, ...; the raw statements use ?.
-int traceStatement(unsigned, void* ctx, void*, void* x)
+PostingYardstick& yardstick()
 {
-    static const QRegularExpression numbered(QStringLiteral(":\\d+"));
-    static_cast<QStringList*>(ctx)->append(
-        QString::fromUtf8(static_cast<const char*>(x)).simplified().replace(numbered, QStringLiteral("?")));
-    return 0;
-}
-
-QStringList traced(PostShop& s, const std::function<void()>& post)
-{
-    QStringList texts;
-    sqlite3_trace_v2(s.db.raw(), SQLITE_TRACE_STMT, traceStatement, &texts);
-    post();
-    sqlite3_trace_v2(s.db.raw(), 0, nullptr, nullptr);
-    return texts;
-}
-
-void requireSameStatements()
-{
-    // The first sale makes the walk-in partner; both traced sales then take the same branches.
-    PostShop& s = postShop();
-    s.rng.seed(99);
-    fillCart(s);
-    PostRetailSale(s.db, saleEntry(s));
-    s.rng.seed(99);
-    fillCart(s);
-    const RetailSaleEntry first = saleEntry(s);
-    const QStringList engine = traced(s, [&] { PostRetailSale(s.db, first); });
-    s.rng.seed(99);
-    fillCart(s);
-    const RetailSaleEntry e = saleEntry(s);
-    const QStringList raw = traced(s, [&] { rawPostSale(s.db.raw(), s.db.workstation(), e); });
-    if (engine != raw) {
-        std::fprintf(stderr, "the raw statements differ from the posting's (%d against %d):\n", int(raw.size()),
-                     int(engine.size()));
-        for (int i = 0; i < std::max(engine.size(), raw.size()); ++i)
-            if (engine.value(i) != raw.value(i)) {
-                std::fprintf(stderr, "%d\n  posting: %s\n  raw:     %s\n", i, qPrintable(engine.value(i)), qPrintable(raw.value(i)));
-                break;
-            }
-        std::exit(1);
-    }
-    std::fprintf(stderr, "the posting and the raw statements run the same %d statements per sale\n", int(engine.size()));
+    static PostingYardstick y = [] {
+        PostingYardstick p;
+        p.name = QStringLiteral("10-line retail sale");
+        p.kind = QStringLiteral("零售出库");
+        p.fill = [](Db& db, std::mt19937& rng) {
+            fillCart(postShop(), db, rng);
+            g_sale = saleEntry(db);
+        };
+        p.program = [](Db& db) { return PostRetailSale(db, g_sale).bseqid; };
+        p.raw = [](Db& db, Raw& r) { return rawPostSale(r, db.workstation(), g_sale); };
+        return p;
+    }();
+    return y;
 }
 
 // ---------------------------------------------------------------- the till screen
@@ -445,42 +419,25 @@ static void BM_ScanToLine_Screen(benchmark::State& state)
 }
 BENCHMARK(BM_ScanToLine_Screen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-static void BM_PostSale_Engine(benchmark::State& state)
+// The posting, the raw statements kept prepared and prepared anew, in turn: the time is the
+// posting's, the counters the medians of each and the ratio of the posting's to the kept ones'
+// (over every repetition so far).
+static void BM_PostSale(benchmark::State& state)
 {
-    PostShop& s = postShop();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillCart(s);
-        const RetailSaleEntry e = saleEntry(s);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(PostRetailSale(s.db, e));
-    }
+    TimeInterleaved(state, yardstick(), postShop().db);
 }
-BENCHMARK(BM_PostSale_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-static void BM_PostSale_RawStatements(benchmark::State& state)
-{
-    PostShop& s = postShop();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillCart(s);
-        const RetailSaleEntry e = saleEntry(s);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(rawPostSale(s.db.raw(), s.db.workstation(), e));
-    }
-}
-BENCHMARK(BM_PostSale_RawStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostSale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 
 namespace {
 
-// Prints the figures against their bars after the table.
+// Prints the figures against their bars after the table: the median of the repetitions.
 class BarReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                m_times[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -489,15 +446,11 @@ public:
         for (const char* scan : {"BM_ScanToLine_Core/real_time", "BM_ScanToLine_CoreMemberCard/real_time",
                                  "BM_ScanToLine_Screen/real_time"})
             if (m_times.count(scan))
-                std::printf("%s: %.3f ms (bar: 30 ms)\n", scan, m_times[scan]);
-        const double engine = m_times["BM_PostSale_Engine/real_time"];
-        const double raw = m_times["BM_PostSale_RawStatements/real_time"];
-        if (engine > 0 && raw > 0)
-            std::printf("retail posting / raw statements: %.3f ms / %.3f ms = %.2fx (bar: 1.5x)\n", engine, raw, engine / raw);
+                std::printf("%s: %.3f ms, median of %d (bar: 30 ms)\n", scan, Median(m_times[scan]), int(m_times[scan].size()));
     }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_times;
 };
 
 }  // namespace
@@ -508,9 +461,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    requireSameStatements();
+    RequireSameWork(yardstick(), postShop().db);
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatio(yardstick());
     benchmark::Shutdown();
     if (g_till)
         g_till->screen.reset();

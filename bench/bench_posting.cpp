@@ -1,8 +1,10 @@
 // Posting a 20-line purchase receipt on a copy of the benchmark shop: through the posting
 // engine, and as the very same SQL statements run raw through the SQLite C API in one
-// transaction (each distinct statement prepared once per posting). Before measuring, both
-// are traced once and must run the same statement texts in the same order. The last line
-// prints the engine's cost as a multiple of the raw statements'.
+// transaction, kept prepared across postings as the program keeps its own (and, for
+// comparison, prepared anew for each posting). Before measuring, both post the same receipt
+// on two copies of the shop and must write the same rows through the same statement texts
+// (gen/yardstick.h). The three are timed in turn and the last line prints the engine's
+// median as a multiple of the raw statements' median.
 #include "core/data/db.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/stock.h"
@@ -11,10 +13,10 @@
 #include "core/util/numbers.h"
 #include "gen/raw.h"
 #include "gen/shopgen.h"
+#include "gen/yardstick.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,7 +27,7 @@
 #include <vector>
 
 using namespace syt;
-using syt::bench::Raw;
+using namespace syt::bench;
 using namespace syt::documents;
 
 namespace {
@@ -37,7 +39,6 @@ struct Shop {
     std::vector<int> goods;
     QStringList stores;
     DocumentEntry entry;
-    std::mt19937 rng{7};
 };
 
 Shop& shop()
@@ -73,20 +74,20 @@ Shop& shop()
     return *s;
 }
 
-// Twenty lines of random goods, some with a warehouse of their own.
-void fillReceipt(Shop& s)
+// Twenty lines of random goods, some with a warehouse of their own; the entry settles half.
+void fillReceipt(Shop& s, Db& db, std::mt19937& rng)
 {
-    Transaction t(s.db);
+    Transaction t(db);
     for (int i = 0; i < kLines; ++i) {
         NewWorkLine l;
-        l.goodsid = s.goods[s.rng() % s.goods.size()];
-        l.store = (s.rng() % 3 == 0) ? s.stores[int(s.rng() % s.stores.size())] : QString();
-        l.quantity = 1 + s.rng() % 50;
-        l.price = 5 + (s.rng() % 10000) / 100.0;
-        AddWorkLine(s.db, WorkTable::BuyRk, l);
+        l.goodsid = s.goods[rng() % s.goods.size()];
+        l.store = (rng() % 3 == 0) ? s.stores[int(rng() % s.stores.size())] : QString();
+        l.quantity = 1 + rng() % 50;
+        l.price = 5 + (rng() % 10000) / 100.0;
+        AddWorkLine(db, WorkTable::BuyRk, l);
     }
     t.commit();
-    s.entry.settled = Fmt2(Round2(WorkTableTotal(s.db, WorkTable::BuyRk) / 2));
+    s.entry.settled = Fmt2(Round2(WorkTableTotal(db, WorkTable::BuyRk) / 2));
 }
 
 // ---- the raw statements ----
@@ -131,9 +132,8 @@ double rawStockIn(Raw& r, const char* select, const char* update, const char* in
     return amount;
 }
 
-qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
+qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
 {
-    Raw r(h);
     r.exec("BEGIN IMMEDIATE");
     std::vector<RawLine> lines;
     r.run("select ID, goodsid, goods, company, store, bz, price, amount, total from t_buy_rk order by ID");
@@ -211,7 +211,7 @@ qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
           "?,?,?,?,?,?,?,?,?,?,?)")
         .b(bseqid).b(QStringLiteral("购进入库")).b(companyid).b(S).b(P + D).b(S - P - D).b(D).b(userid).b(jbrid)
-        .b(QString()).b(fsrq).b(now).b(e.remark.trimmed())
+        .b(QStringLiteral("")).b(fsrq).b(now).b(e.remark.trimmed())
         .null().null().null().null().null().null().null().null().null().null().null()
         .done();
     r.run("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
@@ -239,124 +239,48 @@ qint64 rawPostReceipt(sqlite3* h, const DocumentEntry& e)
               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
               "?,?,?,?)")
             .b(QStringLiteral("支出")).b(QStringLiteral("支付货款")).b(jsbseqid).b(companyid).null().null().b(P)
-            .b(e.account.trimmed()).b(QString()).b(jbrid).b(S).b(bseqid).b(D).b(userid).b(fsrq).b(now)
+            .b(e.account.trimmed()).b(QStringLiteral("")).b(jbrid).b(S).b(bseqid).b(D).b(userid).b(fsrq).b(now)
             .b(e.remark.trimmed()).done();
     r.run("update t_yh_detail set zc=coalesce(zc,0)+?, amount=coalesce(amount,0)-? where yhname=?")
         .b(P).b(P).b(e.account.trimmed()).done();
     r.run("delete from t_buy_rk").done();
-    r.clear();
+    r.resetAll();
     r.exec("COMMIT");
     return bseqid;
 }
 
-// ---- checking that both run the same statements ----
-
-// Qt hands SQLite its placeholders as :0, :1, ...; the raw statements use ?.
-int traceStatement(unsigned, void* ctx, void*, void* x)
+PostingYardstick& yardstick()
 {
-    static const QRegularExpression numbered(QStringLiteral(":\\d+"));
-    static_cast<QStringList*>(ctx)->append(
-        QString::fromUtf8(static_cast<const char*>(x)).simplified().replace(numbered, QStringLiteral("?")));
-    return 0;
-}
-
-QStringList traced(Shop& s, const std::function<void()>& post)
-{
-    QStringList texts;
-    sqlite3_trace_v2(s.db.raw(), SQLITE_TRACE_STMT, traceStatement, &texts);
-    post();
-    sqlite3_trace_v2(s.db.raw(), 0, nullptr, nullptr);
-    return texts;
-}
-
-void requireSameStatements()
-{
-    // The same lines three times: the first posting creates any stock row the others then
-    // update, so both traced postings take the same branches.
-    Shop& s = shop();
-    s.rng.seed(99);
-    fillReceipt(s);
-    PostPurchaseReceipt(s.db, s.entry);
-    s.rng.seed(99);
-    fillReceipt(s);
-    const QStringList engine = traced(s, [&] { PostPurchaseReceipt(s.db, s.entry); });
-    s.rng.seed(99);
-    fillReceipt(s);
-    const QStringList raw = traced(s, [&] { rawPostReceipt(s.db.raw(), s.entry); });
-    if (engine != raw) {
-        std::fprintf(stderr, "the raw statements differ from the engine's (%d against %d):\n", int(raw.size()),
-                     int(engine.size()));
-        for (int i = 0; i < std::max(engine.size(), raw.size()); ++i)
-            if (engine.value(i) != raw.value(i)) {
-                std::fprintf(stderr, "%d\n  engine: %s\n  raw:    %s\n", i, qPrintable(engine.value(i)), qPrintable(raw.value(i)));
-                break;
-            }
-        std::exit(1);
-    }
-    std::fprintf(stderr, "engine and raw run the same %d statements per posting\n", int(engine.size()));
+    static PostingYardstick y = [] {
+        PostingYardstick p;
+        p.name = QStringLiteral("20-line purchase receipt");
+        p.kind = QStringLiteral("购进入库");
+        p.fill = [](Db& db, std::mt19937& rng) { fillReceipt(shop(), db, rng); };
+        p.program = [](Db& db) { return PostPurchaseReceipt(db, shop().entry); };
+        p.raw = [](Db&, Raw& r) { return rawPostReceipt(r, shop().entry); };
+        return p;
+    }();
+    return y;
 }
 
 }  // namespace
 
-static void BM_PostReceipt_Engine(benchmark::State& state)
+// The engine, the raw statements kept prepared and prepared anew, in turn: the time is the
+// engine's, the counters the medians of each and the ratio of the engine's to the kept ones'
+// (over every repetition so far).
+static void BM_PostReceipt(benchmark::State& state)
 {
-    Shop& s = shop();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillReceipt(s);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(PostPurchaseReceipt(s.db, s.entry));
-    }
+    TimeInterleaved(state, yardstick(), shop().db);
 }
-BENCHMARK(BM_PostReceipt_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-static void BM_PostReceipt_RawStatements(benchmark::State& state)
-{
-    Shop& s = shop();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fillReceipt(s);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(rawPostReceipt(s.db.raw(), s.entry));
-    }
-}
-BENCHMARK(BM_PostReceipt_RawStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-namespace {
-
-// Prints the engine's time over the raw statements' after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double engine = m_times["BM_PostReceipt_Engine/real_time"];
-        const double raw = m_times["BM_PostReceipt_RawStatements/real_time"];
-        if (engine > 0 && raw > 0)
-            std::printf("posting engine / raw statements: %.3f ms / %.3f ms = %.2fx (bar: 1.5x)\n", engine, raw,
-                        engine / raw);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
-}  // namespace
+BENCHMARK(BM_PostReceipt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    requireSameStatements();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RequireSameWork(yardstick(), shop().db);
+    benchmark::RunSpecifiedBenchmarks();
+    PrintRatio(yardstick());
     benchmark::Shutdown();
     shop().db.close();
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The posting benchmarks' yardstick: the same SQL statements a posting runs, through the
-// SQLite C API with one prepared statement per text, nothing else.
+// SQLite C API with one prepared statement per text (kept as long as the Raw), nothing else.
 
 #include <QByteArray>
 #include <QString>
@@ -32,8 +32,11 @@ public:
     Raw& b(double v) { return check(sqlite3_bind_double(m_st, m_next++, v)); }
     Raw& b(qint64 v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
     Raw& b(int v) { return check(sqlite3_bind_int64(m_st, m_next++, v)); }
+    // A null text is bound as NULL, as the program's queries bind it.
     Raw& b(const QString& v)
     {
+        if (v.isNull())
+            return null();
         const QByteArray u = v.toUtf8();
         return check(sqlite3_bind_text(m_st, m_next++, u.constData(), int(u.size()), SQLITE_TRANSIENT));
     }
@@ -48,13 +51,26 @@ public:
     void done() { while (row()) {} }
     double d(int col) { return sqlite3_column_double(m_st, col); }
     qint64 i(int col) { return sqlite3_column_int64(m_st, col); }
-    QString s(int col) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, col))); }
+    // NULL reads as a null text.
+    QString s(int col)
+    {
+        if (isNull(col))
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, col)));
+    }
     bool isNull(int col) { return sqlite3_column_type(m_st, col) == SQLITE_NULL; }
     int changes() { return sqlite3_changes(m_h); }
     void exec(const char* sql)
     {
         if (sqlite3_exec(m_h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(sql);
+    }
+    // Ends every statement, as the program ends each of its own after use; they stay
+    // prepared.
+    void resetAll()
+    {
+        for (auto& [sql, st] : m_cache)
+            sqlite3_reset(st);
     }
     void clear()
     {

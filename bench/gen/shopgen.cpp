@@ -284,8 +284,8 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& op
         GenerateShop(tmp, options);
         QFile::rename(tmp, path);
     }
-    // A shop generated before a summary table or the tills' own carts came gets them as a
-    // login would give them.
+    // A shop generated before a summary table, the tills' own carts or the current triggers
+    // came gets them as a login would give them.
     Db db(QStringLiteral("bench-buckets"));
     db.ConnectDatabase(path);
     QElapsedTimer timer;
@@ -293,6 +293,7 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& op
     if (EnsureSummaryBuckets(db))
         std::fprintf(stderr, "made the summary buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
     EnsureWorkstationColumns(db);
+    EnsureSchemaTriggers(db);
     db.close();
     return path;
 }

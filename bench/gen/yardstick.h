@@ -1,0 +1,56 @@
+#pragma once
+// The posting benchmarks' honest yardstick: the program's posting against the very same SQL
+// statements run raw through the SQLite C API, each statement prepared once and kept across
+// postings as the program keeps its own. Before any time is taken both sides post the same
+// document on two copies of the shop and must have written the same rows and run the same
+// statement texts in the same order; the times are then taken interleaved (program, raw kept
+// prepared, raw prepared anew for each posting) and compared as medians.
+
+#include "core/data/db.h"
+#include "gen/raw.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
+
+namespace syt::bench {
+
+struct PostingYardstick {
+    QString name;        // "receipt", "retail sale": the printed line's words
+    QString kind;        // the document's ywlx, whose buckets the check compares
+    std::function<void(Db&, std::mt19937&)> fill;  // the document's lines, untimed
+    std::function<qint64(Db&)> program;            // the posting through the program
+    std::function<qint64(Db&, Raw&)> raw;          // the same statements raw
+    // Every time taken so far (ms): the program, the raw statements kept prepared, prepared
+    // anew.
+    std::vector<double> times[3];
+    // The same as processor time of the posting thread (ms): what a busy machine changes
+    // least, as the wall times also hold the waits for the disk and for the processor.
+    std::vector<double> cpu[3];
+};
+
+// Posts one document through the program on shop (what a first posting makes is then there
+// for both sides), then exits with the differences printed unless both sides, each posting
+// the same lines on a copy of shop, write the same rows and run the same statement texts.
+// The copies are removed afterwards.
+void RequireSameWork(const PostingYardstick& y, Db& shop);
+
+// Posts state's iterations of each side on db in turn, the time being the program's; the
+// counters hold the medians of every time taken so far (wall and processor time) and the
+// ratios of the program's to the kept statements'.
+void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db);
+
+// "<name>, medians of n: program / raw statements kept prepared: a ms / b ms = r x (...)",
+// and the same in processor time.
+void PrintRatio(const PostingYardstick& y);
+
+double Median(std::vector<double> v);
+
+}  // namespace syt::bench
