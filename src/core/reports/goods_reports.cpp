@@ -126,10 +126,15 @@ ReportStatement jxcStatement(const ReportRequest& r)
 {
     const ReportDef& def = JxcDef();
     ReportStatement st{QStringLiteral("select * from t_jxc_detail"), {}};
-    if (r.trigger == Trigger::Open) {
-        st.sql += QStringLiteral(" order by goodsid");
-        return st;
-    }
+    // The count and the sums read the rows in any order: without the sort, SQLite adds them
+    // up as it reads instead of listing every row first.
+    const auto ordered = [](ReportStatement s) {
+        s.totalsSql = s.sql;
+        s.sql += QStringLiteral(" order by goodsid");
+        return s;
+    };
+    if (r.trigger == Trigger::Open)
+        return ordered(st);
     if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
         return {QString(), {}, false};
     const Condition search = SearchCondition(def.searchKeys[r.search.key], r.search.match, r.search.text, QStringLiteral(":a"));
@@ -143,8 +148,7 @@ ReportStatement jxcStatement(const ReportRequest& r)
     if (!where.isEmpty())
         st.sql += QStringLiteral(" where ") + where;
     st.params += search.params;
-    st.sql += QStringLiteral(" order by goodsid");
-    return st;
+    return ordered(st);
 }
 
 ReportStatement goodsPriceStatement(const ReportRequest& r)

@@ -86,7 +86,8 @@ struct ReportStatement {
     Params params;
     bool run = true;
     // The same rows' count and summed fields from a cheaper statement with the same
-    // parameters (the lines without the joins that only name them); empty: from sql.
+    // parameters (the lines without the joins that only name them, the rows unsorted);
+    // empty: from sql.
     QString totalsSql;
 };
 
