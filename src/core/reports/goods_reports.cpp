@@ -19,8 +19,32 @@ const QString kLineSelect = kEveryLine + QStringLiteral(" where ");
 // The figures the line query's footer and goods tracking's kinds sum, from the lines alone.
 const QString kLineFigures = QStringLiteral("select ywlx, total, amount from t_bill_detail");
 const QString kLineTotals = kLineFigures + QStringLiteral(" where ");
-// The search keys that are columns of t_bill_detail itself.
-const QStringList kLineColumns = {QStringLiteral("goodsid"), QStringLiteral("bseqid"), QStringLiteral("store")};
+
+// The same figures with the one column of t_detail a search names: the lines alone, or the
+// lines with the one record (goods, partner, handler) that holds the column. Each of
+// t_detail's joins matches one record by its key, so the lines and their figures are the
+// view's.
+QString lineTotals(const QString& searched)
+{
+    static const QStringList lineColumns = {QStringLiteral("goodsid"), QStringLiteral("bseqid"), QStringLiteral("store")};
+    static const QStringList goodsColumns = {QStringLiteral("pym"),   QStringLiteral("tm"), QStringLiteral("zbtm"),
+                                             QStringLiteral("color"), QStringLiteral("jj"), QStringLiteral("cc"),
+                                             QStringLiteral("company")};
+    if (searched.isEmpty() || lineColumns.contains(searched))
+        return kLineTotals;
+    const QString lines = QStringLiteral("select d.ywlx, d.total, d.amount, d.fsrq, d.goodsid, d.bseqid, d.store, ");
+    QString source;
+    if (goodsColumns.contains(searched))
+        source = lines + QStringLiteral("g.") + searched +
+                 QStringLiteral(" from t_bill_detail d left join t_goods_info g on g.goodsid = d.goodsid");
+    else if (searched == QLatin1String("companyinfo"))
+        source = lines + QStringLiteral("c.companyinfo from t_bill_detail d left join t_company_info c on c.companyid = d.companyid");
+    else if (searched == QLatin1String("name"))
+        source = lines + QStringLiteral("j.name from t_bill_detail d left join t_user_info j on j.userid = d.jbrid");
+    else
+        return QStringLiteral("select ywlx, total, amount from t_detail where ");
+    return QStringLiteral("select ywlx, total, amount from (") + source + QStringLiteral(") where ");
+}
 
 QVector<ReportColumn> lineColumns()
 {
@@ -73,10 +97,8 @@ ReportStatement lineQuery(const ReportDef& def, const ReportRequest& r, bool emp
     ReportStatement st{kLineSelect + kPeriod + search.sql + kinds.sql, PeriodParams(r.period)};
     st.params += search.params;
     st.params += kinds.params;
-    // The view's joins only name the lines (each on a key of its own): unless a name is
-    // searched, the count and the sums come from the lines alone.
-    if (search.sql.isEmpty() || kLineColumns.contains(key.column))
-        st.totalsSql = kLineTotals + kPeriod + search.sql + kinds.sql;
+    // The count and the sums need no more of the view than the searched column.
+    st.totalsSql = lineTotals(search.sql.isEmpty() ? QString() : key.column) + kPeriod + search.sql + kinds.sql;
     return st;
 }
 

@@ -97,15 +97,21 @@ TEST_F(PagingTest, LineQueryOfAMonth)
     EXPECT_EQ(ReadPage(db(), p, 0, 40) + ReadPage(db(), p, 40, 40), Whole(db(), st));
 }
 
-// The line query's count and sums come from the lines alone, unless a name (a column of the
-// goods, the partner or the handler) is searched; either way they are the rows' own.
-TEST_F(PagingTest, LineQueryTotalsSkipTheNamesUnlessANameIsSearched)
+// The line query's count and sums come from the lines alone, or with the one record whose
+// column is searched (the goods, the partner, the handler); either way they are the rows'
+// own.
+TEST_F(PagingTest, LineQueryTotalsReadNoMoreThanTheSearchedColumnNeeds)
 {
-    // A retail line in 二号库 whose goods record is gone, and one purchase line moved there.
+    // A retail line in 二号库 whose goods record is gone, one purchase line moved there; lines
+    // 0-2 of the partner 佛山马可, lines 10 and 11 handled by 李四.
     db().execScript(QStringLiteral(
         "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,store,fsrq) "
         "values(100,'零售出库',5000,7,1,7,'二号库','2024-03-05 00:00:00');"
-        "update t_bill_detail set store='二号库' where bseqid=3;"));
+        "update t_bill_detail set store='二号库' where bseqid=3;"
+        "insert into t_company_info(companyid,companyinfo) values(1,'佛山马可');"
+        "update t_bill_detail set companyid=1 where bseqid<3;"
+        "insert into t_user_info(userid,userbh,name) values(7,'007','李四');"
+        "update t_bill_detail set jbrid=7 where bseqid in (10,11);"));
     int retail = -1;
     for (int i = 0; i < KindBoxes().size(); ++i)
         if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
@@ -113,21 +119,25 @@ TEST_F(PagingTest, LineQueryTotalsSkipTheNamesUnlessANameIsSearched)
     ASSERT_GE(retail, 0);
     const struct {
         const char* name;
-        int key;  // the search key: 1 代号, 2 流水号, 4 仓库, 11 品牌品名
+        int key;  // the search key: 0 拼音码, 1 代号, 2 流水号, 3 往来单位, 4 仓库, 5 经办人, 11 品牌品名
         MatchMode match;
         const char* text;
         QVariantList kinds;
-        bool linesAlone;
+        const char* joined;  // the one record the totals read besides the lines, if any
         int rows;
         double total, amount;
     } cases[] = {
-        {"every line", 1, MatchMode::Fuzzy, "", {}, true, 63, 1892, 3789},
-        {"a goods", 1, MatchMode::Exact, "5", {}, true, 1, 4, 8},
-        {"a document", 2, MatchMode::Exact, "100", {}, true, 1, 1, 7},
-        {"a warehouse", 4, MatchMode::Fuzzy, "二号", {}, true, 2, 4, 13},
-        {"a kind", 1, MatchMode::Fuzzy, "", {retail}, true, 1, 1, 7},
+        {"every line", 1, MatchMode::Fuzzy, "", {}, "", 63, 1892, 3789},
+        {"a goods", 1, MatchMode::Exact, "5", {}, "", 1, 4, 8},
+        {"a document", 2, MatchMode::Exact, "100", {}, "", 1, 1, 7},
+        {"a warehouse", 4, MatchMode::Fuzzy, "二号", {}, "", 2, 4, 13},
+        {"a kind", 1, MatchMode::Fuzzy, "", {retail}, "", 1, 1, 7},
         // Goods 6, 60, 61 and 62: lines 5, 59, 60 and 61.
-        {"a goods name", 11, MatchMode::Fuzzy, "砖6", {}, false, 4, 185, 370},
+        {"a goods name", 11, MatchMode::Fuzzy, "砖6", {}, "t_goods_info", 4, 185, 370},
+        // Every line whose goods has a pinyin code: not the line of the goods that is gone.
+        {"any pinyin code", 0, MatchMode::Fuzzy, "", {}, "t_goods_info", 62, 1891, 3782},
+        {"a partner", 3, MatchMode::Fuzzy, "马可", {}, "t_company_info", 3, 3, 6},
+        {"a handler", 5, MatchMode::Exact, "李四", {}, "t_user_info", 2, 21, 42},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +148,9 @@ TEST_F(PagingTest, LineQueryTotalsSkipTheNamesUnlessANameIsSearched)
         r.extra.insert(KindsExtra(), c.kinds);
         const ReportStatement st = BillDetailDef().statement(r);
         const PagedStatement p = Paged(st, FooterSumFields(BillDetailDef()));
-        EXPECT_EQ(!p.totals.sql.contains(QStringLiteral("t_detail")), c.linesAlone);
+        EXPECT_FALSE(p.totals.sql.contains(QStringLiteral("t_detail")));
+        for (const char* record : {"t_goods_info", "t_company_info", "t_user_info"})
+            EXPECT_EQ(p.totals.sql.contains(QLatin1String(record)), qstrcmp(record, c.joined) == 0) << record;
         const PagedTotals t = ReadTotals(db(), p);
         EXPECT_EQ(t.rows, c.rows);
         EXPECT_EQ(t.rows, Whole(db(), st).size());
