@@ -2,7 +2,7 @@
 // hash, and a number that no user has. The three must cost the same, so the time of the answer
 // tells nothing about the users.
 #include "core/data/db.h"
-#include "core/shell/login.h"
+#include "core/login/login.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/util/scopedhook.h"

@@ -15,9 +15,9 @@
 // posting's as the ratio of the medians.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
-#include "core/documents/stock.h"
 #include "core/pos/cart.h"
 #include "core/pos/retail_sale.h"
+#include "core/posting/stock.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "gen/raw.h"
@@ -221,7 +221,7 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
 {
     const double total = roundTotal ? Round6(row.total - q) : row.total - q;
     const double amount = Round6(row.amount - value);
-    const double price = documents::AverageCost(amount, total);
+    const double price = posting::AverageCost(amount, total);
     r.run(update).b(total).b(amount).b(price);
     if (store)
         r.b(*store);
@@ -292,7 +292,7 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         r.run("select lsml as m, amountls as b from t_jxc where goodsid=?").b(l.goodsid);
         r.row();
         const double m = r.d(0) + (ad - t * c);
-        const double rate = documents::MarginRate(m, r.d(1));
+        const double rate = posting::MarginRate(m, r.d(1));
         r.run("update t_jxc set lsml=?, lsmll=? where goodsid=?").b(m).b(rate).b(l.goodsid).done();
         const double amount = Round6(ad);
         const double ml = Round6(ad - t * c);
@@ -302,7 +302,7 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
               "?,?,?,?,?,?,?,?,?,?,?,?,?)")
             .b(bseqid).b(l.goodsid).b(QStringLiteral("零售出库")).b(companyid)
             .b(Round6(d * l.price / 100 * (converted ? hssl : 1))).b(converted ? Round6(q) : t).b(amount).b(userid).b(0)
-            .b(l.store).b(tjyf).b(fsrq).b(now).b(l.bz).b(Round6(t * c)).b(ml).b(documents::MarginRate(ml, amount))
+            .b(l.store).b(tjyf).b(fsrq).b(now).b(l.bz).b(Round6(t * c)).b(ml).b(posting::MarginRate(ml, amount))
             .b(Round6(jjtc * t / (converted ? hssl : 1))).b(memberid).b(cxy).null().b(converted ? 0 : pointsGoods ? 1 : 0)
             .null().null().done();
         r.run("insert into t_packthno(goodsid,packthno,pjcb) values(?,?,?) "

@@ -7,8 +7,8 @@
 // median as a multiple of the raw statements' median.
 #include "core/data/db.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/stock.h"
-#include "core/documents/worktable.h"
+#include "core/posting/stock.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "gen/raw.h"
@@ -29,6 +29,7 @@
 using namespace syt;
 using namespace syt::bench;
 using namespace syt::documents;
+using namespace syt::posting;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the searches and the two alarms, each from the statement to the rows in the grid's model
 // as the screen shows them.
 #include "core/data/db.h"
-#include "core/shell/upgrade.h"
+#include "core/login/upgrade.h"
 #include "core/stock/stockstatus.h"
 #include "gen/shopgen.h"
 

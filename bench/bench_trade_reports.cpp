@@ -4,7 +4,7 @@
 // on two generated shops: 1,000,000 and 4,000,000 lines over the same two years. Each benchmark's label is the statement's query plan, so that a plan change
 // shows beside the figures.
 #include "core/data/db.h"
-#include "core/reports/periods.h"
+#include "core/reportdef/periods.h"
 #include "core/reports/price_adjust_reports.h"
 #include "core/reports/purchase_reports.h"
 #include "core/reports/retail_reports.h"

@@ -11,7 +11,7 @@
 // the grid's first paint with rows; open_ms is from the construction to the same paint.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
-#include "core/reports/periods.h"
+#include "core/reportdef/periods.h"
 #include "core/shell/session.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"

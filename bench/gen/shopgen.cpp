@@ -1,8 +1,8 @@
 #include "gen/shopgen.h"
 
 #include "core/data/db.h"
+#include "core/login/upgrade.h"
 #include "core/shell/newshop.h"
-#include "core/shell/upgrade.h"
 #include "core/util/pinyin.h"
 
 #include <QCoreApplication>

@@ -29,12 +29,12 @@
 #include "core/documents/purchase_return.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
-#include "core/documents/worktable.h"
 #include "core/finance/settlement.h"
 #include "core/finance/vouchers.h"
-#include "core/shell/keys.h"
 #include "core/pos/cart.h"
 #include "core/pos/retail_sale.h"
+#include "core/posting/worktable.h"
+#include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
@@ -52,6 +52,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 
 namespace {
 
@@ -81,9 +82,9 @@ struct DriverKind {
 };
 
 // Settles part or all of an open bill of the side: 0 when there is none.
-qint64 SettleSome(Db& db, finance::Side side, const DocumentEntry& e, unsigned pick)
+qint64 SettleSome(Db& db, posting::Side side, const DocumentEntry& e, unsigned pick)
 {
-    const QString table = side == finance::Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+    const QString table = side == posting::Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
     const int bills = db.scalar(QStringLiteral("select count(*) from ") + table).toInt();
     if (bills == 0)
         return 0;
@@ -102,7 +103,7 @@ qint64 SettleSome(Db& db, finance::Side side, const DocumentEntry& e, unsigned p
     s.side = side;
     const double part = std::min(open, e.settled.toDouble());
     s.amount = pick % 3 == 0 ? QString::number(open, 'f', 6) : QString::number(std::floor(part * 100) / 100, 'f', 2);
-    s.account = e.account.isEmpty() ? finance::CashAccountName() : e.account;
+    s.account = e.account.isEmpty() ? posting::CashAccountName() : e.account;
     s.handler = e.handler;
     s.remark = e.remark;
     const std::optional<finance::SettlementDone> done = finance::SettleBill(db, s);
@@ -114,7 +115,7 @@ qint64 PostSomeVoucher(Db& db, const DocumentEntry& e, unsigned pick)
     finance::VoucherEntry v;
     v.kind = finance::VoucherKind(pick % 8);
     v.partner = e.partner;
-    v.account = e.account.isEmpty() ? finance::CashAccountName() : e.account;
+    v.account = e.account.isEmpty() ? posting::CashAccountName() : e.account;
     v.handler = e.handler;
     v.amount = e.settled;
     v.remark = e.remark;
@@ -128,9 +129,9 @@ const DriverKind kKinds[] = {
     {"sale_dd", WorkTable::SaleDd, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
     {"buy_tj", WorkTable::BuyTj, [](Db& db, const DocumentEntry& e, unsigned) { return PostPriceAdjustment(db, e); }, true},
     {"yfjs", std::nullopt,
-     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, finance::Side::Payable, e, pick); }},
+     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, posting::Side::Payable, e, pick); }},
     {"ysjs", std::nullopt,
-     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, finance::Side::Receivable, e, pick); }},
+     [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, posting::Side::Receivable, e, pick); }},
     {"voucher", std::nullopt, [](Db& db, const DocumentEntry& e, unsigned pick) { return PostSomeVoucher(db, e, pick); }},
     {"sale_ck", WorkTable::SaleCk, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesDelivery(db, e); }},
     {"sale_th", WorkTable::SaleTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesReturn(db, e); }},

@@ -1,9 +1,9 @@
 #include "core/admin/attendance.h"
 
 #include "core/admin/initialise.h"
-#include "core/admin/oplog.h"
 #include "core/data/inifile.h"
-#include "core/shell/login.h"
+#include "core/login/login.h"
+#include "core/shell/oplog.h"
 #include "core/util/numbers.h"
 
 namespace syt::admin {

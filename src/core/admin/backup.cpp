@@ -2,7 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/inifile.h"
-#include "core/shell/upgrade.h"
+#include "core/login/upgrade.h"
 
 #include <QDir>
 #include <QFile>

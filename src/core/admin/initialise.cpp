@@ -1,6 +1,6 @@
 #include "core/admin/initialise.h"
 
-#include "core/admin/oplog.h"
+#include "core/shell/oplog.h"
 
 namespace syt::admin {
 

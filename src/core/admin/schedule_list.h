@@ -3,7 +3,7 @@
 // or the notes a reminder names (mode 2: those due after the opener's period start up to
 // its end).
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::admin {
 

@@ -1,7 +1,7 @@
 #include "core/admin/transfer.h"
 
-#include "core/documents/worktable.h"
 #include "core/masterdata/pricestrategy.h"
+#include "core/posting/worktable.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
@@ -161,14 +161,14 @@ ReceiptTransfer TransferStagedReceiptLines(Db& db, const TransferProgress& progr
         const QVariant goodsid = row.value(QStringLiteral("goodsid"));
         if (goodsid.isNull())
             continue;
-        documents::NewWorkLine line;
+        posting::NewWorkLine line;
         line.goodsid = goodsid.toInt();
         line.price = number(row, "price");
         line.quantity = number(row, "total");
         if (!NumberInRange(line.price * line.quantity))
             throw TransferError(rowLabel(r.rows) + QStringLiteral("的数量乘以单价超出有效范围，不能导入"));
         // Rows whose goods is gone are passed over.
-        if (documents::AddWorkLine(db, documents::WorkTable::BuyRk, line) == 0)
+        if (posting::AddWorkLine(db, posting::WorkTable::BuyRk, line) == 0)
             continue;
         ++r.lines;
     }

@@ -6,9 +6,9 @@
 //
 // Reprints: a document kind prints through the template of a fixed table
 // (ReprintTemplateOf), never through a name read from the database; the retail kinds print
-// as the till's text receipt (core/documents/reprint.h).
+// as the till's text receipt (core/pos/reprint.h).
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 #include <QString>
 #include <QVector>

@@ -1,10 +1,12 @@
 #include "core/documents/lineedit.h"
 
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "core/util/error.h"
 #include "core/util/numbers.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 namespace {
 

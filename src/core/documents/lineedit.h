@@ -3,7 +3,7 @@
 // mode names the work table and which of the line's values are shown and written back.
 
 #include "core/data/db.h"
-#include "core/documents/kinds.h"
+#include "core/posting/kinds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +31,7 @@ enum class LineEditorMode {
 // What a mode does. A mode outside 1-14 does nothing.
 struct LineEditorRules {
     bool known = false;
-    WorkTable table = WorkTable::BuyRk;
+    posting::WorkTable table = posting::WorkTable::BuyRk;
     bool showsPrice = false;   // price and amount are shown and written
     bool showsStore = false;   // the line's warehouse is shown
     bool writesStore = false;  // and written back

@@ -1,13 +1,13 @@
 #include "core/documents/opening_stock.h"
 
-#include "core/documents/bill.h"
-#include "core/documents/kinds.h"
-#include "core/documents/posting.h"
-#include "core/documents/stock.h"
-#include "core/documents/worktable.h"
-#include "core/finance/money.h"
-#include "core/masterdata/goods.h"
 #include "core/masterdata/codetree.h"
+#include "core/masterdata/goods.h"
+#include "core/posting/bill.h"
+#include "core/posting/kinds.h"
+#include "core/posting/money.h"
+#include "core/posting/posting.h"
+#include "core/posting/stock.h"
+#include "core/posting/worktable.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -16,6 +16,8 @@
 #include <cmath>
 
 namespace syt::documents {
+
+using namespace posting;
 
 namespace {
 
@@ -85,7 +87,7 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     StockInUpdate(db, StockKey::Store(w, goodsid), qty, a, price);
     const qint64 partner = EnsureBookingPartner(db, OpeningPartnerName(), OpeningPartnerName(), QStringLiteral("期初账号"));
     JxcUpdate(db, goodsid, JxcPair::Opening, qty, a, qty, a);
-    finance::MovePartnerTotals(db, partner, finance::Side::Payable, a, a, 0);
+    MovePartnerTotals(db, partner, Side::Payable, a, a, 0);
 
     if (q != 0) {
         PurchasePriceUpdate(db, goodsid, NextPackNo(db, goodsid), p, stock.price);
@@ -136,8 +138,8 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
             BillLineWrite(db, line);
 
             const int jsbseqid = NextSettleSeq(db);
-            finance::SettlementRow s;
-            s.jslx = finance::SettlementKind(finance::Side::Payable);
+            SettlementRow s;
+            s.jslx = SettlementKind(Side::Payable);
             s.ywlx = ywlx::PurchaseReceipt();
             s.bseqid = bseqid;
             s.companyid = partner;
@@ -153,15 +155,15 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
             s.czrq = stamp;
             s.jsbseqid = jsbseqid;
             s.bz = remark;
-            finance::AppendSettlementRow(db, s);
+            AppendSettlementRow(db, s);
 
-            finance::CashBookRow c;
-            c.direction = finance::Direction::Out;
+            CashBookRow c;
+            c.direction = Direction::Out;
             c.szxm = szxm::OpeningPayment();
             c.jsbseqid = jsbseqid;
             c.companyid = partner;
             c.money = a;
-            c.account = finance::CashAccountName();
+            c.account = CashAccountName();
             c.jsfs = QString(QLatin1String(""));
             c.jbrid = user;
             c.amount = a;
@@ -171,7 +173,7 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
             c.fsrq = day;
             c.kprq = day;
             c.bz = e.maker.trimmed();
-            finance::AppendCashBookRow(db, c);
+            AppendCashBookRow(db, c);
         } else {
             const Params common{{QStringLiteral(":b"), bseqid}, {QStringLiteral(":a"), a}, {QStringLiteral(":u"), user},
                                 {QStringLiteral(":d"), day}, {QStringLiteral(":t"), stamp}};
@@ -192,9 +194,9 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     }
 
     // Paid before the books began: the opening balance absorbs the payment.
-    finance::EnsureCashAccount(db);
+    EnsureCashAccount(db);
     db.exec(QStringLiteral("update t_yh_detail set qcje=coalesce(qcje,0)+:a, zc=coalesce(zc,0)+:a where yhname=:n"),
-            {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), finance::CashAccountName()}});
+            {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), CashAccountName()}});
 }
 
 void InstallOpeningStockBooker()

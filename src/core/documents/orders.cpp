@@ -2,6 +2,8 @@
 
 namespace syt::documents {
 
+using namespace posting;
+
 WorkTable OrderWorkTable(OrderKind kind)
 {
     return kind == OrderKind::Purchase ? WorkTable::BuyDd : WorkTable::SaleDd;

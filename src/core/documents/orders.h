@@ -5,14 +5,14 @@
 // balance, open bill, settlement, cash-book or account row is written. The order take-over
 // (core/documents/takeover.h) later copies its lines into a receipt or a delivery.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 namespace syt::documents {
 
 enum class OrderKind { Purchase, Sales };
 
 // The work table and the business type of an order kind.
-WorkTable OrderWorkTable(OrderKind kind);
+posting::WorkTable OrderWorkTable(OrderKind kind);
 QString OrderYwlx(OrderKind kind);
 
 // Posts the order's work table with the header boxes (partner, handler, date, remark; the
@@ -21,6 +21,6 @@ QString OrderYwlx(OrderKind kind);
 // naming no employee ("请选择有效【经办人】"), and a line whose goods record was deleted.
 // One transaction: lines, header (amount = sum of the posted lines), work table
 // emptied. Returns the document number, 0 when the work table was empty (nothing happens).
-qint64 PostOrder(Db& db, OrderKind kind, const DocumentEntry& entry, const LineProgress& progress = {});
+qint64 PostOrder(Db& db, OrderKind kind, const posting::DocumentEntry& entry, const posting::LineProgress& progress = {});
 
 }  // namespace syt::documents

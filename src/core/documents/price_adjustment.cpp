@@ -1,11 +1,13 @@
 #include "core/documents/price_adjustment.h"
 
-#include "core/documents/stock.h"
-#include "core/documents/worktable.h"
+#include "core/posting/stock.h"
+#include "core/posting/worktable.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 namespace {
 
@@ -51,13 +53,13 @@ void AdjustmentCashBook(Db& db, const PostingFrame& f, const DocumentMoney& m)
     RequireTransaction(db, QStringLiteral("收支记录"));
     if (!(m.settled + m.discount > 0))
         return;
-    finance::CashBookRow r;
-    r.direction = finance::Direction::Out;
+    CashBookRow r;
+    r.direction = Direction::Out;
     r.szxm = szxm::PurchasePayment();
     r.jsbseqid = f.jsbseqid;
     r.companyid = f.companyid;
     r.money = f.sign * m.settled;
-    r.account = f.account.isEmpty() ? finance::CashAccountName() : f.account;
+    r.account = f.account.isEmpty() ? CashAccountName() : f.account;
     r.jsfs = QString(QLatin1String(""));
     r.jbrid = f.jbrid;
     r.amount = f.sign * m.total;
@@ -67,7 +69,7 @@ void AdjustmentCashBook(Db& db, const PostingFrame& f, const DocumentMoney& m)
     r.fsrq = f.fsrq;
     r.kprq = f.czrq;
     r.bz = f.remark;
-    finance::AppendCashBookRow(db, r);
+    AppendCashBookRow(db, r);
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         if (Cents(sign * footer) < Cents(money.settled + money.discount))
             throw Refusal(EntryField::Settled, kAmountRefusal);
         const QString account = entry.account.trimmed();
-        if (!account.isEmpty() && !finance::AccountExists(db, account))
+        if (!account.isEmpty() && !AccountExists(db, account))
             throw Refusal(EntryField::Account, QStringLiteral("账户【%1】不存在，请重新选择账户").arg(account));
         RefuseLinesWithoutGoods(db, lines);
 
@@ -153,12 +155,12 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         // The frame's sign turns the document's figures around: money.total is |T|.
         money.total = sign * t;
         BillHeaderWrite(db, TradeHeader(frame, money));
-        PartnerBalanceUpdate(db, frame, finance::Side::Payable, money);
-        OpenBillWrite(db, frame, finance::Side::Payable, money);
+        PartnerBalanceUpdate(db, frame, Side::Payable, money);
+        OpenBillWrite(db, frame, Side::Payable, money);
         frame.jsbseqid = NextSettleSeq(db);
-        SettlementWrite(db, frame, finance::Side::Payable, money);
+        SettlementWrite(db, frame, Side::Payable, money);
         AdjustmentCashBook(db, frame, money);
-        AccountBalanceUpdate(db, frame, finance::Direction::Out, sign * money.settled);
+        AccountBalanceUpdate(db, frame, Direction::Out, sign * money.settled);
         ClearWorkTable(db, WorkTable::BuyTj);
         return frame.bseqid;
     });

@@ -10,7 +10,7 @@
 // "支出" with a negative zc, while the account's zc falls and its amount rises by what was
 // refunded.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 #include <optional>
 
@@ -49,6 +49,6 @@ QString ProposedAdjustmentSettlement(const QString& footerText, double total);
 // is empty or names no record, a money box that is not a number, S + D above |F| (through
 // "%.2f"), an account that does not exist, a line whose goods record was deleted. Returns the
 // document number, 0 when the work table was empty.
-qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgress& progress = {});
+qint64 PostPriceAdjustment(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress = {});
 
 }  // namespace syt::documents

@@ -1,9 +1,11 @@
 #include "core/documents/purchase_receipt.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 const TradeKind& PurchaseReceiptKind()
 {
@@ -12,7 +14,7 @@ const TradeKind& PurchaseReceiptKind()
         k.table = WorkTable::BuyRk;
         k.ywlx = ywlx::PurchaseReceipt();
         k.sign = 1;
-        k.money = {finance::Side::Payable, finance::Direction::Out, szxm::PurchasePayment()};
+        k.money = {Side::Payable, Direction::Out, szxm::PurchasePayment()};
         k.waitText = QStringLiteral("正在处理入库商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【供货单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

@@ -1,9 +1,11 @@
 #include "core/documents/purchase_return.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 const TradeKind& PurchaseReturnKind()
 {
@@ -12,7 +14,7 @@ const TradeKind& PurchaseReturnKind()
         k.table = WorkTable::BuyTh;
         k.ywlx = ywlx::PurchaseReturn();
         k.sign = -1;
-        k.money = {finance::Side::Payable, finance::Direction::In, szxm::PurchaseRefund()};
+        k.money = {Side::Payable, Direction::In, szxm::PurchaseRefund()};
         k.waitText = QStringLiteral("正在处理退货商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【退回单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

@@ -4,14 +4,14 @@
 // with sign -1: stock out at the line amounts, the purchase statistics lowered, the payable
 // lowered, money received back booked as settlement, cash-book income and account inflow.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 namespace syt::documents {
 
 // Work table t_buy_th, sign -1, payable side, "收退货款" into the account.
-const TradeKind& PurchaseReturnKind();
+const posting::TradeKind& PurchaseReturnKind();
 
 // Posts t_buy_th; as PostPurchaseReceipt ("退货失败" on failure).
-qint64 PostPurchaseReturn(Db& db, const DocumentEntry& entry, const LineProgress& progress = {});
+qint64 PostPurchaseReturn(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress = {});
 
 }  // namespace syt::documents

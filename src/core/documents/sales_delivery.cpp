@@ -1,10 +1,12 @@
 #include "core/documents/sales_delivery.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 LineMargin SalesLineMarginOfCost(double cost, double a, int sign)
 {
@@ -46,7 +48,7 @@ const TradeKind& SalesDeliveryKind()
         k.table = WorkTable::SaleCk;
         k.ywlx = ywlx::SalesDelivery();
         k.sign = 1;
-        k.money = {finance::Side::Receivable, finance::Direction::In, szxm::SalesReceipt()};
+        k.money = {Side::Receivable, Direction::In, szxm::SalesReceipt()};
         k.waitText = QStringLiteral("正在处理销售商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【采购单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

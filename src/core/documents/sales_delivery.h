@@ -5,7 +5,7 @@
 // wholesale statistics their running margin; the customer's receivable rises and the money
 // received is booked as settlement, cash-book income and account inflow.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 namespace syt::documents {
 
@@ -24,15 +24,15 @@ LineMargin SalesLineMarginOfCost(double cost, double a, int sign);
 // The end of a sales line of either direction (frame.sign): the document line with its cost
 // and margin at the value its stock moved by (cost), then the cost records t_packno (counter
 // nP) and t_packthno (nR), both taking the goods' cost k.
-void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, double cost, double k, int nP, int nR);
+void WriteSalesLine(Db& db, const posting::PostingFrame& frame, const posting::PostingLine& line, double cost, double k, int nP, int nR);
 
 // Work table t_sale_ck, sign +1, receivable side, "收销售款" into the account.
-const TradeKind& SalesDeliveryKind();
+const posting::TradeKind& SalesDeliveryKind();
 
 // Posts t_sale_ck with the header boxes. Returns the document number, 0 when the work table
 // is empty. Throws Refusal for a check (nothing written; a line whose goods record is gone
 // is refused by name, as it would be charged without leaving stock); any other exception
 // means the posting failed and was rolled back ("出货失败"), the work table keeping its lines.
-qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress& progress = {});
+qint64 PostSalesDelivery(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress = {});
 
 }  // namespace syt::documents

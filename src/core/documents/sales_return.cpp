@@ -1,11 +1,13 @@
 #include "core/documents/sales_return.h"
 
 #include "core/documents/sales_delivery.h"
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 
 namespace syt::documents {
+
+using namespace posting;
 
 const TradeKind& SalesReturnKind()
 {
@@ -14,7 +16,7 @@ const TradeKind& SalesReturnKind()
         k.table = WorkTable::SaleTh;
         k.ywlx = ywlx::SalesReturn();
         k.sign = -1;
-        k.money = {finance::Side::Receivable, finance::Direction::Out, szxm::SalesRefund()};
+        k.money = {Side::Receivable, Direction::Out, szxm::SalesRefund()};
         k.waitText = QStringLiteral("正在处理退回商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【退回单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

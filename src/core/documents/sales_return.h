@@ -6,14 +6,14 @@
 // and margin; the customer's receivable falls and the money
 // refunded is booked as settlement, cash-book expense and account outflow.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 namespace syt::documents {
 
 // Work table t_sale_th, sign -1, receivable side, "付退回款" out of the account.
-const TradeKind& SalesReturnKind();
+const posting::TradeKind& SalesReturnKind();
 
 // Posts t_sale_th; as PostSalesDelivery ("退回失败" on failure).
-qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& progress = {});
+qint64 PostSalesReturn(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress = {});
 
 }  // namespace syt::documents

@@ -1,12 +1,14 @@
 #include "core/documents/takeover.h"
 
-#include "core/documents/kinds.h"
-#include "core/documents/posting.h"
+#include "core/posting/kinds.h"
+#include "core/posting/posting.h"
 #include "core/shell/session.h"
 
 #include <QDateTime>
 
 namespace syt::documents {
+
+using namespace posting;
 
 namespace {
 

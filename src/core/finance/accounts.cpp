@@ -1,15 +1,14 @@
 #include "core/finance/accounts.h"
 
-#include "core/documents/posting.h"
-#include "core/finance/money.h"
+#include "core/posting/money.h"
+#include "core/posting/posting.h"
 #include "core/util/numbers.h"
 
 #include <QHash>
 
 namespace syt::finance {
 
-using documents::EntryField;
-using documents::Refusal;
+using namespace posting;
 
 namespace {
 

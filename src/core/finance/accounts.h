@@ -2,7 +2,7 @@
 // Money accounts (账户管理): the cash account "现金" and the shop's bank and other accounts.
 // amount = qcje + sr - zc always: adding starts the balance at the opening amount, a change
 // of the opening amount moves the balance by the same difference, and the postings move sr,
-// zc and amount (core/finance/money.h).
+// zc and amount (core/posting/money.h).
 //
 // Names are unique (letter case ignored, as every posting finds its account by name).
 // A rename carries the name to the cash-book rows booked under it, in the same transaction;
@@ -71,7 +71,7 @@ struct AccountInput {
     QString bz;       // 摘要, stored as typed
 };
 
-// Add and modify own their transaction and throw documents::Refusal with the box to focus
+// Add and modify own their transaction and throw posting::Refusal with the box to focus
 // (EntryField::Account for the name, Settled for the opening amount):
 //   "请输入账户名称", "期初金额“x”不是有效的金额，请重新输入",
 //   "账户名称“x”已经存在，请输入其它名称", "“现金”账户不能改名".
@@ -83,7 +83,7 @@ void ModifyAccount(Db& db, qint64 id, const AccountInput& input);
 EntryCheck CheckAccountDelete(Db& db, qint64 id);
 // The question before deleting: "确定删除账户\"x\"信息吗?" (caption "小提示").
 QString AccountDeleteQuestion(const QString& name);
-// Deletes after CheckAccountDelete, again inside the transaction; throws documents::Refusal
+// Deletes after CheckAccountDelete, again inside the transaction; throws posting::Refusal
 // with its refusal.
 void DeleteAccount(Db& db, qint64 id);
 

@@ -1,6 +1,6 @@
 #include "core/finance/settlement.h"
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -9,8 +9,7 @@
 
 namespace syt::finance {
 
-using documents::EntryField;
-using documents::Refusal;
+using namespace posting;
 
 namespace {
 
@@ -101,12 +100,12 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
     const QString remark = e.remark.trimmed();
     // Everything the checks read is read again under the write lock, so that a bill settled
     // meanwhile at another workstation is never settled twice.
-    return documents::PostingTransaction(db, [&]() -> std::optional<SettlementDone> {
+    return PostingTransaction(db, [&]() -> std::optional<SettlementDone> {
         if (account.isEmpty() || !AccountExists(db, account))
             throw Refusal(EntryField::Account, SettlementAccountRefusal(e.side));
         if (handler.isEmpty())
             throw Refusal(EntryField::Handler, SettlementHandlerRefusal());
-        const int jbrid = documents::FindHandler(db, handler);
+        const int jbrid = FindHandler(db, handler);
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, SettlementHandlerRefusal());
         bool number = false;
@@ -123,7 +122,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         if (a - SettlementLimit(*before) > kLimitSlack)
             throw Refusal(EntryField::Settled, SettlementLimitRefusal());
 
-        const QDateTime now = documents::PostingNow();
+        const QDateTime now = PostingNow();
         const QDate day = e.date.isValid() ? e.date : now.date();
         const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         const QString czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

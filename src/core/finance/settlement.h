@@ -5,10 +5,10 @@
 // moves the account, all in one transaction.
 //
 //     SettlementEntry e{Side::Payable, billId, account, handler, amountText, remark, date};
-//     const SettlementDone done = SettleBill(db, e);   // throws documents::Refusal on a check
+//     const SettlementDone done = SettleBill(db, e);   // throws posting::Refusal on a check
 
 #include "core/data/db.h"
-#include "core/finance/money.h"
+#include "core/posting/money.h"
 
 #include <QDate>
 #include <QString>
@@ -20,24 +20,24 @@ namespace syt::finance {
 struct SettlementRule {
     QString ledgerYwlx;     // ywlx of the ledger row: the bill's kind, "调价收入" for a price
                             // adjustment downwards
-    Direction direction;    // the money into or out of the account
+    posting::Direction direction;    // the money into or out of the account
     QString szxm;           // cash-book item
 };
 // None for a kind the side does not settle.
-std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs);
+std::optional<SettlementRule> SettlementRuleOf(posting::Side side, const QString& ywlx, double wjs);
 
 // The most a settlement of the bill may book: its open amount, as a positive number.
-double SettlementLimit(const OpenBill& bill);
+double SettlementLimit(const posting::OpenBill& bill);
 
 // The open bills of a side, as the settlement screen lists them.
-QString OpenBillsStatement(Side side);
+QString OpenBillsStatement(posting::Side side);
 
 // The amount box after a click on a bill: its open amount as a plain number ("80",
 // "33.333333"), positive for the bills whose open amount is below zero.
 QString OpenAmountText(double wjs);
 
 struct SettlementEntry {
-    Side side = Side::Payable;
+    posting::Side side = posting::Side::Payable;
     qint64 billId = 0;  // row of t_yfjs_detail / t_ysjs_detail
     QString account;    // 应付账户 / 应收账户
     QString handler;    // 经办人
@@ -47,12 +47,12 @@ struct SettlementEntry {
 };
 
 struct SettlementDone {
-    OpenBill bill;         // as it is after the settlement
+    posting::OpenBill bill;         // as it is after the settlement
     bool cleared = false;  // its open rest reached 0.00 and it left the list
     int jsbseqid = 0;
 };
 
-// The refusals, each with the box to focus (documents::Refusal, EntryField Account, Handler
+// The refusals, each with the box to focus (posting::Refusal, EntryField Account, Handler
 // or Settled), in the order the screen checks them:
 //   "请选择有效【应付账户】" / "请选择有效【应收账户】" (empty, or no such account)
 //   "请选择有效【经办人】" (empty, or no such employee)
@@ -64,7 +64,7 @@ struct SettlementDone {
 std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& entry);
 
 // Texts of the screen.
-QString SettlementAccountRefusal(Side side);
+QString SettlementAccountRefusal(posting::Side side);
 QString SettlementHandlerRefusal();
 QString SettlementAmountRefusal();
 QString SettlementLimitRefusal();

@@ -1,6 +1,6 @@
 #include "core/finance/vouchers.h"
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -8,8 +8,7 @@
 
 namespace syt::finance {
 
-using documents::EntryField;
-using documents::Refusal;
+using namespace posting;
 
 namespace {
 
@@ -55,7 +54,7 @@ void checkHandler(const QString& handler)
 
 qint64 checkPartner(Db& db, const QString& partner)
 {
-    const qint64 id = partner.isEmpty() ? 0 : documents::FindPartner(db, partner);
+    const qint64 id = partner.isEmpty() ? 0 : FindPartner(db, partner);
     if (id == 0)
         throw Refusal(EntryField::Partner, kPartnerRefusal);
     return id;
@@ -166,7 +165,7 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
     const QString partner = e.partner.trimmed();
     const QString account = e.account.trimmed();
     const QString handler = e.handler.trimmed();
-    return documents::PostingTransaction(db, [&] {
+    return PostingTransaction(db, [&] {
         VoucherDone done;
         double a = 0;
         switch (screen) {
@@ -193,9 +192,9 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
             a = checkAmount(e.amount, kAmountRefusal);
             break;
         }
-        const int jbrid = documents::FindHandler(db, handler);
+        const int jbrid = FindHandler(db, handler);
 
-        const QDateTime now = documents::PostingNow();
+        const QDateTime now = PostingNow();
         const QDate day = e.date.isValid() ? e.date : now.date();
         const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         const QString czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -6,10 +6,10 @@
 // total and settled pair, one cash-book row and the account in one transaction.
 //
 //     VoucherEntry e{VoucherKind::OtherIncome, partner, account, handler, amountText, remark, date};
-//     PostVoucher(db, e);   // throws documents::Refusal on a check
+//     PostVoucher(db, e);   // throws posting::Refusal on a check
 
 #include "core/data/db.h"
-#include "core/finance/money.h"
+#include "core/posting/money.h"
 
 #include <QDate>
 #include <QString>
@@ -32,7 +32,7 @@ enum class VoucherKind {
 struct VoucherRule {
     QString jslx;         // ledger kind ("存入")
     QString ywlx;         // business type ("银行存取")
-    Direction direction;  // money into or out of the account
+    posting::Direction direction;  // money into or out of the account
     QString szxm;         // cash-book item ("账户存入")
 };
 const VoucherRule& VoucherRuleOf(VoucherKind kind);
@@ -61,7 +61,7 @@ struct VoucherDone {
     int jsbseqid = 0;
 };
 
-// Books the voucher. Refusals (documents::Refusal with the box to focus), in the screen's
+// Books the voucher. Refusals (posting::Refusal with the box to focus), in the screen's
 // order:
 //   账户存取: "请选择有效【经办人】", "请选择有效【存入账户】"/"请选择有效【取出账户】",
 //            "请输入存入金额"/"请输入取出金额";

@@ -1,8 +1,8 @@
 #include "core/pos/cart.h"
 
-#include "core/documents/worktable.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/masterdata/stockview.h"
+#include "core/posting/worktable.h"
 #include "core/util/numbers.h"
 
 namespace syt::pos {
@@ -98,7 +98,7 @@ QString CartSql()
 
 Params CartParams(Db& db)
 {
-    return documents::WorkLinesParams(db, documents::WorkTable::Sale);
+    return posting::WorkLinesParams(db, posting::WorkTable::Sale);
 }
 
 QVector<CartLine> ReadCart(Db& db)
@@ -232,7 +232,7 @@ EntryFigures ReadEntryFigures(const QString& priceText, const QString& quantityT
     else if (!priceOk)
         f.refusal = QStringLiteral("单价不是有效的数字，请重新输入");
     else if (!NumberInRange(f.price * f.quantity))
-        f.refusal = documents::LineAmountRefusal();
+        f.refusal = posting::LineAmountRefusal();
     return f;
 }
 
@@ -289,12 +289,12 @@ void MakeGiftLine(Db& db, qint64 id)
 
 void DeleteCartLine(Db& db, qint64 id)
 {
-    documents::DeleteWorkLine(db, documents::WorkTable::Sale, id);
+    posting::DeleteWorkLine(db, posting::WorkTable::Sale, id);
 }
 
 void VoidCart(Db& db)
 {
-    documents::VoidWorkTable(db, documents::WorkTable::Sale);
+    posting::VoidWorkTable(db, posting::WorkTable::Sale);
 }
 
 int HeldLineCount(Db& db)

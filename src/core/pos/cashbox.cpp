@@ -1,6 +1,6 @@
 #include "core/pos/cashbox.h"
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 
@@ -95,8 +95,8 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
         throw Error(QStringLiteral("本次出款不是有效的金额，请重新输入"));
     if (!NumberInRange(h.putIn))
         throw Error(QStringLiteral("本次入款不是有效的金额，请重新输入"));
-    return documents::PostingTransaction(db, [&] {
-        const QDateTime t = documents::PostingNow();
+    return posting::PostingTransaction(db, [&] {
+        const QDateTime t = posting::PostingNow();
         const QString fsrq = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const CashBoxFigures& shown = h.figures;
         // Read again up to the cutoff shown: only what the cashier counted is handed over.

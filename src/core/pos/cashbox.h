@@ -13,7 +13,7 @@
 //     HandOverCashBox(db, {f, takenOut, putIn, note});   // throws: "结算失败", rolled back
 
 #include "core/data/db.h"
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 #include <QDateTime>
 #include <QString>

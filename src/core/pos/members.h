@@ -6,7 +6,7 @@
 
 #include "core/data/db.h"
 #include "core/masterdata/employees.h"  // ListSql
-#include "core/reports/search.h"
+#include "core/reportdef/search.h"
 
 #include <QDate>
 #include <QString>

@@ -11,7 +11,7 @@
 //                                                                // other throws: "零售退回失败"
 
 #include "core/data/db.h"
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,7 +40,7 @@ struct RetailReturnEntry {
     QDate businessDate;   // 发生日期; invalid: today
     // The lines as the screen showed them: the posting refuses lines that changed since.
     // None: nothing showed them (tests).
-    std::optional<documents::ShownLines> shown;
+    std::optional<posting::ShownLines> shown;
 };
 
 struct PostedRetailReturn {
@@ -51,7 +51,7 @@ struct PostedRetailReturn {
     bool member = false;           // the card's member took the return
 };
 
-// Posts this till's lines of t_sale_ls_th. Refuses (documents::Refusal, nothing written) a
+// Posts this till's lines of t_sale_ls_th. Refuses (posting::Refusal, nothing written) a
 // warehouse that is blank or no warehouse ("请选择有效【退回仓库】"), lines that are not those
 // shown, and a line whose goods record is gone (nothing of it could come back into stock, yet
 // it would be refunded). Throws on any other

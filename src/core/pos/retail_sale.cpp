@@ -1,18 +1,18 @@
 #include "core/pos/retail_sale.h"
 
-#include "core/documents/bill.h"
-#include "core/documents/kinds.h"
-#include "core/documents/posting.h"
-#include "core/documents/stock.h"
 #include "core/pos/cart.h"
 #include "core/pos/member_sale.h"
+#include "core/posting/bill.h"
+#include "core/posting/kinds.h"
+#include "core/posting/posting.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
 namespace syt::pos {
 
-using namespace documents;
+using namespace posting;
 
 namespace {
 

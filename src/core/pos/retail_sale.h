@@ -10,8 +10,8 @@
 //     const PostedRetailSale p = PostRetailSale(db, entry);   // throws: "零售失败", rolled back
 
 #include "core/data/db.h"
-#include "core/documents/posting.h"
 #include "core/pos/settlement.h"
+#include "core/posting/posting.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,7 +29,7 @@ struct RetailSaleEntry {
     Tender tender;        // the dialog's figures
     // The cart as the till showed it and the dialog totalled it: the posting refuses a cart
     // that changed since. None: nothing showed it (tests, drivers).
-    std::optional<documents::ShownLines> shown;
+    std::optional<posting::ShownLines> shown;
 };
 
 struct PostedRetailSale {
@@ -40,7 +40,7 @@ struct PostedRetailSale {
     bool member = false;             // the card's member took the sale
 };
 
-// Posts this till's cart as it is in t_sale. Refuses (documents::Refusal, nothing written) a
+// Posts this till's cart as it is in t_sale. Refuses (posting::Refusal, nothing written) a
 // whole-order discount outside 1 to 100 (Discount), a cart that is not the one shown and a
 // line entered in pieces of a box whose goods has no conversion any more (Lines, naming the
 // line). Throws on any other failure; the transaction is then rolled back and the cart, the

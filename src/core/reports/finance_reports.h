@@ -5,7 +5,7 @@
 // (Tt_company_js, the partners' six totals) and detail (Tt_company_js_detail, every ledger
 // row).
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

@@ -4,7 +4,7 @@
 // The line query and goods tracking share the sixteen kind boxes: the ticked kinds reach the
 // statement through ReportRequest::extra[KindsExtra()] as a list of box indexes.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // its kind boxes, and the member consumption summary (Tt_member_xs_hz) and detail
 // (Tt_member_xs_detail) over the posted lines that carry a member.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 #include <QVector>
 

@@ -3,7 +3,7 @@
 // statement over the report's statement, the rows from the same statement a page at a time
 // in its order (which the statement fixes with its "order by").
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

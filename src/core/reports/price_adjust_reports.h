@@ -2,7 +2,7 @@
 // The purchase price-adjustment reports: adjustments per goods (Tt_buy_tj_hz) and the
 // adjustment lines themselves (Tt_buy_tj_detail), whose price is the price difference.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

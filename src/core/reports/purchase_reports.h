@@ -4,7 +4,7 @@
 // (Tt_buy_detail), which also serves the document screens and, in mode 8, picks a receipt
 // line for the purchase price adjustment.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

@@ -5,7 +5,7 @@
 // Tt_rxs_ls_detail), and the retail lines themselves (Tt_sale_ls_detail), which each
 // summary drills into in a mode of its own.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

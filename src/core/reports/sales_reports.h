@@ -4,7 +4,7 @@
 // lines themselves (Tt_sale_detail); and the category summaries of retail (Tt_sale_ls_class)
 // and wholesale sales (Tt_sale_class), grouped by one goods attribute.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

@@ -5,7 +5,7 @@
 // 异动移入 together), other stock-in (异动入库) and other stock-out (异动出库). Each summary
 // drills down into its detail with the goods of the row and the period bar as it stands.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

@@ -3,7 +3,7 @@
 // added up per key (from the buckets of t_bill_sums and the lines of the partial months),
 // the margin rate, the goods columns, and the detail reports' search statement.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 namespace syt::reports {
 

@@ -1,11 +1,11 @@
 #include "core/stock/otherstock.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 
 namespace syt::stock {
 
-using namespace documents;
+using namespace posting;
 
 namespace {
 
@@ -42,7 +42,7 @@ const TradeKind& OtherStockInKind()
 {
     static const TradeKind kind =
         kindOf(WorkTable::YdRk, ywlx::OtherStockIn(), 1,
-               {finance::Side::Payable, finance::Direction::Out, szxm::OtherStockInPayment()},
+               {posting::Side::Payable, posting::Direction::Out, szxm::OtherStockInPayment()},
                "正在处理入库商品：%1，请稍候...", "请选择有效【供货单位】", "请选择有效【存放仓库】",
                "结算金额大于入库金额,请重新收入");
     return kind;
@@ -52,7 +52,7 @@ const TradeKind& OtherStockOutKind()
 {
     static const TradeKind kind =
         kindOf(WorkTable::YdCk, ywlx::OtherStockOut(), -1,
-               {finance::Side::Payable, finance::Direction::In, szxm::OtherStockOutReceipt()},
+               {posting::Side::Payable, posting::Direction::In, szxm::OtherStockOutReceipt()},
                "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】", "请选择有效【出库仓库】",
                "结算金额大于退货金额,请重新收入");
     return kind;

@@ -1,11 +1,11 @@
 #include "core/stock/stocklines.h"
 
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "core/util/numbers.h"
 
 namespace syt::stock {
 
-QString AddStockLine(Db& db, documents::WorkTable table, const StockLineInput& in)
+QString AddStockLine(Db& db, posting::WorkTable table, const StockLineInput& in)
 {
     const QString id = in.goodsid.trimmed();
     if (id.isEmpty())
@@ -17,18 +17,18 @@ QString AddStockLine(Db& db, documents::WorkTable table, const StockLineInput& i
     if (price.isEmpty())
         price = QStringLiteral("0");
     bool qtyOk = false, priceOk = false, idOk = false;
-    documents::NewWorkLine line;
+    posting::NewWorkLine line;
     line.goodsid = id.toInt(&idOk);
     line.quantity = StrToFloat(qty, &qtyOk);
-    line.price = documents::WorkTableHasPrice(table) ? StrToFloat(price, &priceOk) : 0;
+    line.price = posting::WorkTableHasPrice(table) ? StrToFloat(price, &priceOk) : 0;
     if (!qtyOk)
         return QStringLiteral("数量“%1”不是有效的数字，请重新输入").arg(qty);
-    if (documents::WorkTableHasPrice(table) && !priceOk)
+    if (posting::WorkTableHasPrice(table) && !priceOk)
         return QStringLiteral("单价“%1”不是有效的数字，请重新输入").arg(price);
     if (!NumberInRange(line.quantity * line.price))
-        return documents::LineAmountRefusal();
+        return posting::LineAmountRefusal();
     line.store = in.store.trimmed();
-    if (!idOk || documents::AddWorkLine(db, table, line) == 0)
+    if (!idOk || posting::AddWorkLine(db, table, line) == 0)
         return QStringLiteral("请检查商品信息后重新录入！");
     return {};
 }

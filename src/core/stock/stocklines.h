@@ -3,7 +3,7 @@
 // 加入异动单, 加入移库单).
 
 #include "core/data/db.h"
-#include "core/documents/kinds.h"
+#include "core/posting/kinds.h"
 
 #include <QString>
 
@@ -21,6 +21,6 @@ struct StockLineInput {
 // Appends the line with the goods' texts, price, quantity and amount through "%.6f".
 // Returns the refusal to show (the code box takes the focus then), empty when added:
 // "请重新选择商品信息！" without a pick, "请检查商品信息后重新录入！" when the goods is gone.
-QString AddStockLine(Db& db, documents::WorkTable table, const StockLineInput& input);
+QString AddStockLine(Db& db, posting::WorkTable table, const StockLineInput& input);
 
 }  // namespace syt::stock

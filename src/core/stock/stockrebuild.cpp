@@ -1,7 +1,7 @@
 #include "core/stock/stockrebuild.h"
 
-#include "core/admin/oplog.h"
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
+#include "core/shell/oplog.h"
 
 #include <QHash>
 #include <QVector>
@@ -12,8 +12,8 @@ namespace syt::stock {
 
 namespace {
 
-using documents::SettledCost;
-using documents::StockRow;
+using posting::SettledCost;
+using posting::StockRow;
 
 // Below these a goods row and the sums of its warehouse rows are the same figures, apart
 // only by the rounding of their separate moves.
@@ -42,7 +42,7 @@ bool ruleRecorded(Db& db)
 double settledStoreCost(const StockRow& r)
 {
     const double cost = SettledCost(r);
-    return r.price > 0 && cost > r.price ? std::min(cost, documents::kTypedCostCeiling * r.price) : cost;
+    return r.price > 0 && cost > r.price ? std::min(cost, posting::kTypedCostCeiling * r.price) : cost;
 }
 
 struct Sums {
@@ -143,7 +143,7 @@ int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
         db.exec(QStringLiteral("insert into t_stock_rule(version) values(:v)"), {{QStringLiteral(":v"), kRuleVersion}});
     }
     if (!writes.isEmpty())
-        admin::AppendLog(db, userid, StockRebuildLogText(int(writes.size())), now);
+        AppendLog(db, userid, StockRebuildLogText(int(writes.size())), now);
     t.commit();
     return int(writes.size());
 }

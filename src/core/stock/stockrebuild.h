@@ -13,7 +13,7 @@ namespace syt::stock {
 // Rebuilds every t_stock row from its warehouse rows where they disagree (quantity beyond
 // Round6, value beyond half a cent; a goods with warehouse rows but no goods row gets one, a
 // goods row without warehouse rows is emptied), re-derives the cost of every goods row by
-// the rule (documents::SettledCost) and lifts a negative warehouse cost to 0. The first time
+// the rule (posting::SettledCost) and lifts a negative warehouse cost to 0. The first time
 // on a file it also takes every warehouse cost by the rule (the average, raised no further
 // than kTypedCostCeiling times the cost the row had) and records that in t_stock_rule.
 // Everything in one transaction, with a t_log row naming the count by userid at now; nothing

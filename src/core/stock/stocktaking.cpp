@@ -1,12 +1,12 @@
 #include "core/stock/stocktaking.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 
 namespace syt::stock {
 
-using namespace documents;
+using namespace posting;
 
 namespace {
 

@@ -9,7 +9,7 @@
 // Surplus: each line adds its quantity S at S x cost to the document's warehouse and to the
 // goods' stock. Both rows take their cost by the stock rule.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 #include "core/stock/costrule.h"
 
 namespace syt::stock {
@@ -21,16 +21,16 @@ struct CountEntry {
     QDate date;         // invalid: today
     QString remark;     // 摘要
     CostRule rule = CostRule::None;
-    std::optional<documents::ShownLines> shown;  // the lines as the screen showed them
+    std::optional<posting::ShownLines> shown;  // the lines as the screen showed them
 };
 
 // The checks run in the order warehouse, handler, cost rule, each throwing
-// documents::Refusal; a posting without a cost rule is refused (the unit cost would be
+// posting::Refusal; a posting without a cost rule is refused (the unit cost would be
 // undefined). Lines whose goods record is gone are skipped. Returns the document number,
 // 0 when the work table was empty (nothing happens then). The work table is emptied in the
 // same transaction.
-qint64 PostStockCount(Db& db, const CountEntry& entry, const documents::LineProgress& progress = {});
-qint64 PostStockSurplus(Db& db, const CountEntry& entry, const documents::LineProgress& progress = {});
+qint64 PostStockCount(Db& db, const CountEntry& entry, const posting::LineProgress& progress = {});
+qint64 PostStockSurplus(Db& db, const CountEntry& entry, const posting::LineProgress& progress = {});
 
 // The refusal of a goods pick or a posting without a cost rule.
 QString CountCostRuleRefusal();    // "请选择一种盘点成本价格策略"

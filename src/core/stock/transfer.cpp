@@ -1,13 +1,13 @@
 #include "core/stock/transfer.h"
 
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
 namespace syt::stock {
 
-using namespace documents;
+using namespace posting;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // move-out "异动移出" numbered N (negative lines) and the move-in "异动移入" numbered N + 1,
 // both settled (yjs = amount, wjs 0).
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 namespace syt::stock {
 
@@ -15,7 +15,7 @@ struct TransferEntry {
     QString target;   // 调入仓库
     QString handler;  // 经办人
     QDate date;       // invalid: today
-    std::optional<documents::ShownLines> shown;  // the lines as the screen showed them
+    std::optional<posting::ShownLines> shown;  // the lines as the screen showed them
 };
 
 struct TransferPosted {
@@ -26,8 +26,8 @@ struct TransferPosted {
 // Checks, in order: 调入仓库 a known warehouse, 调出仓库 not the same, the handler, a known
 // warehouse for every line (its own, or 调出仓库 when its own is gone; an empty 调出仓库 is
 // fine while no line needs it), and at least one line whose goods record exists
-// (documents::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
-TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const documents::LineProgress& progress = {});
+// (posting::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
+TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::LineProgress& progress = {});
 
 // The pseudo partner of transfers, created (with its class "期初新增" under "全部") when
 // missing. Runs inside the caller's transaction; returns its companyid.

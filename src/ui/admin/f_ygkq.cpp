@@ -1,7 +1,7 @@
 #include "ui/admin/f_ygkq.h"
 
 #include "core/masterdata/employees.h"
-#include "core/reports/periods.h"
+#include "core/reportdef/periods.h"
 #include "core/shell/session.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"

@@ -13,7 +13,7 @@ DocumentConfig BuyRkConfig()
 {
     DocumentConfig c;
     c.title = QStringLiteral("采购入库单");
-    c.table = documents::WorkTable::BuyRk;
+    c.table = posting::WorkTable::BuyRk;
     c.lineEditorMode = documents::LineEditorMode::BuyRk;
     c.partnerLabel = QStringLiteral("供货单位");
     c.partnerHint = QStringLiteral("选择供货单位");
@@ -47,7 +47,7 @@ DocumentConfig BuyRkConfig()
     c.failureText = QStringLiteral("入库失败");
     c.orderTakeOver = true;
     c.dataImport = true;
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostPurchaseReceipt(db, e, progress);
     };
     return c;
@@ -57,7 +57,7 @@ DocumentConfig BuyThConfig()
 {
     DocumentConfig c = BuyRkConfig();
     c.title = QStringLiteral("采购退货单");
-    c.table = documents::WorkTable::BuyTh;
+    c.table = posting::WorkTable::BuyTh;
     c.lineEditorMode = documents::LineEditorMode::BuyTh;
     c.partnerLabel = QStringLiteral("退回单位");
     c.partnerHint = QStringLiteral("选择退回单位");
@@ -93,7 +93,7 @@ DocumentConfig BuyThConfig()
     c.clearCodeOnSearchMode = false;
     c.focusCodeOnPrintClick = false;
     c.enterInGrid = false;
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostPurchaseReturn(db, e, progress);
     };
     return c;
@@ -122,7 +122,7 @@ DocumentConfig SaleCkConfig()
 {
     DocumentConfig c = salesConfig();
     c.title = QStringLiteral("销售出库");
-    c.table = documents::WorkTable::SaleCk;
+    c.table = posting::WorkTable::SaleCk;
     c.lineEditorMode = documents::LineEditorMode::SaleCk;
     c.partnerLabel = QStringLiteral("购货单位");
     c.partnerHint = QStringLiteral("鼠标单击选择购货单位");
@@ -149,7 +149,7 @@ DocumentConfig SaleCkConfig()
     c.failureText = QStringLiteral("出货失败");
     c.orderTakeOver = true;
     c.orderCaption = QStringLiteral("订单出库");
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostSalesDelivery(db, e, progress);
     };
     return c;
@@ -159,7 +159,7 @@ DocumentConfig SaleThConfig()
 {
     DocumentConfig c = salesConfig();
     c.title = QStringLiteral("销售退回单");
-    c.table = documents::WorkTable::SaleTh;
+    c.table = posting::WorkTable::SaleTh;
     c.lineEditorMode = documents::LineEditorMode::SaleTh;
     c.partnerLabel = QStringLiteral("退回单位");
     c.partnerHint = QStringLiteral("鼠标单击选择退回单位");
@@ -184,7 +184,7 @@ DocumentConfig SaleThConfig()
     c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
     c.templateName = QStringLiteral("销售退回");
     c.failureText = QStringLiteral("退回失败");
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostSalesReturn(db, e, progress);
     };
     return c;

@@ -1,10 +1,10 @@
 #include "ui/documents/document_screen.h"
 
 #include "core/data/inifile.h"
-#include "core/documents/worktable.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/employees.h"
 #include "core/masterdata/partners.h"
+#include "core/posting/worktable.h"
 #include "core/printing/document.h"
 #include "core/util/numbers.h"
 #include "ui/documents/f_xg.h"
@@ -38,6 +38,7 @@
 namespace syt::ui {
 
 using namespace documents;
+using namespace posting;
 
 namespace {
 
@@ -525,7 +526,7 @@ void DocumentScreen::btn16Click()
 {
     ScreenArgs args;
     // The register lists the partner's purchase orders (11) or, for the delivery, sales orders (12).
-    args.mode = m_config.table == documents::WorkTable::SaleCk ? 12 : 11;
+    args.mode = m_config.table == posting::WorkTable::SaleCk ? 12 : 11;
     args.key = cxtxtdt1->text();
     if (std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_store_info"), this, args)) {
         OpenModal(*screen);

@@ -26,8 +26,8 @@
 // completeLine are theirs) and post through the same frame.
 
 #include "core/documents/lineedit.h"
-#include "core/documents/posting.h"
-#include "core/documents/worktable.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "ui/kit/f_base.h"
 #include "ui/kit/numberbox.h"
 
@@ -51,7 +51,7 @@ struct HistoryButton {
 
 struct DocumentConfig {
     QString title;                 // "采购入库单"
-    documents::WorkTable table = documents::WorkTable::BuyRk;
+    posting::WorkTable table = posting::WorkTable::BuyRk;
     documents::LineEditorMode lineEditorMode = documents::LineEditorMode::BuyRk;
     QString partnerLabel, partnerHint;
     int companyPickerMode = 0;
@@ -82,7 +82,7 @@ struct DocumentConfig {
     bool zeroIsQuantity = false;   // a typed quantity "0" stays 0 (stock-taking), else it becomes 1
     QString ywlx;                  // the business type of the slip, when not templateName
     // The posting of the work table with the header boxes; returns the document number.
-    std::function<qint64(Db&, const documents::DocumentEntry&, const documents::LineProgress&)> post;
+    std::function<qint64(Db&, const posting::DocumentEntry&, const posting::LineProgress&)> post;
 };
 
 class DocumentScreen : public Tt_base {
@@ -131,14 +131,14 @@ protected:
     // The line about to be added from the pending pick, with the warehouse box as its
     // warehouse: a screen that picks from a warehouse's stock gives the picked warehouse, and
     // says which goods texts the line copies.
-    virtual void completeLine(documents::NewWorkLine& line) { Q_UNUSED(line); }
+    virtual void completeLine(posting::NewWorkLine& line) { Q_UNUSED(line); }
     // After a line was added (the pending pick is cleared).
     virtual void lineAdded() {}
     // The box that takes the focus after the warehouse picker chose a warehouse.
     virtual QWidget* focusAfterWarehousePick();
-    documents::DocumentEntry entry() const;
+    posting::DocumentEntry entry() const;
     void reloadLines();
-    virtual void focusField(documents::EntryField field);
+    virtual void focusField(posting::EntryField field);
 
     QLabel* cxlbl7;
     NumberBox* cxclcdt3;  // 结算金额

@@ -19,6 +19,7 @@
 namespace syt::ui {
 
 using namespace documents;
+using namespace posting;
 
 DocumentConfig BillZkConfig()
 {

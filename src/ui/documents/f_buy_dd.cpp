@@ -47,7 +47,7 @@ DocumentConfig OrderConfig(OrderKind kind)
                                       QStringLiteral("Tt_sale_detail"), 7};
     c.templateName = c.title;
     c.failureText = QStringLiteral("订单生成失败");
-    c.post = [kind](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& progress) {
+    c.post = [kind](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostOrder(db, kind, e, progress);
     };
     return c;

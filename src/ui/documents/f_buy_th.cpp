@@ -34,7 +34,7 @@ void Tt_buy_th::findGoods()
     }
 }
 
-void Tt_buy_th::completeLine(documents::NewWorkLine& line)
+void Tt_buy_th::completeLine(posting::NewWorkLine& line)
 {
     line.store = lbl3->text();
 }

@@ -18,7 +18,7 @@ protected:
     // The stock picker (mode 10) over the code box; no warehouse needed first.
     void findGoods() override;
     // The line goes out of the picked stock row's warehouse.
-    void completeLine(documents::NewWorkLine& line) override;
+    void completeLine(posting::NewWorkLine& line) override;
     void lineAdded() override;
     QWidget* focusAfterEnter(QWidget* from) override;
 

@@ -141,7 +141,7 @@ void Tt_sale_ck::findGoods()
     }
 }
 
-void Tt_sale_ck::completeLine(documents::NewWorkLine& line)
+void Tt_sale_ck::completeLine(posting::NewWorkLine& line)
 {
     line.store = lbl3->text();
     line.copySize = false;

@@ -47,7 +47,7 @@ protected:
     void findGoods() override;
     // The line leaves from the picked stock row's warehouse, without the goods' size texts,
     // with the goods' remark.
-    void completeLine(documents::NewWorkLine& line) override;
+    void completeLine(posting::NewWorkLine& line) override;
     QWidget* focusAfterEnter(QWidget* from) override;
 
 private:

@@ -37,7 +37,7 @@ void Tt_sale_th::findGoods()
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity, o.choice->price);
 }
 
-void Tt_sale_th::completeLine(documents::NewWorkLine& line)
+void Tt_sale_th::completeLine(posting::NewWorkLine& line)
 {
     line.goodsRemark = true;
 }

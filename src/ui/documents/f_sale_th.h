@@ -16,7 +16,7 @@ protected:
     // The goods picker in mode 5, priced by the strategy ("0" without one).
     void findGoods() override;
     // The line copies the goods' remark too; its warehouse is the 退回仓库 box.
-    void completeLine(documents::NewWorkLine& line) override;
+    void completeLine(posting::NewWorkLine& line) override;
     QWidget* focusAfterEnter(QWidget* from) override;
     // After the warehouse picker the quantity is next.
     QWidget* focusAfterWarehousePick() override;

@@ -1,8 +1,8 @@
 #include "ui/documents/f_store_info.h"
 
 #include "core/documents/doc_register.h"
-#include "core/documents/reprint.h"
 #include "core/documents/takeover.h"
+#include "core/pos/reprint.h"
 #include "core/shell/session.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"

@@ -25,6 +25,7 @@
 namespace syt::ui {
 
 using namespace documents;
+using namespace posting;
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace syt::ui {
 class Tt_yfjs_detail : public SettlementScreen {
     Q_OBJECT
 public:
-    explicit Tt_yfjs_detail(QWidget* parent = nullptr) : SettlementScreen(finance::Side::Payable, parent) {}
+    explicit Tt_yfjs_detail(QWidget* parent = nullptr) : SettlementScreen(posting::Side::Payable, parent) {}
 };
 
 }  // namespace syt::ui

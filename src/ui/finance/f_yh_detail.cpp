@@ -28,6 +28,7 @@
 namespace syt::ui {
 
 using namespace finance;
+using namespace posting;
 
 namespace {
 
@@ -209,7 +210,7 @@ void Tt_yh_detail::btn6Click()
         return;
     try {
         DeleteAccount(Db::main(), id);
-    } catch (const documents::Refusal& r) {
+    } catch (const posting::Refusal& r) {
         ShowMessage(r.message(), this);
     }
     reload();

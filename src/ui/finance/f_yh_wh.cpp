@@ -18,6 +18,7 @@
 namespace syt::ui {
 
 using namespace finance;
+using namespace posting;
 
 Tt_yh_wh::Tt_yh_wh(AccountEditMode mode, qint64 accountId, QWidget* parent) : Tt_base_1(parent), m_mode(mode), m_id(accountId)
 {
@@ -72,8 +73,8 @@ void Tt_yh_wh::btn1Click()
             m_saved = m_id;
             lbl1->setText(QStringLiteral("账户“%1”已保存").arg(in.name.trimmed()));
         }
-    } catch (const documents::Refusal& r) {
-        ShowRefusal(r, {{documents::EntryField::Account, cxtxtdt3}, {documents::EntryField::Settled, cxclcdt1}}, this);
+    } catch (const posting::Refusal& r) {
+        ShowRefusal(r, {{posting::EntryField::Account, cxtxtdt3}, {posting::EntryField::Settled, cxclcdt1}}, this);
     }
 }
 

@@ -8,7 +8,7 @@ namespace syt::ui {
 class Tt_ysjs_detail : public SettlementScreen {
     Q_OBJECT
 public:
-    explicit Tt_ysjs_detail(QWidget* parent = nullptr) : SettlementScreen(finance::Side::Receivable, parent) {}
+    explicit Tt_ysjs_detail(QWidget* parent = nullptr) : SettlementScreen(posting::Side::Receivable, parent) {}
 };
 
 }  // namespace syt::ui

@@ -111,7 +111,7 @@ std::optional<QString> PickEmployeeName(int mode, QWidget* opener)
     return PickName(QStringLiteral("Tt_user_info"), mode, opener);
 }
 
-void ShowRefusal(const documents::Refusal& r, const QHash<documents::EntryField, QWidget*>& boxes, QWidget* parent)
+void ShowRefusal(const posting::Refusal& r, const QHash<posting::EntryField, QWidget*>& boxes, QWidget* parent)
 {
     ShowMessage(r.message(), parent);
     if (QWidget* box = boxes.value(r.field())) {

@@ -4,7 +4,7 @@
 // with the box they name, and the drill-downs to the document register and the cash-box
 // history.
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 
 #include <QHash>
 #include <QString>
@@ -61,7 +61,7 @@ std::optional<QString> PickEmployeeName(int mode, QWidget* opener);
 
 // A refusal of the core: its message as a plain box, then the focus on the box it names
 // (boxes missing from the map keep the focus where it is).
-void ShowRefusal(const documents::Refusal& r, const QHash<documents::EntryField, QWidget*>& boxes, QWidget* parent);
+void ShowRefusal(const posting::Refusal& r, const QHash<posting::EntryField, QWidget*>& boxes, QWidget* parent);
 
 // The document register on one document (right 单据目录 first), in the opener's mode.
 void OpenDocumentRegister(int mode, qint64 bseqid, QWidget* parent);

@@ -31,7 +31,7 @@
 namespace syt::ui {
 
 using namespace finance;
-using documents::EntryField;
+using namespace posting;
 
 namespace {
 
@@ -231,7 +231,7 @@ void SettlementScreen::btn8Click()
     std::optional<SettlementDone> done;
     try {
         done = SettleBill(Db::main(), e);
-    } catch (const documents::Refusal& r) {
+    } catch (const posting::Refusal& r) {
         ShowRefusal(r, {{EntryField::Account, cxtxtdt5}, {EntryField::Handler, cxtxtdt3}, {EntryField::Settled, cxclcdt3}},
                     this);
         if (r.field() == EntryField::None)

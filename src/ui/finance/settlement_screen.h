@@ -7,7 +7,7 @@
 //
 //     class Tt_yfjs_detail : public SettlementScreen { ... SettlementScreen(Side::Payable, parent) };
 
-#include "core/finance/money.h"
+#include "core/posting/money.h"
 #include "ui/finance/finance_ui.h"
 #include "ui/kit/f_base_1.h"
 
@@ -22,9 +22,9 @@ class Grid;
 class SettlementScreen : public Tt_base_1 {
     Q_OBJECT
 public:
-    SettlementScreen(finance::Side side, QWidget* parent = nullptr);
+    SettlementScreen(posting::Side side, QWidget* parent = nullptr);
 
-    finance::Side side() const { return m_side; }
+    posting::Side side() const { return m_side; }
     Grid* grid() const { return cxgrd1; }
 
     void btn8Click();   // 审核结算(F8)
@@ -44,7 +44,7 @@ protected:
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:
-    finance::Side m_side;
+    posting::Side m_side;
     QLineEdit* cxtxtdt5 = nullptr;  // 应付账户 / 应收账户
     QLineEdit* cxtxtdt3 = nullptr;  // 经办人
     QLineEdit* cxclcdt3 = nullptr;  // 结算金额

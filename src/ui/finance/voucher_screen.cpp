@@ -4,8 +4,8 @@
 #include "core/finance/accounts.h"
 #include "core/masterdata/employees.h"
 #include "core/masterdata/partners.h"
+#include "core/reportdef/periods.h"
 #include "core/reports/finance_reports.h"
-#include "core/reports/periods.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/kit/datebox.h"
@@ -32,7 +32,7 @@
 namespace syt::ui {
 
 using namespace finance;
-using documents::EntryField;
+using namespace posting;
 
 namespace {
 
@@ -306,7 +306,7 @@ void VoucherScreen::btn1Click()
     e.date = cxdtdt1->dateOrNull();
     try {
         PostVoucher(Db::main(), e);
-    } catch (const documents::Refusal& r) {
+    } catch (const posting::Refusal& r) {
         ShowRefusal(r,
                     {{EntryField::Partner, m_partner},
                      {EntryField::Account, m_account},

@@ -1,6 +1,6 @@
 #pragma once
 // The report window: one class for every report screen, driven by a ReportDef
-// (core/reports/reportdef.h). Title, export, the print menu with the template pair,
+// (core/reportdef/reportdef.h). Title, export, the print menu with the template pair,
 // calculator, help, the period bar, the search bar and class tree of detail reports, the
 // grid with its footer, and the drill-down from a summary row.
 //
@@ -18,7 +18,7 @@
 // lbl4, cxtxtdt1 (detail reports), tv1 (class tree), cxgrd1, btn9 退出.
 
 #include "core/printing/data.h"
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 #include "ui/kit/f_base_1.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 //
 // A menu entry whose screen class is not registered is shown disabled.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 
 #include <QDialog>
 #include <QString>

@@ -263,9 +263,9 @@ void Tt_lsjs::btn1Click()
     PostedRetailSale posted;
     try {
         posted = PostRetailSale(db, entry);
-    } catch (const documents::Refusal& r) {
+    } catch (const posting::Refusal& r) {
         ShowMessage(r.message(), this);
-        if (r.field() == documents::EntryField::Discount) {
+        if (r.field() == posting::EntryField::Discount) {
             m_cxclcdt2->setFocus();
             m_cxclcdt2->selectAll();
         } else {

@@ -10,7 +10,7 @@
 //     OpenModal(f);
 //     if (const auto done = f.outcome()) { 上笔小计 := done->due; 上笔找零 := done->change; ... }
 
-#include "core/documents/posting.h"
+#include "core/posting/posting.h"
 #include "ui/kit/f_base_1.h"
 
 #include <QDate>
@@ -26,7 +26,7 @@ namespace syt::ui {
 // What the till hands to its settlement.
 struct SettleInput {
     QString total;        // the cart total as the till's footer shows it ("12.50")
-    documents::ShownLines shown;  // the cart's lines and sums the grid shows
+    posting::ShownLines shown;  // the cart's lines and sums the grid shows
     QString card;         // 卡号
     QString member;       // 会员
     QString salesperson;  // 销售员

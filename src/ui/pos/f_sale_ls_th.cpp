@@ -2,8 +2,6 @@
 
 #include "core/data/inifile.h"
 #include "core/documents/lineedit.h"
-#include "core/documents/posting.h"
-#include "core/documents/worktable.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/employees.h"
 #include "core/masterdata/goodslist.h"
@@ -11,6 +9,8 @@
 #include "core/pos/members.h"
 #include "core/pos/receipt.h"
 #include "core/pos/retail_return.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
 #include "devices/printer.h"
@@ -48,7 +48,7 @@
 namespace syt::ui {
 
 using namespace pos;
-using documents::WorkTable;
+using posting::WorkTable;
 
 namespace {
 
@@ -318,7 +318,7 @@ void Tt_sale_ls_th::FormClose()
 
 void Tt_sale_ls_th::reloadLines(int focusRow)
 {
-    m_cxgrd1->loadStatement(documents::WorkLinesSql(WorkTable::SaleLsTh), documents::WorkLinesParams(Db::main(), WorkTable::SaleLsTh));
+    m_cxgrd1->loadStatement(posting::WorkLinesSql(WorkTable::SaleLsTh), posting::WorkLinesParams(Db::main(), WorkTable::SaleLsTh));
     if (focusRow >= 0 && m_cxgrd1->rowCount() > 0)
         m_cxgrd1->setCurrentRowIndex(qMin(focusRow, m_cxgrd1->rowCount() - 1));
     refreshTotals();
@@ -418,7 +418,7 @@ void Tt_sale_ls_th::rzbtbtn5Click()
             QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    documents::DeleteWorkLine(Db::main(), WorkTable::SaleLsTh, m_cxgrd1->currentValue(QStringLiteral("ID")).toLongLong());
+    posting::DeleteWorkLine(Db::main(), WorkTable::SaleLsTh, m_cxgrd1->currentValue(QStringLiteral("ID")).toLongLong());
     reloadLines(row);
 }
 
@@ -427,7 +427,7 @@ void Tt_sale_ls_th::rzbtbtn4Click()
     if (Msg(QStringLiteral("确定作废本次零售单据吗？"), kAsk, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    documents::VoidWorkTable(Db::main(), WorkTable::SaleLsTh);
+    posting::VoidWorkTable(Db::main(), WorkTable::SaleLsTh);
     reloadLines();
 }
 
@@ -441,13 +441,13 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     e.card = m_cxtxtdt7->text();
     e.salesperson = m_cxtxtdt5->text();
     e.businessDate = m_cxdtdt1->dateOrNull();
-    e.shown = documents::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(1).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
+    e.shown = posting::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(1).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
     PostedRetailReturn posted;
     try {
         posted = PostRetailReturn(db, e);
-    } catch (const documents::Refusal& r) {
+    } catch (const posting::Refusal& r) {
         ShowMessage(ErrorText(r), this);
-        if (r.field() == documents::EntryField::Warehouse)
+        if (r.field() == posting::EntryField::Warehouse)
             m_cbb2->setFocus();
         reloadLines(m_cxgrd1->currentRowIndex());
         return;

@@ -729,7 +729,7 @@ void TFrmLogin::rzbtbtn1Click()
         return;
     SettleInput in;
     // The cart as the grid shows it: the posting refuses a cart that changed meanwhile.
-    in.shown = documents::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(3).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
+    in.shown = posting::ShownLines{m_cxgrd1->rowCount(), m_cxgrd1->footerValue(3).toDouble(), m_cxgrd1->footerValue(0).toDouble()};
     in.total = FormatFloat(QStringLiteral("0.00"), in.shown.amount);
     in.card = m_cxtxtdt7->text();
     in.member = m_cxtxtdt1->text();

@@ -2,7 +2,7 @@
 // "综合毛利率" of the retail and sales detail reports: the overall margin rate of the listed
 // lines, from the period bar's dates and the footer's amount and margin sums.
 
-#include "core/reports/periods.h"
+#include "core/reportdef/periods.h"
 
 #include <QString>
 

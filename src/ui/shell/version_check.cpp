@@ -1,6 +1,6 @@
 #include "ui/shell/version_check.h"
 
-#include "core/shell/login.h"
+#include "core/login/login.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

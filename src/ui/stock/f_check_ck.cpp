@@ -18,7 +18,7 @@ DocumentConfig CheckCkConfig()
 {
     DocumentConfig c;
     c.title = QStringLiteral("库存盈亏");
-    c.table = documents::WorkTable::CheckCk;
+    c.table = posting::WorkTable::CheckCk;
     c.lineEditorMode = documents::LineEditorMode::CheckCk;
     c.partnerHint = QStringLiteral("选择盈亏仓库");
     c.handlerHint = QStringLiteral("选择经办人");
@@ -51,7 +51,7 @@ Tt_check_ck::Tt_check_ck(QWidget* parent) : StockEntryScreen(CheckCkConfig(), pa
     cxlbl11->setText(QStringLiteral("实盘数量"));
 }
 
-qint64 Tt_check_ck::postLines(Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p)
+qint64 Tt_check_ck::postLines(Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p)
 {
     return stock::PostStockCount(db, CountEntryOf(e, costRule()), p);
 }

@@ -19,7 +19,7 @@ DocumentConfig CheckRkConfig()
 {
     DocumentConfig c;
     c.title = QStringLiteral("库存报溢");
-    c.table = documents::WorkTable::CheckRk;
+    c.table = posting::WorkTable::CheckRk;
     c.lineEditorMode = documents::LineEditorMode::CheckRk;
     c.partnerHint = QStringLiteral("选择报溢仓库");
     c.handlerHint = QStringLiteral("选择经办人");
@@ -50,7 +50,7 @@ Tt_check_rk::Tt_check_rk(QWidget* parent) : StockEntryScreen(CheckRkConfig(), pa
     cxlbl11->setText(QStringLiteral("溢出数量"));
 }
 
-qint64 Tt_check_rk::postLines(Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p)
+qint64 Tt_check_rk::postLines(Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p)
 {
     return stock::PostStockSurplus(db, CountEntryOf(e, costRule()), p);
 }

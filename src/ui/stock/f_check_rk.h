@@ -13,7 +13,7 @@ public:
 
 protected:
     void findGoods() override;
-    qint64 postLines(Db& db, const documents::DocumentEntry& entry, const documents::LineProgress& progress) override;
+    qint64 postLines(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress) override;
     QWidget* focusAfterEnter(QWidget* from) override;
 };
 

@@ -20,13 +20,13 @@
 
 namespace syt::ui {
 
-using documents::EntryField;
+using posting::EntryField;
 
 DocumentConfig StoreYdConfig()
 {
     DocumentConfig c;
     c.title = QStringLiteral("移库调拨单");
-    c.table = documents::WorkTable::StoreYd;
+    c.table = posting::WorkTable::StoreYd;
     c.lineEditorMode = documents::LineEditorMode::StoreYd;
     c.partnerHint = QStringLiteral("选择调出仓库");
     c.handlerHint = QStringLiteral("选择经办人");
@@ -46,7 +46,7 @@ DocumentConfig StoreYdConfig()
     c.failureText = QStringLiteral("移库失败");
     c.enterInGrid = false;
     // The slip is the move-out document, printed with its own template.
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
         stock::TransferEntry t;
         t.source = e.partner;
         t.target = e.remark;

@@ -20,7 +20,7 @@ public:
 
 protected:
     void findGoods() override;
-    void focusField(documents::EntryField field) override;
+    void focusField(posting::EntryField field) override;
     QWidget* focusAfterEnter(QWidget* from) override;
     bool FormKeyDown(QKeyEvent* e) override;
 

@@ -19,7 +19,7 @@ DocumentConfig YdCkConfig()
 {
     DocumentConfig c = YdRkConfig();
     c.title = QStringLiteral("其它方式出库单");
-    c.table = documents::WorkTable::YdCk;
+    c.table = posting::WorkTable::YdCk;
     c.lineEditorMode = documents::LineEditorMode::YdCk;
     c.partnerLabel = QStringLiteral("购货单位");
     c.partnerHint = QStringLiteral("选择购货单位");
@@ -38,7 +38,7 @@ DocumentConfig YdCkConfig()
     c.history14.mode = 7;
     c.templateName = QStringLiteral("异动出库");
     c.failureText = QStringLiteral("异动出库失败");
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
         return stock::PostOtherStockOut(db, e, p);
     };
     return c;

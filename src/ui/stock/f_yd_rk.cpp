@@ -18,7 +18,7 @@ DocumentConfig YdRkConfig()
 {
     DocumentConfig c;
     c.title = QStringLiteral("其它方式入库单");
-    c.table = documents::WorkTable::YdRk;
+    c.table = posting::WorkTable::YdRk;
     c.lineEditorMode = documents::LineEditorMode::YdRk;
     c.partnerLabel = QStringLiteral("供货单位");
     c.partnerHint = QStringLiteral("选择供货单位");
@@ -51,7 +51,7 @@ DocumentConfig YdRkConfig()
     c.history15 = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
     c.templateName = QStringLiteral("异动入库");
     c.failureText = QStringLiteral("异动入库失败");
-    c.post = [](Db& db, const documents::DocumentEntry& e, const documents::LineProgress& p) {
+    c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
         return stock::PostOtherStockIn(db, e, p);
     };
     return c;

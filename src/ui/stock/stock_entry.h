@@ -45,13 +45,13 @@ protected:
 
     // The posting of a screen whose configuration brings none: it reads the screen's own
     // boxes (the cost rule) besides the entry.
-    virtual qint64 postLines(Db& db, const documents::DocumentEntry& entry, const documents::LineProgress& progress);
+    virtual qint64 postLines(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress);
 
     // The partner box picks the warehouse when warehouseInsteadOfPartner was called.
     void btn2Click() override;
-    void focusField(documents::EntryField field) override;
+    void focusField(posting::EntryField field) override;
     // The line's warehouse: the picked stock row's, or the warehouse in the partner box.
-    void completeLine(documents::NewWorkLine& line) override;
+    void completeLine(posting::NewWorkLine& line) override;
     // A line added uses up the picked row's warehouse too.
     void lineAdded() override;
     void FormShow() override;
@@ -70,6 +70,6 @@ private:
 
 // Stock-taking and surplus post with their warehouse in the partner box and the cost rule of
 // their screen.
-stock::CountEntry CountEntryOf(const documents::DocumentEntry& entry, stock::CostRule rule);
+stock::CountEntry CountEntryOf(const posting::DocumentEntry& entry, stock::CostRule rule);
 
 }  // namespace syt::ui

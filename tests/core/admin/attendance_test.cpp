@@ -2,7 +2,7 @@
 // leave, the lists and the logged delete.
 #include "core/admin/attendance.h"
 #include "core/data/inifile.h"
-#include "core/shell/login.h"
+#include "core/login/login.h"
 #include "core/shell/passwords.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"

@@ -198,7 +198,7 @@ TEST_F(TransferTest, StagedGoodsArriveInStockThroughThePurchaseReceipt)
     syt::test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
     syt::test::AddEmployee(db(), QStringLiteral("张三"));
     Session::current().userid = 1;
-    documents::DocumentEntry e;
+    posting::DocumentEntry e;
     e.partner = QStringLiteral("华南陶瓷厂");
     e.handler = QStringLiteral("张三");
     e.warehouse = QStringLiteral("一号仓");

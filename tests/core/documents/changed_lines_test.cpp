@@ -21,6 +21,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 namespace {

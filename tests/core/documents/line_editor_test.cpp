@@ -5,6 +5,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 class LineEditorTest : public PostingTest {

@@ -9,6 +9,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 class OpeningStockTest : public PostingTest {

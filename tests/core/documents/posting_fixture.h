@@ -2,8 +2,8 @@
 // A shop with two warehouses, two goods, a supplier, a handler and a bank account, the
 // operator logged in and the posting clock fixed.
 
-#include "core/documents/posting.h"
-#include "core/documents/worktable.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
-        clock = std::make_unique<ScopedHook<documents::PostingClock>>(&documents::SetPostingClock,
+        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock,
                                                                       [this] { return now; });
         AddWarehouse(db(), QStringLiteral("一号仓"));
         AddWarehouse(db(), QStringLiteral("二号仓"));
@@ -95,20 +95,20 @@ protected:
         ShopTest::TearDown();
     }
 
-    void line(documents::WorkTable table, int goodsid, double qty, double price, const QString& store = QString())
+    void line(posting::WorkTable table, int goodsid, double qty, double price, const QString& store = QString())
     {
-        documents::NewWorkLine l;
+        posting::NewWorkLine l;
         l.goodsid = goodsid;
         l.quantity = qty;
         l.price = price;
         l.store = store;
-        ASSERT_GT(documents::AddWorkLine(db(), table, l), 0);
+        ASSERT_GT(posting::AddWorkLine(db(), table, l), 0);
     }
 
-    documents::DocumentEntry entry(const QString& settled = QStringLiteral("0"), const QString& discount = QStringLiteral("0"),
+    posting::DocumentEntry entry(const QString& settled = QStringLiteral("0"), const QString& discount = QStringLiteral("0"),
                                    const QString& account = QString(), const QString& warehouse = QStringLiteral("一号仓"))
     {
-        documents::DocumentEntry e;
+        posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");
         e.handler = QStringLiteral("张三");
         e.warehouse = warehouse;
@@ -124,7 +124,7 @@ protected:
     double value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toDouble(); }
 
     QDateTime now{QDate(2025, 3, 2), QTime(9, 30, 15)};
-    std::unique_ptr<ScopedHook<documents::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
     int goodsA = 0;
     int goodsB = 0;
     qint64 supplier = 0;

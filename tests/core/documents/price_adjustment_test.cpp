@@ -10,6 +10,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 class PriceAdjustmentTest : public PostingTest {

@@ -4,7 +4,7 @@
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
-#include "core/documents/stock.h"
+#include "core/posting/stock.h"
 #include "core/reports/goods_reports.h"
 #include "core/reports/sales_reports.h"
 #include "core/reports/trade_statements.h"
@@ -13,6 +13,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 class SalesPostingTest : public PostingTest {

@@ -8,6 +8,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 class TakeOverTest : public PostingTest {

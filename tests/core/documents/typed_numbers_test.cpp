@@ -33,6 +33,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(TypedNumbersTest, EveryTextEntryRefusesWhatIsNoFigure)
         {"应付结算 结算金额", false,
          [this](const QString& text) {
              return Refused([&] {
-                 finance::SettleBill(db(), {finance::Side::Payable, bill, QStringLiteral("工商银行"), QStringLiteral("张三"),
+                 finance::SettleBill(db(), {posting::Side::Payable, bill, QStringLiteral("工商银行"), QStringLiteral("张三"),
                                               text, QString(), QDate(2025, 3, 2)});
                  return QString();
              });

@@ -7,9 +7,8 @@
 
 using namespace syt;
 using namespace syt::finance;
+using namespace syt::posting;
 using namespace syt::test;
-using documents::EntryField;
-using documents::Refusal;
 
 class AccountsTest : public FinanceTest {
 protected:

@@ -6,8 +6,8 @@
 #include "../documents/posting_fixture.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
-#include "core/documents/stock.h"
 #include "core/finance/settlement.h"
+#include "core/posting/stock.h"
 #include "core/util/numbers.h"
 
 #include <QVariantMap>
@@ -26,14 +26,14 @@ protected:
     qint64 receipt(double qty, double price, const QString& settled = QStringLiteral("0"),
                    const QString& account = QString(), const QString& partner = QStringLiteral("华南陶瓷厂"))
     {
-        line(documents::WorkTable::BuyRk, goodsA, qty, price);
-        documents::DocumentEntry e = entry(settled, QStringLiteral("0"), account);
+        line(posting::WorkTable::BuyRk, goodsA, qty, price);
+        posting::DocumentEntry e = entry(settled, QStringLiteral("0"), account);
         e.partner = partner;
         return documents::PostPurchaseReceipt(db(), e);
     }
     qint64 purchaseReturn(double qty, double price, const QString& settled = QStringLiteral("0"))
     {
-        line(documents::WorkTable::BuyTh, goodsA, qty, price);
+        line(posting::WorkTable::BuyTh, goodsA, qty, price);
         return documents::PostPurchaseReturn(db(), entry(settled));
     }
     // A price adjustment of goods A in 一号仓 by diff per piece over qty pieces, unpaid: the
@@ -41,6 +41,7 @@ protected:
     qint64 priceAdjustment(double qty, double diff)
     {
         using namespace documents;
+        using namespace posting;
         return PostingTransaction(db(), [&] {
             PostingFrame f = BeginFrame(db(), QStringLiteral("购进调价"), 1, QDate(2025, 3, 1));
             f.companyid = supplier;
@@ -58,22 +59,22 @@ protected:
             m.createAmount = l.amount;
             MoveStock(db(), StockKey::Store(QStringLiteral("一号仓"), goodsA), m);
             MoveStock(db(), StockKey::Goods(goodsA), m);
-            WriteHeaderAndMoney(db(), f, MoneyRule{finance::Side::Payable, finance::Direction::Out, QStringLiteral("支付货款")},
+            WriteHeaderAndMoney(db(), f, MoneyRule{posting::Side::Payable, posting::Direction::Out, QStringLiteral("支付货款")},
                                 DocumentMoney{l.amount, 0, 0});
             return f.bseqid;
         });
     }
 
-    qint64 billOf(qint64 bseqid, finance::Side side = finance::Side::Payable)
+    qint64 billOf(qint64 bseqid, posting::Side side = posting::Side::Payable)
     {
-        return db().scalar(side == finance::Side::Payable ? QStringLiteral("select ID from t_yfjs_detail where bseqid=:b")
+        return db().scalar(side == posting::Side::Payable ? QStringLiteral("select ID from t_yfjs_detail where bseqid=:b")
                                                           : QStringLiteral("select ID from t_ysjs_detail where bseqid=:b"),
                            {{QStringLiteral(":b"), bseqid}})
             .toLongLong();
     }
 
     finance::SettlementEntry settlement(qint64 billId, const QString& amount, const QString& account = QStringLiteral("工商银行"),
-                                        finance::Side side = finance::Side::Payable)
+                                        posting::Side side = posting::Side::Payable)
     {
         finance::SettlementEntry e;
         e.side = side;

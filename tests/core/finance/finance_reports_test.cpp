@@ -3,13 +3,14 @@
 // detail agree for every partner.
 #include "core/documents/sales_delivery.h"
 #include "core/finance/vouchers.h"
+#include "core/login/upgrade.h"
 #include "core/reports/finance_reports.h"
-#include "core/shell/upgrade.h"
 #include "finance_fixture.h"
 #include "support/old_shop.h"
 
 using namespace syt;
 using namespace syt::finance;
+using namespace syt::posting;
 using namespace syt::reports;
 using namespace syt::test;
 
@@ -266,8 +267,8 @@ TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)
 // The receivables detail shows the handler too, and its 流水 is the document number.
 TEST_F(FinanceReportsTest, TheReceivablesDetailShowsTheDocumentNumber)
 {
-    line(documents::WorkTable::SaleCk, goodsA, 2, 30, QStringLiteral("一号仓"));
-    documents::DocumentEntry e = entry(QStringLiteral("25"));
+    line(posting::WorkTable::SaleCk, goodsA, 2, 30, QStringLiteral("一号仓"));
+    posting::DocumentEntry e = entry(QStringLiteral("25"));
     e.partner = QStringLiteral("东方建材");
     const qint64 sale = documents::PostSalesDelivery(db(), e);
     const ReportDef& def = YsDetailDef();

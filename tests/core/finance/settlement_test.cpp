@@ -10,9 +10,8 @@
 
 using namespace syt;
 using namespace syt::finance;
+using namespace syt::posting;
 using namespace syt::test;
-using documents::EntryField;
-using documents::Refusal;
 
 class SettlementTest : public FinanceTest {};
 
@@ -22,10 +21,10 @@ class SettlementTest : public FinanceTest {};
 TEST_F(SettlementTest, EachKindSettlesWithItsItemAndDirection)
 {
     AddPartner(db(), QStringLiteral("建材客户"), QStringLiteral("客户"));
-    auto post = [&](documents::WorkTable table, double qty, double price, const QString& partner,
-                    qint64 (*posting)(Db&, const documents::DocumentEntry&, const documents::LineProgress&)) {
+    auto post = [&](posting::WorkTable table, double qty, double price, const QString& partner,
+                    qint64 (*posting)(Db&, const posting::DocumentEntry&, const posting::LineProgress&)) {
         line(table, goodsA, qty, price, QStringLiteral("一号仓"));
-        documents::DocumentEntry e = entry();
+        posting::DocumentEntry e = entry();
         e.partner = partner;
         return posting(db(), e, {});
     };
@@ -35,10 +34,10 @@ TEST_F(SettlementTest, EachKindSettlesWithItsItemAndDirection)
     const qint64 back = purchaseReturn(4, 20);                                                      // -80
     const qint64 up = priceAdjustment(10, 3);                                                       // 30
     const qint64 down = priceAdjustment(10, -3);                                                    // -30
-    const qint64 other = post(documents::WorkTable::YdRk, 2, 10, supplierName, stock::PostOtherStockIn);    // 20
-    const qint64 otherOut = post(documents::WorkTable::YdCk, 2, 10, supplierName, stock::PostOtherStockOut);  // -20
-    const qint64 sale = post(documents::WorkTable::SaleCk, 2, 30, customer, documents::PostSalesDelivery);   // 60
-    const qint64 saleBack = post(documents::WorkTable::SaleTh, 1, 30, customer, documents::PostSalesReturn);  // -30
+    const qint64 other = post(posting::WorkTable::YdRk, 2, 10, supplierName, stock::PostOtherStockIn);    // 20
+    const qint64 otherOut = post(posting::WorkTable::YdCk, 2, 10, supplierName, stock::PostOtherStockOut);  // -20
+    const qint64 sale = post(posting::WorkTable::SaleCk, 2, 30, customer, documents::PostSalesDelivery);   // 60
+    const qint64 saleBack = post(posting::WorkTable::SaleTh, 1, 30, customer, documents::PostSalesReturn);  // -30
 
     const struct {
         qint64 bseqid;

@@ -5,9 +5,8 @@
 
 using namespace syt;
 using namespace syt::finance;
+using namespace syt::posting;
 using namespace syt::test;
-using documents::EntryField;
-using documents::Refusal;
 
 class VoucherTest : public FinanceTest {
 protected:

@@ -5,7 +5,7 @@
 #include "core/masterdata/partners.h"
 #include "core/masterdata/stockview.h"
 #include "core/pos/members.h"
-#include "core/reports/search.h"
+#include "core/reportdef/search.h"
 #include "core/stock/stockstatus.h"
 #include "core/util/search.h"
 #include "support/fixtures.h"

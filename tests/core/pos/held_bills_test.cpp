@@ -1,8 +1,8 @@
 // Held bills: a hold takes the whole cart with its member, strategy and salesperson under a
 // key of its own; a recall brings the lines back after the cart's own, with their
 // conversion flag, and hands the member as it is now.
+#include "core/login/upgrade.h"
 #include "core/pos/heldbills.h"
-#include "core/shell/upgrade.h"
 #include "till_fixture.h"
 
 using namespace syt;

@@ -4,9 +4,7 @@
 // sales and the return are rung up and posted as the till does (cart, settlement, retail
 // sale; return lines, retail return); the cards, the log and the consumption reports must
 // match the figures below.
-#include "core/documents/posting.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
 #include "core/masterdata/stockview.h"
 #include "core/pos/cart.h"
 #include "core/pos/gifts.h"
@@ -17,6 +15,8 @@
 #include "core/pos/retail_return.h"
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "core/reports/member_reports.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -85,7 +85,7 @@ protected:
         ShopTest::SetUp();
         Session::current().userid = 1;
         Session::current().name = QStringLiteral("系统管理员");
-        clock = std::make_unique<ScopedHook<documents::PostingClock>>(&documents::SetPostingClock,
+        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock,
                                                                          [this] { return now; });
         db().execScript(R"(
 insert into t_goods_class(class,parentname,IsBase) values('瓷砖','全部',0),('辅料','全部',0);
@@ -97,14 +97,14 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
         AddPartner(db(), QStringLiteral("华南陶瓷厂"));
         AddEmployee(db(), QStringLiteral("张三"));
         for (const auto& [goodsid, cost] : {std::pair{1, 60.0}, std::pair{2, 10.0}}) {
-            documents::NewWorkLine l;
+            posting::NewWorkLine l;
             l.goodsid = goodsid;
             l.quantity = 100;
             l.price = cost;
             l.store = QStringLiteral("一号仓");
-            documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+            posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l);
         }
-        documents::DocumentEntry e;
+        posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");
         e.handler = QStringLiteral("张三");
         e.warehouse = QStringLiteral("一号仓");
@@ -156,7 +156,7 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
     }
 
     QDateTime now;
-    std::unique_ptr<ScopedHook<documents::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
 };
 
 TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)

@@ -257,8 +257,8 @@ TEST_F(RetailReturnTest, RefusalsWriteNothing)
         try {
             post(QString::fromUtf8(store));
             ADD_FAILURE() << "warehouse '" << store << "' was taken";
-        } catch (const documents::Refusal& r) {
-            EXPECT_EQ(r.field(), documents::EntryField::Warehouse);
+        } catch (const posting::Refusal& r) {
+            EXPECT_EQ(r.field(), posting::EntryField::Warehouse);
             EXPECT_EQ(ErrorText(r), QStringLiteral("请选择有效【退回仓库】"));
         }
     }
@@ -266,8 +266,8 @@ TEST_F(RetailReturnTest, RefusalsWriteNothing)
     try {
         post();
         ADD_FAILURE() << "the line of a deleted goods was posted";
-    } catch (const documents::Refusal& r) {
-        EXPECT_EQ(r.field(), documents::EntryField::Lines);
+    } catch (const posting::Refusal& r) {
+        EXPECT_EQ(r.field(), posting::EntryField::Lines);
         EXPECT_TRUE(ErrorText(r).startsWith(QStringLiteral("第2行的商品[%1]仿古砖已被删除").arg(gone))) << ErrorText(r).toStdString();
     }
     EXPECT_EQ(snapshot(), before);

@@ -141,8 +141,8 @@ TEST_F(RetailSaleTest, PiecesOfAGoodsThatLostItsConversionAreRefusedByLine)
     try {
         settle();
         ADD_FAILURE() << "6 pieces were posted as 6 boxes";
-    } catch (const documents::Refusal& r) {
-        EXPECT_EQ(r.field(), documents::EntryField::Lines);
+    } catch (const posting::Refusal& r) {
+        EXPECT_EQ(r.field(), posting::EntryField::Lines);
         EXPECT_EQ(r.message(), QStringLiteral("第2行的商品[%1]仿古砖按“片”录入，该商品已没有换算单位，不能结算；请删除这一行后重新录入").arg(box));
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
@@ -172,8 +172,8 @@ TEST_F(RetailSaleTest, AWholeOrderDiscountOutside1To100IsRefused)
         try {
             PostRetailSale(db(), e);
             ADD_FAILURE() << "posted at a discount of " << d;
-        } catch (const documents::Refusal& r) {
-            EXPECT_EQ(r.field(), documents::EntryField::Discount) << d;
+        } catch (const posting::Refusal& r) {
+            EXPECT_EQ(r.field(), posting::EntryField::Discount) << d;
             EXPECT_EQ(r.message(), QStringLiteral("整单折扣必须在1到100之间，请重新输入")) << d;
         }
     }
@@ -202,8 +202,8 @@ TEST_F(RetailSaleTest, TheTenderIsForTheCartTheSettlementTotalled)
     try {
         PostRetailSale(db(), e);
         ADD_FAILURE() << "25.00 of goods posted for 12.50";
-    } catch (const documents::Refusal& r) {
-        EXPECT_EQ(r.field(), documents::EntryField::Lines);
+    } catch (const posting::Refusal& r) {
+        EXPECT_EQ(r.field(), posting::EntryField::Lines);
         EXPECT_EQ(r.message(), QStringLiteral("单据内容已变动，请核对后重新过账：\n结算合计12.50，购物车现在是25.00。"));
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);

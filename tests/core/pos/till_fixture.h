@@ -3,11 +3,11 @@
 // into stock by purchase receipts (so the books check sees where every stock row came
 // from), member levels and cards, the operator logged in and the posting clock fixed.
 
-#include "core/documents/posting.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
 #include "core/pos/cart.h"
 #include "core/pos/retail_sale.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
-        clock = std::make_unique<ScopedHook<documents::PostingClock>>(&documents::SetPostingClock, [this] { return now; });
+        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock, [this] { return now; });
         Session::current().userid = 1;
         Session::current().name = QStringLiteral("系统管理员");
         AddWarehouse(db(), QStringLiteral("一号仓"));
@@ -87,13 +87,13 @@ protected:
     // Brings quantity into the warehouse at cost through a purchase receipt.
     void stock(int goodsid, const QString& store, double quantity, double cost)
     {
-        documents::NewWorkLine l;
+        posting::NewWorkLine l;
         l.goodsid = goodsid;
         l.store = store;
         l.quantity = quantity;
         l.price = cost;
-        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
-        documents::DocumentEntry e;
+        posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l);
+        posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");
         e.handler = QStringLiteral("张三");
         e.warehouse = store;
@@ -155,7 +155,7 @@ protected:
     int count(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toInt(); }
 
     QDateTime now{QDate(2025, 3, 2), QTime(10, 15, 30)};
-    std::unique_ptr<ScopedHook<documents::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
     int cashier = 0;
 };
 

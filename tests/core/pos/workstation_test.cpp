@@ -124,13 +124,13 @@ TEST_F(WorkstationTest, EachTillSeesChangesAndPostsOnlyItsOwnLines)
     atFirstTill();
     EXPECT_EQ(AddReturnLine(db(), tile, QStringLiteral("一号仓"), QStringLiteral("12.5"), QStringLiteral("2")).status,
               ReturnLineResult::Added);
-    EXPECT_EQ(documents::WorkLineCount(db(), documents::WorkTable::SaleLsTh), 1);
+    EXPECT_EQ(posting::WorkLineCount(db(), posting::WorkTable::SaleLsTh), 1);
     const PostedRetailReturn back = postReturn();
     EXPECT_DOUBLE_EQ(back.refund, 25);
     EXPECT_EQ(count(QStringLiteral("select goodsid from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), back.bseqid}}), tile);
     atSecondTill();
-    EXPECT_EQ(documents::WorkLineCount(db(), documents::WorkTable::SaleLsTh), 1);
-    documents::VoidWorkTable(db(), documents::WorkTable::SaleLsTh);
+    EXPECT_EQ(posting::WorkLineCount(db(), posting::WorkTable::SaleLsTh), 1);
+    posting::VoidWorkTable(db(), posting::WorkTable::SaleLsTh);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th")), 0);
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -1,12 +1,12 @@
 // The wholesale sales and category reports' statements over the hand-computed trade shop.
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
+#include "core/posting/worktable.h"
 #include "core/reports/price_adjust_reports.h"
 #include "core/reports/purchase_reports.h"
 #include "core/reports/retail_reports.h"
 #include "core/reports/sales_reports.h"
-#include "core/documents/purchase_receipt.h"
-#include "core/documents/sales_delivery.h"
-#include "core/documents/sales_return.h"
-#include "core/documents/worktable.h"
 #include "core/shell/session.h"
 #include "support/trading.h"
 #include "trade_shop.h"
@@ -354,24 +354,24 @@ TEST_F(PostedSalesReturnTest, ReportsTakeTheMarginBack)
     AddPartner(db(), "马可装饰", "装修公司");
     const int goods = AddGoods(db(), "马可抛光");
     const QDate day(2024, 3, 5);
-    auto post = [&](documents::WorkTable t, double price, double q, const QString& partner, auto fn) {
-        documents::NewWorkLine l;
+    auto post = [&](posting::WorkTable t, double price, double q, const QString& partner, auto fn) {
+        posting::NewWorkLine l;
         l.goodsid = goods;
         l.store = "总仓";
         l.price = price;
         l.quantity = q;
-        documents::AddWorkLine(db(), t, l);
-        documents::DocumentEntry e;
+        posting::AddWorkLine(db(), t, l);
+        posting::DocumentEntry e;
         e.partner = partner;
         e.handler = "李四";
         e.warehouse = "总仓";
         e.date = day;
         e.settled = "0";
-        fn(db(), e, documents::LineProgress());
+        fn(db(), e, posting::LineProgress());
     };
-    post(documents::WorkTable::BuyRk, 40, 10, "佛山供应", documents::PostPurchaseReceipt);
-    post(documents::WorkTable::SaleCk, 60, 5, "马可装饰", documents::PostSalesDelivery);
-    post(documents::WorkTable::SaleTh, 60, 2, "马可装饰", documents::PostSalesReturn);
+    post(posting::WorkTable::BuyRk, 40, 10, "佛山供应", documents::PostPurchaseReceipt);
+    post(posting::WorkTable::SaleCk, 60, 5, "马可装饰", documents::PostSalesDelivery);
+    post(posting::WorkTable::SaleTh, 60, 2, "马可装饰", documents::PostSalesReturn);
 
     const Period p = WholeDays(day, day);
     auto rows = [&](const ReportDef& def, const QStringList& f, const ReportRequest& r) {

@@ -3,9 +3,9 @@
 // themselves as headers are handed over, changed and deleted, and the buckets an old file
 // gets.
 #include "core/admin/initialise.h"
+#include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
 #include "core/reports/retail_reports.h"
-#include "core/shell/upgrade.h"
 #include "trade_shop.h"
 
 #include <gtest/gtest.h>

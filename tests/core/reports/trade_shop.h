@@ -2,7 +2,7 @@
 // A small trading shop for the trade reports' tests, worked out by hand, and a reader of a
 // statement's rows.
 
-#include "core/reports/reportdef.h"
+#include "core/reportdef/reportdef.h"
 #include "support/fixtures.h"
 
 #include <QDate>

@@ -15,7 +15,7 @@ protected:
     // A purchase receipt of one line into store.
     void receive(int goodsid, const QString& store, double qty, double price)
     {
-        line(documents::WorkTable::BuyRk, goodsid, qty, price, store);
+        line(posting::WorkTable::BuyRk, goodsid, qty, price, store);
         ASSERT_GT(documents::PostPurchaseReceipt(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), store)), 0);
     }
 

@@ -7,6 +7,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::stock;
 using namespace syt::test;
 

@@ -6,7 +6,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
-#include "core/shell/login.h"
+#include "core/login/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"

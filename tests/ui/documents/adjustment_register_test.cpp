@@ -6,8 +6,8 @@
 #include "core/documents/doc_register.h"
 #include "core/documents/orders.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
 #include "core/pos/possettings.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/gbk.h"
 #include "devices/printer.h"
@@ -41,6 +41,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 using namespace syt::ui;
 

@@ -1,7 +1,7 @@
 // The line editor at the till (mode 7): leaving 折扣 or 单价 recomputes the other against the
 // price of the till's strategy, and a save keeps both; a line whose goods is gone opens
 // empty.
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 #include "support/widgets.h"
@@ -13,6 +13,7 @@
 
 using namespace syt;
 using namespace syt::documents;
+using namespace syt::posting;
 using namespace syt::test;
 using namespace syt::ui;
 

@@ -2,9 +2,9 @@
 // captions and control names, how each finds goods (from stock, or the goods picker at the
 // strategy's price), the warehouse a line takes, the posting with F8 and the return's slip.
 #include "core/data/inifile.h"
-#include "core/documents/posting.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/masterdata/pricestrategy.h"
+#include "core/posting/posting.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -56,17 +56,17 @@ protected:
         Session::current().name = QStringLiteral("系统管理员");
         StoreGoodsPrice(db(), goods, QStringLiteral("批发价"), 32.5);
         // 30 at 20.00 received into 一号仓.
-        documents::NewWorkLine l;
+        posting::NewWorkLine l;
         l.goodsid = goods;
         l.store = QStringLiteral("一号仓");
         l.quantity = 30;
         l.price = 20;
         {
             Transaction t(db());
-            documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+            posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l);
             t.commit();
         }
-        documents::DocumentEntry e;
+        posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");
         e.handler = QStringLiteral("张三");
         e.warehouse = QStringLiteral("一号仓");
@@ -109,11 +109,11 @@ protected:
     // 采购入库 opened on one line of the goods already in its work table, its header filled.
     std::unique_ptr<QDialog> receiptOf(double quantity, double price)
     {
-        documents::NewWorkLine l;
+        posting::NewWorkLine l;
         l.goodsid = goods;
         l.quantity = quantity;
         l.price = price;
-        documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+        posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l);
         std::unique_ptr<QDialog> d = open("Tt_buy_rk");
         header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("一号仓"));
         return d;
@@ -304,11 +304,11 @@ TEST_F(TradeScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
 
     Db other(QStringLiteral("second-program"));
     other.ConnectDatabase(shop->dbPath());
-    documents::NewWorkLine l;
+    posting::NewWorkLine l;
     l.goodsid = goods;
     l.quantity = 1;
     l.price = 20;
-    documents::AddWorkLine(other, documents::WorkTable::BuyRk, l);
+    posting::AddWorkLine(other, posting::WorkTable::BuyRk, l);
     const int before = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
     QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
     ASSERT_EQ(msgs.count(), 1);

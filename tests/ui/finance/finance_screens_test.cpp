@@ -52,6 +52,7 @@
 
 using namespace syt;
 using namespace syt::finance;
+using namespace syt::posting;
 using namespace syt::reports;
 using namespace syt::test;
 using namespace syt::ui;

@@ -3,7 +3,7 @@
 // it, goods with a retail price and a barcode, and stock brought in by a purchase receipt.
 
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "support/trading.h"
 
 #include <QApplication>
@@ -34,12 +34,12 @@ inline int PricedGoods(Db& db, const QString& company, double retail, const QStr
 // quantity at cost into 一号仓, bought from 华南陶瓷厂 by 张三 (both must exist).
 inline void BuyIn(Db& db, int goodsid, double quantity, double cost)
 {
-    documents::NewWorkLine l;
+    posting::NewWorkLine l;
     l.goodsid = goodsid;
     l.quantity = quantity;
     l.price = cost;
-    documents::AddWorkLine(db, documents::WorkTable::BuyRk, l);
-    documents::DocumentEntry e;
+    posting::AddWorkLine(db, posting::WorkTable::BuyRk, l);
+    posting::DocumentEntry e;
     e.partner = QStringLiteral("华南陶瓷厂");
     e.handler = QStringLiteral("张三");
     e.warehouse = QStringLiteral("一号仓");

@@ -5,14 +5,14 @@
 // with its drill-down.
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
-#include "core/documents/posting.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
 #include "core/pos/cart.h"
 #include "core/pos/devicecommands.h"
 #include "core/pos/retail_return.h"
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/gbk.h"
 #include "core/util/numbers.h"
@@ -132,7 +132,7 @@ protected:
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> transportHook{&devices::SetPrinterTransports, transports};
     QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
     ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
-    ScopedHook<documents::PostingClock> postingClock{&documents::SetPostingClock, [this] { return clockNow; }};
+    ScopedHook<posting::PostingClock> postingClock{&posting::SetPostingClock, [this] { return clockNow; }};
     std::unique_ptr<Tt_sale_ls_th> screen;
     int tile = 0, slab = 0;
 };

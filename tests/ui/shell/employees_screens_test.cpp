@@ -1,7 +1,7 @@
 #include "core/data/inifile.h"
+#include "core/login/login.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/employees.h"
-#include "core/shell/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"

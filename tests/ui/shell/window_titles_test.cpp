@@ -1,5 +1,5 @@
 // Every window names itself, so the taskbar and the window switcher show what it is.
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "core/shell/menu.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
@@ -71,11 +71,11 @@ TEST_F(WindowTitlesTest, DocumentScreensAndTheLineEditorTakeTheirCaption)
         EXPECT_EQ(s->windowTitle(), QString::fromUtf8(c.title)) << c.screen;
     }
 
-    documents::NewWorkLine l;
+    posting::NewWorkLine l;
     l.goodsid = test::AddGoods(db(), QStringLiteral("抛光砖"));
     l.quantity = 2;
     l.price = 50;
-    const qint64 line = documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l);
+    const qint64 line = posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l);
     Tt_xg editor(documents::LineEditorMode::BuyRk, line, [] {});
     editor.show();
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("修改明细"));

@@ -3,7 +3,7 @@
 // line, post through their core postings and print their slips after the commit.
 #include "core/data/inifile.h"
 #include "core/documents/purchase_receipt.h"
-#include "core/documents/worktable.h"
+#include "core/posting/worktable.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -61,13 +61,13 @@ protected:
 
     void receive(int goodsid, const QString& store, double qty, double price)
     {
-        documents::NewWorkLine l;
+        posting::NewWorkLine l;
         l.goodsid = goodsid;
         l.store = store;
         l.quantity = qty;
         l.price = price;
-        ASSERT_GT(documents::AddWorkLine(db(), documents::WorkTable::BuyRk, l), 0);
-        documents::DocumentEntry e;
+        ASSERT_GT(posting::AddWorkLine(db(), posting::WorkTable::BuyRk, l), 0);
+        posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");
         e.handler = QStringLiteral("张三");
         e.warehouse = store;
@@ -304,22 +304,22 @@ TEST_F(StockEntryScreensTest, LinesAddedByAnotherProgramAreRefusedAtPosting)
 {
     Db other(QStringLiteral("second-program"));
     other.ConnectDatabase(shop->dbPath());
-    for (const documents::WorkTable table : {documents::WorkTable::CheckCk, documents::WorkTable::StoreYd}) {
-        SCOPED_TRACE(documents::WorkTableName(table).toStdString());
-        documents::NewWorkLine l;
+    for (const posting::WorkTable table : {posting::WorkTable::CheckCk, posting::WorkTable::StoreYd}) {
+        SCOPED_TRACE(posting::WorkTableName(table).toStdString());
+        posting::NewWorkLine l;
         l.goodsid = goodsA;
         l.store = QStringLiteral("一号仓");
         l.quantity = 2;
-        ASSERT_GT(documents::AddWorkLine(db(), table, l), 0);
+        ASSERT_GT(posting::AddWorkLine(db(), table, l), 0);
         MsgCapture msgs;
         std::unique_ptr<StockEntryScreen> s;
-        if (table == documents::WorkTable::CheckCk)
+        if (table == posting::WorkTable::CheckCk)
             s = std::make_unique<Tt_check_ck>();
         else
             s = std::make_unique<Tt_store_yd>();
         s->show();
         setText(*s, "cxtxtdt1", QStringLiteral("一号仓"));
-        if (table == documents::WorkTable::CheckCk)
+        if (table == posting::WorkTable::CheckCk)
             child<QComboBox>(*s, "cbb2")->setCurrentIndex(0);  // 平均成本价
         else
             setText(*s, "cxtxtdt2", QStringLiteral("二号仓"));
@@ -328,7 +328,7 @@ TEST_F(StockEntryScreensTest, LinesAddedByAnotherProgramAreRefusedAtPosting)
         ASSERT_EQ(grid->rowCount(), 1);
 
         l.goodsid = goodsB;
-        ASSERT_GT(documents::AddWorkLine(other, table, l), 0);
+        ASSERT_GT(posting::AddWorkLine(other, table, l), 0);
         const int before = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
         click(*s, "btn8");
         ASSERT_EQ(msgs.count(), 1);

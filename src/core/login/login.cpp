@@ -1,0 +1,303 @@
+#include "core/login/login.h"
+
+#include "core/data/inifile.h"
+#include "core/documents/stored_repairs.h"
+#include "core/login/upgrade.h"
+#include "core/shell/keys.h"
+#include "core/shell/newshop.h"
+#include "core/shell/passwords.h"
+#include "core/shell/session.h"
+#include "core/stock/stockrebuild.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <algorithm>
+#include <exception>
+
+namespace syt {
+
+namespace {
+bool g_loggedIn = false;
+
+QMutex g_failuresMutex;
+QHash<QString, int> g_failures;  // lower-case number -> failed checks since its last success
+
+LoginDelay& loginDelay()
+{
+    static LoginDelay delay = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    return delay;
+}
+
+int failuresOf(const QString& key)
+{
+    QMutexLocker lock(&g_failuresMutex);
+    return g_failures.value(key);
+}
+
+void recordCheck(const QString& key, bool ok)
+{
+    QMutexLocker lock(&g_failuresMutex);
+    if (ok) {
+        g_failures.remove(key);
+        return;
+    }
+    // Someone trying thousands of numbers starts every number afresh; one number stays slow.
+    if (g_failures.size() >= 10000 && !g_failures.contains(key))
+        g_failures.clear();
+    ++g_failures[key];
+}
+}  // namespace
+
+QString AppVersionText()
+{
+    return QStringLiteral(" Ver 1.7.0");
+}
+
+QString AppVersionCode()
+{
+    return QStringLiteral("170");
+}
+
+bool LoggedIn()
+{
+    return g_loggedIn;
+}
+
+void SetLoggedIn(bool on)
+{
+    g_loggedIn = on;
+}
+
+int LoginFailureDelayMs(int failures)
+{
+    if (failures < 3)
+        return 0;
+    return std::min(500 << std::min(failures - 3, 4), 8000);
+}
+
+LoginDelay SetLoginDelay(LoginDelay delay)
+{
+    LoginDelay previous = std::move(loginDelay());
+    loginDelay() = std::move(delay);
+    return previous;
+}
+
+void ResetLoginFailures()
+{
+    QMutexLocker lock(&g_failuresMutex);
+    g_failures.clear();
+}
+
+std::optional<LoginUser> CheckUser(Db& db, const QString& userbh, const QString& password)
+{
+    const QString number = userbh.trimmed();
+    const QString pw = password.trimmed();
+    const QString key = number.toLower();
+    if (const int ms = LoginFailureDelayMs(failuresOf(key)); ms > 0 && loginDelay())
+        loginDelay()(ms);
+    // The password is never compared in SQL: every user with the number is tried against
+    // the stored hash.
+    Query q(db, QStringLiteral("select userid, name, userbh, pass from t_user_info where userbh=:users order by userid"));
+    q.bind(QStringLiteral(":users"), number).exec();
+    bool anyUser = false;
+    while (q.next()) {
+        anyUser = true;
+        if (VerifyPassword(q.str(QStringLiteral("pass")), pw)) {
+            recordCheck(key, true);
+            return LoginUser{q.toInt(QStringLiteral("userid")), q.str(QStringLiteral("name")), q.str(QStringLiteral("userbh"))};
+        }
+    }
+    // An unknown number costs the same hash as a wrong password: the answer's time does not
+    // tell which numbers exist.
+    if (!anyUser)
+        VerifyPassword(DummyPasswordHash(), pw);
+    recordCheck(key, false);
+    return std::nullopt;
+}
+
+QString UserNameByNumber(Db& db, const QString& userbh)
+{
+    return db.scalar(QStringLiteral("select name from t_user_info where userbh=:a order by userid limit 1"),
+                     {{QStringLiteral(":a"), userbh.trimmed()}})
+        .toString();
+}
+
+bool StartupRemindersEnabled()
+{
+    const IniFile ini = Config();
+    if (!ini.exists())
+        return true;
+    return ini.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
+}
+
+LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
+                              const LoginHooks& hooks)
+{
+    LoginOutcome out;
+    const QString p = path.trimmed();
+    try {
+        EnsureDefaultDatabase(p);
+        db.ConnectDatabase(p);
+        EnsureVersionColumn(db);
+        if (SchemaNeedsUpgrade(SchemaVersion(db))) {
+            if (hooks.upgrade) {
+                hooks.upgrade(db);
+            } else {
+                try {
+                    UpgradeSchema(db);
+                } catch (const DbError&) {
+                    // Tried again at the next login.
+                }
+            }
+        }
+        try {
+            EnsureKeyViews(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps its older, slower key views.
+        }
+        try {
+            EnsureSchemaViews(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps the views it has until a login that can.
+        }
+        try {
+            EnsureSummaryBuckets(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: its trade summaries report the missing table.
+        }
+        try {
+            EnsureSchemaTriggers(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps the triggers it has until a login that can.
+        }
+        try {
+            documents::RepairStoredFigures(db);
+        } catch (const DbError&) {
+            // A file that cannot be written keeps its figures until a login that can.
+        }
+        try {
+            HashPlainPasswords(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: its plain passwords open nothing until it can.
+        }
+        try {
+            EnsureWorkstationColumns(db);
+        } catch (const DbError&) {
+            // A file that cannot be written: the till reports the missing column when used.
+        }
+        if (hooks.reminders && StartupRemindersEnabled()) {
+            try {
+                hooks.reminders(db);
+            } catch (const std::exception&) {
+                // A reminder that cannot be read never keeps anyone from logging in.
+            }
+        }
+        const std::optional<LoginUser> user = CheckUser(db, userbh, password);
+        if (!user) {
+            out.status = LoginStatus::WrongUser;
+            return out;
+        }
+        Session s;
+        s.userid = user->userid;
+        s.name = user->name;
+        s.userbh = user->userbh;
+        s.dbPath = p;
+        Session::current() = s;
+        SetLoggedIn(true);
+        out.status = LoginStatus::LoggedIn;
+        out.user = *user;
+        try {
+            out.stockRowsRebuilt = stock::RebuildGoodsStock(db, user->userid, QDateTime::currentDateTime());
+        } catch (const DbError&) {
+            // A file that cannot be written now keeps its rows; the next login tries again.
+        }
+    } catch (const DbError& e) {
+        out.status = LoginStatus::ConnectFailed;
+        out.error = e.message();
+    } catch (const std::exception& e) {
+        out.status = LoginStatus::ConnectFailed;
+        out.error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+QString WrongUserText()
+{
+    return QStringLiteral("用户名或密码不正确，请重新输入");
+}
+
+QString ConnectFailedText()
+{
+    return QStringLiteral("连接失败");
+}
+
+// ---- Version check
+
+QString VersionCheckHost()
+{
+    return Config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("BANBENZHUJI")).trimmed();
+}
+
+namespace {
+QString baseUrl(const QString& host)
+{
+    QString h = host.trimmed();
+    while (h.endsWith(u'/'))
+        h.chop(1);
+    if (h.isEmpty())
+        return {};
+    if (!h.contains(QLatin1String("://")))
+        h.prepend(QStringLiteral("http://"));
+    return h;
+}
+}  // namespace
+
+QString VersionCheckUrl(const QString& host)
+{
+    const QString b = baseUrl(host);
+    return b.isEmpty() ? QString() : b + QStringLiteral("/vavevode.txt");
+}
+
+QString VersionCheckMessage(const std::optional<QByteArray>& body, const QString& host)
+{
+    if (!body)
+        return VersionCheckFailureText();
+    const QString latest = QString::fromUtf8(*body).trimmed();
+    bool ok = false;
+    const int latestCode = latest.toInt(&ok);
+    if (!ok)
+        return VersionCheckFailureText();
+    const QString nl = QStringLiteral("\n");
+    if (AppVersionCode().toInt() < latestCode) {
+        const QString digits = latest.left(3);
+        QStringList v;
+        for (const QChar c : digits)
+            v << QString(c);
+        return QStringLiteral("您使用的当前版本是【") + AppVersionText() + QStringLiteral("】;") + nl + nl +
+               QStringLiteral("官方最新版本:【Ver ") + v.join(u'.') + QStringLiteral("】，") + nl + nl +
+               QStringLiteral("请联系客服(") + baseUrl(host) + QStringLiteral(")升级");
+    }
+    return QStringLiteral("官方网站:") + baseUrl(host) + nl + nl + QStringLiteral("当前版本【") + AppVersionText() +
+           QStringLiteral("】，您使用的是最新版，无需更新升级") + nl + nl +
+           QStringLiteral("感谢您对【澄岫云梯系列】软件的关注,请随时关注新版本的动态");
+}
+
+QString VersionCheckFailureText()
+{
+    return QStringLiteral("未连接到Internet或者无法连接到服务器");
+}
+
+QString DateTimeSettingsCommand()
+{
+    return Config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("SHIJIANSHEZHI"),
+                               QStringLiteral("gnome-control-center datetime")).trimmed();
+}
+
+QString MissingDateTimeSettingsText()
+{
+    return QStringLiteral("未找到时间设置程序，请在config.ini的[CONFIG] SHIJIANSHEZHI中设置它的命令");
+}
+
+}  // namespace syt

@@ -1,0 +1,461 @@
+#include "core/login/upgrade.h"
+
+#include "core/pos/heldbills.h"
+#include "core/shell/keys.h"
+#include "core/shell/passwords.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+namespace syt {
+
+namespace {
+
+struct TableStep {
+    const char* table;
+    const char* create;   // the same statement as in schema.sql
+    const char* indexes;  // the indexes schema.sql makes for it (and rows it starts with), or nullptr
+    bool buckets = false;  // a summary table of our own, made on any file that lacks it
+};
+
+// In the order they are created; the statements match schema.sql, so an upgraded file
+// has the tables a new one has.
+const TableStep kTables[] = {
+    {"t_buy_tj",
+     "create table t_buy_tj(ID integer primary key autoincrement, goodsid integer, goods varchar(100), spec varchar(30), "
+     "unit varchar(20), jj varchar(20), cc varchar(20), company varchar(50), color varchar(20), price real, total real, "
+     "amount real, dh varchar(14), store varchar(50), bz text)",
+     nullptr},
+    {"t_rc", "create table t_rc(ID integer primary key autoincrement, txtime text, bz text, mr integer default 0)",
+     "create index if not exists ix_rc_txtime on t_rc(txtime)"},
+    {"t_ygkq",
+     "create table t_ygkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, swsb varchar(20), swxb varchar(20), zwsb varchar(20), zwxb varchar(20), xwsb varchar(20), "
+     "xwxb varchar(20), cd integer, zt integer, bz text)",
+     "create index if not exists ix_ygkq on t_ygkq(userbh, gzrq);"
+     "create index if not exists ix_ygkq_gzrq on t_ygkq(gzrq)"},
+    {"t_jbkq",
+     "create table t_jbkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, jbsj real, jbyy varchar(20), pzr varchar(20), bz text)",
+     "create index if not exists ix_jbkq on t_jbkq(gzrq)"},
+    {"t_qjkq",
+     "create table t_qjkq(ID integer primary key autoincrement, userbh varchar(20) collate nocase, name varchar(50), "
+     "gzrq text, qjsj real, qjyy varchar(20), pzr varchar(20), bz text)",
+     "create index if not exists ix_qjkq on t_qjkq(gzrq)"},
+    {"t_goods_dr",
+     "create table t_goods_dr(ID integer primary key autoincrement, goodsid integer, class varchar(50), "
+     "company varchar(50), spec varchar(30), cc varchar(20), jj varchar(20), color varchar(20), unit varchar(20), "
+     "pym varchar(30), price real, total real, lsj real, hyj real, pfj real, jjtc real, kcsx real, kcxx real, "
+     "spjr integer, spjx integer, fkc integer, cksj real, ckjj real, zgsj real, zgqy integer, zdsj real, zdqy integer, "
+     "dpjf real, dpjfqy integer, ty integer, gtbh varchar(30), zbtm varchar(30), tm varchar(30), bz text)",
+     nullptr},
+    {"t_member_dr",
+     "create table t_member_dr(ID integer primary key autoincrement, hydj varchar(20), djzk integer, "
+     "memeberid integer, card varchar(30), member varchar(50), pym varchar(30), sex varchar(10), age integer, "
+     "csrq text, sfz varchar(50), sj varchar(20), dh varchar(20), address varchar(100), jdrq text, xfcs integer, "
+     "czcs integer, jf real, ydjf real, dzqb real, bz text)",
+     nullptr},
+    {"t_company_dr",
+     "create table t_company_dr(ID integer primary key autoincrement, companyid integer, company varchar(50), "
+     "pym varchar(30), address varchar(100), khmc varchar(50), khh varchar(30), zh varchar(20), khxm varchar(30), "
+     "sh varchar(50), sf varchar(30), name varchar(50), bgdh varchar(20), czdh varchar(20), yddh varchar(20), "
+     "zzdh varchar(20), email varchar(50), bm varchar(20), zw varchar(50), bz text)",
+     nullptr},
+    {"t_ddzr", "create table t_ddzr(ID integer primary key autoincrement, bseqid integer, ywlx varchar(20), userid integer, czrq text)",
+     "create index if not exists ix_ddzr on t_ddzr(bseqid, ywlx)"},
+    // The trade summaries' buckets, filled from the lines already posted.
+    {"t_bill_sums",
+     "create table t_bill_sums(\n"
+     "  ywlx varchar(20) collate nocase not null,\n"
+     "  dim char(1) not null,\n"
+     "  grain char(1) not null,\n"
+     "  yf varchar(19) not null,\n"
+     "  k integer not null,\n"
+     "  n integer not null,\n"
+     "  total real, amount real, ml real, cb real, jjtc real, minprice real, maxprice real,\n"
+     "  primary key(ywlx, dim, grain, yf, k)\n"
+     ") without rowid",
+    "insert into t_bill_sums select ywlx, 'g', 'm', substr(fsrq, 1, 7), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(goodsid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'g', 'y', substr(fsrq, 1, 4), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(goodsid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'x', 'm', substr(fsrq, 1, 7), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 7), coalesce(cxyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'x', 'y', substr(fsrq, 1, 4), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
+    "group by ywlx, substr(fsrq, 1, 4), coalesce(cxyid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), "
+    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, fsrq;", true},
+    // The takings summaries' buckets, filled from the retail headers already posted.
+    {"t_header_sums",
+     "create table t_header_sums(\n"
+     "  ywlx varchar(20) collate nocase not null,\n"
+     "  dim char(1) not null,\n"
+     "  grain char(1) not null,\n"
+     "  yf varchar(19) not null,\n"
+     "  k integer not null,\n"
+     "  n integer not null,\n"
+     "  amount real, mlje real, zkje real, xjje real, ylje real, czje real, ssje real, zlje real, kdsl integer,\n"
+     "  primary key(ywlx, dim, grain, yf, k)\n"
+     ") without rowid",
+     "insert into t_header_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) "
+     "from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, fsrq;"
+     "insert into t_header_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), "
+     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
+     "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
+     "insert into t_header_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), "
+     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
+     "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);", true},
+};
+
+struct ColumnStep {
+    const char* table;
+    const char* column;
+    const char* definition;  // type and default as in schema.sql
+};
+
+const ColumnStep kColumns[] = {
+    {"t_jxc", "totaltj", "real default 0"},
+    {"t_jxc", "amounttj", "real default 0"},
+    {"t_rc", "mr", "integer default 0"},
+    {"t_goods_info", "jpgbs", "varchar(2)"},
+    {"t_bill_header", "qkje", "real"},
+    {"t_member", "jpg", "blob"},
+    {"t_member", "jpgbs", "varchar(2)"},
+    {"t_sale", "bqj", "real"},
+    {"t_sale", "hs", "integer default 0"},
+    {"t_sale_gdqd", "bqj", "real"},
+    {"t_sale_gdqd", "ywlx", "varchar(20)"},
+    {"t_sale_gdqd", "hs", "integer default 0"},
+    {"t_sale_gdqd", "gdid", "integer"},
+};
+
+// Indexes schema.sql makes on tables that old files already have: the covering indexes of
+// the trade summaries replace the plain ones on kind and day; the stock list's on the goods.
+const char* const kIndexes[] = {
+    "drop index if exists ix_detail_ywlx_fsrq",
+    "create index if not exists ix_detail_sums on t_bill_detail(ywlx, fsrq, goodsid, userid, cxyid, jbrid, companyid, "
+    "total, amount, ml, cb, jjtc, price)",
+    "drop index if exists ix_header_ywlx",
+    "create index if not exists ix_header_takings on t_bill_header(ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, "
+    "czje, ssje, zlje, kdsl)",
+    "create index if not exists ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx)",
+};
+
+// The triggers of schema.sql as (name, statement), in order.
+QVector<std::pair<QString, QString>> schemaTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QVector<std::pair<QString, QString>> out;
+    auto it = trigger.globalMatch(Db::schemaSql());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1), m.captured(0)});
+    }
+    return out;
+}
+
+// The views of schema.sql (the saved queries and key views) as (name, statement), in order.
+QVector<std::pair<QString, QString>> schemaViews()
+{
+    static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QVector<std::pair<QString, QString>> out;
+    auto it = view.globalMatch(Db::schemaSql());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1), m.captured(0)});
+    }
+    return out;
+}
+
+// Triggers keep the buckets of the release's tables: made anew from schema.sql.
+void remakeTriggers(Db& db)
+{
+    for (const auto& [name, create] : schemaTriggers()) {
+        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+        db.execScript(create);
+    }
+}
+
+void createTable(Db& db, const TableStep& s)
+{
+    db.exec(QString::fromLatin1(s.create));
+    if (s.indexes)
+        db.execScript(QString::fromUtf8(s.indexes));
+}
+
+}  // namespace
+
+void EnsureVersionColumn(Db& db)
+{
+    if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
+        db.exec(QStringLiteral("alter table t_jbsz add BBH varchar(10)"));
+}
+
+QString SchemaVersion(Db& db)
+{
+    return db.scalar(QStringLiteral("select BBH from t_jbsz order by rowid limit 1")).toString().trimmed();
+}
+
+bool SchemaNeedsUpgrade(const QString& version)
+{
+    const QString v = version.trimmed();
+    if (v.isEmpty())
+        return true;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("数据库版本号不是整数: %1").arg(v));
+    return n < CurrentSchemaVersion;
+}
+
+void UpgradeSchema(Db& db)
+{
+    Transaction t(db);
+    const QStringList existing = db.tableNames();
+    for (const TableStep& s : kTables) {
+        if (!existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
+            createTable(db, s);
+    }
+    // Each test reads the table as the previous step left it.
+    for (const ColumnStep& c : kColumns) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        if (db.columnNames(table).contains(column, Qt::CaseInsensitive))
+            continue;
+        db.exec(QStringLiteral("alter table %1 add %2 %3").arg(table, column, QString::fromLatin1(c.definition)));
+    }
+    for (const char* statement : kIndexes)
+        db.execScript(QString::fromLatin1(statement));
+    // Holds made before each had its own key get one per bill they listed as.
+    db.execScript(QStringLiteral("create index if not exists ix_sale_gdqd_gdid on t_sale_gdqd(gdid)"));
+    pos::NumberOldHolds(db);
+    EnsureWorkstationColumns(db);
+    EnsureKeyViews(db);
+    // Views name the columns above and change with the release: made anew from schema.sql.
+    for (const auto& [name, create] : schemaViews()) {
+        db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
+        db.execScript(create);
+    }
+    remakeTriggers(db);
+    // Recorded last, so that a failed step is tried again at the next login.
+    db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
+    t.commit();
+}
+
+namespace {
+
+// Makes anew, in one transaction, each of objects (views or triggers of schema.sql) that the
+// file holds in another form or lacks; writes nothing when all are current.
+bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, QString>>& objects)
+{
+    QVector<std::pair<QString, QString>> stale;
+    for (const auto& [name, create] : objects)
+        if (StoredSql(db, type, name) != NormalisedSql(create))
+            stale.append({name, create});
+    if (stale.isEmpty())
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    for (const auto& [name, create] : stale) {
+        db.execScript(QStringLiteral("drop %1 if exists \"%2\"").arg(type, name));
+        db.execScript(create);
+    }
+    if (t)
+        t->commit();
+    return true;
+}
+
+}  // namespace
+
+bool EnsureSchemaViews(Db& db)
+{
+    return remakeStale(db, QStringLiteral("view"), schemaViews());
+}
+
+bool EnsureSchemaTriggers(Db& db)
+{
+    return remakeStale(db, QStringLiteral("trigger"), schemaTriggers());
+}
+
+bool EnsureSummaryBuckets(Db& db)
+{
+    const QStringList existing = db.tableNames();
+    QVector<const TableStep*> missing;
+    for (const TableStep& s : kTables)
+        if (s.buckets && !existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
+            missing << &s;
+    if (missing.isEmpty())
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    for (const TableStep* s : missing)
+        createTable(db, *s);
+    remakeTriggers(db);
+    if (t)
+        t->commit();
+    return true;
+}
+
+namespace {
+
+// The tables schema.sql makes, read from a database it builds in memory.
+const QStringList& schemaTables()
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        sqlite3* h = nullptr;
+        if (sqlite3_open(":memory:", &h) == SQLITE_OK
+            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' order by name",
+                               -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        if (names.isEmpty())
+            throw DbError(QStringLiteral("缺少数据库结构脚本"));
+        return names;
+    }();
+    return tables;
+}
+
+bool upgradeAhead(Db& db)
+{
+    if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
+        return true;
+    try {
+        return SchemaNeedsUpgrade(SchemaVersion(db));
+    } catch (const DbError&) {
+        return false;  // a version that is no number stops the login anyway
+    }
+}
+
+}  // namespace
+
+QStringList MissingShopTables(Db& db)
+{
+    const QStringList present = db.tableNames();
+    const bool upgrade = upgradeAhead(db);
+    QStringList missing;
+    for (const QString& table : schemaTables()) {
+        if (present.contains(table, Qt::CaseInsensitive))
+            continue;
+        const auto step = std::find_if(std::begin(kTables), std::end(kTables),
+                                       [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });
+        if (step != std::end(kTables) && (step->buckets || upgrade))
+            continue;
+        missing << table;
+    }
+    return missing;
+}
+
+int HashPlainPasswords(Db& db)
+{
+    struct Plain {
+        qint64 rowid;
+        QString pass;
+        QString hash;
+    };
+    QVector<Plain> plain;
+    {
+        Query q(db, QStringLiteral("select rowid, pass from t_user_info where pass is not null"));
+        q.exec();
+        while (q.next()) {
+            const QString pass = q.str(QStringLiteral("pass"));
+            if (!IsPasswordHash(pass))
+                plain.push_back({q.value(0).toLongLong(), pass, {}});
+        }
+    }
+    if (plain.isEmpty())
+        return 0;
+    // Hashing is slow on purpose: done before the write lock is taken.
+    for (Plain& p : plain)
+        p.hash = HashPassword(p.pass);
+    // The plain texts are overwritten in the file's pages, not only left as free space.
+    const int secure = db.scalar(QStringLiteral("PRAGMA secure_delete")).toInt();
+    db.execScript(QStringLiteral("PRAGMA secure_delete=ON"));
+    try {
+        Transaction t(db);
+        for (const Plain& p : plain)
+            db.exec(QStringLiteral("update t_user_info set pass=:h where rowid=:r and pass=:p"),
+                    {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
+        t.commit();
+    } catch (...) {
+        db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
+        throw;
+    }
+    db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
+    return int(plain.size());
+}
+
+bool EnsureWorkstationColumns(Db& db)
+{
+    const QStringList tables = {QStringLiteral("t_sale"), QStringLiteral("t_sale_ls_th")};
+    const QString column = QStringLiteral("workstation");
+    QStringList missing, unowned;
+    for (const QString& table : tables) {
+        if (!db.hasColumn(table, column))
+            missing << table;
+        else if (db.scalar(QStringLiteral("select 1 from %1 where workstation is null limit 1").arg(table)).isValid())
+            unowned << table;
+    }
+    if (missing.isEmpty() && unowned.isEmpty())
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    for (const QString& table : missing)
+        db.exec(QStringLiteral("alter table %1 add workstation varchar(40)").arg(table));
+    for (const QString& table : tables)
+        db.exec(QStringLiteral("update %1 set workstation=:ws where workstation is null").arg(table),
+                {{QStringLiteral(":ws"), db.workstation()}});
+    if (t)
+        t->commit();
+    return true;
+}
+
+QString UpgradeWaitText()
+{
+    return QStringLiteral("正在升级数据库，请稍候...");
+}
+
+QString UpgradeFailureText()
+{
+    return QStringLiteral("数据库连接失败");
+}
+
+}  // namespace syt

@@ -1,0 +1,223 @@
+#include "core/posting/money.h"
+
+#include "core/util/numbers.h"
+
+namespace syt::posting {
+
+namespace {
+
+QVariant orNull(const std::optional<QString>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant orNull(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant orNull(const std::optional<qint64>& v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+
+// Table names come from this switch only, never from input.
+QString openBillTable(Side side)
+{
+    return side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+}
+
+}  // namespace
+
+QString SettlementKind(Side side)
+{
+    return side == Side::Payable ? QStringLiteral("应付") : QStringLiteral("应收");
+}
+
+QString DirectionText(Direction d)
+{
+    return d == Direction::In ? QStringLiteral("收入") : QStringLiteral("支出");
+}
+
+void AppendSettlementRow(Db& db, const SettlementRow& r)
+{
+    RequireTransaction(db, QStringLiteral("结算记录"));
+    Query q(db, QStringLiteral(
+                    "insert into t_js_detail(jslx,ywlx,bseqid,companyid,companyinfo,amount,jsamount,yhje,yjs,wjs,"
+                    "userid,jbrid,fsrq,czrq,jsbseqid,bz) "
+                    "values(:jslx,:ywlx,:bseqid,:companyid,:companyinfo,:amount,:jsamount,:yhje,:yjs,:wjs,"
+                    ":userid,:jbrid,:fsrq,:czrq,:jsbseqid,:bz)"));
+    q.bind(QStringLiteral(":jslx"), r.jslx)
+        .bind(QStringLiteral(":ywlx"), r.ywlx)
+        .bind(QStringLiteral(":bseqid"), orNull(r.bseqid))
+        .bind(QStringLiteral(":companyid"), r.companyid)
+        .bind(QStringLiteral(":companyinfo"), orNull(r.companyinfo))
+        .bind(QStringLiteral(":amount"), r.amount)
+        .bind(QStringLiteral(":jsamount"), r.jsamount)
+        .bind(QStringLiteral(":yhje"), orNull(r.yhje))
+        .bind(QStringLiteral(":yjs"), r.yjs)
+        .bind(QStringLiteral(":wjs"), r.wjs)
+        .bind(QStringLiteral(":userid"), r.userid)
+        .bind(QStringLiteral(":jbrid"), r.jbrid)
+        .bind(QStringLiteral(":fsrq"), r.fsrq)
+        .bind(QStringLiteral(":czrq"), r.czrq)
+        .bind(QStringLiteral(":jsbseqid"), r.jsbseqid)
+        .bind(QStringLiteral(":bz"), r.bz)
+        .exec();
+}
+
+void AppendCashBookRow(Db& db, const CashBookRow& r)
+{
+    RequireTransaction(db, QStringLiteral("收支记录"));
+    const bool in = r.direction == Direction::In;
+    Query q(db, QStringLiteral(
+                    "insert into t_sz_detail(szlb,szxm,jsbseqid,companyid,sr,srzh,zc,zczh,jsfs,jbrid,amount,bseqid,yhje,"
+                    "userid,fsrq,kprq,bz) "
+                    "values(:szlb,:szxm,:jsbseqid,:companyid,:sr,:srzh,:zc,:zczh,:jsfs,:jbrid,:amount,:bseqid,:yhje,"
+                    ":userid,:fsrq,:kprq,:bz)"));
+    q.bind(QStringLiteral(":szlb"), DirectionText(r.direction))
+        .bind(QStringLiteral(":szxm"), r.szxm)
+        .bind(QStringLiteral(":jsbseqid"), r.jsbseqid)
+        .bind(QStringLiteral(":companyid"), r.companyid)
+        .bind(QStringLiteral(":sr"), in ? QVariant(r.money) : QVariant())
+        .bind(QStringLiteral(":srzh"), in ? QVariant(r.account) : QVariant())
+        .bind(QStringLiteral(":zc"), in ? QVariant() : QVariant(r.money))
+        .bind(QStringLiteral(":zczh"), in ? QVariant() : QVariant(r.account))
+        .bind(QStringLiteral(":jsfs"), orNull(r.jsfs))
+        .bind(QStringLiteral(":jbrid"), r.jbrid)
+        .bind(QStringLiteral(":amount"), r.amount)
+        .bind(QStringLiteral(":bseqid"), orNull(r.bseqid))
+        .bind(QStringLiteral(":yhje"), orNull(r.yhje))
+        .bind(QStringLiteral(":userid"), r.userid)
+        .bind(QStringLiteral(":fsrq"), r.fsrq)
+        .bind(QStringLiteral(":kprq"), r.kprq)
+        .bind(QStringLiteral(":bz"), r.bz)
+        .exec();
+}
+
+bool AccountExists(Db& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("select 1 from t_yh_detail where yhname=:a"),
+                     {{QStringLiteral(":a"), name.trimmed()}})
+        .isValid();
+}
+
+void EnsureCashAccount(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("现金账户"));
+    db.exec(QStringLiteral("insert into t_yh_detail(yhname,qcje,sr,zc,amount) select :a,0,0,0,0 "
+                           "where not exists(select 1 from t_yh_detail where yhname=:a)"),
+            {{QStringLiteral(":a"), CashAccountName()}});
+}
+
+void ApplyAccountMovement(Db& db, const QString& account, double a, Direction direction)
+{
+    RequireTransaction(db, QStringLiteral("账户余额"));
+    const QString name = account.trimmed();
+    const QString sql = direction == Direction::In
+                            ? QStringLiteral("update t_yh_detail set sr=coalesce(sr,0)+:a, amount=coalesce(amount,0)+:a "
+                                             "where yhname=:n")
+                            : QStringLiteral("update t_yh_detail set zc=coalesce(zc,0)+:a, amount=coalesce(amount,0)-:a "
+                                             "where yhname=:n");
+    if (db.exec(sql, {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), name}}) == 0)
+        throw MoneyError(QStringLiteral("账户【%1】不存在，请重新选择账户").arg(name));
+}
+
+bool PartnerExists(Db& db, qint64 companyid)
+{
+    return db.scalar(QStringLiteral("select 1 from t_company_info where companyid=:a"),
+                     {{QStringLiteral(":a"), companyid}})
+        .isValid();
+}
+
+void MovePartnerTotals(Db& db, qint64 companyid, Side side, double total, double settled, double open)
+{
+    RequireTransaction(db, QStringLiteral("往来余额"));
+    const QString sql = side == Side::Payable
+                            ? QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+:t, "
+                                             "yfyjs=coalesce(yfyjs,0)+:s, yfwjs=coalesce(yfwjs,0)+:o where companyid=:id")
+                            : QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+:t, "
+                                             "ysyjs=coalesce(ysyjs,0)+:s, yswjs=coalesce(yswjs,0)+:o where companyid=:id");
+    if (db.exec(sql, {{QStringLiteral(":t"), total},
+                      {QStringLiteral(":s"), settled},
+                      {QStringLiteral(":o"), open},
+                      {QStringLiteral(":id"), companyid}}) == 0)
+        throw MoneyError(QStringLiteral("往来单位已不存在(编号%1)，不能记账").arg(companyid));
+}
+
+qint64 AppendOpenBill(Db& db, Side side, const OpenBill& b)
+{
+    RequireTransaction(db, QStringLiteral("未结票据"));
+    Query q(db, QStringLiteral("insert into %1(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
+                               "values(:ywlx,:bseqid,:companyid,:companyinfo,:amount,:yhje,:yjs,:wjs,:fsrq,:bz)")
+                    .arg(openBillTable(side)));
+    q.bind(QStringLiteral(":ywlx"), b.ywlx)
+        .bind(QStringLiteral(":bseqid"), b.bseqid)
+        .bind(QStringLiteral(":companyid"), b.companyid)
+        .bind(QStringLiteral(":companyinfo"), b.companyinfo)
+        .bind(QStringLiteral(":amount"), b.amount)
+        .bind(QStringLiteral(":yhje"), b.yhje)
+        .bind(QStringLiteral(":yjs"), b.yjs)
+        .bind(QStringLiteral(":wjs"), b.wjs)
+        .bind(QStringLiteral(":fsrq"), b.fsrq)
+        .bind(QStringLiteral(":bz"), b.bz)
+        .exec();
+    return db.lastInsertId();
+}
+
+std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id)
+{
+    Query q(db, QStringLiteral("select ID,ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz from %1 "
+                               "where ID=:id")
+                    .arg(openBillTable(side)));
+    q.bind(QStringLiteral(":id"), id).exec();
+    if (!q.next())
+        return std::nullopt;
+    OpenBill b;
+    b.id = q.toInt64(QStringLiteral("ID"));
+    b.ywlx = q.str(QStringLiteral("ywlx"));
+    b.bseqid = q.toInt64(QStringLiteral("bseqid"));
+    b.companyid = q.toInt64(QStringLiteral("companyid"));
+    b.companyinfo = q.str(QStringLiteral("companyinfo"));
+    b.amount = q.dbl(QStringLiteral("amount"));
+    b.yhje = q.dbl(QStringLiteral("yhje"));
+    b.yjs = q.dbl(QStringLiteral("yjs"));
+    b.wjs = q.dbl(QStringLiteral("wjs"));
+    b.fsrq = q.str(QStringLiteral("fsrq"));
+    b.bz = q.str(QStringLiteral("bz"));
+    return b;
+}
+
+OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a)
+{
+    RequireTransaction(db, QStringLiteral("票据结算"));
+    std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
+    if (!bill)
+        throw MoneyError(QStringLiteral("这张票据已经结清或已被删除"));
+    const double s = bill->wjs > 0 ? a : -a;
+    bill->yjs += s;
+    bill->wjs -= s;
+    db.exec(QStringLiteral("update %1 set yjs=:y, wjs=:w where ID=:id").arg(openBillTable(side)),
+            {{QStringLiteral(":y"), bill->yjs}, {QStringLiteral(":w"), bill->wjs}, {QStringLiteral(":id"), id}});
+    if (PartnerExists(db, bill->companyid))
+        MovePartnerTotals(db, bill->companyid, side, 0, s, -s);
+    db.exec(QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:s, wjs=coalesce(wjs,0)-:s where bseqid=:b"),
+            {{QStringLiteral(":s"), s}, {QStringLiteral(":b"), bill->bseqid}});
+    return *bill;
+}
+
+bool DropSettledOpenBill(Db& db, Side side, qint64 id)
+{
+    RequireTransaction(db, QStringLiteral("票据结清"));
+    const std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
+    if (!bill || Round2(bill->wjs) != 0)
+        return false;
+    // A rest under half a cent leaves with the bill: were it left on the partner, the
+    // partner would stay open by it with no bill on any screen to settle it.
+    if (bill->wjs != 0 && PartnerExists(db, bill->companyid))
+        MovePartnerTotals(db, bill->companyid, side, 0, bill->wjs, -bill->wjs);
+    db.exec(QStringLiteral("delete from %1 where ID=:id").arg(openBillTable(side)), {{QStringLiteral(":id"), id}});
+    return true;
+}
+
+}  // namespace syt::posting

@@ -1,0 +1,392 @@
+#include "core/posting/posting.h"
+
+#include "core/posting/stock.h"
+#include "core/posting/worktable.h"
+#include "core/shell/keys.h"
+#include "core/shell/session.h"
+#include "core/util/numbers.h"
+
+namespace syt::posting {
+
+namespace {
+
+PostingClock& clock()
+{
+    static PostingClock c;
+    return c;
+}
+
+}  // namespace
+
+BillLine PostingFrame::line(int goodsid) const
+{
+    BillLine l;
+    l.bseqid = bseqid;
+    l.goodsid = goodsid;
+    l.ywlx = ywlx;
+    l.companyid = companyid;
+    l.userid = userid;
+    l.jbrid = jbrid;
+    l.tjyf = tjyf;
+    l.fsrq = fsrq;
+    l.czrq = czrq;
+    return l;
+}
+
+PostingClock SetPostingClock(PostingClock c)
+{
+    PostingClock previous = std::move(clock());
+    clock() = std::move(c);
+    return previous;
+}
+
+QDateTime PostingNow()
+{
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
+PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate)
+{
+    RequireTransaction(db, QStringLiteral("单据编号"));
+    const QDateTime now = PostingNow();
+    PostingFrame f;
+    f.ywlx = ywlx;
+    f.sign = sign;
+    const QDate day = businessDate.isValid() ? businessDate : now.date();
+    f.fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    f.czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    f.tjyf = now.toString(QStringLiteral("yyyy-MM"));
+    f.userid = Session::current().userid;
+    f.bseqid = NextBillSeq(db);
+    return f;
+}
+
+QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)
+{
+    const bool priced = WorkTableHasPrice(table);
+    Query q(db, QStringLiteral("select ID, goodsid, goods, company, store, bz, %1 total from %2%3 order by ID")
+                    .arg(priced ? QStringLiteral("price, amount,") : QString(), WorkTableName(table), OwnLinesClause(table)));
+    q.bind(WorkLinesParams(db, table)).exec();
+    QVector<WorkLine> lines;
+    while (q.next()) {
+        WorkLine l;
+        l.id = q.toInt64(QStringLiteral("ID"));
+        l.goodsid = q.toInt(QStringLiteral("goodsid"));
+        l.goods = q.str(QStringLiteral("goods"));
+        l.company = q.str(QStringLiteral("company"));
+        l.store = q.str(QStringLiteral("store"));
+        l.bz = q.str(QStringLiteral("bz"));
+        l.total = q.dbl(QStringLiteral("total"));
+        if (priced) {
+            l.price = q.dbl(QStringLiteral("price"));
+            l.amount = q.dbl(QStringLiteral("amount"));
+        }
+        lines.append(l);
+    }
+    return lines;
+}
+
+ShownLines FiguresOf(const QVector<WorkLine>& lines)
+{
+    ShownLines f;
+    f.count = int(lines.size());
+    for (const WorkLine& l : lines) {
+        f.amount += l.amount;
+        f.quantity += l.total;
+    }
+    return f;
+}
+
+QString ChangedLinesText()
+{
+    return QStringLiteral("单据内容已变动，请核对后重新过账");
+}
+
+void RefuseChangedLines(const ShownLines& read, const std::optional<ShownLines>& shown)
+{
+    if (!shown)
+        return;
+    // Cents as the footer shows them: the grid sums in its own order, and a sum on a half
+    // cent must not read as a change.
+    if (read.count == shown->count && Cents(read.amount) == Cents(shown->amount) && Round6(read.quantity) == Round6(shown->quantity))
+        return;
+    throw Refusal(EntryField::Lines, ChangedLinesText()
+                                         + QStringLiteral("：\n屏幕上是%1行，数量%2，金额%3；\n现在是%4行，数量%5，金额%6。")
+                                               .arg(shown->count)
+                                               .arg(FloatToStr(Round6(shown->quantity)), FormatFloat(QStringLiteral("0.00"), shown->amount))
+                                               .arg(read.count)
+                                               .arg(FloatToStr(Round6(read.quantity)), FormatFloat(QStringLiteral("0.00"), read.amount)));
+}
+
+double WorkTableTotal(Db& db, WorkTable table)
+{
+    if (!WorkTableHasPrice(table))
+        return 0;
+    return db.scalar(QStringLiteral("select coalesce(sum(amount),0) from %1%2").arg(WorkTableName(table), OwnLinesClause(table)),
+                     WorkLinesParams(db, table))
+        .toDouble();
+}
+
+void ClearWorkTable(Db& db, WorkTable table)
+{
+    RequireTransaction(db, QStringLiteral("清空录入表"));
+    db.exec(QStringLiteral("delete from %1%2").arg(WorkTableName(table), OwnLinesClause(table)), WorkLinesParams(db, table));
+}
+
+std::optional<PostingGoods> LoadPostingGoods(Db& db, int goodsid)
+{
+    Query q(db, QStringLiteral("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info "
+                               "where goodsid=:a"));
+    q.bind(QStringLiteral(":a"), goodsid).exec();
+    if (!q.next())
+        return std::nullopt;
+    PostingGoods g;
+    g.goodsid = goodsid;
+    g.goods = q.str(QStringLiteral("goods"));
+    g.company = q.str(QStringLiteral("company"));
+    g.bz = q.str(QStringLiteral("bz"));
+    g.hssl = q.dbl(QStringLiteral("hssl"));
+    g.jjtc = q.dbl(QStringLiteral("jjtc"));
+    g.dpjfqy = q.flag(QStringLiteral("dpjfqy"));
+    g.dpjf = q.dbl(QStringLiteral("dpjf"));
+    return g;
+}
+
+void RefuseLinesWithoutGoods(Db& db, const QVector<WorkLine>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const WorkLine& l = lines[i];
+        if (!db.scalar(QStringLiteral("select 1 from t_goods_info where goodsid=:a"), {{QStringLiteral(":a"), l.goodsid}})
+                 .isValid())
+            throw Refusal(EntryField::Lines,
+                          QStringLiteral("第%1行的商品[%2]%3已被删除，请删除这一行后再审核")
+                              .arg(i + 1)
+                              .arg(l.goodsid)
+                              .arg(l.goods));
+    }
+}
+
+qint64 FindPartner(Db& db, const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return 0;
+    return db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by companyid limit 1"),
+                     {{QStringLiteral(":a"), n}})
+        .toLongLong();
+}
+
+int FindHandler(Db& db, const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return 0;
+    return db.scalar(QStringLiteral("select userid from t_user_info_detail where name=:a order by userid limit 1"),
+                     {{QStringLiteral(":a"), n}})
+        .toInt();
+}
+
+bool WarehouseExists(Db& db, const QString& name)
+{
+    const QString n = name.trimmed();
+    return !n.isEmpty()
+           && db.scalar(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral(":a"), n}}).isValid();
+}
+
+double MoneyBoxValue(const QString& text, EntryField field)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const QString box = field == EntryField::Discount ? QStringLiteral("优惠金额") : QStringLiteral("结算金额");
+    bool ok = false;
+    const double v = StrToFloat(t, &ok);
+    if (!ok)
+        throw Refusal(field, QStringLiteral("%1“%2”不是有效的金额，请重新输入").arg(box, t));
+    if (v < 0)
+        throw Refusal(field, QStringLiteral("%1不能小于0，请重新输入").arg(box));
+    return v;
+}
+
+BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
+{
+    const double s = f.sign;
+    BillHeader h;
+    h.bseqid = f.bseqid;
+    h.ywlx = f.ywlx;
+    h.companyid = f.companyid;
+    h.amount = s * m.total;
+    h.yjs = s * (m.settled + m.discount);
+    h.wjs = s * (m.total - m.settled - m.discount);
+    h.yhje = s * m.discount;
+    h.userid = f.userid;
+    h.jbrid = f.jbrid;
+    h.store = QString(QLatin1String(""));
+    h.fsrq = f.fsrq;
+    h.czrq = f.czrq;
+    h.bz = f.remark;
+    return h;
+}
+
+void PartnerBalanceUpdate(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
+{
+    const double s = f.sign;
+    MovePartnerTotals(db, f.companyid, side, s * m.total, s * (m.settled + m.discount),
+                               s * (m.total - m.settled - m.discount));
+}
+
+void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("未结票据"));
+    // Settled to the cent the screen showed: no open bill for the half cent below it.
+    if (Cents(m.total) == Cents(m.settled + m.discount))
+        return;
+    const double s = f.sign;
+    OpenBill b;
+    b.ywlx = f.ywlx;
+    b.bseqid = f.bseqid;
+    b.companyid = f.companyid;
+    b.companyinfo = f.companyinfo;
+    b.amount = s * m.total;
+    b.yhje = s * m.discount;
+    b.yjs = s * (m.settled + m.discount);
+    b.wjs = s * (m.total - m.settled - m.discount);
+    b.fsrq = f.fsrq;
+    b.bz = f.remark;
+    AppendOpenBill(db, side, b);
+}
+
+void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("结算记录"));
+    if (m.settled + m.discount == 0)
+        return;
+    const double s = f.sign;
+    SettlementRow r;
+    r.jslx = SettlementKind(side);
+    r.ywlx = f.ywlx;
+    r.bseqid = f.bseqid;
+    r.companyid = f.companyid;
+    r.companyinfo = f.companyinfo;
+    r.amount = s * m.total;
+    r.jsamount = s * m.settled;
+    r.yhje = s * m.discount;
+    r.yjs = s * (m.settled + m.discount);
+    r.wjs = s * (m.total - m.settled - m.discount);
+    r.userid = f.userid;
+    r.jbrid = f.jbrid;
+    r.fsrq = f.fsrq;
+    r.czrq = f.czrq;
+    r.jsbseqid = f.jsbseqid;
+    r.bz = f.remark;
+    AppendSettlementRow(db, r);
+}
+
+void CashBookWrite(Db& db, const PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("收支记录"));
+    if (!(m.settled + m.discount > 0))
+        return;
+    const double s = f.sign;
+    CashBookRow r;
+    r.direction = rule.direction;
+    r.szxm = rule.szxm;
+    r.jsbseqid = f.jsbseqid;
+    r.companyid = f.companyid;
+    r.money = m.settled;
+    r.account = f.account.isEmpty() ? CashAccountName() : f.account;
+    r.jsfs = QString(QLatin1String(""));
+    r.jbrid = f.jbrid;
+    r.amount = s * m.total;
+    r.bseqid = f.bseqid;
+    r.yhje = s * m.discount;
+    r.userid = f.userid;
+    r.fsrq = f.fsrq;
+    r.kprq = f.czrq;
+    r.bz = f.remark;
+    AppendCashBookRow(db, r);
+}
+
+void AccountBalanceUpdate(Db& db, const PostingFrame& f, Direction direction, double settled)
+{
+    RequireTransaction(db, QStringLiteral("账户余额"));
+    if (f.account.isEmpty()) {
+        EnsureCashAccount(db);
+        ApplyAccountMovement(db, CashAccountName(), settled, direction);
+    } else {
+        ApplyAccountMovement(db, f.account, settled, direction);
+    }
+}
+
+void WriteHeaderAndMoney(Db& db, PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
+{
+    BillHeaderWrite(db, TradeHeader(f, m));
+    PartnerBalanceUpdate(db, f, rule.side, m);
+    OpenBillWrite(db, f, rule.side, m);
+    f.jsbseqid = NextSettleSeq(db);
+    SettlementWrite(db, f, rule.side, m);
+    CashBookWrite(db, f, rule, m);
+    AccountBalanceUpdate(db, f, rule.direction, m.settled);
+}
+
+BillLine TradeLine(const PostingFrame& frame, const PostingLine& line)
+{
+    BillLine bill = frame.line(line.work.goodsid);
+    bill.price = line.work.price;
+    bill.total = frame.sign * line.work.total;
+    bill.amount = frame.sign * line.work.amount;
+    bill.store = line.store;
+    bill.bz = line.goods.bz;
+    return bill;
+}
+
+qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,
+                         const LineProgress& progress)
+{
+    return PostingTransaction(db, [&]() -> qint64 {
+        // Lines and names are read under the write lock, so that what is checked is what
+        // is posted even with a second program on the same file.
+        const QVector<WorkLine> lines = ReadWorkLines(db, kind.table);
+        RefuseChangedLines(FiguresOf(lines), entry.shown);
+        if (lines.isEmpty())
+            return 0;
+        const qint64 companyid = FindPartner(db, entry.partner);
+        if (companyid == 0)
+            throw Refusal(EntryField::Partner, kind.partnerRefusal);
+        const int jbrid = FindHandler(db, entry.handler);
+        if (jbrid == 0)
+            throw Refusal(EntryField::Handler, kind.handlerRefusal);
+        const QString warehouse = entry.warehouse.trimmed();
+        if (!WarehouseExists(db, warehouse))
+            throw Refusal(EntryField::Warehouse, kind.warehouseRefusal);
+        DocumentMoney money;
+        money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
+        money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);
+        // Against the total as the footer shows it (9971381.475 shows as 9971381.48).
+        if (Cents(FiguresOf(lines).amount) < Cents(money.settled + money.discount))
+            throw Refusal(EntryField::Settled, kind.amountRefusal);
+        const QString account = entry.account.trimmed();
+        if (!account.isEmpty() && !AccountExists(db, account))
+            throw Refusal(EntryField::Account, QStringLiteral("账户【%1】不存在，请重新选择账户").arg(account));
+        RefuseLinesWithoutGoods(db, lines);
+
+        PostingFrame frame = BeginFrame(db, kind.ywlx, kind.sign, entry.date);
+        frame.jbrid = jbrid;
+        frame.companyid = companyid;
+        frame.companyinfo = entry.partner.trimmed();
+        frame.remark = entry.remark.trimmed();
+        frame.account = account;
+        for (const WorkLine& work : lines) {
+            ProgressScope wait(progress, kind.waitText.arg(work.goods));
+            const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid);
+            if (!goods)
+                continue;  // refused above; a goods deleted since cannot be under our lock
+            money.total += steps(db, frame, PostingLine{work, *goods, StoreOfLine(db, work.store, warehouse)});
+        }
+        WriteHeaderAndMoney(db, frame, kind.money, money);
+        ClearWorkTable(db, kind.table);
+        return frame.bseqid;
+    });
+}
+
+}  // namespace syt::posting

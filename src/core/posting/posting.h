@@ -1,0 +1,253 @@
+#pragma once
+// The posting frame: how a document's work-table lines become posted records.
+//
+//   1. checks, which refuse with a Refusal naming the box to focus and write nothing;
+//   2. one BEGIN IMMEDIATE transaction (PostingTransaction) in which the document number,
+//      the settlement number and the per-goods counters are drawn, so that no other program
+//      on the same file can draw them too;
+//   3. per line: stock, statistics, the document line and the cost records;
+//   4. the header and the money: partner balance, open bill, settlement, cash book, account;
+//   5. the work table is emptied and the transaction commits.
+// Printing and any success message come after the commit, from the screen.
+//
+// A wholesale or stock document with a partner and money (purchase receipt and return,
+// other stock-in and stock-out) runs the whole frame through PostTradeDocument, giving its
+// kind and its per-line steps; postings of other shapes compose the same pieces.
+
+#include "core/data/db.h"
+#include "core/posting/bill.h"
+#include "core/posting/kinds.h"
+#include "core/posting/money.h"
+#include "core/util/error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace syt::posting {
+
+// The header boxes of a document screen, as the clerk left them.
+// The stock documents add their cost rule box and a transfer's 调入仓库 (its 调出仓库 is the
+// Warehouse).
+enum class EntryField { None, Partner, Handler, Warehouse, Date, Remark, Settled, Discount, Account, Lines, CostRule, TargetWarehouse };
+
+// A check refused the posting before anything was written: the screen shows the message
+// as a plain box and focuses the field.
+class Refusal : public Error {
+public:
+    Refusal(EntryField field, const QString& message) : Error(message), m_field(field) {}
+    EntryField field() const { return m_field; }
+
+private:
+    EntryField m_field;
+};
+
+// The values of one posting that every row it writes shares.
+struct PostingFrame {
+    QString ywlx;
+    int sign = 1;          // +1 receipts and deliveries, -1 returns
+    QString fsrq;          // business date "yyyy-MM-dd 00:00:00"
+    QString czrq;          // entry time, whole seconds, the same for every row
+    QString tjyf;          // month of posting "yyyy-MM"
+    int userid = 0;        // the operator (Session)
+    int jbrid = 0;         // the handler
+    qint64 companyid = 0;  // the partner
+    QString companyinfo;   // the partner's name as typed (open bill and settlement rows)
+    QString remark;        // 摘要, trimmed
+    QString account;       // account box, trimmed; empty means cash
+    qint64 bseqid = 0;     // document number, drawn inside the transaction
+    int jsbseqid = 0;      // settlement number, drawn before the settlement row
+
+    // A line of this posting with the shared columns filled in.
+    BillLine line(int goodsid) const;
+};
+
+// The clock of postings (entry time and month); tests fix it through ScopedHook.
+using PostingClock = std::function<QDateTime()>;
+PostingClock SetPostingClock(PostingClock clock);
+QDateTime PostingNow();
+
+// Starts a frame for the document kind: dates (an invalid businessDate means today), the
+// operator of the Session, and a new document number. Must run inside the transaction.
+PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate);
+
+// The one transaction of a posting: BEGIN IMMEDIATE, body, COMMIT; any exception rolls the
+// whole back and goes on to the caller.
+template <class Body>
+auto PostingTransaction(Db& db, Body&& body) -> decltype(body())
+{
+    Transaction t(db);
+    if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        t.commit();
+    } else {
+        auto result = body();
+        t.commit();
+        return result;
+    }
+}
+
+// Progress per line for the wait window: called with the line's text before the line and
+// with an empty text after it (also when the line fails).
+using LineProgress = std::function<void(const QString& text)>;
+// Shows a line's wait text for the scope of the line and clears it when the line ends, also
+// when it fails.
+class ProgressScope {
+public:
+    ProgressScope(const LineProgress& progress, const QString& text) : m_progress(progress)
+    {
+        if (m_progress)
+            m_progress(text);
+    }
+    ~ProgressScope()
+    {
+        if (m_progress)
+            m_progress(QString());
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    const LineProgress& m_progress;
+};
+
+// One unposted line of a work table, in table order.
+struct WorkLine {
+    qint64 id = 0;
+    int goodsid = 0;
+    QString goods;
+    QString company;
+    QString store;
+    QString bz;
+    double price = 0;
+    double total = 0;
+    double amount = 0;
+};
+QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table);
+
+// What the screen showed of its lines when the clerk posted: how many, and the footer's sums.
+struct ShownLines {
+    int count = 0;
+    double amount = 0;    // the amounts (0 where the lines have no price)
+    double quantity = 0;  // the quantities
+};
+ShownLines FiguresOf(const QVector<WorkLine>& lines);
+// A posting reads its lines again inside its transaction. Lines that are not what the screen
+// showed (another program added, changed or posted some meanwhile) are refused before
+// anything is written: count, amounts to the cent and quantities to six decimals. No figures:
+// nothing showed the lines (imports, tests), nothing to compare.
+void RefuseChangedLines(const ShownLines& read, const std::optional<ShownLines>& shown);
+QString ChangedLinesText();  // "单据内容已变动，请核对后重新过账"
+
+// Sum of the amounts of every line: the grid's footer total the checks compare with.
+double WorkTableTotal(Db& db, WorkTable table);
+void ClearWorkTable(Db& db, WorkTable table);
+
+// The goods record as a posting reads it.
+struct PostingGoods {
+    int goodsid = 0;
+    QString goods;
+    QString company;
+    QString bz;
+    double hssl = 0;
+    double jjtc = 0;
+    bool dpjfqy = false;
+    double dpjf = 0;
+};
+std::optional<PostingGoods> LoadPostingGoods(Db& db, int goodsid);
+// Refuses when a line's goods record was deleted after the line was added: it could move no
+// stock, yet the clerk sees it in the document's total.
+void RefuseLinesWithoutGoods(Db& db, const QVector<WorkLine>& lines);
+
+// What the clerk typed in the header boxes.
+struct DocumentEntry {
+    QString partner;
+    QString handler;
+    QString warehouse;
+    QDate date;          // invalid: today
+    QString remark;
+    QString settled;     // 结算金额, "" counts as 0
+    QString discount;    // 优惠金额, "" counts as 0
+    QString account;     // "" is cash
+    std::optional<ShownLines> shown;  // the lines as the screen showed them
+};
+
+// Lookups of the checks; names are trimmed. 0 when not found.
+qint64 FindPartner(Db& db, const QString& name);
+int FindHandler(Db& db, const QString& name);
+bool WarehouseExists(Db& db, const QString& name);
+// A money box's text (结算金额, 优惠金额) as a number ("" is 0); refuses a text that is not
+// a number and a negative amount, which would move the account without a cash-book row.
+double MoneyBoxValue(const QString& text, EntryField field);
+
+// The money of one document: total S, settled P (结算金额) and discount D (优惠金额).
+struct DocumentMoney {
+    double total = 0;
+    double settled = 0;
+    double discount = 0;
+};
+
+// How a document kind books its money: the partner side, the direction the settled amount
+// moves the account, and the cash-book item.
+struct MoneyRule {
+    Side side = Side::Payable;
+    Direction direction = Direction::Out;
+    QString szxm;
+};
+
+// The shared updates of the header and the money (signed by frame.sign).
+// Header: amount s·S, yjs s·(P+D), wjs s·(S−P−D), yhje s·D, store empty, bz the remark.
+BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
+// Partner: total += s·S, settled += s·(P+D), open += s·(S−P−D) on the rule's side.
+void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
+// Open bill, only when Round2(S) differs from Round2(P+D).
+void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
+// Settlement row, only when P+D is not 0 (exactly).
+void SettlementWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
+// Cash-book row, only when P+D is above 0: the settled amount P in or out of the account
+// ("现金" when the box is empty).
+void CashBookWrite(Db& db, const PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);
+// Always: P in or out of the named account, or of "现金" (created when missing).
+void AccountBalanceUpdate(Db& db, const PostingFrame& frame, Direction direction, double settled);
+// Steps 4 to 10 of the frame: header, partner, open bill, settlement number, settlement,
+// cash book, account.
+void WriteHeaderAndMoney(Db& db, PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);
+
+// A wholesale or stock document with a partner and money.
+struct TradeKind {
+    WorkTable table = WorkTable::BuyRk;
+    QString ywlx;
+    int sign = 1;
+    MoneyRule money;
+    QString waitText;          // with %1 for the goods: "正在处理入库商品：%1，请稍候..."
+    QString partnerRefusal;    // "请选择有效【供货单位】"
+    QString handlerRefusal;    // "请选择有效【经办人】"
+    QString warehouseRefusal;  // "请选择有效【存放仓库】"
+    QString amountRefusal;     // "结算金额大于入库金额,请重新收入"
+};
+
+// One line about to be posted: the work-table row, its goods record, and the warehouse it
+// posts to (StoreOfLine).
+struct PostingLine {
+    WorkLine work;
+    PostingGoods goods;
+    QString store;
+};
+// The document line of a trade posting: the line price, total s·q and amount s·a, the
+// warehouse posted to, and the goods record's remark.
+BillLine TradeLine(const PostingFrame& frame, const PostingLine& line);
+
+// The document's steps for one line; returns the amount the line adds to S.
+using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const PostingLine& line)>;
+
+// Checks the entry in the order partner, handler, warehouse, amounts (P + D above the
+// footer total), then the account and the lines (an account or a goods that no longer
+// exists); posts every line; writes the header and the money; empties the work table;
+// commits. Returns the document number, or 0 when the work table was empty (nothing
+// happens then). Throws Refusal for a check, anything else for a failure (rolled back).
+qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,
+                         const LineProgress& progress = {});
+
+}  // namespace syt::posting

@@ -1,0 +1,321 @@
+#include "core/posting/stock.h"
+
+#include "core/util/numbers.h"
+
+#include <algorithm>
+
+namespace syt::posting {
+
+namespace {
+
+const QString kStep = QStringLiteral("库存更新");
+
+void writeStock(Db& db, const StockKey& key, bool exists, const StockRow& row)
+{
+    Params p{{QStringLiteral(":g"), key.goodsid},
+             {QStringLiteral(":t"), row.total},
+             {QStringLiteral(":a"), row.amount},
+             {QStringLiteral(":p"), row.price}};
+    if (key.perStore) {
+        p.append({QStringLiteral(":s"), key.store});
+        db.exec(exists ? QStringLiteral("update t_store set total=:t, amount=:a, price=:p where store=:s and goodsid=:g")
+                       : QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values(:s,:g,:t,:a,:p)"),
+                p);
+    } else {
+        db.exec(exists ? QStringLiteral("update t_stock set total=:t, amount=:a, price=:p where goodsid=:g")
+                       : QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(:g,:t,:a,:p)"),
+                p);
+    }
+}
+
+// Column names of the pairs come from this table only.
+struct PairColumns {
+    const char* qty;
+    const char* value;
+};
+
+PairColumns pairColumns(JxcPair pair)
+{
+    switch (pair) {
+    case JxcPair::Purchase: return {"totalcg", "amountcg"};
+    case JxcPair::Wholesale: return {"totalxs", "amountxs"};
+    case JxcPair::Retail: return {"totalls", "amountls"};
+    case JxcPair::Count: return {"totalyk", "amountyk"};
+    case JxcPair::Surplus: return {"totalby", "amountby"};
+    case JxcPair::Opening: return {"totalqc", "amountqc"};
+    case JxcPair::Other: return {"totalyd", "amountyd"};
+    case JxcPair::Adjustment: return {"totaltj", "amounttj"};
+    }
+    return {"totalcg", "amountcg"};
+}
+
+double rounded(double v, bool round)
+{
+    return round ? Round6(v) : v;
+}
+
+// How far a move may raise a row's cost: a goods row is the sum of its warehouse rows and
+// prices nothing, so it takes the average as it is; a warehouse row's cost prices its next
+// stock-outs, counts and transfers, so it is kept from running away.
+CostCeiling ceilingOf(const StockKey& key, bool atRowCost)
+{
+    if (!key.perStore)
+        return CostCeiling::None;
+    return atRowCost ? CostCeiling::RowCost : CostCeiling::Typed;
+}
+
+// The row after a move, written: a missing row is a move from an empty row whose cost was
+// createPrice.
+StockRow moveRow(Db& db, const StockKey& key, const StockRow& before, const StockMove& m)
+{
+    const CostCeiling ceiling = ceilingOf(key, m.atRowCost);
+    StockRow row;
+    if (before.found) {
+        row.total = rounded(before.total + m.qty, m.roundTotal);
+        row.amount = rounded(before.amount + m.value, m.roundAmount);
+        row.price = CostAfterMove(before, m.qty, m.value, row.total, row.amount, ceiling);
+    } else {
+        StockRow empty;
+        empty.price = m.createPrice;
+        row.total = m.createTotal;
+        row.amount = m.createAmount;
+        row.price = CostAfterMove(empty, m.createTotal, m.createAmount, row.total, row.amount, ceiling);
+    }
+    writeStock(db, key, before.found, row);
+    row.found = true;
+    return row;
+}
+
+// A count sets the row to (total, amount) valued at cost: the difference is a move at that
+// unit cost.
+StockRow setRow(Db& db, const StockKey& key, const StockRow& before, double total, double amount, double cost)
+{
+    StockRow from = before;
+    if (!from.found)
+        from.price = cost;
+    const double qty = total - before.total;
+    StockRow row;
+    row.total = total;
+    row.amount = amount;
+    row.price = CostAfterMove(from, qty, qty * cost, total, amount, ceilingOf(key, false));
+    writeStock(db, key, before.found, row);
+    row.found = true;
+    return row;
+}
+
+}  // namespace
+
+double AverageCost(double amount, double total)
+{
+    return total != 0 ? Round6(amount / total) : 0;
+}
+
+double CostAfterMove(const StockRow& before, double qty, double value, double total, double amount, CostCeiling ceiling)
+{
+    const double average = AverageCost(amount, total);
+    const double unit = qty != 0 ? value / qty : 0;
+    if (total > 0 && average >= 0) {
+        const double high = std::max(before.price, unit);
+        if (ceiling == CostCeiling::None || qty == 0 || average <= high)
+            return average == 0 ? 0.0 : average;  // never -0
+        // Above the costs that moved: value the move did not take out (or a deficit it filled)
+        // falls on the stock left. A move at a row's own cost adds no cost of its own, and a
+        // typed price vouches for at most kTypedCostCeiling times itself; beyond that the value
+        // waits for a later average.
+        const double ceilingCost = ceiling == CostCeiling::RowCost ? high : std::max(high, kTypedCostCeiling * unit);
+        return std::min(average, Round6(ceilingCost));
+    }
+    const double cost = qty > 0 ? Round6(unit) : before.price;
+    return cost > 0 ? cost : 0.0;
+}
+
+double SettledCost(const StockRow& row)
+{
+    const double average = AverageCost(row.amount, row.total);
+    if (row.total > 0 && average >= 0)
+        return average == 0 ? 0.0 : average;
+    return row.price > 0 ? row.price : 0.0;
+}
+
+double MarginRate(double m, double b)
+{
+    if (m == 0)
+        return 0;
+    // Sales and their returns cancel to a binary trace, not to 0: an amount under half a cent
+    // is none, and a margin that cancelled with it is none either.
+    if (Round2(b) == 0)
+        return Round2(m) == 0 ? 0 : 100;
+    return Round6(m / b * 100);
+}
+
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse)
+{
+    if (!lineStore.isEmpty()
+        && db.scalar(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral(":a"), lineStore}})
+               .isValid())
+        return lineStore;
+    return headerWarehouse.trimmed();
+}
+
+StockRow ReadStock(Db& db, const StockKey& key)
+{
+    Query q(db, key.perStore ? QStringLiteral("select total,amount,price from t_store where store=:s and goodsid=:g")
+                             : QStringLiteral("select total,amount,price from t_stock where goodsid=:g"));
+    q.bind(QStringLiteral(":g"), key.goodsid);
+    if (key.perStore)
+        q.bind(QStringLiteral(":s"), key.store);
+    q.exec();
+    StockRow row;
+    if (q.next()) {
+        row.found = true;
+        row.total = q.dbl(QStringLiteral("total"));
+        row.amount = q.dbl(QStringLiteral("amount"));
+        row.price = q.dbl(QStringLiteral("price"));
+    }
+    return row;
+}
+
+StockRow MoveStock(Db& db, const StockKey& key, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    return moveRow(db, key, ReadStock(db, key), m);
+}
+
+StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost)
+{
+    RequireTransaction(db, kStep);
+    return setRow(db, key, ReadStock(db, key), total, amount, cost);
+}
+
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    StockPair p;
+    p.store = moveRow(db, StockKey::Store(store, goodsid), before, m);
+    p.qty = before.found ? m.qty : m.createTotal;
+    p.value = before.found ? m.value : m.createAmount;
+    StockMove g = m;
+    g.qty = g.createTotal = p.qty;
+    g.value = g.createAmount = p.value;
+    g.createPrice = p.store.price;
+    const StockKey goods = StockKey::Goods(goodsid);
+    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    return p;
+}
+
+StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost)
+{
+    RequireTransaction(db, kStep);
+    const StockKey key = StockKey::Store(store, goodsid);
+    const StockRow before = ReadStock(db, key);
+    StockPair p;
+    p.store = setRow(db, key, before, total, amount, cost);
+    p.qty = total - before.total;
+    p.value = amount - before.amount;
+    StockMove g;
+    g.qty = g.createTotal = p.qty;
+    g.value = g.createAmount = p.value;
+    g.createPrice = cost;
+    g.roundAmount = true;
+    const StockKey goods = StockKey::Goods(goodsid);
+    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    return p;
+}
+
+StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p)
+{
+    StockMove m;
+    m.qty = q;
+    m.value = v;
+    m.createTotal = q;
+    m.createAmount = v;
+    m.createPrice = p;
+    return MoveStock(db, key, m);
+}
+
+StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p)
+{
+    StockMove m;
+    m.qty = -q;
+    m.value = -v;
+    m.createTotal = -q;
+    m.createAmount = -v;
+    m.createPrice = p;
+    return MoveStock(db, key, m);
+}
+
+void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round)
+{
+    RequireTransaction(db, QStringLiteral("进销存统计"));
+    const PairColumns c = pairColumns(pair);
+    const QString qtyCol = QString::fromLatin1(c.qty);
+    const QString valueCol = QString::fromLatin1(c.value);
+    Query read(db, QStringLiteral("select %1 as pq, %2 as pv, total, amount from t_jxc where goodsid=:g").arg(qtyCol, valueCol));
+    read.bind(QStringLiteral(":g"), goodsid).exec();
+    double oldPq = 0, oldPv = 0, oldSq = 0, oldSv = 0;
+    const bool exists = read.next();
+    if (exists) {
+        oldPq = read.dbl(QStringLiteral("pq"));
+        oldPv = read.dbl(QStringLiteral("pv"));
+        oldSq = read.dbl(QStringLiteral("total"));
+        oldSv = read.dbl(QStringLiteral("amount"));
+    }
+    const Params p{{QStringLiteral(":g"), goodsid},
+                   {QStringLiteral(":pq"), rounded(oldPq + pq, round & JxcRoundPairQty)},
+                   {QStringLiteral(":pv"), rounded(oldPv + pv, round & JxcRoundPairValue)},
+                   {QStringLiteral(":t"), rounded(oldSq + sq, round & JxcRoundStockQty)},
+                   {QStringLiteral(":a"), rounded(oldSv + sv, round & JxcRoundStockValue)}};
+    if (exists)
+        db.exec(QStringLiteral("update t_jxc set %1=:pq, %2=:pv, total=:t, amount=:a where goodsid=:g").arg(qtyCol, valueCol), p);
+    else
+        db.exec(QStringLiteral("insert into t_jxc(goodsid,%1,%2,total,amount) values(:g,:pq,:pv,:t,:a)").arg(qtyCol, valueCol), p);
+}
+
+void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta)
+{
+    RequireTransaction(db, QStringLiteral("毛利统计"));
+    const bool retail = kind == MarginKind::Retail;
+    Query read(db, retail ? QStringLiteral("select lsml as m, amountls as b from t_jxc where goodsid=:g")
+                          : QStringLiteral("select ml as m, amountxs as b from t_jxc where goodsid=:g"));
+    read.bind(QStringLiteral(":g"), goodsid).exec();
+    if (!read.next())
+        throw DbError(QStringLiteral("商品%1没有进销存统计").arg(goodsid));
+    const double m = read.dbl(QStringLiteral("m")) + delta;
+    const double rate = MarginRate(m, read.dbl(QStringLiteral("b")));
+    db.exec(retail ? QStringLiteral("update t_jxc set lsml=:m, lsmll=:r where goodsid=:g")
+                   : QStringLiteral("update t_jxc set ml=:m, mll=:r where goodsid=:g"),
+            {{QStringLiteral(":m"), m}, {QStringLiteral(":r"), rate}, {QStringLiteral(":g"), goodsid}});
+}
+
+void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c)
+{
+    RequireTransaction(db, QStringLiteral("进价记录"));
+    // A present row: zdjj falls to p only when above it, or takes p where the record has
+    // none yet (made by a sale or return before the first purchase); zgjj rises only when
+    // below it.
+    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,:n,:p,:p,:p,:c) "
+                           "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
+                           "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
+                           "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
+                           "pjcb=excluded.pjcb"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":p"), p}, {QStringLiteral(":c"), c}});
+}
+
+void PackNoUpdate(Db& db, int goodsid, int n, double c)
+{
+    RequireTransaction(db, QStringLiteral("进货流水"));
+    // A record made before any purchase has no lowest purchase price (zdjj null).
+    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,pjcb,zdjj) values(:g,:n,:c,null) "
+                           "on conflict(goodsid) do update set packno=excluded.packno, pjcb=excluded.pjcb"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), c}});
+}
+
+void PackReturnNoUpdate(Db& db, int goodsid, int n, double c)
+{
+    RequireTransaction(db, QStringLiteral("退货流水"));
+    db.exec(QStringLiteral("insert into t_packthno(goodsid,packthno,pjcb) values(:g,:n,:c) "
+                           "on conflict(goodsid) do update set packthno=excluded.packthno, pjcb=excluded.pjcb"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), c}});
+}
+
+}  // namespace syt::posting

@@ -1,0 +1,140 @@
+#pragma once
+// The stock records that postings move, at moving average cost:
+//   t_stock  one row per goods (over all warehouses)
+//   t_store  one row per warehouse and goods
+//   t_jxc    per-goods statistics: counter pairs (quantity, value) and the running stock
+//   t_packno / t_packthno  per-goods running counters with the latest cost records
+// Every update runs inside the posting's transaction (RequireTransaction) and writes one row.
+// Quantities and values may go negative.
+
+#include "core/data/db.h"
+
+#include <QString>
+
+namespace syt::posting {
+
+// Round6(amount / total) when total is not exactly 0, else 0.
+double AverageCost(double amount, double total);
+// Margin rate in percent of margin m on amount b: Round6(m / b * 100) when both are not 0,
+// 0 when m is 0, 100 when b is 0 and m is not. An amount b that rounds to 0.00 is 0, and
+// then so is a margin that rounds to 0.00.
+double MarginRate(double m, double b);
+
+// The warehouse a line posts to: its own store when that names a warehouse of t_store_info,
+// else the document's warehouse (trimmed).
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse);
+
+// A stock row: the goods' t_stock row, or the t_store row of (store, goods).
+struct StockKey {
+    int goodsid = 0;
+    QString store;        // the warehouse of a t_store row
+    bool perStore = false;
+    static StockKey Goods(int goodsid) { return {goodsid, QString(), false}; }
+    static StockKey Store(const QString& store, int goodsid) { return {goodsid, store, true}; }
+};
+
+struct StockRow {
+    bool found = false;
+    double total = 0;
+    double amount = 0;
+    double price = 0;
+};
+StockRow ReadStock(Db& db, const StockKey& key);
+
+// The cost rule of every stock row, goods and warehouse alike. Where the row holds stock
+// after the move (total above 0) at a value that is not negative, its cost is
+// AverageCost(amount, total). Elsewhere the average means nothing (no stock, or a negative
+// value): stock coming in (qty above 0) is costed at its own unit cost value / qty, stock
+// going out or a value change (qty 0 or below) keeps the row's previous cost; never below 0.
+// The value is never adjusted: it stays the sum of what moved, and a later average takes any
+// remainder in.
+//
+// A warehouse row's cost prices what leaves it next, so an average that a move raises beyond
+// both the previous cost and the move's own unit cost (value left behind on little stock) is
+// bounded: by those costs for a move at a stock row's own cost (RowCost), by
+// kTypedCostCeiling times the move's unit cost for a move at a typed price (Typed). Without
+// the bound, stock-outs typed far below cost and transfers or counts at the raised cost
+// multiply it without end. A goods row (None) takes the average as it is: it is the sum of
+// its warehouse rows and prices nothing.
+enum class CostCeiling { None, Typed, RowCost };
+inline constexpr double kTypedCostCeiling = 10;
+double CostAfterMove(const StockRow& before, double qty, double value, double total, double amount,
+                     CostCeiling ceiling = CostCeiling::None);
+// The rule applied to a goods row whose last move is not known (a rebuilt row): AverageCost
+// where the row holds stock at a value that is not negative, else the price it has, never
+// below 0.
+double SettledCost(const StockRow& row);
+
+// A movement of one stock row: a present row gets total += qty and amount += value; a
+// missing row is created with the created values, as a move from an empty row whose cost
+// was createPrice. The cost follows CostAfterMove; atRowCost says the value is the quantity
+// at a warehouse row's own cost (sales, returns, transfers, surplus at the average cost)
+// rather than at a typed price. Round6 on the new total or amount where the document says so.
+struct StockMove {
+    double qty = 0;
+    double value = 0;
+    double createTotal = 0;
+    double createAmount = 0;
+    double createPrice = 0;
+    bool roundTotal = false;
+    bool roundAmount = false;
+    bool atRowCost = false;
+};
+// Returns the row as written.
+StockRow MoveStock(Db& db, const StockKey& key, const StockMove& move);
+// Writes the row's total and amount as given (a count sets the stock at unit cost `cost`),
+// its price by the rule for the difference moved at that cost.
+StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost);
+
+// Stock in of quantity q at value v: missing row created with (q, v, price p).
+StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p);
+// Stock out of quantity q at value v: missing row created with (-q, -v, price p).
+StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p);
+
+// A warehouse row and its goods' row moved together, so that a goods row always holds the
+// sums of its warehouse rows: the goods' row moves by what the warehouse row gained (the
+// quantity and value of the move, or the created values when the row was missing; a missing
+// goods row is created with them at the warehouse's cost). `before` is the warehouse row as
+// the caller just read it (ReadStock), whose cost usually priced the move.
+struct StockPair {
+    StockRow store;  // as written
+    StockRow goods;  // as written
+    double qty = 0;    // what both rows gained
+    double value = 0;
+};
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& move);
+// A count: the warehouse row set to (total, amount) at unit cost `cost`, the goods' row moved
+// by the difference (its amount through Round6); a missing goods row starts from the
+// difference.
+StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost);
+
+// The counter pairs of t_jxc (quantity column, value column).
+enum class JxcPair {
+    Purchase,    // totalcg / amountcg
+    Wholesale,   // totalxs / amountxs
+    Retail,      // totalls / amountls
+    Count,       // totalyk / amountyk  stock-taking gain or loss
+    Surplus,     // totalby / amountby
+    Opening,     // totalqc / amountqc
+    Other,       // totalyd / amountyd  other stock-in and stock-out
+    Adjustment,  // totaltj / amounttj  purchase price adjustment
+};
+// Which sums of a JxcUpdate go through Round6 after the addition.
+enum JxcRound { JxcRoundNone = 0, JxcRoundPairQty = 1, JxcRoundPairValue = 2, JxcRoundStockQty = 4, JxcRoundStockValue = 8 };
+// The pair += (pq, pv), total += sq, amount += sv; a missing row starts from zeros.
+void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round = JxcRoundNone);
+// The running margin of the goods' wholesale sales (ml, mll over amountxs) or retail sales
+// (lsml, lsmll over amountls): margin += delta, rate := MarginRate(margin, pair value).
+enum class MarginKind { Wholesale, Retail };
+void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta);
+
+// The purchase-price record of a purchase: packno := n, zjjj := p, zdjj lowered to p (or set
+// where the record has none: zdjj null), zgjj raised to p, pjcb := c. A missing row takes p as
+// latest, lowest and highest price.
+void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c);
+// The running counters: t_packno's packno := n, pjcb := c (a new record has no purchase
+// price: zdjj null); t_packthno's packthno := n, pjcb := c.
+void PackNoUpdate(Db& db, int goodsid, int n, double c);
+void PackReturnNoUpdate(Db& db, int goodsid, int n, double c);
+
+}  // namespace syt::posting

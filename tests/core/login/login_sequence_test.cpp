@@ -1,0 +1,534 @@
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/documents/stored_repairs.h"
+#include "core/login/login.h"
+#include "core/login/upgrade.h"
+#include "core/pos/cart.h"
+#include "core/posting/worktable.h"
+#include "core/shell/passwords.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/fixtures.h"
+#include "support/old_shop.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+// A program folder; the database is made by each test.
+class LoginSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setProgramDir(dir.path());
+        Session::current() = Session();
+        SetLoggedIn(false);
+        ResetLoginFailures();
+    }
+    void TearDown() override
+    {
+        Db::main().close();
+        Session::current() = Session();
+        SetLoggedIn(false);
+        AppPaths::setProgramDir(QString());
+    }
+    QString path(const char* name = "data.db") const { return dir.filePath(QLatin1String(name)); }
+    // Logs in on a file already at 235 that the script changed first; it is not upgraded.
+    void loginAt235(const QString& script)
+    {
+        MakeOldShop(path(), {OldVersion::V235});
+        {
+            Db old(QStringLiteral("login-at-235"));
+            old.ConnectDatabase(path());
+            old.execScript(script);
+            old.close();
+        }
+        LoginHooks hooks;
+        hooks.upgrade = [](Db&) { FAIL() << "a file at 235 is not upgraded"; };
+        ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+                  LoginStatus::LoggedIn);
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(LoginSequenceTest, FreshStartCreatesTheDatabaseAndLogsTheAdministratorIn)
+{
+    ASSERT_FALSE(QFileInfo::exists(path()));
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword());
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_TRUE(QFileInfo::exists(path()));
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_EQ(Session::current().name, QStringLiteral("系统管理员"));
+    EXPECT_EQ(Session::current().userbh, QStringLiteral("001"));
+    EXPECT_EQ(Session::current().dbPath, path());
+    EXPECT_TRUE(Session::current().isAdministrator());
+    EXPECT_TRUE(LoggedIn());
+    // The password is stored only as its hash.
+    const QString stored = Db::main().scalar(QStringLiteral("select pass from t_user_info where userid=1")).toString();
+    EXPECT_NE(stored, DefaultPassword());
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
+}
+
+TEST_F(LoginSequenceTest, DefaultPasswordComesFromTheSettings)
+{
+    Config().WriteString(QStringLiteral("DATA"), QStringLiteral("MORENMIMA"), QStringLiteral("8642"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status,
+              LoginStatus::WrongUser);
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("8642")).status,
+              LoginStatus::LoggedIn);
+}
+
+TEST_F(LoginSequenceTest, UserCheckCases)
+{
+    CopyFreshShop(path());
+    {
+        Db db(QStringLiteral("login-seed"));
+        db.ConnectDatabase(path());
+        // Two employees share a number; each logs in with his own password.
+        db.exec(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values(2,'A7','张三',:p),(3,'a7','李四',:q)"),
+                {{QStringLiteral(":p"), HashPassword(QStringLiteral("zs"))}, {QStringLiteral(":q"), HashPassword(QStringLiteral("ls"))}});
+        db.exec(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values(4,'009','明文',:p)"),
+                {{QStringLiteral(":p"), QStringLiteral("plain")}});
+    }
+    const struct {
+        const char* userbh;
+        const char* password;
+        int userid;  // 0: refused
+    } cases[] = {
+        {"001", "666", 1},      {" 001 ", " 666 ", 1},  // blanks around either are ignored
+        {"001", "667", 0},      {"001", "", 0},        {"01", "666", 0},   {"0010", "666", 0},
+        {"%", "666", 0},        {"001' or '1'='1", "666", 0},             {"", "666", 0},
+        {"A7", "zs", 2},        {"A7", "ls", 3},        {"A7", "x", 0},
+        {"009", "plain", 4},  // kept in plain by an old release: hashed at the login
+    };
+    for (const auto& c : cases) {
+        Session::current() = Session();
+        const LoginOutcome r = RunLoginSequence(Db::main(), path(), QString::fromUtf8(c.userbh), QString::fromUtf8(c.password));
+        if (c.userid) {
+            EXPECT_EQ(r.status, LoginStatus::LoggedIn) << c.userbh << "/" << c.password;
+            EXPECT_EQ(Session::current().userid, c.userid) << c.userbh << "/" << c.password;
+        } else {
+            EXPECT_EQ(r.status, LoginStatus::WrongUser) << c.userbh << "/" << c.password;
+            EXPECT_EQ(Session::current().userid, 0) << c.userbh << "/" << c.password;
+        }
+    }
+}
+
+TEST_F(LoginSequenceTest, WrongPasswordKeepsThePreviousOperator)
+{
+    CopyFreshShop(path());
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("nope"));
+    EXPECT_EQ(r.status, LoginStatus::WrongUser);
+    EXPECT_EQ(Session::current().userid, 1);
+    EXPECT_TRUE(LoggedIn());
+}
+
+TEST_F(LoginSequenceTest, AnUnknownNumberCostsAsMuchAsAWrongPassword)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    ScopedHook noWait(&SetLoginDelay, LoginDelay([](int) {}));
+    // The work done, not the clock: a busy machine must not decide the test.
+    auto hashes = [](const char* userbh) {
+        const long long before = PasswordHashesComputed();
+        EXPECT_FALSE(CheckUser(Db::main(), QLatin1String(userbh), QStringLiteral("wrong")));
+        return PasswordHashesComputed() - before;
+    };
+    EXPECT_EQ(hashes("001"), 1);
+    EXPECT_EQ(hashes("999"), 1);
+    // A stored text that is no hash (written behind the login's back) costs a hash as well.
+    for (const char* stored : {"wrong", "", "$argon2id$v=19$m=8,t=1,p=1$bad"}) {
+        Db::main().exec(QStringLiteral("update t_user_info set pass=:p where userid=1"), {{QStringLiteral(":p"), QLatin1String(stored)}});
+        EXPECT_EQ(hashes("001"), 1) << stored;
+    }
+}
+
+TEST_F(LoginSequenceTest, AnOldShopsPlainPasswordsAreHashedAtTheFirstLogin)
+{
+    // The old program wrote version 235 and kept every password in plain.
+    MakeOldShop(path(), {OldVersion::V235, false, false, true});
+    {
+        Db old(QStringLiteral("old-users"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values"
+                                      "(2,'002','王五','abc'),(3,'003','赵六',null),(4,'004','钱七','')"));
+    }
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_EQ(Session::current().userid, 1);
+    QStringList plain;
+    {
+        Query q(Db::main(), QStringLiteral("select userid, pass from t_user_info order by userid"));
+        q.exec();
+        while (q.next()) {
+            const QString pass = q.str(QStringLiteral("pass"));
+            if (q.value(QStringLiteral("pass")).isNull())
+                plain << QStringLiteral("null");
+            else if (!pass.startsWith(QStringLiteral("$argon2id$")))
+                plain << pass;
+        }
+    }
+    EXPECT_EQ(plain, QStringList{QStringLiteral("null")});  // a missing password stays missing
+    const struct {
+        const char* userbh;
+        const char* password;
+        bool in;
+    } cases[] = {{"002", "abc", true}, {"002", "ABC", false}, {"004", "", true}, {"003", "", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckUser(Db::main(), QLatin1String(c.userbh), QLatin1String(c.password)).has_value(), c.in)
+            << c.userbh << "/" << c.password;
+    // Nothing left to do at the next login.
+    EXPECT_EQ(HashPlainPasswords(Db::main()), 0);
+}
+
+TEST_F(LoginSequenceTest, PlainPasswordsAreHashedAllOrNone)
+{
+    MakeOldShop(path(), {OldVersion::V235, false, false, true});
+    Db::main().ConnectDatabase(path());
+    Db::main().execScript(QStringLiteral(
+        "insert into t_user_info(userid,userbh,name,pass) values(2,'002','王五','abc'),(3,'003','赵六','xyz');"
+        "create trigger refuse_third before update on t_user_info when old.userid=3 "
+        "begin select raise(abort, 'refused'); end;"));
+    EXPECT_THROW(HashPlainPasswords(Db::main()), DbError);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select group_concat(pass, ',') from (select pass from t_user_info order by userid)"))
+                  .toString(),
+              QStringLiteral("666,abc,xyz"));
+}
+
+TEST_F(LoginSequenceTest, RepeatedFailuresOfANumberWaitLongerUntilASuccess)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    QVector<int> waits;
+    ScopedHook record(&SetLoginDelay, LoginDelay([&waits](int ms) { waits << ms; }));
+    auto check = [](const char* userbh, const char* password) {
+        return CheckUser(Db::main(), QLatin1String(userbh), QLatin1String(password)).has_value();
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(check(i % 2 ? " 001 " : "001", "x"));
+    // Three free tries, then a wait that doubles up to its bound.
+    EXPECT_EQ(waits, (QVector<int>{500, 1000, 2000, 4000, 8000, 8000}));
+    // Another number is not slowed down, letter case does not make a new number.
+    waits.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(check("a7", "x"));
+    EXPECT_FALSE(check("A7", "x"));
+    EXPECT_EQ(waits, QVector<int>{500});
+    // The right password still gets in after its wait, and clears the count.
+    waits.clear();
+    EXPECT_TRUE(check("001", "666"));
+    EXPECT_EQ(waits, QVector<int>{8000});
+    waits.clear();
+    EXPECT_FALSE(check("001", "x"));
+    EXPECT_TRUE(check("001", "666"));
+    EXPECT_TRUE(waits.isEmpty());
+}
+
+TEST_F(LoginSequenceTest, OldDatabases)
+{
+    const struct {
+        OldVersion version;
+        bool upgrades;
+    } cases[] = {{OldVersion::Missing, true}, {OldVersion::Empty, true}, {OldVersion::V235, false}};
+    for (const auto& c : cases) {
+        const QString p = path(c.version == OldVersion::Missing ? "missing.db" : c.version == OldVersion::Empty ? "empty.db" : "v235.db");
+        MakeOldShop(p, {c.version});
+        int upgrades = 0;
+        LoginHooks hooks;
+        hooks.upgrade = [&upgrades](Db& db) {
+            ++upgrades;
+            UpgradeSchema(db);
+        };
+        Session::current() = Session();
+        const LoginOutcome r = RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"), hooks);
+        ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+        EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
+        EXPECT_EQ(SchemaVersion(Db::main()), QStringLiteral("235"));
+        // A file that says 235 is taken at its word, even with tables missing.
+        EXPECT_EQ(Db::main().hasTable(QStringLiteral("t_buy_tj")), c.upgrades);
+        EXPECT_EQ(Db::main().hasColumn(QStringLiteral("t_sale"), QStringLiteral("hs")), c.upgrades);
+
+        // The second login on the same file skips the upgrade.
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+                  LoginStatus::LoggedIn);
+        EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
+    }
+}
+
+// A file in use at 235 written before each till kept its own cart gets the column at login,
+// and the cart and return lines it holds stay at the till that logs in; another till's
+// program sees none of them.
+TEST_F(LoginSequenceTest, FileInUseGetsTheTillsColumnAndKeepsItsCart)
+{
+    loginAt235(QStringLiteral("insert into t_sale(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 2, 25);"
+                              "insert into t_sale_ls_th(goodsid, goods, price, total, amount) values(1, '抛光砖', 12.5, 1, 12.5)"));
+    Db& db = Db::main();
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale"), QStringLiteral("workstation")));
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("t_sale_ls_th"), QStringLiteral("workstation")));
+    EXPECT_EQ(pos::ReadCartTotals(db).amount, 25.0);
+    EXPECT_EQ(posting::WorkLineCount(db, posting::WorkTable::SaleLsTh), 1);
+    const QString mine = db.workstation();
+    db.setWorkstation(QStringLiteral("另一台收银机"));
+    EXPECT_EQ(pos::CartLineCount(db), 0);
+    EXPECT_EQ(posting::WorkLineCount(db, posting::WorkTable::SaleLsTh), 0);
+    db.setWorkstation(QString());
+    EXPECT_EQ(db.workstation(), mine);
+    // A second login finds nothing to do.
+    EXPECT_FALSE(EnsureWorkstationColumns(db));
+}
+
+// A file at 235 written before the trade summaries' buckets came gets them at login, filled
+// from its documents and kept from then on, without the upgrade.
+TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
+        "insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(1,'零售出库',1,30,'2024-03-01 00:00:00');"
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
+        "drop table t_bill_sums; drop table t_header_sums")));
+    Db& db = Db::main();
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 30.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
+    db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 35.0);
+    EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
+}
+
+// A file at 235 whose cash book view an earlier build made gets the current one: the till's
+// handovers show in it.
+TEST_F(LoginSequenceTest, ViewsOfAnEarlierBuildAreMadeAnewAtLogin)
+{
+    CopyFreshShop(path());
+    {
+        Db earlier(QStringLiteral("earlier-build"));
+        earlier.ConnectDatabase(path());
+        earlier.execScript(QStringLiteral(
+            "drop view t_sz_detail_detail;"
+            "create view t_sz_detail_detail as select sz.*, null as companyinfo, null as pym from t_sz_detail sz;"
+            "insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
+        earlier.close();
+    }
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select sr from t_sz_detail_detail where szxm='POS营业款'")).toDouble(), 120.0);
+}
+
+// Figures older releases stored wrongly are mended at login, on a file already at 235:
+// opening-stock documents get their settled figures (other documents keep theirs), margin
+// rates taken over an amount that cancelled to a trace are those of no amount.
+TEST_F(LoginSequenceTest, FiguresStoredWronglyAreMendedAtLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(1,'期初入库',1,70,null,null,null,'2024-03-01 00:00:00');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(2,'购进入库',1,100,30,70,0,'2024-03-01 00:00:00');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,fsrq) "
+        "values(3,'零售出库',1,5,null,null,null,'2024-03-01 00:00:00');"
+        "insert into t_jxc(goodsid,amountxs,ml,mll,amountls,lsml,lsmll) values"
+        "(1,4.440892098500626e-16,2.220446049250313e-16,50,200,50,25),"
+        "(2,200,50,25,-7.105427357601002e-15,12,-1.6888e17),"
+        "(3,0,5,100,0,0,0),"
+        "(4,0.01,0.5,5000,0.004,0.004,100)")));
+    Db& db = Db::main();
+    auto figures = [&db](int bseqid) {
+        Query q(db, QStringLiteral("select yjs, wjs, yhje from t_bill_header where bseqid=:b"));
+        q.bind(QStringLiteral(":b"), bseqid).exec();
+        EXPECT_TRUE(q.next());
+        QStringList out;
+        for (int i = 0; i < 3; ++i)
+            out << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+        return out.join(u'|');
+    };
+    EXPECT_EQ(figures(1), QStringLiteral("70|0|0"));
+    EXPECT_EQ(figures(2), QStringLiteral("30|70|0"));
+    EXPECT_EQ(figures(3), QStringLiteral("-|-|-"));
+    QStringList rates;
+    Query q(db, QStringLiteral("select mll, lsmll from t_jxc order by goodsid"));
+    q.exec();
+    while (q.next())
+        rates << QString::number(q.dbl(QStringLiteral("mll"))) + u'|' + QString::number(q.dbl(QStringLiteral("lsmll")));
+    EXPECT_EQ(rates, (QStringList{"0|25", "25|100", "100|0", "5000|0"}));
+    // Nothing left to mend: the next login writes nothing.
+    EXPECT_FALSE(documents::RepairStoredFigures(db));
+}
+
+// A file in use whose goods row does not hold the sums of its warehouse rows is repaired at
+// the login, once, and the login says how many rows it changed.
+TEST_F(LoginSequenceTest, StockRowsWrittenUnderTheEarlierRuleAreRebuiltOnce)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('一号仓',1,7,42,6);"
+                                                  "insert into t_store(store,goodsid,total,amount,price) values('二号仓',1,3,26,8.666667);"
+                                                  "insert into t_stock(goodsid,total,amount,price) values(1,10,70,7)")});
+    LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_EQ(r.stockRowsRebuilt, 1);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select amount || '/' || price from t_stock where goodsid=1")).toString(),
+              QStringLiteral("68.0/6.8"));
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select userid from t_log where czzy like '[库存重建]%'")).toInt(), 1);
+    r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(r.stockRowsRebuilt, 0);
+    // A wrong password repairs nothing.
+    Db::main().exec(QStringLiteral("update t_stock set amount=70 where goodsid=1"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("nope")).status, LoginStatus::WrongUser);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select amount from t_stock where goodsid=1")).toDouble(), 70.0);
+}
+
+// A login that finds the file as it should be writes nothing: another program on the file
+// (a second till) sees no change and keeps its statements prepared.
+TEST_F(LoginSequenceTest, LoginOnACurrentFileWritesNothing)
+{
+    const struct {
+        const char* file;
+        bool old;  // an older file, upgraded at its first login
+    } cases[] = {{"fresh.db", false}, {"upgraded.db", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString p = path(c.file);
+        if (c.old)
+            MakeOldShop(p, {OldVersion::Empty});
+        else
+            CopyFreshShop(p);
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+        Db other(QStringLiteral("login-watch"));
+        other.ConnectDatabase(p);
+        auto pragma = [&other](const char* name) {
+            return other.scalar(QStringLiteral("pragma ") + QLatin1String(name)).toLongLong();
+        };
+        const qint64 data = pragma("data_version");
+        const qint64 schema = pragma("schema_version");
+        ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+        EXPECT_EQ(pragma("data_version"), data) << "the second login committed a write";
+        EXPECT_EQ(pragma("schema_version"), schema) << "the second login changed the schema";
+        EXPECT_EQ(SchemaVersion(other), QStringLiteral("235"));
+        other.close();
+        Db::main().close();
+    }
+}
+
+// A file at this version written by an earlier build, with a summary trigger of another text,
+// one missing and a view of another text, gets schema.sql's at the login; the next login
+// finds them as they should be.
+TEST_F(LoginSequenceTest, ViewsAndTriggersOfAnotherTextAreMadeAnewAtLogin)
+{
+    const QString fresh = path("fresh.db");
+    CopyFreshShop(fresh);
+    CopyFreshShop(path());
+    {
+        Db old(QStringLiteral("login-earlier-build"));
+        old.ConnectDatabase(path());
+        old.execScript(QStringLiteral(
+            "drop trigger tr_sums_doc_ins;"
+            "drop trigger tr_sums_c_ins;"
+            "create trigger tr_sums_c_ins after insert on t_bill_detail when new.fsrq is not null begin "
+            "insert into t_bill_sums values(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), new.companyid, 1, "
+            "new.total, new.amount, new.ml, new.cb, new.jjtc, null, null); end;"
+            "drop view t_goods_id;"
+            "create view t_goods_id as select goodsid from t_goods_info;"));
+        old.close();
+    }
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    Db model(QStringLiteral("login-model"));
+    model.ConnectDatabase(fresh);
+    for (const auto& [type, name] : {std::pair{"trigger", "tr_sums_doc_ins"}, std::pair{"trigger", "tr_sums_c_ins"},
+                                     std::pair{"view", "t_goods_id"}}) {
+        SCOPED_TRACE(name);
+        const QString stored = StoredSql(Db::main(), QLatin1String(type), QLatin1String(name));
+        EXPECT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored, StoredSql(model, QLatin1String(type), QLatin1String(name)));
+    }
+    model.close();
+    EXPECT_FALSE(EnsureSchemaViews(Db::main()));
+    EXPECT_FALSE(EnsureSchemaTriggers(Db::main()));
+}
+
+TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
+{
+    MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
+    // Without a window the failure is swallowed; the version stays for the next try.
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(r.status, LoginStatus::LoggedIn);
+    EXPECT_EQ(SchemaVersion(Db::main()), QString());
+}
+
+TEST_F(LoginSequenceTest, ConnectionFailures)
+{
+    MakeOldShop(path("abc.db"), {OldVersion::NotANumber});
+    QFile junk(path("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no database");
+    junk.close();
+    const char* paths[] = {"abc.db", "junk.db", "nowhere.db", ""};
+    for (const char* name : paths) {
+        const QString p = *name ? path(name) : QString();
+        const LoginOutcome r = RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"));
+        EXPECT_EQ(r.status, LoginStatus::ConnectFailed) << name;
+        EXPECT_FALSE(r.error.isEmpty()) << name;
+        EXPECT_FALSE(LoggedIn()) << name;
+        EXPECT_EQ(Session::current().userid, 0) << name;
+    }
+    // Only the default database is created on demand.
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere.db")));
+}
+
+TEST_F(LoginSequenceTest, StartupReminders)
+{
+    CopyFreshShop(path());
+    int runs = 0;
+    LoginHooks hooks;
+    hooks.reminders = [&runs](Db&) {
+        ++runs;
+        throw DbError(QStringLiteral("no such table: t_rc_wh"));
+    };
+    // No config.ini: the reminders run; their failure is skipped.
+    ASSERT_FALSE(Config().exists());
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    EXPECT_EQ(runs, 1);
+    Config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), QStringLiteral("0"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    EXPECT_EQ(runs, 1);
+    Config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), QStringLiteral("1"));
+    RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(LoginSequenceTest, NamePreview)
+{
+    CopyFreshShop(path());
+    Db::main().ConnectDatabase(path());
+    EXPECT_EQ(UserNameByNumber(Db::main(), QStringLiteral(" 001")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(UserNameByNumber(Db::main(), QStringLiteral("00")), QString());
+    EXPECT_EQ(UserNameByNumber(Db::main(), QString()), QString());
+}
+
+TEST(VersionCheckMessage, Answers)
+{
+    const QString host = QStringLiteral("127.0.0.1:8080");
+    EXPECT_EQ(VersionCheckUrl(host), QStringLiteral("http://127.0.0.1:8080/vavevode.txt"));
+    EXPECT_EQ(VersionCheckUrl(QStringLiteral("https://example.org/")), QStringLiteral("https://example.org/vavevode.txt"));
+    EXPECT_EQ(VersionCheckUrl(QString()), QString());
+
+    const QString newer = QStringLiteral("您使用的当前版本是【 Ver 1.7.0】;\n\n官方最新版本:【Ver 1.7.1】，\n\n请联系客服(http://127.0.0.1:8080)升级");
+    const QString latest = QStringLiteral("官方网站:http://127.0.0.1:8080\n\n当前版本【 Ver 1.7.0】，您使用的是最新版，无需更新升级\n\n"
+                                          "感谢您对【澄岫云梯系列】软件的关注,请随时关注新版本的动态");
+    const QString failed = QStringLiteral("未连接到Internet或者无法连接到服务器");
+    const struct {
+        const char* body;  // nullptr: the request failed
+        const QString& expected;
+    } cases[] = {{"171", newer}, {"171\n", newer}, {" 171\r\n", newer}, {"170", latest}, {"99", latest},
+                 {"abc", failed}, {"", failed},    {"17 1", failed},    {nullptr, failed}};
+    for (const auto& c : cases) {
+        const std::optional<QByteArray> body = c.body ? std::optional<QByteArray>(QByteArray(c.body)) : std::nullopt;
+        EXPECT_EQ(VersionCheckMessage(body, host), c.expected) << (c.body ? c.body : "(failed)");
+    }
+}

@@ -1,0 +1,184 @@
+#include "core/login/upgrade.h"
+#include "support/fixtures.h"
+#include "support/old_shop.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+// The definition of a table as SQLite keeps it, and of each of its columns.
+QString tableSql(Db& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("select sql from sqlite_master where type='table' and name=:a collate nocase"),
+                     {{QStringLiteral(":a"), table}})
+        .toString();
+}
+
+QStringList indexSql(Db& db, const QString& table)
+{
+    QStringList out;
+    Query q(db, QStringLiteral("select sql from sqlite_master where type='index' and tbl_name=:a and sql is not null order by name"));
+    q.bind(QStringLiteral(":a"), table).exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString columnInfo(Db& db, const QString& table, const QString& column)
+{
+    Query q(db, QStringLiteral("select type, \"notnull\", dflt_value from pragma_table_info(:t) where name=:c"));
+    q.bind(QStringLiteral(":t"), table).bind(QStringLiteral(":c"), column).exec();
+    if (!q.next())
+        return QStringLiteral("<missing>");
+    return q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+}
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        fresh = std::make_unique<Db>(QStringLiteral("upgrade-fresh"));
+        CopyFreshShop(dir.filePath(QStringLiteral("fresh.db")));
+        fresh->ConnectDatabase(dir.filePath(QStringLiteral("fresh.db")));
+    }
+    void openOld(const OldShopOptions& o)
+    {
+        MakeOldShop(dir.filePath(QStringLiteral("old.db")), o);
+        old = std::make_unique<Db>(QStringLiteral("upgrade-old"));
+        old->ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Db> fresh;
+    std::unique_ptr<Db> old;
+};
+
+}  // namespace
+
+TEST_F(UpgradeTest, OldFileGetsTheTablesAndColumnsOfANewOne)
+{
+    openOld({OldVersion::Empty});
+    for (const QString& t : UpgradeTables())
+        ASSERT_FALSE(old->hasTable(t)) << qPrintable(t);
+    for (const QString& tc : UpgradeColumns())
+        ASSERT_FALSE(old->hasColumn(tc.section(u'.', 0, 0), tc.section(u'.', 1))) << qPrintable(tc);
+
+    UpgradeSchema(*old);
+
+    for (const QString& t : UpgradeTables()) {
+        EXPECT_EQ(tableSql(*old, t), tableSql(*fresh, t)) << qPrintable(t);
+        EXPECT_EQ(indexSql(*old, t), indexSql(*fresh, t)) << qPrintable(t);
+    }
+    for (const QString& tc : UpgradeColumns()) {
+        const QString t = tc.section(u'.', 0, 0), c = tc.section(u'.', 1);
+        EXPECT_EQ(columnInfo(*old, t, c), columnInfo(*fresh, t, c)) << qPrintable(tc);
+    }
+    EXPECT_EQ(SchemaVersion(*old), QStringLiteral("235"));
+    // The views, the key views of the postings among them, are those of a new file.
+    Query views(*fresh, QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    views.exec();
+    int n = 0;
+    while (views.next()) {
+        ++n;
+        EXPECT_EQ(old->scalar(QStringLiteral("select sql from sqlite_master where type='view' and name=:a"),
+                              {{QStringLiteral(":a"), views.str(QStringLiteral("name"))}})
+                      .toString(),
+                  views.str(QStringLiteral("sql")))
+            << qPrintable(views.str(QStringLiteral("name")));
+    }
+    EXPECT_GT(n, 20);
+    // The added columns are usable with the defaults of a new file.
+    old->exec(QStringLiteral("insert into t_jxc(goodsid) values(1)"));
+    EXPECT_EQ(old->scalar(QStringLiteral("select totaltj from t_jxc where goodsid=1")).toDouble(), 0.0);
+
+    // A second run finds everything and changes nothing.
+    const QString before = tableSql(*old, QStringLiteral("t_sale"));
+    UpgradeSchema(*old);
+    EXPECT_EQ(tableSql(*old, QStringLiteral("t_sale")), before);
+}
+
+TEST_F(UpgradeTest, TableNamesIgnoreLetterCaseAndColumnsAreAddedToExistingTables)
+{
+    openOld({OldVersion::Empty, /*upperCaseScheduleTable=*/true});
+    UpgradeSchema(*old);
+    EXPECT_EQ(old->scalar(QStringLiteral("select count(*) from sqlite_master where name like 't_rc'")).toInt(), 1);
+    EXPECT_EQ(old->columnNames(QStringLiteral("T_RC")),
+              QStringList({QStringLiteral("ID"), QStringLiteral("txtime"), QStringLiteral("bz"), QStringLiteral("mr")}));
+    EXPECT_EQ(columnInfo(*old, QStringLiteral("T_RC"), QStringLiteral("mr")),
+              columnInfo(*fresh, QStringLiteral("t_rc"), QStringLiteral("mr")));
+}
+
+TEST_F(UpgradeTest, FailedStepLeavesTheFileAndItsVersionAsTheyWere)
+{
+    openOld({OldVersion::Empty, false, /*withoutSaleTable=*/true});
+    EXPECT_THROW(UpgradeSchema(*old), DbError);
+    EXPECT_EQ(SchemaVersion(*old), QString());
+    EXPECT_FALSE(old->hasTable(QStringLiteral("t_buy_tj")));
+    EXPECT_FALSE(old->hasColumn(QStringLiteral("t_jxc"), QStringLiteral("totaltj")));
+    EXPECT_FALSE(old->inTransaction());
+    // Once the cause is gone the next run does the whole upgrade.
+    old->execScript(QStringLiteral("create table t_sale(ID integer primary key autoincrement, goodsid integer)"));
+    UpgradeSchema(*old);
+    EXPECT_EQ(SchemaVersion(*old), QStringLiteral("235"));
+    EXPECT_TRUE(old->hasTable(QStringLiteral("t_buy_tj")));
+}
+
+TEST_F(UpgradeTest, VersionColumnIsAddedWhenMissing)
+{
+    openOld({OldVersion::Missing});
+    ASSERT_FALSE(old->hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")));
+    EnsureVersionColumn(*old);
+    EXPECT_EQ(columnInfo(*old, QStringLiteral("t_jbsz"), QStringLiteral("BBH")),
+              columnInfo(*fresh, QStringLiteral("t_jbsz"), QStringLiteral("BBH")));
+    EXPECT_EQ(SchemaVersion(*old), QString());
+    EnsureVersionColumn(*old);  // present now: nothing to do
+}
+
+TEST_F(UpgradeTest, SettingsTableWithoutRowReadsEmpty)
+{
+    fresh->exec(QStringLiteral("delete from t_jbsz"));
+    EXPECT_EQ(SchemaVersion(*fresh), QString());
+    UpgradeSchema(*fresh);  // nothing to record, nothing fails
+    EXPECT_EQ(SchemaVersion(*fresh), QString());
+}
+
+TEST(SchemaNeedsUpgrade, Versions)
+{
+    const struct {
+        const char* version;
+        bool needs;
+    } cases[] = {{"", true}, {"  ", true}, {"100", true}, {"234", true}, {"235", false}, {" 235 ", false}, {"236", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SchemaNeedsUpgrade(QString::fromLatin1(c.version)), c.needs) << c.version;
+    EXPECT_THROW(SchemaNeedsUpgrade(QStringLiteral("abc")), DbError);
+    EXPECT_THROW(SchemaNeedsUpgrade(QStringLiteral("2.35")), DbError);
+}
+
+// A file at this version made by an earlier build keeps that build's views until a login
+// makes them anew; a current file is left alone.
+TEST_F(UpgradeTest, ViewsOfAnEarlierBuildAreMadeAnewOnce)
+{
+    Db& db = *fresh;
+    const auto schemaVersion = [&db] { return db.scalar(QStringLiteral("pragma schema_version")).toLongLong(); };
+    const qint64 current = schemaVersion();
+    EXPECT_FALSE(EnsureSchemaViews(db));
+    EXPECT_EQ(schemaVersion(), current);
+
+    // The cash book's row source as an earlier build had it: the cash book alone.
+    db.execScript(QStringLiteral("drop view t_sz_detail_detail"));
+    db.execScript(QStringLiteral("create view t_sz_detail_detail as select sz.*, null as companyinfo, null as pym, "
+                                 "null as \"t_jbr.name\", null as jbrname from t_sz_detail sz"));
+    db.execScript(QStringLiteral("drop view t_header"));
+    db.exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_sz_detail_detail")).toInt(), 0);
+    EXPECT_TRUE(EnsureSchemaViews(db));
+    EXPECT_EQ(db.scalar(QStringLiteral("select szxm from t_sz_detail_detail")).toString(), QStringLiteral("POS营业款"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_header")).toInt(), 0);  // a missing view is made too
+    const qint64 mended = schemaVersion();
+    EXPECT_FALSE(EnsureSchemaViews(db));
+    EXPECT_EQ(schemaVersion(), mended);
+}

@@ -1,0 +1,177 @@
+// The money operations shared by postings, open-bill settlement and vouchers.
+#include "core/documents/purchase_return.h"
+#include "core/posting/money.h"
+#include "core/shell/keys.h"
+#include "../documents/posting_fixture.h"
+
+using namespace syt;
+using namespace syt::posting;
+using namespace syt::test;
+
+namespace {
+
+struct BillFigures {
+    double yjs, wjs;
+};
+
+BillFigures header(Db& db, qint64 bseqid)
+{
+    Query q(db, QStringLiteral("select yjs, wjs from t_bill_header where bseqid=:b"));
+    q.bind(QStringLiteral(":b"), bseqid).exec();
+    EXPECT_TRUE(q.next());
+    return {q.dbl(QStringLiteral("yjs")), q.dbl(QStringLiteral("wjs"))};
+}
+
+}  // namespace
+
+class MoneyTest : public PostingTest {
+protected:
+    // A purchase return of 100.00 posted unpaid: its open bill has wjs -100.
+    qint64 unpaidReturn()
+    {
+        line(posting::WorkTable::BuyTh, goodsA, 4, 25);
+        const qint64 b = documents::PostPurchaseReturn(db(), entry());
+        return db().scalar(QStringLiteral("select ID from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), b}}).toLongLong();
+    }
+    // The payables settlement of a return bill: the bill, its header and the partner move,
+    // then the ledger row, the cash-book row "收入"/"收退货款" and the account, then the bill
+    // leaves the list when its rest reads 0.00.
+    OpenBill settle(qint64 id, double a)
+    {
+        Transaction t(db());
+        const OpenBill after = SettleOpenBill(db(), Side::Payable, id, a);
+        const int serial = NextSettleSeq(db());
+        SettlementRow js;
+        js.jslx = QStringLiteral("应付");
+        js.ywlx = after.ywlx;
+        js.bseqid = after.bseqid;
+        js.companyid = after.companyid;
+        js.companyinfo = after.companyinfo;
+        js.amount = after.amount;
+        js.jsamount = a;
+        js.yhje = 0;
+        js.yjs = after.yjs;
+        js.wjs = after.wjs;
+        js.jsbseqid = serial;
+        AppendSettlementRow(db(), js);
+        CashBookRow cash;
+        cash.direction = Direction::In;
+        cash.szxm = QStringLiteral("收退货款");
+        cash.jsbseqid = serial;
+        cash.companyid = after.companyid;
+        cash.money = a;
+        cash.account = QStringLiteral("工商银行");
+        cash.jsfs = QString(QLatin1String(""));
+        cash.amount = after.amount;
+        cash.bseqid = after.bseqid;
+        cash.yhje = 0;
+        AppendCashBookRow(db(), cash);
+        ApplyAccountMovement(db(), QStringLiteral("工商银行"), a, Direction::In);
+        DropSettledOpenBill(db(), Side::Payable, id);
+        t.commit();
+        return after;
+    }
+};
+
+// Settling 40 of a return bill of -100: the bill and its header move towards zero, the
+// supplier's settled total falls and its open total rises.
+TEST_F(MoneyTest, SettlingAReturnBill)
+{
+    const qint64 id = unpaidReturn();
+    const OpenBill after = settle(id, 40);
+    EXPECT_DOUBLE_EQ(after.amount, -100);
+    EXPECT_DOUBLE_EQ(after.yjs, -40);
+    EXPECT_DOUBLE_EQ(after.wjs, -60);
+    EXPECT_TRUE(LoadOpenBill(db(), Side::Payable, id).has_value());
+    const BillFigures h = header(db(), after.bseqid);
+    EXPECT_DOUBLE_EQ(h.yjs, -40);
+    EXPECT_DOUBLE_EQ(h.wjs, -60);
+    Query p(db(), QStringLiteral("select amountyf, yfyjs, yfwjs from t_company_info"));
+    p.exec();
+    ASSERT_TRUE(p.next());
+    EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("amountyf")), -100);
+    EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("yfyjs")), -40);
+    EXPECT_DOUBLE_EQ(p.dbl(QStringLiteral("yfwjs")), -60);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='工商银行'")).toDouble(), 5040);
+    // A second settlement clears the bill.
+    settle(id, 60);
+    EXPECT_FALSE(LoadOpenBill(db(), Side::Payable, id).has_value());
+    EXPECT_DOUBLE_EQ(header(db(), after.bseqid).wjs, 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A bill leaves the open list when its rest reads 0.00: settled exactly, or all but 0.001;
+// all but 0.01 keeps it.
+TEST_F(MoneyTest, SettledBillIsDroppedAtZeroCents)
+{
+    const struct {
+        double a;
+        bool dropped;
+    } cases[] = {{100, true}, {99.999, true}, {99.99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a);
+        const qint64 id = unpaidReturn();
+        settle(id, c.a);
+        EXPECT_EQ(LoadOpenBill(db(), Side::Payable, id).has_value(), !c.dropped);
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A movement naming an account or a partner that does not exist is refused, so the owner
+// rolls back instead of booking a cash-book row that no balance carries.
+TEST_F(MoneyTest, UnknownAccountOrPartnerIsRefused)
+{
+    Transaction t(db());
+    ApplyAccountMovement(db(), QStringLiteral(" 工商银行 "), 30, Direction::In);
+    ApplyAccountMovement(db(), QStringLiteral("工商银行"), 10, Direction::Out);
+    try {
+        ApplyAccountMovement(db(), QStringLiteral("工商"), 10, Direction::Out);
+        ADD_FAILURE();
+    } catch (const MoneyError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("账户【工商】不存在，请重新选择账户"));
+    }
+    EXPECT_THROW(MovePartnerTotals(db(), 999, Side::Receivable, 1, 1, 0), MoneyError);
+    EXPECT_THROW(SettleOpenBill(db(), Side::Receivable, 12345, 1), MoneyError);
+    MovePartnerTotals(db(), supplier, Side::Receivable, 80, 30, 50);
+    t.commit();
+    Query a(db(), QStringLiteral("select sr, zc, amount from t_yh_detail where yhname='工商银行'"));
+    a.exec();
+    ASSERT_TRUE(a.next());
+    EXPECT_DOUBLE_EQ(a.dbl(QStringLiteral("sr")), 30);
+    EXPECT_DOUBLE_EQ(a.dbl(QStringLiteral("zc")), 10);
+    EXPECT_DOUBLE_EQ(a.dbl(QStringLiteral("amount")), 5020);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select yswjs from t_company_info")).toDouble(), 50);
+}
+
+// Ledger and cash-book rows keep what a movement does not write empty; the cash book puts
+// the money into sr/srzh or zc/zczh by direction.
+TEST_F(MoneyTest, LedgerAndCashBookRows)
+{
+    Transaction t(db());
+    const int serial = NextSettleSeq(db());
+    SettlementRow js;
+    js.jslx = QStringLiteral("借入");
+    js.ywlx = QStringLiteral("对外借入");
+    js.companyid = supplier;
+    js.amount = js.jsamount = js.yjs = 500;
+    js.jsbseqid = serial;
+    AppendSettlementRow(db(), js);
+    CashBookRow in;
+    in.direction = Direction::In;
+    in.szxm = QStringLiteral("账户借入");
+    in.jsbseqid = serial;
+    in.money = 500;
+    in.account = QStringLiteral("工商银行");
+    AppendCashBookRow(db(), in);
+    t.commit();
+    EXPECT_EQ(NextSettleSeq(db()), serial + 1);
+    Query q(db(), QStringLiteral("select j.bseqid, j.companyinfo, j.yhje, s.szlb, s.sr, s.srzh, s.zc, s.zczh, s.jsfs, s.bseqid as sb "
+                                 "from t_js_detail j join t_sz_detail s on s.jsbseqid=j.jsbseqid"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    for (const char* empty : {"bseqid", "companyinfo", "yhje", "zc", "zczh", "jsfs", "sb"})
+        EXPECT_TRUE(q.isNull(QLatin1String(empty))) << empty;
+    EXPECT_EQ(q.str(QStringLiteral("szlb")), QStringLiteral("收入"));
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("sr")), 500);
+    EXPECT_EQ(q.str(QStringLiteral("srzh")), QStringLiteral("工商银行"));
+}
