@@ -1,0 +1,128 @@
+// The folders of src/core form layers: no folder includes a folder that includes it back,
+// directly or through others. Folders on a cycle can only be built, tested and understood
+// together; a new include that closes one fails here with the includes that make it.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+// folder -> folder it includes -> the first include line seen ("posting/stock.cpp:3").
+using FolderGraph = std::map<QString, std::map<QString, QString>>;
+
+FolderGraph ReadFolderIncludes(const QString& coreDir)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"core/([^/"]+)/)"));
+    FolderGraph graph;
+    const QDir core(coreDir);
+    for (const QString& folder : core.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        graph[folder];
+        QStringList files;
+        QDirIterator it(core.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString& path : files) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            QTextStream in(&f);
+            for (int line = 1; !in.atEnd(); ++line) {
+                const QRegularExpressionMatch m = include.match(in.readLine());
+                if (m.hasMatch() && m.captured(1) != folder && !graph[folder].count(m.captured(1)))
+                    graph[folder][m.captured(1)] = core.relativeFilePath(path) + QStringLiteral(":") + QString::number(line);
+            }
+        }
+    }
+    return graph;
+}
+
+// The first cycle found, as "a -> b (a/x.h:3) -> a (b/y.cpp:7)"; empty when there is none.
+QString FindCycle(const FolderGraph& graph)
+{
+    enum class Mark { New, Open, Done };
+    std::map<QString, Mark> mark;
+    QStringList path;  // the folders open on the walk, in order
+    std::function<QString(const QString&)> visit = [&](const QString& folder) -> QString {
+        mark[folder] = Mark::Open;
+        path << folder;
+        const auto edges = graph.find(folder);
+        if (edges != graph.end()) {
+            for (const auto& [to, where] : edges->second) {
+                if (mark[to] == Mark::Open) {
+                    QString text = to;
+                    const QStringList loop = path.mid(path.indexOf(to)) << to;
+                    for (int i = 1; i < loop.size(); ++i)
+                        text += QStringLiteral(" -> %1 (%2)").arg(loop[i], graph.at(loop[i - 1]).at(loop[i]));
+                    return text;
+                }
+                if (mark[to] == Mark::New)
+                    if (QString found = visit(to); !found.isEmpty())
+                        return found;
+            }
+        }
+        path.removeLast();
+        mark[folder] = Mark::Done;
+        return {};
+    };
+    for (const auto& [folder, edges] : graph)
+        if (mark[folder] == Mark::New)
+            if (QString found = visit(folder); !found.isEmpty())
+                return found;
+    return {};
+}
+
+void WriteFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+}  // namespace
+
+TEST(IncludeGraph, FindsCyclesBetweenFoldersOfATree)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;  // path under core, text
+        QString cycle;
+    };
+    const std::vector<Case> cases = {
+        {"layers",
+         {{"a/x.h", "#include \"core/b/y.h\"\n#include \"core/a/z.h\"\n"}, {"b/y.h", "#include \"core/c/w.h\"\n"}, {"c/w.h", ""}},
+         QString()},
+        {"two folders",
+         {{"a/x.cpp", "#include \"core/a/x.h\"\n\n#include \"core/b/y.h\"\n"}, {"b/y.h", "#pragma once\n#include \"core/a/x.h\"\n"}},
+         QStringLiteral("a -> b (a/x.cpp:3) -> a (b/y.h:2)")},
+        {"three folders, found through a subfolder",
+         {{"a/x.h", "#include \"core/b/y.h\"\n"},
+          {"b/deep/y.cpp", "#include \"core/c/w.h\"\n"},
+          {"c/w.h", "// #include \"core/a/x.h\" is only a comment\n  #  include \"core/a/x.h\"\n"}},
+         QStringLiteral("a -> b (a/x.h:1) -> c (b/deep/y.cpp:1) -> a (c/w.h:2)")},
+        {"a folder including itself", {{"a/x.cpp", "#include \"core/a/x.h\"\n"}}, QString()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const auto& [path, text] : c.files)
+            WriteFile(dir.filePath(QString::fromUtf8(path)), QString::fromUtf8(text));
+        EXPECT_EQ(FindCycle(ReadFolderIncludes(dir.path())).toStdString(), c.cycle.toStdString()) << c.name;
+    }
+}
+
+TEST(IncludeGraph, CoreFoldersIncludeNoFolderThatIncludesThemBack)
+{
+    const FolderGraph graph = ReadFolderIncludes(QStringLiteral(SYT_SOURCE_DIR "/src/core"));
+    // The tree was read: the posting engine is included by the documents it posts.
+    ASSERT_TRUE(graph.count(QStringLiteral("documents")) && graph.at(QStringLiteral("documents")).count(QStringLiteral("posting")));
+    EXPECT_EQ(FindCycle(graph).toStdString(), "");
+}
