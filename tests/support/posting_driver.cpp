@@ -3,14 +3,16 @@
 // posting), settles open bills and books money vouchers, until it is killed or its time is
 // up.
 //
-//   posting_driver <database> <kinds> <seed> [seconds] [program folder]
+//   posting_driver <database> <kinds> <seed> [stop] [program folder]
 //
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. seconds: stop cleanly after that
-// long (0 or missing: run until killed). program folder: the folder whose config.ini names the
+// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
+// cleanly after N seconds, "Np" after N postings with a short pause between them (0 or missing:
+// run until killed). program folder: the folder whose config.ini names the
 // workstation (the till) the driver works at; missing: the driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
-// another program changed meanwhile are refused. The database must hold goods, warehouses, partners
+// another program changed meanwhile are refused. A document's remark is "第<seed>-<turn>单", so a test
+// can tell whose postings interleave. The database must hold goods, warehouses, partners
 // and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
@@ -49,6 +51,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <thread>
 
 using namespace syt;
 using namespace syt::documents;
@@ -250,7 +253,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: posting_driver <database> <kinds> <seed> [seconds] [program folder]\n");
+        std::fprintf(stderr, "usage: posting_driver <database> <kinds> <seed> [stop] [program folder]\n");
         return 2;
     }
     if (args.size() > 5)
@@ -268,7 +271,9 @@ int main(int argc, char** argv)
         kinds << found;
     }
     Random rnd(args[3].toUInt());
-    const qint64 seconds = args.size() > 4 ? args[4].toLongLong() : 0;
+    const QString stop = args.size() > 4 ? args[4] : QString();
+    const qint64 seconds = stop.endsWith(u'p') ? 0 : stop.toLongLong();
+    const int postings = stop.endsWith(u'p') ? stop.chopped(1).toInt() : 0;
 
     int posted = 0, refused = 0, busy = 0;
     int status = 0;
@@ -286,8 +291,12 @@ int main(int argc, char** argv)
             till.cards << QString();
         QElapsedTimer clock;
         clock.start();
-        for (int turn = 0; seconds == 0 || clock.elapsed() < seconds * 1000; ++turn) {
+        for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
+            // A run of N postings is two drivers taking turns at the file: a pause between
+            // postings lets the other's wait for the lock end, as a clerk's typing would.
+            if (postings > 0 && turn > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(0, 10)));
             try {
                 if (kind.opening) {
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
@@ -304,7 +313,7 @@ int main(int argc, char** argv)
                 e.partner = rnd.pick(partners);
                 e.handler = rnd.pick(handlers);
                 e.warehouse = rnd.pick(stores);
-                e.remark = QStringLiteral("第%1单").arg(turn);
+                e.remark = QStringLiteral("第%1-%2单").arg(args[3]).arg(turn);
                 e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
                 if (!kind.table) {
                     e.settled = QString::number(rnd.money(1, 300), 'f', 2);

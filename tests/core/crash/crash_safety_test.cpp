@@ -4,8 +4,10 @@
 //
 // SYT_CRASH_KINDS (default: every kind of the driver, documents, settlements, vouchers,
 // opening stock, stock control and the till) chooses what is driven; SYT_CONCURRENT_SECONDS
-// (default 60) how long the two drivers run; SYT_CRASH_SEED the seed of the kills.
+// makes the two drivers run that long (a soak run) instead of a fixed number of postings each;
+// SYT_CRASH_SEED the seed of the kills.
 #include "support/books.h"
+#include "support/driver_run.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 
@@ -42,17 +44,8 @@ void SeedShop(Db& db)
     AddAccount(db, QStringLiteral("农业银行"), 0);
 }
 
-QProcess* startDriver(QObject* parent, const QString& dbPath, unsigned seed, int seconds = 0)
-{
-    auto* p = new QProcess(parent);
-    p->setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{dbPath, driverKinds(), QString::number(seed)};
-    if (seconds > 0)
-        args << QString::number(seconds);
-    p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
-    EXPECT_TRUE(p->waitForStarted(5000));
-    return p;
-}
+// Postings each of the two drivers makes at once; enough for their numbers to interleave often.
+constexpr int kConcurrentPostings = 150;
 
 int documents(Db& db)
 {
@@ -81,7 +74,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
     clock.start();
     while (kills < kKills || documents(db()) < kDocuments) {
         ASSERT_LT(clock.elapsed(), 240000) << "posted only " << documents(db()) << " documents";
-        QProcess* driver = startDriver(nullptr, shop->dbPath(), rnd.generate());
+        const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), driverKinds(), rnd.generate());
         // Posting starts some tens of milliseconds after the start; kill anywhere in the
         // first few documents or well into a run. Once the kills are made, longer runs reach
         // the document count on a busy machine too.
@@ -90,7 +83,6 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         driver->kill();  // SIGKILL
         ASSERT_TRUE(driver->waitForFinished(5000));
         EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
-        delete driver;
         ++kills;
         if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th) + "
                                        "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th) + "
@@ -118,20 +110,23 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
 
 TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
-    const int seconds = qEnvironmentVariableIsSet("SYT_CONCURRENT_SECONDS") ? qEnvironmentVariableIntValue("SYT_CONCURRENT_SECONDS")
-                                                                             : 60;
-    QProcess* a = startDriver(nullptr, shop->dbPath(), 1, seconds);
-    QProcess* b = startDriver(nullptr, shop->dbPath(), 2, seconds);
-    for (QProcess* p : {a, b}) {
-        ASSERT_TRUE(p->waitForFinished((seconds + 60) * 1000));
+    // A fixed number of postings each keeps the run short; the check below makes sure the two
+    // programs' postings really interleaved rather than ran one after the other.
+    const int seconds = SoakSeconds("SYT_CONCURRENT_SECONDS");
+    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("%1p").arg(kConcurrentPostings);
+    const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), driverKinds(), 1, stop),
+                                                 StartDriver(shop->dbPath(), driverKinds(), 2, stop)};
+    for (const std::unique_ptr<QProcess>& p : drivers) {
+        ASSERT_TRUE(p->waitForFinished((std::max(seconds, 60) + 60) * 1000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_TRUE(out.startsWith(QStringLiteral("posted "))) << out.toStdString();
         EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a driver posted nothing: " << out.toStdString();
     }
-    delete a;
-    delete b;
+    // The numbers passed from one driver to the other many times.
+    const int switches = DriverSwitches(db());
+    EXPECT_GE(switches, 20) << "the two drivers hardly posted at the same time";
 
     const struct {
         const char* what;

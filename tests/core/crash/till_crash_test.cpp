@@ -6,10 +6,12 @@
 // Two tills (two program folders) on one file ringing up and settling at once: every sale
 // posts the lines of its own cart and takes the money of them.
 //
-// SYT_TWO_TILLS_SECONDS (default 8) how long each of the three rounds of the two tills runs.
+// SYT_TWO_TILLS_SECONDS makes each of the three rounds of the two tills run that long (a soak
+// run) instead of a fixed number of postings.
 #include "core/data/inifile.h"
 #include "core/pos/cart.h"
 #include "support/books.h"
+#include "support/driver_run.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 
@@ -112,16 +114,16 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
     clock.start();
     for (int kill = 1; kill <= kKills || sales() < kSales; ++kill) {
         ASSERT_LT(clock.elapsed(), 180000) << "settled only " << sales() << " sales";
-        QProcess driver;
         // The test's own folder: every run is the same till, and finds the cart a kill left.
-        driver.start(QStringLiteral(SYT_POSTING_DRIVER), {shop->dbPath(), QStringLiteral("pos,pos,buy_rk"),
-                                                          QString::number(rnd.generate()), QStringLiteral("0"), shop->dir()});
-        ASSERT_TRUE(driver.waitForStarted(5000));
-        QThread::msleep(rnd.bounded(20, 260));
-        ASSERT_EQ(driver.state(), QProcess::Running) << driver.readAllStandardError().toStdString();
-        driver.kill();  // SIGKILL
-        ASSERT_TRUE(driver.waitForFinished(5000));
-        EXPECT_EQ(driver.exitStatus(), QProcess::CrashExit);
+        const std::unique_ptr<QProcess> driver =
+            StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), rnd.generate(), QString(), shop->dir());
+        // Kills early in a run first; once they are made, longer runs reach the sales, also on
+        // a busy machine.
+        QThread::msleep(kill <= kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000));
+        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
+        driver->kill();  // SIGKILL
+        ASSERT_TRUE(driver->waitForFinished(5000));
+        EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
         if (pos::CartLineCount(db()) > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
@@ -138,23 +140,23 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
 
 TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
 {
-    const int seconds = qEnvironmentVariableIsSet("SYT_TWO_TILLS_SECONDS") ? qEnvironmentVariableIntValue("SYT_TWO_TILLS_SECONDS") : 8;
+    const int seconds = SoakSeconds("SYT_TWO_TILLS_SECONDS");
+    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("60p");
     struct Till {
         QTemporaryDir folder;
         int seedBase;
     };
     Till tills[2] = {{{}, 1000}, {{}, 2000}};
     for (int round = 0; round < 3; ++round) {
-        QProcess drivers[2];
+        std::unique_ptr<QProcess> drivers[2];
         for (int t = 0; t < 2; ++t)
-            drivers[t].start(QStringLiteral(SYT_POSTING_DRIVER),
-                             {shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), QString::number(tills[t].seedBase + round),
-                              QString::number(seconds), tills[t].folder.path()});
-        for (QProcess& d : drivers) {
-            ASSERT_TRUE(d.waitForFinished((seconds + 60) * 1000));
-            EXPECT_EQ(d.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(d.exitCode(), 0) << d.readAllStandardError().toStdString();
-            const QString out = QString::fromUtf8(d.readAllStandardOutput());
+            drivers[t] = StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), tills[t].seedBase + round, stop,
+                                     tills[t].folder.path());
+        for (const std::unique_ptr<QProcess>& d : drivers) {
+            ASSERT_TRUE(d->waitForFinished((std::max(seconds, 30) + 60) * 1000));
+            EXPECT_EQ(d->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(d->exitCode(), 0) << d->readAllStandardError().toStdString();
+            const QString out = QString::fromUtf8(d->readAllStandardOutput());
             EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a till posted nothing: " << out.toStdString();
         }
         SCOPED_TRACE(round);

@@ -1,7 +1,9 @@
 // Crash safety of the stock documents: the posting driver posts stock-taking, surplus, other
 // stock-in and stock-out and transfers while this test kills it at random moments; after
-// every kill the books balance. Two drivers at once draw no document number twice.
+// every kill the books balance. Two drivers at once draw no document number twice
+// (SYT_CONCURRENT_SECONDS: they run that long instead of a fixed number of postings).
 #include "support/books.h"
+#include "support/driver_run.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 
@@ -15,17 +17,6 @@ using namespace syt::test;
 namespace {
 
 const QString kKinds = QStringLiteral("check_ck,yd_rk,store_yd,check_rk,yd_ck");
-
-QProcess* startDriver(const QString& dbPath, unsigned seed, int seconds = 0)
-{
-    auto* p = new QProcess;
-    QStringList args{dbPath, kKinds, QString::number(seed)};
-    if (seconds > 0)
-        args << QString::number(seconds);
-    p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
-    EXPECT_TRUE(p->waitForStarted(5000));
-    return p;
-}
 
 }  // namespace
 
@@ -62,13 +53,12 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
     QRandomGenerator rnd(20250316);
     for (int kill = 1; kill <= 25 || documents() < 200; ++kill) {
         ASSERT_LT(kill, 200) << "posted only " << documents() << " documents";
-        QProcess* driver = startDriver(shop->dbPath(), rnd.generate());
+        const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), kKinds, rnd.generate());
         // Kills early in a run first; then longer runs reach the documents, also on a busy machine.
         QThread::msleep(kill <= 25 ? rnd.bounded(30, 300) : rnd.bounded(500, 3000));
         ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
         driver->kill();
         ASSERT_TRUE(driver->waitForFinished(5000));
-        delete driver;
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kill;
     }
     EXPECT_TRUE(costsStayInBounds());
@@ -78,13 +68,15 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
 
 TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
-    QProcess* a = startDriver(shop->dbPath(), 1, 15);
-    QProcess* b = startDriver(shop->dbPath(), 2, 15);
-    for (QProcess* p : {a, b}) {
-        ASSERT_TRUE(p->waitForFinished(90000));
+    // A fixed number of postings each, or SYT_CONCURRENT_SECONDS for a soak run.
+    const int seconds = SoakSeconds("SYT_CONCURRENT_SECONDS");
+    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("100p");
+    const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), kKinds, 1, stop), StartDriver(shop->dbPath(), kKinds, 2, stop)};
+    for (const std::unique_ptr<QProcess>& p : drivers) {
+        ASSERT_TRUE(p->waitForFinished((std::max(seconds, 30) + 60) * 1000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        delete p;
     }
+    EXPECT_GE(DriverSwitches(db()), 10) << "the two drivers hardly posted at the same time";
     EXPECT_FALSE(db().scalar(QStringLiteral("select bseqid from t_bill_header group by bseqid having count(*) > 1")).isValid());
     // A transfer's two documents are numbered one after the other.
     EXPECT_FALSE(db().scalar(QStringLiteral("select o.bseqid from t_bill_header o where o.ywlx='异动移出' and not exists("

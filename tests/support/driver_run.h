@@ -1,0 +1,29 @@
+// Starting the posting driver (support/posting_driver.cpp) from a crash test.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+namespace syt {
+class Db;
+}
+
+namespace syt::test {
+
+// The driver posting kinds (comma-separated) into the file at dbPath with the seed. stop: empty
+// or "0" runs until killed, "N" stops after N seconds, "Np" after N postings. folder: the
+// program folder whose config.ini names the driver's workstation (empty: the driver's own).
+std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop = {},
+                                      const QString& folder = {});
+
+// How long a soak run lasts: the seconds in the environment variable, or 0 when it is unset
+// and the test runs its fixed number of postings.
+int SoakSeconds(const char* variable);
+
+// How often, in number order, a document of one driver follows one of another: the drivers
+// mark their documents "第<seed>-<turn>单" (a sale "零售<seed>-<turn>"). Two drivers that ran
+// one after the other give 1.
+int DriverSwitches(Db& db);
+
+}  // namespace syt::test
