@@ -408,7 +408,7 @@ void Tt_ygkq::btn3Click()
 {
     // The employee list hands back the name; names are unique, so it gives the number.
     const std::optional<QString> name =
-        PickName(QStringLiteral("Tt_user_info"), int(EmployeePickerMode::Attendance), this);
+        PickEmployeeName(int(EmployeePickerMode::Attendance), this);
     if (!name)
         return;
     const QVariant number = Db::main().scalar(QStringLiteral("select userbh from t_user_info where name=:a order by userid limit 1"),

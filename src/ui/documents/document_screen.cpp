@@ -12,6 +12,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +41,12 @@ using namespace documents;
 using namespace posting;
 
 namespace {
+
+// The code box's search mode, remembered in the screen's section; 按[代号] takes digits only.
+SearchModeSetting codeSearch(const DocumentConfig& c)
+{
+    return {.section = c.searchSection, .key = QStringLiteral("CHAXUN"), .digitsItem = 4, .clearCode = c.clearCodeOnSearchMode};
+}
 
 NumberBox* numberBox(QWidget* parent, const char* name, int width, NumberRule rule)
 {
@@ -202,10 +208,7 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     OnClick(btn16, [this] { btn16Click(); });
     OnClick(btn18, [this] { btn18Click(); });
     connect(cxgrd1, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { btn5Click(); }); });
-    connect(cbb3, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            Guarded(this, [this] { saveSearchMode(); });
-    });
+    ConnectSearchMode(cbb3, cxtxtdt4, codeSearch(m_config));
     connect(cxchckbx1, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { savePrintSwitch(); }); });
     connect(cxclcdt4, &QLineEdit::textEdited, this, [this] { discountChanged(); });
     for (QLineEdit* b : {cxclcdt3, cxclcdt4})
@@ -218,19 +221,9 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 void DocumentScreen::FormShow()
 {
     ReportWindow::ShowHelpBox(m_config.helpBox, {}, true);
-    m_filling = true;
     const IniFile ini = Config();
-    if (ini.exists()) {
-        cxchckbx1->setChecked(ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
-        const QString mode = ini.ReadString(m_config.searchSection, QStringLiteral("CHAXUN"));
-        const int i = cbb3->findText(mode);
-        cbb3->setCurrentIndex(mode.isEmpty() || i < 0 ? 0 : i);
-    } else {
-        cxchckbx1->setChecked(false);
-        cbb3->setCurrentIndex(-1);
-    }
-    m_filling = false;
-    applyCodeRule();  // the restored mode's rule, as when it is chosen
+    cxchckbx1->setChecked(ini.exists() && ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
+    RestoreSearchMode(cbb3, cxtxtdt4, codeSearch(m_config), MissingMode::NoneWithoutFile);
     reloadLines();
     cxdtdt1->setDateOrEmpty(QDate::currentDate());
     // Screens of later areas come with their issues: their buttons wait for them.
@@ -239,7 +232,7 @@ void DocumentScreen::FormShow()
     btn16->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_info")));
     btn18->setEnabled(ScreenRegistered(QStringLiteral("Tt_qcdr")));
     btn13->setEnabled(NamePickerRegistered(QStringLiteral("Tt_yh_detail")));
-    btn3->setEnabled(NamePickerRegistered(QStringLiteral("Tt_user_info")));
+    btn3->setEnabled(EmployeePickerRegistered());
     cxtxtdt4->setFocus();
     resetSettled();
 }
@@ -317,7 +310,7 @@ void DocumentScreen::btn2Click()
 
 void DocumentScreen::btn3Click()
 {
-    if (const std::optional<QString> name = PickName(QStringLiteral("Tt_user_info"), m_config.employeePickerMode, this)) {
+    if (const std::optional<QString> name = PickEmployeeName(m_config.employeePickerMode, this)) {
         cxtxtdt3->setText(*name);
         // Where the picker's mode sends the focus next (the order screens: 摘要).
         const QString next = EmployeePickTargetOf(m_config.employeePickerMode).focusBox;
@@ -546,23 +539,6 @@ void DocumentScreen::btn18Click()
         reloadLines();
         resetSettled();
     }
-}
-
-void DocumentScreen::applyCodeRule()
-{
-    // A goods id is a number: the code box takes digits only in that mode.
-    const bool digits = cbb3->currentIndex() == 4;
-    cxtxtdt4->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), cxtxtdt4)
-                                  : nullptr);
-}
-
-void DocumentScreen::saveSearchMode()
-{
-    Config().WriteString(m_config.searchSection, QStringLiteral("CHAXUN"), cbb3->currentText());
-    applyCodeRule();
-    if (m_config.clearCodeOnSearchMode)
-        cxtxtdt4->clear();
-    cxtxtdt4->setFocus();
 }
 
 void DocumentScreen::savePrintSwitch()

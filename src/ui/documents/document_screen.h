@@ -166,13 +166,10 @@ private:
     void history(const HistoryButton& h);
     void discountChanged();
     bool isPickerBox(QObject* o) const;
-    void saveSearchMode();
-    void applyCodeRule();  // digits only in the code box while 按[代号] is the search mode
     void savePrintSwitch();
 
     DocumentConfig m_config;
     qint64 m_lastPosted = 0;
-    bool m_filling = false;
 };
 
 }  // namespace syt::ui

@@ -106,11 +106,6 @@ bool EntryKeys::handle(QKeyEvent* e, QWidget* focus) const
     return false;
 }
 
-std::optional<QString> PickEmployeeName(int mode, QWidget* opener)
-{
-    return PickName(QStringLiteral("Tt_user_info"), mode, opener);
-}
-
 void ShowRefusal(const posting::Refusal& r, const QHash<posting::EntryField, QWidget*>& boxes, QWidget* parent)
 {
     ShowMessage(r.message(), parent);

@@ -56,8 +56,6 @@ private:
 
 bool IsEnterKey(const QKeyEvent* e);
 
-// The shell's employee picker in the given mode; the chosen employee's name, or none.
-std::optional<QString> PickEmployeeName(int mode, QWidget* opener);
 
 // A refusal of the core: its message as a plain box, then the focus on the box it names
 // (boxes missing from the map keep the focus where it is).

@@ -8,6 +8,7 @@
 #include "ui/finance/f_yf_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/finance/f_ys_detail.h"
+#include "ui/kit/screens.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"

@@ -8,6 +8,7 @@
 #include "core/reports/finance_reports.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
+#include "ui/kit/screens.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"

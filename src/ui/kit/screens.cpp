@@ -87,4 +87,14 @@ bool NamePickerRegistered(const QString& screenClass)
     return namePickers().contains(screenClass);
 }
 
+std::optional<QString> PickEmployeeName(int mode, QWidget* opener)
+{
+    return PickName(QStringLiteral("Tt_user_info"), mode, opener);
+}
+
+bool EmployeePickerRegistered()
+{
+    return NamePickerRegistered(QStringLiteral("Tt_user_info"));
+}
+
 }  // namespace syt::ui

@@ -52,13 +52,16 @@ std::unique_ptr<QDialog> CreateScreen(const QString& screenClass, QWidget* paren
 //         if (const auto c = PickEmployee(EmployeePickerMode(mode), opener)) return c->name;
 //         return std::nullopt;
 //     });
-//     if (const auto name = PickName("Tt_user_info", 1, this)) cxtxtdt3->setText(*name);
+//     if (const auto name = PickEmployeeName(1, this)) cxtxtdt3->setText(*name);
 using NamePicker = std::function<std::optional<QString>(int mode, QWidget* opener)>;
 // Returns the picker it replaces (tests install theirs through ScopedNamePicker).
 NamePicker RegisterNamePicker(const QString& screenClass, NamePicker picker);
 // The name chosen; none when nothing was chosen or no picker of that class is registered.
 std::optional<QString> PickName(const QString& screenClass, int mode, QWidget* opener);
 bool NamePickerRegistered(const QString& screenClass);
+// The employee picker, the one way every screen opens it: the chosen employee's name, or none.
+std::optional<QString> PickEmployeeName(int mode, QWidget* opener);
+bool EmployeePickerRegistered();
 
 // Tests: a picker installed for a scope only.
 class ScopedNamePicker {

@@ -1,6 +1,7 @@
 #include "ui/kit/searchmode.h"
 
 #include "core/data/inifile.h"
+#include "ui/kit/msg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,46 +12,52 @@ namespace syt::ui {
 
 namespace {
 
-const QString kSection = QStringLiteral("CHAXUN");
-
-void write(const QString& key, const QString& text)
+void write(QComboBox* modes, const SearchModeSetting& s)
 {
     try {
-        Config().WriteString(kSection, key, text);
-    } catch (const std::exception&) {
-        // A read-only program folder only loses the remembered mode.
+        Config().WriteString(s.section, s.key, modes->currentText());
+    } catch (const std::exception& e) {
+        ShowError(e, modes->window(), QStringLiteral("查询方式未能保存："));
     }
 }
 
-void applyValidator(QComboBox* modes, QLineEdit* code, int digitsItem)
+void applyDigits(QComboBox* modes, QLineEdit* code, const SearchModeSetting& s)
 {
-    code->setValidator(modes->currentIndex() == digitsItem
-                           ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), code)
-                           : nullptr);
+    SetDigitsOnly(code, s.digitsItem >= 0 && modes->currentIndex() == s.digitsItem);
 }
 
 }  // namespace
 
-void ConnectSearchMode(QComboBox* modes, QLineEdit* code, const QString& key, int digitsItem)
+void SetDigitsOnly(QLineEdit* box, bool digits)
 {
-    QObject::connect(modes, &QComboBox::currentTextChanged, code, [modes, code, key, digitsItem] {
-        write(key, modes->currentText());
-        code->clear();
-        applyValidator(modes, code, digitsItem);
-        code->setFocus();
+    box->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), box) : nullptr);
+}
+
+void ConnectSearchMode(QComboBox* modes, QLineEdit* code, const SearchModeSetting& s)
+{
+    QObject::connect(modes, &QComboBox::currentIndexChanged, code, [modes, code, s] {
+        if (modes->currentIndex() >= 0)
+            write(modes, s);
+        if (s.clearCode)
+            code->clear();
+        applyDigits(modes, code, s);
+        if (s.focusCode)
+            code->setFocus();
     });
 }
 
-void RestoreSearchMode(QComboBox* modes, QLineEdit* code, const QString& key, int digitsItem, bool writeWhenMissing)
+void RestoreSearchMode(QComboBox* modes, QLineEdit* code, const SearchModeSetting& s, MissingMode missing)
 {
-    const QSignalBlocker block(modes);
-    const IniFile ini = Config();
-    const QString saved = ini.exists() ? ini.ReadString(kSection, key) : QString();
-    const int i = saved.isEmpty() ? -1 : modes->findText(saved);
-    modes->setCurrentIndex(i >= 0 ? i : 0);
-    if (saved.isEmpty() && writeWhenMissing)
-        write(key, modes->currentText());
-    applyValidator(modes, code, digitsItem);
+    {
+        const QSignalBlocker block(modes);
+        const IniFile ini = Config();
+        const QString saved = ini.exists() ? ini.ReadString(s.section, s.key) : QString();
+        const int i = saved.isEmpty() ? -1 : modes->findText(saved);
+        modes->setCurrentIndex(i >= 0 ? i : missing == MissingMode::NoneWithoutFile && !ini.exists() ? -1 : 0);
+        if (saved.isEmpty() && missing == MissingMode::WriteFirst)
+            write(modes, s);
+    }
+    applyDigits(modes, code, s);
 }
 
 }  // namespace syt::ui

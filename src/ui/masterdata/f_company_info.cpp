@@ -32,13 +32,6 @@ namespace syt::ui {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString kKey = QStringLiteral("COMPANYINFOCHAXUN");
 const QString kPartnerTemplate = QStringLiteral("客户信息");
 const QString kContactTemplate = QStringLiteral("客户联系信息");
@@ -59,10 +52,10 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
 
     // Top bar.
-    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(m_cxlbl5);
     top->addStretch();
@@ -85,7 +78,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
 
     // Class tree and its panel.
     m_treeSide = named(new QWidget(this), "pnlTree");
-    m_btn11 = button(m_treeSide, "btn11", QStringLiteral("分类操作"));
+    m_btn11 = PlainButton(m_treeSide, "btn11", QStringLiteral("分类操作"));
     m_tree = new CodeTreeEditor(m_treeSide);
     m_tree->setObjectName(QStringLiteral("codetree"));
     m_tree->setTable(CodeTable::PartnerClasses);
@@ -117,13 +110,13 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
         {QStringLiteral("备注"), QStringLiteral("bz"), 100},
     });
     m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}});
-    QPushButton* btn5 = button(this, "btn5", QStringLiteral("新增"));
-    QPushButton* btn6 = button(this, "btn6", QStringLiteral("修改"));
-    QPushButton* btn7 = button(this, "btn7", QStringLiteral("删除"));
-    QPushButton* btn1 = button(this, "btn1", QStringLiteral("复制"));
-    QPushButton* btn2 = button(this, "btn2", QStringLiteral("采购汇总"));
-    m_btn21 = button(this, "btn21", QStringLiteral("客户选择"));
-    QPushButton* btn22 = button(this, "btn22", QStringLiteral("销售汇总"));
+    QPushButton* btn5 = PlainButton(this, "btn5", QStringLiteral("新增"));
+    QPushButton* btn6 = PlainButton(this, "btn6", QStringLiteral("修改"));
+    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("删除"));
+    QPushButton* btn1 = PlainButton(this, "btn1", QStringLiteral("复制"));
+    QPushButton* btn2 = PlainButton(this, "btn2", QStringLiteral("采购汇总"));
+    m_btn21 = PlainButton(this, "btn21", QStringLiteral("客户选择"));
+    QPushButton* btn22 = PlainButton(this, "btn22", QStringLiteral("销售汇总"));
     auto* partnerButtons = new QVBoxLayout;
     for (QPushButton* b : {btn5, btn6, btn7, btn1, btn2, m_btn21, btn22})
         partnerButtons->addWidget(b);
@@ -131,7 +124,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
 
     // Contacts.
     m_lbl1 = named(new QLabel(this), "lbl1");
-    QPushButton* btn3 = button(this, "btn3", QStringLiteral("刷新"));
+    QPushButton* btn3 = PlainButton(this, "btn3", QStringLiteral("刷新"));
     m_contacts = named(new Grid(this), "cxgrd1");
     m_contacts->setColumns({
         {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
@@ -144,9 +137,9 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
         {QStringLiteral("职务"), QStringLiteral("zw"), 60},
         {QStringLiteral("备注"), QStringLiteral("bz"), 100},
     });
-    QPushButton* btn4 = button(this, "btn4", QStringLiteral("新增"));
-    QPushButton* btn16 = button(this, "btn16", QStringLiteral("修改"));
-    QPushButton* btn17 = button(this, "btn17", QStringLiteral("删除"));
+    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("新增"));
+    QPushButton* btn16 = PlainButton(this, "btn16", QStringLiteral("修改"));
+    QPushButton* btn17 = PlainButton(this, "btn17", QStringLiteral("删除"));
     auto* contactBar = new QHBoxLayout;
     contactBar->addWidget(m_lbl1, 1);
     contactBar->addWidget(btn3);
@@ -162,8 +155,8 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
     m_rb1->setChecked(true);
     m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
-    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("查询方式"), this));
     search->addWidget(m_cbb2);
@@ -192,7 +185,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(PartnerSearch::Code));
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(PartnerSearch::Code)});
     connect(m_btn11, &QPushButton::clicked, this, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
     connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_company_info::filterClass);
     connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_company_info::rebuildScreen);
@@ -222,7 +215,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
 
 void Tt_company_info::FormShow()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(PartnerSearch::Code), true);
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(PartnerSearch::Code)}, MissingMode::WriteFirst);
     rebuildScreen();
     if (m_mode == CompanyPickerMode::List) {
         setWindowTitle(QStringLiteral("客户信息"));

@@ -49,13 +49,6 @@ private:
     QVector<int> m_ids;
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 Tt_goods_info::Tt_goods_info(const GoodsPickRequest& request, QWidget* parent) : Tt_base_1(parent), m_request(request)
@@ -151,7 +144,7 @@ void Tt_goods_info::build()
                                               [this] { btn1Click(); }, [this] { btn2Click(); },  [this] { pick(); },
                                               [this] { btn3Click(); }, [this] { btn4Click(); }, [this] { btn15Click(); }};
     for (size_t i = 0; i < std::size(names); ++i) {
-        QPushButton* b = button(this, names[i].first, names[i].second);
+        QPushButton* b = PlainButton(this, names[i].first, names[i].second);
         OnClick(b, actions[i]);
         right->addWidget(b);
         if (i == 5)
@@ -170,10 +163,10 @@ void Tt_goods_info::build()
     m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
     m_rb1->setChecked(true);
     m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
+    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
     btn8->setToolTip(QStringLiteral("模糊查询"));
     OnClick(btn8, [this] { btn8Click(); });
-    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     connect(btn9, &QPushButton::clicked, this, &QDialog::close);
     auto* search = new QHBoxLayout;
     search->addWidget(btn9);
@@ -193,7 +186,7 @@ void Tt_goods_info::build()
     layout->addLayout(body, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(GoodsSearch::Id));
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(GoodsSearch::Id)});
     connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& n) { Guarded(this, [this, n] { filterClass(n); }); });
     connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { opening(); });
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
@@ -207,7 +200,7 @@ void Tt_goods_info::FormShow()
 
 void Tt_goods_info::opening()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(GoodsSearch::Id), true);
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(GoodsSearch::Id)}, MissingMode::WriteFirst);
     m_tree->rebuild();
     m_tree->panel()->setVisible(false);
     // Screens of later areas: their buttons work once the screen is built.

@@ -23,13 +23,6 @@ namespace syt::ui {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString kTemplate = QStringLiteral("库存分类查询");
 
 }  // namespace
@@ -45,10 +38,10 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: blue;"));
-    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
@@ -65,7 +58,7 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
     sky.setColor(QPalette::Window, kSkyBlue);
     bar->setPalette(sky);
     auto* barLayout = new QHBoxLayout(bar);
-    QPushButton* btn1 = button(bar, "btn1", QStringLiteral("分类类型:"));
+    QPushButton* btn1 = PlainButton(bar, "btn1", QStringLiteral("分类类型:"));
     btn1->setFlat(true);
     barLayout->addWidget(btn1);
     for (int i = 0; i < 6; ++i) {
@@ -88,7 +81,7 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
                             {FooterItem::Sum, QStringLiteral("totalhj"), QStringLiteral("0.00"), QStringLiteral("totalhj")},
                             {FooterItem::Sum, QStringLiteral("amounthj"), QStringLiteral("0.00"), QStringLiteral("amounthj")}});
 
-    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btn9);

@@ -37,13 +37,6 @@ namespace syt::ui {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 const QString kKey = QStringLiteral("STOREFBCHAXUN");
 const QString kTemplate = QStringLiteral("库存分布");
 
@@ -92,14 +85,14 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     m_cxlbl5->setFont(tf);
     m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
 
-    QPushButton* btn1 = button(this, "btn1", QStringLiteral("选择商品"));
-    QPushButton* btn7 = button(this, "btn7", QStringLiteral("价格信息"));
-    QPushButton* btn4 = button(this, "btn4", QStringLiteral("删除"));
+    QPushButton* btn1 = PlainButton(this, "btn1", QStringLiteral("选择商品"));
+    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("价格信息"));
+    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("删除"));
     btn4->setToolTip(QStringLiteral("删除0库存"));
-    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(m_cxlbl5);
     top->addStretch();
@@ -120,7 +113,7 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
     m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
     m_pnl7 = named(new QWidget(m_treeSide), "pnl7");
-    QPushButton* btn11 = button(m_pnl7, "btn11", QStringLiteral("分类操作"));
+    QPushButton* btn11 = PlainButton(m_pnl7, "btn11", QStringLiteral("分类操作"));
     auto* bar = new QHBoxLayout(m_pnl7);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(btn11);
@@ -150,14 +143,14 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
                             {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
 
     // Search bar.
-    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     m_cbb2 = named(new QComboBox(this), "cbb2");
     m_cbb2->addItems(StockSearchModes());
     m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
     auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
     m_rb1->setChecked(true);
     m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
+    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
     btn8->setToolTip(QStringLiteral("模糊查询"));
     auto* search = new QHBoxLayout;
     search->addWidget(m_cbb2);
@@ -176,7 +169,7 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(StockSearch::Code));
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(StockSearch::Code)});
     connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_store_fb::filterWarehouse);
     connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_store_fb::openingSequence);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
@@ -194,7 +187,7 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
 
 void Tt_store_fb::FormShow()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kKey, int(StockSearch::Code), true);
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(StockSearch::Code)}, MissingMode::WriteFirst);
     enableColumnChoice();
     openingSequence();
 }

@@ -7,6 +7,7 @@
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/pos/f_member_cz.h"
@@ -34,8 +35,7 @@ using namespace pos;
 
 namespace {
 
-const QString kSection = QStringLiteral("CHAXUN");
-const QString kKey = QStringLiteral("MEMBERCHAXUN");
+const SearchModeSetting kSearch{.key = QStringLiteral("MEMBERCHAXUN")};
 
 }  // namespace
 
@@ -131,7 +131,7 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
 
     OnClick(search, [this] { btn8Click(); });
     OnClick(birthdays, [this] { btn7Click(); });
-    connect(m_cbb2, &QComboBox::currentIndexChanged, this, [this] { searchFieldChanged(); });
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] {
         Guarded(this, [this] {
             if (m_mode == MemberPickerMode::Manage)
@@ -144,13 +144,7 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
 
 void Tt_member::FormShow()
 {
-    {
-        const QSignalBlocker block(m_cbb2);
-        const IniFile ini = Config();
-        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
-        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
-        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
-    }
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
     m_btn4->setVisible(m_mode != MemberPickerMode::Manage);
     if (m_mode == MemberPickerMode::Manage) {
         load(MemberListAll());
@@ -187,17 +181,6 @@ std::optional<Member> Tt_member::current() const
     if (empty())
         return std::nullopt;
     return LoadMember(Db::main(), m_grid->currentValue(QStringLiteral("memberid")).toInt());
-}
-
-void Tt_member::searchFieldChanged()
-{
-    try {
-        Config().WriteString(kSection, kKey, m_cbb2->currentText());
-    } catch (const std::exception&) {
-        // A read-only program folder only loses the remembered field.
-    }
-    m_cxtxtdt1->clear();
-    m_cxtxtdt1->setFocus();
 }
 
 void Tt_member::btn8Click()

@@ -55,7 +55,6 @@ protected:
 private:
     void load(const ListSql& s);
     void reload();
-    void searchFieldChanged();
     bool empty() const;
     std::optional<pos::Member> current() const;
     template <class Screen>

@@ -152,8 +152,8 @@ void Tt_member_zp::btn1Click()
     try {
         const WaitGuard wait(RedeemWaitText());
         result = RedeemGift(Db::main(), r, Session::current().userid, MemberNow());
-    } catch (const std::exception&) {
-        ShowMessage(RedeemFailedText(), this);
+    } catch (const std::exception& e) {
+        ShowFailure(RedeemFailedText(), e, this);
         return;
     }
     switch (result.status) {

@@ -108,8 +108,8 @@ void Tt_sale_gdqd::RzBitBtn1Click()
         WaitGuard wait(QStringLiteral("正在处理取单数据！请稍候..."));
         try {
             r = pos::RecallHeldBill(db, gdid.toLongLong());
-        } catch (const std::exception&) {
-            ShowMessage(QStringLiteral("取单失败！"), this);
+        } catch (const std::exception& e) {
+            ShowFailure(QStringLiteral("取单失败！"), e, this);
             return;
         }
     }

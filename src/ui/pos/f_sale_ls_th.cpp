@@ -25,6 +25,7 @@
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
 #include "ui/masterdata/f_flwh.h"
 #include "ui/masterdata/f_goods_info.h"
 #include "ui/masterdata/f_price_cl.h"
@@ -55,7 +56,8 @@ namespace {
 const QString kHelpBox = QStringLiteral("POS零售退回(主要针对零售客户)");
 const QString kSale = QStringLiteral("SALE");
 const QString kAsk = QStringLiteral("小提示");
-constexpr int kGoodsIdMode = 4;
+// The search mode is remembered in [SALE] THCHAXUN; 按[代号]精确查询 takes digits only.
+const SearchModeSetting kSearch{.section = QStringLiteral("SALE"), .key = QStringLiteral("THCHAXUN"), .digitsItem = 4};
 
 // The search modes of the code box, in the order of the goods picker's entries.
 const QStringList& searchModes()
@@ -142,9 +144,9 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     m_cbb1 = named(new QComboBox(entry), "cbb1");
     m_cbb1->addItems(searchModes());
     m_cbb1->setFocusPolicy(Qt::ClickFocus);
-    connect(m_cbb1, &QComboBox::currentIndexChanged, this, [this] { searchModeChanged(); });
     m_cxtxtdt4 = named(new QLineEdit(entry), "cxtxtdt4");
     m_cxtxtdt4->setMinimumWidth(180);
+    ConnectSearchMode(m_cbb1, m_cxtxtdt4, kSearch);
     QPushButton* btn4 = button(entry, "btn4", QStringLiteral("执行查询"));
     btn4->setToolTip(QStringLiteral("执行查询"));
     OnClick(btn4, [this] { btn4Click(); });
@@ -283,27 +285,18 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
 void Tt_sale_ls_th::FormShow()
 {
     ReportWindow::ShowHelpBox(kHelpBox, {}, true);
-    m_loading = true;
     if (Config().exists()) {
         const IniFile config = Config();
         m_cxchckbx1->setChecked(config.ReadBool(kSale, QStringLiteral("THPINTS"), true));
         m_cxchckbx3->setChecked(config.ReadBool(kSale, QStringLiteral("THKAIQIANXIANG"), true));
         // THPINTSTHDY1 first: choosing POS小票 writes THPINTSTHDY2 false at once.
-        m_loading = false;
         if (config.ReadBool(kSale, QStringLiteral("THPINTSTHDY1"), true))
             m_rb1->setChecked(true);
         if (Config().ReadBool(kSale, QStringLiteral("THPINTSTHDY2"), true))
             m_rb2->setChecked(true);
-        m_loading = true;
-        const QString mode = config.ReadString(kSale, QStringLiteral("THCHAXUN"));
-        const int index = mode.isEmpty() ? 0 : m_cbb1->findText(mode);
-        m_cbb1->setCurrentIndex(index < 0 ? 0 : index);
         Guarded(this, [this] { m_cxtxtdt3->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::SaleLsTh))); });
-    } else {
-        m_cbb1->setCurrentIndex(-1);
     }
-    searchModeChanged();
-    m_loading = false;
+    RestoreSearchMode(m_cbb1, m_cxtxtdt4, kSearch, MissingMode::NoneWithoutFile);
     m_cxdtdt1->setDate(ReportWindow::now().date());
     reloadLines();
     m_cxtxtdt4->setFocus();
@@ -541,7 +534,7 @@ void Tt_sale_ls_th::btn5Click()
 
 void Tt_sale_ls_th::btn9Click()
 {
-    const std::optional<QString> name = PickSalesperson(int(EmployeePickerMode::SaleLsTh), this);
+    const std::optional<QString> name = PickEmployeeName(int(EmployeePickerMode::SaleLsTh), this);
     if (!name)
         return;
     m_cxtxtdt5->setText(*name);
@@ -587,19 +580,6 @@ void Tt_sale_ls_th::radioChosen()
         config.WriteBool(kSale, QStringLiteral("THPINTSTHDY1"), m_rb1->isChecked());
         config.WriteBool(kSale, QStringLiteral("THPINTSTHDY2"), m_rb2->isChecked());
     });
-}
-
-void Tt_sale_ls_th::searchModeChanged()
-{
-    if (!m_loading && m_cbb1->currentIndex() >= 0)
-        Guarded(this, [this] {
-            IniFile config = Config();
-            config.WriteString(kSale, QStringLiteral("THCHAXUN"), m_cbb1->currentText());
-        });
-    m_cxtxtdt4->clear();
-    SetDigitsOnly(m_cxtxtdt4, m_cbb1->currentIndex() == kGoodsIdMode);
-    if (!m_loading)
-        m_cxtxtdt4->setFocus();
 }
 
 bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* e)

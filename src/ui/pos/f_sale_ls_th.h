@@ -60,12 +60,9 @@ private:
     bool hasLines();
     void clearPicked();
     void memberTextChanged();
-    void searchModeChanged();
     void radioChosen();
     // After the commit: the drawer and the receipt; their failures in words.
     QStringList afterCommit(qint64 bseqid, const QDateTime& czrq);
-
-    bool m_loading = false;
 
     QLineEdit* m_cxtxtdt1 = nullptr;  // 会员
     QLineEdit* m_cxclcdt3 = nullptr;  // 积分

@@ -22,6 +22,7 @@
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/documents/f_xg.h"
 #include "ui/masterdata/f_price_cl.h"
@@ -69,7 +70,8 @@ const QStringList& searchModes()
     return modes;
 }
 
-constexpr int kGoodsIdMode = 4;
+// The search mode is remembered in [SALE] CHAXUN; 按[代号]精确查询 takes digits only.
+const SearchModeSetting kSearch{.section = QStringLiteral("SALE"), .key = QStringLiteral("CHAXUN"), .digitsItem = 4, .focusCode = false};
 
 QString colourCss(const QColor& c)
 {
@@ -319,7 +321,7 @@ void TFrmLogin::buildEntry(QFrame* panel)
     m_cbb1 = named(new QComboBox(panel), "cbb1");
     m_cbb1->addItems(searchModes());
     m_cbb1->setFocusPolicy(Qt::ClickFocus);
-    connect(m_cbb1, &QComboBox::currentIndexChanged, this, [this] { searchModeChanged(); });
+    ConnectSearchMode(m_cbb1, m_cxtxtdt4, kSearch);
     auto numberBox = [panel, &big](const char* name) {
         auto* b = new NumberBox(panel, name);
         b->setFont(big);
@@ -446,7 +448,6 @@ void TFrmLogin::FormShow()
 
 void TFrmLogin::applySettings()
 {
-    m_loading = true;
     const IniFile config = Config();
     m_cxchckbx1->setChecked(config.ReadBool(kSale, QStringLiteral("PINTS"), true));
     m_cxchckbx2->setChecked(config.ReadBool(kSale, QStringLiteral("YUNYIN"), true));
@@ -454,17 +455,11 @@ void TFrmLogin::applySettings()
     // PINTSDY1 first, then PINTSDY2: POS小票 wins when both are set; neither may be chosen.
     const bool text = config.ReadBool(kSale, QStringLiteral("PINTSDY1"), true);
     const bool dotMatrix = config.ReadBool(kSale, QStringLiteral("PINTSDY2"), true);
-    m_loading = false;
     if (text)
         m_rb1->setChecked(true);
     else if (dotMatrix)
         m_rb2->setChecked(true);
-    m_loading = true;
-    const QString mode = config.ReadString(kSale, QStringLiteral("CHAXUN"));
-    const int index = mode.isEmpty() ? 0 : m_cbb1->findText(mode);
-    m_cbb1->setCurrentIndex(index < 0 ? 0 : index);
-    searchModeChanged();
-    m_loading = false;
+    RestoreSearchMode(m_cbb1, m_cxtxtdt4, kSearch);
     const QString firm = FirmName(config);
     m_lbl1->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
     Guarded(this, [this] { m_cxtxtdt3->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
@@ -765,8 +760,8 @@ void TFrmLogin::RzBitBtn1Click()
         WaitGuard wait(QStringLiteral("正在挂单数据！请稍候..."));
         try {
             HoldCart(db, in);
-        } catch (const std::exception&) {
-            ShowMessage(QStringLiteral("挂单失败！"), this);
+        } catch (const std::exception& e) {
+            ShowFailure(QStringLiteral("挂单失败！"), e, this);
             return;
         }
     }
@@ -873,7 +868,7 @@ void TFrmLogin::btn3Click()
 
 void TFrmLogin::btn9Click()
 {
-    const std::optional<QString> name = PickSalesperson(int(EmployeePickerMode::Pos), this);
+    const std::optional<QString> name = PickEmployeeName(int(EmployeePickerMode::Pos), this);
     if (!name)
         return;
     m_cxtxtdt5->setText(*name);
@@ -914,17 +909,6 @@ void TFrmLogin::radioChosen()
         config.WriteBool(kSale, QStringLiteral("PINTSDY2"), m_rb2->isChecked());
         config.WriteBool(kSale, QStringLiteral("PINTSDY1"), m_rb1->isChecked());
     });
-}
-
-void TFrmLogin::searchModeChanged()
-{
-    if (!m_loading)
-        Guarded(this, [this] {
-            IniFile config = Config();
-            config.WriteString(kSale, QStringLiteral("CHAXUN"), m_cbb1->currentText());
-        });
-    m_cxtxtdt4->clear();
-    SetDigitsOnly(m_cxtxtdt4, m_cbb1->currentIndex() == kGoodsIdMode);
 }
 
 bool TFrmLogin::FormKeyDown(QKeyEvent* e)

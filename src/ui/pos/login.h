@@ -93,14 +93,12 @@ private:
     void clearPicked();
     void clearSaleHeader();
     void memberTextChanged();
-    void searchModeChanged();
     void radioChosen();
     void setMember(const QString& member, const QString& level, const QString& card, const QString& points,
                    const QString& discount);
 
     QColor m_background;
     QColor m_fontColour;
-    bool m_loading = false;
     std::optional<admin::ReminderWatch> m_reminders;  // from the screen's showing on
     QTimer* m_tmr1 = nullptr;
 

@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace syt::ui {
 
@@ -71,21 +70,6 @@ void OpenByClass(const QString& screenClass, int mode, QWidget* opener)
         OpenModal(*screen);
 }
 
-std::optional<QString> PickSalesperson(int mode, QWidget* opener)
-{
-    // The employee picker belongs to another area: it hands its choice back as a property.
-    ScreenArgs args;
-    args.mode = mode;
-    const std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_user_info"), opener, args);
-    if (!picker)
-        return std::nullopt;
-    OpenModal(*picker);
-    const QVariantMap choice = picker->property("choice").toMap();
-    if (choice.isEmpty())
-        return std::nullopt;
-    return choice.value(QStringLiteral("name")).toString();
-}
-
 void OpenBillQuery(int registerMode, QWidget* opener)
 {
     if (!HasRight(Db::main(), Session::current().userid, QStringLiteral("单据目录"))) {
@@ -101,11 +85,6 @@ void WriteSaleSwitch(const QString& key, bool on, QWidget* parent)
         IniFile config = Config();
         config.WriteBool(QStringLiteral("SALE"), key, on);
     });
-}
-
-void SetDigitsOnly(QLineEdit* box, bool digits)
-{
-    box->setValidator(digits ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), box) : nullptr);
 }
 
 void ShowFooterTotals(const Grid& grid, int amountItem, int quantityItem, QLineEdit* amount, QLineEdit* quantity)

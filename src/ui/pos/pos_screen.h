@@ -1,8 +1,7 @@
 #pragma once
 // What the till and the retail return screen share: the picker boxes that take Backspace and
 // Enter only, the small picker buttons beside them, screens of other areas opened by class
-// name, the salesperson picker, 票据查询, the [SALE] switches, the code box's digits-only
-// mode and the totals under the grid.
+// name, 票据查询, the [SALE] switches and the totals under the grid.
 
 #include <QString>
 #include <initializer_list>
@@ -27,15 +26,11 @@ QWidget* WithPosPickerButton(QWidget* parent, QWidget* box, QPushButton* button)
 
 // A screen of another area opened modally by its class name (nothing when not registered).
 void OpenByClass(const QString& screenClass, int mode, QWidget* opener);
-// The employee picker (Tt_user_info) in the given mode: the chosen name, none without a pick.
-std::optional<QString> PickSalesperson(int mode, QWidget* opener);
 // 票据查询: the right 单据目录, refused in the button's own words; then the document register.
 void OpenBillQuery(int registerMode, QWidget* opener);
 
 // [SALE] key := on in config.ini; a failure is shown.
 void WriteSaleSwitch(const QString& key, bool on, QWidget* parent);
-// The code box takes digits only (the goods-id search mode) or anything.
-void SetDigitsOnly(QLineEdit* box, bool digits);
 // 共计 and 品规: the footer texts of the amount and quantity sums, "0" when empty.
 void ShowFooterTotals(const Grid& grid, int amountItem, int quantityItem, QLineEdit* amount, QLineEdit* quantity);
 

@@ -64,14 +64,6 @@ QLineEdit* textBox(QWidget* parent, const char* name, bool readOnly)
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
     auto* l = new QLabel(text, parent);
@@ -154,7 +146,7 @@ Tt_login::Tt_login(QWidget* parent)
     auto* fields = new QWidget(this);
     FormRows rows(fields);
     rows.layout()->setContentsMargins(0, 0, 0, 0);
-    m_btn4 = button(fields, "btn4", QStringLiteral("选择账户"));
+    m_btn4 = PlainButton(fields, "btn4", QStringLiteral("选择账户"));
     m_btn4->setToolTip(QStringLiteral("选择登录用户"));
     m_cxtxtdt1 = rows.add(QStringLiteral("用户编号"), textBox(fields, "cxtxtdt1", false), Optional, m_btn4);
     nameCaption(m_cxtxtdt1, "lbl1");
@@ -165,11 +157,11 @@ Tt_login::Tt_login(QWidget* parent)
     m_cxtxtdt2->setEchoMode(QLineEdit::Password);
     // The initial password of new users is a setting and is never shown here.
     rows.addWide(label(fields, "lbl7", QStringLiteral("新用户的初始口令请向系统管理员索取")));
-    auto* rzbtbtn1 = button(fields, "rzbtbtn1", QStringLiteral("数据库"));
+    auto* rzbtbtn1 = PlainButton(fields, "rzbtbtn1", QStringLiteral("数据库"));
     m_cxtxtdt3 = rows.add(QString(), textBox(fields, "cxtxtdt3", true), Optional, rzbtbtn1);
-    auto* rzbtbtn2 = button(fields, "rzbtbtn2", QStringLiteral("校对时间"));
+    auto* rzbtbtn2 = PlainButton(fields, "rzbtbtn2", QStringLiteral("校对时间"));
     m_cxtxtdt4 = rows.add(QString(), textBox(fields, "cxtxtdt4", true), Optional, rzbtbtn2);
-    auto* RzBitBtn1 = button(fields, "RzBitBtn1", QStringLiteral("安装路径"));
+    auto* RzBitBtn1 = PlainButton(fields, "RzBitBtn1", QStringLiteral("安装路径"));
     m_cxtxtdt5 = rows.add(QString(), textBox(fields, "cxtxtdt5", true), Optional, RzBitBtn1);
     rows.layout()->setColumnStretch(1, 1);
 

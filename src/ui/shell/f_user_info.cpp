@@ -10,6 +10,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/shellrun.h"
@@ -31,15 +32,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace syt::ui {
 
 namespace {
 
-const QString kSection = QStringLiteral("CHAXUN");
-const QString kKey = QStringLiteral("USERINFOCHAXUN");
+const SearchModeSetting kSearch{.key = QStringLiteral("USERINFOCHAXUN"), .digitsItem = int(EmployeeSearch::Code)};
 
 }  // namespace
 
@@ -171,7 +170,7 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
 
-    connect(m_cbb2, &QComboBox::currentTextChanged, this, [this] { searchModeChanged(); });
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
     OnClick(m_btn8, [this] { btn8Click(); });
     OnClick(m_btn11, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
     connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) {
@@ -184,16 +183,7 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent) : Tt_base_1
 
 void Tt_user_info::FormShow()
 {
-    {
-        const QSignalBlocker block(m_cbb2);
-        const IniFile ini = Config();
-        const QString saved = ini.exists() ? ini.ReadString(kSection, kKey) : QString();
-        const int i = saved.isEmpty() ? -1 : m_cbb2->findText(saved);
-        m_cbb2->setCurrentIndex(i >= 0 ? i : 0);
-    }
-    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(EmployeeSearch::Code)
-                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
-                                 : nullptr);
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
     rebuildScreen();
     applyLook();
 }
@@ -271,20 +261,6 @@ bool Tt_user_info::allowed(const std::function<EntryCheck()>& rule)
 bool Tt_user_info::maintenanceAllowed()
 {
     return allowed([this] { return CheckEmployeeMaintenance(Db::main(), Session::current(), m_mode); });
-}
-
-void Tt_user_info::searchModeChanged()
-{
-    try {
-        Config().WriteString(kSection, kKey, m_cbb2->currentText());
-    } catch (const std::exception&) {
-        // A read-only program folder only loses the remembered mode.
-    }
-    m_cxtxtdt1->clear();
-    m_cxtxtdt1->setValidator(m_cbb2->currentIndex() == int(EmployeeSearch::Code)
-                                 ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_cxtxtdt1)
-                                 : nullptr);
-    m_cxtxtdt1->setFocus();
 }
 
 void Tt_user_info::btn8Click()

@@ -70,7 +70,6 @@ private:
     // Shows the refusal of a rule of core/masterdata/employees.h; true when it allows.
     bool allowed(const std::function<EntryCheck()>& rule);
     bool maintenanceAllowed();
-    void searchModeChanged();
     bool listEmpty() const;
     int currentUserId() const;
     QString currentName() const;

@@ -62,13 +62,6 @@ private:
     stock::StockStatusList m_list;
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 QColor Tt_stock::highlightBackground()
@@ -93,12 +86,12 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: blue;"));
-    QPushButton* btn3 = button(this, "btn3", QStringLiteral("删除"));
+    QPushButton* btn3 = PlainButton(this, "btn3", QStringLiteral("删除"));
     btn3->setToolTip(QStringLiteral("删除0库存,请先删除[库存分布]中同一商品0库存"));
-    QPushButton* btn14 = button(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = button(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = button(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = button(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
@@ -110,7 +103,7 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
 
     // Class tree and its panel.
     auto* treeSide = named(new QWidget(this), "pnlTree");
-    QPushButton* btn11 = button(treeSide, "btn11", QStringLiteral("分类操作"));
+    QPushButton* btn11 = PlainButton(treeSide, "btn11", QStringLiteral("分类操作"));
     m_tree = new CodeTreeEditor(treeSide);
     m_tree->setObjectName(QStringLiteral("codetree"));
     m_tree->setTable(CodeTable::GoodsClasses);
@@ -152,12 +145,12 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     });
 
     // Right column.
-    QPushButton* btn5 = button(this, "btn5", QStringLiteral("库存新增"));
-    QPushButton* btn6 = button(this, "btn6", QStringLiteral("库存分布"));
-    QPushButton* btn7 = button(this, "btn7", QStringLiteral("价格维护"));
-    m_btn1 = button(this, "btn1", QStringLiteral("商品跟踪"));
-    QPushButton* btn2 = button(this, "btn2", QStringLiteral("下限报警"));
-    QPushButton* btn4 = button(this, "btn4", QStringLiteral("上限报警"));
+    QPushButton* btn5 = PlainButton(this, "btn5", QStringLiteral("库存新增"));
+    QPushButton* btn6 = PlainButton(this, "btn6", QStringLiteral("库存分布"));
+    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("价格维护"));
+    m_btn1 = PlainButton(this, "btn1", QStringLiteral("商品跟踪"));
+    QPushButton* btn2 = PlainButton(this, "btn2", QStringLiteral("下限报警"));
+    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("上限报警"));
     m_cxchckbx1 = named(new QCheckBox(QStringLiteral("0下限不报警"), this), "cxchckbx1");
     m_cxchckbx2 = named(new QCheckBox(QStringLiteral("0上限不报警"), this), "cxchckbx2");
     auto* side = new QVBoxLayout;
@@ -177,8 +170,8 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
     auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
     m_rb1->setChecked(true);
-    QPushButton* btn8 = button(this, "btn8", QStringLiteral("查询"));
-    QPushButton* btn9 = button(this, "btn9", QStringLiteral("退出"));
+    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
+    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("编码"), this));
     search->addWidget(m_cxtxtdt1, 1);
@@ -197,7 +190,7 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kSearchKey, int(stock::StockStatusSearch::Code));
+    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)});
     connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) { Guarded(this, [&] { tv1Click(name); }); });
     connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { Guarded(this, [this] { rebuildScreen(); }); });
     connect(m_cxchckbx1, &QCheckBox::clicked, this,
@@ -228,7 +221,7 @@ void Tt_stock::FormShow()
         m_cxchckbx1->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), true));
         m_cxchckbx2->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), true));
     }
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kSearchKey, int(stock::StockStatusSearch::Code), true);
+    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)}, MissingMode::WriteFirst);
     // Goods tracking belongs to the stock reports: the button waits for its screen.
     m_btn1->setEnabled(ScreenRegistered(kTracking));
     ReportWindow::ShowHelpBox(kHelpBox, {}, true);

@@ -416,3 +416,19 @@ TEST_F(ReturnScreensTest, TwoHandoversInADayAndTheirHistory)
     EXPECT_EQ(opened.key.toString(), fsrq);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_header where qxfsrq='") + fsrq + QStringLiteral("'")), 1);
 }
+
+TEST_F(ReturnScreensTest, TheSalespersonComesFromTheEmployeePicker)
+{
+    int asked = -1;
+    ScopedNamePicker employees(QStringLiteral("Tt_user_info"), [&](int mode, QWidget*) -> std::optional<QString> {
+        asked = mode;
+        return QStringLiteral("张三");
+    });
+    open();
+    // Enter in the empty box opens the picker; the name goes in and 价格策略 is next.
+    box("cxtxtdt5")->setFocus();
+    QTest::keyClick(box("cxtxtdt5"), Qt::Key_Return);
+    EXPECT_EQ(asked, int(EmployeePickerMode::SaleLsTh));
+    EXPECT_EQ(box("cxtxtdt5")->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(box("cxtxtdt3")->hasFocus());
+}

@@ -2,6 +2,7 @@
 // devices after the commit (recording display, transports, voice and clips), devices that
 // fail after the commit, hold and recall, the promotion, the settlement's box rules, the
 // switches and colours of config.ini, the buttons' rights and the reminder timer.
+#include "core/data/failurelog.h"
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
 #include "core/documents/purchase_receipt.h"
@@ -813,4 +814,56 @@ TEST_F(TillScreenTest, AReminderOpensOnceForTheNotesDueSinceTheLastTick)
     till->tmr1Timer();
     EXPECT_EQ(shown.size(), 2);
     UnregisterScreen(QStringLiteral("Tt_rc"));
+}
+
+TEST_F(TillScreenTest, TheSalespersonComesFromTheEmployeePicker)
+{
+    int asked = -1;
+    ScopedNamePicker employees(QStringLiteral("Tt_user_info"), [&](int mode, QWidget*) -> std::optional<QString> {
+        asked = mode;
+        return QStringLiteral("张三");
+    });
+    open();
+    test::click(*till, "btn9");
+    EXPECT_EQ(asked, int(EmployeePickerMode::Pos));
+    EXPECT_EQ(box("cxtxtdt5")->text(), QStringLiteral("张三"));
+    EXPECT_TRUE(box("cxtxtdt4")->hasFocus());
+}
+
+TEST_F(TillScreenTest, AFailedHoldOrRecallSaysWhyAndLogsTheError)
+{
+    open();
+    scan(QStringLiteral("6901"));
+    db().exec(QStringLiteral("create trigger no_hold before insert on t_sale_gdqd begin select raise(abort, 'hold stopped'); end"));
+    {
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F2);
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("挂单失败！\n"))) << msgs.last().text.toStdString();
+        EXPECT_FALSE(msgs.last().text.contains(QStringLiteral("insert"))) << "the statement stays in the log";
+    }
+    EXPECT_EQ(pos::CartLineCount(db()), 1);  // rolled back: the line is still in the cart
+    db().exec(QStringLiteral("drop trigger no_hold"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F2);
+    ASSERT_EQ(pos::HeldLineCount(db()), 1);
+
+    db().exec(QStringLiteral("create trigger no_recall before delete on t_sale_gdqd begin select raise(abort, 'recall stopped'); end"));
+    OpenCapture held([](QDialog& s) {
+        Front(s);
+        MsgCapture msgs;
+        test::click(s, "RzBitBtn1");
+        EXPECT_EQ(msgs.count(), 1);
+        EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("取单失败！\n"))) << msgs.last().text.toStdString();
+        s.reject();
+        return s.result();
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F3);
+    EXPECT_EQ(pos::HeldLineCount(db()), 1);
+    EXPECT_EQ(pos::CartLineCount(db()), 0);
+
+    QFile log(FailureLogPath(shop->dbPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("hold stopped")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("recall stopped")));
 }
