@@ -25,10 +25,13 @@ struct Shop {
 };
 const Shop kShops[] = {{"1M", 1000000}, {"4M", 4000000}};
 
+// The shops' connections, closed before main() returns: Qt's database registry is gone by
+// the time statics are destroyed.
+std::map<int, std::unique_ptr<Db>> g_shops;
+
 Db& shop(const Shop& s)
 {
-    static std::map<int, std::unique_ptr<Db>> dbs;
-    std::unique_ptr<Db>& db = dbs[s.lines];
+    std::unique_ptr<Db>& db = g_shops[s.lines];
     if (!db) {
         db = std::make_unique<Db>(QStringLiteral("bench-%1").arg(s.lines));
         if (s.lines == 1000000) {
@@ -149,5 +152,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_shops.clear();
     return 0;
 }

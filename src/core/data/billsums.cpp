@@ -63,6 +63,56 @@ struct Sums {
     bool hasMax = false;
 };
 
+// The sums by key. Keys are row ids, small and dense: those below a bound sit in a list
+// indexed by the key (no hashing per row, and read back in order), the rest in a map.
+class SumsByKey {
+public:
+    Sums& operator[](qint64 key)
+    {
+        if (key == kNoKey) {
+            m_hasNone = true;
+            return m_none;
+        }
+        if (key < 0 || key >= kDenseKeys)
+            return m_sparse[key];
+        if (key >= qint64(m_dense.size()))
+            m_dense.resize(size_t(std::min(kDenseKeys, std::max<qint64>(key + 1, qint64(m_dense.size()) * 2))));
+        Slot& slot = m_dense[size_t(key)];
+        slot.used = true;
+        return slot.sums;
+    }
+
+    // Every key with its sums, in the order of the keys, the lines without one first.
+    std::vector<std::pair<qint64, Sums>> ordered() const
+    {
+        std::vector<std::pair<qint64, Sums>> rows;
+        if (m_hasNone)
+            rows.emplace_back(kNoKey, m_none);
+        for (size_t k = 0; k < m_dense.size(); ++k) {
+            if (m_dense[k].used)
+                rows.emplace_back(qint64(k), m_dense[k].sums);
+        }
+        if (m_sparse.empty())
+            return rows;
+        rows.insert(rows.end(), m_sparse.begin(), m_sparse.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first != kNoKey, a.first) < std::pair(b.first != kNoKey, b.first);
+        });
+        return rows;
+    }
+
+private:
+    static constexpr qint64 kDenseKeys = 1 << 17;
+    struct Slot {
+        Sums sums;
+        bool used = false;
+    };
+    std::vector<Slot> m_dense;
+    std::unordered_map<qint64, Sums> m_sparse;
+    Sums m_none;
+    bool m_hasNone = false;
+};
+
 struct Table {
     sqlite3_vtab base;
     sqlite3* db;
@@ -118,25 +168,23 @@ public:
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(m_st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    int run(bool turnMargin, std::unordered_map<qint64, Sums>& sums)
+    int run(bool turnMargin, SumsByKey& sums)
     {
         int rc;
         while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
             Sums& s = sums[sqlite3_column_int64(m_st, 0)];
             for (int f = 0; f < kFigures; ++f) {
-                if (sqlite3_column_type(m_st, f + 1) == SQLITE_NULL)
-                    continue;
                 const double v = sqlite3_column_double(m_st, f + 1);
+                if (v == 0 && isNull(f + 1))
+                    continue;
                 s.figure[f] += turnMargin && (f + 1 == Ml || f + 1 == Cb) ? -v : v;
                 s.has[f] = true;
             }
-            if (sqlite3_column_type(m_st, MinPrice) != SQLITE_NULL) {
-                const double v = sqlite3_column_double(m_st, MinPrice);
+            if (const double v = sqlite3_column_double(m_st, MinPrice); v != 0 || !isNull(MinPrice)) {
                 s.minPrice = s.hasMin ? std::min(s.minPrice, v) : v;
                 s.hasMin = true;
             }
-            if (sqlite3_column_type(m_st, MaxPrice) != SQLITE_NULL) {
-                const double v = sqlite3_column_double(m_st, MaxPrice);
+            if (const double v = sqlite3_column_double(m_st, MaxPrice); v != 0 || !isNull(MaxPrice)) {
                 s.maxPrice = s.hasMax ? std::max(s.maxPrice, v) : v;
                 s.hasMax = true;
             }
@@ -145,6 +193,9 @@ public:
     }
 
 private:
+    // A null reads as 0, so only a 0 needs its type looked at.
+    bool isNull(int column) const { return sqlite3_column_type(m_st, column) == SQLITE_NULL; }
+
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
     QByteArray m_sql;
@@ -159,7 +210,7 @@ int failed(Table* t, int rc)
 
 // Adds up the lines of the kinds in the period by key.
 int addUp(Table* t, const QStringList& kinds, const QString& dim, const QString& from, const QString& to,
-          std::unordered_map<qint64, Sums>& sums)
+          SumsByKey& sums)
 {
     const char* column = lineColumn(dim);
     const QDateTime start = QDateTime::fromString(from, QLatin1String(kTimeFormat));
@@ -279,15 +330,11 @@ int xFilter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value*
     if (argc != kArguments)
         return SQLITE_ERROR;
     const QStringList kinds = argText(argv[0]).split(u',', Qt::SkipEmptyParts);
-    std::unordered_map<qint64, Sums> sums;
+    SumsByKey sums;
     const int rc = addUp(t, kinds, argText(argv[1]), argText(argv[2]), argText(argv[3]), sums);
     if (rc != SQLITE_OK)
         return rc;
-    c->rows.assign(sums.begin(), sums.end());
-    // In the order of the keys, the lines without one (null) first.
-    std::sort(c->rows.begin(), c->rows.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.first != kNoKey, a.first) < std::pair(b.first != kNoKey, b.first);
-    });
+    c->rows = sums.ordered();
     return SQLITE_OK;
 }
 

@@ -396,3 +396,28 @@ TEST_F(PostedSalesReturnTest, ReportsTakeTheMarginBack)
     EXPECT_EQ(rows(SaleDetailDef(), lines, search),
               (QStringList{"销售出库|300|200|100|33.3333", "销售退回|-120|-80|-40|33.3333"}));
 }
+
+// The summed rows come in the order of their keys, the lines without goods first, whether a
+// goods id is small or far beyond the shop's others, from the buckets (a whole month) and
+// from the lines (days inside it) alike.
+TEST_F(TradeShopTest, SummedKeysComeInOrder)
+{
+    db().execScript(R"(
+insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values
+  (60,'零售出库',200000,7,1,7,'2021-05-12 10:00:00'),
+  (61,'零售出库',5,2,1,2,'2021-05-12 10:00:00'),
+  (62,'零售出库',131072,2,1,2,'2021-05-13 10:00:00'),
+  (63,'零售出库',null,4,1,4,'2021-05-14 10:00:00'),
+  (64,'零售出库',131071,1,1,1,'2021-05-15 10:00:00'),
+  (65,'零售出库',5,1,1,1,'2021-05-16 10:00:00'),
+  (66,'零售退回',5,1,-1,-1,'2021-05-17 10:00:00');
+)");
+    const QString sql = "select k, total, amount, minprice, maxprice from bill_sums('零售出库,零售退回', 'g', :a, :b)";
+    const QStringList expected = {"-|1|4|4|4", "5|1|2|1|2", "131071|1|1|1|1", "131072|1|2|2|2", "200000|1|7|7|7"};
+    const QStringList fields = {"k", "total", "amount", "minprice", "maxprice"};
+    for (const auto& [from, to] : {std::pair{"2021-05-01 00:00:00", "2021-05-31 23:59:59"},
+                                   std::pair{"2021-05-10 00:00:00", "2021-05-20 23:59:59"}}) {
+        const ReportStatement st{sql, {{":a", QString(from)}, {":b", QString(to)}}};
+        EXPECT_EQ(ReportRows(db(), st, fields), expected) << from;
+    }
+}
