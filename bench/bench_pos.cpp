@@ -24,7 +24,7 @@
 #include "gen/shopgen.h"
 #include "gen/yardstick.h"
 #include "ui/kit/grid.h"
-#include "ui/pos/login.h"
+#include "ui/pos/till.h"
 
 #include <QApplication>
 #include <QFile>

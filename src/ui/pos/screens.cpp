@@ -12,7 +12,7 @@
 #include "ui/pos/f_qxjb_detail.h"
 #include "ui/pos/f_sale_ls_th.h"
 #include "ui/pos/f_zp_detail.h"
-#include "ui/pos/login.h"
+#include "ui/pos/till.h"
 
 namespace syt::ui {
 

@@ -35,7 +35,7 @@
 #include "ui/pos/f_mecx.h"
 #include "ui/pos/f_member.h"
 #include "ui/pos/f_sale_gdqd.h"
-#include "ui/pos/login.h"
+#include "ui/pos/till.h"
 
 #include <QCheckBox>
 #include <QComboBox>

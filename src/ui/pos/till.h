@@ -1,6 +1,7 @@
 #pragma once
 // TFrmLogin (POS零售出库单): the till. Despite its class name it has nothing to do with logging
-// in. Lines are collected in the cart t_sale: a scan (scanner mode and the search mode
+// in. Its header, code row, lines, totals and switches are the retail entry panel it shares
+// with the retail return (retail_entry.h). Lines are collected in the cart t_sale: a scan (scanner mode and the search mode
 // 按[条码]精确查询) adds one piece at the retail price rule at once; any other code entry
 // opens the stock picker, whose pick goes in with 加入零售单. F8 settles (Tt_lsjs), F2 holds and
 // F3 recalls (Tt_sale_gdqd), F4 kicks the drawer, F7 switches a picked goods to its
@@ -34,8 +35,8 @@ class QTimer;
 
 namespace syt::ui {
 
-class DateBox;
 class Grid;
+class RetailEntry;
 
 class TFrmLogin : public Tt_base_1 {
     Q_OBJECT
@@ -43,37 +44,23 @@ public:
     explicit TFrmLogin(QWidget* parent = nullptr);
     ~TFrmLogin() override;
 
-    Grid* grid() const { return m_cxgrd1; }
+    Grid* grid() const;
 
-    // The operations, as their keys and buttons run them.
+    // The operations, as their keys and buttons run them; the panel's (lines, pickers, the
+    // drawer and the other screens) through it.
     void btn4Click();         // code entry (执行查询, Enter in 编码)
     void rzbtbtn7Click();     // 加入零售单
     void chk1Click();         // 换算(F7)
     void rzbtbtn1Click();     // 零售结算(F8)
     void RzBitBtn1Click();    // 挂单(F2)
     void RzBitBtn2Click();    // 取单(F3)
-    void RzBitBtn3Click();    // 开钱箱(F4)
-    void RzBitBtn5Click();    // 日统计(F5)
     void RzBitBtn4Click();    // 退货(F6)
-    void rzbtbtn2Click();     // 修改(F9)
-    void rzbtbtn5Click();     // 删除单行(F10)
-    void rzbtbtn4Click();     // 整单作废(F11)
     void N2Click();           // 设为赠品
     void rzbtbtn11Click();    // 满额促销
-    void btn2Click();         // 选择会员
-    void btn3Click();         // 选择零售策略
-    void btn9Click();         // 选择销售员
-    void RzBitBtn6Click();    // 票据查询
-    void rzbtbtn9Click();     // 会员消费
-    void rzbtbtn8Click();     // 会员跟踪
     void rzbtbtn10Click();    // 会员赠品
     void rzbtbtn6Click();     // 收银设置
-    void rzbtbtn12Click();    // 日程管理
     void btn23Click();        // 报时
     void tmr1Timer();         // the one-second timer
-
-    // 共计 and 品规 from the grid's footer ("0" when empty).
-    void RefreshCartTotals();
 
 protected:
     void FormShow() override;
@@ -88,15 +75,9 @@ private:
     void applyColours();
     void setBackground(const QColor& c);
     void setFontColour(const QColor& c);
-    void reloadCart(int focusRow = -1);
-    bool cartHasLines();
     void clearPicked();
-    void clearSaleHeader();
-    void memberTextChanged();
-    void radioChosen();
-    void setMember(const QString& member, const QString& level, const QString& card, const QString& points,
-                   const QString& discount);
 
+    RetailEntry* m_entry = nullptr;
     QColor m_background;
     QColor m_fontColour;
     std::optional<admin::ReminderWatch> m_reminders;  // from the screen's showing on
@@ -104,45 +85,15 @@ private:
 
     QLabel* m_lbl1 = nullptr;  // title
     QList<QFrame*> m_panels;
-    QList<QLabel*> m_captions;
-    QList<QPushButton*> m_buttons;
-
-    QLineEdit* m_cxtxtdt1 = nullptr;  // 会员
-    QLineEdit* m_cxtxtdt7 = nullptr;  // 卡号
-    QLineEdit* m_cxclcdt3 = nullptr;  // 积分
-    QLineEdit* m_cxtxtdt6 = nullptr;  // 等级
-    QLineEdit* m_cxclcdt4 = nullptr;  // 折扣
-    QLineEdit* m_cxtxtdt3 = nullptr;  // 价格策略
-    QLineEdit* m_cxtxtdt2 = nullptr;  // 摘要
-    QLineEdit* m_cxtxtdt5 = nullptr;  // 销售员
-    DateBox* m_cxdtdt1 = nullptr;     // 发生日期
-
-    QLineEdit* m_cxtxtdt4 = nullptr;  // 编码
-    QComboBox* m_cbb1 = nullptr;
-    QLineEdit* m_cxclcdt1 = nullptr;  // 数量
-    QLineEdit* m_cxclcdt2 = nullptr;  // 单价
-    QLabel* m_lbl8 = nullptr;         // unit
-    QCheckBox* m_chk1 = nullptr;      // 换算(F7)
-    QLabel* m_lbl2 = nullptr;         // picked goods id
-    QLabel* m_lbl3 = nullptr;         // picked warehouse
-    QLabel* m_lbl4 = nullptr;         // notice
-
-    Grid* m_cxgrd1 = nullptr;
+    QLineEdit* m_cxtxtdt2 = nullptr;   // 摘要
+    QLabel* m_lbl8 = nullptr;          // unit
+    QCheckBox* m_chk1 = nullptr;       // 换算(F7)
+    QLabel* m_lbl4 = nullptr;          // notice
     QMenu* m_pm1 = nullptr;
-
-    QLineEdit* m_cxtxtdt8 = nullptr;  // 共计
-    QLineEdit* m_cxtxtdt9 = nullptr;  // 品规
-    QLabel* m_lbl5 = nullptr;         // 上笔小计
-    QLabel* m_lbl6 = nullptr;         // 上笔找零
-
-    QCheckBox* m_cxchckbx1 = nullptr;  // 打印票据
+    QLabel* m_lbl5 = nullptr;          // 上笔小计
+    QLabel* m_lbl6 = nullptr;          // 上笔找零
     QCheckBox* m_cxchckbx2 = nullptr;  // 语音报价
-    QCheckBox* m_cxchckbx3 = nullptr;  // 开钱箱
-    QRadioButton* m_rb1 = nullptr;     // POS小票
-    QRadioButton* m_rb2 = nullptr;     // 针式票据
-
     QPushButton* m_rzbtbtn1 = nullptr;  // 零售结算(F8)
-    QPushButton* m_rzbtbtn7 = nullptr;  // 加入零售单
 };
 
 }  // namespace syt::ui
