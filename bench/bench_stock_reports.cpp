@@ -2,7 +2,9 @@
 // goods (10,000 and 100,000 goods) and 单据明细 of a month (1,000,000 and 4,000,000 lines) as
 // their count, footer sums and first page; goods tracking of one goods and of one day read
 // whole into the grid's rows, goods tracking of every line and of one day through the
-// window's grouped pages, and a movement summary over a month read whole.
+// window's grouped pages, and a movement summary over a month read whole. The last lines
+// print goods tracking of every line as a multiple of one day's, read whole and paged
+// (medians of every iteration).
 // The 4,000,000-line shop (bench-shop-4m.db) is generated beside the programs on first use,
 // which takes several minutes; --benchmark_filter=-4M skips it.
 #include "core/data/db.h"
@@ -10,11 +12,17 @@
 #include "core/reports/paging.h"
 #include "core/reports/stock_reports.h"
 #include "gen/shopgen.h"
+#include "gen/yardstick.h"
 #include "ui/kit/grid.h"
 #include "ui/reports/pagedrows.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace syt;
 using namespace syt::reports;
@@ -49,6 +57,13 @@ Db& goods100k()
     return shopAt("goods100k", bench::BenchGoodsShopPath());
 }
 
+// Every iteration's time in ms of the goods-tracking cases, by benchmark, for the ratios.
+std::map<std::string, std::vector<double>>& times()
+{
+    static std::map<std::string, std::vector<double>> t;
+    return t;
+}
+
 Period OneMonth()
 {
     return WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31));
@@ -56,7 +71,7 @@ Period OneMonth()
 
 // The statement run and every row loaded into a grid model with the definition's columns,
 // and the footer's sums added up, as the window shows them.
-void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
+void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r, const char* timed = "")
 {
     const ReportStatement st = def.statement(r);
     ui::GridModel model;
@@ -65,7 +80,10 @@ void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRe
         cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
     model.setColumns(cols);
     double sums = 0;
+    std::vector<double>& took = times()[timed];
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         Query q(db, st.sql);
         q.bind(st.params).exec();
         model.load(q);
@@ -73,6 +91,7 @@ void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRe
             if (f.kind == ReportFooterItem::Sum)
                 for (int row = 0; row < model.rowCount(); ++row)
                     sums += model.value(row, f.field).toDouble();
+        took.push_back(timer.nsecsElapsed() / 1e6);
     }
     benchmark::DoNotOptimize(sums);
     state.counters["rows"] = model.rowCount();
@@ -177,14 +196,17 @@ BENCHMARK(BM_Kcfb_OneGoods_4M)->Unit(benchmark::kMillisecond);
 
 // 商品跟踪 from the menu: every posted line of the shop, grouped by kind, as the window reads
 // it to show: the kinds with their counts and sums, then the first page of the first kind.
-void ShownGroupedPaged(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
+void ShownGroupedPaged(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r, const char* timed = "")
 {
     const ReportStatement st = def.statement(r);
     QVector<ui::GridColumn> cols;
     for (const ReportColumn& c : def.columns)
         cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
     int rows = 0, groups = 0;
+    std::vector<double>& took = times()[timed];
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         ui::GridModel model;
         model.setColumns(cols);
         model.setGroupField(def.grouping.field);
@@ -195,6 +217,7 @@ void ShownGroupedPaged(benchmark::State& state, Db& db, const ReportDef& def, co
             benchmark::DoNotOptimize(model.sourceGroupSum(g, QStringLiteral("amount")));
         rows = model.rowCount();
         groups = int(model.groups().size());
+        took.push_back(timer.nsecsElapsed() / 1e6);
     }
     state.counters["rows"] = rows;
     state.counters["groups"] = groups;
@@ -202,7 +225,7 @@ void ShownGroupedPaged(benchmark::State& state, Db& db, const ReportDef& def, co
 
 static void BM_Kcfb_MenuAll_Paged_4M(benchmark::State& state)
 {
-    ShownGroupedPaged(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::Menu), OneMonth()));
+    ShownGroupedPaged(state, lines4M(), KcfbDef(), Opened(int(GoodsTrackingMode::Menu), OneMonth()), "all");
 }
 BENCHMARK(BM_Kcfb_MenuAll_Paged_4M)->Unit(benchmark::kMillisecond);
 
@@ -210,14 +233,14 @@ BENCHMARK(BM_Kcfb_MenuAll_Paged_4M)->Unit(benchmark::kMillisecond);
 static void BM_Kcfb_OneDay_Whole_4M(benchmark::State& state)
 {
     ReportRequest r = Query1(WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10)));
-    Shown(state, lines4M(), KcfbDef(), r);
+    Shown(state, lines4M(), KcfbDef(), r, "day whole");
 }
 BENCHMARK(BM_Kcfb_OneDay_Whole_4M)->Unit(benchmark::kMillisecond);
 
 // The same day through the window's grouped pages.
 static void BM_Kcfb_OneDay_Paged_4M(benchmark::State& state)
 {
-    ShownGroupedPaged(state, lines4M(), KcfbDef(), Query1(WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10))));
+    ShownGroupedPaged(state, lines4M(), KcfbDef(), Query1(WholeDays(QDate(2026, 3, 10), QDate(2026, 3, 10))), "day paged");
 }
 BENCHMARK(BM_Kcfb_OneDay_Paged_4M)->Unit(benchmark::kMillisecond);
 
@@ -232,6 +255,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // Every line of the 4,000,000-line shop against one day of it.
+    const auto median = [](const char* name) {
+        const auto it = times().find(name);
+        return it == times().end() || it->second.empty() ? 0.0 : bench::Median(it->second);
+    };
+    const double all = median("all");
+    for (const auto& [name, what] : {std::pair{"day whole", "one day read whole"}, std::pair{"day paged", "one day paged"}}) {
+        const double day = median(name);
+        if (all > 0 && day > 0)
+            std::printf("商品跟踪 of every line / %s, medians: %.3f ms / %.3f ms = %.2fx\n", what, all, day, all / day);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -435,6 +435,40 @@ void checkSummaryBuckets(Db& db, QStringList& faults)
             faults << QStringLiteral("汇总桶缺少: %1 %2").arg(it.key(), text(it.value()));
 }
 
+// Goods tracking's kinds (t_kind_sums) equal the lines added up by kind and month: the same
+// months with the same counts, and sums equal to the cent.
+void checkKindSums(Db& db, QStringList& faults)
+{
+    if (!db.hasTable(QStringLiteral("t_kind_sums")))
+        return;
+    struct Kind {
+        int n = 0;
+        double total = 0, amount = 0;
+    };
+    auto read = [&db](const QString& sql) {
+        QMap<QString, Kind> out;
+        Query q(db, sql);
+        q.exec();
+        while (q.next())
+            out.insert(q.str(QStringLiteral("ywlx")) + u'|' + q.str(QStringLiteral("yf")),
+                       {q.toInt(QStringLiteral("n")), q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount"))});
+        return out;
+    };
+    const QMap<QString, Kind> lines = read(QStringLiteral(
+        "select ywlx, coalesce(substr(fsrq, 1, 7), '') as yf, count(*) as n, sum(total) as total, sum(amount) as amount "
+        "from t_bill_detail where ywlx is not null group by 1, 2"));
+    const QMap<QString, Kind> kept = read(QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums"));
+    auto text = [](const Kind& k) { return QStringLiteral("%1 %2 %3").arg(k.n).arg(num(k.total), num(k.amount)); };
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        const Kind l = lines.value(it.key());
+        if (l.n != it->n || !near(l.total, it->total, 0.005) || !near(l.amount, it->amount, 0.005))
+            faults << QStringLiteral("业务类型汇总不符: %1 汇总 %2 明细 %3").arg(it.key(), text(*it), text(l));
+    }
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        if (!kept.contains(it.key()))
+            faults << QStringLiteral("业务类型汇总缺少: %1 %2").arg(it.key(), text(*it));
+}
+
 }  // namespace
 
 const QVector<BooksKind>& BooksKinds()
@@ -527,6 +561,7 @@ QStringList CheckBooks(Db& db)
     checkAccounts(db, faults);
     checkTillMoney(db, faults);
     checkSummaryBuckets(db, faults);
+    checkKindSums(db, faults);
     return faults;
 }
 

@@ -14,6 +14,7 @@
 //   - a retail header's cash, bank card, stored value and write-off add up to its lines'
 //     amount, and its cash kept is what was received less the change;
 //   - the trade summaries' buckets (t_bill_sums) equal the posted lines added up.
+//   - goods tracking's kinds (t_kind_sums) equal the posted lines added up by kind and month.
 //
 // Each posted kind says how its rows moved the books (BooksKind). A new posting adds its
 // kind to the table in books.cpp; a kind the table does not know is reported, so no posting

@@ -133,6 +133,17 @@ const TableStep kTables[] = {
      "insert into t_header_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), "
      "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
      "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);", true},
+    // Goods tracking's kinds, filled from the lines already posted.
+    {"t_kind_sums",
+     "create table t_kind_sums(\n"
+     "  ywlx varchar(20) collate nocase not null,\n"
+     "  yf varchar(7) not null,\n"
+     "  n integer not null,\n"
+     "  total real, amount real,\n"
+     "  primary key(ywlx, yf)\n"
+     ") without rowid",
+     "insert into t_kind_sums select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
+     "from t_bill_detail where ywlx is not null group by ywlx, coalesce(substr(fsrq, 1, 7), '');", true},
 };
 
 struct ColumnStep {

@@ -89,6 +89,12 @@ struct ReportStatement {
     // parameters (the lines without the joins that only name them, the rows unsorted);
     // empty: from sql.
     QString totalsSql;
+    // A grouped report's groups from totals kept beside the rows, in table keptTable: a row
+    // per value of the grouping field, "syt_group", "syt_rows" and each summed field by its
+    // own name. Empty, or the table absent (a file no login could upgrade): counted from the
+    // rows.
+    QString keptGroupsSql;
+    QString keptTable;
 };
 
 struct DrillDown {

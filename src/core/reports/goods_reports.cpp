@@ -128,9 +128,18 @@ ReportStatement kcfbStatement(const ReportRequest& r)
         // Every line of the goods since the data began.
         return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
                 kLineTotals + QStringLiteral("goodsid=:a")};
-    case GoodsTrackingMode::Menu:
-        // Every posted line of the shop, whatever the period bar shows.
-        return {kEveryLine, {}, true, kLineFigures};
+    case GoodsTrackingMode::Menu: {
+        // Every posted line of the shop, whatever the period bar shows; the kinds' counts and
+        // sums from their monthly totals, a line without a kind from the lines.
+        ReportStatement st{kEveryLine, {}, true, kLineFigures};
+        st.keptGroupsSql = QStringLiteral(
+            "select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, sum(amount) as amount "
+            "from t_kind_sums group by ywlx "
+            "union all select null, count(*), sum(total), sum(amount) from t_bill_detail where ywlx is null "
+            "group by ywlx");
+        st.keptTable = QStringLiteral("t_kind_sums");
+        return st;
+    }
     case GoodsTrackingMode::CustomerSales: {
         const QString lines = QStringLiteral("companyid=:c and ") + kPeriod +
                               QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "

@@ -80,6 +80,10 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
     // The counts and sums from the cheaper statement of the same rows, where there is one.
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     p.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") group by ") + field, st.params, st.run};
+    if (!st.keptGroupsSql.isEmpty()) {
+        p.keptGroups = {st.keptGroupsSql, st.params, st.run};
+        p.keptTable = st.keptTable;
+    }
     const QString order = def.grouping.pageOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + def.grouping.pageOrder;
     const QString limit = QStringLiteral(" limit :syt_limit offset :syt_offset");
     // "is" matches an empty group value as well.
@@ -93,8 +97,10 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
 QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
 {
     QVector<PagedGroup> out;
-    Query q(db, p.groups.sql);
-    q.bind(p.groups.params).exec();
+    const bool kept = !p.keptGroups.sql.isEmpty() && db.hasTable(p.keptTable);
+    const ReportStatement& groups = kept ? p.keptGroups : p.groups;
+    Query q(db, groups.sql);
+    q.bind(groups.params).exec();
     while (q.next()) {
         PagedGroup g;
         g.value = q.value(QStringLiteral("syt_group"));

@@ -32,6 +32,8 @@ QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, int first, 
 struct GroupedPagedStatement {
     ReportStatement groups;     // a row per group: "syt_group", "syt_rows", each summed field
                                 // (over the statement's totalsSql where it has one)
+    ReportStatement keptGroups; // the same from the statement's kept totals, when it has them
+    QString keptTable;          // and the table that keeps them
     ReportStatement groupPage;  // the rows of group :syt_group, [:syt_offset, + :syt_limit)
     ReportStatement page;       // every group's rows in that order, likewise
     QStringList sumFields;

@@ -140,8 +140,9 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
         RunInitOperation(db(), c.op, 1, kNow, range);
 
         for (auto it = before.begin(); it != before.end(); ++it) {
-            // The trade summaries' buckets follow the lines through triggers: checked below.
-            if (it.key() == u"t_bill_sums")
+            // The trade summaries' buckets and the kinds' totals follow the lines through
+            // triggers: checked below.
+            if (it.key() == u"t_bill_sums" || it.key() == u"t_kind_sums")
                 continue;
             int expected = it.value();
             if (c.left.contains(it.key()))
@@ -154,6 +155,8 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
                   db().scalar(QStringLiteral("select count(*) from t_bill_detail where fsrq is not null and ywlx in "
                                              "('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')"))
                       .toInt());
+        EXPECT_EQ(db().scalar(QStringLiteral("select coalesce(sum(n), 0) from t_kind_sums")).toInt(),
+                  db().scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx is not null")).toInt());
 
         const QString tag = InitLogTag(o, range);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), tag}}).toInt(), 1);

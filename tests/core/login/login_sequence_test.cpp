@@ -293,8 +293,9 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
         "insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(1,'零售出库',1,30,'2024-03-01 00:00:00');"
         "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
-        "drop table t_bill_sums; drop table t_header_sums")));
+        "drop table t_bill_sums; drop table t_header_sums; drop table t_kind_sums")));
     Db& db = Db::main();
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='零售出库' and yf='2024-03'")).toDouble(), 30.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 30.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
     db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
