@@ -164,9 +164,8 @@ void Tt_bfhf::rzbtbtn1Click()
         WaitGuard wait(QStringLiteral("正在备份名称：") + admin::BackupTimeStamp()
                        + QStringLiteral("的数据库，请稍候... ..."));
         admin::BackupProgramDatabase(Db::main(), databasePath(), admin::WithDbExtension(chosen));
-    } catch (const std::exception&) {
-        Msg(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok,
-            this);
+    } catch (const std::exception& e) {
+        ShowFixedFailure(QStringLiteral("备份数据失败，请重试！!"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;
     }
     Msg(QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), QMessageBox::Information, QMessageBox::Ok, this);
@@ -198,8 +197,8 @@ void Tt_bfhf::rzbtbtn2Click()
     } catch (const admin::RestoreRefused& e) {
         ShowMessage(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message()), this);
         return;
-    } catch (const std::exception&) {
-        ShowMessage(QStringLiteral("恢复失败，请重试!"), this);
+    } catch (const std::exception& e) {
+        ShowFixedFailure(QStringLiteral("恢复失败，请重试!"), e, this);
         return;
     }
     ShowMessage(QStringLiteral("系统恢复成功，请重新登录系统!"), this);
@@ -214,22 +213,22 @@ void Tt_bfhf::rzbtbtn3Click()
 {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = false;
+    const auto done = [this] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    };
     try {
         const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
         WaitGuard wait(QStringLiteral("正在优化数据库,请稍候..."));
         admin::CompactDatabase(Db::main(),
                                admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")));
-        ok = true;
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const std::exception& e) {
+        done();
+        ShowFixedFailure(QStringLiteral("优化数据库失败！"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
+        return;
     }
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
-    if (ok)
-        Msg(QStringLiteral("优化数据库完毕！"), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
-    else
-        Msg(QStringLiteral("优化数据库失败！"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok, this);
+    done();
+    Msg(QStringLiteral("优化数据库完毕！"), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
 }
 
 void Tt_bfhf::rzbtbtn5Click()

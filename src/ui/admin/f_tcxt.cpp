@@ -57,9 +57,8 @@ void Tt_tcxt::rzbtbtn1Click()
         WaitGuard wait(QStringLiteral("正在备份数据库,请稍候..."));
         admin::BackupProgramDatabase(Db::main(), database,
                                      admin::BackupFileIn(folder, admin::BackupTimeStamp()));
-    } catch (const std::exception&) {
-        Msg(QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), QMessageBox::Critical, QMessageBox::Ok,
-            this);
+    } catch (const std::exception& e) {
+        ShowFixedFailure(QStringLiteral("备份数据失败，请重试！!"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;
     }
     accept();

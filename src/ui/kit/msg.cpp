@@ -99,6 +99,13 @@ void ShowFailure(const QString& failureText, const std::exception& e, QWidget* p
     ShowMessage(failureText + QStringLiteral("\n") + FailureReason(e), parent);
 }
 
+void ShowFixedFailure(const QString& failureText, const std::exception& e, QWidget* parent, const QString& caption,
+                      MsgIcon icon)
+{
+    LogFailure(failureText, e);
+    Msg(failureText, caption, icon, QMessageBox::Ok, parent);
+}
+
 void ShowError(const QString& text, QWidget* parent)
 {
     Msg(text, QString(), QMessageBox::Critical, QMessageBox::Ok, parent);

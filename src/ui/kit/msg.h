@@ -39,6 +39,10 @@ void ShowError(const QString& text, QWidget* parent = nullptr);
 // A posting that failed and was rolled back: a plain notice of its fixed text ("入库失败")
 // and, on the next line, FailureReason; the whole error goes to the error log.
 void ShowFailure(const QString& failureText, const std::exception& e, QWidget* parent = nullptr);
+// A failure whose box says its fixed text alone, in its own caption and icon (the backup
+// screens' "备份数据失败，请重试！!"); the whole error goes to the error log.
+void ShowFixedFailure(const QString& failureText, const std::exception& e, QWidget* parent = nullptr,
+                      const QString& caption = QString(), MsgIcon icon = QMessageBox::NoIcon);
 
 // Runs fn; whatever it throws is shown by ShowError. Returns whether fn ran to its end.
 // Button handlers wrap their body in it:

@@ -55,6 +55,12 @@ protected:
     static void click(QWidget& w, const char* name) { w.findChild<QPushButton*>(QLatin1String(name))->click(); }
     static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QLatin1String(name))->text(); }
     QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+    // The error log beside data.db, as far as it was written.
+    QString errorLog()
+    {
+        QFile log(shop->dbPath() + QStringLiteral(".error.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
 
     QByteArray oldHome;
     QString home;
@@ -168,14 +174,20 @@ TEST_F(BackupScreenTest, BackupWritesTheChosenNameWithOneExtension)
         EXPECT_EQ(msgs.count(), 0);
         EXPECT_EQ(filesIn(folder), before);
     }
-    // A target that cannot be written.
-    FileDialogCapture dlg({shop->file(QStringLiteral("no/such/dir/x"))});
+    // A target in a folder that is not there: the box says its one line, the error log
+    // beside data.db gets that line and the whole error, the target named.
+    EXPECT_EQ(errorLog(), QString());
+    const QString target = shop->file(QStringLiteral("no/such/dir/x"));
+    FileDialogCapture dlg({target});
     MsgCapture msgs;
     click(f, "rzbtbtn1");
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.last().text, QStringLiteral("备份数据失败，请重试！!"));
     EXPECT_EQ(msgs.last().caption, QStringLiteral("错误！"));
     EXPECT_EQ(msgs.last().icon, QMessageBox::Critical);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("  备份数据失败，请重试！!\n    无法写入 ") + target + QStringLiteral(".db")))
+        << log.toStdString();
 }
 
 TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
@@ -197,6 +209,7 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择恢复文件"));
     EXPECT_EQ(dlg.requests()[0].filter, QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*"));
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("  恢复失败，请重试!\n    file is not a database"))) << errorLog().toStdString();
     EXPECT_TRUE(screens.opened().isEmpty());
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(rows(), 5);
@@ -310,6 +323,7 @@ TEST_F(BackupScreenTest, ExitDialogBacksUpThenEndsOrStaysOnFailure)
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.last().text, QStringLiteral("备份数据失败，请重试！!"));
     EXPECT_EQ(msgs.last().caption, QStringLiteral("错误！"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("  备份数据失败，请重试！!\n")));
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(TFrmWait::instance()->isVisible());
     // Esc does not close it; "直接退出" does.
