@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace syt::test {
 
@@ -378,10 +379,16 @@ void checkSummaryBuckets(Db& db, QStringList& faults)
     QStringList lines;
     for (const auto& d : dims) {
         const QString prices = d.prices ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
-        for (const auto& [grain, yf] : {std::pair{"m", "substr(fsrq, 1, 7)"}, std::pair{"y", "substr(fsrq, 1, 4)"}})
+        // The goods also per quarter, "2025-Q1".
+        const char* quarter = "substr(fsrq, 1, 4)||'-Q'||((cast(substr(fsrq, 6, 2) as integer)+2)/3)";
+        for (const auto& [grain, yf] : {std::pair{"m", "substr(fsrq, 1, 7)"}, std::pair{"y", "substr(fsrq, 1, 4)"},
+                                        std::pair{"q", quarter}}) {
+            if (grain == std::string_view("q") && d.dim != std::string_view("g"))
+                continue;
             lines << QStringLiteral("select ywlx, '%1', '%2', %3, coalesce(%4, -2147483648), count(*), %5, %6 from t_bill_detail "
                                     "where fsrq is not null and ywlx in %7 group by ywlx, %3, coalesce(%4, -2147483648)")
                          .arg(QLatin1String(d.dim), QLatin1String(grain), QLatin1String(yf), d.key, figures, prices, d.kinds);
+        }
     }
     lines << QStringLiteral("select ywlx, 'd', 'd', fsrq, 0, count(*), %1, null, null from t_bill_detail "
                             "where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') group by ywlx, fsrq")

@@ -208,6 +208,28 @@ int failed(Table* t, int rc)
     return rc;
 }
 
+// A range of months ('yyyy-MM') as the goods buckets hold it: its whole quarters
+// ('yyyy-Qn') from the quarter buckets, the months before and after them from the month ones.
+QVector<std::pair<QString, std::pair<QString, QString>>> byQuarters(const QString& from, const QString& to)
+{
+    const QString month = QStringLiteral("yyyy-MM");
+    const QDate m1 = QDate::fromString(from, month), m2 = QDate::fromString(to, month);
+    const QDate q1 = m1.addMonths((3 - (m1.month() - 1) % 3) % 3);  // the first quarter's first month
+    const QDate q2 = m2.addMonths(-(m2.month() % 3));                 // the last quarter's last month
+    auto quarter = [](const QDate& m) { return QStringLiteral("%1-Q%2").arg(m.year()).arg((m.month() + 2) / 3); };
+    QVector<std::pair<QString, std::pair<QString, QString>>> out;
+    if (!m1.isValid() || !m2.isValid() || q1 > q2) {
+        out.append({QStringLiteral("m"), {from, to}});
+        return out;
+    }
+    if (m1 < q1)
+        out.append({QStringLiteral("m"), {from, q1.addMonths(-1).toString(month)}});
+    out.append({QStringLiteral("q"), {quarter(q1), quarter(q2)}});
+    if (q2 < m2)
+        out.append({QStringLiteral("m"), {q2.addMonths(1).toString(month), to}});
+    return out;
+}
+
 // Adds up the lines of the kinds in the period by key.
 int addUp(Table* t, const QStringList& kinds, const QString& dim, const QString& from, const QString& to,
           SumsByKey& sums)
@@ -243,8 +265,12 @@ int addUp(Table* t, const QStringList& kinds, const QString& dim, const QString&
                 return failed(t, rc);
         }
         QVector<std::pair<QString, std::pair<QString, QString>>> grains;
-        for (const auto& m : split.months)
-            grains.append({QStringLiteral("m"), m});
+        for (const auto& m : split.months) {
+            if (dim == QLatin1String("g"))
+                grains += byQuarters(m.first, m.second);
+            else
+                grains.append({QStringLiteral("m"), m});
+        }
         if (split.years)
             grains.append({QStringLiteral("y"), *split.years});
         for (const auto& [grain, range] : grains) {

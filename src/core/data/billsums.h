@@ -1,8 +1,9 @@
 #pragma once
 // The trade summaries' buckets read back. t_bill_sums holds the posted lines of the traded
-// kinds added up per month and per year by key (the triggers of schema.sql keep it); a period
-// is read as the whole years and months it covers, from the buckets, and the lines of its
-// partial months at either end, from t_bill_detail.
+// kinds added up per month and per year by key, the goods also per quarter (the triggers of
+// schema.sql keep it); a period is read as the whole years, quarters (of goods) and months it
+// covers, from the buckets, and the lines of its partial months at either end, from
+// t_bill_detail.
 //
 // Every connection of Db has the table-valued function
 //     bill_sums(kinds, dim, fromtime, totime)

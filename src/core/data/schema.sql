@@ -273,6 +273,8 @@ create table t_bill_sums(
   primary key(ywlx, dim, grain, yf, k)
 ) without rowid;
 
+-- The goods buckets come per month, quarter ('yyyy-Qn') and year: a period inside months
+-- reads its middle by quarters, a third of the rows of its months.
 -- The buckets follow the lines: added on insert, taken off on delete (a goods bucket's
 -- lowest and highest price looked up again when the line held one of them). The partner,
 -- handler, poster and business-time buckets are keyed by the document's own values: a
@@ -288,6 +290,11 @@ begin
     minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice),
     maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice);
   insert into t_bill_sums values(new.ywlx, 'g', 'y', substr(new.fsrq, 1, 4), coalesce(new.goodsid, -2147483648), 1,
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price)
+  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc),
+    minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice),
+    maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice);
+  insert into t_bill_sums values(new.ywlx, 'g', 'q', substr(new.fsrq, 1, 5)||'Q'||((substr(new.fsrq, 6, 2)+2)/3), coalesce(new.goodsid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price)
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc),
     minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice),
@@ -310,6 +317,13 @@ begin
     maxprice=(select max(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between substr(old.fsrq, 1, 4) and substr(old.fsrq, 1, 4)||'~')
     where ywlx=old.ywlx and dim='g' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.goodsid, -2147483648) and (old.price<=minprice or old.price>=maxprice);
   delete from t_bill_sums where ywlx=old.ywlx and dim='g' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.goodsid, -2147483648) and n<=0;
+  update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
+    where ywlx=old.ywlx and dim='g' and grain='q' and yf=substr(old.fsrq, 1, 5)||'Q'||((substr(old.fsrq, 6, 2)+2)/3) and k=coalesce(old.goodsid, -2147483648);
+  update t_bill_sums set
+    minprice=(select min(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between printf('%s-%02d', substr(old.fsrq, 1, 4), (substr(old.fsrq, 6, 2)+2)/3*3-2) and printf('%s-%02d~', substr(old.fsrq, 1, 4), (substr(old.fsrq, 6, 2)+2)/3*3)),
+    maxprice=(select max(price) from t_bill_detail where goodsid is old.goodsid and ywlx=old.ywlx and fsrq between printf('%s-%02d', substr(old.fsrq, 1, 4), (substr(old.fsrq, 6, 2)+2)/3*3-2) and printf('%s-%02d~', substr(old.fsrq, 1, 4), (substr(old.fsrq, 6, 2)+2)/3*3))
+    where ywlx=old.ywlx and dim='g' and grain='q' and yf=substr(old.fsrq, 1, 5)||'Q'||((substr(old.fsrq, 6, 2)+2)/3) and k=coalesce(old.goodsid, -2147483648) and (old.price<=minprice or old.price>=maxprice);
+  delete from t_bill_sums where ywlx=old.ywlx and dim='g' and grain='q' and yf=substr(old.fsrq, 1, 5)||'Q'||((substr(old.fsrq, 6, 2)+2)/3) and k=coalesce(old.goodsid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_c_ins after insert on t_bill_detail
 when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')

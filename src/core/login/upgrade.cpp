@@ -86,6 +86,9 @@ const TableStep kTables[] = {
     "insert into t_bill_sums select ywlx, 'g', 'y', substr(fsrq, 1, 4), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
     "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
     "group by ywlx, substr(fsrq, 1, 4), coalesce(goodsid, -2147483648);"
+    "insert into t_bill_sums select ywlx, 'g', 'q', substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3), coalesce(goodsid, -2147483648), count(*), "
+    "sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
+    "group by ywlx, substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3), coalesce(goodsid, -2147483648);"
     "insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
     "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
     "group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648);"
@@ -319,6 +322,27 @@ bool EnsureSchemaTriggers(Db& db)
     return remakeStale(db, QStringLiteral("trigger"), schemaTriggers());
 }
 
+namespace {
+
+// The kinds whose goods buckets have months but no quarters: kept before the quarters came.
+QStringList kindsWithoutQuarters(Db& db)
+{
+    QStringList kinds;
+    for (const char* kind : {"购进入库", "购进退货", "购进调价", "零售出库", "零售退回", "销售出库", "销售退回"}) {
+        const QString k = QString::fromUtf8(kind);
+        const auto has = [&db, &k](const char* grain) {
+            return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
+                             {{QStringLiteral(":k"), k}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
+                .toBool();
+        };
+        if (has("m") && !has("q"))
+            kinds << k;
+    }
+    return kinds;
+}
+
+}  // namespace
+
 bool EnsureSummaryBuckets(Db& db)
 {
     const QStringList existing = db.tableNames();
@@ -326,13 +350,22 @@ bool EnsureSummaryBuckets(Db& db)
     for (const TableStep& s : kTables)
         if (s.buckets && !existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
             missing << &s;
-    if (missing.isEmpty())
+    const QStringList noQuarters = existing.contains(QStringLiteral("t_bill_sums"), Qt::CaseInsensitive)
+                                       ? kindsWithoutQuarters(db)
+                                       : QStringList();
+    if (missing.isEmpty() && noQuarters.isEmpty())
         return false;
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
     for (const TableStep* s : missing)
         createTable(db, *s);
+    // The goods quarters of a file kept before them, added up from its months.
+    for (const QString& kind : noQuarters)
+        db.exec(QStringLiteral("insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
+                               "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
+                               "from t_bill_sums where ywlx=:k and dim='g' and grain='m' group by substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"),
+                {{QStringLiteral(":k"), kind}});
     remakeTriggers(db);
     if (t)
         t->commit();

@@ -125,7 +125,8 @@ TEST_F(TakingsTest, BucketsAgreeWithTheHeaders)
 }
 
 // A file that lacks the bucket tables gets both, filled as the triggers fill them, and
-// keeps them growing; a file that has them is left alone.
+// keeps them growing; a file that has them is left alone; one without the goods quarters
+// gets them.
 TEST_F(TakingsTest, MissingBucketsAreMadeFromThePostedDocuments)
 {
     auto all = [&](const QString& table, const QStringList& figures) {
@@ -143,6 +144,12 @@ TEST_F(TakingsTest, MissingBucketsAreMadeFromThePostedDocuments)
     EXPECT_TRUE(EnsureSummaryBuckets(db()));
     EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
     EXPECT_EQ(all("t_header_sums", headerFigures), headers);
+
+    // A file kept before the goods quarters came gets them, added up from its months.
+    db().exec("delete from t_bill_sums where grain='q'");
+    EXPECT_TRUE(EnsureSummaryBuckets(db()));
+    EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
+    EXPECT_FALSE(EnsureSummaryBuckets(db()));
 
     db().exec("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(50,'零售出库',2,5,'2024-03-01 00:00:00')");
     EXPECT_EQ(rows(SyRhzDef(), TradeMarch(), {"fsrq"}).first(), "2024-03-01 00:00:00|155|100|49.5|0|0.5|2|100|0|1");

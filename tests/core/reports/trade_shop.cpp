@@ -50,6 +50,8 @@ QVector<Period> BucketEdgePeriods()
             WholeDays(QDate(2023, 12, 31), QDate(2024, 3, 31)),
             WholeDays(QDate(2023, 11, 30), QDate(2025, 1, 1)),
             WholeDays(QDate(2023, 1, 1), QDate(2024, 12, 31)),
+            WholeDays(QDate(2024, 2, 15), QDate(2024, 11, 10)),
+            WholeDays(QDate(2023, 10, 1), QDate(2024, 6, 30)),
             {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))}};
 }
 
