@@ -1,13 +1,18 @@
 #pragma once
 // What the tests of the POS screens share: a screen brought to the front as the cashier sees
-// it, goods with a retail price and a barcode, and stock brought in by a purchase receipt.
+// it, goods with a retail price and a barcode, stock brought in by a purchase receipt, and
+// the shop they start from.
 
+#include "core/data/inifile.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/posting/worktable.h"
+#include "core/shell/session.h"
 #include "support/trading.h"
 
 #include <QApplication>
 #include <QWidget>
+#include <initializer_list>
+#include <utility>
 
 namespace syt::test {
 
@@ -44,6 +49,37 @@ inline void BuyIn(Db& db, int goodsid, double quantity, double cost)
     e.handler = QStringLiteral("张三");
     e.warehouse = QStringLiteral("一号仓");
     documents::PostPurchaseReceipt(db, e);
+}
+
+// config.ini's ports as a failing shop has them: a receipt port (LPT1) that does not exist
+// and a drawer port (LPT2) that refuses to open, a folder being no port.
+inline void PortsThatFail(const QString& shopDir)
+{
+    IniFile config = Config();
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT1"), shopDir + QStringLiteral("no-such-dir/lp0"));
+    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT2"), shopDir);
+}
+
+// The shop both the till and the return tests start from, the administrator logged in: the
+// warehouses (the first receives the stock), 华南陶瓷厂, 张三, 抛光砖 (12.50, barcode 6901, 50
+// at 8) and 仿古砖 (100, barcode 6903, 20 at 60), and the member 王芳 (VIP001, 金卡 at 95%,
+// the level's discount on or off, 10 points, 100 stored). Returns the two goods' ids.
+inline std::pair<int, int> SeedRetailShop(Db& db, std::initializer_list<const char*> warehouses, bool levelDiscount)
+{
+    Session::current().userid = 1;
+    Session::current().name = QStringLiteral("系统管理员");
+    for (const char* w : warehouses)
+        AddWarehouse(db, QString::fromUtf8(w));
+    AddPartner(db, QStringLiteral("华南陶瓷厂"));
+    AddEmployee(db, QStringLiteral("张三"));
+    const int tile = PricedGoods(db, QStringLiteral("抛光砖"), 12.5, QStringLiteral("6901"));
+    const int second = PricedGoods(db, QStringLiteral("仿古砖"), 100, QStringLiteral("6903"));
+    BuyIn(db, tile, 50, 8);
+    BuyIn(db, second, 20, 60);
+    db.exec(QStringLiteral("insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 95, :z)"), {{QStringLiteral(":z"), levelDiscount ? 1 : 0}});
+    db.exec(QStringLiteral("insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb) "
+                           "values(1, 'VIP001', '王芳', '金卡', 95, 10, 100)"));
+    return {tile, second};
 }
 
 }  // namespace syt::test

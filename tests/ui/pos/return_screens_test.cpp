@@ -60,20 +60,8 @@ protected:
     void SetUp() override
     {
         test::ShopTest::SetUp();
-        Session::current().userid = 1;
-        Session::current().name = QStringLiteral("系统管理员");
-        test::AddWarehouse(db(), QStringLiteral("一号仓"));
-        test::AddWarehouse(db(), QStringLiteral("二号仓"));
-        test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
-        test::AddEmployee(db(), QStringLiteral("张三"));
-        tile = goods(QStringLiteral("抛光砖"), 12.5, QStringLiteral("6901"));
-        slab = goods(QStringLiteral("仿古砖"), 100, QStringLiteral("6903"));
+        std::tie(tile, slab) = test::SeedRetailShop(db(), {"一号仓", "二号仓"}, false);
         db().exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=1 where goodsid=:g"), {{QStringLiteral(":g"), tile}});
-        stock(tile, 50, 8);
-        stock(slab, 20, 60);
-        db().exec(QStringLiteral("insert into t_member_dj(hydj, djzk, zkqy) values('金卡', 95, 0)"));
-        db().exec(QStringLiteral("insert into t_member(memberid, card, member, hydj, djzk, jf, dzqb) "
-                                 "values(1, 'VIP001', '王芳', '金卡', 95, 10, 100)"));
         db().exec(QStringLiteral("update t_jbsz set BINGKOU=1, BINGKOUJIEKOU='LPT1', QIANXIANGJIEKOUTWO=1, "
                                  "QIANXIANGJIEKOU='LPT2', BSEQID=1, ZOUZHI='1', DANPIN=1, DANPINBEISHU=1"));
         IniFile config = Config();
@@ -214,9 +202,7 @@ TEST_F(ReturnScreensTest, TwoItemsBackFromAMemberIntoTheChosenWarehouse)
 TEST_F(ReturnScreensTest, DevicesThatFailAfterTheCommitLeaveTheReturnPosted)
 {
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
-    IniFile config = Config();
-    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT1"), shop->file(QStringLiteral("no-such-dir/lp0")));
-    config.WriteString(QStringLiteral("DUANKOU"), QStringLiteral("LPT2"), shop->dir());  // a folder is no port
+    test::PortsThatFail(shop->dir());
     open();
     box("cbb2")->setText(QStringLiteral("一号仓"));
     addLine(QStringLiteral("6901"), QStringLiteral("1"));
