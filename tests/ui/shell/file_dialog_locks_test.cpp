@@ -141,8 +141,10 @@ protected:
 
     void expectLocksKept(const char* what)
     {
-        EXPECT_EQ(LocksHeldOn(shop->dbPath()), dbLocks) << what;
-        EXPECT_EQ(LocksHeldOn(shm()), shmLocks) << what;
+        // A read still open holds one more lock on the index; closing a descriptor of the
+        // file would drop them all, which is what this guards against.
+        EXPECT_GE(LocksHeldOn(shop->dbPath()), dbLocks) << what;
+        EXPECT_GE(LocksHeldOn(shm()), shmLocks) << what;
         EXPECT_FALSE(ChildLocksWholeFile(shop->dbPath())) << what;
         EXPECT_FALSE(ChildLocksWholeFile(shm())) << what;
     }
