@@ -44,11 +44,11 @@ class StartWatchPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "startwatch.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& windowName) override
     {
         if (key.compare(QLatin1String("startwatch"), Qt::CaseInsensitive) != 0)
             return nullptr;
-        auto* watch = new FirstPaint(specification);
+        auto* watch = new FirstPaint(windowName);
         QCoreApplication::instance()->installEventFilter(watch);
         return watch;
     }

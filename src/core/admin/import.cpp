@@ -306,7 +306,7 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
     const ImportSpec& spec = ImportSpecOf(kind);
     StagedSheet out;
     out.kind = kind;
-    QVector<int> specColumn;  // per column of the sheet: its column in the spec, or -1
+    QVector<int> importColumn;  // per column of the sheet: the import column it fills, or -1
     bool headerSeen = false;
     try {
         ReadWorkbookSheet(path, spec.sheet, [&](int row, const QVector<RowCell>& cells) {
@@ -325,9 +325,9 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
                         missing << spec.columns[i].header;
                         continue;
                     }
-                    if (specColumn.size() <= at)
-                        specColumn.resize(at + 1, -1);
-                    specColumn[at] = i;
+                    if (importColumn.size() <= at)
+                        importColumn.resize(at + 1, -1);
+                    importColumn[at] = i;
                 }
                 if (!missing.isEmpty())
                     throw ImportError(QStringLiteral("工作表“") + spec.sheet + QStringLiteral("”第1行缺少列标题：") +
@@ -337,7 +337,7 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
             QVector<QVariant> values(spec.columns.size());
             qint64 bytes = qint64(sizeof(QVariant)) * values.size() + 32;
             for (const RowCell& c : cells) {
-                const int i = c.column < specColumn.size() ? specColumn[c.column] : -1;
+                const int i = c.column < importColumn.size() ? importColumn[c.column] : -1;
                 if (i < 0)
                     continue;
                 try {
