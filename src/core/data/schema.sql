@@ -520,8 +520,8 @@ end;
 
 -- Every posted line of a kind added up per month (yf 'yyyy-MM', '' for a line without a
 -- business time), so that goods tracking lists every line of the shop with its kinds' counts
--- and sums without reading them. Kept on insert, delete and a change of a summed column; a
--- line without a kind is left to the lines themselves.
+-- and sums without reading them. Kept on insert and delete (a posted line is never changed, as
+-- for t_bill_sums); a line without a kind is left to the lines themselves.
 create table t_kind_sums(
   ywlx varchar(20) collate nocase not null,
   yf varchar(7) not null,
@@ -542,19 +542,6 @@ begin
   update t_kind_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount)
     where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '');
   delete from t_kind_sums where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '') and n<=0;
-end;
-create trigger tr_ksums_upd_old after update of ywlx, fsrq, total, amount on t_bill_detail
-when old.ywlx is not null
-begin
-  update t_kind_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount)
-    where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '');
-  delete from t_kind_sums where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '') and n<=0;
-end;
-create trigger tr_ksums_upd_new after update of ywlx, fsrq, total, amount on t_bill_detail
-when new.ywlx is not null
-begin
-  insert into t_kind_sums values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1, new.total, new.amount)
-  on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount);
 end;
 
 -- ---------------------------------------------------------------- open bills, settlement, money

@@ -124,8 +124,7 @@ TEST_F(GoodsTrackingTotalsTest, KindsAddUpThroughPostingsDeletionsAndAnOldFile)
 
     // A file from before the table: the kinds are counted from the lines until a login makes
     // the table from them; postings keep it from then on.
-    db().execScript(QStringLiteral("drop trigger tr_ksums_ins; drop trigger tr_ksums_del; drop trigger tr_ksums_upd_old; "
-                                   "drop trigger tr_ksums_upd_new; drop table t_kind_sums"));
+    db().execScript(QStringLiteral("drop trigger tr_ksums_ins; drop trigger tr_ksums_del; drop table t_kind_sums"));
     EXPECT_EQ(shown(), afterDeletion);
     ASSERT_TRUE(EnsureSummaryBuckets(db()));
     EXPECT_EQ(shown(), afterDeletion);
