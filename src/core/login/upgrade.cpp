@@ -183,13 +183,11 @@ const char* const kIndexes[] = {
     "create index if not exists ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx)",
 };
 
-// The triggers of schema.sql as (name, statement), in order.
-QVector<std::pair<QString, QString>> schemaTriggers()
+// The objects of schema.sql that pattern matches, as (name, statement), in order.
+QVector<std::pair<QString, QString>> schemaObjects(const QRegularExpression& pattern)
 {
-    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
-                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
     QVector<std::pair<QString, QString>> out;
-    auto it = trigger.globalMatch(Db::schemaSql());
+    auto it = pattern.globalMatch(Db::schemaSql());
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out.append({m.captured(1), m.captured(0)});
@@ -197,19 +195,35 @@ QVector<std::pair<QString, QString>> schemaTriggers()
     return out;
 }
 
-// The views of schema.sql (the saved queries and key views) as (name, statement), in order.
+// The triggers of schema.sql.
+QVector<std::pair<QString, QString>> schemaTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    return schemaObjects(trigger);
+}
+
+// The views of schema.sql (the saved queries and key views).
 QVector<std::pair<QString, QString>> schemaViews()
 {
     static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
                                          QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    QVector<std::pair<QString, QString>> out;
-    auto it = view.globalMatch(Db::schemaSql());
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out.append({m.captured(1), m.captured(0)});
-    }
-    return out;
+    return schemaObjects(view);
 }
+
+// The goods quarters added up anew from the goods months. Run with every new goods trigger,
+// in its transaction: a trigger that keeps quarters must never start on a file whose older
+// lines have none, or every period read by quarters would come out short.
+void rebuildGoodsQuarters(Db& db)
+{
+    db.execScript(QStringLiteral(
+        "delete from t_bill_sums where dim='g' and grain='q';"
+        "insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
+        "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
+        "from t_bill_sums where dim='g' and grain='m' group by ywlx, substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"));
+}
+
+const QLatin1String kGoodsTriggerPrefix("tr_sums_g_");
 
 // Triggers keep the buckets of the release's tables: made anew from schema.sql.
 void remakeTriggers(Db& db)
@@ -218,6 +232,7 @@ void remakeTriggers(Db& db)
         db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
         db.execScript(create);
     }
+    rebuildGoodsQuarters(db);
 }
 
 void createTable(Db& db, const TableStep& s)
@@ -301,10 +316,14 @@ bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, Q
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
+    bool goodsTrigger = false;
     for (const auto& [name, create] : stale) {
         db.execScript(QStringLiteral("drop %1 if exists \"%2\"").arg(type, name));
         db.execScript(create);
+        goodsTrigger = goodsTrigger || (type == QLatin1String("trigger") && name.startsWith(kGoodsTriggerPrefix));
     }
+    if (goodsTrigger)
+        rebuildGoodsQuarters(db);
     if (t)
         t->commit();
     return true;
@@ -324,10 +343,9 @@ bool EnsureSchemaTriggers(Db& db)
 
 namespace {
 
-// The kinds whose goods buckets have months but no quarters: kept before the quarters came.
-QStringList kindsWithoutQuarters(Db& db)
+// Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
+bool goodsMonthsWithoutQuarters(Db& db)
 {
-    QStringList kinds;
     for (const char* kind : {"购进入库", "购进退货", "购进调价", "零售出库", "零售退回", "销售出库", "销售退回"}) {
         const QString k = QString::fromUtf8(kind);
         const auto has = [&db, &k](const char* grain) {
@@ -336,9 +354,9 @@ QStringList kindsWithoutQuarters(Db& db)
                 .toBool();
         };
         if (has("m") && !has("q"))
-            kinds << k;
+            return true;
     }
-    return kinds;
+    return false;
 }
 
 }  // namespace
@@ -350,22 +368,16 @@ bool EnsureSummaryBuckets(Db& db)
     for (const TableStep& s : kTables)
         if (s.buckets && !existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
             missing << &s;
-    const QStringList noQuarters = existing.contains(QStringLiteral("t_bill_sums"), Qt::CaseInsensitive)
-                                       ? kindsWithoutQuarters(db)
-                                       : QStringList();
-    if (missing.isEmpty() && noQuarters.isEmpty())
+    const bool noQuarters =
+        existing.contains(QStringLiteral("t_bill_sums"), Qt::CaseInsensitive) && goodsMonthsWithoutQuarters(db);
+    if (missing.isEmpty() && !noQuarters)
         return false;
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
     for (const TableStep* s : missing)
         createTable(db, *s);
-    // The goods quarters of a file kept before them, added up from its months.
-    for (const QString& kind : noQuarters)
-        db.exec(QStringLiteral("insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
-                               "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
-                               "from t_bill_sums where ywlx=:k and dim='g' and grain='m' group by substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"),
-                {{QStringLiteral(":k"), kind}});
+    // The goods quarters of a file kept before them come with the triggers.
     remakeTriggers(db);
     if (t)
         t->commit();

@@ -126,7 +126,7 @@ TEST_F(TakingsTest, BucketsAgreeWithTheHeaders)
 
 // A file that lacks the bucket tables gets both, filled as the triggers fill them, and
 // keeps them growing; a file that has them is left alone; one without the goods quarters
-// gets them.
+// gets them, by the buckets step or with the goods triggers.
 TEST_F(TakingsTest, MissingBucketsAreMadeFromThePostedDocuments)
 {
     auto all = [&](const QString& table, const QStringList& figures) {
@@ -150,6 +150,11 @@ TEST_F(TakingsTest, MissingBucketsAreMadeFromThePostedDocuments)
     EXPECT_TRUE(EnsureSummaryBuckets(db()));
     EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
     EXPECT_FALSE(EnsureSummaryBuckets(db()));
+    // Goods triggers made anew without the buckets step (busy at that login) bring the
+    // quarters with them: postings must not start a quarter the older lines are missing from.
+    db().execScript("delete from t_bill_sums where grain='q'; drop trigger tr_sums_g_ins");
+    EXPECT_TRUE(EnsureSchemaTriggers(db()));
+    EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
 
     db().exec("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(50,'零售出库',2,5,'2024-03-01 00:00:00')");
     EXPECT_EQ(rows(SyRhzDef(), TradeMarch(), {"fsrq"}).first(), "2024-03-01 00:00:00|155|100|49.5|0|0.5|2|100|0|1");
