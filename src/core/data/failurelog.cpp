@@ -14,7 +14,7 @@ namespace {
 QString databaseReason(const DbError& e)
 {
     // No SQLite code: the program's own words ("数据库文件不存在: ...").
-    if (e.code() == 0 || dynamic_cast<const DbBusy*>(&e))
+    if (e.code() == 0)
         return e.message();
     switch (e.code() & 0xff) {
     case SQLITE_FULL:

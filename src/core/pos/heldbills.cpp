@@ -1,6 +1,7 @@
 #include "core/pos/heldbills.h"
 
 #include "core/pos/members.h"
+#include "core/posting/worktable.h"
 #include "core/util/numbers.h"
 
 namespace syt::pos {
@@ -15,7 +16,7 @@ int HoldCart(Db& db, const HoldInput& in)
 {
     Transaction t(db);
     const QString ws = db.workstation();
-    const int lines = db.scalar(QStringLiteral("select count(*) from t_sale where workstation=:ws"), {{QStringLiteral(":ws"), ws}}).toInt();
+    const int lines = posting::WorkLineCount(db, posting::WorkTable::Sale);
     if (lines == 0)
         return 0;
     const qint64 gdid = db.scalar(QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
@@ -29,7 +30,7 @@ int HoldCart(Db& db, const HoldInput& in)
              {QStringLiteral(":jgcl"), in.strategy.trimmed()},
              {QStringLiteral(":cxy"), in.salesperson.trimmed()},
              {QStringLiteral(":ws"), ws}});
-    db.exec(QStringLiteral("delete from t_sale where workstation=:ws"), {{QStringLiteral(":ws"), ws}});
+    posting::VoidWorkTable(db, posting::WorkTable::Sale);
     t.commit();
     return lines;
 }
