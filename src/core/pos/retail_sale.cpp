@@ -126,12 +126,7 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
     return PostingTransaction(db, [&] {
         PostedRetailSale posted;
         const QVector<CartLine> cart = ReadCart(db);
-        ShownLines read;
-        read.count = int(cart.size());
-        for (const CartLine& line : cart) {
-            read.amount += line.amount;
-            read.quantity += line.total;
-        }
+        const ShownLines read = FiguresOf(cart);
         RefuseChangedLines(read, e.shown);
         if (cart.isEmpty())
             return posted;

@@ -86,17 +86,6 @@ QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)
     return lines;
 }
 
-ShownLines FiguresOf(const QVector<WorkLine>& lines)
-{
-    ShownLines f;
-    f.count = int(lines.size());
-    for (const WorkLine& l : lines) {
-        f.amount += l.amount;
-        f.quantity += l.total;
-    }
-    return f;
-}
-
 QString ChangedLinesText()
 {
     return QStringLiteral("单据内容已变动，请核对后重新过账");

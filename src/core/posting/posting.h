@@ -133,7 +133,18 @@ struct ShownLines {
     double amount = 0;    // the amounts (0 where the lines have no price)
     double quantity = 0;  // the quantities
 };
-ShownLines FiguresOf(const QVector<WorkLine>& lines);
+// The same figures of lines read back (work lines, the till's cart).
+template <class Line>
+ShownLines FiguresOf(const QVector<Line>& lines)
+{
+    ShownLines f;
+    f.count = int(lines.size());
+    for (const Line& l : lines) {
+        f.amount += l.amount;
+        f.quantity += l.total;
+    }
+    return f;
+}
 // A posting reads its lines again inside its transaction. Lines that are not what the screen
 // showed (another program added, changed or posted some meanwhile) are refused before
 // anything is written: count, amounts to the cent and quantities to six decimals. No figures:
