@@ -54,8 +54,6 @@ using posting::WorkTable;
 namespace {
 
 const QString kHelpBox = QStringLiteral("POS零售退回(主要针对零售客户)");
-const QString kSale = QStringLiteral("SALE");
-
 
 }  // namespace
 
@@ -148,14 +146,7 @@ void Tt_sale_ls_th::FormShow()
     RetailEntry& e = *m_entry;
     ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     if (Config().exists()) {
-        const IniFile config = Config();
-        e.print->setChecked(config.ReadBool(kSale, QStringLiteral("THPINTS"), true));
-        e.drawer->setChecked(config.ReadBool(kSale, QStringLiteral("THKAIQIANXIANG"), true));
-        // THPINTSTHDY1 first: choosing POS小票 writes THPINTSTHDY2 false at once.
-        if (config.ReadBool(kSale, QStringLiteral("THPINTSTHDY1"), true))
-            e.textReceipt->setChecked(true);
-        if (Config().ReadBool(kSale, QStringLiteral("THPINTSTHDY2"), true))
-            e.dotMatrix->setChecked(true);
+        e.restoreSwitches();
         Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::SaleLsTh))); });
     }
     e.restoreSearchMode();

@@ -326,6 +326,22 @@ void RetailEntry::buildSwitches(QWidget* bottom, QHBoxLayout* row, QWidget* extr
         });
 }
 
+void RetailEntry::restoreSwitches()
+{
+    const IniFile config = Config();
+    const QString sale = QStringLiteral("SALE");
+    const auto on = [&](const char* key) { return config.ReadBool(sale, QString::fromUtf8(key), true); };
+    print->setChecked(on(m_kind.printKey));
+    drawer->setChecked(on(m_kind.drawerKey));
+    // Both read before either is chosen: choosing one writes the other's key false.
+    const bool text = on(m_kind.textReceiptKey);
+    const bool slip = on(m_kind.dotMatrixKey);
+    if (text)
+        textReceipt->setChecked(true);
+    else if (slip)
+        dotMatrix->setChecked(true);
+}
+
 // ---------------------------------------------------------------- lines
 
 void RetailEntry::reload(int focusRow)

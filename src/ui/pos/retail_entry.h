@@ -69,6 +69,9 @@ public:
     // 打印票据 cxchckbx1, extra, 开钱箱 cxchckbx3, POS小票 rb1, 针式票据 rb2: no focus, each
     // written to its [SALE] key as it changes.
     void buildSwitches(QWidget* bottom, QHBoxLayout* row, QWidget* extra = nullptr);
+    // The switches as their [SALE] keys hold them (on when missing); POS小票 wins when both
+    // receipt keys are set, and neither may be chosen.
+    void restoreSwitches();
     // The buttons of the actions, one under the other (in `buttons`).
     void addActionButtons(QWidget* panel, QVBoxLayout* column, std::initializer_list<RetailAction> actions);
     // The remembered search mode, when the screen shows.

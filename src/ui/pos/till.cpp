@@ -57,7 +57,6 @@ using namespace pos;
 namespace {
 
 const QString kHelpBox = QStringLiteral("POS销售(主要针对零售客户)");
-const QString kSale = QStringLiteral("SALE");
 
 
 QString colourCss(const QColor& c)
@@ -275,16 +274,8 @@ void TFrmLogin::applySettings()
 {
     RetailEntry& e = *m_entry;
     const IniFile config = Config();
-    e.print->setChecked(config.ReadBool(kSale, QStringLiteral("PINTS"), true));
-    m_cxchckbx2->setChecked(config.ReadBool(kSale, QStringLiteral("YUNYIN"), true));
-    e.drawer->setChecked(config.ReadBool(kSale, QStringLiteral("KAIQIANXIANG"), true));
-    // PINTSDY1 first, then PINTSDY2: POS小票 wins when both are set; neither may be chosen.
-    const bool text = config.ReadBool(kSale, QStringLiteral("PINTSDY1"), true);
-    const bool dotMatrix = config.ReadBool(kSale, QStringLiteral("PINTSDY2"), true);
-    if (text)
-        e.textReceipt->setChecked(true);
-    else if (dotMatrix)
-        e.dotMatrix->setChecked(true);
+    e.restoreSwitches();
+    m_cxchckbx2->setChecked(config.ReadBool(QStringLiteral("SALE"), QStringLiteral("YUNYIN"), true));
     e.restoreSearchMode();
     const QString firm = FirmName(config);
     m_lbl1->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
@@ -420,7 +411,7 @@ void TFrmLogin::chk1Click()
         return;
     }
     IniFile config = Config();
-    config.WriteBool(kSale, QStringLiteral("HUANSHUAN"), m_chk1->isChecked());
+    config.WriteBool(QStringLiteral("SALE"), QStringLiteral("HUANSHUAN"), m_chk1->isChecked());
     m_lbl8->setText(v->unit);
     m_entry->price->setText(v->price);
 }
