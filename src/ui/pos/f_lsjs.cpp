@@ -7,14 +7,12 @@
 #include "core/util/numbers.h"
 #include "devices/display.h"
 #include "devices/ports.h"
-#include "devices/printer.h"
 #include "devices/voice.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
-#include "ui/kit/report_print.h"
 #include "ui/pos/member_ui.h"
-#include "ui/kit/receipt_print.h"
+#include "ui/pos/retail_entry.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -292,41 +290,30 @@ void Tt_lsjs::afterCommit(qint64 bseqid, const QDateTime& czrq)
     done.change = m_cxclcdt8->text().trimmed();
     m_outcome = done;
     Db& db = Db::main();
-    QStringList& failed = m_outcome->deviceFailures;
-    if (m_in.openDrawer) {
-        try {
-            devices::OpenCashDrawer(db);
-        } catch (const std::exception& e) {
-            failed << QStringLiteral("钱箱未打开：") + ErrorText(e);
-        }
-    }
-    devices::ShowOnDisplay(DisplayLamp::Change, m_cxclcdt8->text().trimmed());
-    devices::SpeakSale(m_cxclcdt7->text().trimmed(), m_cxclcdt8->text().trimmed());
-    if (m_in.printReceipt && m_in.textReceipt) {
-        SaleReceiptFigures f;
-        f.total = m_cxclcdt1->text();
-        f.due = m_cxclcdt3->text();
-        f.discount = m_cxclcdt2->text();
-        f.cash = m_cxclcdt7->text();
-        f.change = m_cxclcdt8->text();
-        f.member = m_in.member;
-        f.card = m_in.card;
-        f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
-        f.printed = czrq;  // the sale's entry time
-        f.bseqid = bseqid;
-        const QStringList receipt = PrintTextReceipt(db, [&](const ReceiptSettings& s, ReceiptOutput o) { return SaleReceipt(db, s, o, f); });
-        for (const QString& r : receipt)
-            failed << QStringLiteral("小票未打印：") + r;
-    } else if (m_in.printReceipt && m_in.dotMatrix) {
-        try {
-            PrintDocument(db, QStringLiteral("零售出库"), bseqid, this);
-        } catch (const std::exception& e) {
-            failed << QStringLiteral("票据未打印：") + ErrorText(e);
-        }
-    }
-    if (!failed.isEmpty())
-        Msg(QStringLiteral("本单已结算成功(单号%1)，可在票据查询中补打。\n").arg(bseqid) + failed.join(QStringLiteral("\n")),
-            QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok, this);
+    SaleReceiptFigures f;
+    f.total = m_cxclcdt1->text();
+    f.due = m_cxclcdt3->text();
+    f.discount = m_cxclcdt2->text();
+    f.cash = m_cxclcdt7->text();
+    f.change = m_cxclcdt8->text();
+    f.member = m_in.member;
+    f.card = m_in.card;
+    f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
+    f.printed = czrq;  // the sale's entry time
+    f.bseqid = bseqid;
+    AfterCommitDevices d;
+    d.openDrawer = m_in.openDrawer;
+    d.print = m_in.printReceipt;
+    d.textReceipt = m_in.textReceipt;
+    d.dotMatrix = m_in.dotMatrix;
+    d.slip = QStringLiteral("零售出库");
+    d.receipt = [&](const ReceiptSettings& s, ReceiptOutput o) { return SaleReceipt(db, s, o, f); };
+    d.afterDrawer = [this] {
+        devices::ShowOnDisplay(DisplayLamp::Change, m_cxclcdt8->text().trimmed());
+        devices::SpeakSale(m_cxclcdt7->text().trimmed(), m_cxclcdt8->text().trimmed());
+    };
+    m_outcome->deviceFailures = RunDevicesAfterCommit(db, bseqid, d, this);
+    ShowDeviceFailures(QStringLiteral("结算"), bseqid, m_outcome->deviceFailures, this);
 }
 
 }  // namespace syt::ui

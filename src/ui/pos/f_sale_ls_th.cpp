@@ -13,7 +13,6 @@
 #include "core/posting/worktable.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
-#include "devices/printer.h"
 #include "ui/documents/f_xg.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -21,7 +20,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
@@ -32,7 +30,6 @@
 #include "ui/pos/f_member.h"
 #include "ui/pos/member_ui.h"
 #include "ui/pos/retail_entry.h"
-#include "ui/kit/receipt_print.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,43 +239,28 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     e.clearAfterPosting();
     e.reload();
     e.code->setFocus();
-    if (!failed.isEmpty())
-        Msg(QStringLiteral("本单已退回成功(单号%1)，可在票据查询中补打。\n").arg(posted.bseqid) + failed.join(QStringLiteral("\n")),
-            QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok, this);
+    ShowDeviceFailures(QStringLiteral("退回"), posted.bseqid, failed, this);
 }
 
 QStringList Tt_sale_ls_th::afterCommit(qint64 bseqid, const QDateTime& czrq)
 {
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
-    QStringList failed;
-    if (e.drawer->isChecked()) {
-        try {
-            devices::OpenCashDrawer(db);
-        } catch (const std::exception& ex) {
-            failed << QStringLiteral("钱箱未打开：") + ErrorText(ex);
-        }
-    }
-    if (!e.print->isChecked())
-        return failed;
-    if (e.textReceipt->isChecked()) {
-        ReturnReceiptFigures f;
-        f.member = e.member->text();
-        f.card = e.card->text();
-        f.points = e.points->text();
-        f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
-        f.printed = czrq;
-        f.bseqid = bseqid;
-        for (const QString& r : PrintTextReceipt(db, [&](const ReceiptSettings&, ReceiptOutput o) { return ReturnReceipt(db, o, f); }))
-            failed << QStringLiteral("小票未打印：") + r;
-    } else if (e.dotMatrix->isChecked() && Config().exists()) {
-        try {
-            PrintDocument(db, QStringLiteral("零售退回"), bseqid, this);
-        } catch (const std::exception& ex) {
-            failed << QStringLiteral("票据未打印：") + ErrorText(ex);
-        }
-    }
-    return failed;
+    ReturnReceiptFigures f;
+    f.member = e.member->text();
+    f.card = e.card->text();
+    f.points = e.points->text();
+    f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
+    f.printed = czrq;
+    f.bseqid = bseqid;
+    AfterCommitDevices d;
+    d.openDrawer = e.drawer->isChecked();
+    d.print = e.print->isChecked();
+    d.textReceipt = e.textReceipt->isChecked();
+    d.dotMatrix = e.dotMatrix->isChecked() && Config().exists();
+    d.slip = QStringLiteral("零售退回");
+    d.receipt = [&](const ReceiptSettings&, ReceiptOutput o) { return ReturnReceipt(db, o, f); };
+    return RunDevicesAfterCommit(db, bseqid, d, this);
 }
 
 // ---------------------------------------------------------------- pickers and keys

@@ -17,6 +17,7 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -600,6 +601,41 @@ void WriteSaleSwitch(const QString& key, bool on, QWidget* parent)
         IniFile config = Config();
         config.WriteBool(QStringLiteral("SALE"), key, on);
     });
+}
+
+QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevices& d, QWidget* parent)
+{
+    QStringList failed;
+    if (d.openDrawer) {
+        try {
+            devices::OpenCashDrawer(db);
+        } catch (const std::exception& e) {
+            failed << QStringLiteral("钱箱未打开：") + ErrorText(e);
+        }
+    }
+    if (d.afterDrawer)
+        d.afterDrawer();
+    if (!d.print)
+        return failed;
+    if (d.textReceipt) {
+        for (const QString& r : PrintTextReceipt(db, d.receipt))
+            failed << QStringLiteral("小票未打印：") + r;
+    } else if (d.dotMatrix) {
+        try {
+            PrintDocument(db, d.slip, bseqid, parent);
+        } catch (const std::exception& e) {
+            failed << QStringLiteral("票据未打印：") + ErrorText(e);
+        }
+    }
+    return failed;
+}
+
+void ShowDeviceFailures(const QString& done, qint64 bseqid, const QStringList& failed, QWidget* parent)
+{
+    if (failed.isEmpty())
+        return;
+    Msg(QStringLiteral("本单已%1成功(单号%2)，可在票据查询中补打。\n").arg(done).arg(bseqid) + failed.join(QStringLiteral("\n")),
+        QStringLiteral("温馨提示"), QMessageBox::Warning, QMessageBox::Ok, parent);
 }
 
 }  // namespace syt::ui

@@ -13,9 +13,12 @@
 
 #include "core/posting/posting.h"
 #include "ui/kit/grid.h"
+#include "ui/kit/receipt_print.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <initializer_list>
 
 class QCheckBox;
@@ -172,5 +175,22 @@ QPushButton* PosPickerButton(QWidget* parent, const char* name, const QString& h
 void OpenByClass(const QString& screenClass, int mode, QWidget* opener);
 // [SALE] key := on in config.ini; a failure is shown.
 void WriteSaleSwitch(const QString& key, bool on, QWidget* parent);
+
+// What a posted retail document asks of the devices after its commit.
+struct AfterCommitDevices {
+    bool openDrawer = false;
+    bool print = false;
+    bool textReceipt = false;
+    bool dotMatrix = false;
+    QString slip;            // the dot-matrix layout (零售出库, 零售退回)
+    ReceiptBodyOf receipt;   // the text receipt's body
+    std::function<void()> afterDrawer;  // what comes between the drawer and the receipt
+};
+// Opens the drawer, then prints the text receipt or the dot-matrix slip; what failed, one
+// line each ("钱箱未打开：...", "小票未打印：...", "票据未打印：..."). The document stands.
+QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevices& d, QWidget* parent);
+// The warning that the document stands though devices failed (`done`: 结算, 退回); nothing
+// when none failed.
+void ShowDeviceFailures(const QString& done, qint64 bseqid, const QStringList& failed, QWidget* parent);
 
 }  // namespace syt::ui
