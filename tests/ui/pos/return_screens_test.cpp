@@ -73,8 +73,6 @@ protected:
         test::ShopTest::TearDown();
     }
 
-    int goods(const QString& company, double retail, const QString& tm) { return test::PricedGoods(db(), company, retail, tm); }
-    void stock(int goodsid, double quantity, double cost) { test::BuyIn(db(), goodsid, quantity, cost); }
     // A sale at the till, paid in cash.
     qint64 sell(int goodsid, double quantity, double price, const QString& card = QString())
     {

@@ -88,9 +88,6 @@ protected:
         test::ShopTest::TearDown();
     }
 
-    int goods(const QString& company, double retail, const QString& tm) { return test::PricedGoods(db(), company, retail, tm); }
-    void stock(int goodsid, double quantity, double cost) { test::BuyIn(db(), goodsid, quantity, cost); }
-
     TFrmLogin& open()
     {
         till = std::make_unique<TFrmLogin>();
