@@ -8,7 +8,6 @@
 #include "core/pos/retail_sale.h"
 #include "core/posting/posting.h"
 #include "core/posting/worktable.h"
-#include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -47,8 +46,7 @@ protected:
     {
         ShopTest::SetUp();
         clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock, [this] { return now; });
-        Session::current().userid = 1;
-        Session::current().name = QStringLiteral("系统管理员");
+        LogInAs(1);
         AddWarehouse(db(), QStringLiteral("一号仓"));
         AddWarehouse(db(), QStringLiteral("二号仓"));
         AddPartner(db(), QStringLiteral("华南陶瓷厂"));

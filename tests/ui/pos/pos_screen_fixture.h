@@ -6,7 +6,7 @@
 #include "core/data/inifile.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/posting/worktable.h"
-#include "core/shell/session.h"
+#include "support/fixtures.h"
 #include "support/trading.h"
 
 #include <QApplication>
@@ -66,8 +66,7 @@ inline void PortsThatFail(const QString& shopDir)
 // the level's discount on or off, 10 points, 100 stored). Returns the two goods' ids.
 inline std::pair<int, int> SeedRetailShop(Db& db, std::initializer_list<const char*> warehouses, bool levelDiscount)
 {
-    Session::current().userid = 1;
-    Session::current().name = QStringLiteral("系统管理员");
+    LogInAs(1);
     for (const char* w : warehouses)
         AddWarehouse(db, QString::fromUtf8(w));
     AddPartner(db, QStringLiteral("华南陶瓷厂"));
