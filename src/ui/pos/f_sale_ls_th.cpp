@@ -103,12 +103,14 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
                        {RetailAction::Edit, RetailAction::Delete, RetailAction::Void, RetailAction::Drawer, RetailAction::DayStatistics,
                         RetailAction::BillQuery, RetailAction::MemberTracking, RetailAction::MemberConsumption});
     v->addStretch();
-    for (const auto& [name, caption] : {std::pair{"btn10", "帮助"}, std::pair{"btn1", "退出"}}) {
-        QPushButton* b = PlainButton(side, name, QString::fromUtf8(caption));
+    auto plain = [side, v](const char* name, const QString& caption) {
+        QPushButton* b = PlainButton(side, name, caption);
         b->setFocusPolicy(Qt::NoFocus);
         v->addWidget(b);
-    }
-    OnClick(side->findChild<QPushButton*>(QStringLiteral("btn1")), [this] { close(); });  // 帮助 does nothing
+        return b;
+    };
+    plain("btn10", QStringLiteral("帮助"));  // does nothing
+    OnClick(plain("btn1", QStringLiteral("退出")), [this] { close(); });
     m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
     m_rzbtbtn1->setMinimumHeight(36);
 

@@ -216,8 +216,9 @@ void TFrmLogin::buildButtons(QFrame* panel)
         OnClick(button, fn);
         e.buttons << button;
         v->addWidget(button);
+        return button;
     };
-    own("rzbtbtn1", "零售结算(F8)", [this] { rzbtbtn1Click(); });
+    m_rzbtbtn1 = own("rzbtbtn1", "零售结算(F8)", [this] { rzbtbtn1Click(); });
     own("RzBitBtn1", "挂单(F2)", [this] { RzBitBtn1Click(); });
     own("RzBitBtn2", "取单(F3)", [this] { RzBitBtn2Click(); });
     e.addActionButtons(panel, v, {RetailAction::Drawer, RetailAction::DayStatistics});
@@ -229,7 +230,6 @@ void TFrmLogin::buildButtons(QFrame* panel)
     own("rzbtbtn6", "收银设置", [this] { rzbtbtn6Click(); });
     own("rzbtbtn12", "日程管理", [this] { OpenByClass(QStringLiteral("Tt_rc"), 1, this); });
     own("btn23", "报时", [this] { btn23Click(); });
-    m_rzbtbtn1 = panel->findChild<QPushButton*>(QStringLiteral("rzbtbtn1"));
     m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
     m_rzbtbtn1->setMinimumHeight(40);
     QFont f = m_rzbtbtn1->font();
