@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace syt {
@@ -20,6 +21,18 @@ std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kind
 // How long a soak run lasts: the seconds in the environment variable, or 0 when it is unset
 // and the test runs its fixed number of postings.
 int SoakSeconds(const char* variable);
+
+// The stop argument of a run to its end: the soak seconds of the environment variable when
+// it is set, else the fixed number of postings.
+QString StopArg(const char* soakVariable, int postings);
+
+// The driver of a run stopped by StopArg(soakVariable, ...) ended by itself within its soak
+// seconds (a fixed number of postings: a minute) and another minute, exit code 0, having
+// printed "posted N" with N above 0.
+::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable);
+
+// After ms the driver is still running; killed (SIGKILL), it ends as a crash.
+::testing::AssertionResult KilledWhileRunning(QProcess& driver, int ms);
 
 // How often, in number order, a document of one driver follows one of another: the drivers
 // mark their documents "第<seed>-<turn>单" (a sale "零售<seed>-<turn>"). Two drivers that ran

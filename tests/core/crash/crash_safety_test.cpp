@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 using namespace syt;
 using namespace syt::test;
@@ -78,11 +77,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         // Posting starts some tens of milliseconds after the start; kill anywhere in the
         // first few documents or well into a run. Once the kills are made, longer runs reach
         // the document count on a busy machine too.
-        QThread::msleep(kills < kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000));
-        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
-        driver->kill();  // SIGKILL
-        ASSERT_TRUE(driver->waitForFinished(5000));
-        EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(KilledWhileRunning(*driver, kills < kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000)));
         ++kills;
         if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th) + "
                                        "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th) + "
@@ -112,18 +107,11 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
     // A fixed number of postings each keeps the run short; the check below makes sure the two
     // programs' postings really interleaved rather than ran one after the other.
-    const int seconds = SoakSeconds("SYT_CONCURRENT_SECONDS");
-    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("%1p").arg(kConcurrentPostings);
+    const QString stop = StopArg("SYT_CONCURRENT_SECONDS", kConcurrentPostings);
     const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), driverKinds(), 1, stop),
                                                  StartDriver(shop->dbPath(), driverKinds(), 2, stop)};
-    for (const std::unique_ptr<QProcess>& p : drivers) {
-        ASSERT_TRUE(p->waitForFinished((std::max(seconds, 60) + 60) * 1000));
-        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
-        EXPECT_TRUE(out.startsWith(QStringLiteral("posted "))) << out.toStdString();
-        EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a driver posted nothing: " << out.toStdString();
-    }
+    for (const std::unique_ptr<QProcess>& p : drivers)
+        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
     // The numbers passed from one driver to the other many times.
     const int switches = DriverSwitches(db());
     EXPECT_GE(switches, 20) << "the two drivers hardly posted at the same time";

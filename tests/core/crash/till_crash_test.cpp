@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace syt;
 using namespace syt::test;
@@ -119,11 +118,7 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
             StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), rnd.generate(), QString(), shop->dir());
         // Kills early in a run first; once they are made, longer runs reach the sales, also on
         // a busy machine.
-        QThread::msleep(kill <= kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000));
-        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
-        driver->kill();  // SIGKILL
-        ASSERT_TRUE(driver->waitForFinished(5000));
-        EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(KilledWhileRunning(*driver, kill <= kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000)));
         if (pos::CartLineCount(db()) > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
@@ -140,8 +135,7 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
 
 TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
 {
-    const int seconds = SoakSeconds("SYT_TWO_TILLS_SECONDS");
-    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("60p");
+    const QString stop = StopArg("SYT_TWO_TILLS_SECONDS", 60);
     struct Till {
         QTemporaryDir folder;
         int seedBase;
@@ -152,13 +146,8 @@ TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
         for (int t = 0; t < 2; ++t)
             drivers[t] = StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), tills[t].seedBase + round, stop,
                                      tills[t].folder.path());
-        for (const std::unique_ptr<QProcess>& d : drivers) {
-            ASSERT_TRUE(d->waitForFinished((std::max(seconds, 30) + 60) * 1000));
-            EXPECT_EQ(d->exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(d->exitCode(), 0) << d->readAllStandardError().toStdString();
-            const QString out = QString::fromUtf8(d->readAllStandardOutput());
-            EXPECT_GT(out.section(u' ', 1, 1).toInt(), 0) << "a till posted nothing: " << out.toStdString();
-        }
+        for (const std::unique_ptr<QProcess>& d : drivers)
+            ASSERT_TRUE(EndedCleanly(*d, "SYT_TWO_TILLS_SECONDS"));
         SCOPED_TRACE(round);
         // Each sale's lines are all of one cart, the one its remark names ("零售N", lines "第N单").
         EXPECT_FALSE(db().scalar(QStringLiteral("select h.bseqid from t_bill_header h join t_bill_detail d on d.bseqid=h.bseqid "

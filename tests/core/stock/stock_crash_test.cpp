@@ -9,7 +9,6 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 using namespace syt;
 using namespace syt::test;
@@ -55,10 +54,7 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
         ASSERT_LT(kill, 200) << "posted only " << documents() << " documents";
         const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), kKinds, rnd.generate());
         // Kills early in a run first; then longer runs reach the documents, also on a busy machine.
-        QThread::msleep(kill <= 25 ? rnd.bounded(30, 300) : rnd.bounded(500, 3000));
-        ASSERT_EQ(driver->state(), QProcess::Running) << driver->readAllStandardError().toStdString();
-        driver->kill();
-        ASSERT_TRUE(driver->waitForFinished(5000));
+        ASSERT_TRUE(KilledWhileRunning(*driver, kill <= 25 ? rnd.bounded(30, 300) : rnd.bounded(500, 3000)));
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kill;
     }
     EXPECT_TRUE(costsStayInBounds());
@@ -69,13 +65,10 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
 TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
     // A fixed number of postings each, or SYT_CONCURRENT_SECONDS for a soak run.
-    const int seconds = SoakSeconds("SYT_CONCURRENT_SECONDS");
-    const QString stop = seconds > 0 ? QString::number(seconds) : QStringLiteral("100p");
+    const QString stop = StopArg("SYT_CONCURRENT_SECONDS", 100);
     const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), kKinds, 1, stop), StartDriver(shop->dbPath(), kKinds, 2, stop)};
-    for (const std::unique_ptr<QProcess>& p : drivers) {
-        ASSERT_TRUE(p->waitForFinished((std::max(seconds, 30) + 60) * 1000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-    }
+    for (const std::unique_ptr<QProcess>& p : drivers)
+        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
     EXPECT_GE(DriverSwitches(db()), 10) << "the two drivers hardly posted at the same time";
     EXPECT_FALSE(db().scalar(QStringLiteral("select bseqid from t_bill_header group by bseqid having count(*) > 1")).isValid());
     // A transfer's two documents are numbered one after the other.
