@@ -580,4 +580,16 @@ void RequireTransaction(const Db& db, const QString& step)
         throw DbError(QStringLiteral("%1 必须在过账事务中执行").arg(step));
 }
 
+QString InList(const QString& prefix, const QStringList& values, Params& params)
+{
+    if (values.isEmpty())
+        return QStringLiteral("(null)");
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        names << prefix + QString::number(i);
+        params.append({names.last(), values[i]});
+    }
+    return u'(' + names.join(u',') + u')';
+}
+
 }  // namespace syt

@@ -39,6 +39,11 @@ public:
 
 using Params = QVector<std::pair<QString, QVariant>>;
 
+// "(:k0,:k1,...)" for a list of values, each bound in params under prefix and its number:
+// a list in SQL without any of its values pasted in. An empty list gives "(null)", which
+// matches nothing.
+QString InList(const QString& prefix, const QStringList& values, Params& params);
+
 class Db {
 public:
     // connectionName must be unique per instance; the program's own connection is main().

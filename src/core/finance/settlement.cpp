@@ -33,9 +33,6 @@ const KindRule kKinds[] = {
 
 const QString kPriceAdjustment = QStringLiteral("购进调价");
 
-// Amounts typed closer than this to the limit are within it (sums of cents in doubles).
-constexpr double kLimitSlack = 1e-7;
-
 }  // namespace
 
 std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs)
@@ -119,8 +116,12 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         const std::optional<SettlementRule> rule = SettlementRuleOf(e.side, before->ywlx, before->wjs);
         if (!rule)
             return std::nullopt;
-        if (a - SettlementLimit(*before) > kLimitSlack)
+        // The list shows the open amount to the cent: typing what it shows settles the
+        // bill whole, and only more than that is refused.
+        const qint64 limit = Cents(SettlementLimit(*before));
+        if (Cents(a) > limit)
             throw Refusal(EntryField::Settled, SettlementLimitRefusal());
+        const bool whole = Cents(a) == limit;
 
         const QDateTime now = PostingNow();
         const QDate day = e.date.isValid() ? e.date : now.date();
@@ -170,7 +171,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         AppendCashBookRow(db, cash);
 
         ApplyAccountMovement(db, account, a, rule->direction);
-        done.cleared = DropSettledOpenBill(db, e.side, e.billId);
+        done.cleared = DropSettledOpenBill(db, e.side, e.billId, whole);
         return done;
     });
 }

@@ -1,5 +1,6 @@
 #include "core/posting/money.h"
 
+#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 
 namespace syt::posting {
@@ -32,6 +33,14 @@ QString openBillTable(Side side)
 QString SettlementKind(Side side)
 {
     return side == Side::Payable ? QStringLiteral("应付") : QStringLiteral("应收");
+}
+
+QStringList SideKinds(Side side)
+{
+    if (side == Side::Receivable)
+        return {ywlx::SalesDelivery(), ywlx::SalesReturn()};
+    return {ywlx::PurchaseReceipt(), ywlx::PurchaseReturn(), ywlx::PriceAdjustment(),
+            ywlx::OtherStockIn(),    ywlx::OtherStockOut(),  ywlx::OpeningStock()};
 }
 
 QString DirectionText(Direction d)
@@ -206,16 +215,14 @@ OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a)
     return *bill;
 }
 
-bool DropSettledOpenBill(Db& db, Side side, qint64 id)
+bool DropSettledOpenBill(Db& db, Side side, qint64 id, bool settledWhole)
 {
     RequireTransaction(db, QStringLiteral("票据结清"));
     const std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
-    if (!bill || Round2(bill->wjs) != 0)
+    if (!bill || (!settledWhole && Round2(bill->wjs) != 0))
         return false;
-    // A rest under half a cent leaves with the bill: were it left on the partner, the
-    // partner would stay open by it with no bill on any screen to settle it.
-    if (bill->wjs != 0 && PartnerExists(db, bill->companyid))
-        MovePartnerTotals(db, bill->companyid, side, 0, bill->wjs, -bill->wjs);
+    // A rest under half a cent stays on the header and on the partner alike: the partner's
+    // totals are always the sums of its documents.
     db.exec(QStringLiteral("delete from %1 where ID=:id").arg(openBillTable(side)), {{QStringLiteral(":id"), id}});
     return true;
 }

@@ -14,6 +14,7 @@
 #include "core/util/error.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace syt::posting {
@@ -32,6 +33,9 @@ enum class Side { Payable, Receivable };
 enum class Direction { In, Out };
 
 QString SettlementKind(Side side);       // "应付" / "应收"
+// The business types whose documents book on the side: their headers' amount, yjs and wjs
+// add up to the partner's totals of the side (vouchers add theirs to the payable pair).
+QStringList SideKinds(Side side);
 QString DirectionText(Direction d);      // "收入" / "支出"
 inline QString CashAccountName() { return QStringLiteral("现金"); }
 
@@ -114,10 +118,10 @@ std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id);
 // A bill whose partner is gone (deleted by an older release) still settles, without the
 // partner's totals. Throws MoneyError when the bill no longer exists.
 OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a);
-// Deletes the bill when its open rest is 0.00 (through "%.2f"), moving the partner's open
-// total by that rest into its settled one (the document header keeps the rest); the last
-// step of a settlement, after its ledger, cash-book and account rows. Returns whether it was
-// deleted.
-bool DropSettledOpenBill(Db& db, Side side, qint64 id);
+// Deletes the bill when its open rest is 0.00 (through "%.2f"), or when settledWhole (the
+// amount booked was its whole open amount to the cent); the last step of a settlement, after
+// its ledger, cash-book and account rows. The rest, under half a cent, stays on the document
+// header and on the partner's open total. Returns whether it was deleted.
+bool DropSettledOpenBill(Db& db, Side side, qint64 id, bool settledWhole = false);
 
 }  // namespace syt::posting

@@ -137,3 +137,15 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
     EXPECT_GT(documents(db()), 20);
     EXPECT_TRUE(BooksBalance(db()));
 }
+
+// Without any kill, a long run of every kind keeps each partner's totals the sums of its
+// documents to the millionth: settlements of amounts typed to the cent leave rests on the
+// documents and the partners alike (the run that once drifted: seed 2, 1,500 postings).
+TEST_F(CrashSafetyTest, ALongRunKeepsThePartnersTotalsTheSumsOfTheirDocuments)
+{
+    const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), driverKinds(), 2, QStringLiteral("1500p"));
+    ASSERT_TRUE(driver->waitForFinished(280000)) << "the run did not end";
+    EXPECT_EQ(driver->exitCode(), 0) << driver->readAllStandardError().toStdString();
+    EXPECT_GE(documents(db()), 1000);
+    EXPECT_TRUE(BooksBalance(db()));
+}

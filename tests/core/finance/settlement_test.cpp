@@ -297,11 +297,11 @@ TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
     const auto nearly = SettleBill(db(), settlement(a, QStringLiteral("99.999")));
     ASSERT_TRUE(nearly);
     EXPECT_TRUE(nearly->cleared);
-    // The header keeps its own remainder; the partner's open total loses it with the bill,
-    // so that it is 0 like its open bills, and its settled total takes it.
+    // The header keeps its own remainder, and so does the partner: its totals stay the sums
+    // of its documents.
     EXPECT_NEAR(one(QStringLiteral("select wjs from t_bill_header where bseqid=1")).d("wjs"), 0.001, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 100, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.001, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 99.999, 1e-9);
     EXPECT_NEAR(partner(supplier).d("amountyf"), 100, 1e-9);
 
     const qint64 b = billOf(receipt(10, 10));
@@ -310,17 +310,17 @@ TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
     EXPECT_FALSE(short1->cleared);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
     // The cent stays open on the bill and on the partner alike.
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.99, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.011, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.989, 1e-9);
 
     // A return's rest has the other sign: -80 settled by 79.996 leaves -0.004.
     const qint64 t = billOf(purchaseReturn(4, 20));
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01 - 80, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.011 - 80, 1e-9);
     const auto back = SettleBill(db(), settlement(t, QStringLiteral("79.996")));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->cleared);
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.01, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.99 - 80, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.007, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.989 - 79.996, 1e-9);
 
     // A bill whose partner is gone leaves with its rest as well.
     const qint64 east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
@@ -331,6 +331,58 @@ TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
     EXPECT_TRUE(gone->cleared);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The list shows an open amount to the cent; typing what it shows settles the bill whole,
+// a cent more is refused. What was typed is what moves the money.
+TEST_F(SettlementTest, TheAmountTheListShowsSettlesTheBillWhole)
+{
+    const qint64 bill = billOf(receipt(1, 100.475));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs")),
+              QStringLiteral("100.48"));
+    try {
+        SettleBill(db(), settlement(bill, QStringLiteral("100.49")));
+        ADD_FAILURE() << "a cent more than the list shows was settled";
+    } catch (const posting::Refusal& r) {
+        EXPECT_EQ(r.message(), QStringLiteral("结算金额超出票据未结算金额，请重新输入结算金额"));
+    }
+    const auto done = SettleBill(db(), settlement(bill, QStringLiteral("100.48")));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->cleared);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select zc from t_sz_detail where bseqid=1")).d("zc"), 100.48);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000 - 100.48);
+    // Half a cent paid over stays on the document and the partner, both the same.
+    EXPECT_NEAR(header(1).d("wjs"), -0.005, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfwjs"), -0.005, 1e-9);
+    EXPECT_NEAR(partner(supplier).d("yfyjs"), 100.48, 1e-9);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Two sales returns of 0.1 x 100.03 each settled by the 10.00 the list shows: the partner's
+// totals are the documents' -20.000 settled and -0.006 open, and the partner can still be
+// deleted once nothing is open to the cent.
+TEST_F(SettlementTest, RestsOfSettledReturnsStayOnThePartnerAsOnTheDocuments)
+{
+    const qint64 customer = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
+    for (int i = 0; i < 2; ++i) {
+        line(posting::WorkTable::SaleTh, goodsA, 0.1, 100.03);
+        posting::DocumentEntry e = entry();
+        e.partner = QStringLiteral("西城装饰");
+        const qint64 b = documents::PostSalesReturn(db(), e);
+        const auto done = SettleBill(db(), settlement(billOf(b, posting::Side::Receivable), QStringLiteral("10.00"),
+                                                      QStringLiteral("工商银行"), posting::Side::Receivable));
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(done->cleared);
+    }
+    const Row p = partner(customer);
+    EXPECT_NEAR(p.d("amountys"), -20.006, 1e-9);
+    EXPECT_NEAR(p.d("ysyjs"), -20.0, 1e-9);
+    EXPECT_NEAR(p.d("yswjs"), -0.006, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(wjs) from t_bill_header where companyid=:c"), {{QStringLiteral(":c"), customer}}),
+                -0.006, 1e-9);
+    EXPECT_TRUE(BooksBalance(db()));
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
 }
 
 TEST_F(SettlementTest, ChecksRefuseInTheirOrderAndWriteNothing)
