@@ -71,13 +71,13 @@ StockRow moveRow(Db& db, const StockKey& key, const StockRow& before, const Stoc
     const CostCeiling ceiling = ceilingOf(key, m.atRowCost);
     StockRow row;
     if (before.found) {
-        row.total = rounded(before.total + m.qty, m.roundTotal);
+        row.total = Round6(before.total + m.qty);
         row.amount = rounded(before.amount + m.value, m.roundAmount);
         row.price = CostAfterMove(before, m.qty, m.value, row.total, row.amount, ceiling);
     } else {
         StockRow empty;
         empty.price = m.createPrice;
-        row.total = m.createTotal;
+        row.total = Round6(m.createTotal);
         row.amount = m.createAmount;
         row.price = CostAfterMove(empty, m.createTotal, m.createAmount, row.total, row.amount, ceiling);
     }
@@ -93,9 +93,9 @@ StockRow setRow(Db& db, const StockKey& key, const StockRow& before, double tota
     StockRow from = before;
     if (!from.found)
         from.price = cost;
-    const double qty = total - before.total;
+    const double qty = Round6(total) - before.total;
     StockRow row;
-    row.total = total;
+    row.total = Round6(total);
     row.amount = amount;
     row.price = CostAfterMove(from, qty, qty * cost, total, amount, ceilingOf(key, false));
     writeStock(db, key, before.found, row);
@@ -261,9 +261,9 @@ void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double s
         oldSv = read.dbl(QStringLiteral("amount"));
     }
     const Params p{{QStringLiteral(":g"), goodsid},
-                   {QStringLiteral(":pq"), rounded(oldPq + pq, round & JxcRoundPairQty)},
+                   {QStringLiteral(":pq"), Round6(oldPq + pq)},
                    {QStringLiteral(":pv"), rounded(oldPv + pv, round & JxcRoundPairValue)},
-                   {QStringLiteral(":t"), rounded(oldSq + sq, round & JxcRoundStockQty)},
+                   {QStringLiteral(":t"), Round6(oldSq + sq)},
                    {QStringLiteral(":a"), rounded(oldSv + sv, round & JxcRoundStockValue)}};
     if (exists)
         db.exec(QStringLiteral("update t_jxc set %1=:pq, %2=:pv, total=:t, amount=:a where goodsid=:g").arg(qtyCol, valueCol), p);

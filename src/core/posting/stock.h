@@ -69,20 +69,21 @@ double SettledCost(const StockRow& row);
 // missing row is created with the created values, as a move from an empty row whose cost
 // was createPrice. The cost follows CostAfterMove; atRowCost says the value is the quantity
 // at a warehouse row's own cost (sales, returns, transfers, surplus at the average cost)
-// rather than at a typed price. Round6 on the new total or amount where the document says so.
+// rather than at a typed price. The new total is held to the quantity grain (Round6) always,
+// so that moving all the stock out leaves exactly 0; Round6 on the new amount where the
+// document says so.
 struct StockMove {
     double qty = 0;
     double value = 0;
     double createTotal = 0;
     double createAmount = 0;
     double createPrice = 0;
-    bool roundTotal = false;
     bool roundAmount = false;
     bool atRowCost = false;
 };
 // Returns the row as written.
 StockRow MoveStock(Db& db, const StockKey& key, const StockMove& move);
-// Writes the row's total and amount as given (a count sets the stock at unit cost `cost`),
+// Writes the row's total (to the grain) and amount as given (a count sets the stock at unit cost `cost`),
 // its price by the rule for the difference moved at that cost.
 StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost);
 
@@ -119,8 +120,8 @@ enum class JxcPair {
     Other,       // totalyd / amountyd  other stock-in and stock-out
     Adjustment,  // totaltj / amounttj  purchase price adjustment
 };
-// Which sums of a JxcUpdate go through Round6 after the addition.
-enum JxcRound { JxcRoundNone = 0, JxcRoundPairQty = 1, JxcRoundPairValue = 2, JxcRoundStockQty = 4, JxcRoundStockValue = 8 };
+// Which value sums of a JxcUpdate go through Round6 after the addition (quantities always do).
+enum JxcRound { JxcRoundNone = 0, JxcRoundPairValue = 2, JxcRoundStockValue = 8 };
 // The pair += (pq, pv), total += sq, amount += sv; a missing row starts from zeros.
 void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round = JxcRoundNone);
 // The running margin of the goods' wholesale sales (ml, mll over amountxs) or retail sales

@@ -2,6 +2,7 @@
 
 #include "core/posting/stock.h"
 #include "core/shell/oplog.h"
+#include "core/util/numbers.h"
 
 #include <QHash>
 #include <QVector>
@@ -87,7 +88,7 @@ QVector<Write> plan(Db& db, bool rederive)
             const Sums s = perGoods.take(goodsid);
             bool changed = false;
             if (std::fabs(r.total - s.total) >= kQtyTolerance || std::fabs(r.amount - s.amount) >= kValueTolerance) {
-                r.total = s.total;
+                r.total = Round6(s.total);
                 r.amount = s.amount;
                 changed = true;
             }
@@ -100,7 +101,7 @@ QVector<Write> plan(Db& db, bool rederive)
     }
     // Goods with warehouse rows but no goods row.
     for (auto it = perGoods.cbegin(); it != perGoods.cend(); ++it) {
-        StockRow r{false, it->total, it->amount, it->price};
+        StockRow r{false, Round6(it->total), it->amount, it->price};
         r.price = SettledCost(r);
         writes.append({true, true, it.key(), r});
     }

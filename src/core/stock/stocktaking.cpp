@@ -54,7 +54,7 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     // warehouse leaves warehouse rows without one, and the book is not 0 then.
     const StockPair moved = SetStoreAndGoods(db, w, goodsid, counted, Round6(counted * q), q);
     const double p = Round6(moved.value);
-    JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p, JxcRoundPairQty | JxcRoundStockQty);
+    JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p);
 
     BillLine line = frame.line(goodsid);
     line.price = q;

@@ -154,7 +154,7 @@ TEST_F(StockRulesTest, StatisticsAndCostRecords)
     JxcUpdate(db(), goodsA, JxcPair::Purchase, 10, 500, 10, 500);
     JxcUpdate(db(), goodsA, JxcPair::Wholesale, 4, 38, -4, -24.0000004, JxcRoundStockValue);
     JxcMarginUpdate(db(), goodsA, MarginKind::Wholesale, 14);
-    JxcUpdate(db(), goodsA, JxcPair::Count, 1.0000004, 3, 1.0000004, 3, JxcRoundPairQty);
+    JxcUpdate(db(), goodsA, JxcPair::Count, 1.0000004, 3, 1.0000004, 3);
     Query q(db(), QStringLiteral("select * from t_jxc where goodsid=:g"));
     q.bind(QStringLiteral(":g"), goodsA).exec();
     ASSERT_TRUE(q.next());
@@ -165,7 +165,7 @@ TEST_F(StockRulesTest, StatisticsAndCostRecords)
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("ml")), 14);
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("mll")), 36.842105);
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("totalyk")), 1);
-    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("total")), 7.0000004);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("total")), 7);  // quantities to the grain
 
     // A return created the cost record first: it has no purchase price, and the first
     // purchase sets the lowest as well as the highest; a later purchase at 0 is a price, which
