@@ -217,9 +217,9 @@ RawStock rawStockRow(Raw& r, const char* select, const QString* store, int goods
 }
 
 double rawStockOut(Raw& r, const RawStock& row, const char* update, const QString* store, int goodsid, double q,
-                   double value, bool roundTotal)
+                   double value)
 {
-    const double total = roundTotal ? Round6(row.total - q) : row.total - q;
+    const double total = Round6(row.total - q);
     const double amount = Round6(row.amount - value);
     const double price = posting::AverageCost(amount, total);
     r.run(update).b(total).b(amount).b(price);
@@ -278,15 +278,15 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         const RawStock storeRow{r.d(0), r.d(1)};
         const double c = converted ? Round6(r.d(2) / hssl) : r.d(2);
         rawStockOut(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store,
-                    l.goodsid, q, t * c, converted);
+                    l.goodsid, q, t * c);
         const double after = rawStockOut(r, rawStockRow(r, "select total,amount,price from t_stock where goodsid=?", nullptr, l.goodsid),
                                          "update t_stock set total=?, amount=?, price=? where goodsid=?", nullptr, l.goodsid,
-                                         q, t * c, converted);
+                                         q, t * c);
         r.run("select totalls as pq, amountls as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);
         r.row();
-        const double pq = converted ? Round6(r.d(0) + q) : r.d(0) + q;
+        const double pq = Round6(r.d(0) + q);
         const double pv = r.d(1) + ad;
-        const double jt = converted ? Round6(r.d(2) - q) : r.d(2) - q;
+        const double jt = Round6(r.d(2) - q);
         const double ja = Round6(r.d(3) - t * c);
         r.run("update t_jxc set totalls=?, amountls=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(jt).b(ja).b(l.goodsid).done();
         r.run("select lsml as m, amountls as b from t_jxc where goodsid=?").b(l.goodsid);

@@ -3,6 +3,7 @@
 #include "core/pos/cart.h"
 #include "core/pos/member_sale.h"
 #include "core/pos/retail_sale.h"
+#include "core/pos/settlement.h"
 #include "core/posting/bill.h"
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
@@ -20,11 +21,10 @@ namespace {
 // One returned line through the stock, the statistics, the document line and both running
 // counters. m is the warehouse's average cost before the return: the goods come back at it,
 // into the warehouse's row and the goods' row alike.
-void postLine(Db& db, const PostingFrame& f, const WorkLine& line, const PostingGoods& g, const QString& store,
+void postLine(Db& db, const PostingFrame& f, const WorkLine& line, double amt, const PostingGoods& g, const QString& store,
               const std::optional<qint64>& memberid, BillPoints& points)
 {
     const double qty = line.total;
-    const double amt = line.amount;
     // Both drawn before any stock write.
     const int r = NextPackReturnNo(db, line.goodsid);
     const int k = NextPackNo(db, line.goodsid);
@@ -143,13 +143,18 @@ PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& e)
             settings.wholeOrder = false;
         BillPoints points(settings, -1);
 
-        double s = 0;
-        for (const WorkLine& line : lines) {
-            const std::optional<PostingGoods> g = LoadPostingGoods(db, line.goodsid);
+        // The cash refunded is the lines' total as the screen showed it, to the cent: the
+        // line of the largest amount takes the rounding.
+        QVector<double> amounts;
+        for (const WorkLine& line : lines)
+            amounts << line.amount;
+        const double s = double(Cents(FiguresOf(lines).amount)) / 100;
+        const QVector<double> refunded = SpreadToTheCent(amounts, QVector<bool>(lines.size(), true), s);
+        for (int i = 0; i < lines.size(); ++i) {
+            const std::optional<PostingGoods> g = LoadPostingGoods(db, lines[i].goodsid);
             if (!g)
-                throw Refusal(EntryField::Lines, QStringLiteral("商品[%1]已被删除").arg(line.goodsid));
-            postLine(db, f, line, *g, store, memberid, points);
-            s += Round6(line.amount);
+                throw Refusal(EntryField::Lines, QStringLiteral("商品[%1]已被删除").arg(lines[i].goodsid));
+            postLine(db, f, lines[i], refunded[i], *g, store, memberid, points);
         }
 
         BillHeader h;

@@ -52,13 +52,11 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     m.createTotal = -q;
     m.createAmount = 0;  // a missing row carries no value
     m.createPrice = 0;
-    m.roundTotal = converted;
     m.roundAmount = true;
     m.atRowCost = true;
     const StockRow goodsRow = MoveStoreAndGoods(db, line.store, line.goodsid, before, m).goods;
 
-    const int round = JxcRoundStockValue | (converted ? JxcRoundPairQty | JxcRoundStockQty : 0);
-    JxcUpdate(db, line.goodsid, JxcPair::Retail, q, ad, -q, -(t * c), round);
+    JxcUpdate(db, line.goodsid, JxcPair::Retail, q, ad, -q, -(t * c), JxcRoundStockValue);
     JxcMarginUpdate(db, line.goodsid, MarginKind::Retail, ad - t * c);
 
     BillLine l = f.line(line.goodsid);
@@ -93,6 +91,11 @@ QString DiscountRefusalText()
     return QStringLiteral("整单折扣必须在1到100之间，请重新输入");
 }
 
+QString SettledFiguresChangedText()
+{
+    return QStringLiteral("应收或找零与整单折扣、实收不符，请核对后重新结算");
+}
+
 QString RetailSaleFailureText()
 {
     return QStringLiteral("零售失败");
@@ -123,6 +126,11 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         throw Refusal(EntryField::Discount, DiscountRefusalText());
     if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
         throw Error(r->message);
+    // The figures the dialog showed are the figures it posts: due and change come from the
+    // one settle computation, and a dialog that showed others is refused.
+    const Settled settled = Settle(e.tender);
+    if (Cents(e.tender.due) != Cents(settled.due) || Cents(e.tender.change) != Cents(settled.change))
+        throw Refusal(EntryField::Discount, SettledFiguresChangedText());
     return PostingTransaction(db, [&] {
         PostedRetailSale posted;
         const QVector<CartLine> cart = ReadCart(db);
@@ -154,16 +162,24 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
             settings.wholeOrder = false;
         BillPoints points(settings);
 
+        // The document holds the money taken: the lines' discounted amounts add up to the
+        // amount due to the cent, the line of the largest amount taking the rounding.
         const double d = tender.discount;
-        double s = 0;
-        for (int i = 0; i < cart.size(); ++i) {
-            const CartLine& line = cart[i];
-            const double ad = d * line.amount / 100;
-            // A line whose goods was deleted moves nothing but is paid for: it counts in s.
-            if (const std::optional<PostingGoods> g = LoadPostingGoods(db, line.goodsid))
-                postLine(db, f, i + 1, line, *g, d, ad, memberid, points);
-            s += Round6(ad);
+        QVector<std::optional<PostingGoods>> goods;
+        QVector<double> discounted;
+        QVector<bool> withGoods;
+        for (const CartLine& line : cart) {
+            goods << LoadPostingGoods(db, line.goodsid);
+            discounted << d * line.amount / 100;
+            withGoods << goods.last().has_value();
         }
+        const QVector<double> ad = SpreadToTheCent(discounted, withGoods, settled.due);
+        for (int i = 0; i < cart.size(); ++i) {
+            // A line whose goods was deleted moves nothing but is paid for: it counts in the due.
+            if (goods[i])
+                postLine(db, f, i + 1, cart[i], *goods[i], d, ad[i], memberid, points);
+        }
+        const double s = settled.due;
 
         BillHeader h;
         h.bseqid = f.bseqid;
@@ -180,14 +196,14 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         h.czrq = f.czrq;
         h.bz = f.remark;
         h.zdzk = d;
-        h.zkje = Round6(tender.total - tender.due);
+        h.zkje = settled.discount;
         h.card = card;
         h.mlje = tender.writeOff;
-        h.xjje = Round6(tender.cash - tender.change);
+        h.xjje = Round6(tender.cash - settled.change);
         h.ylje = tender.bankCard;
         h.czje = tender.storedValue;
         h.ssje = tender.cash;
-        h.zlje = tender.change;
+        h.zlje = settled.change;
         h.kdsl = 1;
         h.jfamount = points.billPoints(s);
         BillHeaderWrite(db, h);

@@ -47,6 +47,8 @@ struct PostedRetailSale {
 // stock and the member are as before.
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
 QString DiscountRefusalText();  // "整单折扣必须在1到100之间，请重新输入"
+// A dialog whose 应收 or 找零 is not what its discount and tenders give (Discount).
+QString SettledFiguresChangedText();
 
 // The walk-in partner "散客" of the retail postings (class "销售商" under "全部"), created
 // with what it needs when missing. Inside the posting's transaction.

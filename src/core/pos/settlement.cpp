@@ -3,6 +3,8 @@
 #include "core/pos/member_sale.h"
 #include "core/util/numbers.h"
 
+#include <cmath>
+
 namespace syt::pos {
 
 double AmountDue(double total, double discountPercent)
@@ -13,6 +15,31 @@ double AmountDue(double total, double discountPercent)
 QString AmountDueText(double total, double discountPercent)
 {
     return FloatToStr(AmountDue(total, discountPercent));
+}
+
+Settled Settle(const Tender& t)
+{
+    Settled s;
+    s.due = AmountDue(t.total, t.discount);
+    s.discount = Round6(t.total - s.due);
+    s.change = ChangeOf(t.cash, t.bankCard, t.storedValue, t.writeOff, s.due);
+    return s;
+}
+
+QVector<double> SpreadToTheCent(const QVector<double>& amounts, const QVector<bool>& eligible, double paid)
+{
+    QVector<double> out;
+    double sum = 0;
+    int largest = -1;
+    for (int i = 0; i < amounts.size(); ++i) {
+        out << Round6(amounts[i]);
+        sum += out.last();
+        if (eligible.value(i) && (largest < 0 || std::abs(out[i]) > std::abs(out[largest])))
+            largest = i;
+    }
+    if (largest >= 0)
+        out[largest] = Round6(out[largest] + (paid - sum));
+    return out;
 }
 
 QString DiscountOnLeave(const QString& text)
@@ -30,9 +57,14 @@ QString CashAfterWriteOff(double due, double writeOff)
     return Fmt2(due - writeOff);
 }
 
+double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due)
+{
+    return double(Cents(cash + bankCard + storedValue + writeOff - due)) / 100;
+}
+
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due)
 {
-    return Fmt2(cash + bankCard + storedValue + writeOff - due);
+    return Fmt2(ChangeOf(cash, bankCard, storedValue, writeOff, due));
 }
 
 std::optional<double> TenderBoxValue(const QString& text)

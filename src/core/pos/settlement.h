@@ -7,6 +7,7 @@
 #include "core/data/db.h"
 
 #include <QString>
+#include <QVector>
 #include <optional>
 
 namespace syt::pos {
@@ -20,7 +21,8 @@ QString AmountDueText(double total, double discountPercent);
 QString DiscountOnLeave(const QString& text);
 // 实收 after a write-off: due - writeOff, "%.2f".
 QString CashAfterWriteOff(double due, double writeOff);
-// 找零: cash + bank card + stored value + write-off - due, "%.2f".
+// 找零: cash + bank card + stored value + write-off - due, to the cent; the text "%.2f".
+double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due);
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due);
 
 // The dialog's figures, read from its boxes (an empty box counts as 0).
@@ -34,6 +36,22 @@ struct Tender {
     double cash = 0;         // 实收
     double change = 0;       // 找零
 };
+
+// What the customer pays, worked out from what the cashier entered (合计, 整单折扣, 抹零 and
+// the tenders): the one computation behind the dialog's boxes and the posting, so that the
+// sale posts the figures the dialog showed.
+struct Settled {
+    double due = 0;       // 应收: AmountDue(total, discount), to the cent
+    double discount = 0;  // 合计 - 应收, the header's zkje
+    double change = 0;    // 找零: cash + bank card + stored value + write-off - due, to the cent
+};
+Settled Settle(const Tender& entered);
+
+// Splits money that is paid to the cent over lines whose amounts have more digits: each
+// line keeps its amount (six decimals) and the line of the largest amount takes the
+// difference (at most a cent), so that the lines add up to paid exactly. Lines that cannot
+// take it (eligible false, a deleted goods) keep their amounts; none eligible: unchanged.
+QVector<double> SpreadToTheCent(const QVector<double>& amounts, const QVector<bool>& eligible, double paid);
 
 // A box's text as a number: "" is 0; none for a text that is no number.
 std::optional<double> TenderBoxValue(const QString& text);

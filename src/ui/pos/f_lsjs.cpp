@@ -156,13 +156,14 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
     m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
 }
 
-void Tt_lsjs::applyDiscountRule()
+bool Tt_lsjs::applyDiscountRule()
 {
     const QString left = DiscountOnLeave(m_cxclcdt2->text());
-    if (left != m_cxclcdt2->text()) {
-        m_cxclcdt2->setText(left);
-        discountChanged();
-    }
+    if (left == m_cxclcdt2->text())
+        return false;
+    m_cxclcdt2->setText(left);
+    discountChanged();
+    return true;
 }
 
 bool Tt_lsjs::eventFilter(QObject* watched, QEvent* event)
@@ -212,8 +213,13 @@ void Tt_lsjs::btn1Click()
 {
     if (m_outcome)
         return;  // posted already: the screen is closing
-    // F2 settles without leaving 整单折扣: its rule holds on every way to 结算.
-    applyDiscountRule();
+    // F2 settles without leaving 整单折扣: its rule holds on every way to 结算. A rule that
+    // changes the figures shows them first; the next settle key posts what is shown.
+    if (applyDiscountRule()) {
+        m_cxclcdt7->setFocus();
+        m_cxclcdt7->selectAll();
+        return;
+    }
     const struct {
         QLineEdit* box;
         const char* caption;

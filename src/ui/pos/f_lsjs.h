@@ -65,7 +65,7 @@ private:
     double value(const QLineEdit* box) const;
     void discountChanged();
     // 整单折扣's rule when it is left: empty, "0" or above 100 become "100", and the figures follow.
-    void applyDiscountRule();
+    bool applyDiscountRule();
     void writeOffChanged();
     void tenderChanged(QLineEdit* changed);
     // 找零 after a rule that resets it: "0" while no other tender is given, else the change.

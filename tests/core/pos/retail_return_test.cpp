@@ -144,6 +144,23 @@ TEST_F(RetailReturnTest, GoodsComeBackAtTheWarehousesCost)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// The cash refunded is the lines' total as the screen shows it, to the cent: 1.25 x 3.33 =
+// 4.1625 refunds 4.16, and the document says so.
+TEST_F(RetailReturnTest, TheRefundIsTheTotalToTheCent)
+{
+    const int g = goods(QStringLiteral("抛光砖"), 3.33);
+    stock(g, QStringLiteral("一号仓"), 10, 2);
+    addReturn(g, 1.25, 3.33);
+    const PostedRetailReturn p = post();
+    EXPECT_DOUBLE_EQ(p.refund, 4.16);
+    const TillRow h = row(QStringLiteral("select * from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), p.bseqid}});
+    EXPECT_DOUBLE_EQ(h.d("amount"), -4.16);
+    EXPECT_DOUBLE_EQ(h.d("xjje"), -4.16);
+    EXPECT_DOUBLE_EQ(row(QStringLiteral("select amount from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), p.bseqid}}).d("amount"),
+                     -4.16);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(RetailReturnTest, AWarehouseWithoutTheGoodsTakesItAtNoCost)
 {
     const int g = goods(QStringLiteral("抛光砖"), 12);

@@ -216,8 +216,78 @@ TEST_F(RetailSaleTest, TheTenderIsForTheCartTheSettlementTotalled)
     e.tender.cash = 9971381.48;
     const PostedRetailSale sale = PostRetailSale(db(), e);
     ASSERT_NE(sale.bseqid, 0);
-    EXPECT_NEAR(sale.billSum, 9971381.475, 1e-6);
+    EXPECT_DOUBLE_EQ(sale.billSum, 9971381.48);
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The document holds the money taken. 1 x 12.50 at 93 %: the dialog shows 应收 11.63
+// (1162.5 rounds up) and the cash is 11.63; the header says 11.63 with the discount 0.87,
+// and its line 11.63. Four such sales take 46.52, and their documents say 46.52.
+TEST_F(RetailSaleTest, TheDocumentHoldsTheDueToTheCent)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    stock(a, QStringLiteral("一号仓"), 100, 8);
+    for (int i = 0; i < 4; ++i) {
+        add(a, QStringLiteral("一号仓"), 1, 12.5);
+        EXPECT_DOUBLE_EQ(settle(QString(), 93).billSum, 11.63);
+    }
+    const TillRow h = Rows(db(), QStringLiteral("select * from t_bill_header where ywlx='零售出库' order by bseqid")).value(0);
+    EXPECT_DOUBLE_EQ(h.d("amount"), 11.63);
+    EXPECT_DOUBLE_EQ(h.d("zkje"), 0.87);
+    EXPECT_DOUBLE_EQ(h.d("xjje"), 11.63);
+    EXPECT_NEAR(value(QStringLiteral("select sum(amount) from t_bill_header where ywlx='零售出库'")), 46.52, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(amount) from t_bill_detail where ywlx='零售出库'")), 46.52, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(xjje) from t_bill_header where ywlx='零售出库'")), 46.52, 1e-9);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select lsml from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), a}}), 46.52 - 32);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Without a discount the due is the footer's total: 1.25 x 3.33 = 4.1625 is 4.16, and of
+// several lines the largest takes the rounding (3 x 3.335 = 10.005 and 1.25 x 3.33 = 4.1625
+// are 14.1675, due 14.17: the first line takes the 0.0025 and says 10.0075).
+TEST_F(RetailSaleTest, TheLargestLineTakesTheRounding)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 3.33);
+    const int b = goods(QStringLiteral("釉面砖"), 3.335);
+    stock(a, QStringLiteral("一号仓"), 100, 2);
+    stock(b, QStringLiteral("一号仓"), 100, 2);
+    add(a, QStringLiteral("一号仓"), 1.25, 3.33);
+    EXPECT_DOUBLE_EQ(settle().billSum, 4.16);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select amount from t_bill_detail where ywlx='零售出库'")), 4.16);
+
+    add(b, QStringLiteral("一号仓"), 3, 3.335);
+    add(a, QStringLiteral("一号仓"), 1.25, 3.33);
+    const PostedRetailSale p = settle();
+    EXPECT_DOUBLE_EQ(p.billSum, 14.17);
+    const QVector<TillRow> lines = Rows(db(), QStringLiteral("select * from t_bill_detail where bseqid=:b order by ID"),
+                                        {{QStringLiteral(":b"), p.bseqid}});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(lines[0].d("amount"), 10.0075);
+    EXPECT_DOUBLE_EQ(lines[1].d("amount"), 4.1625);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A dialog whose 应收 is not what its discount gives (F2 before the discount box's rule was
+// applied) posts nothing.
+TEST_F(RetailSaleTest, ADueTheDiscountDoesNotGiveIsRefused)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 644);
+    stock(a, QStringLiteral("一号仓"), 10, 300);
+    add(a, QStringLiteral("一号仓"), 1, 644);
+    RetailSaleEntry e;
+    e.tender.total = 644;
+    e.tender.discount = 100;
+    e.tender.due = 0;  // shown while "0" stood in 整单折扣
+    e.tender.cash = 0;
+    try {
+        PostRetailSale(db(), e);
+        ADD_FAILURE() << "posted a due the screen did not show";
+    } catch (const posting::Refusal& r) {
+        EXPECT_EQ(r.field(), posting::EntryField::Discount);
+        EXPECT_EQ(r.message(), SettledFiguresChangedText());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(CartLineCount(db()), 1);
 }
 
 TEST_F(RetailSaleTest, MembersTakePointsVisitsAndStoredValue)

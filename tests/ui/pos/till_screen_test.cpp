@@ -515,12 +515,21 @@ TEST_F(TillScreenTest, F2FromTheDiscountBoxKeepsItsRule)
         SCOPED_TRACE(typed);
         scan(QStringLiteral("6901"));
         scan(QStringLiteral("6901"));
-        OpenCapture screens([typed](QDialog& s) {
+        const int postedBefore = count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'"));
+        OpenCapture screens([&, typed](QDialog& s) {
             Front(s);
             QLineEdit* discount = child<QLineEdit>(s, "cxclcdt2");
             type(discount, QString::fromLatin1(typed));
             EXPECT_TRUE(Focused(discount));
+            // The first F2 applies the box's rule and shows what it gives; it posts nothing.
             QTest::keyClick(discount, Qt::Key_F2);
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt2")->text(), QStringLiteral("100"));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt3")->text(), QStringLiteral("25"));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QStringLiteral("25"));
+            EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), postedBefore);
+            // The next settles what is shown.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
             return s.result();
         });
         MsgCapture msgs;
