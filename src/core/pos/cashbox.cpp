@@ -1,6 +1,9 @@
 #include "core/pos/cashbox.h"
 
+#include "core/pos/retail_sale.h"
+#include "core/posting/money.h"
 #include "core/posting/posting.h"
+#include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 
@@ -89,6 +92,36 @@ QString CashBoxSuccessText()
     return QStringLiteral("结算成功");
 }
 
+QString TillTakingsItem()
+{
+    return QStringLiteral("POS营业款");
+}
+
+void BookTillTakings(Db& db, const TillTakings& t)
+{
+    RequireTransaction(db, QStringLiteral("POS营业款"));
+    if (Cents(t.cash) == 0)
+        return;
+    posting::EnsureCashAccount(db);
+    posting::CashBookRow row;
+    row.direction = t.cash > 0 ? posting::Direction::In : posting::Direction::Out;
+    row.szxm = TillTakingsItem();
+    row.jsbseqid = NextSettleSeq(db);
+    row.companyid = EnsureWalkInPartner(db);
+    row.money = std::abs(t.cash);
+    row.account = posting::CashAccountName();
+    row.jsfs = QString(QLatin1String(""));
+    row.jbrid = t.userid;
+    row.amount = t.cash;
+    row.yhje = t.discount;
+    row.userid = t.userid;
+    row.fsrq = t.time;
+    row.kprq = t.time;
+    row.bz = t.note;
+    posting::AppendCashBookRow(db, row);
+    posting::ApplyAccountMovement(db, row.account, row.money, row.direction);
+}
+
 QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
 {
     if (!NumberInRange(h.takenOut))
@@ -125,6 +158,7 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
         db.exec(QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where qxjb=0 and (ywlx='零售出库' or ywlx='零售退回') "
                                "and bseqid<=:c"),
                 {{QStringLiteral(":a"), fsrq}, {QStringLiteral(":c"), shown.cutoff}});
+        BookTillTakings(db, TillTakings{fsrq, Round2(now.cash), Round2(now.discount), Session::current().userid, h.note.trimmed()});
         const Params carry{{QStringLiteral(":y"), balance}, {QStringLiteral(":j"), shown.cutoff}};
         if (now.hasSettings)
             db.exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=:y, JZBSEQID=:j where ID=(select min(ID) from t_jbsz)"), carry);

@@ -49,6 +49,20 @@ struct CashBoxHandover {
     double putIn = 0;        // 本次入款
     QString note;            // 备注
 };
+// The cash the handed-over documents brought (现金收益) is the till's takings: one cash-book
+// row of item "POS营业款" at the handover's time, into the cash account "现金" (out of it when
+// the returns outweigh the sales), so that the cash book and the account agree. Nothing for
+// takings of 0.00. A step of the handover's transaction.
+struct TillTakings {
+    QString time;      // the handover's fsrq, "yyyy-MM-dd hh:mm:ss"
+    double cash = 0;   // 现金收益
+    double discount = 0;
+    int userid = 0;
+    QString note;
+};
+void BookTillTakings(Db& db, const TillTakings& takings);
+QString TillTakingsItem();  // "POS营业款"
+
 // 结款: one transaction. Throws Error when the figures no longer hold (another till handed
 // some of the documents over meanwhile: the screen must read them again) and when an
 // amount is no number the books hold; nothing is then written. Returns the handover's time (its fsrq, to the second).

@@ -380,9 +380,4 @@ bool CashBookItemOpensDocument(const QString& szxm)
     return items.contains(szxm);
 }
 
-QString TillTakingsItem()
-{
-    return QStringLiteral("POS营业款");
-}
-
 }  // namespace syt::reports

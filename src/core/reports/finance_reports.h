@@ -54,8 +54,6 @@ const ReportDef& CompanyJsDetailDef();
 // Drill-downs of the finance rows to what stands behind them.
 // Cash-book items written by the document postings: a double click opens the document.
 bool CashBookItemOpensDocument(const QString& szxm);
-// The cash-book item of the till's takings, which opens the cash-box history.
-QString TillTakingsItem();  // "POS营业款"
 // Open modes of the document register (Tt_store_info) by the screen that opens it.
 enum class DocumentRegisterMode {
     FromPayableDetail = 4,

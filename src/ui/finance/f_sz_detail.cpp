@@ -1,5 +1,6 @@
 #include "ui/finance/f_sz_detail.h"
 
+#include "core/pos/cashbox.h"
 #include "ui/finance/finance_ui.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -19,7 +20,7 @@ void Tt_sz_detail::gridDoubleClick()
         if (CashBookItemOpensDocument(item))
             OpenDocumentRegister(int(DocumentRegisterMode::FromCashBook),
                                  cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong(), this);
-        else if (item == TillTakingsItem())
+        else if (item == pos::TillTakingsItem())
             OpenCashBoxHistory(cxgrd1->currentValue(QStringLiteral("fsrq")), this);
     });
 }

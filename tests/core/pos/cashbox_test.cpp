@@ -221,8 +221,8 @@ TEST_F(CashBoxTest, AHandComputedDay)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// Each handover shows in the cash book as the till's takings into 现金 at its time, where the
-// cash book's drill-down finds it; the accounts stay as their postings left them.
+// Each handover books the till's takings into 现金 at its time: a cash-book row the drill-down
+// finds and the account's own movement, so that the cash book of 现金 adds up to its balance.
 //   sale: 2 x 100 less 10% = 180, 150 cash + 30 bank card; return 1 x 30   -> handover 1: 120 in
 //   return 1 x 50                                                          -> handover 2: 50 out
 //   nothing waiting                                                        -> handover 3: no row
@@ -230,16 +230,28 @@ TEST_F(CashBoxTest, EachHandoverIsTheTillsTakingsInTheCashBook)
 {
     using namespace reports;
     const auto account = [&] {
-        return Rows(db(), QStringLiteral("select sr, zc, amount from t_yh_detail where yhname='现金'")).value(0).v;
+        return Rows(db(), QStringLiteral("select coalesce(qcje,0) as qcje, coalesce(sr,0) as sr, coalesce(zc,0) as zc, amount "
+                                         "from t_yh_detail where yhname='现金'"))
+            .value(0);
     };
     sale(2, 100, 150.0, 30, 0, 90);
     giveBack(1, 30);
-    const QVariantMap before = account();
+    const TillRow before = account();
     const QDateTime first = handOver(ReadCashBox(db()), 0);
+    EXPECT_DOUBLE_EQ(account().d("sr"), before.d("sr") + 120);
+    EXPECT_DOUBLE_EQ(account().d("amount"), before.d("amount") + 120);
     giveBack(1, 50);
     const QDateTime second = handOver(ReadCashBox(db()), 0);
     handOver(ReadCashBox(db()), 0);
-    EXPECT_EQ(account(), before);
+    const TillRow after = account();
+    EXPECT_DOUBLE_EQ(after.d("sr"), before.d("sr") + 120);
+    EXPECT_DOUBLE_EQ(after.d("zc"), before.d("zc") + 50);
+    EXPECT_DOUBLE_EQ(after.d("amount"), before.d("amount") + 70);
+    // The cash book of 现金 adds up to what the account moved.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select coalesce(sum(sr),0) - (select coalesce(sum(zc),0) from t_sz_detail where zczh='现金') "
+                                          "from t_sz_detail where srzh='现金'")),
+                     after.d("amount") - after.d("qcje"));
+    EXPECT_EQ(count(QStringLiteral("select count(distinct jsbseqid) from t_sz_detail where szxm='POS营业款' and jsbseqid>0")), 2);
 
     const ReportDef& def = SzDetailDef();
     const QStringList fields = {"szlb", "szxm", "companyinfo", "amount", "sr", "srzh", "zc", "zczh", "fsrq", "t_jbr.name"};

@@ -1,6 +1,7 @@
 // The till's takings in the cash book (收支一览表): a cash-box handover shows as its cash into
 // 现金, grouped with the money in, and a double click opens the handover in its history.
 #include "core/finance/vouchers.h"
+#include "core/pos/cashbox.h"
 #include "core/reports/finance_reports.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
@@ -42,10 +43,17 @@ TEST_F(TillTakingsTest, CashBookShowsTheTillsTakingsAndOpensTheHandover)
     test::AddPartner(db(), QStringLiteral("散客"), QStringLiteral("销售商"));
     test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
     test::AddEmployee(db(), QStringLiteral("张三"));
-    db().exec(QStringLiteral("update t_company_info set pym='hntcc' where companyinfo='华南陶瓷厂'"));  // as its editor gives it
+    // Search codes as their editor and the till give them.
+    db().exec(QStringLiteral("update t_company_info set pym='hntcc' where companyinfo='华南陶瓷厂'"));
+    db().exec(QStringLiteral("update t_company_info set pym='sk' where companyinfo='散客'"));
     // The evening handover: 120 cash from the day's documents; a voucher beside it.
-    db().exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, ssje, userid, bz) "
-                             "values('2025-03-02 18:00:05', 120, 0, -120, 0, 20, 150, 1, '晚班')"));
+    {
+        Transaction t(db());
+        db().exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, ssje, userid, bz) "
+                                 "values('2025-03-02 18:00:05', 120, 0, -120, 0, 20, 150, 1, '晚班')"));
+        pos::BookTillTakings(db(), pos::TillTakings{QStringLiteral("2025-03-02 18:00:05"), 120, 20, 1, QStringLiteral("晚班")});
+        t.commit();
+    }
     finance::PostVoucher(db(), finance::VoucherEntry{finance::VoucherKind::OtherIncome, QStringLiteral("华南陶瓷厂"),
                                                      QStringLiteral("现金"), QStringLiteral("张三"), QStringLiteral("7"),
                                                      QString(), QDate(2025, 3, 2)});
