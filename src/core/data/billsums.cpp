@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +55,11 @@ constexpr int kArguments = 4;  // kinds, dim, fromtime, totime
 const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 // A key's figures as SQL's sum(), min() and max() give them: null where no row had a value.
+// Lines hold six decimals, and a bucket is their sum: each row is taken to the millionth and
+// added in whole millionths, so that a sum is the lines' own sum, whatever buckets and
+// months it was read from (a double sum can round a half cent the other way).
 struct Sums {
-    double figure[kFigures] = {};
+    qint64 micro[kFigures] = {};
     bool has[kFigures] = {};
     double minPrice = 0;
     double maxPrice = 0;
@@ -177,7 +181,8 @@ public:
                 const double v = sqlite3_column_double(m_st, f + 1);
                 if (v == 0 && isNull(f + 1))
                     continue;
-                s.figure[f] += turnMargin && (f + 1 == Ml || f + 1 == Cb) ? -v : v;
+                const qint64 m = std::llround(v * 1e6);
+                s.micro[f] += turnMargin && (f + 1 == Ml || f + 1 == Cb) ? -m : m;
                 s.has[f] = true;
             }
             if (const double v = sqlite3_column_double(m_st, MinPrice); v != 0 || !isNull(MinPrice)) {
@@ -393,7 +398,7 @@ int xColumn(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int column)
     case Cb:
     case Jjtc:
         if (s.has[column - Total])
-            sqlite3_result_double(ctx, s.figure[column - Total]);
+            sqlite3_result_double(ctx, double(s.micro[column - Total]) / 1e6);
         else
             sqlite3_result_null(ctx);
         break;

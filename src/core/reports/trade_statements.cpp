@@ -50,9 +50,12 @@ ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const P
 // The takings of a retail header, as its columns and its buckets' columns are named.
 const QString kTakingsFigures = QStringLiteral("amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl");
 // Their sums as the takings summaries name them.
+// Amounts are held to six decimals and buckets are their sums: a sum of buckets taken to the
+// millionth is the documents' own sum, which a double sum can round a half cent the other way.
 const QString kTakingsSums = QStringLiteral(
-    "sum(amount) as xsje, sum(mlje) as mlhj, sum(zkje) as zkhj, sum(xjje) as xsxj, sum(ylje) as xsyl, "
-    "sum(czje) as xscz, sum(ssje) as xsss, sum(zlje) as xszl, sum(kdsl) as kdhj");
+    "round(sum(amount), 6) as xsje, round(sum(mlje), 6) as mlhj, round(sum(zkje), 6) as zkhj, round(sum(xjje), 6) as xsxj, "
+    "round(sum(ylje), 6) as xsyl, round(sum(czje), 6) as xscz, round(sum(ssje), 6) as xsss, round(sum(zlje), 6) as xszl, "
+    "sum(kdsl) as kdhj");
 
 }  // namespace
 
@@ -148,9 +151,9 @@ ReportStatement TakingsByDay(const Period& p)
 
 ReportStatement SummedByDay(const QString& kinds, const Period& p)
 {
-    return {QStringLiteral("select yf as fsrq, sum(total) as total, sum(amount) as amount, sum(") + Netted(QStringLiteral("ml")) +
-                QStringLiteral(") as ml, sum(") + Netted(QStringLiteral("cb")) +
-                QStringLiteral(") as cb, sum(jjtc) as jjtc from t_bill_sums where ") +
+    return {QStringLiteral("select yf as fsrq, round(sum(total), 6) as total, round(sum(amount), 6) as amount, round(sum(") +
+                Netted(QStringLiteral("ml")) + QStringLiteral("), 6) as ml, round(sum(") + Netted(QStringLiteral("cb")) +
+                QStringLiteral("), 6) as cb, round(sum(jjtc), 6) as jjtc from t_bill_sums where ") +
                 kinds + QStringLiteral(" and dim='d' and grain='d' and (yf between :a and :b) group by yf having ") +
                 NonZero(QStringLiteral("sum(amount)")),
             PeriodParams(p)};

@@ -8,6 +8,7 @@
 #include "core/reports/retail_reports.h"
 #include "core/reports/sales_reports.h"
 #include "core/shell/session.h"
+#include "core/util/numbers.h"
 #include "support/trading.h"
 #include "trade_shop.h"
 
@@ -420,4 +421,27 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values
         const ReportStatement st{sql, {{":a", QString(from)}, {":b", QString(to)}}};
         EXPECT_EQ(ReportRows(db(), st, fields), expected) << from;
     }
+}
+
+// Sixty lines of 0.10 and one of 0.005 to one handler in a month the year's bucket covers:
+// the lines add up to 6.005, which shows 6.01. Added up as doubles, one line after the other
+// into the bucket, they make 6.004999999999995, which shows 6.00: the report sums to the
+// millionth, as the lines are held.
+TEST_F(TradeShopTest, KeptSumsAreTheLinesSumToTheCent)
+{
+    db().exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, companyid, jbrid, amount, fsrq) "
+                             "values(900, '销售出库', 1, 4, 6.005, '2023-05-10 00:00:00')"));
+    const QString line = QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, companyid, jbrid, total, amount, fsrq) "
+                                        "values(900, '销售出库', 1, 1, 4, 1, :a, '2023-05-10 00:00:00')");
+    for (int i = 0; i < 60; ++i)
+        db().exec(line, {{QStringLiteral(":a"), 0.1}});
+    db().exec(line, {{QStringLiteral(":a"), 0.005}});
+    const Period year{QDateTime(QDate(2023, 1, 1), QTime(0, 0)), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))};
+    const ReportStatement st = JbDetailDef().statement(TradeRequest(Trigger::Query, year));
+    Query q(db(), st.sql);
+    q.bind(st.params).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.toInt(QStringLiteral("userid")), 4);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), q.dbl(QStringLiteral("cgje"))), QStringLiteral("6.01"));
+    EXPECT_FALSE(q.next());
 }
