@@ -14,6 +14,9 @@ namespace syt::test {
 namespace {
 
 constexpr double kQtyTolerance = 1e-4;
+// Partner totals move with their documents by the same amounts: they agree to the rounding of
+// a sum of doubles, and no rest may hide in a tolerance.
+constexpr double kPartnerTolerance = 1e-6;
 // Stock values are averaged and rounded to six decimals at every movement: the books agree
 // to the half cent.
 constexpr double kMoneyTolerance = 0.005;
@@ -252,6 +255,16 @@ void checkGoodsRows(Db& db, QStringList& faults)
                 faults << QStringLiteral("商品%1库存%2/%3不等于各仓库合计%4/%5").arg(goodsid).arg(num(gt), num(ga), num(st), num(sa));
         }
     }
+    // Quantities are held to the grain of six decimals: a trace below it would pass for stock.
+    for (const char* sql : {"select goodsid, '' as store, total from t_stock", "select goodsid, store, total from t_store"}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.exec();
+        while (q.next())
+            if (const double t = q.dbl(QStringLiteral("total")); Round6(t) != t)
+                faults << QStringLiteral("%1商品%2库存数量%3不是六位小数")
+                              .arg(q.str(QStringLiteral("store")), q.str(QStringLiteral("goodsid")))
+                              .arg(t, 0, 'g', 17);
+    }
     for (const char* sql : {"select goodsid, '' as store, price from t_stock", "select goodsid, store, price from t_store"}) {
         Query q(db, QString::fromLatin1(sql));
         q.exec();
@@ -308,7 +321,7 @@ void checkPartners(Db& db, QStringList& faults)
                     {"b1", "应收金额", r.total}, {"b2", "应收已结算", r.settled}, {"b3", "应收未结算", r.open}};
         for (const auto& col : cols) {
             const double stored = c.dbl(QLatin1String(col.column));
-            if (!near(stored, col.expected, kMoneyTolerance))
+            if (!near(stored, col.expected, kPartnerTolerance))
                 faults << QStringLiteral("%1的%2为%3，单据合计为%4")
                               .arg(who, QString::fromUtf8(col.words), num(stored), num(col.expected));
         }
@@ -341,7 +354,8 @@ void checkTillMoney(Db& db, QStringList& faults)
     while (q.next()) {
         const qint64 b = q.toInt64(QStringLiteral("bseqid"));
         const double taken = q.dbl(QStringLiteral("xj")) + q.dbl(QStringLiteral("yl")) + q.dbl(QStringLiteral("cz")) + q.dbl(QStringLiteral("ml"));
-        if (!near(taken, q.dbl(QStringLiteral("lines")), 0.0101))
+        // The document holds the money taken, to the cent and below.
+        if (!near(taken, q.dbl(QStringLiteral("lines")), 1e-6))
             faults << QStringLiteral("单据%1(%2)收款%3(现金、银联卡、充值卡、抹零)不等于明细合计%4")
                           .arg(b)
                           .arg(q.str(QStringLiteral("ywlx")), num(taken), num(q.dbl(QStringLiteral("lines"))));

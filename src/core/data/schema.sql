@@ -517,6 +517,8 @@ begin
   on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
 end;
 
+-- The named migrations applied to this file (core/login/migrations.h), each once.
+create table t_migration(name varchar(100) primary key, applied varchar(19));
 
 -- Every posted line of a kind added up per month (yf 'yyyy-MM', '' for a line without a
 -- business time), so that goods tracking lists every line of the shop with its kinds' counts
@@ -863,9 +865,8 @@ from t_bill_header h
 left join t_company_info c on c.companyid = h.companyid
 where h.ywlx in ('购进入库', '购进退货', '异动入库', '异动出库', '销售出库', '销售退回', '期初入库');
 
--- The cash book, and the till's takings beside it: each cash-box handover as the cash its
--- documents brought into 现金 (paid out when their returns outweigh their sales), item
--- POS营业款 at the handover's time, from the walk-in partner. A handover moves no account.
+-- The cash book with partner and handler (the till's takings are rows of their own, item
+-- POS营业款, booked by each cash-box handover into 现金).
 create view t_sz_detail_detail as
 select sz.ID, sz.szlb, sz.szxm, sz.jsbseqid, sz.companyid, c.companyinfo, c.pym,
        sz.sr, sz.srzh, sz.zc, sz.zczh, sz.jsfs, sz.jbrid, sz.amount, sz.bseqid, sz.yhje,
@@ -873,19 +874,7 @@ select sz.ID, sz.szlb, sz.szxm, sz.jsbseqid, sz.companyid, c.companyinfo, c.pym,
        j.name as "t_jbr.name", j.name as jbrname
 from t_sz_detail sz
 left join t_company_info c on c.companyid = sz.companyid
-left join t_user_info j on j.userid = sz.jbrid
-union all
-select -q.ID, case when q.amountsy > 0 then '收入' else '支出' end, 'POS营业款', null,
-       (select w.companyid from t_company_info w where w.companyinfo = '散客' limit 1), '散客',
-       coalesce((select w.pym from t_company_info w where w.companyinfo = '散客' limit 1), ''),
-       case when q.amountsy > 0 then q.amountsy end, case when q.amountsy > 0 then '现金' end,
-       case when q.amountsy < 0 then -q.amountsy end, case when q.amountsy < 0 then '现金' end,
-       '现金', q.userid, q.amountsy, null, q.yhje,
-       q.userid, q.fsrq, q.fsrq, q.bz,
-       u.name, u.name
-from t_qxjb q
-left join t_user_info u on u.userid = q.userid
-where round(q.amountsy, 2) <> 0;
+left join t_user_info j on j.userid = sz.jbrid;
 
 -- Member sales: posted lines that carry a member.
 create view t_member_detail as

@@ -2,6 +2,7 @@
 
 #include "core/data/inifile.h"
 #include "core/documents/stored_repairs.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
@@ -208,6 +209,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         SetLoggedIn(true);
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
+        out.migrationNotes = RunMigrations(db, user->userid, QDateTime::currentDateTime()).notes;
         try {
             out.stockRowsRebuilt = stock::RebuildGoodsStock(db, user->userid, QDateTime::currentDateTime());
         } catch (const DbError&) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -63,13 +64,14 @@ struct LoginOutcome {
     LoginUser user;
     QString error;  // the cause of ConnectFailed, for the log of a test
     int stockRowsRebuilt = 0;  // stock rows the login's repair changed (stock::RebuildGoodsStock)
+    QStringList migrationNotes;  // what the migrations run now changed (core/login/migrations.h)
 };
 
 // Steps of the login button after the path is remembered: creates the default database
 // when it is missing, connects db to path, ensures the version column, upgrades when the
 // version is empty or below 235, makes the trade summaries' buckets the file lacks, hashes
 // the passwords an old release kept in plain, runs the reminders when switched on, checks
-// the user, and then brings the stock rows to the one cost rule with goods rows that hold
+// the user, runs the migrations the file has not applied, and then brings the stock rows to the one cost rule with goods rows that hold
 // the sums of their warehouse rows.
 // On success the Session holds the user and the trimmed path, and LoggedIn() is true;
 // otherwise the Session is left as it was.

@@ -147,6 +147,7 @@ const TableStep kTables[] = {
      ") without rowid",
      "insert into t_kind_sums select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
      "from t_bill_detail where ywlx is not null group by ywlx, coalesce(substr(fsrq, 1, 7), '');", true},
+    {"t_migration", "create table t_migration(name varchar(100) primary key, applied varchar(19))", nullptr, true},
 };
 
 struct ColumnStep {

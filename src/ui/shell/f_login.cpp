@@ -273,6 +273,8 @@ void Tt_login::btn1Click()
     switch (r.status) {
     case LoginStatus::LoggedIn:
         m_loggedInHere = true;
+        if (!r.migrationNotes.isEmpty())
+            Msg(r.migrationNotes.join(QStringLiteral("\n")), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
         if (r.stockRowsRebuilt > 0)
             Msg(stock::StockRebuildNotice(r.stockRowsRebuilt), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
         accept();

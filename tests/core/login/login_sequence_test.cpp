@@ -2,6 +2,7 @@
 #include "core/data/inifile.h"
 #include "core/documents/stored_repairs.h"
 #include "core/login/login.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cart.h"
 #include "core/posting/worktable.h"
@@ -303,8 +304,8 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
 }
 
-// A file at 235 whose cash book view an earlier build made gets the current one: the till's
-// handovers show in it.
+// A file at 235 whose cash book view an earlier build made gets the current one, and the
+// till's handovers of that build, which booked nothing, are booked into 现金 once.
 TEST_F(LoginSequenceTest, ViewsOfAnEarlierBuildAreMadeAnewAtLogin)
 {
     CopyFreshShop(path());
@@ -317,8 +318,97 @@ TEST_F(LoginSequenceTest, ViewsOfAnEarlierBuildAreMadeAnewAtLogin)
             "insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
         earlier.close();
     }
-    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword());
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn);
     EXPECT_EQ(Db::main().scalar(QStringLiteral("select sr from t_sz_detail_detail where szxm='POS营业款'")).toDouble(), 120.0);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select kprq from t_sz_detail where szxm='POS营业款'")).toString(),
+              QStringLiteral("2025-03-02 18:00:05"));
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select sr from t_yh_detail where yhname='现金'")).toDouble(), 120.0);
+    EXPECT_TRUE(r.migrationNotes.contains(QStringLiteral("以前的1次钱箱结款已记入现金账户，合计120.00元")));
+    EXPECT_TRUE(MigrationApplied(Db::main(), QStringLiteral("till-takings-into-cash-account")));
+    // Once: the next login books nothing more.
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select count(*) from t_sz_detail where szxm='POS营业款'")).toInt(), 1);
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select sr from t_yh_detail where yhname='现金'")).toDouble(), 120.0);
+}
+
+// An earlier build moved the rest of a settled bill from the partner's open total to its
+// settled one, and left a binary trace of stock with its cost averaged over the trace. The
+// first login mends both once, each migration by name, and logs what it changed; the next
+// login changes nothing.
+TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
+        "insert into t_company_info(companyid, companyinfo, amountys, ysyjs, yswjs) values(5, '西城装饰', -20.006, -20.006, 0);"
+        "insert into t_company_info(companyid, companyinfo) values(6, '东方建材');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,fsrq) "
+        "values(1,'销售退回',5,-10.003,-10,-0.003,'2025-03-01 00:00:00');"
+        "insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,fsrq) "
+        "values(2,'销售退回',5,-10.003,-10,-0.003,'2025-03-01 00:00:00');"
+        "insert into t_packno(goodsid, packno, pjcb) values(1, 2, 14.210526);"
+        "insert into t_stock(goodsid,total,amount,price) values(1, 4.440892098500626e-16, 0, 2251799813.685248);"
+        "insert into t_store(store,goodsid,total,amount,price) values('一号仓', 1, 4.440892098500626e-16, 0, 2251799813.685248);"
+        "insert into t_jxc(goodsid,total,totalls) values(1, -5.6843418860808015e-15, 2.2800000000000002)")));
+    Db& db = Db::main();
+    const auto partner = [&db](const char* column) {
+        return db.scalar(QStringLiteral("select %1 from t_company_info where companyid=5").arg(QLatin1String(column))).toDouble();
+    };
+    EXPECT_NEAR(partner("amountys"), -20.006, 1e-9);
+    EXPECT_NEAR(partner("ysyjs"), -20.0, 1e-9);
+    EXPECT_NEAR(partner("yswjs"), -0.006, 1e-9);
+    for (const char* table : {"t_stock", "t_store"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(db.scalar(QStringLiteral("select total from %1").arg(QLatin1String(table))).toDouble(), 0.0);
+        EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select price from %1").arg(QLatin1String(table))).toDouble(), 14.210526);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select total from t_jxc")).toDouble(), 0.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select totalls from t_jxc")).toDouble(), 2.28);
+    for (const char* name : {"partner-totals-from-documents", "stock-quantities-to-grain", "till-takings-into-cash-account"})
+        EXPECT_TRUE(MigrationApplied(db, QString::fromLatin1(name))) << name;
+    const QString log = QStringLiteral("select count(*) from t_log where czzy=:a");
+    EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]往来单位余额按单据重算：1个单位有变动")}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]库存数量取整到六位小数：3行有变动")}}).toInt(), 1);
+
+    // A second login finds every step applied: the figures and the log stay as they are.
+    db.exec(QStringLiteral("update t_company_info set yswjs=0 where companyid=5"));
+    const LoginOutcome again = RunLoginSequence(db, path(), QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(again.status, LoginStatus::LoggedIn);
+    EXPECT_TRUE(again.migrationNotes.isEmpty());
+    EXPECT_EQ(partner("yswjs"), 0.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 2);
+}
+
+// A migration that fails is rolled back, logged, and tried again at the next login; the steps
+// after it wait.
+TEST_F(LoginSequenceTest, AFailedMigrationIsLoggedAndTriedAgain)
+{
+    CopyFreshShop(path());
+    Db& db = Db::main();
+    db.ConnectDatabase(path());
+    bool fail = true;
+    const QVector<Migration> steps = {
+        {QStringLiteral("first"),
+         [&fail](Db& d) {
+             d.exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=99"));
+             if (fail)
+                 throw Error(QStringLiteral("磁盘已满"));
+             return QStringLiteral("第一步");
+         }},
+        {QStringLiteral("second"), [](Db&) { return QString(); }},
+    };
+    const QDateTime now(QDate(2026, 12, 1), QTime(8, 0));
+    MigrationRun r = RunMigrations(db, 1, now, steps);
+    EXPECT_EQ(r.failed, QStringLiteral("first"));
+    EXPECT_TRUE(r.applied.isEmpty());
+    EXPECT_NE(db.scalar(QStringLiteral("select QIANXIANGYUE from t_jbsz")).toDouble(), 99.0);
+    EXPECT_FALSE(MigrationApplied(db, QStringLiteral("second")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]数据维护(first)失败%'")).toInt(), 1);
+    fail = false;
+    r = RunMigrations(db, 1, now, steps);
+    EXPECT_EQ(r.applied, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("第一步")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select QIANXIANGYUE from t_jbsz")).toDouble(), 99.0);
+    EXPECT_TRUE(RunMigrations(db, 1, now, steps).applied.isEmpty());
 }
 
 // Figures older releases stored wrongly are mended at login, on a file already at 235:

@@ -173,10 +173,11 @@ TEST_F(UpgradeTest, ViewsOfAnEarlierBuildAreMadeAnewOnce)
     db.execScript(QStringLiteral("create view t_sz_detail_detail as select sz.*, null as companyinfo, null as pym, "
                                  "null as \"t_jbr.name\", null as jbrname from t_sz_detail sz"));
     db.execScript(QStringLiteral("drop view t_header"));
-    db.exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, userid) values('2025-03-02 18:00:05', 120, 1)"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_sz_detail_detail")).toInt(), 0);
+    db.exec(QStringLiteral("insert into t_company_info(companyid, companyinfo) values(7, '华南陶瓷厂')"));
+    db.exec(QStringLiteral("insert into t_sz_detail(szlb, szxm, companyid, sr, srzh) values('收入', '收销售款', 7, 120, '现金')"));
+    EXPECT_TRUE(db.scalar(QStringLiteral("select companyinfo from t_sz_detail_detail")).isNull());
     EXPECT_TRUE(EnsureSchemaViews(db));
-    EXPECT_EQ(db.scalar(QStringLiteral("select szxm from t_sz_detail_detail")).toString(), QStringLiteral("POS营业款"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select companyinfo from t_sz_detail_detail")).toString(), QStringLiteral("华南陶瓷厂"));
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_header")).toInt(), 0);  // a missing view is made too
     const qint64 mended = schemaVersion();
     EXPECT_FALSE(EnsureSchemaViews(db));
