@@ -151,7 +151,7 @@ void Tt_sale_ls_th::FormShow()
     e.restoreSearchMode();
     e.date->setDate(ReportWindow::now().date());
     e.reload();
-    e.code->setFocus();
+    e.focusCode();
 }
 
 void Tt_sale_ls_th::FormClose()
@@ -206,7 +206,7 @@ void Tt_sale_ls_th::rzbtbtn7Click()
     if (!e.lineAdded(AddReturnLine(Db::main(), e.lbl3->text().toInt(), m_cbb2->text(), e.price->text(), e.quantity->text())))
         return;
     clearPicked();
-    e.code->setFocus();
+    e.focusCode();
     e.reload(e.grid->rowCount());
 }
 
@@ -240,7 +240,7 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     const QStringList failed = afterCommit(posted.bseqid, posted.czrq);
     e.clearAfterPosting();
     e.reload();
-    e.code->setFocus();
+    e.focusCode();
     ShowDeviceFailures(QStringLiteral("退回"), posted.bseqid, failed, this);
 }
 
@@ -271,7 +271,7 @@ void Tt_sale_ls_th::btn5Click()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode::SaleLsThStore, this)) {
         m_cbb2->setText(*store);
-        m_entry->code->setFocus();
+        m_entry->focusCode();
     }
 }
 
@@ -301,11 +301,11 @@ bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* ev)
             Guarded(this, [&e] { e.pickStrategy(); });
     } else if (InFocus(m_cbb2)) {
         if (filled(m_cbb2))
-            e.code->setFocus();
+            e.focusCode();
         else
             Guarded(this, [this] { btn5Click(); });
     } else if (InFocus(e.date)) {
-        e.code->setFocus();
+        e.focusCode();
     } else if (InFocus(e.salesperson)) {
         if (filled(e.salesperson))
             e.strategy->setFocus();

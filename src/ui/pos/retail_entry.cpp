@@ -42,6 +42,21 @@ namespace {
 
 const QString kAsk = QStringLiteral("小提示");
 
+// The code box takes scans: whatever gives it the focus back (a hold, a recall, a delete,
+// the settlement, a picker) leaves its text selected, so that the next scan replaces the old
+// code instead of running on from it.
+class CodeBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        selectAll();
+    }
+};
+
 // Whether a key in one of the picker boxes must be swallowed: anything that would type,
 // paste, cut or delete. Backspace, Enter and moving keys pass.
 bool PickerBoxSwallows(const QKeyEvent* e, std::initializer_list<const QWidget*> boxes)
@@ -217,12 +232,18 @@ void RetailEntry::layHeader(QGridLayout* g, int row, std::initializer_list<Cell>
     }
 }
 
+void RetailEntry::focusCode()
+{
+    code->setFocus();
+    code->selectAll();
+}
+
 void RetailEntry::buildCodeRow(QWidget* panel)
 {
     modes = named(new QComboBox(panel), "cbb1");
     modes->addItems(kSearchModes.mid(0, m_kind.searchModes));
     modes->setFocusPolicy(Qt::ClickFocus);
-    code = named(new QLineEdit(panel), "cxtxtdt4");
+    code = named(new CodeBox(panel), "cxtxtdt4");
     QFont big = code->font();
     if (m_kind.fontPixels > 0)
         big.setPixelSize(m_kind.fontPixels);
@@ -397,6 +418,7 @@ void RetailEntry::deleteLine()
         return;
     m_kind.deleteLine(grid->currentValue(QStringLiteral("ID")).toLongLong());
     reload(row);
+    focusCode();
 }
 
 void RetailEntry::voidLines()
@@ -406,6 +428,7 @@ void RetailEntry::voidLines()
         return;
     m_kind.voidLines();
     reload();
+    focusCode();
 }
 
 void RetailEntry::refused(const QString& message, QWidget* box)

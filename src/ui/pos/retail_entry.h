@@ -122,6 +122,8 @@ public:
                    const QString& discount);
     // 共计 and 品规 back to 0, the member and the salesperson cleared.
     void clearAfterPosting();
+    // The focus back to the code box with its text selected: the next scan replaces it.
+    void focusCode();
     // Whether a key in a picker box is swallowed (they take Backspace and Enter only).
     bool pickerBoxSwallows(const QKeyEvent* e, std::initializer_list<const QWidget*> more = {}) const;
 

@@ -265,7 +265,7 @@ void TFrmLogin::FormShow()
     m_entry->date->setDate(ReportWindow::now().date());
     m_entry->reload();
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
-    m_entry->code->setFocus();
+    m_entry->focusCode();
     m_reminders.emplace(ReportWindow::now());
     m_tmr1->start();
 }
@@ -383,8 +383,7 @@ void TFrmLogin::btn4Click()
         break;
     }
     // The code stays, selected: the next scan replaces it, Enter adds the same goods again.
-    e.code->setFocus();
-    e.code->selectAll();
+    e.focusCode();
 }
 
 void TFrmLogin::rzbtbtn7Click()
@@ -397,7 +396,7 @@ void TFrmLogin::rzbtbtn7Click()
     devices::ShowOnDisplay(DisplayLamp::UnitPrice, price.isEmpty() ? QStringLiteral("0") : price);
     clearPicked();
     e.code->clear();
-    e.code->setFocus();
+    e.focusCode();
     e.reload(e.grid->rowCount());
 }
 
@@ -430,7 +429,7 @@ void TFrmLogin::rzbtbtn11Click()
     Tt_mecx f(m_entry->strategy->text(), this);
     OpenModal(f);
     m_entry->reload(m_entry->grid->currentRowIndex());
-    m_entry->code->setFocus();
+    m_entry->focusCode();
 }
 
 // ---------------------------------------------------------------- settle, hold, recall
@@ -453,16 +452,21 @@ void TFrmLogin::rzbtbtn1Click()
     in.openDrawer = e.drawer->isChecked();
     in.textReceipt = e.textReceipt->isChecked();
     in.dotMatrix = e.dotMatrix->isChecked();
-    Tt_lsjs f(in, this);
-    OpenModal(f);
-    if (const std::optional<SettleOutcome> done = f.outcome()) {
+    std::optional<SettleOutcome> done;
+    {
+        // Gone before the focus comes back: its closing moves the focus itself.
+        Tt_lsjs f(in, this);
+        OpenModal(f);
+        done = f.outcome();
+    }
+    if (done) {
         m_lbl5->setText(done->due);
         m_lbl6->setText(done->change);
         e.clearAfterPosting();
         m_cxtxtdt2->clear();
     }
     e.reload();
-    e.code->setFocus();
+    e.focusCode();
 }
 
 void TFrmLogin::RzBitBtn1Click()
@@ -488,7 +492,7 @@ void TFrmLogin::RzBitBtn1Click()
     e.clearAfterPosting();
     m_cxtxtdt2->clear();
     e.reload();
-    e.code->setFocus();
+    e.focusCode();
 }
 
 void TFrmLogin::RzBitBtn2Click()
@@ -506,7 +510,7 @@ void TFrmLogin::RzBitBtn2Click()
         this);
     OpenModal(f);
     m_entry->reload();
-    m_entry->code->setFocus();
+    m_entry->focusCode();
 }
 
 // ---------------------------------------------------------------- devices and other screens
@@ -521,7 +525,7 @@ void TFrmLogin::RzBitBtn4Click()
     if (RightCheck(QStringLiteral("零售退回"), RefusalWording::B, this))
         OpenByClass(QStringLiteral("Tt_sale_ls_th"), 0, this);
     m_entry->reload(m_entry->grid->currentRowIndex());
-    m_entry->code->setFocus();
+    m_entry->focusCode();
 }
 
 void TFrmLogin::rzbtbtn10Click()
@@ -539,7 +543,7 @@ void TFrmLogin::rzbtbtn6Click()
     connect(&f, &Tt_jcsz::backgroundColourChanged, this, [this](const QColor& c) { setBackground(c); });
     connect(&f, &Tt_jcsz::fontColourChanged, this, [this](const QColor& c) { setFontColour(c); });
     OpenModal(f);
-    m_entry->code->setFocus();
+    m_entry->focusCode();
 }
 
 void TFrmLogin::tmr1Timer()

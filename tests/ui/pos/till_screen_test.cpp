@@ -367,6 +367,74 @@ TEST_F(TillScreenTest, HoldRecallAndTheHeldNotice)
     EXPECT_TRUE(test::text(*till, "cxtxtdt2").isEmpty());  // the memo is not held
 }
 
+// Whatever gives the code box its focus back leaves its code selected, so that a scanner's
+// next code replaces it instead of running on from it ("69016903", refused).
+TEST_F(TillScreenTest, AScanAfterEachActionReplacesTheOldCode)
+{
+    open();
+    QLineEdit* code = box("cxtxtdt4");
+    const int second = db().scalar(QStringLiteral("select goodsid from t_goods_info where tm='6903'")).toInt();
+    const auto settleIt = [code] {
+        OpenCapture settle([](QDialog& s) {
+            Front(s);
+            QTest::keyClick(child<QLineEdit>(s, "cxclcdt7"), Qt::Key_F2);
+            return s.result();
+        });
+        QTest::keyClick(code, Qt::Key_F8);
+    };
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        int lines;  // after the scan
+    } cases[] = {
+        {"挂单 from 摘要",
+         [this] {
+             box("cxtxtdt2")->setFocus();
+             QTest::keyClick(box("cxtxtdt2"), Qt::Key_F2);
+         },
+         1},
+        {"取单",
+         [code] {
+             OpenCapture held([](QDialog& s) {
+                 Front(s);
+                 test::click(s, "RzBitBtn1");
+                 s.reject();
+                 return s.result();
+             });
+             QTest::keyClick(code, Qt::Key_F3);
+         },
+         3},
+        {"删除",
+         [this, code] {
+             till->grid()->setCurrentRowIndex(0);
+             MsgCapture yes({QMessageBox::Yes});
+             QTest::keyClick(code, Qt::Key_F10);
+         },
+         3},
+        {"作废",
+         [code] {
+             MsgCapture yes({QMessageBox::Yes});
+             QTest::keyClick(code, Qt::Key_F11);
+         },
+         1},
+        {"结算", settleIt, 1},
+    };
+    scan(QStringLiteral("6901"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        code->setText(QStringLiteral("6901"));
+        code->deselect();
+        c.run();
+        ASSERT_TRUE(Focused(code));
+        QTest::keyClicks(code, QStringLiteral("6903"));
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(code->text(), QStringLiteral("6903"));
+        const QVector<pos::CartLine> cart = pos::ReadCart(db());
+        ASSERT_EQ(cart.size(), c.lines);
+        EXPECT_EQ(cart.last().goodsid, second);
+    }
+}
+
 TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
 {
     open();
