@@ -271,6 +271,14 @@ QString FirmName(const IniFile& config)
     return FromGbk(QByteArray::fromBase64(stored.toLatin1()));
 }
 
+QString ShopFirmName(Db& db)
+{
+    const QString own = FirmName(Config()).trimmed();
+    if (!own.isEmpty())
+        return own;
+    return db.scalar(QStringLiteral("select DANWEIMINGCHEN from t_jbsz order by ID limit 1")).toString().trimmed();
+}
+
 void WritePosColour(IniFile& config, PosColour which, Rgb colour)
 {
     const QString section = ColourSection(which);

@@ -121,6 +121,9 @@ void WritePosConfig(IniFile& config, const PosConfigSaved& v);
 // text) and the main window's caption ([DATAZORN] POSBIAOTI) read.
 void WriteFirmName(IniFile& config, const QString& name);
 QString FirmName(const IniFile& config);  // decoded; empty when missing
+// The firm name receipts and the till show: this folder's config.ini's, else the shop's own
+// (基础设置's 单位名称 in t_jbsz), so that a second till prints the name saved at another.
+QString ShopFirmName(Db& db);
 
 // The till's colours: [YANSE] background (each byte 255 when empty), [ZTYANSE] font (0).
 enum class PosColour { Background, Font };

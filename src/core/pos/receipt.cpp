@@ -149,7 +149,7 @@ QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, 
 ReceiptBody SaleReceipt(Db& db, const ReceiptSettings& s, ReceiptOutput output, const SaleReceiptFigures& f)
 {
     ReceiptBody b;
-    b.firm = FirmName(Config());
+    b.firm = ShopFirmName(db);
     b.dateLine = (output == ReceiptOutput::Port ? QStringLiteral("日期:") : QStringLiteral("销售日期:"))
                  + f.printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
     b.items = ReceiptItems(db, f.bseqid);
@@ -172,7 +172,7 @@ ReceiptBody ReturnReceipt(Db& db, ReceiptOutput output, const ReturnReceiptFigur
 {
     const bool port = output == ReceiptOutput::Port;
     ReceiptBody b;
-    b.firm = FirmName(Config());
+    b.firm = ShopFirmName(db);
     b.dateLine = (port ? QStringLiteral("日期:") : QStringLiteral("退回日期:")) + f.printed.toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
     b.items = ReceiptItems(db, f.bseqid);
     double total = 0;

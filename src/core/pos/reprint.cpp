@@ -18,7 +18,7 @@ ReceiptBody RetailReprint(Db& db, const ReceiptSettings& s, qint64 bseqid, const
     const bool sale = q.str(QStringLiteral("ywlx")) == QStringLiteral("零售出库");
 
     ReceiptBody b;
-    b.firm = FirmName(Config());
+    b.firm = ShopFirmName(db);
     // The business date of the document, without a time, on either output.
     b.dateLine = QStringLiteral("日期:")
                  + QDate::fromString(q.str(QStringLiteral("fsrq")).left(10), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yy-MM-dd"));

@@ -277,7 +277,8 @@ void TFrmLogin::applySettings()
     e.restoreSwitches();
     m_cxchckbx2->setChecked(config.ReadBool(QStringLiteral("SALE"), QStringLiteral("YUNYIN"), true));
     e.restoreSearchMode();
-    const QString firm = FirmName(config);
+    QString firm;
+    Guarded(this, [&firm] { firm = ShopFirmName(Db::main()); });
     m_lbl1->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
     Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
     applyColours();

@@ -173,6 +173,14 @@ TEST_F(SaleReceiptTest, APostedSaleMatchesTheHandLaidReceipts)
     const QList<QByteArray> lines = LayoutReceipt(*LoadReceiptSettings(db()), ReceiptOutput::Port,
                                                   SaleReceipt(db(), *LoadReceiptSettings(db()), ReceiptOutput::Port, f));
     EXPECT_TRUE(lines.contains(Gbk("打折:      90")));
+
+    // A second till, whose folder's config.ini never saw 基础设置, prints the shop's name;
+    // a folder's own name comes first.
+    config.DeleteKey(QStringLiteral("DATAZORN"), QStringLiteral("DANWEIMINGCHENG"));
+    settings(QStringLiteral("DANWEIMINGCHEN='石韵建材总店'"));
+    EXPECT_EQ(SaleReceipt(db(), *s, ReceiptOutput::Port, f).firm, QStringLiteral("石韵建材总店"));
+    WriteFirmName(config, QStringLiteral("佛山石韵陶瓷"));
+    EXPECT_EQ(SaleReceipt(db(), *s, ReceiptOutput::Port, f).firm, QStringLiteral("佛山石韵陶瓷"));
     // No settings row: no receipt.
     db().exec(QStringLiteral("delete from t_jbsz"));
     EXPECT_FALSE(LoadReceiptSettings(db()));
