@@ -6,6 +6,7 @@
 #include "core/masterdata/employees.h"
 #include "core/masterdata/goodslist.h"
 #include "core/masterdata/pricestrategy.h"
+#include "core/pos/cart.h"
 #include "core/pos/members.h"
 #include "core/pos/receipt.h"
 #include "core/pos/retail_return.h"
@@ -146,7 +147,13 @@ void Tt_sale_ls_th::FormShow()
     ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     if (Config().exists()) {
         e.restoreSwitches();
-        Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::SaleLsTh))); });
+        // Its own strategy, else the till's: the proposed prices are those the till sold at.
+        Guarded(this, [this] {
+            QString s = RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::SaleLsTh));
+            if (s.isEmpty())
+                s = RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos));
+            m_entry->strategy->setText(s);
+        });
     }
     e.restoreSearchMode();
     e.date->setDate(ReportWindow::now().date());
@@ -179,6 +186,16 @@ void Tt_sale_ls_th::btn4Click()
     if (m_cbb2->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"), this);
         m_cbb2->setFocus();
+        return;
+    }
+    // Without a strategy every proposed price would be 0: ask for one, as the till does.
+    std::optional<StrategyRefusal> refused;
+    Guarded(this, [&] { refused = CheckSaleStrategy(Db::main(), e.strategy->text()); });
+    if (refused) {
+        ShowMessage(refused->message, this);
+        if (refused->clearBox)
+            e.strategy->clear();
+        e.strategy->setFocus();
         return;
     }
     GoodsPickRequest r;

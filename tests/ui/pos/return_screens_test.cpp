@@ -243,6 +243,34 @@ TEST_F(ReturnScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
     EXPECT_TRUE(test::BooksBalance(db()));
 }
 
+// A return's proposed price comes from a strategy: without its own, the till's; without
+// either, picking asks for one, as the till does, instead of proposing 0.
+TEST_F(ReturnScreensTest, TheProposedPriceComesFromTheTillsStrategyOrAsksForOne)
+{
+    IniFile config = Config();
+    config.DeleteKey(kSale, QStringLiteral("THJIAGECELUE"));
+    config.WriteString(kSale, QStringLiteral("JIAGECELUE"), QStringLiteral("零售价"));
+    open();
+    EXPECT_EQ(box("cxtxtdt3")->text(), QStringLiteral("零售价"));
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    pickGoods(QStringLiteral("6901"));
+    EXPECT_EQ(box("cxclcdt2")->text(), QStringLiteral("12.5"));
+
+    screen.reset();
+    config.DeleteKey(kSale, QStringLiteral("JIAGECELUE"));
+    open();
+    EXPECT_TRUE(box("cxtxtdt3")->text().isEmpty());
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    MsgCapture msgs;
+    OpenCapture none;
+    box("cxtxtdt4")->setFocus();
+    box("cxtxtdt4")->setText(QStringLiteral("6901"));
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_Return);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请选择准确的销售[价格策略]")});
+    EXPECT_TRUE(none.opened().isEmpty());
+    EXPECT_EQ(screen->focusWidget(), box("cxtxtdt3"));
+}
+
 TEST_F(ReturnScreensTest, RefusalsLineKeysAndSwitches)
 {
     open();
