@@ -2,6 +2,9 @@
 
 #include "core/data/db.h"
 
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 
@@ -20,6 +23,35 @@ std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kind
     p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
     EXPECT_TRUE(p->waitForStarted(5000)) << p->errorString().toStdString();
     return p;
+}
+
+std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
+                                                            const QVector<unsigned>& seeds, const QString& stop)
+{
+    static QTemporaryDir gates;
+    static int n = 0;
+    const QString gate = gates.filePath(QStringLiteral("gate%1").arg(++n));
+    std::vector<std::unique_ptr<QProcess>> drivers;
+    for (const unsigned seed : seeds) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SYT_DRIVER_GATE"), gate);
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(SYT_POSTING_DRIVER), {dbPath, kinds, QString::number(seed), stop.isEmpty() ? QStringLiteral("0") : stop});
+        EXPECT_TRUE(p->waitForStarted(5000)) << p->errorString().toStdString();
+        drivers.push_back(std::move(p));
+    }
+    for (const std::unique_ptr<QProcess>& p : drivers) {
+        QByteArray said;
+        p->setReadChannel(QProcess::StandardError);
+        while (!said.contains("ready") && p->state() == QProcess::Running && p->waitForReadyRead(60000))
+            said += p->readAllStandardError();
+        p->setReadChannel(QProcess::StandardOutput);
+        EXPECT_TRUE(said.contains("ready")) << "a driver never got ready: " << said.toStdString();
+    }
+    QFile open(gate);
+    EXPECT_TRUE(open.open(QIODevice::WriteOnly));
+    return drivers;
 }
 
 int SoakSeconds(const char* variable)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QVector>
+#include <vector>
 
 namespace syt {
 class Db;
@@ -17,6 +19,12 @@ namespace syt::test {
 // program folder whose config.ini names the driver's workstation (empty: the driver's own).
 std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop = {},
                                       const QString& folder = {});
+
+// Drivers that start posting at the same moment: each is started with the seed of its turn,
+// prepares itself, says it is ready and waits at a gate that opens once all are ready, so
+// that a slow start of one (a loaded machine) never lets the other post alone.
+std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
+                                                            const QVector<unsigned>& seeds, const QString& stop);
 
 // How long a soak run lasts: the seconds in the environment variable, or 0 when it is unset
 // and the test runs its fixed number of postings.

@@ -45,6 +45,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -289,6 +290,20 @@ int main(int argc, char** argv)
         TillPools till{goods, stores, column(db, QStringLiteral("select card from t_member")), args[3]};
         if (till.cards.isEmpty())
             till.cards << QString();
+        // Drivers started together wait for each other at the gate, so that they post at once.
+        if (const QString gate = qEnvironmentVariable("SYT_DRIVER_GATE"); !gate.isEmpty()) {
+            std::fprintf(stderr, "ready\n");
+            std::fflush(stderr);
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFileInfo::exists(gate)) {
+                if (waited.elapsed() > 120000) {
+                    std::fprintf(stderr, "the gate never opened\n");
+                    return 1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
         QElapsedTimer clock;
         clock.start();
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {

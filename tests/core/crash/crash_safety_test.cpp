@@ -108,8 +108,7 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
     // A fixed number of postings each keeps the run short; the check below makes sure the two
     // programs' postings really interleaved rather than ran one after the other.
     const QString stop = StopArg("SYT_CONCURRENT_SECONDS", kConcurrentPostings);
-    const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), driverKinds(), 1, stop),
-                                                 StartDriver(shop->dbPath(), driverKinds(), 2, stop)};
+    const std::vector<std::unique_ptr<QProcess>> drivers = StartDriversTogether(shop->dbPath(), driverKinds(), {1, 2}, stop);
     for (const std::unique_ptr<QProcess>& p : drivers)
         ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
     // The numbers passed from one driver to the other many times.

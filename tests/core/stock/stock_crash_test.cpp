@@ -66,7 +66,7 @@ TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
     // A fixed number of postings each, or SYT_CONCURRENT_SECONDS for a soak run.
     const QString stop = StopArg("SYT_CONCURRENT_SECONDS", 100);
-    const std::unique_ptr<QProcess> drivers[] = {StartDriver(shop->dbPath(), kKinds, 1, stop), StartDriver(shop->dbPath(), kKinds, 2, stop)};
+    const std::vector<std::unique_ptr<QProcess>> drivers = StartDriversTogether(shop->dbPath(), kKinds, {1, 2}, stop);
     for (const std::unique_ptr<QProcess>& p : drivers)
         ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
     EXPECT_GE(DriverSwitches(db()), 10) << "the two drivers hardly posted at the same time";
