@@ -191,7 +191,7 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
     if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
         return {QString(), {}, false};
     const SearchKey& key = def.searchKeys[r.search.key];
-    const QString t = r.search.text.trimmed();
+    const QString t = ExactSearchText(r.search.text.trimmed());
     const QString strategy = r.extra.value(StrategyExtra()).toString().trimmed();
     QStringList conditions;
     if (isGoodsKey(key) && t.isEmpty()) {
@@ -200,7 +200,7 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
             conditions << QStringLiteral("goodsid=0");
     } else if (r.search.match == MatchMode::Fuzzy) {
         // The goods code, too, is matched as text: "12" finds 112 and 120.
-        conditions << key.column + QStringLiteral(" like :c");
+        conditions << LikeSql(key.column, QStringLiteral(":c"));
         st.params.append({QStringLiteral(":c"), ContainsPattern(t)});
     } else {
         conditions << key.column + QStringLiteral("=:c");

@@ -67,16 +67,16 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
         // Every date: the supplier's whole purchase history.
         return {head + QStringLiteral("companyinfo=:a and ") + kKinds, {{QStringLiteral(":a"), r.open.key.toString()}}};
     case PurchaseDetailMode::PriceAdjustPick: {
-        const QString c = r.open.key.toString().trimmed();
+        const QString c = ExactSearchText(r.open.key.toString().trimmed());
         const QString receipts = QStringLiteral(" and (ywlx='购进入库')");
         switch (r.open.callerEntry) {
         case 0:
             return {head + QStringLiteral("tm=:a") + receipts, {{QStringLiteral(":a"), c}}};
         case 1:
-            return {head + QStringLiteral("pym like :a") + receipts,
+            return {head + LikeSql(QStringLiteral("pym"), QStringLiteral(":a")) + receipts,
                     {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 2:
-            return {head + QStringLiteral("goods like :a") + receipts,
+            return {head + LikeSql(QStringLiteral("goods"), QStringLiteral(":a")) + receipts,
                     {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 3:
             return {head + QStringLiteral("zbtm=:a") + receipts, {{QStringLiteral(":a"), c}}};
