@@ -337,7 +337,6 @@ const ReportDef& KcfbDef()
         d.right = QStringLiteral("商品跟踪");
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("商品跟踪");
-        d.helpBox = QStringLiteral("商品跟踪");
         d.searchKeys = {
             textKey("按[拼音码]", "pym"),          integerKey("按[代号]", "goodsid"), integerKey("按[流水号]", "bseqid"),
             textKey("按[品牌品名]", "company"),     textKey("按[往来单位]", "companyinfo"), textKey("按[仓库]", "store"),
