@@ -1,6 +1,5 @@
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/shell/f_flash.h"
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_main.h"
@@ -28,7 +27,6 @@ int main(int argc, char** argv)
     // Every show of the main window (start-up and 用户登录) logs in; the database is opened there.
     syt::ui::Tt_main::setLoginHook([](syt::ui::Tt_main& w) { syt::ui::RunLoginDialog(&w); });
     // Every screen shows its tips in the main window's help panel while it is open.
-    syt::ui::ReportWindow::SetHelpBoxHandler(syt::ui::Tt_main::helpBoxHandler());
     syt::ui::Tt_base_1::SetHelpHook(syt::ui::Tt_main::screenHelpHook());
     syt::ui::SetStartupReminders(
         [&mainWindow](syt::Db& db) { mainWindow.loadReminders(db, QDate::currentDate()); });

@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/data/openmarks.h"
 #include "core/login/upgrade.h"
 
 #include <QDir>
@@ -27,6 +28,17 @@ QByteArray fileName(const QString& path)
 QString sqliteError(sqlite3* h)
 {
     return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("SQLite");
+}
+
+// A copy that failed because its source is damaged or no database at all.
+class DamagedSource : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
+bool isDamage(int rc)
+{
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -169,24 +181,27 @@ void backupFrom(sqlite3* src, const QString& target)
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1: %2").arg(target, err));
     }
-    auto fail = [&](const QString& err) {
+    // A copy SQLite finds damaged took the damage from its source.
+    auto fail = [&](const QString& err, int code) {
         sqlite3_close(dst);
         removeFileSet(part);
+        if (isDamage(code))
+            throw DamagedSource(err);
         throw BackupError(err);
     };
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b)
-        fail(sqliteError(dst));
+        fail(sqliteError(dst), sqlite3_errcode(dst));
     // One step copies every page under one read transaction: a consistent snapshot even
     // while other connections write. Busy only while another connection holds a lock
     // that stops the read from starting.
     const int rc = stepBackup(b);
     const int finish = sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        fail(rc == SQLITE_DONE ? sqliteError(dst) : QString::fromUtf8(sqlite3_errstr(rc)));
+        fail(rc == SQLITE_DONE ? sqliteError(dst) : QString::fromUtf8(sqlite3_errstr(rc)), rc == SQLITE_DONE ? finish : rc);
     // A backup is one self-contained file, readable from read-only media.
-    if (sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(sqliteError(dst));
+    if (const int jm = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); jm != SQLITE_OK)
+        fail(sqliteError(dst), jm);
     if (sqlite3_close(dst) != SQLITE_OK) {
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
@@ -232,7 +247,10 @@ void matchPageSize(Handle& copy, sqlite3* live)
     if (want <= 0 || pageSize(copy.h) == want)
         return;
     const QByteArray sql = "PRAGMA page_size=" + QByteArray::number(want) + "; VACUUM;";
-    if (sqlite3_exec(copy.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK || pageSize(copy.h) != want)
+    const int rc = sqlite3_exec(copy.h, sql.constData(), nullptr, nullptr, nullptr);
+    if (isDamage(rc))
+        throw DamagedSource(sqliteError(copy.h));
+    if (rc != SQLITE_OK || pageSize(copy.h) != want)
         throw BackupError(sqliteError(copy.h));
 }
 
@@ -364,6 +382,24 @@ QString FirstIntegrityProblem(const QString& report)
     return report.trimmed();
 }
 
+QString OtherProgramsText(int count)
+{
+    return QStringLiteral("另有%1个程序正在使用此数据库，请先关闭它们再恢复").arg(count);
+}
+
+QString DamagedBackupText()
+{
+    return QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复");
+}
+
+void RefuseRestoreWhileInUse(Db& db)
+{
+    if (!db.connected())
+        throw BackupError(QStringLiteral("数据库未连接"));
+    if (const int others = OtherProgramsUsing(db.path()); others > 0)
+        throw RestoreRefused(OtherProgramsText(others));
+}
+
 QString MissingTablesText(const QStringList& missing)
 {
     constexpr int named = 8;
@@ -380,6 +416,7 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         throw BackupError(QStringLiteral("数据库未连接"));
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
+    RefuseRestoreWhileInUse(db);
     const QString live = db.path();
 
     if (step)
@@ -393,10 +430,12 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     // A private copy is checked and then restored, so the chosen file cannot change in
     // between; through SQLite, so that a file that is no database fails here and a copy of
     // a file in use is consistent.
-    BackupDatabaseFile(chosen, staged.path);
-    {
+    try {
+        BackupDatabaseFile(chosen, staged.path);
         Handle copy(staged.path);
         matchPageSize(copy, db.raw());
+    } catch (const DamagedSource&) {
+        throw RestoreRefused(DamagedBackupText());
     }
     {
         Db check(QStringLiteral("syt-restore-check"));

@@ -23,7 +23,8 @@ public:
 };
 
 // The chosen file cannot be restored (not a database of this program, damaged, tables
-// missing); the message says why in the user's words.
+// missing), or other programs have the database open; the message says why in the user's
+// words, and nothing was replaced.
 class RestoreRefused : public BackupError {
 public:
     using BackupError::BackupError;
@@ -71,15 +72,26 @@ QString FirstIntegrityProblem(const QString& report);
 
 enum class RestoreStep { SafetyCopy, Replace };
 
+// "另有2个程序正在使用此数据库，请先关闭它们再恢复".
+QString OtherProgramsText(int count);
+// "所选文件已损坏或不是本软件的备份文件，不能用来恢复": a file SQLite cannot read as a
+// database (a text file, a truncated or damaged copy).
+QString DamagedBackupText();
+// Throws RestoreRefused(OtherProgramsText(n)) while n other programs have db's database
+// open (core/data/openmarks.h): a restore would replace the data under them.
+void RefuseRestoreWhileInUse(Db& db);
+
 // "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
 QString MissingTablesText(const QStringList& missing);
 
 // Replaces db's database by the chosen copy:
+// 0. refused while other programs have the database open (RefuseRestoreWhileInUse);
 // 1. a safety copy of the current database goes to safetyCopy; when it fails nothing else
 //    happens;
 // 2. the chosen file is copied beside the database and must open as a database of this
 //    program that passes integrity_check and has every table the program needs
-//    (MissingShopTables), else RestoreRefused;
+//    (MissingShopTables), else RestoreRefused (DamagedBackupText when SQLite cannot read it
+//    as a database at all);
 // 3. the checked copy is written into db's open database through SQLite's online backup,
 //    in one write transaction: other connections, also of other programs, wait for it and
 //    then read the restored database; none of them can mix the two.

@@ -2,6 +2,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/billsums.h"
+#include "core/data/openmarks.h"
 #include "core/data/workstation.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ void Db::release()
     if (m_released)
         return;
     m_released = true;
+    unmarkOpen();
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -151,6 +153,8 @@ Db& Db::main()
 {
     static Db db(QStringLiteral("syt"));
     static const bool hooked = [] {
+        // The program's connection tells other programs that it has the file open.
+        db.m_marksOpen = true;
         // The SQL driver goes with the application object; a static closed after that
         // would crash at exit. Whoever forgets to close, the application closes it.
         if (QCoreApplication::instance())
@@ -197,10 +201,15 @@ void Db::ConnectDatabase(const QString& path)
         close();
         throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(p));
     }
+    if (m_marksOpen) {
+        MarkDatabaseOpen(p);
+        m_markedPath = p;
+    }
 }
 
 void Db::close()
 {
+    unmarkOpen();
     m_statements.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
@@ -220,6 +229,14 @@ QString Db::workstation()
         m_workstationIni = ini;
     }
     return m_folderWorkstation;
+}
+
+void Db::unmarkOpen()
+{
+    if (m_markedPath.isEmpty())
+        return;
+    UnmarkDatabaseOpen(m_markedPath);
+    m_markedPath.clear();
 }
 
 bool Db::connected() const

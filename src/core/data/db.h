@@ -52,7 +52,8 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // The program's connection, shared by every screen.
+    // The program's connection, shared by every screen. While it is connected, other
+    // programs count it among those that have the file open (core/data/openmarks.h).
     static Db& main();
 
     // Closes any open file, then opens path. Throws DbError when the path is empty,
@@ -104,6 +105,7 @@ private:
     };
     std::shared_ptr<Statement> statement(const QString& sql);
     void release();
+    void unmarkOpen();
     QString m_name;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     bool m_released = false;
@@ -112,6 +114,8 @@ private:
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;
+    bool m_marksOpen = false;  // main(): marks its file open for other programs (openmarks.h)
+    QString m_markedPath;
 };
 
 // One statement. Named placeholders (:a, :users) are bound by name; every name used in

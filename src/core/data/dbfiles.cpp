@@ -26,7 +26,7 @@ bool IsDatabaseFile(const Db& db, const QString& path)
     const QString chosen = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
     struct stat c {};
     const bool chosenExists = statOf(chosen, &c);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".open"}) {
         const QString file = QDir::cleanPath(QFileInfo(own + QLatin1String(suffix)).absoluteFilePath());
         if (file == chosen)
             return true;

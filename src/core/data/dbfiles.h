@@ -9,8 +9,9 @@ namespace syt {
 
 class Db;
 
-// True when path names db's open database file or one SQLite keeps beside it (-wal, -shm,
-// -journal), by identity or by name. Looks at names and stat only, never opens a file.
+// True when path names db's open database file, one SQLite keeps beside it (-wal, -shm,
+// -journal) or the program's mark of it (.open, openmarks.h), by identity or by name. Looks
+// at names and stat only, never opens a file.
 bool IsDatabaseFile(const Db& db, const QString& path);
 
 }  // namespace syt

@@ -108,7 +108,6 @@ const ReportDef& DocumentRegisterDef()
         d.right = QStringLiteral("单据目录");
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("单据目录");
-        d.helpBox = QStringLiteral("单据目录");
         // A document without a partner or handler (stock documents, the till's) has no name to
         // match: an empty fuzzy search must still list it.
         d.searchKeys = {

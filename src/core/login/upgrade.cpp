@@ -476,6 +476,10 @@ int HashPlainPasswords(Db& db)
         throw;
     }
     db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
+    // The hashed pages are in the -wal; until a checkpoint the file itself keeps the plain
+    // ones, for as long as the program runs. One that another program's reading holds up is
+    // finished by a later checkpoint.
+    db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return int(plain.size());
 }
 

@@ -44,8 +44,9 @@ bool EnsureSummaryBuckets(Db& db);
 QStringList MissingShopTables(Db& db);
 
 // Hashes every password that an earlier release stored in plain (an old shop's file, or a
-// backup of one), in one transaction; returns how many. The login runs it on every file.
-// Throws DbError.
+// backup of one), in one transaction, then checkpoints, so that no plain password stays in
+// the database file while the program runs; returns how many. The login runs it on every
+// file. Throws DbError.
 int HashPlainPasswords(Db& db);
 
 // Gives the till's cart t_sale and the retail return's t_sale_ls_th the column of the till

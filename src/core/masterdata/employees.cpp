@@ -268,11 +268,13 @@ ListSql EmployeeListAll()
 ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
+    CheckSearchText(t);
     const QString a = QStringLiteral(":a");
     switch (mode) {
     case EmployeeSearch::Pinyin:
-        return {kColumns + QStringLiteral(" where pym like :a") + kOrder,
-                {{a, fuzzy ? ContainsPattern(t) : t}}};
+        // Exact too through LIKE, which ignores the letter case of the initials.
+        return {kColumns + QStringLiteral(" where ") + LikeSql(QStringLiteral("pym"), a) + kOrder,
+                {{a, fuzzy ? ContainsPattern(t) : LiteralPattern(t)}}};
     case EmployeeSearch::Code: {
         if (t.isEmpty())
             return fuzzy ? EmployeeListAll() : ListSql{kColumns + QStringLiteral(" where userid=0") + kOrder, {}};
@@ -284,7 +286,7 @@ ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
     }
     case EmployeeSearch::Name:
         if (fuzzy)
-            return {kColumns + QStringLiteral(" where name like :a") + kOrder,
+            return {kColumns + QStringLiteral(" where ") + LikeSql(QStringLiteral("name"), a) + kOrder,
                     {{a, ContainsPattern(t)}}};
         return {kColumns + QStringLiteral(" where name=:a") + kOrder, {{a, t}}};
     }

@@ -40,11 +40,6 @@ int goodsIdOf(const QString& text)
     return int(v);
 }
 
-QString fuzzy(const QString& t)
-{
-    return ContainsPattern(t);
-}
-
 // The searched columns of the in-memory index, in its order.
 const char* const kIndexed[] = {"pym", "company", "tm", "zbtm"};
 constexpr int kColumns = 4;
@@ -233,6 +228,7 @@ QVector<int> AllGoodsIds(Db& db)
 QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzyMatch, const QString& text)
 {
     const QString t = text.trimmed();
+    CheckSearchText(t);
     auto column = [&](const QString& c) {
         if (fuzzyMatch)
             return GoodsLike(db, c, t);
@@ -263,14 +259,13 @@ std::optional<QVector<int>> OpenerGoodsIds(Db& db, const GoodsPickRequest& r, QS
     QString code = r.code.trimmed();
     const bool inStore = r.mode == GoodsPickerMode::CheckRk;
     struct Search {
-        const char* condition;
+        const char* column;
         bool fuzzy;
     };
-    static const Search searches[] = {{"tm=:a", false}, {"pym like :a", true}, {"company like :a", true},
-                                      {"zbtm=:a", false}, {"goodsid=:a", false}};
+    static const Search searches[] = {{"tm", false}, {"pym", true}, {"company", true}, {"zbtm", false}, {"goodsid", false}};
     if (r.searchIndex < 0 || r.searchIndex > 4)
         return std::nullopt;
-    QVariant value = code;
+    QVariant value = ExactSearchText(code);
     if (r.searchIndex == int(OpenerSearch::GoodsId)) {
         if (code.isEmpty()) {
             // Goods ids start at 1: an empty list. Most openers then read "0" in their box.
@@ -281,19 +276,19 @@ std::optional<QVector<int>> OpenerGoodsIds(Db& db, const GoodsPickRequest& r, QS
         value = goodsIdOf(code);
     }
     const Search& s = searches[r.searchIndex];
+    const QString column = QLatin1String(s.column);
+    if (!inStore && s.fuzzy)
+        return GoodsLike(db, column, code);
+    const QString condition = s.fuzzy ? LikeSql(column, QStringLiteral(":a")) : column + QStringLiteral("=:a");
     if (s.fuzzy)
-        value = fuzzy(code);
-    if (!inStore) {
-        if (s.fuzzy)
-            return GoodsLike(db, r.searchIndex == int(OpenerSearch::Pinyin) ? QStringLiteral("pym") : QStringLiteral("company"),
-                             code);
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(QLatin1String(s.condition)) + kOrder,
+        value = ContainsPattern(code);
+    if (!inStore)
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(condition) + kOrder,
                    {{QStringLiteral(":a"), value}});
-    }
     return ids(db,
                QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_store_detail "
                               "where store=:c and %1)")
-                       .arg(QLatin1String(s.condition))
+                       .arg(condition)
                    + kOrder,
                {{QStringLiteral(":a"), value}, {QStringLiteral(":c"), r.store.trimmed()}});
 }
@@ -437,38 +432,15 @@ QString DeleteGoodsQuestion(const QString& goods)
     return QStringLiteral("确定删除商品\"") + goods + QStringLiteral("\"信息吗?");
 }
 
-bool SqlLike(const QString& pattern, const QString& text)
-{
-    const QList<uint> p = pattern.toUcs4();
-    const QList<uint> t = text.toUcs4();
-    auto fold = [](uint c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '%') {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < p.size() && (p[pi] == '_' || fold(p[pi]) == fold(t[ti]))) {
-            ++pi;
-            ++ti;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == '%')
-        ++pi;
-    return pi == p.size();
-}
-
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
 {
     const int c = indexedColumn(column);
     CheckSearchText(text);
-    if (text.contains(u'%') || text.contains(u'_') || text.contains(QChar(0)))
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1 like :a").arg(QLatin1String(kIndexed[c])) + kOrder,
-                   {{QStringLiteral(":a"), fuzzy(text)}});
+    // The index ends each value with a 0 byte: a text holding one is left to SQLite.
+    if (text.contains(QChar(0)))
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where ") + LikeSql(QLatin1String(kIndexed[c]), QStringLiteral(":a"))
+                           + kOrder,
+                   {{QStringLiteral(":a"), ContainsPattern(text)}});
     return indexSearch(db, c, text);
 }
 

@@ -4,9 +4,9 @@
 // stock line, and what a pick hands back to the opener.
 //
 // A list is the ids of its goods in goodsid order; the grid fetches the rows of the ids it
-// shows (GoodsRows). Fuzzy searches ("like '%x%'") run over an in-memory index of the
-// searched columns, rebuilt when goods change (GoodsSearchIndex), and give exactly what
-// SQLite's LIKE gives.
+// shows (GoodsRows). Fuzzy searches (the typed text anywhere, "%" and "_" as typed) run over
+// an in-memory index of the searched columns, rebuilt when goods change (GoodsSearchIndex),
+// and give exactly what SQLite's LIKE with the escaped pattern gives (ContainsPattern).
 
 #include "core/data/db.h"
 
@@ -63,8 +63,8 @@ struct GoodsChoice {
 // ---- lists (goods ids in goodsid order)
 
 QVector<int> AllGoodsIds(Db& db);
-// The search bar: fuzzy is "模糊查询" (like '%t%'), else "精确查询"; t is trimmed. Throws
-// Error for a goods id that is not a whole number.
+// The search bar: fuzzy is "模糊查询" (t anywhere), else "精确查询"; t is trimmed. Throws
+// Error for a goods id that is not a whole number and for a text that is too long.
 QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzy, const QString& text);
 // The opener's search at opening. Sets *codeBox to "0" when the opener's code box is to
 // read "0" (goods id search with an empty box, modes 5, 7, 8, 11 and 13). nullopt: the
@@ -97,12 +97,9 @@ QString DeleteGoodsQuestion(const QString& goods);
 
 // ---- fuzzy search
 
-// SQLite's LIKE: '%' any run, '_' one character, letter case ignored for ASCII only.
-bool SqlLike(const QString& pattern, const QString& text);
-
-// The goods whose column is like '%text%', in goodsid order: pym, company, tm or zbtm.
-// Uses the in-memory index (rebuilt when the goods changed since it was made, here or in
-// another program) for a plain text, SQLite for a text with wildcards.
+// The goods whose column holds the text (letter case ignored for ASCII, every character
+// literal), in goodsid order: pym, company, tm or zbtm. Uses the in-memory index (rebuilt
+// when the goods changed since it was made, here or in another program).
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text);
 // Tests and benchmarks: drops the index so the next search rebuilds it.
 void ResetGoodsSearchIndex();

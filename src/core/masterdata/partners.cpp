@@ -246,6 +246,7 @@ ListSql PartnerListAll()
 ListSql PartnerListSearch(PartnerSearch mode, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
+    CheckSearchText(t);
     const QString a = QStringLiteral(":a");
     if (mode == PartnerSearch::Code) {
         // Both modes look for the whole number.
@@ -262,8 +263,7 @@ ListSql PartnerListSearch(PartnerSearch mode, bool fuzzy, const QString& text)
     case PartnerSearch::Code: break;
     }
     if (fuzzy)
-        return {kColumns + QStringLiteral(" where %1 like :a").arg(column) + kOrder,
-                {{a, ContainsPattern(t)}}};
+        return {kColumns + QStringLiteral(" where ") + LikeSql(column, a) + kOrder, {{a, ContainsPattern(t)}}};
     return {kColumns + QStringLiteral(" where %1=:a").arg(column) + kOrder, {{a, t}}};
 }
 

@@ -3,6 +3,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
 #include "core/util/numbers.h"
+#include "core/util/search.h"
 
 #include <QHash>
 
@@ -157,6 +158,7 @@ QStringList StockSearchModes()
 StockList StoreStockSearch(Db& db, StockSearch mode, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
+    CheckSearchText(t);
     if (mode == StockSearch::Code) {
         if (t.isEmpty())
             return fuzzy ? StoreStockAll(db) : listOf(db, where(QStringLiteral("goodsid=:a"), 0));

@@ -206,8 +206,11 @@ ListSql MemberPickerList(const QString& filter)
 {
     if (filter.trimmed().isEmpty())
         return MemberListAll();
-    return {QStringLiteral("select * from t_member where member like :c or card like :c or sj like :c or sfz like :c "
-                           "or pym like :c order by memberid"),
+    const QString c = QStringLiteral(":c");
+    return {QStringLiteral("select * from t_member where ") + LikeSql(QStringLiteral("member"), c) + QStringLiteral(" or ")
+                + LikeSql(QStringLiteral("card"), c) + QStringLiteral(" or ") + LikeSql(QStringLiteral("sj"), c)
+                + QStringLiteral(" or ") + LikeSql(QStringLiteral("sfz"), c) + QStringLiteral(" or ")
+                + LikeSql(QStringLiteral("pym"), c) + QStringLiteral(" order by memberid"),
             {{QStringLiteral(":c"), likeText(filter)}}};
 }
 

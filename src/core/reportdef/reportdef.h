@@ -126,8 +126,6 @@ struct ReportDef {
     QString templateFile;    // the template when it is not X.frf; empty: X
     QString designEntry = QStringLiteral("N1");  // the print menu entries' names
     QString printEntry = QStringLiteral("N3");
-    QString helpBox;         // help group box of the main window shown while open; empty: none
-    QStringList helpTips;    // its lines
     ClassTreeKind classTree = ClassTreeKind::None;
 
     // Detail reports: the search bar.

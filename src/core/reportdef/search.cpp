@@ -21,6 +21,7 @@ int GoodsCodeValue(const QString& text)
 Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text, const QString& param)
 {
     const QString c = text.trimmed();
+    CheckSearchText(c);
     if (key.goodsCode) {
         if (c.isEmpty())
             return mode == MatchMode::Fuzzy ? Condition{} : Condition{QStringLiteral(" and ") + key.column + QStringLiteral("=0"), {}};
@@ -29,8 +30,7 @@ Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& t
         return {QStringLiteral(" and ") + key.column + op + param, {{param, v}}};
     }
     if (mode == MatchMode::Fuzzy)
-        return {QStringLiteral(" and ") + key.column + QStringLiteral(" like ") + param,
-                {{param, ContainsPattern(c)}}};
+        return {QStringLiteral(" and ") + LikeSql(key.column, param), {{param, ContainsPattern(c)}}};
     return {QStringLiteral(" and ") + key.column + QStringLiteral("=") + param, {{param, c}}};
 }
 

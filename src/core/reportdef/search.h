@@ -34,11 +34,13 @@ struct Condition {
     Params params;
 };
 
-// The search condition on key's column for the search text (trimmed here):
-//   fuzzy " and col like :c" with "%" + text + "%", exact " and col=:c" with the text;
+// The search condition on key's column for the search text (trimmed here, refused when too
+// long, core/util/search.h):
+//   fuzzy " and col like :c escape '\'" with ContainsPattern(text): the text as typed
+//   anywhere, "%" and "_" included; exact " and col=:c" with the text;
 //   the goods code binds the text's integer value, and with an empty text adds nothing
 //   (fuzzy) or " and goodsid=0" (exact, no rows).
-// Throws ReportInputError when a goods code is no integer.
+// Throws ReportInputError when a goods code is no integer, Error when the text is too long.
 Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text,
                           const QString& param = QStringLiteral(":c"));
 

@@ -191,7 +191,7 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
     if (r.search.key < 0 || r.search.key >= def.searchKeys.size())
         return {QString(), {}, false};
     const SearchKey& key = def.searchKeys[r.search.key];
-    const QString t = r.search.text.trimmed();
+    const QString t = ExactSearchText(r.search.text.trimmed());
     const QString strategy = r.extra.value(StrategyExtra()).toString().trimmed();
     QStringList conditions;
     if (isGoodsKey(key) && t.isEmpty()) {
@@ -200,7 +200,7 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
             conditions << QStringLiteral("goodsid=0");
     } else if (r.search.match == MatchMode::Fuzzy) {
         // The goods code, too, is matched as text: "12" finds 112 and 120.
-        conditions << key.column + QStringLiteral(" like :c");
+        conditions << LikeSql(key.column, QStringLiteral(":c"));
         st.params.append({QStringLiteral(":c"), ContainsPattern(t)});
     } else {
         conditions << key.column + QStringLiteral("=:c");
@@ -337,7 +337,6 @@ const ReportDef& KcfbDef()
         d.right = QStringLiteral("商品跟踪");
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("商品跟踪");
-        d.helpBox = QStringLiteral("商品跟踪");
         d.searchKeys = {
             textKey("按[拼音码]", "pym"),          integerKey("按[代号]", "goodsid"), integerKey("按[流水号]", "bseqid"),
             textKey("按[品牌品名]", "company"),     textKey("按[往来单位]", "companyinfo"), textKey("按[仓库]", "store"),

@@ -149,7 +149,6 @@ const ReportDef& MemberGzDef()
         d.wording = RefusalWording::B;
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("会员跟踪");
-        d.helpBox = QStringLiteral("会员跟踪");
         d.searchKeys = {
             {QStringLiteral("按[卡号]"), QStringLiteral("card")},
             {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},

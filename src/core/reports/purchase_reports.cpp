@@ -67,16 +67,16 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
         // Every date: the supplier's whole purchase history.
         return {head + QStringLiteral("companyinfo=:a and ") + kKinds, {{QStringLiteral(":a"), r.open.key.toString()}}};
     case PurchaseDetailMode::PriceAdjustPick: {
-        const QString c = r.open.key.toString().trimmed();
+        const QString c = ExactSearchText(r.open.key.toString().trimmed());
         const QString receipts = QStringLiteral(" and (ywlx='购进入库')");
         switch (r.open.callerEntry) {
         case 0:
             return {head + QStringLiteral("tm=:a") + receipts, {{QStringLiteral(":a"), c}}};
         case 1:
-            return {head + QStringLiteral("pym like :a") + receipts,
+            return {head + LikeSql(QStringLiteral("pym"), QStringLiteral(":a")) + receipts,
                     {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 2:
-            return {head + QStringLiteral("goods like :a") + receipts,
+            return {head + LikeSql(QStringLiteral("goods"), QStringLiteral(":a")) + receipts,
                     {{QStringLiteral(":a"), ContainsPattern(c)}}};
         case 3:
             return {head + QStringLiteral("zbtm=:a") + receipts, {{QStringLiteral(":a"), c}}};
@@ -138,9 +138,6 @@ const ReportDef& BuyHzDef()
         d.right = QStringLiteral("采购进货排行");
         d.kind = ReportKind::Summary;
         d.templateName = QStringLiteral("采购排行");
-        d.helpBox = QStringLiteral("采购进货排行汇总");
-        d.helpTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看采购进货明细"),
-                      QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
         d.columns = GoodsColumns();
         d.columns += {
             MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
@@ -166,10 +163,6 @@ const ReportDef& CompanyGzDef()
         d.right = QStringLiteral("供应商采购汇总");
         d.kind = ReportKind::Summary;
         d.templateName = QStringLiteral("供应商采购汇总");
-        d.helpBox = QStringLiteral("供应商采购汇总");
-        d.helpTips = {QStringLiteral(" 1.在左侧窗口点击可以按供应商类别进行采购汇总查询"),
-                      QStringLiteral(" 2.鼠标双击汇总条目可以查看采购进货明细"),
-                      QStringLiteral(" 3.单击字段列标题可以进行升序或降序排行")};
         d.classTree = ClassTreeKind::Partner;
         d.columns = {
             {QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
@@ -197,9 +190,6 @@ const ReportDef& JbCgDetailDef()
         d.wording = RefusalWording::B;
         d.kind = ReportKind::Summary;
         d.templateName = QStringLiteral("经办人采购汇总");
-        d.helpBox = QStringLiteral("经办人采购汇总");
-        d.helpTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看采购进货明细"),
-                      QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
         d.columns = {
             {QStringLiteral("代号"), QStringLiteral("userid"), 50},
             {QStringLiteral("经办人"), QStringLiteral("name"), 120},

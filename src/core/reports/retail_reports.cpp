@@ -92,9 +92,6 @@ DrillDown drill(RetailDetailMode mode, const QString& keyField, RefusalWording w
     return d;
 }
 
-const QStringList kDrillTips = {QStringLiteral(" 1.鼠标双击汇总条目可以查看零售出库明细"),
-                                QStringLiteral(" 2.单击字段列标题可以进行升序或降序排行")};
-
 ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
 {
     ReportDef d;
@@ -217,8 +214,6 @@ const ReportDef& RxsLsDetailDef()
     static const ReportDef def = [] {
         ReportDef d = summary(QStringLiteral("Tt_rxs_ls_detail"), QStringLiteral("零售日汇总"), QStringLiteral("零售日统计"),
                               QStringLiteral("零售日汇总"));
-        d.helpBox = QStringLiteral("POS零售日统计");
-        d.helpTips = kDrillTips;
         d.openingDays = 7;
         d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
                      MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),

@@ -242,19 +242,12 @@ QVector<HelpBoxText> HelpBoxes()
     };
 }
 
-std::optional<HelpBoxText> FindHelpBox(const QString& key)
+std::optional<HelpBoxText> FindHelpBox(const QString& screenKey)
 {
-    if (key.isEmpty())
+    if (screenKey.isEmpty())
         return std::nullopt;
-    const QVector<HelpBoxText> boxes = HelpBoxes();
-    for (const HelpBoxText& b : boxes)
-        if (b.screens.contains(key))
-            return b;
-    for (const HelpBoxText& b : boxes)
-        if (b.box == key)
-            return b;
-    for (const HelpBoxText& b : boxes)
-        if (b.caption == key)
+    for (const HelpBoxText& b : HelpBoxes())
+        if (b.screens.contains(screenKey))
             return b;
     return std::nullopt;
 }

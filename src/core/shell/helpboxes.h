@@ -1,8 +1,7 @@
 #pragma once
 // The tips of the main window's help panel: one box per module screen, shown while the
-// screen is open. A screen finds its box by its class ("Tt_buy_rk"; a screen whose box
-// depends on its open mode adds it: "Tt_goods_wh:5"), and screens that name their box
-// themselves do so by its caption or object name.
+// screen is open. This table is their one source: a screen finds its box by its key, the
+// class ("Tt_buy_rk"; a screen whose box depends on its open mode adds it: "Tt_goods_wh:5").
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +19,7 @@ struct HelpBoxText {
 
 QVector<HelpBoxText> HelpBoxes();
 
-// The box of a screen key, else the box of that object name, else the first box with that
-// caption; none when there is no such box.
-std::optional<HelpBoxText> FindHelpBox(const QString& key);
+// The box of a screen key; none when the screen has none.
+std::optional<HelpBoxText> FindHelpBox(const QString& screenKey);
 
 }  // namespace syt

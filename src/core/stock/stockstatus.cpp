@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
+#include "core/util/search.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +146,7 @@ QStringList StockStatusSearchItems()
 StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzzy, const QString& text)
 {
     const QString t = text.trimmed();
+    CheckSearchText(t);
     if (field == StockStatusSearch::Code) {
         if (t.isEmpty())
             return fuzzy ? StockStatusAll(db) : StockStatusList{};

@@ -174,6 +174,8 @@ void Tt_bfhf::rzbtbtn1Click()
 void Tt_bfhf::rzbtbtn2Click()
 {
     try {
+        // Before a file is chosen: the restore asks again when it starts.
+        admin::RefuseRestoreWhileInUse(Db::main());
         const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
         FileDialogRequest req;
         req.kind = FileDialogRequest::Open;

@@ -22,8 +22,6 @@ using namespace admin;
 
 namespace {
 
-const QString kHelpBox = QStringLiteral("系统初始");
-
 QPushButton* opButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = named(new QPushButton(caption, parent), name);
@@ -153,18 +151,12 @@ QWidget* Tt_csh::systemPage()
 
 void Tt_csh::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     m_grid->loadStatement(InitLogListSql());
     const QDate today = ReportWindow::now().date();
     for (const auto& [start, end] : m_ranges) {
         start->setDateTime(QDateTime(today, QTime(0, 0)));
         end->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     }
-}
-
-void Tt_csh::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 std::optional<DateRange> Tt_csh::rangeOf(InitOp op) const

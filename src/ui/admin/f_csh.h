@@ -27,7 +27,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     QWidget* systemPage();

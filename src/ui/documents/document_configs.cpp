@@ -38,7 +38,6 @@ DocumentConfig BuyRkConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("BUYRK");
     c.printKey = QStringLiteral("BUGPRINTS");
-    c.helpBox = QStringLiteral("采购入库");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
     c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
@@ -81,7 +80,6 @@ DocumentConfig BuyThConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("BUYTH");
     c.printKey = QStringLiteral("CGTHPRINTS");
-    c.helpBox = QStringLiteral("采购退货");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
     c.history14 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
@@ -140,7 +138,6 @@ DocumentConfig SaleCkConfig()
     c.storeCaption = QStringLiteral("出货仓库");
     c.searchSection = QStringLiteral("SALECK");
     c.printKey = QStringLiteral("XSCKPRINTS");
-    c.helpBox = QStringLiteral("销售出库(主要针对批发或调拨客户,零售客户也可以使用,出库票据使用针式打印机)");
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入采购单位");
     c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
@@ -177,7 +174,6 @@ DocumentConfig SaleThConfig()
     c.storeCaption = QStringLiteral("退回仓库");
     c.searchSection = QStringLiteral("SALETH");
     c.printKey = QStringLiteral("XSTHPRINTS");
-    c.helpBox = QStringLiteral("销售退回(主要针对批发或调拨客户,零售客户也可以使用)");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
     c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};

@@ -15,7 +15,6 @@
 #include "ui/kit/searchmode.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/waitwindow.h"
@@ -220,7 +219,6 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 
 void DocumentScreen::FormShow()
 {
-    ReportWindow::ShowHelpBox(m_config.helpBox, {}, true);
     const IniFile ini = Config();
     cxchckbx1->setChecked(ini.exists() && ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
     RestoreSearchMode(cbb3, cxtxtdt4, codeSearch(m_config), MissingMode::NoneWithoutFile);
@@ -235,11 +233,6 @@ void DocumentScreen::FormShow()
     btn3->setEnabled(EmployeePickerRegistered());
     cxtxtdt4->setFocus();
     resetSettled();
-}
-
-void DocumentScreen::FormClose()
-{
-    ReportWindow::ShowHelpBox(m_config.helpBox, {}, false);
 }
 
 void DocumentScreen::reloadLines()

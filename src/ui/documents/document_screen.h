@@ -66,7 +66,6 @@ struct DocumentConfig {
     QStringList searchModes;       // cbb3 items
     QString searchSection;         // [BUYRK] CHAXUN
     QString printKey;              // [PRINTS] BUGPRINTS
-    QString helpBox;               // the main window's help group box
     QString voidQuestion;          // "确定作废本次入库单据吗？"
     QString noPartnerForHistory;   // "请选择输入供货单位"
     HistoryButton history14, history15;
@@ -117,7 +116,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -45,7 +45,6 @@ DocumentConfig BillZkConfig()
     c.searchModes = reports::PriceAdjustSearchEntries();
     c.searchSection = QStringLiteral("BILLZK");
     c.printKey = QStringLiteral("BILLZKPRINTS");
-    c.helpBox = QStringLiteral("采购调价");
     c.voidQuestion = QStringLiteral("确定作废本次调价单据吗？");
     c.templateName = QStringLiteral("购进调价");
     c.failureText = QStringLiteral("调价失败");

@@ -38,7 +38,6 @@ DocumentConfig OrderConfig(OrderKind kind)
                      buy ? QStringLiteral("按[品牌代号]精确查询") : QStringLiteral("按[代号]精确查询")};
     c.searchSection = buy ? QStringLiteral("BUYDD") : QStringLiteral("SALEDD");
     c.printKey = buy ? QStringLiteral("BUYDDPRINTS") : QStringLiteral("SALEDDPRINTS");
-    c.helpBox = c.title;
     c.voidQuestion = buy ? QStringLiteral("确定作废本次采购订单吗？") : QStringLiteral("确定作废本次销售订单吗？");
     c.noPartnerForHistory = buy ? QStringLiteral("请选择输入供货单位") : QStringLiteral("请选择输入采购单位");
     c.history15 = buy ? HistoryButton{QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false,

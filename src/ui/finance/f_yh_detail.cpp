@@ -32,10 +32,6 @@ using namespace posting;
 
 namespace {
 
-const QString kHelpBox = QStringLiteral("账户管理");
-const QStringList kHelpTips = {QStringLiteral(" 1.鼠标双击账户可以查看该账户的收支明细"),
-                               QStringLiteral(" 2.余额 = 期初金额 + 收入 - 支出"),
-                               QStringLiteral(" 3.“现金”账户不能删除，有收支记录的账户不能删除")};
 
 }  // namespace
 
@@ -115,8 +111,6 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
 
 void Tt_yh_detail::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, kHelpTips, true);
-    m_helpShown = true;
     // A user without the right picks from the list but keeps no accounts.
     bool keeps = false;
     try {
@@ -132,9 +126,6 @@ void Tt_yh_detail::FormShow()
 
 void Tt_yh_detail::FormClose()
 {
-    if (m_helpShown)
-        ReportWindow::ShowHelpBox(kHelpBox, kHelpTips, false);
-    m_helpShown = false;
     cxgrd1->saveLayout();
 }
 

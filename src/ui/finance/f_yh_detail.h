@@ -50,7 +50,6 @@ private:
     Grid* cxgrd1 = nullptr;
     QPushButton *btn7 = nullptr, *btn5 = nullptr, *btn6 = nullptr, *btn21 = nullptr;
     QMenu* pm1 = nullptr;
-    bool m_helpShown = false;
 };
 
 // Opens the picker in the mode and returns the chosen account's name.

@@ -102,8 +102,9 @@ void Tt_base_1::showEvent(QShowEvent* e)
         m_filtering = true;
     }
     if (!e->spontaneous()) {
-        // Before FormShow, so that a screen naming its box itself has the last word.
-        if (helpHook()) {
+        // The screen's tips in the main window while it is open (core/shell/helpboxes.h).
+        // Once until it closes, however often it is shown again meanwhile.
+        if (helpHook() && !m_helpShown) {
             helpHook()(helpKey(), true);
             m_helpShown = true;
         }

@@ -32,12 +32,6 @@ using namespace reports;
 
 namespace {
 
-ReportWindow::HelpBoxHandler& helpBoxHandler()
-{
-    static ReportWindow::HelpBoxHandler h;
-    return h;
-}
-
 ReportWindow::Clock& clock()
 {
     static ReportWindow::Clock c;
@@ -122,19 +116,6 @@ QTreeWidgetItem* treeItem(const ClassNode& node)
 }
 
 }  // namespace
-
-ReportWindow::HelpBoxHandler ReportWindow::SetHelpBoxHandler(HelpBoxHandler handler)
-{
-    HelpBoxHandler previous = std::move(helpBoxHandler());
-    helpBoxHandler() = std::move(handler);
-    return previous;
-}
-
-void ReportWindow::ShowHelpBox(const QString& box, const QStringList& tips, bool visible)
-{
-    if (helpBoxHandler())
-        helpBoxHandler()(box, tips, visible);
-}
 
 ReportWindow::Clock ReportWindow::SetClock(Clock c)
 {
@@ -365,10 +346,6 @@ void ReportWindow::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    if (!m_def.helpBox.isEmpty() && helpBoxHandler()) {
-        helpBoxHandler()(m_def.helpBox, m_def.helpTips, true);
-        m_helpShown = true;
-    }
     if (m_def.kind == ReportKind::Detail)
         restoreSearchKey();
     if (tv1)
@@ -391,11 +368,9 @@ void ReportWindow::FormShow()
     afterFirstQuery();
 }
 
-void ReportWindow::FormClose()
+QString ReportWindow::helpKey() const
 {
-    if (m_helpShown && helpBoxHandler())
-        helpBoxHandler()(m_def.helpBox, m_def.helpTips, false);
-    m_helpShown = false;
+    return m_def.screen.isEmpty() ? Tt_base_1::helpKey() : m_def.screen;
 }
 
 bool ReportWindow::FormKeyDown(QKeyEvent* e)

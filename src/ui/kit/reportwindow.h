@@ -72,13 +72,6 @@ public:
     // settlement summary), if it has one.
     virtual void gridDoubleClick();
 
-    // The help group boxes of the main window: the shell installs the handler, which
-    // shows (visible true) or hides the box named by a report; without one nothing shows.
-    using HelpBoxHandler = std::function<void(const QString& box, const QStringList& tips, bool visible)>;
-    static HelpBoxHandler SetHelpBoxHandler(HelpBoxHandler handler);
-    // Other screens with a help group box show and hide it through the same handler.
-    static void ShowHelpBox(const QString& box, const QStringList& tips, bool visible);
-
     // "Now" for the period presets and the opening period (tests fix the day).
     using Clock = std::function<QDateTime()>;
     static Clock SetClock(Clock clock);
@@ -86,8 +79,9 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
+    // The definition's screen class: its help box (core/shell/helpboxes.h) is found by it.
+    QString helpKey() const override;
 
     // Runs after the first query of FormShow.
     virtual void afterFirstQuery() {}
@@ -149,7 +143,6 @@ private:
     Grid* m_grid = nullptr;
     QHBoxLayout* m_tools = nullptr;
     bool m_shown = false;
-    bool m_helpShown = false;
 };
 
 }  // namespace syt::ui

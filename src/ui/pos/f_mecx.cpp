@@ -5,7 +5,6 @@
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/pos/member_ui.h"
 
 #include <QHBoxLayout>
@@ -18,8 +17,6 @@
 namespace syt::ui {
 
 namespace {
-
-const QString kHelpBox = QStringLiteral("满额促销");
 
 QLineEdit* amountBox(QWidget* parent, const char* name)
 {
@@ -59,14 +56,8 @@ Tt_mecx::Tt_mecx(const QString& strategy, QWidget* parent) : Tt_base_1(parent), 
 
 void Tt_mecx::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     m_cxclcdt1->setFocus();
     m_cxclcdt1->selectAll();
-}
-
-void Tt_mecx::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 bool Tt_mecx::eventFilter(QObject* watched, QEvent* event)

@@ -3,7 +3,6 @@
 #include "core/data/db.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/form.h"
 #include "ui/pos/f_member_dj_wh.h"
@@ -59,7 +58,6 @@ Tt_member_dj::Tt_member_dj(MemberLevelMode mode, QWidget* parent) : Tt_base_1(pa
 
 void Tt_member_dj::FormShow()
 {
-    ReportWindow::ShowHelpBox(QStringLiteral("会员等级"), {}, true);
     m_btn4->setVisible(m_mode == MemberLevelMode::Pick);
     reload();
     m_grid->setFocus();
@@ -125,11 +123,6 @@ void Tt_member_dj::doubleClick()
         pick();
     else
         btn2Click();
-}
-
-void Tt_member_dj::FormClose()
-{
-    ReportWindow::ShowHelpBox(QStringLiteral("会员等级"), {}, false);
 }
 
 bool Tt_member_dj::FormKeyDown(QKeyEvent* e)

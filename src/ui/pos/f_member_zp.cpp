@@ -9,7 +9,6 @@
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/rightcheck.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/pos/f_zp_detail.h"
 #include "ui/pos/member_ui.h"
@@ -26,8 +25,6 @@ namespace syt::ui {
 using namespace pos;
 
 namespace {
-
-const QString kHelpBox = QStringLiteral("会员赠品(礼品)兑换");
 
 QPushButton* pickerButton(QWidget* parent, const char* name, const QString& hint)
 {
@@ -84,15 +81,9 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
 
 void Tt_member_zp::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     m_cxtxtdt5->setText(QStringLiteral("1"));
     showCard(m_card);
     m_cxtxtdt3->setFocus();
-}
-
-void Tt_member_zp::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 void Tt_member_zp::showCard(const QString& card)

@@ -24,12 +24,6 @@ namespace syt::ui {
 
 using namespace pos;
 
-namespace {
-
-const QString kHelpBox = QStringLiteral("钱箱款出入");
-
-}  // namespace
-
 Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_qxjb"));
@@ -105,15 +99,9 @@ Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
 
 void Tt_qxjb::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     Guarded(this, [this] { readFigures(); });
     m_out->setFocus();
     m_out->selectAll();
-}
-
-void Tt_qxjb::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 void Tt_qxjb::readFigures()

@@ -49,12 +49,6 @@ namespace syt::ui {
 using namespace pos;
 using posting::WorkTable;
 
-namespace {
-
-const QString kHelpBox = QStringLiteral("POS零售退回(主要针对零售客户)");
-
-}  // namespace
-
 Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_sale_ls_th"));
@@ -144,7 +138,6 @@ Grid* Tt_sale_ls_th::grid() const
 void Tt_sale_ls_th::FormShow()
 {
     RetailEntry& e = *m_entry;
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     if (Config().exists()) {
         e.restoreSwitches();
         // Its own strategy, else the till's: the proposed prices are those the till sold at.
@@ -159,11 +152,6 @@ void Tt_sale_ls_th::FormShow()
     e.date->setDate(ReportWindow::now().date());
     e.reload();
     e.focusCode();
-}
-
-void Tt_sale_ls_th::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 // ---------------------------------------------------------------- lines

@@ -43,7 +43,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:

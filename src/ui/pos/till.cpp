@@ -56,8 +56,6 @@ using namespace pos;
 
 namespace {
 
-const QString kHelpBox = QStringLiteral("POS销售(主要针对零售客户)");
-
 
 QString colourCss(const QColor& c)
 {
@@ -248,7 +246,6 @@ void TFrmLogin::buildButtons(QFrame* panel)
 
 void TFrmLogin::FormShow()
 {
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     m_lbl4->setVisible(false);
     m_chk1->setChecked(false);
     m_chk1->setEnabled(false);
@@ -317,7 +314,6 @@ void TFrmLogin::FormClose()
 {
     m_tmr1->stop();
     m_entry->grid->saveLayout();
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
     devices::ReleaseDisplay();
 }
 

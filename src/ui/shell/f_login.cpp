@@ -358,6 +358,8 @@ void Tt_login::rzbtbtn1Click()
     req.title = QStringLiteral("数据库");
     req.filter = QStringLiteral("数据库文件 (*.db)|*.db|所有文件 (*)|*");
     req.initialDir = QFileInfo(m_cxtxtdt3->text().trimmed()).absolutePath();
+    // The one chooser that may pick the open database: it only keeps the path.
+    req.databaseChoice = true;
     const QString file = RunFileDialog(req, this);
     if (file.isEmpty())
         return;

@@ -595,6 +595,7 @@ void Tt_main::neutralState()
         if (g != m_fixedHelpBox)
             g->hide();
     }
+    m_helpShows.clear();
     fitHelpPanel();
     m_pnl6->hide();
 }
@@ -651,21 +652,26 @@ void Tt_main::btn24Click()
     showArea(4);
 }
 
-void Tt_main::showHelpBox(const QString& key, const QStringList& tips, bool visible)
+void Tt_main::showHelpBox(const QString& screenKey, bool visible)
 {
-    const std::optional<HelpBoxText> known = FindHelpBox(key);
-    const QString name = known ? known->box : QStringLiteral("help_") + key;
+    const std::optional<HelpBoxText> known = FindHelpBox(screenKey);
+    if (!known)
+        return;
+    const QString name = known->box;
     auto* box = m_pnl3->findChild<QGroupBox*>(name, Qt::FindDirectChildrenOnly);
     if (!visible) {
+        // A box two open screens share (the level list and its editor) stays for the other.
+        if (--m_helpShows[name] > 0)
+            return;
+        m_helpShows.remove(name);
         if (box)
             box->hide();
         fitHelpPanel();
         return;
     }
-    if (!known && tips.isEmpty())
-        return;
+    ++m_helpShows[name];
     if (!box) {
-        box = new QGroupBox(known ? known->caption : key, m_pnl3);
+        box = new QGroupBox(known->caption, m_pnl3);
         box->setObjectName(name);
         box->setAutoFillBackground(true);  // covers the fixed box behind it
         auto* rows = new QVBoxLayout(box);
@@ -675,7 +681,7 @@ void Tt_main::showHelpBox(const QString& key, const QStringList& tips, bool visi
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         rows->addWidget(label);
     }
-    box->findChild<QLabel*>()->setText((tips.isEmpty() ? known->tips : tips).join(u'\n'));
+    box->findChild<QLabel*>()->setText(known->tips.join(u'\n'));
     box->show();
     box->raise();
     fitHelpPanel();
@@ -703,19 +709,11 @@ bool Tt_main::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-std::function<void(const QString&, const QStringList&, bool)> Tt_main::helpBoxHandler()
-{
-    return [](const QString& box, const QStringList& tips, bool visible) {
-        if (Tt_main* w = instance())
-            w->showHelpBox(box, tips, visible);
-    };
-}
-
 std::function<void(const QString&, bool)> Tt_main::screenHelpHook()
 {
     return [](const QString& screen, bool visible) {
         if (Tt_main* w = instance())
-            w->showHelpBox(screen, {}, visible);
+            w->showHelpBox(screen, visible);
     };
 }
 

@@ -8,6 +8,7 @@
 // entry or a function. The status panels show the Session (core/shell/session.h): set it,
 // then call showSession() (the clock refreshes them every second as well).
 
+#include <QHash>
 #include <QMainWindow>
 #include <QVector>
 #include <functional>
@@ -85,14 +86,12 @@ public:
     // Closes without the question (after a restore the program must end).
     void quitWithoutQuestion();
 
-    // The help panel: a screen's box (core/shell/helpboxes.h) by its screen key, object
-    // name or caption, with the given tips or else the table's, filling the panel in front
-    // of the fixed box; hidden again when the screen closes. An unknown key without tips
-    // shows nothing.
-    void showHelpBox(const QString& key, const QStringList& tips, bool visible);
-    // The handlers main() installs (ReportWindow::SetHelpBoxHandler, Tt_base_1::SetHelpHook);
-    // they reach the main window while one exists.
-    static std::function<void(const QString&, const QStringList&, bool)> helpBoxHandler();
+    // The help panel: the box of a screen key (FindHelpBox, core/shell/helpboxes.h) with its
+    // tips, filling the panel in front of the fixed box; hidden again when the last open
+    // screen that showed it closes. A key without a box shows nothing.
+    void showHelpBox(const QString& screenKey, bool visible);
+    // The hook main() installs (Tt_base_1::SetHelpHook); it reaches the main window while
+    // one exists.
     static std::function<void(const QString&, bool)> screenHelpHook();
 
     // The start-up reminders: today's schedule, goods at or below their lower limit and
@@ -145,6 +144,7 @@ private:
     QFrame* m_pnl8 = nullptr;
     QCheckBox* m_chk1 = nullptr;
     QWidget* m_fixedHelpBox = nullptr;
+    QHash<QString, int> m_helpShows;  // per box: the open screens that showed it
     QLabel* m_reminderNote = nullptr;
     QVector<QMenu*> m_tops;
     QVector<MenuEntry> m_entries;

@@ -32,7 +32,6 @@ DocumentConfig CheckCkConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("CHECKCK");
     c.printKey = QStringLiteral("CHECKCKPRINTS");
-    c.helpBox = QStringLiteral("库存盈亏");
     c.voidQuestion = QStringLiteral("确定作废本次盈亏单据吗？");
     c.templateName = QStringLiteral("库存盈亏");
     c.ywlx = QStringLiteral("盘点盈亏");

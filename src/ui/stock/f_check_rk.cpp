@@ -33,7 +33,6 @@ DocumentConfig CheckRkConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("CHECKRK");
     c.printKey = QStringLiteral("CHECKRKPRINTS");
-    c.helpBox = QStringLiteral("库存报溢");
     c.voidQuestion = QStringLiteral("确定作废本次报溢单据吗？");
     c.templateName = QStringLiteral("库存报溢");
     c.failureText = QStringLiteral("报溢失败");

@@ -9,7 +9,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -34,7 +33,6 @@ namespace syt::ui {
 
 namespace {
 
-const QString kHelpBox = QStringLiteral("库存状况");
 const QString kTemplate = QStringLiteral("库存状况");
 const QString kTracking = QStringLiteral("Tt_kcfb");
 const QString kSearchKey = QStringLiteral("STOCKCHAXUN");
@@ -224,14 +222,8 @@ void Tt_stock::FormShow()
     RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)}, MissingMode::WriteFirst);
     // Goods tracking belongs to the stock reports: the button waits for its screen.
     m_btn1->setEnabled(ScreenRegistered(kTracking));
-    ReportWindow::ShowHelpBox(kHelpBox, {}, true);
     Guarded(this, [this] { rebuildScreen(); });
     m_cxtxtdt1->setFocus();
-}
-
-void Tt_stock::FormClose()
-{
-    ReportWindow::ShowHelpBox(kHelpBox, {}, false);
 }
 
 void Tt_stock::rebuildScreen()

@@ -49,7 +49,6 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:

@@ -40,7 +40,6 @@ DocumentConfig StoreYdConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("STOREYD");
     c.printKey = QStringLiteral("STOREYDPRINTS");
-    c.helpBox = QStringLiteral("移库调拨(针对不同仓库之间商品同价移库)");
     c.voidQuestion = QStringLiteral("确定作废本次移库单据吗？");
     c.templateName = QStringLiteral("异动移出");
     c.failureText = QStringLiteral("移库失败");

@@ -32,7 +32,6 @@ DocumentConfig YdCkConfig()
     c.storeCaption = QStringLiteral("出库仓库");
     c.searchSection = QStringLiteral("YDCK");
     c.printKey = QStringLiteral("YDCKPRINTS");
-    c.helpBox = QStringLiteral("其它方式出库(针对报损、破损、捐助,馈赠,借出,借入还出等非销售方式商品出库)");
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入购货单位");
     c.history14.mode = 7;

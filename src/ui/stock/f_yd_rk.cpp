@@ -43,7 +43,6 @@ DocumentConfig YdRkConfig()
                      QStringLiteral("按[代号]精确查询")};
     c.searchSection = QStringLiteral("YDRK");
     c.printKey = QStringLiteral("YDRKPRINTS");
-    c.helpBox = QStringLiteral("其它方式入库(针对捐助,馈赠,借入,借出还入等非采购方式商品入库)");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
     c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};

@@ -5,6 +5,7 @@
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/shop_holder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -415,6 +416,85 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     EXPECT_EQ(IntegrityCheck(fresh), QStringLiteral("ok"));
     EXPECT_EQ(count(fresh, tags[last]), counts[last]);
     EXPECT_EQ(count(fresh, tags[1 - last]), 0);
+}
+
+// A restore replaces the data under every program that has the file open: while others have
+// it, it is refused, naming how many, and nothing is done, not even the safety copy. A
+// second connection of this program is no other program.
+TEST_F(BackupTest, RestoreIsRefusedWhileOtherProgramsHaveTheShopOpen)
+{
+    addLogRows(3, QStringLiteral("keep"));
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    addLogRows(2, QStringLiteral("more"));
+    Db mine(QStringLiteral("test-mine"));
+    mine.ConnectDatabase(shop->dbPath());
+
+    std::unique_ptr<QProcess> first = test::StartShopHolder(shop->dbPath());
+    std::unique_ptr<QProcess> second = test::StartShopHolder(shop->dbPath());
+    const QString safety = backups + QStringLiteral("/safety.db");
+    auto refusal = [&]() -> QString {
+        try {
+            RestoreDatabase(db(), copy, safety);
+        } catch (const RestoreRefused& e) {
+            return e.message();
+        }
+        return QStringLiteral("restored");
+    };
+    EXPECT_EQ(refusal(), QStringLiteral("另有2个程序正在使用此数据库，请先关闭它们再恢复"));
+    test::StopShopHolder(*first);
+    EXPECT_EQ(refusal(), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
+    EXPECT_THROW(RefuseRestoreWhileInUse(db()), RestoreRefused);
+    EXPECT_EQ(logRows(db()), 5);
+    EXPECT_FALSE(QFileInfo::exists(safety));
+    // A program that dies lets go of the file as it ends.
+    second->kill();
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_NO_THROW(RefuseRestoreWhileInUse(db()));
+    RestoreDatabase(db(), copy, safety);
+    EXPECT_EQ(logRows(db()), 3);
+    EXPECT_EQ(logRows(mine), 3);
+}
+
+// A file SQLite cannot read as a database, a text file or a backup cut short, is refused
+// in words that say so; nothing is replaced.
+TEST_F(BackupTest, RestoreOfADamagedFileOrOneThatIsNoBackupSaysSo)
+{
+    addLogRows(2000, QStringLiteral("填充的日志行"));
+    const QString whole = backups + QStringLiteral("/whole.db");
+    BackupDatabase(db(), whole);
+    QByteArray bytes;
+    {
+        QFile f(whole);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    ASSERT_GT(bytes.size(), 40 * 4096);
+    auto written = [&](const QString& name, const QByteArray& content) {
+        const QString path = backups + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    };
+    const QString files[] = {
+        written(QStringLiteral("notes.txt"), QByteArray("进货清单\n抛光砖 20箱\n").repeated(300)),
+        written(QStringLiteral("head.db"), bytes.left(60)),
+        written(QStringLiteral("page.db"), bytes.left(4096 + 100)),
+        written(QStringLiteral("half.db"), bytes.left(bytes.size() / 2)),
+    };
+    for (const QString& file : files) {
+        try {
+            RestoreDatabase(db(), file, BackupFileIn(backups, BackupTimeStamp()));
+            ADD_FAILURE() << file.toStdString() << " was restored";
+        } catch (const RestoreRefused& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复")) << file.toStdString();
+        } catch (const BackupError& e) {
+            ADD_FAILURE() << file.toStdString() << " failed as if to be tried again: " << e.message().toStdString();
+        }
+        EXPECT_EQ(logRows(db()), 2000);
+        EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)

@@ -13,6 +13,7 @@
 #include "support/old_shop.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The bytes of a file as another process reads them: a descriptor of the database opened and
+// closed in this process would drop the locks SQLite holds on it here.
+QByteArray bytesReadElsewhere(const QString& path)
+{
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {path});
+    EXPECT_TRUE(cat.waitForFinished(10000));
+    return cat.readAllStandardOutput();
+}
 
 }  // namespace
 
@@ -189,6 +200,29 @@ TEST_F(LoginSequenceTest, AnOldShopsPlainPasswordsAreHashedAtTheFirstLogin)
             << c.userbh << "/" << c.password;
     // Nothing left to do at the next login.
     EXPECT_EQ(HashPlainPasswords(Db::main()), 0);
+}
+
+// The hashes replace the plain passwords in the database file itself at the login, not only
+// in the -wal: no plain password is left in the file while the program runs.
+TEST_F(LoginSequenceTest, NoPlainPasswordStaysInTheFileWhileTheProgramRuns)
+{
+    const QByteArray secret = "Plain-Secret-7391";
+    MakeOldShop(path(), {OldVersion::V235, false, false, true});
+    {
+        Db old(QStringLiteral("old-users"));
+        old.ConnectDatabase(path());
+        old.exec(QStringLiteral("insert into t_user_info(userid,userbh,name,pass) values(2,'002','王五',:p)"),
+                 {{QStringLiteral(":p"), QString::fromLatin1(secret)}});
+    }
+    ASSERT_TRUE(bytesReadElsewhere(path()).contains(secret));  // as the old program left it
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("002"), QString::fromLatin1(secret));
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    ASSERT_TRUE(Db::main().connected());
+    EXPECT_FALSE(bytesReadElsewhere(path()).contains(secret));
+    EXPECT_FALSE(bytesReadElsewhere(path() + QStringLiteral("-wal")).contains(secret));
+    // The program goes on with the file as before.
+    EXPECT_TRUE(CheckUser(Db::main(), QStringLiteral("002"), QString::fromLatin1(secret)).has_value());
+    Db::main().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 2, 'after')"));
 }
 
 TEST_F(LoginSequenceTest, PlainPasswordsAreHashedAllOrNone)

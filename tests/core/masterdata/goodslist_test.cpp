@@ -28,11 +28,14 @@ protected:
             "insert into t_store(store,goodsid,total,price) values('总仓',1,5,10.456),('总仓',3,1,2),('门店',2,4,9);"
             "insert into t_stock(goodsid,total,amount,price) values(1,5,52.28,10.456);"));
     }
+    // SQLite's LIKE with every typed character taken as it stands.
     QVector<int> sqlLike(const QString& column, const QString& text)
     {
+        QString escaped = text;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
         QVector<int> out;
-        Query q(db(), QStringLiteral("select goodsid from t_goods_info where %1 like :a order by goodsid").arg(column));
-        q.bind(QStringLiteral(":a"), QStringLiteral("%") + text + QStringLiteral("%")).exec();
+        Query q(db(), QStringLiteral("select goodsid from t_goods_info where %1 like :a escape '\\' order by goodsid").arg(column));
+        q.bind(QStringLiteral(":a"), QStringLiteral("%") + escaped + QStringLiteral("%")).exec();
         while (q.next())
             out << q.value(0).toInt();
         return out;
@@ -75,8 +78,8 @@ TEST_F(GoodsListTest, SearchBarModes)
 
 TEST_F(GoodsListTest, FuzzySearchesMatchSqlitesLikeAndBindEveryText)
 {
-    // Plain texts, letter case, wildcards, quotes and statements: the index gives what
-    // LIKE gives, and nothing typed reaches the SQL.
+    // Plain texts, letter case, "%" and "_", quotes and statements: the index gives what
+    // LIKE with the escaped text gives, and nothing typed reaches the SQL.
     const QStringList texts = {
         QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("砖"), QStringLiteral("100%"), QStringLiteral("%"),
         QStringLiteral("_"), QStringLiteral("x_"), QStringLiteral("a_1"), QStringLiteral("d%z"), QStringLiteral("' or '1'='1"),
@@ -98,23 +101,6 @@ TEST_F(GoodsListTest, FuzzySearchesMatchSqlitesLikeAndBindEveryText)
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_goods_info")).toInt(), 5);
     EXPECT_THROW(GoodsLike(db(), QStringLiteral("pym; delete from t_goods_info"), QStringLiteral("a")), Error);
-}
-
-TEST_F(GoodsListTest, LikeMatcher)
-{
-    struct Case {
-        const char* pattern;
-        const char* text;
-        bool match;
-    };
-    const Case cases[] = {
-        {"%", "", true},        {"%%", "abc", true},     {"a%", "ABC", true},   {"%b%", "abc", true},
-        {"_", "砖", true},      {"__", "砖", false},     {"a_c", "aXc", true},  {"a_c", "ac", false},
-        {"%c", "abcc", true},   {"%ab%cd", "xabycd", true}, {"abc", "abcd", false}, {"É", "é", false},
-        {"%x%", "", false},     {"%100%%", "Marble 100%", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SqlLike(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST_F(GoodsListTest, TheIndexFollowsChangesHereAndInAnotherProgram)

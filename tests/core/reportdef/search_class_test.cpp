@@ -36,9 +36,12 @@ TEST(SearchCondition, FuzzyExactAndTheGoodsCode)
         QVariant value;  // invalid: nothing bound
     };
     const Case cases[] = {
-        {kPym, MatchMode::Fuzzy, " mk ", " and pym like :c", "%mk%"},
+        {kPym, MatchMode::Fuzzy, " mk ", " and pym like :c escape '\\'", "%mk%"},
         {kPym, MatchMode::Exact, " mk ", " and pym=:c", "mk"},
-        {kPym, MatchMode::Fuzzy, "", " and pym like :c", "%%"},
+        {kPym, MatchMode::Fuzzy, "", " and pym like :c escape '\\'", "%%"},
+        // What is typed stands for itself.
+        {kPym, MatchMode::Fuzzy, "50%_\\", " and pym like :c escape '\\'", "%50\\%\\_\\\\%"},
+        {kPym, MatchMode::Exact, "50%", " and pym=:c", "50%"},
         {kPym, MatchMode::Exact, "  ", " and pym=:c", ""},
         {kCode, MatchMode::Fuzzy, " 15 ", " and goodsid like :c", 15},
         {kCode, MatchMode::Exact, "15", " and goodsid=:c", 15},

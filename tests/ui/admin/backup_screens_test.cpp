@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
+#include "support/shop_holder.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/kit/filedialogs.h"
@@ -208,8 +209,9 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     ASSERT_EQ(dlg.requests().size(), 1);
     EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择恢复文件"));
     EXPECT_EQ(dlg.requests()[0].filter, QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*"));
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("  恢复失败，请重试!\n    file is not a database"))) << errorLog().toStdString();
+    // Not "try again": the file itself will never do.
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
+                                "恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")});
     EXPECT_TRUE(screens.opened().isEmpty());
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(rows(), 5);
@@ -221,6 +223,65 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     const QStringList files = filesIn(folder);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("恢复前的备份.db")));
+}
+
+TEST_F(BackupScreenTest, RestoreOfABackupCutShortSaysItIsDamaged)
+{
+    useFolder(folder);
+    const QString whole = shop->file(QStringLiteral("whole.db"));
+    admin::BackupDatabase(db(), whole);
+    const QString cut = shop->file(QStringLiteral("cut.db"));
+    {
+        QFile from(whole);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        QFile to(cut);
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly));
+        to.write(from.read(from.size() / 2));
+    }
+    Tt_bfhf screen;
+    screen.show();
+    FileDialogCapture dlg({cut});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
+                                "恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_TRUE(screens.opened().isEmpty());
+    ASSERT_TRUE(db().connected());
+    EXPECT_EQ(rows(), 5);
+}
+
+// Another program (a till, say) with the shop open: 恢复 says how many and asks to close them
+// before a file is even chosen; once they are closed it restores.
+TEST_F(BackupScreenTest, RestoreWaitsUntilTheOtherProgramsAreClosed)
+{
+    useFolder(folder);
+    const QString copy = shop->file(QStringLiteral("copy.db"));
+    admin::BackupDatabase(db(), copy);
+    addRows(3);
+    std::unique_ptr<QProcess> till = test::StartShopHolder(shop->dbPath());
+    Tt_bfhf screen;
+    screen.show();
+    {
+        FileDialogCapture dlg({copy});
+        MsgCapture msgs;
+        OpenCapture screens;
+        click(screen, "rzbtbtn2");
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
+                                    "恢复失败：另有1个程序正在使用此数据库，请先关闭它们再恢复。\n当前的数据没有改动。")});
+        EXPECT_TRUE(dlg.requests().isEmpty());
+        EXPECT_TRUE(screens.opened().isEmpty());
+        EXPECT_TRUE(filesIn(folder).isEmpty());  // not even a safety copy
+        EXPECT_EQ(rows(), 8);
+        EXPECT_TRUE(screen.isVisible());
+    }
+    test::StopShopHolder(*till);
+    FileDialogCapture dlg({copy});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("系统恢复成功，请重新登录系统!")});
+    EXPECT_EQ(rows(), 5);
 }
 
 TEST_F(BackupScreenTest, RestoreOfAFileWithoutTheShopsTablesSaysWhatIsMissing)

@@ -4,9 +4,11 @@
 #include "core/data/inifile.h"
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
+#include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/grid.h"
@@ -359,10 +361,11 @@ TEST_F(ReportWindowTest, PriceAdjustPicker)
 TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
 {
     QStringList boxes;
-    const ScopedHook helpBoxes(&ReportWindow::SetHelpBoxHandler,
-                               [&](const QString& box, const QStringList& tips, bool visible) {
-                                   boxes << QString("%1 %2 %3").arg(box).arg(tips.size()).arg(visible);
-                               });
+    // The main window's help boxes as the screens' keys find them.
+    const ScopedHook helpBoxes(&Tt_base_1::SetHelpHook, Tt_base_1::HelpHook([&](const QString& key, bool visible) {
+                                   if (const std::optional<HelpBoxText> b = FindHelpBox(key))
+                                       boxes << QString("%1 %2 %3").arg(b->caption).arg(b->tips.size()).arg(visible);
+                               }));
     QStringList started;
     const ScopedHook starter(&SetProgramStarter, [&](const QString& program, const QStringList&) {
         started << program;

@@ -6,9 +6,11 @@
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
 #include "core/reports/goods_reports.h"
+#include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -297,9 +299,11 @@ TEST_F(StockReportsUiTest, LineQueryPrints)
 TEST_F(StockReportsUiTest, GoodsTrackingModes)
 {
     QStringList boxes;
-    const ScopedHook helpBoxes(&ReportWindow::SetHelpBoxHandler, [&](const QString& box, const QStringList&, bool visible) {
-        boxes << QString("%1 %2").arg(box).arg(visible);
-    });
+    // The main window's help boxes as the screens' keys find them.
+    const ScopedHook helpBoxes(&Tt_base_1::SetHelpHook, Tt_base_1::HelpHook([&](const QString& key, bool visible) {
+        if (const std::optional<HelpBoxText> b = FindHelpBox(key))
+            boxes << QString("%1 %2").arg(b->caption).arg(visible);
+    }));
     {
         // From the stock list: every line of the goods, whatever the dates.
         std::unique_ptr<QDialog> s = CreateScreen("Tt_kcfb", nullptr, ScreenArgs{1, std::nullopt, 1});

@@ -2,9 +2,11 @@
 // takings screens, "综合毛利率", the category groupings, the sales screens' template pair.
 #include "core/reports/retail_reports.h"
 #include "core/reports/sales_reports.h"
+#include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -100,9 +102,11 @@ insert into t_bill_header(bseqid,ywlx,companyid,userid,amount,xjje,ssje,zlje,kds
 TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDay)
 {
     QStringList boxes;
-    const ScopedHook helpBoxes(&ReportWindow::SetHelpBoxHandler, [&](const QString& box, const QStringList&, bool visible) {
-        boxes << QString("%1 %2").arg(box).arg(visible);
-    });
+    // The main window's help boxes as the screens' keys find them.
+    const ScopedHook helpBoxes(&Tt_base_1::SetHelpHook, Tt_base_1::HelpHook([&](const QString& key, bool visible) {
+        if (const std::optional<HelpBoxText> b = FindHelpBox(key))
+            boxes << QString("%1 %2").arg(b->caption).arg(visible);
+    }));
     grant("零售出库明细");
     {
         Tt_rxs_ls_detail w;

@@ -221,7 +221,8 @@ TEST_F(FileDialogLocksTest, ThePrintDialogsFileBrowserKeepsTheLocks)
 TEST_F(FileDialogLocksTest, TheDatabaseFilesAreRefusedAsChoices)
 {
     // Importing, exporting to, or picturing data.db would open it outside SQLite.
-    for (const QString& chosen : {shop->dbPath(), wal(), shm(), folder + QStringLiteral("/./data.db")}) {
+    for (const QString& chosen : {shop->dbPath(), wal(), shm(), folder + QStringLiteral("/./data.db"),
+                                  shop->dbPath() + QStringLiteral(".open")}) {
         FileDialogCapture files({chosen});
         MsgCapture boxes;
         FileDialogRequest r;

@@ -1,12 +1,13 @@
 // The main window's help panel: each screen shows its box of tips while it is open.
 #include "core/shell/helpboxes.h"
+#include "core/shell/menu.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/reportwindow.h"
+#include "ui/kit/opener.h"
 #include "ui/kit/screens.h"
 #include "ui/masterdata/f_goods_wh.h"
 #include "ui/shell/f_main.h"
@@ -110,6 +111,9 @@ TEST_F(HelpPanelTest, EachScreenFindsItsBoxAndItsTips)
           "2.如果【库存数量】大于0,表示新增商品,同时计入库存。如果等于0,表示只是新增商品",
           "3.零售价和会员价是销售时的价格,一般建议新增商品时同时增加价格,如有提成,可一起添加",
           "4.该商品是否使用积分和单品积分比例都在这里设置,整单积分在[基础设置]中设置"}},
+        {"Tt_rxs_ls_detail", "POS零售日统计", {"1.鼠标双击汇总条目可以查看零售明细", "2.单击字段列标题可以进行升序或降序排行"}},
+        {"Tt_yh_detail", "账户管理",
+         {"1.鼠标双击条目可查看该账户收支明细", "2.单击选择一个账户,然后选择右侧项目,可对账户进行相关操作"}},
     };
     for (const auto& t : texts) {
         const std::optional<HelpBoxText> found = FindHelpBox(QLatin1String(t.key));
@@ -117,10 +121,10 @@ TEST_F(HelpPanelTest, EachScreenFindsItsBoxAndItsTips)
         EXPECT_EQ(found->caption, QString::fromUtf8(t.caption)) << t.key;
         EXPECT_EQ(found->tips, t.tips) << t.key;
     }
-    // A caption that two boxes share finds the first; an object name finds its box; a
-    // screen without a box finds none.
-    EXPECT_EQ(FindHelpBox(QStringLiteral("客户维护"))->box, QStringLiteral("rzgrpbx10"));
-    EXPECT_EQ(FindHelpBox(QStringLiteral("rzgrpbx11"))->screens, QStringList{QStringLiteral("Tt_company_wh")});
+    // Boxes are found by screen only: a caption or an object name is no key; a screen
+    // without a box finds none.
+    EXPECT_FALSE(FindHelpBox(QStringLiteral("客户维护")).has_value());
+    EXPECT_FALSE(FindHelpBox(QStringLiteral("rzgrpbx11")).has_value());
     EXPECT_FALSE(FindHelpBox(QStringLiteral("Tt_gyxt")).has_value());
     // The employee editor's second tip names the default password of the day.
     EXPECT_TRUE(FindHelpBox(QStringLiteral("Tt_user_wh"))->tips.at(1).contains(DefaultPassword()));
@@ -131,7 +135,6 @@ TEST_F(HelpPanelTest, ScreensShowTheirBoxWhileOpen)
     Tt_main w;
     BuildMainMenu(w);
     w.show();
-    const ScopedHook reports(&ReportWindow::SetHelpBoxHandler, ReportWindow::HelpBoxHandler(Tt_main::helpBoxHandler()));
     const ScopedHook screens(&Tt_base_1::SetHelpHook, Tt_base_1::HelpHook(Tt_main::screenHelpHook()));
     MsgCapture msgs;
 
@@ -146,8 +149,9 @@ TEST_F(HelpPanelTest, ScreensShowTheirBoxWhileOpen)
         {"Tt_user_info", "rzgrpbx13", "用户维护", "1. 在左侧窗口建立部门分类(如销售部、采购部等)"},
         {"Tt_goods_info", "RzGroupBox10", "商品信息", "1.点击[分类操作],首先对商品进行相关分类操作"},
         {"Tt_company_info", "rzgrpbx10", "客户维护", "1.在左侧窗口建立客户分类(如供应商、销售商、批发商等)"},
-        // A report window: the handler the program installs now shows its own tips.
-        {"Tt_buy_hz", "rzgrpbx18", "采购进货排行汇总", " 1.鼠标双击汇总条目可以查看采购进货明细"},
+        // Report windows: the tips of the table, as every screen's.
+        {"Tt_buy_hz", "rzgrpbx18", "采购进货排行汇总", "1.鼠标双击汇总条目可以查看采购进货明细\n2.单击字段列标题可以进行升序或降序排行"},
+        {"Tt_rxs_ls_detail", "rzgrpbx20", "POS零售日统计", "1.鼠标双击汇总条目可以查看零售明细\n2.单击字段列标题可以进行升序或降序排行"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<QDialog> s = CreateScreen(QLatin1String(c.screen), &w, listMode());
@@ -156,6 +160,7 @@ TEST_F(HelpPanelTest, ScreensShowTheirBoxWhileOpen)
         EXPECT_EQ(shownBoxes(w), QStringList{QStringLiteral("%1:%2").arg(QLatin1String(c.box), QString::fromUtf8(c.caption))}) << c.screen;
         EXPECT_TRUE(tipsOf(w, QLatin1String(c.box)).startsWith(QString::fromUtf8(c.firstTip))) << c.screen;
         auto* box = w.findChild<QGroupBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr) << c.screen;
         // In front of the fixed box, filling the panel, every tip on its own line.
         EXPECT_EQ(box->geometry(), w.findChild<QWidget*>(QStringLiteral("pnl3"))->rect()) << c.screen;
         EXPECT_GE(box->height(), box->sizeHint().height()) << c.screen;
@@ -177,12 +182,77 @@ TEST_F(HelpPanelTest, ScreensShowTheirBoxWhileOpen)
     // shows nothing; a new login hides whatever is left.
     std::unique_ptr<QDialog> list = CreateScreen(QStringLiteral("Tt_user_info"), &w, listMode());
     list->show();
-    ReportWindow::ShowHelpBox(QStringLiteral("Tt_user_wh"), {}, true);
+    w.showHelpBox(QStringLiteral("Tt_user_wh"), true);
     EXPECT_EQ(shownBoxes(w).size(), 2);
     EXPECT_TRUE(tipsOf(w, QStringLiteral("rzgrpbx14")).contains(DefaultPassword()));
-    ReportWindow::ShowHelpBox(QStringLiteral("Tt_gyxt"), {}, true);
+    w.showHelpBox(QStringLiteral("Tt_gyxt"), true);
     EXPECT_EQ(shownBoxes(w).size(), 2);
     w.N100Click();
     EXPECT_TRUE(shownBoxes(w).isEmpty());
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("RzGroupBox1"))->isHidden());
+}
+
+// The level list and its editor share one box: closing the editor leaves it for the list.
+TEST_F(HelpPanelTest, ABoxTwoOpenScreensShareStaysUntilTheLastCloses)
+{
+    Tt_main w;
+    BuildMainMenu(w);
+    w.show();
+    w.showHelpBox(QStringLiteral("Tt_member_dj"), true);
+    w.showHelpBox(QStringLiteral("Tt_member_dj_wh"), true);
+    w.showHelpBox(QStringLiteral("Tt_member_dj_wh"), false);
+    EXPECT_EQ(shownBoxes(w), QStringList{QStringLiteral("rzgrpbx7:会员等级")});
+    w.showHelpBox(QStringLiteral("Tt_member_dj"), false);
+    EXPECT_TRUE(shownBoxes(w).isEmpty());
+    // A new login starts from none open.
+    w.showHelpBox(QStringLiteral("Tt_member_dj"), true);
+    w.N100Click();
+    w.showHelpBox(QStringLiteral("Tt_member_dj"), true);
+    w.showHelpBox(QStringLiteral("Tt_member_dj"), false);
+    EXPECT_TRUE(shownBoxes(w).isEmpty());
+}
+
+// Every registered screen reaches the table with its own key, and the screens of the table's
+// rows that are registered find their row while they are open.
+TEST_F(HelpPanelTest, EveryRegisteredScreenWithHelpFindsItsRow)
+{
+    QVector<std::pair<QString, bool>> calls;
+    const ScopedHook hook(&Tt_base_1::SetHelpHook,
+                          Tt_base_1::HelpHook([&calls](const QString& key, bool visible) { calls.push_back({key, visible}); }));
+    MsgCapture msgs;
+    OpenCapture opened([](QDialog&) { return int(QDialog::Rejected); });
+    QSet<QString> rowScreens;
+    for (const HelpBoxText& b : HelpBoxes())
+        for (const QString& s : b.screens)
+            rowScreens << s.section(u':', 0, 0);
+    QStringList withHelp;
+    for (const QString& name : RegisteredScreens()) {
+        ScreenArgs args;
+        args.mode = 1;
+        for (const MenuItem& m : MainMenuItems())
+            if (m.screen == name && m.mode > 0)
+                args.mode = m.mode;
+        calls.clear();
+        std::unique_ptr<QDialog> s = CreateScreen(name, nullptr, args);
+        ASSERT_NE(s, nullptr) << name.toStdString();
+        s->show();
+        s->close();
+        // Shown with its own key (a mode may follow), then hidden with the same key.
+        ASSERT_FALSE(calls.isEmpty()) << name.toStdString();
+        const QString key = calls.first().first;
+        EXPECT_EQ(key.section(u':', 0, 0), name) << key.toStdString();
+        EXPECT_TRUE(calls.first().second) << name.toStdString();
+        EXPECT_TRUE(calls.contains(std::pair{key, false})) << name.toStdString();
+        if (rowScreens.contains(name)) {
+            const std::optional<HelpBoxText> row = FindHelpBox(key);
+            ASSERT_TRUE(row.has_value()) << key.toStdString();
+            EXPECT_TRUE(row->screens.contains(key)) << key.toStdString();
+            withHelp << name;
+        } else {
+            EXPECT_FALSE(FindHelpBox(key).has_value()) << key.toStdString();
+        }
+    }
+    // Among them report windows, the till and screens that named their box themselves.
+    for (const char* screen : {"Tt_rxs_ls_detail", "Tt_buy_hz", "TFrmLogin", "Tt_yh_detail", "Tt_store_info", "Tt_kcfb"})
+        EXPECT_TRUE(withHelp.contains(QLatin1String(screen))) << screen;
 }

@@ -193,6 +193,29 @@ TEST_F(LoginTest, AbandonedReloginKeepsTheOperatorAndHisDatabase)
     EXPECT_EQ(Db::main().path(), path());
 }
 
+// Once the login has looked a user up it has data.db open; its 数据库 button is the one
+// chooser that may still pick that file, whose path it only keeps.
+TEST_F(LoginTest, DatabaseButtonMayChooseTheOpenDatabase)
+{
+    CopyFreshShop(path());
+    Tt_login dlg;
+    dlg.show();
+    child<QLineEdit>(dlg, "cxtxtdt1")->setText(QStringLiteral("001"));
+    ASSERT_EQ(Db::main().path(), path());
+    EXPECT_EQ(child<QLabel>(dlg, "lbl3")->text(), QStringLiteral("系统管理员"));
+    MsgCapture msgs({QMessageBox::Yes});
+    FileDialogCapture files({path()});
+    press(dlg, "rzbtbtn1");
+    ASSERT_EQ(files.requests().size(), 1);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)")});
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), path());
+    EXPECT_EQ(DatabasePath(), path());
+    type(dlg, QStringLiteral("001"), QStringLiteral("666"));
+    press(dlg, "btn1");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Session::current().dbPath, path());
+}
+
 TEST_F(LoginTest, QuitButtonEndsTheProgramAlsoAfterALogin)
 {
     loginOnce();

@@ -1,0 +1,123 @@
+#include "core/data/openmarks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace syt {
+
+namespace {
+
+// One byte per program; more programs on one shop's file than this are not marked.
+constexpr off_t kSlots = 1024;
+
+struct Mark {
+    int fd = -1;
+    int count = 0;
+};
+
+std::mutex& marksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// By the database's canonical path, so two spellings of one file share one mark.
+QHash<QString, Mark>& marks()
+{
+    static QHash<QString, Mark> m;
+    return m;
+}
+
+QString keyOf(const QString& dbPath)
+{
+    const QFileInfo info(dbPath.trimmed());
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+bool lockSlot(int fd, off_t slot)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = slot;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+// The slot's lock held by another process; false when free or held by this one.
+bool heldByOther(int fd, off_t start, off_t len)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    return ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+QString OpenMarkPath(const QString& dbPath)
+{
+    return dbPath.trimmed() + QStringLiteral(".open");
+}
+
+void MarkDatabaseOpen(const QString& dbPath)
+{
+    const QString key = keyOf(dbPath);
+    const std::lock_guard<std::mutex> lock(marksMutex());
+    Mark& m = marks()[key];
+    if (m.count++ > 0)
+        return;
+    m.fd = ::open(QFile::encodeName(OpenMarkPath(key)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m.fd < 0)
+        return;
+    for (off_t slot = 0; slot < kSlots; ++slot) {
+        if (lockSlot(m.fd, slot))
+            return;
+    }
+}
+
+void UnmarkDatabaseOpen(const QString& dbPath)
+{
+    const QString key = keyOf(dbPath);
+    const std::lock_guard<std::mutex> lock(marksMutex());
+    const auto it = marks().find(key);
+    if (it == marks().end() || --it->count > 0)
+        return;
+    if (it->fd >= 0)
+        ::close(it->fd);  // drops the lock
+    marks().erase(it);
+}
+
+int OtherProgramsUsing(const QString& dbPath)
+{
+    const QString key = keyOf(dbPath);
+    const std::lock_guard<std::mutex> lock(marksMutex());
+    // This program's own descriptor when it has one: closing another would drop its lock.
+    const auto it = marks().constFind(key);
+    int fd = it != marks().constEnd() ? it->fd : -1;
+    const bool own = fd >= 0;
+    if (!own) {
+        fd = ::open(QFile::encodeName(OpenMarkPath(key)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 0;  // nobody has marked it
+    }
+    int others = 0;
+    if (heldByOther(fd, 0, kSlots)) {
+        for (off_t slot = 0; slot < kSlots; ++slot) {
+            if (heldByOther(fd, slot, 1))
+                ++others;
+        }
+    }
+    if (!own)
+        ::close(fd);
+    return others;
+}
+
+}  // namespace syt

@@ -1,0 +1,25 @@
+#pragma once
+// Which programs have a database open. While its connection is open, the program marks the
+// file with a POSIX write lock on a byte of its own in the side file "<database>.open" (never
+// the database, -wal or -shm, which only SQLite opens). The system drops the lock when the
+// process ends, however it ends, so a program that died is never counted; locks of one
+// process do not conflict with each other, so the count is of the other programs.
+
+#include <QString>
+
+namespace syt {
+
+// "<database>.open". Nothing of ours reads, writes or removes it but the functions below: a
+// process loses its locks on it whenever any descriptor of it is closed in the process.
+QString OpenMarkPath(const QString& dbPath);
+
+// Marks and unmarks the database as open in this program (counted: a second mark of the
+// same file is undone by a second unmark). A folder where the side file cannot be made
+// leaves the program unmarked, and nothing fails.
+void MarkDatabaseOpen(const QString& dbPath);
+void UnmarkDatabaseOpen(const QString& dbPath);
+
+// How many other programs have marked the database open now.
+int OtherProgramsUsing(const QString& dbPath);
+
+}  // namespace syt

@@ -1,0 +1,86 @@
+// Which other programs have a shop open: each marks it while its connection is open, and
+// the mark goes with the program however it ends.
+#include "core/data/db.h"
+#include "core/data/dbfiles.h"
+#include "core/data/openmarks.h"
+#include "support/fixtures.h"
+#include "support/shop_holder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace syt;
+
+namespace {
+
+class OpenMarksTest : public test::ShopTest {
+protected:
+    // Whether this process holds a POSIX lock on the file, as the system lists it.
+    static bool lockedHere(const QString& path)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return false;
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        const QString inode = QStringLiteral(":%1 ").arg(qulonglong(st.st_ino));
+        const QString pid = QStringLiteral(" %1 ").arg(::getpid());
+        for (const QString& line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
+            if (line.contains(QStringLiteral("POSIX")) && line.contains(pid) && line.contains(inode))
+                return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(OpenMarksTest, CountsTheOtherProgramsThatHaveTheShopOpen)
+{
+    const QString path = shop->dbPath();
+    const QString mark = OpenMarkPath(path);
+    EXPECT_EQ(mark, path + QStringLiteral(".open"));
+    // This program is marked, and not counted among the others.
+    EXPECT_TRUE(lockedHere(mark));
+    EXPECT_EQ(OtherProgramsUsing(path), 0);
+
+    std::unique_ptr<QProcess> first = test::StartShopHolder(path);
+    std::unique_ptr<QProcess> second = test::StartShopHolder(path);
+    EXPECT_EQ(OtherProgramsUsing(path), 2);
+    // Another spelling of the same file.
+    EXPECT_EQ(OtherProgramsUsing(shop->dir() + QStringLiteral("./data.db")), 2);
+    // Counting leaves this program's own mark in place.
+    EXPECT_TRUE(lockedHere(mark));
+
+    test::StopShopHolder(*first);
+    EXPECT_EQ(OtherProgramsUsing(path), 1);
+    second->kill();
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(OtherProgramsUsing(path), 0);
+
+    // Closed, this program lets go; opened again, it marks again. Other connections of it
+    // (checks of a copy, tests) mark nothing.
+    {
+        Db other(QStringLiteral("test-other"));
+        other.ConnectDatabase(path);
+        other.close();
+    }
+    EXPECT_TRUE(lockedHere(mark));
+    db().close();
+    EXPECT_FALSE(lockedHere(mark));
+    db().ConnectDatabase(path);
+    EXPECT_TRUE(lockedHere(mark));
+    // A file nobody marked has nobody on it.
+    EXPECT_EQ(OtherProgramsUsing(shop->file(QStringLiteral("nothing.db"))), 0);
+}
+
+TEST_F(OpenMarksTest, TheMarkIsOneOfTheDatabasesFiles)
+{
+    // A dialog may not choose it: closing any descriptor of it drops the program's mark.
+    EXPECT_TRUE(IsDatabaseFile(db(), OpenMarkPath(shop->dbPath())));
+    EXPECT_FALSE(IsDatabaseFile(db(), shop->file(QStringLiteral("data.db.opened"))));
+}
