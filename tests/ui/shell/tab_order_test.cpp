@@ -73,7 +73,7 @@ protected:
         income.account = QStringLiteral("工商银行");
         income.handler = QStringLiteral("张三");
         income.amount = QStringLiteral("30");
-        finance::PostVoucher(db(), income);
+        EXPECT_GT(finance::PostVoucher(db(), income).jsbseqid, 0);
 
         pos::Member m;
         m.card = QStringLiteral("8001");
@@ -97,17 +97,16 @@ protected:
         l.store = QStringLiteral("一号仓");
         ASSERT_GT(posting::AddWorkLine(db(), table, l), 0);
     }
-
-public:
-    // The open mode the menu gives a screen, else 1.
-    static int modeOf(const QString& screenClass)
-    {
-        for (const MenuItem& m : MainMenuItems())
-            if (m.screen == screenClass && m.mode > 0)
-                return m.mode;
-        return 1;
-    }
 };
+
+// The open mode the menu gives a screen, else 1.
+int modeOf(const QString& screenClass)
+{
+    for (const MenuItem& m : MainMenuItems())
+        if (m.screen == screenClass && m.mode > 0)
+            return m.mode;
+    return 1;
+}
 
 // The screen's visible exit buttons: 退出, 退出(Esc), 取消, 取消(Esc)...
 QList<QAbstractButton*> exitButtons(const QWidget& screen)
@@ -160,7 +159,7 @@ Walk tabToExit(QWidget& screen, bool back)
 std::unique_ptr<QDialog> showScreen(const QString& name)
 {
     ScreenArgs args;
-    args.mode = TabOrderTest::modeOf(name);
+    args.mode = modeOf(name);
     std::unique_ptr<QDialog> s = CreateScreen(name, nullptr, args);
     if (s) {
         s->show();
