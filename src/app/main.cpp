@@ -1,5 +1,6 @@
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
+#include "ui/kit/placement.h"
 #include "ui/shell/f_flash.h"
 #include "ui/shell/f_login.h"
 #include "ui/shell/f_main.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     syt::ui::InstallQtChineseTexts();
     // No file dialog may read data.db to draw its icon: that drops SQLite's locks.
     syt::ui::InstallFileDialogGuard();
+    // Every window opens inside the screen, title bar included, whatever its size.
+    syt::ui::WindowPlacement placement;
     auto splash = std::make_unique<syt::ui::Tt_flash>();
     splash->showNow();
     QApplication::setApplicationName(QStringLiteral("石韵通"));

@@ -1,6 +1,8 @@
 #include "ui/kit/f_base_1.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,7 +18,39 @@ Tt_base_1::HelpHook& helpHook()
     return h;
 }
 
+// 1 for Tab, -1 for Shift+Tab, 0 for any other key (Ctrl+Tab included).
+int TabStep(const QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return e->key() == Qt::Key_Tab ? 1 : 0;
+}
+
 }  // namespace
+
+QWidget* NextTabStop(QWidget* window, bool forward)
+{
+    QWidget* from = window->focusWidget() ? window->focusWidget() : window;
+    const Qt::FocusPolicy needed =
+        QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls ? Qt::TabFocus : Qt::StrongFocus;
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->isWindow() || w->window() != window || !w->isVisibleTo(window) || !w->isEnabled())
+            continue;
+        QWidget* target = w;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        // The inner part of a compound control (a combo box's text box) is no stop of its
+        // own: the control is, at its own place in the chain, in either direction.
+        if (target == from || (target != w && target->isAncestorOf(w)) || !target->isEnabled()
+            || (target->focusPolicy() & needed) != needed)
+            continue;
+        return w;
+    }
+    return nullptr;
+}
 
 bool PressFocusedButton(QWidget* window, const QKeyEvent* e)
 {
@@ -88,7 +122,15 @@ bool Tt_base_1::eventFilter(QObject* watched, QEvent* event)
                 return false;
             m_lastKey = event;
             m_lastReceiver = w;
-            return FormKeyDown(static_cast<QKeyEvent*>(event));
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Tab and Shift+Tab always go to the next or previous control: no grid, picker
+            // box or text box of a screen keeps them.
+            if (const int step = TabStep(key)) {
+                if (QWidget* stop = NextTabStop(this, step > 0))
+                    stop->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+            return FormKeyDown(key);
         }
     }
     return QDialog::eventFilter(watched, event);

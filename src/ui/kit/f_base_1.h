@@ -8,7 +8,9 @@
 // calls close()/accept()/reject(), or the title bar).
 //
 // Enter that the screen leaves unused presses the focused button, as Space does; there is
-// no default button, so Enter in a box never presses one.
+// no default button, so Enter in a box never presses one. Tab and Shift+Tab move to the next
+// and previous control before any control or FormKeyDown sees them, so no control keeps the
+// focus (a grid moves between its cells with Ctrl+Tab).
 
 #include <QDialog>
 #include <QPointer>
@@ -22,6 +24,10 @@ namespace syt::ui {
 // (not a check box or radio; a held key presses once). Returns whether the key was used.
 // Dialogs not built on Tt_base_1 call it first in their keyPressEvent.
 bool PressFocusedButton(QWidget* window, const QKeyEvent* e);
+
+// The control Tab (forward) or Shift+Tab goes to from the window's focus, the same stops in
+// either direction; nullptr when there is no other.
+QWidget* NextTabStop(QWidget* window, bool forward);
 
 class Tt_base_1 : public QDialog {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -789,6 +790,8 @@ Grid::Grid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab leaves the grid, as it leaves every control; Ctrl+Tab moves between its cells.
+    setTabKeyNavigation(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSortIndicatorShown(true);
@@ -1197,6 +1200,21 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableView::mouseDoubleClickEvent(e);
     Q_EMIT gridDoubleClicked();
+}
+
+void Grid::keyPressEvent(QKeyEvent* e)
+{
+    // Ctrl+Tab and Ctrl+Shift+Tab move between the cells; plain Tab has left the grid before.
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    if (tab && (e->modifiers() & Qt::ControlModifier)) {
+        const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        const QModelIndex cell = moveCursor(back ? MovePrevious : MoveNext, Qt::NoModifier);
+        if (cell.isValid())
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
 }
 
 // ---- layouts ----

@@ -105,7 +105,9 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
         return b;
     };
     plain("btn10", QStringLiteral("帮助"));  // does nothing
-    OnClick(plain("btn1", QStringLiteral("退出")), [this] { close(); });
+    QPushButton* quit = plain("btn1", QStringLiteral("退出"));
+    quit->setFocusPolicy(Qt::TabFocus);  // Tab reaches it; a click leaves the focus in the code box
+    OnClick(quit, [this] { close(); });
     m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
     m_rzbtbtn1->setMinimumHeight(36);
 

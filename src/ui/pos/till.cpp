@@ -236,7 +236,7 @@ void TFrmLogin::buildButtons(QFrame* panel)
     m_rzbtbtn1->setFont(f);
     v->addStretch();
     QPushButton* quit = PlainButton(panel, "btn1", QStringLiteral("退出"));
-    quit->setFocusPolicy(Qt::NoFocus);
+    quit->setFocusPolicy(Qt::TabFocus);  // Tab reaches it; a click leaves the focus in the code box
     OnClick(quit, [this] { close(); });
     e.buttons << quit;
     v->addWidget(quit);

@@ -6,9 +6,12 @@
 #include "ui/documents/f_xg.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/placement.h"
 #include "ui/kit/screens.h"
 #include "ui/shell/screens.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -54,6 +57,28 @@ TEST_F(WindowTitlesTest, EveryRegisteredScreenHasATitle)
         s->close();
     }
     EXPECT_TRUE(untitled.isEmpty()) << untitled.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(WindowTitlesTest, EveryRegisteredScreenOpensInsideTheScreen)
+{
+    // The offscreen screen is smaller than the till and the import: they must shrink.
+    WindowPlacement placement;
+    MsgCapture msgs;
+    OpenCapture opened([](QDialog&) { return int(QDialog::Rejected); });
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList outside;
+    for (const QString& name : RegisteredScreens()) {
+        ScreenArgs args;
+        args.mode = modeOf(name);
+        const std::unique_ptr<QDialog> s = CreateScreen(name, nullptr, args);
+        ASSERT_NE(s, nullptr) << name.toStdString();
+        s->show();
+        const QRect r = s->frameGeometry();
+        if (!free.contains(r))
+            outside << QStringLiteral("%1 %2,%3 %4x%5").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        s->close();
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(WindowTitlesTest, DocumentScreensAndTheLineEditorTakeTheirCaption)
