@@ -205,7 +205,7 @@ void TFrmLogin::buildButtons(QFrame* panel)
 {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(4, 4, 4, 4);
-    v->setSpacing(3);
+    v->setSpacing(1);
     RetailEntry& e = *m_entry;
     auto own = [this, panel, v, &e](const char* name, const char* caption, const std::function<void()>& fn) {
         QPushButton* button = PlainButton(panel, name, QString::fromUtf8(caption));
@@ -228,8 +228,12 @@ void TFrmLogin::buildButtons(QFrame* panel)
     own("rzbtbtn6", "收银设置", [this] { rzbtbtn6Click(); });
     own("rzbtbtn12", "日程管理", [this] { OpenByClass(QStringLiteral("Tt_rc"), 1, this); });
     own("btn23", "报时", [this] { btn23Click(); });
+    // Seventeen commands in a column: compact, so that the till fits a 1366x768 screen with a
+    // panel, 零售结算(F8) on top.
+    for (QPushButton* b : e.buttons)
+        b->setFixedHeight(21);
     m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
-    m_rzbtbtn1->setMinimumHeight(40);
+    m_rzbtbtn1->setFixedHeight(36);
     QFont f = m_rzbtbtn1->font();
     f.setPixelSize(16);
     f.setBold(true);

@@ -136,6 +136,15 @@ protected:
 
 }  // namespace
 
+// The till fits a 1366x768 screen whose desktop keeps 40 pixels for its panel and whose
+// window manager adds a title bar, every command in view: it needs at most 690 pixels.
+TEST_F(TillScreenTest, ItFitsAScreenOf768LinesWithAPanel)
+{
+    open();
+    EXPECT_LE(till->minimumSizeHint().height(), 690 - 30);
+    EXPECT_LE(till->minimumSizeHint().width(), 1366);
+}
+
 TEST_F(TillScreenTest, ScanSettleAndTheDevicesAfterTheCommit)
 {
     open();
