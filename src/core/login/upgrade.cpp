@@ -317,6 +317,11 @@ bool upgradeAhead(Db& db)
 
 }  // namespace
 
+QStringList MigrationTables()
+{
+    return KeptTotalsTables() + QStringList{QStringLiteral("t_migration")};
+}
+
 QStringList MissingShopTables(Db& db)
 {
     const QStringList present = db.tableNames();
@@ -326,7 +331,7 @@ QStringList MissingShopTables(Db& db)
         if (present.contains(table, Qt::CaseInsensitive))
             continue;
         // Named migrations make theirs after the login, on a file of any version.
-        if (KeptTotalsTables().contains(table, Qt::CaseInsensitive) || table.compare(QLatin1String("t_migration"), Qt::CaseInsensitive) == 0)
+        if (MigrationTables().contains(table, Qt::CaseInsensitive))
             continue;
         const auto step = std::find_if(std::begin(kTables), std::end(kTables),
                                        [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });

@@ -46,6 +46,11 @@ QVector<std::pair<QString, QString>> SchemaTriggers();
 // DbError.
 bool EnsureSummaryBuckets(Db& db);
 
+// The tables of schema.sql that named migrations make after the login on a file of any
+// version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
+// table of a later build is made by a migration of its own and named here.
+QStringList MigrationTables();
+
 // The tables of a new database (schema.sql) that the file lacks and that the login would not
 // make on it: the upgrade's tables are left out when the file's version asks for the upgrade,
 // those of the named migrations always. Empty for a file the program can work on. Throws DbError.
