@@ -305,14 +305,23 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
             db.exec(QStringLiteral("delete from t_kept_totals_build where tbl=:t"), {{QStringLiteral(":t"), b.table}});
             return {false, true, percentOf(all), {}};
         }
+        // The tables of one source begun together go through its rows together.
+        QVector<Build*> group;
+        for (Build& other : all)
+            if (!other.made && sourceOf(other.table) == source && other.boundary == b.boundary && other.done == b.done
+                && !has(other.table))
+                group << &other;
         if (b.done < b.boundary) {
             const QVariant next = db.scalar(QStringLiteral("select ID from %1 where ID > :d order by ID limit 1 offset :n").arg(source),
                                             {{QStringLiteral(":d"), b.done}, {QStringLiteral(":n"), g_sliceRows - 1}});
+            const qint64 from = b.done;
             const qint64 to = next.isValid() ? std::min(next.toLongLong(), b.boundary) : b.boundary;
-            add(db, b.table, b.done, to);
-            db.exec(QStringLiteral("update t_kept_totals_build set done=:d where tbl=:t"),
-                    {{QStringLiteral(":d"), to}, {QStringLiteral(":t"), b.table}});
-            b.done = to;
+            for (Build* g : group) {
+                add(db, g->table, from, to);
+                db.exec(QStringLiteral("update t_kept_totals_build set done=:d where tbl=:t"),
+                        {{QStringLiteral(":d"), to}, {QStringLiteral(":t"), g->table}});
+                g->done = to;
+            }
             return {false, true, percentOf(all), {}};
         }
         // Rows up to the boundary are never added again: one taken away meanwhile means a
@@ -322,28 +331,31 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
                                      {{QStringLiteral(":b"), b.boundary}})
                                .toLongLong();
         if (now != b.rows) {
-            begin(db, b.table);
+            for (Build* g : group)
+                begin(db, g->table);
             return {false, true, percentOf(builds(db)), {}};
         }
-        add(db, b.table, b.boundary, std::numeric_limits<qint64>::max());
-        // The legacy rename reads no other view or trigger, which an older file may hold in a
-        // form that no longer parses.
-        db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-        try {
-            db.execScript(QStringLiteral("alter table %1 rename to %2").arg(buildName(b.table), b.table));
-        } catch (...) {
+        for (Build* g : group) {
+            add(db, g->table, g->boundary, std::numeric_limits<qint64>::max());
+            // The legacy rename reads no other view or trigger, which an older file may hold
+            // in a form that no longer parses.
+            db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+            try {
+                db.execScript(QStringLiteral("alter table %1 rename to %2").arg(buildName(g->table), g->table));
+            } catch (...) {
+                db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+                throw;
+            }
             db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-            throw;
+            for (const auto& [name, create] : SchemaTriggers()) {
+                if (KeptTableOfTrigger(create) != g->table)
+                    continue;
+                db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+                db.execScript(create);
+            }
+            db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), g->table}});
+            g->made = true;
         }
-        db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-        for (const auto& [name, create] : SchemaTriggers()) {
-            if (KeptTableOfTrigger(create) != b.table)
-                continue;
-            db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
-            db.execScript(create);
-        }
-        db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), b.table}});
-        b.made = true;
         return {false, true, percentOf(all), {}};
     }
     QStringList made;
