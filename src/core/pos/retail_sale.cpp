@@ -132,12 +132,7 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         const std::optional<int> member = MemberIdOfCard(db, card);
         const std::optional<qint64> memberid = member ? std::optional<qint64>(*member) : std::nullopt;
 
-        PointsSettings settings = LoadPointsSettings(db);
-        // The settings refuse a base of 0; a file that has one earns no whole-order points
-        // instead of failing every sale.
-        if (settings.wholeOrder && settings.wholeOrderBase == 0)
-            settings.wholeOrder = false;
-        BillPoints points(settings);
+        BillPoints points(PostingPointsSettings(db));
 
         // The document holds the money taken: the lines' discounted amounts add up to the
         // amount due to the cent, the line of the largest amount taking the rounding.

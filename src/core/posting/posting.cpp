@@ -329,6 +329,23 @@ BillLine TradeLine(const PostingFrame& frame, const PostingLine& line)
     return bill;
 }
 
+LineSteps StockInSteps(JxcPair pair)
+{
+    return [pair](Db& db, const PostingFrame& frame, const PostingLine& line) {
+        const int goodsid = line.work.goodsid;
+        const double q = line.work.total;
+        const double a = line.work.amount;
+        const double p = line.work.price;
+        const int n = NextPackNo(db, goodsid);
+        const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), q, a, p);
+        StockInUpdate(db, StockKey::Store(line.store, goodsid), q, a, p);
+        JxcUpdate(db, goodsid, pair, q, a, q, a);
+        BillLineWrite(db, TradeLine(frame, line));
+        PurchasePriceUpdate(db, goodsid, n, p, stock.price);
+        return a;
+    };
+}
+
 qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,
                          const LineProgress& progress)
 {

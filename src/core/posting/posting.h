@@ -18,6 +18,7 @@
 #include "core/posting/bill.h"
 #include "core/posting/kinds.h"
 #include "core/posting/money.h"
+#include "core/posting/stock.h"
 #include "core/util/error.h"
 
 #include <QDate>
@@ -252,6 +253,11 @@ BillLine TradeLine(const PostingFrame& frame, const PostingLine& line);
 
 // The document's steps for one line; returns the amount the line adds to S.
 using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const PostingLine& line)>;
+
+// The steps of a line that comes in at its own price (purchase receipt, other stock-in):
+// the goods and warehouse stock, the statistics pair (and stock), the document line and the
+// cost record. The line's amount goes to S.
+LineSteps StockInSteps(JxcPair pair);
 
 // Checks the entry in the order partner, handler, warehouse, amounts (P + D above the
 // footer total), then the account and the lines (an account or a goods that no longer
