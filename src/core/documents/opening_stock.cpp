@@ -78,9 +78,10 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
         else
             frame.jsbseqid = NextSettleSeq(db);
 
-        // Paid in full: the header, its settlement row and its cash-book row carry A, or
-        // grow by it.
-        BillHeader h = TradeHeader(frame, DocumentMoney{a, a, 0});
+        // Paid in full from the cash account: the header, its settlement row and its
+        // cash-book row carry A, or grow by it.
+        const DocumentMoney money{a, a, 0};
+        BillHeader h = TradeHeader(frame, money);
         h.store = w;
         BillLine line = frame.line(goodsid);
         line.price = price;
@@ -88,41 +89,12 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
         line.amount = a;
         line.store = w;
         line.bz = e.goodsRemark.trimmed();
-
-        // The settlement row books it as a purchase receipt, as the payables always read it.
-        SettlementRow s;
-        s.jslx = SettlementKind(Side::Payable);
+        // The settlement books it as a purchase receipt, as the payables read it, with the
+        // line's remark; the cash book dates it by the business date, with the goods' maker.
+        SettlementRow s = TradeSettlement(frame, Side::Payable, money);
         s.ywlx = ywlx::PurchaseReceipt();
-        s.bseqid = frame.bseqid;
-        s.companyid = partner;
-        s.companyinfo = frame.companyinfo;
-        s.amount = a;
-        s.jsamount = a;
-        s.yhje = 0.0;
-        s.yjs = a;
-        s.wjs = 0;
-        s.userid = frame.userid;
-        s.jbrid = frame.jbrid;
-        s.fsrq = frame.fsrq;
-        s.czrq = frame.czrq;
-        s.jsbseqid = frame.jsbseqid;
         s.bz = line.bz;
-
-        // Its date is the business date; its remark the goods' maker.
-        CashBookRow c;
-        c.direction = Direction::Out;
-        c.szxm = szxm::OpeningPayment();
-        c.jsbseqid = frame.jsbseqid;
-        c.companyid = partner;
-        c.money = a;
-        c.account = CashAccountName();
-        c.jsfs = QString(QLatin1String(""));
-        c.jbrid = frame.jbrid;
-        c.amount = a;
-        c.bseqid = frame.bseqid;
-        c.yhje = 0.0;
-        c.userid = frame.userid;
-        c.fsrq = frame.fsrq;
+        CashBookRow c = TradeCashBook(frame, {Side::Payable, Direction::Out, szxm::OpeningPayment()}, money);
         c.kprq = frame.fsrq;
         c.bz = e.maker.trimmed();
 

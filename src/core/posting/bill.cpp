@@ -86,17 +86,11 @@ void BillHeaderGrow(Db& db, const BillHeader& a)
 {
     RequireTransaction(db, QStringLiteral("单据表头"));
     // The right-hand sides read the row as it was: yjs takes the amount after the addition.
-    Query q(db, QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:amount, yjs=coalesce(amount,0)+:amount, "
-                               "wjs=0, yhje=0, userid=:userid, store=:store, bz=:bz, fsrq=:fsrq, czrq=:czrq "
-                               "where bseqid=:bseqid"));
-    q.bind(QStringLiteral(":bseqid"), a.bseqid)
-        .bind(QStringLiteral(":amount"), a.amount)
-        .bind(QStringLiteral(":userid"), a.userid)
-        .bind(QStringLiteral(":store"), a.store)
-        .bind(QStringLiteral(":bz"), a.bz)
-        .bind(QStringLiteral(":fsrq"), a.fsrq)
-        .bind(QStringLiteral(":czrq"), a.czrq)
-        .exec();
+    db.exec(QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, yjs=coalesce(amount,0)+:a, wjs=0, yhje=0, "
+                           "userid=:u, store=:w, bz=:r, fsrq=:d, czrq=:t where bseqid=:b"),
+            {{QStringLiteral(":b"), a.bseqid}, {QStringLiteral(":a"), a.amount}, {QStringLiteral(":u"), a.userid},
+             {QStringLiteral(":w"), a.store}, {QStringLiteral(":r"), a.bz}, {QStringLiteral(":d"), a.fsrq},
+             {QStringLiteral(":t"), a.czrq}});
 }
 
 }  // namespace syt::posting

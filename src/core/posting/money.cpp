@@ -116,36 +116,24 @@ void AppendCashBookRow(Db& db, const CashBookRow& r)
 void SettlementRowGrow(Db& db, const SettlementRow& a)
 {
     RequireTransaction(db, QStringLiteral("结算记录"));
-    Query q(db, QStringLiteral("update t_js_detail set amount=coalesce(amount,0)+:amount, jsamount=coalesce(jsamount,0)+:jsamount, "
-                               "yjs=coalesce(yjs,0)+:yjs, userid=:userid, jbrid=:jbrid, fsrq=:fsrq, czrq=:czrq "
-                               "where ID=(select min(ID) from t_js_detail where bseqid=:bseqid)"));
-    q.bind(QStringLiteral(":bseqid"), orNull(a.bseqid))
-        .bind(QStringLiteral(":amount"), a.amount)
-        .bind(QStringLiteral(":jsamount"), a.jsamount)
-        .bind(QStringLiteral(":yjs"), a.yjs)
-        .bind(QStringLiteral(":userid"), a.userid)
-        .bind(QStringLiteral(":jbrid"), a.jbrid)
-        .bind(QStringLiteral(":fsrq"), a.fsrq)
-        .bind(QStringLiteral(":czrq"), a.czrq)
-        .exec();
+    db.exec(QStringLiteral("update t_js_detail set amount=coalesce(amount,0)+:amount, jsamount=coalesce(jsamount,0)+:js, "
+                           "yjs=coalesce(yjs,0)+:yjs, userid=:u, jbrid=:j, fsrq=:d, czrq=:t "
+                           "where ID=(select min(ID) from t_js_detail where bseqid=:b)"),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":amount"), a.amount}, {QStringLiteral(":js"), a.jsamount},
+             {QStringLiteral(":yjs"), a.yjs}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":j"), a.jbrid},
+             {QStringLiteral(":d"), a.fsrq}, {QStringLiteral(":t"), a.czrq}});
 }
 
 void CashBookRowGrow(Db& db, const CashBookRow& a)
 {
     RequireTransaction(db, QStringLiteral("收支记录"));
-    const QString money = a.direction == Direction::In ? QStringLiteral("sr=coalesce(sr,0)+:money")
-                                                       : QStringLiteral("zc=coalesce(zc,0)+:money");
-    Query q(db, QStringLiteral("update t_sz_detail set %1, amount=coalesce(amount,0)+:amount, jbrid=:jbrid, userid=:userid, "
-                               "fsrq=:fsrq, kprq=:kprq where ID=(select min(ID) from t_sz_detail where bseqid=:bseqid)")
-                    .arg(money));
-    q.bind(QStringLiteral(":bseqid"), orNull(a.bseqid))
-        .bind(QStringLiteral(":money"), a.money)
-        .bind(QStringLiteral(":amount"), a.amount)
-        .bind(QStringLiteral(":jbrid"), a.jbrid)
-        .bind(QStringLiteral(":userid"), a.userid)
-        .bind(QStringLiteral(":fsrq"), a.fsrq)
-        .bind(QStringLiteral(":kprq"), a.kprq)
-        .exec();
+    const QString money = a.direction == Direction::In ? QStringLiteral("sr=coalesce(sr,0)+:m") : QStringLiteral("zc=coalesce(zc,0)+:m");
+    db.exec(QStringLiteral("update t_sz_detail set %1, amount=coalesce(amount,0)+:amount, jbrid=:j, userid=:u, fsrq=:d, kprq=:k "
+                           "where ID=(select min(ID) from t_sz_detail where bseqid=:b)")
+                .arg(money),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":m"), a.money}, {QStringLiteral(":amount"), a.amount},
+             {QStringLiteral(":j"), a.jbrid}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":d"), a.fsrq},
+             {QStringLiteral(":k"), a.kprq}});
 }
 
 bool AccountExists(Db& db, const QString& name)

@@ -216,6 +216,10 @@ BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // Open bill, only when Round2(S) differs from Round2(P+D).
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
+// The settlement row and the cash-book row of the money, as the two below write them (a
+// kind whose rows differ in a column changes it before appending them).
+SettlementRow TradeSettlement(const PostingFrame& frame, Side side, const DocumentMoney& money);
+CashBookRow TradeCashBook(const PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);
 // Settlement row, only when P+D is not 0 (exactly).
 void SettlementWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // Cash-book row, only when P+D is above 0: the settled amount P in or out of the account
