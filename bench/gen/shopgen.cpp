@@ -55,6 +55,20 @@ int Runs(int n)
     return SmokeRun() ? 1 : n;
 }
 
+int Scaled(int n)
+{
+    return SmokeRun() ? std::max(1, n / 1000) : n;
+}
+
+QString BenchFolder()
+{
+    QString folder = qEnvironmentVariable("SYT_BENCH_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void GenerateShop(const QString& path, const GenOptions& o)
 {
     CreateShopDatabase(path);
@@ -300,13 +314,8 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& gi
     const bool smoke = SmokeRun();
     const GenOptions options = smoke ? smokeOptions(given) : given;
     QString path = env && !smoke ? qEnvironmentVariable(env) : QString();
-    if (path.isEmpty()) {
-        QString folder = qEnvironmentVariable("SYT_BENCH_DIR");
-        if (folder.isEmpty())
-            folder = QCoreApplication::applicationDirPath();
-        QDir().mkpath(folder);
-        path = folder + u'/' + (smoke ? QStringLiteral("smoke-") : QString()) + name;
-    }
+    if (path.isEmpty())
+        path = BenchFolder() + u'/' + (smoke ? QStringLiteral("smoke-") : QString()) + name;
     // Programs started together (the smoke run) wait for the one that makes the shop.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);

@@ -40,5 +40,9 @@ QString BenchGoodsShopPath();
 // and the like) and Runs(n) is 1 for the iterations and repetitions a benchmark fixes.
 bool SmokeRun();
 int Runs(int n);
+// A size of what a benchmark writes itself (rows, megabytes): a thousandth in a smoke run.
+int Scaled(int n);
+// The folder of generated shops and files: $SYT_BENCH_DIR, else the programs' own.
+QString BenchFolder();
 
 }  // namespace syt::bench
