@@ -1,6 +1,7 @@
 // The paged report windows through the real window, offscreen: 单据明细 of a month on the
 // 4,000,000-line shop (bench-shop-4m.db, as bench_stock_reports makes it), 商品跟踪 from the
-// menu (every line of that shop, grouped by kind) and 进销存汇总 on the shop of 100,000 goods
+// menu (every line of that shop, grouped by kind; and queried for 零售出库 alone over both
+// years, its largest kind, 1.6 million lines) and 进销存汇总 on the shop of 100,000 goods
 // (bench-goods-100k.db). 单据明细 opens on today's lines and is then asked for March 2026 by
 // 查询, with the search bar as a new user finds it (按[拼音码], nothing typed: every line
 // whose goods has a pinyin code); 进销存汇总 shows every goods as it opens.
@@ -25,6 +26,7 @@
 #include "ui/reports/f_kcfb.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -80,7 +82,7 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-enum class Window { BillDetailMonth, GoodsTrackingAll, Jxc };
+enum class Window { BillDetailMonth, GoodsTrackingAll, GoodsTrackingRetail, Jxc };
 enum class Act { Open, HeaderClick, NameHeaderClick, ScrollToEnd, SortedQuery };
 
 // The child: a Qt program of its own on the shop at path, which opens one window and does
@@ -109,6 +111,7 @@ Outcome openWindow(const QString& path, Window which, Act act)
         w = std::make_unique<ui::Tt_bill_detail>(ReportOpen{});
         break;
     case Window::GoodsTrackingAll:
+    case Window::GoodsTrackingRetail:
         w = std::make_unique<ui::Tt_kcfb>(ReportOpen{int(GoodsTrackingMode::Menu)});
         break;
     case Window::Jxc:
@@ -138,6 +141,15 @@ Outcome openWindow(const QString& path, Window which, Act act)
         const int today = grid->rowCount();
         w->setPeriod(WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31)));
         time([&] { w->btn8Click(); }, [&] { return grid->rowCount() > today; });
+    } else if (which == Window::GoodsTrackingRetail) {
+        // Every line first, as the menu opens it; then 零售出库 of both years.
+        watch.armed = true;
+        w->show();
+        waitForPaint(watch);
+        const int all = grid->rowCount();
+        w->findChild<QCheckBox*>(QStringLiteral("cxchckbx8"))->setChecked(true);
+        w->setPeriod(WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31)));
+        time([&] { w->btn8Click(); }, [&] { return grid->rowCount() != all && grid->rowCount() > 0; });
     } else {
         time([&] { w->show(); }, [&] { return grid->rowCount() > 0; });
     }
@@ -263,6 +275,8 @@ int main(int argc, char** argv)
         {"BM_Kcfb_All_4M_HeaderClick", Window::GoodsTrackingAll, Act::HeaderClick},
         {"BM_Kcfb_All_4M_NameHeaderClick", Window::GoodsTrackingAll, Act::NameHeaderClick},
         {"BM_Kcfb_All_4M_ScrollToEnd", Window::GoodsTrackingAll, Act::ScrollToEnd},
+        {"BM_Kcfb_Retail_4M_HeaderClick", Window::GoodsTrackingRetail, Act::HeaderClick},
+        {"BM_Kcfb_Retail_4M_ScrollToEnd", Window::GoodsTrackingRetail, Act::ScrollToEnd},
         {"BM_Jxc_100kGoods_Window", Window::Jxc, Act::Open},
     };
     for (const auto& c : cases) {

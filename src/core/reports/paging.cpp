@@ -85,10 +85,22 @@ Narrowing ofGroup(const QString& field, const QVariant& group)
 QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms,
                                int n, int offset, QStringList* fields)
 {
-    QString sql = QStringLiteral("select * from (") + p.rows.sql + QStringLiteral(")");
+    const QString rows = QStringLiteral("select * from (") + p.rows.sql + QStringLiteral(")");
+    QString narrowed;
     if (!where.conditions.isEmpty())
-        sql += QStringLiteral(" where ") + where.conditions.join(QStringLiteral(" and "));
-    sql += orderBy(terms) + QStringLiteral(" limit :syt_limit offset :syt_offset");
+        narrowed = QStringLiteral(" where ") + where.conditions.join(QStringLiteral(" and "));
+    const QString page = orderBy(terms) + QStringLiteral(" limit :syt_limit offset :syt_offset");
+    QString sql;
+    if (placesEveryRow(p)) {
+        // The page's keys first, then its rows: ordering and skipping the rows by their keys
+        // leaves out the joins that only name what a row shows (partner, handler), which the
+        // database would otherwise make for every row it orders or skips.
+        const QString key = quoted(p.order.last());
+        sql = rows + QStringLiteral(" where ") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from (") +
+              p.rows.sql + QStringLiteral(")") + narrowed + page + QStringLiteral(")") + orderBy(terms);
+    } else {
+        sql = rows + narrowed + page;
+    }
     Query q(db, sql);
     q.bind(p.rows.params)
         .bind(where.params)

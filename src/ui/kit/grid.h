@@ -180,7 +180,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Stable sort by the column's stored values; numbers compare as numbers, texts by
-    // the locale's collation, empty values first. column < 0 leaves the order.
+    // the locale's collation, empty values first. column < 0 leaves the order. Rows from a
+    // source that sorts come in the source's order (the database's: empty values first,
+    // texts by their characters' codes) from the first row, the focus on it.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Highlights rows by their values (the stock alarm); an empty styler highlights none.
