@@ -17,6 +17,7 @@
 #include "core/data/db.h"
 #include "core/pos/cart.h"
 #include "core/pos/retail_sale.h"
+#include "core/pos/settlement.h"
 #include "core/posting/stock.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
@@ -261,13 +262,29 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
     const double base = whole ? r.d(0) : 1, factor = whole ? r.d(1) : 1;
     r.run("select DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1").done();
     const double d = e.tender.discount;
-    double s = 0, nonPoints = 0;
+    const Settled settled = Settle(e.tender);
+    // The goods of every line first, then the lines' amounts spread to the due to the cent.
+    struct RawGoods {
+        double hssl, jjtc;
+        bool points;
+    };
+    std::vector<RawGoods> goods;
+    QVector<double> discounted;
+    QVector<bool> withGoods;
     for (const RawLine& l : lines) {
-        const double ad = d * l.amount / 100;
         r.run("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info where goodsid=?").b(l.goodsid);
         r.row();
-        const double hssl = r.d(4), jjtc = r.d(5);
-        const bool pointsGoods = r.i(6) != 0;
+        goods.push_back({r.d(4), r.d(5), r.i(6) != 0});
+        discounted << d * l.amount / 100;
+        withGoods << true;
+    }
+    const QVector<double> spread = SpreadToTheCent(discounted, withGoods, settled.due);
+    double nonPoints = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const RawLine& l = lines[i];
+        const double ad = spread[int(i)];
+        const double hssl = goods[i].hssl, jjtc = goods[i].jjtc;
+        const bool pointsGoods = goods[i].points;
         const bool converted = l.hs && hssl > 0;
         const double t = l.total;
         const double q = converted ? t / hssl : t;
@@ -310,8 +327,8 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
             .b(l.goodsid).b(n).b(after).done();
         if (!converted && !pointsGoods)
             nonPoints += ad;
-        s += Round6(ad);
     }
+    const double s = settled.due;
     const Tender& t = e.tender;
     const double points = Round2(factor * std::trunc(Round6((s - nonPoints) / base)));
     r.run("insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,userid,jbrid,store,fsrq,czrq,bz,"
@@ -319,8 +336,8 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
           "?,?,?,?,?,?,?,?,?,?,?)")
         .b(bseqid).b(QStringLiteral("零售出库")).b(companyid).b(s).b(s).b(0.0).b(0.0).b(userid).b(cxy).b(QStringLiteral(""))
-        .b(fsrq).b(now).b(e.remark.trimmed()).b(d).b(Round6(t.total - t.due)).b(card).b(t.writeOff)
-        .b(Round6(t.cash - t.change)).b(t.bankCard).b(t.storedValue).b(t.cash).b(t.change).b(1).b(points)
+        .b(fsrq).b(now).b(e.remark.trimmed()).b(d).b(settled.discount).b(card).b(t.writeOff)
+        .b(Round6(t.cash - settled.change)).b(t.bankCard).b(t.storedValue).b(t.cash).b(settled.change).b(1).b(points)
         .done();
     r.run("select * from t_member where card=? order by memberid limit 1").b(card).done();
     r.run("update t_member set xfcs=coalesce(xfcs,0)+1, jf=coalesce(jf,0)+?, dzqb=coalesce(dzqb,0)-? where memberid=?")
