@@ -1,6 +1,8 @@
 #include "core/login/upgrade.h"
 
+#include "core/data/worktables.h"
 #include "core/pos/heldbills.h"
+#include "core/posting/kinds.h"
 #include "core/shell/keys.h"
 #include "core/shell/passwords.h"
 
@@ -347,8 +349,7 @@ namespace {
 // Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
 bool goodsMonthsWithoutQuarters(Db& db)
 {
-    for (const char* kind : {"购进入库", "购进退货", "购进调价", "零售出库", "零售退回", "销售出库", "销售退回"}) {
-        const QString k = QString::fromUtf8(kind);
+    for (const QString& k : posting::BucketKinds(u'g')) {
         const auto has = [&db, &k](const char* grain) {
             return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
                              {{QStringLiteral(":k"), k}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
@@ -485,7 +486,10 @@ int HashPlainPasswords(Db& db)
 
 bool EnsureWorkstationColumns(Db& db)
 {
-    const QStringList tables = {QStringLiteral("t_sale"), QStringLiteral("t_sale_ls_th")};
+    QStringList tables;
+    for (const WorkTableInfo& w : AllWorkTables())
+        if (w.perWorkstation)
+            tables << w.name;
     const QString column = QStringLiteral("workstation");
     QStringList missing, unowned;
     for (const QString& table : tables) {

@@ -329,6 +329,17 @@ BillLine TradeLine(const PostingFrame& frame, const PostingLine& line)
     return bill;
 }
 
+TradeKind TradeKindOf(BusinessKind kind)
+{
+    const KindEntry& k = KindOf(kind);
+    TradeKind t;
+    t.table = k.table.value();
+    t.ywlx = k.ywlx;
+    t.sign = k.sign;
+    t.money = k.money.value();
+    return t;
+}
+
 qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,
                          const LineProgress& progress)
 {

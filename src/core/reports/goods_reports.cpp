@@ -1,6 +1,7 @@
 #include "core/reports/goods_reports.h"
 
 #include "core/documents/doc_register.h"
+#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 #include "core/util/search.h"
 
@@ -142,8 +143,9 @@ ReportStatement kcfbStatement(const ReportRequest& r)
     }
     case GoodsTrackingMode::CustomerSales: {
         const QString lines = QStringLiteral("companyid=:c and ") + kPeriod +
-                              QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
-                                             "ywlx='销售退回')");
+                              QStringLiteral(" and (") +
+                              posting::YwlxIn(posting::KindsOf(posting::Trade::Retail) + posting::KindsOf(posting::Trade::Sales)) +
+                              QLatin1Char(')');
         ReportStatement st{kLineSelect + lines, PeriodParams(r.period), true, kLineTotals + lines};
         st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
         return st;
