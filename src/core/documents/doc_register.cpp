@@ -77,7 +77,8 @@ const QVector<RegisterKindBox>& RegisterKindBoxes()
     static const QVector<RegisterKindBox> boxes = [] {
         QVector<RegisterKindBox> out;
         for (const posting::KindEntry& k : posting::AllKinds())
-            out.push_back({k.registerBox, k.boxCaption, k.ywlx});
+            if (!k.registerBox.isEmpty())
+                out.push_back({k.registerBox, k.boxCaption, k.ywlx});
         return out;
     }();
     return boxes;

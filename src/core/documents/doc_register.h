@@ -32,8 +32,8 @@ enum class DocumentRegisterMode {
     SalesOrders = 12,         // 销售出库 订单出库: the customer's sales orders (key: the customer)
 };
 
-// One document-kind box of the register, in the order the search joins them: one per kind
-// of the registry, in its order.
+// One document-kind box of the register, in the order the search joins them: the boxes of
+// the registry's kinds, in its order.
 struct RegisterKindBox {
     QString name;     // cxchckbx1 ...
     QString caption;  // as the box shows it

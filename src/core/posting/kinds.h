@@ -97,7 +97,7 @@ struct KindEntry {
     // c partner, j handler, u poster, x promoter, d business time.
     QString buckets;
     bool takings = false;  // its headers are the till's takings (t_header_sums)
-    QString registerBox;   // its box in the document register (cxchckbxN)
+    QString registerBox;   // its box in the document register (cxchckbxN); empty: none
     QString boxCaption;    // the box's caption, the ywlx unless set
     QString slip;          // its print template, the ywlx unless set
 };

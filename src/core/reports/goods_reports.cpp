@@ -222,14 +222,19 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
 const QVector<KindBox>& KindBoxes()
 {
     // The register carries the same boxes; the panel places them in two rows, a kind above
-    // its counterpart: the place of cxchckbxN is kPlaces[N - 1] (row, column).
+    // its counterpart: the place of cxchckbxN is kPlaces[N - 1] (row, column). A box the
+    // panel has no place for goes to a third row.
     static const int kPlaces[16][2] = {{1, 1}, {2, 1}, {1, 8}, {1, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 2},
                                        {2, 2}, {1, 5}, {2, 5}, {1, 6}, {2, 6}, {1, 7}, {2, 7}, {2, 8}};
     static const QVector<KindBox> boxes = [] {
         QVector<KindBox> out;
+        int extra = 0;
         for (const documents::RegisterKindBox& b : documents::RegisterKindBoxes()) {
             const int n = b.name.mid(8).toInt();  // "cxchckbx12" -> 12
-            out.push_back({b.name, b.caption, kPlaces[n - 1][0], kPlaces[n - 1][1], b.ywlx});
+            if (n >= 1 && n <= 16)
+                out.push_back({b.name, b.caption, kPlaces[n - 1][0], kPlaces[n - 1][1], b.ywlx});
+            else
+                out.push_back({b.name, b.caption, 3, ++extra, b.ywlx});
         }
         return out;
     }();

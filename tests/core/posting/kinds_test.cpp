@@ -92,9 +92,11 @@ TEST(KindsTest, EntriesAgreeWithEachOtherAndWithTheWorkTables)
         EXPECT_FALSE(names.contains(k.ywlx));
         names.insert(k.ywlx);
         EXPECT_EQ(FindKind(k.ywlx), &k);
-        EXPECT_FALSE(boxes.contains(k.registerBox));
-        boxes.insert(k.registerBox);
-        EXPECT_TRUE(k.registerBox.startsWith(QStringLiteral("cxchckbx")));
+        if (!k.registerBox.isEmpty()) {
+            EXPECT_FALSE(boxes.contains(k.registerBox));
+            boxes.insert(k.registerBox);
+            EXPECT_TRUE(k.registerBox.startsWith(QStringLiteral("cxchckbx")));
+        }
         EXPECT_FALSE(k.boxCaption.isEmpty());
         EXPECT_FALSE(k.slip.isEmpty());
         EXPECT_TRUE(k.sign == 1 || k.sign == -1 || k.sign == 0);
@@ -109,12 +111,11 @@ TEST(KindsTest, EntriesAgreeWithEachOtherAndWithTheWorkTables)
         if (k.table)
             tables.insert(int(*k.table));
     }
-    // Every work table is some kind's, and every box of the register is a kind's.
+    // Every work table is some kind's.
     for (const WorkTableInfo& t : AllWorkTables()) {
         EXPECT_TRUE(tables.contains(int(t.table))) << t.name.toStdString();
         EXPECT_EQ(WorkTableName(t.table), t.name);
     }
-    EXPECT_EQ(boxes.size(), AllKinds().size());
     EXPECT_EQ(FindKind(QStringLiteral("购进入库 ")), nullptr);
     EXPECT_EQ(FindKind(QString()), nullptr);
 }
