@@ -120,7 +120,8 @@ TEST(KindsTest, EntriesAgreeWithEachOtherAndWithTheWorkTables)
     EXPECT_EQ(FindKind(QString()), nullptr);
 }
 
-// The lists the areas used to keep by hand, as the shop's documents book them.
+// The lists the areas used to keep by hand, as the shop's documents book them (the buckets'
+// kinds are held against schema.sql below).
 TEST(KindsTest, TheListsReadFromTheRegistry)
 {
     EXPECT_EQ(sorted(SideKinds(Side::Payable)), sorted(texts({"购进入库", "购进退货", "购进调价", "异动入库", "异动出库", "期初入库"})));
@@ -132,11 +133,6 @@ TEST(KindsTest, TheListsReadFromTheRegistry)
     EXPECT_EQ(sorted(KindsOf(Trade::Sales)), sorted(texts({"销售出库", "销售退回"})));
     EXPECT_EQ(sorted(KindsOf(Trade::Retail)), sorted(texts({"零售出库", "零售退回"})));
     EXPECT_EQ(sorted(KindsOf(Trade::Transfer)), sorted(texts({"异动移入", "异动移出"})));
-    EXPECT_EQ(sorted(BucketKinds(u'g')), sorted(texts({"购进入库", "购进退货", "购进调价", "零售出库", "零售退回", "销售出库", "销售退回"})));
-    EXPECT_EQ(sorted(BucketKinds(u'c')), sorted(texts({"购进入库", "购进退货", "销售出库", "销售退回"})));
-    EXPECT_EQ(sorted(BucketKinds(u'x')), sorted(texts({"零售出库", "零售退回"})));
-    EXPECT_EQ(sorted(BucketKinds(u'd')), sorted(texts({"零售出库", "零售退回", "销售出库", "销售退回"})));
-    EXPECT_EQ(sorted(TakingsKinds()), sorted(texts({"零售出库", "零售退回"})));
     EXPECT_EQ(YwlxIn(texts({"购进入库", "购进退货"})), QStringLiteral("ywlx in ('购进入库','购进退货')"));
     EXPECT_EQ(YwlxIn({QStringLiteral("a'b")}), QStringLiteral("ywlx in ('a''b')"));
     // The trade postings take table, sign and money from their entry.
