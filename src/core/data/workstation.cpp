@@ -1,6 +1,7 @@
 #include "core/data/workstation.h"
 
 #include "core/data/apppaths.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 
 #include <QCryptographicHash>
@@ -25,7 +26,8 @@ QString WorkstationKey()
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         ini.WriteString(kSection, kKey, made);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("本机收银台编号未能写入配置文件"), e);
         const QByteArray place = (QSysInfo::machineHostName() + u'|' + AppPaths::programDir()).toUtf8();
         return QStringLiteral("folder-") + QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex().left(24));
     }

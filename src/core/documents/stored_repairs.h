@@ -1,7 +1,7 @@
 #pragma once
-// Figures that files written by earlier releases hold wrongly, mended at every login. Each
-// step reads first and writes only when something needs it, so a file in order costs a few
-// indexed reads and takes no write lock.
+// Figures that files written by earlier releases hold wrongly, mended once per file by the
+// login's named migration "stored-figures-mended". Each step reads first and writes only
+// when something needs it.
 
 #include "core/data/db.h"
 

@@ -1,15 +1,16 @@
 #include "core/login/login.h"
 
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
-#include "core/documents/stored_repairs.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
+#include "core/shell/oplog.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
-#include "core/stock/stockrebuild.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -133,6 +134,25 @@ bool StartupRemindersEnabled()
     return ini.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
 }
 
+namespace {
+
+// A failure the login goes on after: into the error log, and into t_log where the file
+// takes it.
+void logMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid)
+{
+    LogFailure(what, e);
+    try {
+        Transaction t(db);
+        AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e),
+                  QDateTime::currentDateTime());
+        t.commit();
+    } catch (const std::exception& again) {
+        LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
+    }
+}
+
+}  // namespace
+
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
                               const LoginHooks& hooks)
 {
@@ -141,6 +161,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
     try {
         EnsureDefaultDatabase(p);
         db.ConnectDatabase(p);
+        // The schema check: a file of a release before this version is upgraded, in one
+        // transaction.
         EnsureVersionColumn(db);
         if (SchemaNeedsUpgrade(SchemaVersion(db))) {
             if (hooks.upgrade) {
@@ -148,51 +170,25 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             } else {
                 try {
                     UpgradeSchema(db);
-                } catch (const DbError&) {
+                } catch (const DbError& e) {
                     // Tried again at the next login.
+                    LogFailure(UpgradeFailureText(), e);
                 }
             }
         }
-        try {
-            EnsureKeyViews(db);
-        } catch (const DbError&) {
-            // A file that cannot be written keeps its older, slower key views.
-        }
-        try {
-            EnsureSchemaViews(db);
-        } catch (const DbError&) {
-            // A file that cannot be written keeps the views it has until a login that can.
-        }
-        try {
-            EnsureSummaryBuckets(db);
-        } catch (const DbError&) {
-            // A file that cannot be written: its trade summaries report the missing table.
-        }
-        try {
-            EnsureSchemaTriggers(db);
-        } catch (const DbError&) {
-            // A file that cannot be written keeps the triggers it has until a login that can.
-        }
-        try {
-            documents::RepairStoredFigures(db);
-        } catch (const DbError&) {
-            // A file that cannot be written keeps its figures until a login that can.
-        }
+        // The one step before the password check: a plain password checks against nothing.
         try {
             HashPlainPasswords(db);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // A file that cannot be written: its plain passwords open nothing until it can.
-        }
-        try {
-            EnsureWorkstationColumns(db);
-        } catch (const DbError&) {
-            // A file that cannot be written: the till reports the missing column when used.
+            LogFailure(QStringLiteral("口令加密失败"), e);
         }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {
                 hooks.reminders(db);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A reminder that cannot be read never keeps anyone from logging in.
+                LogFailure(QStringLiteral("开机提醒失败"), e);
             }
         }
         const std::optional<LoginUser> user = CheckUser(db, userbh, password);
@@ -209,12 +205,20 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         SetLoggedIn(true);
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
-        out.migrationNotes = RunMigrations(db, user->userid, QDateTime::currentDateTime()).notes;
+        // Views and triggers as this build has them: compared, written only where they differ.
         try {
-            out.stockRowsRebuilt = stock::RebuildGoodsStock(db, user->userid, QDateTime::currentDateTime());
-        } catch (const DbError&) {
-            // A file that cannot be written now keeps its rows; the next login tries again.
+            EnsureKeyViews(db);
+            EnsureSchemaViews(db);
+            EnsureSchemaTriggers(db);
+        } catch (const DbError& e) {
+            // A file that cannot be written keeps the views and triggers it has until a login that can.
+            logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);
         }
+        const MigrationRun run = RunMigrations(db, user->userid, QDateTime::currentDateTime(), hooks.progress);
+        out.migrationsApplied = run.applied;
+        out.migrationNotes = run.notes;
+        out.migrationFailed = run.failed;
+        out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
     } catch (const DbError& e) {
         out.status = LoginStatus::ConnectFailed;
         out.error = e.message();

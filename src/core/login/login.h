@@ -51,10 +51,13 @@ bool StartupRemindersEnabled();
 
 struct LoginHooks {
     // Runs the schema upgrade and reports its failure itself; it must not throw. Empty:
-    // the upgrade runs without a window and a failure is ignored.
+    // the upgrade runs without a window and a failure goes to the error log only.
     std::function<void(Db&)> upgrade;
     // The start-up reminders. An exception from it skips the reminders only.
     std::function<void(Db&)> reminders;
+    // Told what the named migrations are doing while they run ("正在整理数据…（建立汇总数据 40%）"),
+    // never on a file that has them all.
+    std::function<void(const QString& text)> progress;
 };
 
 enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed };
@@ -63,16 +66,25 @@ struct LoginOutcome {
     LoginStatus status = LoginStatus::ConnectFailed;
     LoginUser user;
     QString error;  // the cause of ConnectFailed, for the log of a test
-    int stockRowsRebuilt = 0;  // stock rows the login's repair changed (stock::RebuildGoodsStock)
-    QStringList migrationNotes;  // what the migrations run now changed (core/login/migrations.h)
+    int stockRowsRebuilt = 0;  // stock rows the migration "goods-stock-from-warehouses" changed now
+    QStringList migrationsApplied;  // the named migrations run now (core/login/migrations.h)
+    QStringList migrationNotes;  // what they changed
+    QString migrationFailed;  // the step that failed, to be tried again at the next login
 };
 
-// Steps of the login button after the path is remembered: creates the default database
-// when it is missing, connects db to path, ensures the version column, upgrades when the
-// version is empty or below 235, makes the trade summaries' buckets the file lacks, hashes
-// the passwords an old release kept in plain, runs the reminders when switched on, checks
-// the user, runs the migrations the file has not applied, and then brings the stock rows to the one cost rule with goods rows that hold
-// the sums of their warehouse rows.
+// Steps of the login button after the path is remembered:
+//   1. creates the default database when it is missing and connects db to path;
+//   2. the schema check: adds the version column, upgrades a file whose version is empty
+//      or below 235 (UpgradeSchema, one transaction);
+//   3. hashes the passwords an old release kept in plain (HashPlainPasswords), the one
+//      step before the check: a plain password checks against nothing;
+//   4. runs the reminders when switched on;
+//   5. checks the user; a wrong one ends here;
+//   6. makes the views and triggers of schema.sql that the file holds in another form;
+//   7. runs the named migrations the file has not applied (RunMigrations), telling
+//      hooks.progress what each does.
+// A login on a file that is current writes nothing. Every failure the login goes on after
+// is written to the error log (and t_log where it can be).
 // On success the Session holds the user and the trimmed path, and LoggedIn() is true;
 // otherwise the Session is left as it was.
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,

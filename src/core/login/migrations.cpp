@@ -1,10 +1,18 @@
 #include "core/login/migrations.h"
 
 #include "core/data/failurelog.h"
+#include "core/documents/stored_repairs.h"
 #include "core/finance/partner_totals.h"
+#include "core/login/kepttotals.h"
+#include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
 #include "core/shell/oplog.h"
 #include "core/stock/stockgrain.h"
+#include "core/stock/stockrebuild.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
 
 namespace syt {
 
@@ -20,20 +28,50 @@ void ensureTable(Db& db)
         db.exec(QStringLiteral("create table t_migration(name varchar(100) primary key, applied varchar(19))"));
 }
 
-QString partnerTotals(Db& db)
+bool recorded(Db& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("select 1 from t_migration where name=:n"), {{QStringLiteral(":n"), name}}).isValid();
+}
+
+// The cart and return lines of a file written before each till kept its own go to this one.
+MigrationNote tillLines(Db& db)
+{
+    int unowned = 0;
+    for (const QString& table : {QStringLiteral("t_sale"), QStringLiteral("t_sale_ls_th")}) {
+        if (!db.hasTable(table))
+            continue;
+        const QString where = db.hasColumn(table, QStringLiteral("workstation")) ? QStringLiteral(" where workstation is null") : QString();
+        unowned += db.scalar(QStringLiteral("select count(*) from %1%2").arg(table, where)).toInt();
+    }
+    EnsureWorkstationColumns(db);
+    return unowned == 0 ? QString() : QStringLiteral("收银台以前的%1行购物车和退货行已归入本机").arg(unowned);
+}
+
+MigrationNote storedFigures(Db& db)
+{
+    return documents::RepairStoredFigures(db) ? QStringLiteral("以前版本存错的期初单据结算数和毛利率已修正") : QString();
+}
+
+MigrationSlice keptTotals(Db& db)
+{
+    const KeptTotalsStep s = KeptTotalsSlice(db);
+    return {s.finished, s.percent, s.note};
+}
+
+MigrationNote partnerTotals(Db& db)
 {
     const int n = finance::RecomputePartnerTotals(db);
     return n == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(n);
 }
 
-QString stockGrain(Db& db)
+MigrationNote stockGrain(Db& db)
 {
     const int n = stock::RoundStockQuantities(db);
     return n == 0 ? QString() : QStringLiteral("库存数量取整到六位小数：%1行有变动").arg(n);
 }
 
 // Handovers of earlier builds booked no cash-book row and moved no account.
-QString tillTakings(Db& db)
+MigrationNote tillTakings(Db& db)
 {
     struct Handover {
         QString time;
@@ -63,50 +101,103 @@ QString tillTakings(Db& db)
     return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(QString::asprintf("%.2f", sum));
 }
 
+// A goods row that does not hold the sums of its warehouse rows, or a cost of the earlier
+// rule; the rebuild writes its own t_log line, as it always did.
+std::function<MigrationNote(Db&)> goodsStock(int userid, const QDateTime& now)
+{
+    return [userid, now](Db& db) {
+        const int n = stock::RebuildGoodsStock(db, userid, now);
+        return MigrationNote(n == 0 ? QString() : stock::StockRebuildNotice(n), n, true);
+    };
+}
+
+void tell(const MigrationProgress& progress, const QString& text)
+{
+    if (progress)
+        progress(text);
+}
+
+// Runs one slice or the whole of a one-transaction step; true when the step is applied.
+bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, MigrationRun& out,
+             const MigrationProgress& progress)
+{
+    Transaction t(db);
+    ensureTable(db);
+    // Another program may have run it while this one waited for the lock.
+    if (recorded(db, step.name))
+        return true;
+    MigrationNote note;
+    if (step.slice) {
+        QElapsedTimer timer;
+        timer.start();
+        const MigrationSlice s = step.slice(db);
+        if (!s.finished) {
+            t.commit();
+            tell(progress, MigrationWaitText(step.title, s.percent));
+            // A till that waits for the lock tries again every 100 ms at most: the next slice
+            // waits long enough for it to get in, but no longer than this one took.
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(timer.elapsed(), 100)));
+            return false;
+        }
+        note = s.note;
+    } else {
+        note = step.run(db);
+    }
+    db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, :t)"),
+            {{QStringLiteral(":n"), step.name}, {QStringLiteral(":t"), now.toString(kTimeFormat)}});
+    if (!note.text.isEmpty() && !note.logged)
+        AppendLog(db, userid, QStringLiteral("[数据维护]") + note.text, now);
+    t.commit();
+    out.applied << step.name;
+    if (!note.text.isEmpty())
+        out.notes << note.text;
+    if (note.changed != 0)
+        out.changed.insert(step.name, note.changed);
+    return true;
+}
+
 }  // namespace
 
-const QVector<Migration>& Migrations()
+QVector<Migration> Migrations(int userid, const QDateTime& now)
 {
-    static const QVector<Migration> steps = {
-        {QStringLiteral("partner-totals-from-documents"), partnerTotals},
-        {QStringLiteral("stock-quantities-to-grain"), stockGrain},
-        {QStringLiteral("till-takings-into-cash-account"), tillTakings},
+    return {
+        {migration::kTillLines, tillLines, QStringLiteral("收银台的购物车")},
+        {migration::kStoredFigures, storedFigures, QStringLiteral("修正以前存错的数字")},
+        {migration::kKeptTotals, {}, QStringLiteral("建立汇总数据"), keptTotals},
+        {migration::kPartnerTotals, partnerTotals, QStringLiteral("按单据重算往来余额")},
+        {migration::kStockGrain, stockGrain, QStringLiteral("库存数量取整")},
+        {migration::kTillTakings, tillTakings, QStringLiteral("钱箱结款记入现金")},
+        {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
     };
-    return steps;
+}
+
+QString MigrationWaitText(const QString& title, int percent)
+{
+    const QString what = percent < 0 ? title : QStringLiteral("%1 %2%").arg(title).arg(percent);
+    return QStringLiteral("正在整理数据…（%1）").arg(what);
 }
 
 bool MigrationApplied(Db& db, const QString& name)
 {
-    return db.hasTable(QStringLiteral("t_migration"))
-           && db.scalar(QStringLiteral("select 1 from t_migration where name=:n"), {{QStringLiteral(":n"), name}}).isValid();
+    return db.hasTable(QStringLiteral("t_migration")) && recorded(db, name);
 }
 
-MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now)
+MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)
 {
-    return RunMigrations(db, userid, now, Migrations());
+    return RunMigrations(db, userid, now, Migrations(userid, now), progress);
 }
 
-MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVector<Migration>& steps)
+MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVector<Migration>& steps,
+                           const MigrationProgress& progress)
 {
     MigrationRun out;
     for (const Migration& step : steps) {
-        if (MigrationApplied(db, step.name))
-            continue;
         try {
-            Transaction t(db);
-            ensureTable(db);
-            // Another program may have run it while this one waited for the lock.
-            if (db.scalar(QStringLiteral("select 1 from t_migration where name=:n"), {{QStringLiteral(":n"), step.name}}).isValid())
+            if (MigrationApplied(db, step.name))
                 continue;
-            const QString note = step.run(db);
-            db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, :t)"),
-                    {{QStringLiteral(":n"), step.name}, {QStringLiteral(":t"), now.toString(kTimeFormat)}});
-            if (!note.isEmpty())
-                AppendLog(db, userid, QStringLiteral("[数据维护]") + note, now);
-            t.commit();
-            out.applied << step.name;
-            if (!note.isEmpty())
-                out.notes << note;
+            tell(progress, MigrationWaitText(step.title.isEmpty() ? step.name : step.title));
+            while (!runOnce(db, step, userid, now, out, progress)) {
+            }
         } catch (const std::exception& e) {
             out.failed = step.name;
             const QString what = QStringLiteral("数据维护(%1)失败").arg(step.name);
@@ -115,8 +206,8 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
                 Transaction t(db);
                 AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), now);
                 t.commit();
-            } catch (const std::exception&) {
-                // A file that cannot be written keeps the error log's line only.
+            } catch (const std::exception& again) {
+                LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
             }
             break;
         }

@@ -1,43 +1,88 @@
 #pragma once
-// Named migrations: steps that mend what earlier builds wrote, each run once per database.
-// t_migration keeps the name and time of every step applied. After a successful login the
-// steps not yet applied run in their order, each in its own transaction, which re-reads the
-// table under the write lock, so that two programs logging in at once never both run a step.
-// A step that fails is rolled back, logged (error log and t_log) and tried again at the next
-// login; the steps after it wait for it.
+// Named migrations: steps that bring a file written by an earlier build to this one (tables
+// it lacks, rows it wrote wrongly), each run once per database. t_migration keeps the name
+// and time of every step applied. After a successful login the steps not yet applied run in
+// their order, each in its own transaction, which re-reads the table under the write lock, so
+// that two programs logging in at once never both run a step. A long step works in slices,
+// each a transaction of its own that tills can post between, and resumes where the last
+// slice left off. A step that fails is rolled back, logged (error log and t_log) and tried
+// again at the next login; the steps after it wait for it. A file with every step applied
+// costs one read of t_migration per step and is not written.
 //
-//     const MigrationRun r = RunMigrations(db, userid, now);  // r.notes: what the steps changed
+//     const MigrationRun r = RunMigrations(db, userid, now, progress);  // r.notes: what the steps changed
 
 #include "core/data/db.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace syt {
 
-struct Migration {
-    QString name;
-    // Runs inside the step's transaction; returns a note for the user and t_log ("" when it
-    // changed nothing worth saying).
-    std::function<QString(Db& db)> run;
+// What a step changed.
+struct MigrationNote {
+    MigrationNote(QString note = QString()) : text(std::move(note)) {}  // NOLINT: a step may return its text alone
+    MigrationNote(QString note, int rows, bool ownLogLine) : text(std::move(note)), changed(rows), logged(ownLogLine) {}
+    QString text;         // for the user and t_log ("[数据维护]" + text); "" when nothing worth saying
+    int changed = 0;      // rows it changed, where it counts them
+    bool logged = false;  // the step wrote its own t_log line: the text is only shown
 };
 
-// The steps of this build, in the order they run.
-const QVector<Migration>& Migrations();
+// One slice of a long step, run inside the slice's transaction: it picks up where the last
+// slice left off (the step keeps its own marker in the file).
+struct MigrationSlice {
+    bool finished = false;
+    int percent = 0;  // how far the step is, for the login window
+    MigrationNote note;  // once finished
+};
+
+struct Migration {
+    QString name;
+    // A step of one transaction.
+    std::function<MigrationNote(Db& db)> run;
+    // What the login window says while it runs ("建立汇总数据").
+    QString title = QString();
+    // A long step instead of run: its slices run until one says it is finished.
+    std::function<MigrationSlice(Db& db)> slice = {};
+};
+
+// The steps of this build, in the order they run, for a run by userid at now (the time and
+// operator of the t_log lines they write).
+QVector<Migration> Migrations(int userid, const QDateTime& now);
+
+// The text of the login window while a step runs: "正在整理数据…（title）", with the
+// percent of a sliced step once it has one ("正在整理数据…（title 40%）").
+QString MigrationWaitText(const QString& title, int percent = -1);
+
+// Told the wait text before each step and after each slice.
+using MigrationProgress = std::function<void(const QString& text)>;
 
 struct MigrationRun {
-    QStringList applied;  // names of the steps run now
-    QStringList notes;    // what they changed, in words
-    QString failed;       // the step that failed ("" when none)
+    QStringList applied;           // names of the steps run now
+    QStringList notes;             // what they changed, in words
+    QHash<QString, int> changed;   // rows each step changed, where it counts them
+    QString failed;                // the step that failed ("" when none)
 };
 // Runs the steps the file has not applied. Never throws: a file that cannot be written runs
 // none (failed names the first step).
-MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now);
-MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVector<Migration>& steps);
+MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress = {});
+MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVector<Migration>& steps,
+                           const MigrationProgress& progress = {});
 
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);
+
+// Names of this build's steps (the login and the tests name them so).
+namespace migration {
+inline const QString kTillLines = QStringLiteral("till-lines-own-workstation");
+inline const QString kStoredFigures = QStringLiteral("stored-figures-mended");
+inline const QString kKeptTotals = QStringLiteral("kept-totals");
+inline const QString kPartnerTotals = QStringLiteral("partner-totals-from-documents");
+inline const QString kStockGrain = QStringLiteral("stock-quantities-to-grain");
+inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-account");
+inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
+}  // namespace migration
 
 }  // namespace syt

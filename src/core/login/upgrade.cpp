@@ -1,6 +1,7 @@
 #include "core/login/upgrade.h"
 
 #include "core/data/worktables.h"
+#include "core/login/kepttotals.h"
 #include "core/pos/heldbills.h"
 #include "core/posting/kinds.h"
 #include "core/shell/keys.h"
@@ -22,7 +23,6 @@ struct TableStep {
     const char* table;
     const char* create;   // the same statement as in schema.sql
     const char* indexes;  // the indexes schema.sql makes for it (and rows it starts with), or nullptr
-    bool buckets = false;  // a summary table of our own, made on any file that lacks it
 };
 
 // In the order they are created; the statements match schema.sql, so an upgraded file
@@ -70,86 +70,6 @@ const TableStep kTables[] = {
      nullptr},
     {"t_ddzr", "create table t_ddzr(ID integer primary key autoincrement, bseqid integer, ywlx varchar(20), userid integer, czrq text)",
      "create index if not exists ix_ddzr on t_ddzr(bseqid, ywlx)"},
-    // The trade summaries' buckets, filled from the lines already posted.
-    {"t_bill_sums",
-     "create table t_bill_sums(\n"
-     "  ywlx varchar(20) collate nocase not null,\n"
-     "  dim char(1) not null,\n"
-     "  grain char(1) not null,\n"
-     "  yf varchar(19) not null,\n"
-     "  k integer not null,\n"
-     "  n integer not null,\n"
-     "  total real, amount real, ml real, cb real, jjtc real, minprice real, maxprice real,\n"
-     "  primary key(ywlx, dim, grain, yf, k)\n"
-     ") without rowid",
-    "insert into t_bill_sums select ywlx, 'g', 'm', substr(fsrq, 1, 7), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 7), coalesce(goodsid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'g', 'y', substr(fsrq, 1, 4), coalesce(goodsid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 4), coalesce(goodsid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'g', 'q', substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3), coalesce(goodsid, -2147483648), count(*), "
-    "sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(price), max(price) from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3), coalesce(goodsid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') "
-    "group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
-    "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
-    "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'x', 'm', substr(fsrq, 1, 7), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
-    "group by ywlx, substr(fsrq, 1, 7), coalesce(cxyid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'x', 'y', substr(fsrq, 1, 4), coalesce(cxyid, -2147483648), count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回') "
-    "group by ywlx, substr(fsrq, 1, 4), coalesce(cxyid, -2147483648);"
-    "insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), "
-    "sum(ml), sum(cb), sum(jjtc), null, null from t_bill_detail where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') "
-    "group by ywlx, fsrq;", true},
-    // The takings summaries' buckets, filled from the retail headers already posted.
-    {"t_header_sums",
-     "create table t_header_sums(\n"
-     "  ywlx varchar(20) collate nocase not null,\n"
-     "  dim char(1) not null,\n"
-     "  grain char(1) not null,\n"
-     "  yf varchar(19) not null,\n"
-     "  k integer not null,\n"
-     "  n integer not null,\n"
-     "  amount real, mlje real, zkje real, xjje real, ylje real, czje real, ssje real, zlje real, kdsl integer,\n"
-     "  primary key(ywlx, dim, grain, yf, k)\n"
-     ") without rowid",
-     "insert into t_header_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) "
-     "from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, fsrq;"
-     "insert into t_header_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), "
-     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
-     "group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648);"
-     "insert into t_header_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), "
-     "sum(amount), sum(mlje), sum(zkje), sum(xjje), sum(ylje), sum(czje), sum(ssje), sum(zlje), sum(kdsl) from t_bill_header where fsrq is not null and ywlx in ('零售出库','零售退回') "
-     "group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648);", true},
-    // Goods tracking's kinds, filled from the lines already posted.
-    {"t_kind_sums",
-     "create table t_kind_sums(\n"
-     "  ywlx varchar(20) collate nocase not null,\n"
-     "  yf varchar(7) not null,\n"
-     "  n integer not null,\n"
-     "  total real, amount real,\n"
-     "  primary key(ywlx, yf)\n"
-     ") without rowid",
-     "insert into t_kind_sums select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
-     "from t_bill_detail where ywlx is not null group by ywlx, coalesce(substr(fsrq, 1, 7), '');", true},
-    {"t_migration", "create table t_migration(name varchar(100) primary key, applied varchar(19))", nullptr, true},
 };
 
 struct ColumnStep {
@@ -198,14 +118,6 @@ QVector<std::pair<QString, QString>> schemaObjects(const QRegularExpression& pat
     return out;
 }
 
-// The triggers of schema.sql.
-QVector<std::pair<QString, QString>> schemaTriggers()
-{
-    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
-                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    return schemaObjects(trigger);
-}
-
 // The views of schema.sql (the saved queries and key views).
 QVector<std::pair<QString, QString>> schemaViews()
 {
@@ -214,28 +126,28 @@ QVector<std::pair<QString, QString>> schemaViews()
     return schemaObjects(view);
 }
 
-// The goods quarters added up anew from the goods months. Run with every new goods trigger,
-// in its transaction: a trigger that keeps quarters must never start on a file whose older
-// lines have none, or every period read by quarters would come out short.
-void rebuildGoodsQuarters(Db& db)
-{
-    db.execScript(QStringLiteral(
-        "delete from t_bill_sums where dim='g' and grain='q';"
-        "insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
-        "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
-        "from t_bill_sums where dim='g' and grain='m' group by ywlx, substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"));
-}
-
 const QLatin1String kGoodsTriggerPrefix("tr_sums_g_");
+
+// Whether the file has the kept table the trigger writes to (or it writes to none): the
+// triggers of a kept table come with it (core/login/kepttotals.h), none writes to a table
+// the file lacks, which would fail every posting.
+bool keptTableThere(Db& db, const QString& create)
+{
+    const QString kept = KeptTableOfTrigger(create);
+    return kept.isEmpty() || db.hasTable(kept);
+}
 
 // Triggers keep the buckets of the release's tables: made anew from schema.sql.
 void remakeTriggers(Db& db)
 {
-    for (const auto& [name, create] : schemaTriggers()) {
+    for (const auto& [name, create] : SchemaTriggers()) {
+        if (!keptTableThere(db, create))
+            continue;
         db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
         db.execScript(create);
     }
-    rebuildGoodsQuarters(db);
+    if (db.hasTable(QStringLiteral("t_bill_sums")))
+        RebuildGoodsQuarters(db);
 }
 
 void createTable(Db& db, const TableStep& s)
@@ -246,6 +158,13 @@ void createTable(Db& db, const TableStep& s)
 }
 
 }  // namespace
+
+QVector<std::pair<QString, QString>> SchemaTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    return schemaObjects(trigger);
+}
 
 void EnsureVersionColumn(Db& db)
 {
@@ -312,7 +231,7 @@ bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, Q
 {
     QVector<std::pair<QString, QString>> stale;
     for (const auto& [name, create] : objects)
-        if (StoredSql(db, type, name) != NormalisedSql(create))
+        if (StoredSql(db, type, name) != NormalisedSql(create) && (type != QLatin1String("trigger") || keptTableThere(db, create)))
             stale.append({name, create});
     if (stale.isEmpty())
         return false;
@@ -326,7 +245,7 @@ bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, Q
         goodsTrigger = goodsTrigger || (type == QLatin1String("trigger") && name.startsWith(kGoodsTriggerPrefix));
     }
     if (goodsTrigger)
-        rebuildGoodsQuarters(db);
+        RebuildGoodsQuarters(db);
     if (t)
         t->commit();
     return true;
@@ -341,49 +260,25 @@ bool EnsureSchemaViews(Db& db)
 
 bool EnsureSchemaTriggers(Db& db)
 {
-    return remakeStale(db, QStringLiteral("trigger"), schemaTriggers());
+    return remakeStale(db, QStringLiteral("trigger"), SchemaTriggers());
 }
-
-namespace {
-
-// Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
-bool goodsMonthsWithoutQuarters(Db& db)
-{
-    for (const QString& k : posting::BucketKinds(u'g')) {
-        const auto has = [&db, &k](const char* grain) {
-            return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
-                             {{QStringLiteral(":k"), k}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
-                .toBool();
-        };
-        if (has("m") && !has("q"))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool EnsureSummaryBuckets(Db& db)
 {
-    const QStringList existing = db.tableNames();
-    QVector<const TableStep*> missing;
-    for (const TableStep& s : kTables)
-        if (s.buckets && !existing.contains(QLatin1String(s.table), Qt::CaseInsensitive))
-            missing << &s;
-    const bool noQuarters =
-        existing.contains(QStringLiteral("t_bill_sums"), Qt::CaseInsensitive) && goodsMonthsWithoutQuarters(db);
-    if (missing.isEmpty() && !noQuarters)
+    if (!KeptTotalsDue(db))
         return false;
-    std::optional<Transaction> t;
-    if (!db.inTransaction())
-        t.emplace(db);
-    for (const TableStep* s : missing)
-        createTable(db, *s);
-    // The goods quarters of a file kept before them come with the triggers.
-    remakeTriggers(db);
-    if (t)
-        t->commit();
-    return true;
+    bool changed = false;
+    for (;;) {
+        std::optional<Transaction> t;
+        if (!db.inTransaction())
+            t.emplace(db);
+        const KeptTotalsStep s = KeptTotalsSlice(db);
+        if (t)
+            t->commit();
+        changed = changed || s.changed;
+        if (s.finished)
+            return changed;
+    }
 }
 
 namespace {
@@ -424,6 +319,11 @@ bool upgradeAhead(Db& db)
 
 }  // namespace
 
+QStringList MigrationTables()
+{
+    return KeptTotalsTables() + QStringList{QStringLiteral("t_migration")};
+}
+
 QStringList MissingShopTables(Db& db)
 {
     const QStringList present = db.tableNames();
@@ -432,9 +332,12 @@ QStringList MissingShopTables(Db& db)
     for (const QString& table : schemaTables()) {
         if (present.contains(table, Qt::CaseInsensitive))
             continue;
+        // Named migrations make theirs after the login, on a file of any version.
+        if (MigrationTables().contains(table, Qt::CaseInsensitive))
+            continue;
         const auto step = std::find_if(std::begin(kTables), std::end(kTables),
                                        [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });
-        if (step != std::end(kTables) && (step->buckets || upgrade))
+        if (step != std::end(kTables) && upgrade)
             continue;
         missing << table;
     }

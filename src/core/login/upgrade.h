@@ -5,6 +5,8 @@
 #include "core/data/db.h"
 
 #include <QString>
+#include <QVector>
+#include <utility>
 
 namespace syt {
 
@@ -20,8 +22,9 @@ QString SchemaVersion(Db& db);
 bool SchemaNeedsUpgrade(const QString& version);
 
 // Creates the missing tables (with their indexes), adds the missing columns, makes the
-// views of schema.sql anew and then records version 235, all in one transaction: a failure leaves the file as it was, and
-// the next login tries again. Throws DbError.
+// views and triggers of schema.sql anew and then records version 235, all in one transaction:
+// a failure leaves the file as it was, and the next login tries again. The kept totals and
+// t_migration are not its: named migrations make them (core/login/migrations.h). Throws DbError.
 void UpgradeSchema(Db& db);
 
 // Makes anew each view of schema.sql that the file holds in another form (or lacks): a file
@@ -29,30 +32,44 @@ void UpgradeSchema(Db& db);
 // when every view is current; true when it made any. Throws DbError.
 bool EnsureSchemaViews(Db& db);
 // The same for the triggers of schema.sql (those that keep the summary buckets change with
-// the release).
+// the release); a trigger of a kept table the file lacks is left to the build of that table
+// (core/login/kepttotals.h).
 bool EnsureSchemaTriggers(Db& db);
 
-// Makes and fills the trade summaries' bucket tables (with the triggers that keep them) on a
-// file that lacks them, whatever its version says: a file written at this version before
-// they came has the tables of its release but not these. True when it made any. Throws
+// The triggers of schema.sql, as (name, statement), in order.
+QVector<std::pair<QString, QString>> SchemaTriggers();
+
+// Builds the kept totals (core/login/kepttotals.h) the file lacks, with the triggers that
+// keep them, whatever its version says, and the goods quarters of a file kept before them:
+// every slice, each in its own transaction unless the caller has one open. The login runs
+// the same slices as the named migration "kept-totals". True when it made any. Throws
 // DbError.
 bool EnsureSummaryBuckets(Db& db);
 
+// The tables of schema.sql that named migrations make after the login on a file of any
+// version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
+// table of a later build is made by a migration of its own and named here.
+QStringList MigrationTables();
+
 // The tables of a new database (schema.sql) that the file lacks and that the login would not
 // make on it: the upgrade's tables are left out when the file's version asks for the upgrade,
-// the summary buckets always. Empty for a file the program can work on. Throws DbError.
+// those of the named migrations always. Empty for a file the program can work on. Throws DbError.
 QStringList MissingShopTables(Db& db);
 
 // Hashes every password that an earlier release stored in plain (an old shop's file, or a
 // backup of one), in one transaction, then checkpoints, so that no plain password stays in
-// the database file while the program runs; returns how many. The login runs it on every
-// file. Throws DbError.
+// the database file while the program runs; returns how many. The one step the login runs
+// before the password check, on every file: a plain password checks against nothing, so it
+// must be hashed first. It reads the few user rows and writes only when one is plain.
+// Throws DbError.
 int HashPlainPasswords(Db& db);
 
 // Gives the till's cart t_sale and the retail return's t_sale_ls_th the column of the till
 // each line belongs to on a file that lacks it, whatever its version says, and hands lines
 // that belong to no till to this connection's workstation (the lines of a file written
-// before each till kept its own). True when it changed anything. Throws DbError.
+// before each till kept its own). The upgrade runs it, and the named migration
+// "till-lines-own-workstation" on a file at this version. True when it changed anything.
+// Throws DbError.
 bool EnsureWorkstationColumns(Db& db);
 
 // Texts of the upgrade's wait window and of its failure.

@@ -3,8 +3,8 @@
 // the areas ask of a kind: its work table, the sign of its lines, the money it books and how
 // its open bills settle, the summary buckets of its posted lines, its trade, its box in the
 // document register and its print template. Every list of kinds (settlement, reports, the
-// register, the data initialisation, the tests' checks) is read from AllKinds().
-// schema.sql's triggers and views and the upgrade's backfills name the kinds in SQL text:
+// register, the data initialisation, the kept totals' build, the tests' checks) is read from
+// AllKinds(). schema.sql's triggers and views name the kinds in SQL text:
 // tests/core/posting/kinds_test.cpp holds them against the registry.
 
 #include "core/data/worktables.h"

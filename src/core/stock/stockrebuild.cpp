@@ -8,6 +8,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace syt::stock {
 
@@ -124,7 +125,9 @@ int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
 {
     if (ruleRecorded(db) && plan(db, false).isEmpty())
         return 0;
-    Transaction t(db);
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
     const bool first = !ruleRecorded(db);
     const QVector<Write> writes = plan(db, first);
     for (const Write& w : writes) {
@@ -145,7 +148,8 @@ int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
     }
     if (!writes.isEmpty())
         AppendLog(db, userid, StockRebuildLogText(int(writes.size())), now);
-    t.commit();
+    if (t)
+        t->commit();
     return int(writes.size());
 }
 

@@ -1,13 +1,13 @@
 #include "ui/shell/f_login.h"
 
 #include "core/data/apppaths.h"
+#include "core/data/failurelog.h"
 #include "core/data/db.h"
 #include "core/data/dbsettings.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
-#include "core/stock/stockrebuild.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
@@ -251,8 +251,9 @@ void Tt_login::btn1Click()
     const QString path = m_cxtxtdt3->text().trimmed();
     try {
         SetDatabasePath(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Only the remembered path is lost; the login itself goes on.
+        LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
     LoginHooks hooks;
     hooks.upgrade = [this](Db& db) {
@@ -261,7 +262,8 @@ void Tt_login::btn1Click()
             WaitGuard wait(UpgradeWaitText());
             try {
                 UpgradeSchema(db);
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                LogFailure(UpgradeFailureText(), e);
                 failed = true;
             }
         }
@@ -269,14 +271,20 @@ void Tt_login::btn1Click()
             Msg(UpgradeFailureText(), QStringLiteral("温馨提示"), QMessageBox::NoIcon, QMessageBox::Ok, this);
     };
     hooks.reminders = startupReminders();
+    // The migrations of a file written by an earlier build say what they are doing.
+    bool waiting = false;
+    hooks.progress = [&waiting](const QString& text) {
+        waiting = true;
+        ShowWait(text);
+    };
     const LoginOutcome r = RunLoginSequence(Db::main(), path, m_cxtxtdt1->text(), m_cxtxtdt2->text(), hooks);
+    if (waiting)
+        ShowWait(QString());
     switch (r.status) {
     case LoginStatus::LoggedIn:
         m_loggedInHere = true;
         if (!r.migrationNotes.isEmpty())
             Msg(r.migrationNotes.join(QStringLiteral("\n")), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
-        if (r.stockRowsRebuilt > 0)
-            Msg(stock::StockRebuildNotice(r.stockRowsRebuilt), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
         accept();
         break;
     case LoginStatus::WrongUser:
@@ -307,7 +315,8 @@ bool Tt_login::connectForLookup()
     try {
         EnsureDefaultDatabase(path);
         Db::main().ConnectDatabase(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
         return false;
     }
@@ -325,7 +334,8 @@ void Tt_login::btn4Click()
     bool chosen = false;
     try {
         chosen = userPicker()(this, &userbh, &name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
         return;
     }
@@ -342,7 +352,8 @@ void Tt_login::cxtxtdt1PropertiesChange()
         return;
     try {
         m_lbl3->setText(UserNameByNumber(Db::main(), m_cxtxtdt1->text()));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
     }
 }
@@ -366,8 +377,9 @@ void Tt_login::rzbtbtn1Click()
     m_cxtxtdt3->setText(file);
     try {
         SetDatabasePath(file.trimmed());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The path box keeps the choice for this login.
+        LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
 }
 
@@ -410,7 +422,8 @@ void Tt_login::FormClose()
         return;
     try {
         db.ConnectDatabase(s.dbPath);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Tt_login: the login dialog. Chooses the database file, connects, upgrades the schema,
-// runs the start-up reminders and checks the employee number and password (core/shell/
-// login.h); a successful check sets the Session, which the status bar shows.
+// runs the start-up reminders and checks the employee number and password (core/login/
+// login.h); a successful check sets the Session, which the status bar shows, and runs the
+// named migrations the file lacks, showing what they do in the wait window.
 //
 // Closing it without a successful login since the program started asks the application
 // to end (RequestTerminate). An abandoned re-login keeps the operator and reconnects the

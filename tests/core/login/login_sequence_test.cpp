@@ -1,4 +1,5 @@
 #include "core/data/apppaths.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/documents/stored_repairs.h"
 #include "core/login/login.h"
@@ -12,10 +13,12 @@
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace syt;
 using namespace syt::test;
@@ -336,6 +339,7 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 35.0);
     EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
+    EXPECT_TRUE(MigrationApplied(db, migration::kKeptTotals));
 }
 
 // A file at 235 whose cash book view an earlier build made gets the current one, and the
@@ -573,6 +577,72 @@ TEST_F(LoginSequenceTest, ViewsAndTriggersOfAnotherTextAreMadeAnewAtLogin)
     model.close();
     EXPECT_FALSE(EnsureSchemaViews(Db::main()));
     EXPECT_FALSE(EnsureSchemaTriggers(Db::main()));
+}
+
+// A shop made before the kept totals: a wrong password migrates nothing and writes nothing;
+// the first right one runs every step of this build by name, saying what it does; the next
+// login runs none and changes no row.
+TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral(
+                             "drop trigger tr_ksums_ins; drop trigger tr_ksums_del; drop table t_kind_sums;"
+                             "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'销售出库',1,2,30,'2024-03-01 00:00:00');"
+                             "insert into t_bill_header(bseqid,ywlx,amount,fsrq) values(1,'销售出库',30,'2024-03-01 00:00:00')")});
+    Db other(QStringLiteral("login-watch"));
+    other.ConnectDatabase(path());
+    auto pragma = [&other](const char* name) { return other.scalar(QStringLiteral("pragma ") + QLatin1String(name)).toLongLong(); };
+    QStringList told;
+    LoginHooks hooks;
+    hooks.progress = [&told](const QString& text) { told << text; };
+    const auto login = [&](const char* password) {
+        told.clear();
+        return RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QLatin1String(password), hooks);
+    };
+    qint64 data = pragma("data_version"), schema = pragma("schema_version");
+
+    EXPECT_EQ(login("nope").status, LoginStatus::WrongUser);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(pragma("data_version"), data);
+    EXPECT_EQ(pragma("schema_version"), schema);
+    EXPECT_FALSE(other.hasTable(QStringLiteral("t_kind_sums")));
+
+    LoginOutcome r = login("666");
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
+    EXPECT_EQ(r.migrationsApplied,
+              (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
+                           "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses"}));
+    for (const QString& name : r.migrationsApplied)
+        EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
+    EXPECT_TRUE(r.migrationFailed.isEmpty());
+    EXPECT_TRUE(told.contains(QStringLiteral("正在整理数据…（建立汇总数据）")));
+    EXPECT_EQ(other.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库' and yf='2024-03'")).toDouble(), 30.0);
+
+    data = pragma("data_version");
+    schema = pragma("schema_version");
+    r = login("666");
+    ASSERT_EQ(r.status, LoginStatus::LoggedIn);
+    EXPECT_TRUE(r.migrationsApplied.isEmpty());
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(sqlite3_total_changes(Db::main().raw()), 0) << "the login changed rows of the file";
+    EXPECT_EQ(pragma("data_version"), data) << "the login committed a write";
+    EXPECT_EQ(pragma("schema_version"), schema);
+    other.close();
+}
+
+// What the login goes on after is written to the error log beside the file.
+TEST_F(LoginSequenceTest, FailuresTheLoginGoesOnAfterAreLogged)
+{
+    MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
+    LoginHooks hooks;
+    hooks.reminders = [](Db&) { throw DbError(QStringLiteral("no such table: t_rc_wh")); };
+    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
+              LoginStatus::LoggedIn);
+    QFile log(FailureLogPath(path()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* what : {"数据库连接失败", "开机提醒失败", "no such table: t_rc_wh", "数据维护(till-lines-own-workstation)失败"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(what))) << what << "\n" << qPrintable(text);
 }
 
 TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)

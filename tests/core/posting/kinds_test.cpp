@@ -1,7 +1,7 @@
 // The registry of business kinds: its entries agree with each other and with the work
 // tables, the lists the areas read from it are the kinds the shop's documents book them by,
-// and the SQL that names kinds (schema.sql's triggers and views, the upgrade's backfills)
-// names those of the registry.
+// and the SQL that names kinds (schema.sql's triggers and views) names those of the registry,
+// as the kept totals' build does, which fills the buckets of an older file.
 #include "core/data/db.h"
 #include "core/login/upgrade.h"
 #include "core/posting/kinds.h"
@@ -238,7 +238,7 @@ TEST(KindsTest, TheBooksCheckKnowsEveryKind)
 class KindsUpgradeTest : public ShopTest {};
 
 // A file that lacks the bucket tables gets them filled from its documents as the triggers
-// filled them, for every kind of the registry: the upgrade's backfills name the kinds the
+// filled them, for every kind of the registry: the kept totals' build adds up the kinds the
 // triggers do, and those are the registry's (above).
 TEST_F(KindsUpgradeTest, TheBackfillsFillTheBucketsOfEveryKindAsTheTriggersDo)
 {

@@ -354,6 +354,28 @@ TEST_F(LoginTest, StockRowsRebuiltAtTheLoginAreCounted)
     EXPECT_EQ(msgs.count(), 1);  // nothing left to repair: nothing said
 }
 
+// The first login on a file made before the kept totals says what it is doing while it
+// builds them, hides the wait window when done and tells what it built.
+TEST_F(LoginTest, MigrationsSayWhatTheyAreDoing)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral("drop trigger tr_ksums_ins; drop trigger tr_ksums_del; drop table t_kind_sums")});
+    MsgCapture msgs;
+    const qsizetype shown = TFrmWait::history().size();
+    loginOnce();
+    const QStringList told = TFrmWait::history().mid(shown);
+    EXPECT_TRUE(told.contains(QStringLiteral("正在整理数据…（建立汇总数据）"))) << qPrintable(told.join(u'\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("正在整理数据…（建立汇总数据 100%）"))) << qPrintable(told.join(u'\n'));
+    ASSERT_NE(TFrmWait::instance(), nullptr);
+    EXPECT_FALSE(TFrmWait::instance()->isVisible());
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("已按以前的单据建立汇总数据：商品跟踪汇总"));
+    // Nothing left to do: the next login shows nothing.
+    loginOnce();
+    EXPECT_EQ(TFrmWait::history().size(), shown + told.size());
+    EXPECT_EQ(msgs.count(), 1);
+}
+
 TEST_F(LoginTest, FailingStartupRemindersDoNotBlockTheLogin)
 {
     int runs = 0;

@@ -1,0 +1,369 @@
+#include "core/login/kepttotals.h"
+
+#include "core/login/upgrade.h"
+#include "core/posting/kinds.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace syt {
+
+namespace {
+
+int g_sliceRows = 20000;
+
+const QString kBuild = QStringLiteral("t_kept_totals_build");
+
+// The kinds each bucket counts, as the triggers of schema.sql count them: the registry's.
+QString kindsOf(char dim)
+{
+    return posting::YwlxIn(posting::BucketKinds(QLatin1Char(dim)));
+}
+
+QString sum(const QString& column)
+{
+    return QStringLiteral("%1=coalesce(%1+excluded.%1, %1, excluded.%1)").arg(column);
+}
+
+QString sums(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << sum(c);
+    return out.join(QStringLiteral(", "));
+}
+
+// A bucket of one period per row, as yf: month, year, quarter ("2025-Q1") or the business
+// time itself.
+QString periodOf(char grain)
+{
+    switch (grain) {
+    case 'm':
+        return QStringLiteral("substr(fsrq, 1, 7)");
+    case 'y':
+        return QStringLiteral("substr(fsrq, 1, 4)");
+    case 'q':
+        return QStringLiteral("substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3)");
+    default:
+        return QStringLiteral("fsrq");
+    }
+}
+
+// The statements that add the rows of the source with :a < ID <= :b to the table into,
+// merged with the buckets it holds. "not indexed": the rows are read by their ID range,
+// never through an index on the kinds, which would read every row of the file.
+QStringList addStatements(const QString& table, const QString& into)
+{
+    QStringList out;
+    if (table == QLatin1String("t_bill_sums")) {
+        const QString merge = QStringLiteral(" on conflict do update set n=n+excluded.n, ") +
+                              sums({QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("ml"), QStringLiteral("cb"),
+                                    QStringLiteral("jjtc")}) +
+                              QStringLiteral(", minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice), "
+                                             "maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice)");
+        const struct {
+            char dim;
+            const char* key;
+            const char* grains;
+        } dims[] = {{'g', "goodsid", "myq"}, {'c', "companyid", "my"}, {'j', "jbrid", "my"}, {'u', "userid", "my"}, {'x', "cxyid", "my"}};
+        for (const auto& d : dims) {
+            const QString key = QStringLiteral("coalesce(%1, -2147483648)").arg(QLatin1String(d.key));
+            const QString prices = d.dim == 'g' ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
+            for (const char* g = d.grains; *g; ++g)
+                out << QStringLiteral("insert into %1 select ywlx, '%2', '%3', %4, %5, count(*), sum(total), sum(amount), sum(ml), "
+                                      "sum(cb), sum(jjtc), %6 from t_bill_detail not indexed where ID > :a and ID <= :b "
+                                      "and fsrq is not null and %7 group by ywlx, %4, %5")
+                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(*g), key, prices, kindsOf(d.dim)) +
+                           merge;
+        }
+        out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), "
+                              "sum(jjtc), null, null from t_bill_detail not indexed where ID > :a and ID <= :b "
+                              "and fsrq is not null and %2 group by ywlx, fsrq")
+                       .arg(into, kindsOf('d')) +
+                   merge;
+    } else if (table == QLatin1String("t_header_sums")) {
+        const QStringList figures = {QStringLiteral("amount"), QStringLiteral("mlje"), QStringLiteral("zkje"),
+                                     QStringLiteral("xjje"),   QStringLiteral("ylje"), QStringLiteral("czje"),
+                                     QStringLiteral("ssje"),   QStringLiteral("zlje"), QStringLiteral("kdsl")};
+        QStringList summed;
+        for (const QString& f : figures)
+            summed << QStringLiteral("sum(%1)").arg(f);
+        const QString merge = QStringLiteral(" on conflict do update set n=n+excluded.n, ") + sums(figures);
+        const QString select = QStringLiteral("count(*), ") + summed.join(QStringLiteral(", ")) +
+                               QStringLiteral(" from t_bill_header not indexed where ID > :a and ID <= :b and fsrq is not null "
+                                              "and ") +
+                               posting::YwlxIn(posting::TakingsKinds());
+        out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, ").arg(into) + select +
+                   QStringLiteral(" group by ywlx, fsrq") + merge;
+        for (const char grain : {'m', 'y'})
+            out << QStringLiteral("insert into %1 select ywlx, 'u', '%2', %3, coalesce(userid, -2147483648), ")
+                           .arg(into, QChar::fromLatin1(grain), periodOf(grain)) +
+                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(grain)) + merge;
+    } else {
+        out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
+                              "from t_bill_detail not indexed where ID > :a and ID <= :b and ywlx is not null "
+                              "group by ywlx, coalesce(substr(fsrq, 1, 7), '') on conflict do update set n=n+excluded.n, ")
+                       .arg(into) +
+                   sums({QStringLiteral("total"), QStringLiteral("amount")});
+    }
+    return out;
+}
+
+QString sourceOf(const QString& table)
+{
+    return table == QLatin1String("t_header_sums") ? QStringLiteral("t_bill_header") : QStringLiteral("t_bill_detail");
+}
+
+QString buildName(const QString& table)
+{
+    return table + QStringLiteral("_build");
+}
+
+// The table's statement in schema.sql, making it under the name into.
+QString createStatement(const QString& table, const QString& into)
+{
+    const QRegularExpression re(QStringLiteral("^create table %1\\(.*?^\\)[^;\\n]*;$").arg(table),
+                                QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(Db::schemaSql());
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("数据库结构脚本缺少%1").arg(table));
+    QString sql = m.captured(0);
+    sql.replace(0, QStringLiteral("create table %1(").arg(table).size(), QStringLiteral("create table %1(").arg(into));
+    return sql;
+}
+
+void add(Db& db, const QString& table, qint64 from, qint64 to)
+{
+    for (const QString& sql : addStatements(table, buildName(table)))
+        db.exec(sql, {{QStringLiteral(":a"), from}, {QStringLiteral(":b"), to}});
+}
+
+void dropTriggersOf(Db& db, const QString& table)
+{
+    for (const auto& [name, create] : SchemaTriggers())
+        if (KeptTableOfTrigger(create) == table)
+            db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+}
+
+struct Build {
+    QString table;
+    qint64 boundary = 0;  // the highest ID of the source when the build began
+    qint64 rows = 0;      // the rows of the source up to it then
+    qint64 done = 0;      // the rows up to this ID are added
+    bool made = false;
+};
+
+QVector<Build> builds(Db& db)
+{
+    QVector<Build> out;
+    Query q(db, QStringLiteral("select tbl, boundary, lines, done, made from t_kept_totals_build"));
+    q.exec();
+    while (q.next())
+        out.append({q.str(QStringLiteral("tbl")), q.toInt64(QStringLiteral("boundary")), q.toInt64(QStringLiteral("lines")),
+                    q.toInt64(QStringLiteral("done")), q.toInt(QStringLiteral("made")) != 0});
+    // In the order of KeptTotalsTables().
+    std::sort(out.begin(), out.end(), [](const Build& a, const Build& b) {
+        return KeptTotalsTables().indexOf(a.table) < KeptTotalsTables().indexOf(b.table);
+    });
+    return out;
+}
+
+// Starts (or starts anew) the build of table: an empty copy and the source's boundary.
+void begin(Db& db, const QString& table)
+{
+    const QString source = sourceOf(table);
+    db.execScript(QStringLiteral("drop table if exists %1").arg(buildName(table)));
+    db.execScript(createStatement(table, buildName(table)));
+    db.exec(QStringLiteral("insert or replace into t_kept_totals_build(tbl, boundary, lines, done, made) "
+                           "select :t, coalesce(max(ID), 0), count(*), 0, 0 from %1")
+                .arg(source),
+            {{QStringLiteral(":t"), table}});
+}
+
+int percentOf(const QVector<Build>& all)
+{
+    qint64 whole = 0, done = 0;
+    for (const Build& b : all) {
+        whole += b.boundary;
+        done += b.made ? b.boundary : std::min(b.done, b.boundary);
+    }
+    return whole == 0 ? 100 : int(done * 100 / whole);
+}
+
+QString titleOf(const QString& table)
+{
+    if (table == QLatin1String("t_bill_sums"))
+        return QStringLiteral("进销汇总");
+    if (table == QLatin1String("t_header_sums"))
+        return QStringLiteral("收银汇总");
+    return QStringLiteral("商品跟踪汇总");
+}
+
+// Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
+bool goodsMonthsWithoutQuarters(Db& db)
+{
+    for (const QString& kind : posting::BucketKinds(u'g')) {
+        const auto has = [&db, &kind](const char* grain) {
+            return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
+                             {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
+                .toBool();
+        };
+        if (has("m") && !has("q"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const QStringList& KeptTotalsTables()
+{
+    static const QStringList tables = {QStringLiteral("t_bill_sums"), QStringLiteral("t_header_sums"), QStringLiteral("t_kind_sums")};
+    return tables;
+}
+
+QString KeptTableOfTrigger(const QString& createTrigger)
+{
+    for (const QString& table : KeptTotalsTables())
+        if (createTrigger.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table))))
+            return table;
+    return {};
+}
+
+int SetKeptTotalsSliceRows(int rows)
+{
+    return std::exchange(g_sliceRows, std::max(rows, 1));
+}
+
+void RebuildGoodsQuarters(Db& db)
+{
+    db.execScript(QStringLiteral(
+        "delete from t_bill_sums where dim='g' and grain='q';"
+        "insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
+        "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
+        "from t_bill_sums where dim='g' and grain='m' group by ywlx, substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"));
+}
+
+bool KeptTotalsDue(Db& db)
+{
+    const QStringList present = db.tableNames();
+    if (present.contains(kBuild, Qt::CaseInsensitive))
+        return true;
+    for (const QString& table : KeptTotalsTables())
+        if (!present.contains(table, Qt::CaseInsensitive))
+            return true;
+    return goodsMonthsWithoutQuarters(db);
+}
+
+KeptTotalsStep KeptTotalsSlice(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("建立汇总数据"));
+    const QStringList present = db.tableNames();
+    const auto has = [&present](const QString& t) { return present.contains(t, Qt::CaseInsensitive); };
+    if (!has(kBuild)) {
+        QStringList missing;
+        for (const QString& table : KeptTotalsTables())
+            if (!has(table))
+                missing << table;
+        if (missing.isEmpty()) {
+            // A file kept before the goods quarters came.
+            if (!goodsMonthsWithoutQuarters(db))
+                return {true, false, 100, {}};
+            RebuildGoodsQuarters(db);
+            return {true, true, 100, QStringLiteral("商品的季度汇总已按月汇总补齐")};
+        }
+        db.execScript(QStringLiteral("create table t_kept_totals_build(tbl varchar(20) primary key, boundary integer, "
+                                     "lines integer, done integer, made integer)"));
+        for (const QString& table : missing) {
+            // Triggers of a table the file lacks fail every posting: the table brings them back.
+            dropTriggersOf(db, table);
+            begin(db, table);
+        }
+        return {false, true, 0, {}};
+    }
+    QVector<Build> all = builds(db);
+    for (const QString& table : KeptTotalsTables()) {
+        const bool building = std::any_of(all.cbegin(), all.cend(), [&table](const Build& b) { return b.table == table; });
+        if (!has(table) && !building) {
+            // Taken away while the others were built.
+            dropTriggersOf(db, table);
+            begin(db, table);
+            return {false, true, percentOf(builds(db)), {}};
+        }
+    }
+    for (Build& b : all) {
+        if (b.made)
+            continue;
+        const QString source = sourceOf(b.table);
+        if (has(b.table)) {
+            // Made meanwhile by a program that builds it in one go.
+            db.execScript(QStringLiteral("drop table if exists %1").arg(buildName(b.table)));
+            db.exec(QStringLiteral("delete from t_kept_totals_build where tbl=:t"), {{QStringLiteral(":t"), b.table}});
+            return {false, true, percentOf(all), {}};
+        }
+        // The tables of one source begun together go through its rows together.
+        QVector<Build*> group;
+        for (Build& other : all)
+            if (!other.made && sourceOf(other.table) == source && other.boundary == b.boundary && other.done == b.done
+                && !has(other.table))
+                group << &other;
+        if (b.done < b.boundary) {
+            const QVariant next = db.scalar(QStringLiteral("select ID from %1 where ID > :d order by ID limit 1 offset :n").arg(source),
+                                            {{QStringLiteral(":d"), b.done}, {QStringLiteral(":n"), g_sliceRows - 1}});
+            const qint64 from = b.done;
+            const qint64 to = next.isValid() ? std::min(next.toLongLong(), b.boundary) : b.boundary;
+            for (Build* g : group) {
+                add(db, g->table, from, to);
+                db.exec(QStringLiteral("update t_kept_totals_build set done=:d where tbl=:t"),
+                        {{QStringLiteral(":d"), to}, {QStringLiteral(":t"), g->table}});
+                g->done = to;
+            }
+            return {false, true, percentOf(all), {}};
+        }
+        // Rows up to the boundary are never added again: one taken away meanwhile means a
+        // build over from the start.
+        const qint64 now = db.scalar(QStringLiteral("select (select count(*) from %1) - (select count(*) from %1 where ID > :b)")
+                                         .arg(source),
+                                     {{QStringLiteral(":b"), b.boundary}})
+                               .toLongLong();
+        if (now != b.rows) {
+            for (Build* g : group)
+                begin(db, g->table);
+            return {false, true, percentOf(builds(db)), {}};
+        }
+        for (Build* g : group) {
+            add(db, g->table, g->boundary, std::numeric_limits<qint64>::max());
+            // The legacy rename reads no other view or trigger, which an older file may hold
+            // in a form that no longer parses.
+            db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+            try {
+                db.execScript(QStringLiteral("alter table %1 rename to %2").arg(buildName(g->table), g->table));
+            } catch (...) {
+                db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+                throw;
+            }
+            db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+            for (const auto& [name, create] : SchemaTriggers()) {
+                if (KeptTableOfTrigger(create) != g->table)
+                    continue;
+                db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+                db.execScript(create);
+            }
+            db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), g->table}});
+            g->made = true;
+        }
+        return {false, true, percentOf(all), {}};
+    }
+    QStringList made;
+    for (const Build& b : all)
+        if (b.made)
+            made << titleOf(b.table);
+    db.execScript(QStringLiteral("drop table t_kept_totals_build"));
+    return {true, true, 100,
+            made.isEmpty() ? QString() : QStringLiteral("已按以前的单据建立汇总数据：%1").arg(made.join(QStringLiteral("、")))};
+}
+
+}  // namespace syt

@@ -1,0 +1,55 @@
+#pragma once
+// The kept totals: the trade summaries' buckets (t_bill_sums, from the posted lines), the
+// takings' buckets (t_header_sums, from the retail headers) and goods tracking's kinds
+// (t_kind_sums, from the posted lines), kept from the posting on by the triggers of
+// schema.sql. A file written before one of them came gets it built from its documents in
+// slices of a few thousand rows, each its own transaction, so that tills post between them:
+//
+//   - the first slice makes an empty copy of each missing table (<table>_build) and notes in
+//     t_kept_totals_build the highest row of its source (the boundary) and the rows up to it;
+//   - each slice adds the next rows up to the boundary to the copy;
+//   - the last slice of a table adds the rows posted since the boundary, renames the copy
+//     to the table and makes its triggers, which keep it from then on. A source that lost
+//     rows meanwhile (the data initialisation on another computer) is counted anew.
+//
+// Until then the file has no such table and no trigger writes to it: the reports that read
+// it say the table is missing rather than show part of the figures.
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace syt {
+
+// t_bill_sums, t_header_sums, t_kind_sums.
+const QStringList& KeptTotalsTables();
+
+// The kept table a trigger statement of schema.sql writes to, empty for none.
+QString KeptTableOfTrigger(const QString& createTrigger);
+
+struct KeptTotalsStep {
+    bool finished = false;  // every kept table is there, nothing left to do
+    bool changed = false;   // this slice wrote something
+    int percent = 0;        // of the rows to add up, how many are
+    QString note;           // once finished: what was built, in words ("" when nothing)
+};
+
+// One slice of the build, a step of its owner's transaction. On a file with every table
+// (and the goods quarters, added up from the months on a file kept before they came) it
+// writes nothing and says finished. Throws DbError.
+KeptTotalsStep KeptTotalsSlice(Db& db);
+
+// Whether the file lacks a kept table or the goods quarters, or is building one. Reads only.
+bool KeptTotalsDue(Db& db);
+
+// The rows of a source that one slice adds up (20,000 unless a test set fewer). Returns the
+// number it replaces.
+int SetKeptTotalsSliceRows(int rows);
+
+// The goods quarters added up anew from the goods months. Run with every new goods trigger,
+// in its transaction: a trigger that keeps quarters must never start on a file whose older
+// lines have none, or every period read by quarters would come out short.
+void RebuildGoodsQuarters(Db& db);
+
+}  // namespace syt

@@ -1,0 +1,221 @@
+// The kept totals of a file made before them, built by the named migration in slices that a
+// till posts between: the file ends with the buckets a file that always had them holds.
+#include "core/login/kepttotals.h"
+#include "core/login/migrations.h"
+#include "core/login/upgrade.h"
+#include "core/util/scopedhook.h"
+#include "support/fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 30));
+
+struct Document {
+    int bseqid;
+    const char* ywlx;
+    const char* fsrq;
+    int goodsid;
+    int companyid;
+    int userid;
+    double amount;  // of each of its two lines; figures are binary fractions, so every sum is exact
+};
+
+// A posting as the engine writes it: the lines, then the header, in one transaction.
+void post(Db& db, const Document& d)
+{
+    Transaction t(db);
+    for (int i = 0; i < 2; ++i)
+        db.exec(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, fsrq, goodsid, companyid, jbrid, userid, cxyid, "
+                               "total, amount, ml, cb, jjtc, price) values(:b, :y, :f, :g, :c, 3, :u, 4, 2, :a, :m, :cb, 0.5, :p)"),
+                {{QStringLiteral(":b"), d.bseqid},
+                 {QStringLiteral(":y"), QString::fromUtf8(d.ywlx)},
+                 {QStringLiteral(":f"), QString::fromLatin1(d.fsrq)},
+                 {QStringLiteral(":g"), d.goodsid + i},
+                 {QStringLiteral(":c"), d.companyid},
+                 {QStringLiteral(":u"), d.userid},
+                 {QStringLiteral(":a"), d.amount},
+                 {QStringLiteral(":m"), d.amount / 4},
+                 {QStringLiteral(":cb"), d.amount * 3 / 4},
+                 {QStringLiteral(":p"), d.amount / 2 + i}});
+    db.exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, fsrq, companyid, userid, amount, mlje, zkje, xjje, ssje, "
+                           "zlje, kdsl) values(:b, :y, :f, :c, :u, :a, :m, 0, :a, :a, 0, 1)"),
+            {{QStringLiteral(":b"), d.bseqid},
+             {QStringLiteral(":y"), QString::fromUtf8(d.ywlx)},
+             {QStringLiteral(":f"), QString::fromLatin1(d.fsrq)},
+             {QStringLiteral(":c"), d.companyid},
+             {QStringLiteral(":u"), d.userid},
+             {QStringLiteral(":a"), 2 * d.amount},
+             {QStringLiteral(":m"), d.amount / 2}});
+    t.commit();
+}
+
+void unpost(Db& db, int bseqid)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("delete from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), bseqid}});
+    db.exec(QStringLiteral("delete from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), bseqid}});
+    t.commit();
+}
+
+// Posted before the file's build: every kind the buckets count, months and quarters apart.
+const Document kEarlier[] = {
+    {1, "购进入库", "2025-01-05 00:00:00", 10, 7, 1, 100},   {2, "销售出库", "2025-01-05 10:00:00", 10, 8, 1, 40.5},
+    {3, "零售出库", "2025-02-14 09:15:00", 11, 0, 2, 12.25}, {4, "零售退回", "2025-02-14 09:40:00", 11, 0, 2, -12.25},
+    {5, "购进调价", "2025-04-01 00:00:00", 10, 7, 1, 8},     {6, "零售出库", "2025-04-02 18:00:00", 12, 0, 1, 30},
+    {7, "期初入库", "2025-01-01 00:00:00", 13, 7, 1, 64},    {8, "销售退回", "2025-07-09 00:00:00", 10, 8, 2, -20.5},
+    {9, "零售出库", "2025-04-02 18:00:00", 10, 0, 2, 6.5},
+};
+// Posted by a till while the build goes on.
+const Document kDuring[] = {
+    {20, "零售出库", "2025-02-14 10:00:00", 11, 0, 2, 3.75},
+    {21, "销售出库", "2025-04-03 00:00:00", 12, 8, 1, 1000},
+    {22, "零售出库", "2026-03-02 09:29:00", 14, 0, 1, 2.5},
+};
+
+// Every row of the kept tables, in key order.
+QStringList keptRows(Db& db)
+{
+    QStringList rows;
+    for (const QString& table : KeptTotalsTables()) {
+        Query q(db, QStringLiteral("select * from %1 order by 1, 2, 3, 4, 5").arg(table));
+        q.exec();
+        while (q.next()) {
+            QStringList values{table};
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+class KeptTotalsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        CopyFreshShop(dir.filePath(QStringLiteral("reference.db")));
+        CopyFreshShop(dir.filePath(QStringLiteral("old.db")));
+        reference.ConnectDatabase(dir.filePath(QStringLiteral("reference.db")));
+        old.ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
+        for (const Document& d : kEarlier) {
+            post(reference, d);
+            post(old, d);
+        }
+        // Kept before the totals came: neither the tables nor their triggers (every trigger
+        // of schema.sql keeps one of them).
+        QStringList triggers;
+        {
+            Query q(old, QStringLiteral("select name from sqlite_master where type='trigger'"));
+            q.exec();
+            while (q.next())
+                triggers << q.str(QStringLiteral("name"));
+        }
+        ASSERT_FALSE(triggers.isEmpty());
+        for (const QString& t : triggers)
+            old.execScript(QStringLiteral("drop trigger %1").arg(t));
+        old.execScript(QStringLiteral("drop table t_bill_sums; drop table t_header_sums; drop table t_kind_sums"));
+    }
+    void TearDown() override
+    {
+        till.close();
+        old.close();
+        reference.close();
+    }
+    // The named step alone, run as the login runs it.
+    MigrationRun build(const MigrationProgress& progress)
+    {
+        QVector<Migration> steps;
+        for (const Migration& m : Migrations(1, kNow))
+            if (m.name == migration::kKeptTotals)
+                steps << m;
+        return RunMigrations(old, 1, kNow, steps, progress);
+    }
+    QTemporaryDir dir;
+    Db reference{QStringLiteral("kept-reference")};
+    Db old{QStringLiteral("kept-old")};
+    Db till{QStringLiteral("kept-till")};
+    ScopedHook<int> fewRows{&SetKeptTotalsSliceRows, 3};
+};
+
+}  // namespace
+
+TEST_F(KeptTotalsTest, BuiltInSlicesThatATillPostsBetween)
+{
+    till.ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
+    QStringList told;
+    int posted = 0;
+    const MigrationRun r = build([&](const QString& text) {
+        told << text;
+        // Each slice is committed when the window is told of it: the till gets the file (the
+        // first of them before the build has begun).
+        if (posted < int(std::size(kDuring))) {
+            post(till, kDuring[posted]);
+            post(reference, kDuring[posted]);
+            ++posted;
+        }
+    });
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(r.applied, QStringList{migration::kKeptTotals});
+    EXPECT_EQ(posted, 3);
+    EXPECT_EQ(keptRows(old), keptRows(reference));
+    ASSERT_FALSE(keptRows(reference).isEmpty());
+    // 18 lines and 9 headers of 3 rows a slice, each table renamed into place.
+    EXPECT_GE(told.size(), 10);
+    EXPECT_EQ(told.first(), QStringLiteral("正在整理数据…（建立汇总数据）"));
+    EXPECT_EQ(told.at(1), QStringLiteral("正在整理数据…（建立汇总数据 0%）"));
+    EXPECT_EQ(told.last(), QStringLiteral("正在整理数据…（建立汇总数据 100%）"));
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("已按以前的单据建立汇总数据：进销汇总、收银汇总、商品跟踪汇总")});
+    EXPECT_EQ(old.scalar(QStringLiteral("select count(*) from t_log where czzy='[数据维护]已按以前的单据建立汇总数据：进销汇总、"
+                                        "收银汇总、商品跟踪汇总'"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(MigrationApplied(old, migration::kKeptTotals));
+    EXPECT_FALSE(old.scalar(QStringLiteral("select 1 from sqlite_master where name like '%\\_build' escape '\\'")).isValid());
+    // The triggers came with the tables: the next posting is kept as in any file.
+    post(till, {30, "零售出库", "2026-03-02 10:00:00", 11, 0, 1, 4});
+    post(reference, {30, "零售出库", "2026-03-02 10:00:00", 11, 0, 1, 4});
+    EXPECT_EQ(keptRows(old), keptRows(reference));
+}
+
+// A build the program stopped in the middle of goes on from where it stopped; a document the
+// data initialisation took away meanwhile from the rows already added starts the table anew.
+TEST_F(KeptTotalsTest, AStoppedBuildResumesAndOneThatLostRowsStartsAgain)
+{
+    for (int slice = 0; slice < 4; ++slice) {
+        Transaction t(old);
+        EXPECT_FALSE(KeptTotalsSlice(old).finished);
+        t.commit();
+    }
+    ASSERT_TRUE(old.hasTable(QStringLiteral("t_bill_sums_build")));
+    ASSERT_GT(old.scalar(QStringLiteral("select done from t_kept_totals_build where tbl='t_bill_sums'")).toInt(), 0);
+    till.ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
+    unpost(till, 2);
+    unpost(reference, 2);
+    const MigrationRun r = build({});
+    ASSERT_TRUE(r.failed.isEmpty());
+    EXPECT_EQ(keptRows(old), keptRows(reference));
+    EXPECT_FALSE(EnsureSummaryBuckets(old));
+}
+
+// The same build run in one go outside a login, and the file whose goods months have no
+// quarters: a file with all of them is not written.
+TEST_F(KeptTotalsTest, EnsureSummaryBucketsBuildsEverySliceAndLeavesACurrentFileAlone)
+{
+    EXPECT_TRUE(KeptTotalsDue(old));
+    EXPECT_TRUE(EnsureSummaryBuckets(old));
+    EXPECT_EQ(keptRows(old), keptRows(reference));
+    const qint64 changes = old.scalar(QStringLiteral("select total_changes()")).toLongLong();
+    EXPECT_FALSE(KeptTotalsDue(old));
+    EXPECT_FALSE(EnsureSummaryBuckets(old));
+    EXPECT_EQ(old.scalar(QStringLiteral("select total_changes()")).toLongLong(), changes);
+    old.exec(QStringLiteral("delete from t_bill_sums where grain='q'"));
+    EXPECT_TRUE(EnsureSummaryBuckets(old));
+    EXPECT_EQ(keptRows(old), keptRows(reference));
+}
