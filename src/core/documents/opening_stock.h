@@ -15,15 +15,9 @@
 
 namespace syt::documents {
 
-// The pseudo supplier of opening stock and its class.
+// The pseudo supplier of opening stock and its class (made by EnsureFixedPartner).
 inline QString OpeningPartnerName() { return QStringLiteral("期初新增"); }
 inline QString OpeningDocumentRemark() { return QStringLiteral("期初库存"); }
-
-// The partner of that name, created when missing with class khmc (a child of the root
-// "全部", both created when missing), its search code and remark bz. Returns its companyid.
-// Runs inside the caller's transaction. Postings that book against a fixed partner (the
-// opening stock's "期初新增", the till's walk-in customer) find it through this.
-qint64 EnsureBookingPartner(Db& db, const QString& name, const QString& khmc, const QString& bz);
 
 // The editor's boxes the booking reads, as typed.
 struct OpeningStockEntry {
@@ -39,7 +33,8 @@ struct OpeningStockEntry {
 // amountqc), the payable of "期初新增" raised and settled by A, and the cash account. A
 // quantity of 0 books the stock rows (at 0) but no document, cost record or money row.
 // Throws Error for a box that is no number or a warehouse that does not exist (the save
-// rolls back).
+// rolls back). The rows come from today's posting frame; the day's document, once written,
+// grows through BillHeaderGrow, SettlementRowGrow and CashBookRowGrow.
 void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& entry);
 
 // Makes the goods editor's save of modes 4 and 5 book through BookOpeningStock (the

@@ -1,8 +1,5 @@
 #include "core/documents/purchase_receipt.h"
 
-#include "core/posting/stock.h"
-#include "core/shell/keys.h"
-
 namespace syt::documents {
 
 using namespace posting;
@@ -23,22 +20,7 @@ const TradeKind& PurchaseReceiptKind()
 
 qint64 PostPurchaseReceipt(Db& db, const DocumentEntry& entry, const LineProgress& progress)
 {
-    return PostTradeDocument(
-        db, PurchaseReceiptKind(), entry,
-        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
-            const int goodsid = line.work.goodsid;
-            const double q = line.work.total;
-            const double a = line.work.amount;
-            const double p = line.work.price;
-            const int n = NextPackNo(d, goodsid);
-            const StockRow stock = StockInUpdate(d, StockKey::Goods(goodsid), q, a, p);
-            StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
-            JxcUpdate(d, goodsid, JxcPair::Purchase, q, a, q, a);
-            BillLineWrite(d, TradeLine(frame, line));
-            PurchasePriceUpdate(d, goodsid, n, p, stock.price);
-            return a;
-        },
-        progress);
+    return PostTradeDocument(db, PurchaseReceiptKind(), entry, StockInSteps(JxcPair::Purchase), progress);
 }
 
 }  // namespace syt::documents

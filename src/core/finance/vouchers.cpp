@@ -1,10 +1,10 @@
 #include "core/finance/vouchers.h"
 
+#include "core/masterdata/partners.h"
 #include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
-#include "core/util/pinyin.h"
 
 namespace syt::finance {
 
@@ -17,33 +17,10 @@ const QString kHandlerRefusal = QStringLiteral("请选择有效【经办人】")
 const QString kAccountRefusal = QStringLiteral("请选择有效【账户】");
 const QString kAmountRefusal = QStringLiteral("请输入操作金额");
 
-// The pseudo partner of deposits and withdrawals, made on first use with its class under
-// the root of the partner classes.
+// The pseudo partner of deposits and withdrawals, made on first use.
 qint64 accountPartner(Db& db)
 {
-    const QVariant id = db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a "
-                                                 "order by companyid limit 1"),
-                                  {{QStringLiteral(":a"), AccountPartnerName()}});
-    if (id.isValid())
-        return id.toLongLong();
-    const qint64 companyid = NextCompanyId(db);
-    if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral(":b"), AccountPartnerClass()}})
-             .isValid()) {
-        const QString root = QStringLiteral("全部");
-        if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral(":a"), root}})
-                 .isValid())
-            db.exec(QStringLiteral("insert into t_kh_class(IsBase, parentname, khmc) values(1, '', :a)"),
-                    {{QStringLiteral(":a"), root}});
-        db.exec(QStringLiteral("insert into t_kh_class(IsBase, parentname, khmc) values(0, :a, :b)"),
-                {{QStringLiteral(":a"), root}, {QStringLiteral(":b"), AccountPartnerClass()}});
-    }
-    db.exec(QStringLiteral("insert into t_company_info(companyid, companyinfo, khmc, pym, bz) values(:id, :n, :k, :p, :bz)"),
-            {{QStringLiteral(":id"), companyid},
-             {QStringLiteral(":n"), AccountPartnerName()},
-             {QStringLiteral(":k"), AccountPartnerClass()},
-             {QStringLiteral(":p"), PinyinInitials(AccountPartnerName())},
-             {QStringLiteral(":bz"), QStringLiteral("财务临时账号,勿删")}});
-    return companyid;
+    return EnsureFixedPartner(db, {AccountPartnerName(), AccountPartnerClass(), QStringLiteral("财务临时账号,勿删")});
 }
 
 void checkHandler(const QString& handler)

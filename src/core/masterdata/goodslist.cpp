@@ -1,6 +1,7 @@
 #include "core/masterdata/goodslist.h"
 
 #include "core/masterdata/codetree.h"
+#include "core/masterdata/listsql.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/util/error.h"
 #include "core/util/numbers.h"
@@ -8,7 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -315,38 +315,7 @@ const QStringList& GoodsRowFields()
 
 QVector<QVector<QVariant>> GoodsRows(Db& db, const QVector<int>& wanted)
 {
-    const QStringList& fields = GoodsRowFields();
-    QVector<QVector<QVariant>> rows(wanted.size());
-    if (wanted.isEmpty())
-        return rows;
-    QString list = QStringLiteral("[");
-    for (int i = 0; i < wanted.size(); ++i) {
-        if (i)
-            list += u',';
-        list += QString::number(wanted[i]);
-    }
-    list += u']';
-    Query q(db, QStringLiteral("select %1 from t_goods_info where goodsid in (select value from json_each(:ids))")
-                    .arg(fields.join(QStringLiteral(", "))));
-    q.bind(QStringLiteral(":ids"), list).exec();
-    QHash<int, QVector<QVariant>> found;
-    found.reserve(wanted.size());
-    while (q.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = q.value(i);
-        found.insert(r[0].toInt(), std::move(r));
-    }
-    for (int i = 0; i < wanted.size(); ++i) {
-        auto it = found.constFind(wanted[i]);
-        if (it != found.constEnd()) {
-            rows[i] = *it;
-        } else {
-            rows[i] = QVector<QVariant>(fields.size());
-            rows[i][0] = wanted[i];
-        }
-    }
-    return rows;
+    return RowsByIds(db, QStringLiteral("t_goods_info"), GoodsRowFields(), wanted);
 }
 
 std::optional<QString> GoodsPickRefusal(Db& db, GoodsPickerMode mode, int goodsid)

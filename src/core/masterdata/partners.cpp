@@ -186,6 +186,33 @@ EntryCheck DeletePartner(Db& db, int companyid)
     return check;
 }
 
+qint64 EnsureFixedPartner(Db& db, const FixedPartner& partner)
+{
+    RequireTransaction(db, partner.name);
+    const QVariant found = db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a "
+                                                    "order by companyid limit 1"),
+                                     {{QStringLiteral(":a"), partner.name}});
+    if (found.isValid())
+        return found.toLongLong();
+    const QString root = CodeRootName();
+    if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:b"), {{QStringLiteral(":b"), partner.khmc}}).isValid()) {
+        if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral(":a"), root}})
+                 .isValid())
+            db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:a,'',1)"),
+                    {{QStringLiteral(":a"), root}});
+        db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:b,:a,0)"),
+                {{QStringLiteral(":a"), root}, {QStringLiteral(":b"), partner.khmc}});
+    }
+    const qint64 id = NextCompanyId(db);
+    db.exec(QStringLiteral("insert into t_company_info(companyid,companyinfo,khmc,pym,bz) values(:id,:n,:k,:p,:bz)"),
+            {{QStringLiteral(":id"), id},
+             {QStringLiteral(":n"), partner.name},
+             {QStringLiteral(":k"), partner.khmc},
+             {QStringLiteral(":p"), PinyinInitials(partner.name)},
+             {QStringLiteral(":bz"), partner.bz ? QVariant(*partner.bz) : QVariant()}});
+    return id;
+}
+
 std::optional<PartnerContact> LoadPartnerContact(Db& db, int id)
 {
     Query q(db, QStringLiteral("select * from t_company_fz where ID=:a"));

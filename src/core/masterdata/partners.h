@@ -52,6 +52,19 @@ EntryCheck CheckPartnerDelete(Db& db, int companyid);
 // Documents and ledgers keep the id.
 EntryCheck DeletePartner(Db& db, int companyid);
 
+// A partner the postings book against by itself (the opening stock's "期初新增", the
+// transfers' "临时往来单位", the vouchers' "账户往来", the till's walk-in customer): its name,
+// its class (a child of the root "全部") and its remark (none: left empty).
+struct FixedPartner {
+    QString name;
+    QString khmc;
+    std::optional<QString> bz;
+};
+// The companyid of the partner of that name; when there is none it is made with the next
+// partner id and its search code, and its class first when missing (the root too). Runs
+// inside the caller's transaction, so the new partner stands or falls with the posting.
+qint64 EnsureFixedPartner(Db& db, const FixedPartner& partner);
+
 // Contact entries of a partner.
 struct PartnerContact {
     int id = 0;  // ID of t_company_fz

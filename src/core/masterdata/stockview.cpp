@@ -5,8 +5,6 @@
 #include "core/util/numbers.h"
 #include "core/util/search.h"
 
-#include <QHash>
-
 namespace syt {
 
 namespace {
@@ -24,22 +22,11 @@ Filter where(const QString& condition, const QVariant& value)
     return {condition, {{kA, value}}};
 }
 
-QString jsonIds(const QVector<int>& ids)
-{
-    QString list = QStringLiteral("[");
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i)
-            list += u',';
-        list += QString::number(ids[i]);
-    }
-    return list + u']';
-}
-
 // The stock rows of the goods whose column is like '%text%' (the goods' search index).
 Filter goodsLike(Db& db, const QString& column, const QString& text)
 {
     return {QStringLiteral("goodsid in (select value from json_each(:ids))"),
-            {{QStringLiteral(":ids"), jsonIds(GoodsLike(db, column, text))}}};
+            {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, text))}}};
 }
 
 StockList listOf(Db& db, const Filter& f)
@@ -184,31 +171,7 @@ const QStringList& StockRowFields()
 
 QVector<QVector<QVariant>> StockRows(Db& db, const QVector<int>& wanted)
 {
-    const QStringList& fields = StockRowFields();
-    QVector<QVector<QVariant>> rows(wanted.size());
-    if (wanted.isEmpty())
-        return rows;
-    Query q(db, QStringLiteral("select %1 from t_store_detail where ID in (select value from json_each(:ids))")
-                    .arg(fields.join(QStringLiteral(", "))));
-    q.bind(QStringLiteral(":ids"), jsonIds(wanted)).exec();
-    QHash<int, QVector<QVariant>> found;
-    found.reserve(wanted.size());
-    while (q.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = q.value(i);
-        found.insert(r[0].toInt(), std::move(r));
-    }
-    for (int i = 0; i < wanted.size(); ++i) {
-        auto it = found.constFind(wanted[i]);
-        if (it != found.constEnd()) {
-            rows[i] = *it;
-        } else {
-            rows[i] = QVector<QVariant>(fields.size());
-            rows[i][0] = wanted[i];
-        }
-    }
-    return rows;
+    return RowsByIds(db, QStringLiteral("t_store_detail"), StockRowFields(), wanted);
 }
 
 std::optional<StockList> StoreStockOpenerSearch(Db& db, int mode, const StockPickerInput& in)

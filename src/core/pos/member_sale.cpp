@@ -29,6 +29,14 @@ PointsSettings LoadPointsSettings(Db& db)
     return s;
 }
 
+PointsSettings PostingPointsSettings(Db& db)
+{
+    PointsSettings s = LoadPointsSettings(db);
+    if (s.wholeOrder && s.wholeOrderBase == 0)
+        s.wholeOrder = false;
+    return s;
+}
+
 BillPoints::BillPoints(const PointsSettings& settings, int sign) : m_settings(settings), m_sign(sign < 0 ? -1 : 1) {}
 
 BillPoints::Line BillPoints::addLine(bool pointsGoods, double goodsPoints, double quantity, double amount, bool converted)

@@ -4,7 +4,7 @@
 // checks, the member id of the lines, and the card's totals with its log row. The posting
 // owns the transaction; the steps here require it.
 //
-//     BillPoints points(LoadPointsSettings(db));           // BillPoints(.., -1) for a return
+//     BillPoints points(PostingPointsSettings(db));        // BillPoints(.., -1) for a return
 //     for (each cart line) {
 //         const BillPoints::Line lp = points.addLine(g.dpjfqy, g.dpjf, t, a_d, hs);
 //         // the document line stores lp.jf and lp.jfbs
@@ -29,6 +29,9 @@ struct PointsSettings {
     double perItemFactor = 1;     // DANPINBEISHU
 };
 PointsSettings LoadPointsSettings(Db& db);
+// The settings a sale or return earns by: the settings refuse a base of 0, and a file that
+// has one earns no whole-order points instead of failing every posting.
+PointsSettings PostingPointsSettings(Db& db);
 
 // The points of one bill, added up line by line as the posting writes its lines. sign is
 // +1 for a sale and -1 for a return (whose lines are given with positive quantities and

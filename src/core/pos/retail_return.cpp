@@ -137,11 +137,7 @@ PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& e)
         const std::optional<int> member = MemberIdOfCard(db, card);
         const std::optional<qint64> memberid = member ? std::optional<qint64>(*member) : std::nullopt;
 
-        PointsSettings settings = LoadPointsSettings(db);
-        // As for the sale: a base of 0 earns no whole-order points instead of failing.
-        if (settings.wholeOrder && settings.wholeOrderBase == 0)
-            settings.wholeOrder = false;
-        BillPoints points(settings, -1);
+        BillPoints points(PostingPointsSettings(db), -1);
 
         // The cash refunded is the lines' total as the screen showed it, to the cent: the
         // line of the largest amount takes the rounding.

@@ -1,5 +1,6 @@
 #include "core/pos/retail_sale.h"
 
+#include "core/masterdata/partners.h"
 #include "core/pos/cart.h"
 #include "core/pos/member_sale.h"
 #include "core/posting/bill.h"
@@ -8,23 +9,12 @@
 #include "core/posting/stock.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
-#include "core/util/pinyin.h"
 
 namespace syt::pos {
 
 using namespace posting;
 
 namespace {
-
-const QString kA = QStringLiteral(":a");
-
-void ensureClass(Db& db, const QString& name, const QString& parent, bool root)
-{
-    if (db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a"), {{kA, name}}).isValid())
-        return;
-    db.exec(QStringLiteral("insert into t_kh_class(khmc, parentname, IsBase) values(:a, :p, :b)"),
-            {{kA, name}, {QStringLiteral(":p"), parent}, {QStringLiteral(":b"), root ? 1 : 0}});
-}
 
 // One cart line through the stock, the statistics, the document line and the return
 // counter. c is the warehouse's average cost before the sale (per piece for a line sold in
@@ -103,20 +93,7 @@ QString RetailSaleFailureText()
 
 qint64 EnsureWalkInPartner(Db& db)
 {
-    RequireTransaction(db, QStringLiteral("零售散客"));
-    const QString name = WalkInPartnerName();
-    const QVariant id = db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo=:a order by companyid limit 1"),
-                                  {{kA, name}});
-    if (id.isValid())
-        return id.toLongLong();
-    const QString root = QStringLiteral("全部");
-    const QString cls = QStringLiteral("销售商");
-    ensureClass(db, root, QString(QLatin1String("")), true);
-    ensureClass(db, cls, root, false);
-    const int companyid = NextCompanyId(db);
-    db.exec(QStringLiteral("insert into t_company_info(companyid, companyinfo, khmc, pym) values(:id, :a, :k, :p)"),
-            {{QStringLiteral(":id"), companyid}, {kA, name}, {QStringLiteral(":k"), cls}, {QStringLiteral(":p"), PinyinInitials(name)}});
-    return companyid;
+    return EnsureFixedPartner(db, {WalkInPartnerName(), QStringLiteral("销售商"), std::nullopt});
 }
 
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
@@ -155,12 +132,7 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         const std::optional<int> member = MemberIdOfCard(db, card);
         const std::optional<qint64> memberid = member ? std::optional<qint64>(*member) : std::nullopt;
 
-        PointsSettings settings = LoadPointsSettings(db);
-        // The settings refuse a base of 0; a file that has one earns no whole-order points
-        // instead of failing every sale.
-        if (settings.wholeOrder && settings.wholeOrderBase == 0)
-            settings.wholeOrder = false;
-        BillPoints points(settings);
+        BillPoints points(PostingPointsSettings(db));
 
         // The document holds the money taken: the lines' discounted amounts add up to the
         // amount due to the cent, the line of the largest amount taking the rounding.

@@ -82,4 +82,15 @@ void BillHeaderWrite(Db& db, const BillHeader& h)
         .exec();
 }
 
+void BillHeaderGrow(Db& db, const BillHeader& a)
+{
+    RequireTransaction(db, QStringLiteral("单据表头"));
+    // The right-hand sides read the row as it was: yjs takes the amount after the addition.
+    db.exec(QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, yjs=coalesce(amount,0)+:a, wjs=0, yhje=0, "
+                           "userid=:u, store=:w, bz=:r, fsrq=:d, czrq=:t where bseqid=:b"),
+            {{QStringLiteral(":b"), a.bseqid}, {QStringLiteral(":a"), a.amount}, {QStringLiteral(":u"), a.userid},
+             {QStringLiteral(":w"), a.store}, {QStringLiteral(":r"), a.bz}, {QStringLiteral(":d"), a.fsrq},
+             {QStringLiteral(":t"), a.czrq}});
+}
+
 }  // namespace syt::posting

@@ -56,5 +56,10 @@ struct BillHeader {
     std::optional<double> jfamount;
 };
 void BillHeaderWrite(Db& db, const BillHeader& header);
+// A document that grows in place, paid in full, as entries join it (the day's opening
+// stock): the header of added.bseqid adds added.amount and is settled in full again (yjs its
+// new amount, wjs and yhje 0); its operator, warehouse, remark and dates become added's, its
+// handler stays.
+void BillHeaderGrow(Db& db, const BillHeader& added);
 
 }  // namespace syt::posting

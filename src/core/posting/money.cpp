@@ -27,6 +27,15 @@ QString openBillTable(Side side)
     return side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
 }
 
+// One update of the account named (trimmed) :n by :a; no such account throws.
+void moveAccount(Db& db, const QString& account, double a, const QString& sql)
+{
+    RequireTransaction(db, QStringLiteral("账户余额"));
+    const QString name = account.trimmed();
+    if (db.exec(sql, {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), name}}) == 0)
+        throw MoneyError(QStringLiteral("账户【%1】不存在，请重新选择账户").arg(name));
+}
+
 }  // namespace
 
 QString SettlementKind(Side side)
@@ -95,6 +104,29 @@ void AppendCashBookRow(Db& db, const CashBookRow& r)
         .exec();
 }
 
+void SettlementRowGrow(Db& db, const SettlementRow& a)
+{
+    RequireTransaction(db, QStringLiteral("结算记录"));
+    db.exec(QStringLiteral("update t_js_detail set amount=coalesce(amount,0)+:amount, jsamount=coalesce(jsamount,0)+:js, "
+                           "yjs=coalesce(yjs,0)+:yjs, userid=:u, jbrid=:j, fsrq=:d, czrq=:t "
+                           "where ID=(select min(ID) from t_js_detail where bseqid=:b)"),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":amount"), a.amount}, {QStringLiteral(":js"), a.jsamount},
+             {QStringLiteral(":yjs"), a.yjs}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":j"), a.jbrid},
+             {QStringLiteral(":d"), a.fsrq}, {QStringLiteral(":t"), a.czrq}});
+}
+
+void CashBookRowGrow(Db& db, const CashBookRow& a)
+{
+    RequireTransaction(db, QStringLiteral("收支记录"));
+    const QString money = a.direction == Direction::In ? QStringLiteral("sr=coalesce(sr,0)+:m") : QStringLiteral("zc=coalesce(zc,0)+:m");
+    db.exec(QStringLiteral("update t_sz_detail set %1, amount=coalesce(amount,0)+:amount, jbrid=:j, userid=:u, fsrq=:d, kprq=:k "
+                           "where ID=(select min(ID) from t_sz_detail where bseqid=:b)")
+                .arg(money),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":m"), a.money}, {QStringLiteral(":amount"), a.amount},
+             {QStringLiteral(":j"), a.jbrid}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":d"), a.fsrq},
+             {QStringLiteral(":k"), a.kprq}});
+}
+
 bool AccountExists(Db& db, const QString& name)
 {
     return db.scalar(QStringLiteral("select 1 from t_yh_detail where yhname=:a"),
@@ -112,15 +144,16 @@ void EnsureCashAccount(Db& db)
 
 void ApplyAccountMovement(Db& db, const QString& account, double a, Direction direction)
 {
-    RequireTransaction(db, QStringLiteral("账户余额"));
-    const QString name = account.trimmed();
-    const QString sql = direction == Direction::In
-                            ? QStringLiteral("update t_yh_detail set sr=coalesce(sr,0)+:a, amount=coalesce(amount,0)+:a "
-                                             "where yhname=:n")
-                            : QStringLiteral("update t_yh_detail set zc=coalesce(zc,0)+:a, amount=coalesce(amount,0)-:a "
-                                             "where yhname=:n");
-    if (db.exec(sql, {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), name}}) == 0)
-        throw MoneyError(QStringLiteral("账户【%1】不存在，请重新选择账户").arg(name));
+    moveAccount(db, account, a,
+                direction == Direction::In
+                    ? QStringLiteral("update t_yh_detail set sr=coalesce(sr,0)+:a, amount=coalesce(amount,0)+:a where yhname=:n")
+                    : QStringLiteral("update t_yh_detail set zc=coalesce(zc,0)+:a, amount=coalesce(amount,0)-:a where yhname=:n"));
+}
+
+void ApplyOpeningPayment(Db& db, const QString& account, double a)
+{
+    moveAccount(db, account, a,
+                QStringLiteral("update t_yh_detail set qcje=coalesce(qcje,0)+:a, zc=coalesce(zc,0)+:a where yhname=:n"));
 }
 
 bool PartnerExists(Db& db, qint64 companyid)

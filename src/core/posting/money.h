@@ -56,6 +56,10 @@ struct SettlementRow {
     QString bz;
 };
 void AppendSettlementRow(Db& db, const SettlementRow& row);
+// The first settlement row of the document *added.bseqid takes added's money too (amount,
+// jsamount and yjs), and its operator, handler and dates; the rest stays. For a document
+// that grows in place (the day's opening stock).
+void SettlementRowGrow(Db& db, const SettlementRow& added);
 
 // One row of the cash book. money goes into sr/srzh for money in, zc/zczh for money out.
 struct CashBookRow {
@@ -76,6 +80,10 @@ struct CashBookRow {
     QString bz;
 };
 void AppendCashBookRow(Db& db, const CashBookRow& row);
+// The first cash-book row of the document *added.bseqid takes added's money too (into sr or
+// zc by its direction, and amount), and its handler, operator and dates (fsrq, kprq); the
+// rest stays. For a document that grows in place (the day's opening stock).
+void CashBookRowGrow(Db& db, const CashBookRow& added);
 
 bool AccountExists(Db& db, const QString& name);
 // Creates the cash account "现金" when it is missing.
@@ -83,6 +91,9 @@ void EnsureCashAccount(Db& db);
 // Moves the account's totals by a: money in sr += a, amount += a; money out zc += a,
 // amount -= a. Throws MoneyError when no account has that (trimmed) name.
 void ApplyAccountMovement(Db& db, const QString& account, double a, Direction direction);
+// Money paid out before the books began (opening stock): zc += a and qcje += a, so the
+// balance (amount) stays. Throws MoneyError when no account has that (trimmed) name.
+void ApplyOpeningPayment(Db& db, const QString& account, double a);
 
 bool PartnerExists(Db& db, qint64 companyid);
 // Adds to the partner's totals of one side: total (amountyf / amountys), settled (yfyjs /

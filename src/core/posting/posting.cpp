@@ -245,11 +245,8 @@ void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney
     AppendOpenBill(db, side, b);
 }
 
-void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
+SettlementRow TradeSettlement(const PostingFrame& f, Side side, const DocumentMoney& m)
 {
-    RequireTransaction(db, QStringLiteral("结算记录"));
-    if (m.settled + m.discount == 0)
-        return;
     const double s = f.sign;
     SettlementRow r;
     r.jslx = SettlementKind(side);
@@ -268,14 +265,11 @@ void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMon
     r.czrq = f.czrq;
     r.jsbseqid = f.jsbseqid;
     r.bz = f.remark;
-    AppendSettlementRow(db, r);
+    return r;
 }
 
-void CashBookWrite(Db& db, const PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
+CashBookRow TradeCashBook(const PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
 {
-    RequireTransaction(db, QStringLiteral("收支记录"));
-    if (!(m.settled + m.discount > 0))
-        return;
     const double s = f.sign;
     CashBookRow r;
     r.direction = rule.direction;
@@ -293,7 +287,23 @@ void CashBookWrite(Db& db, const PostingFrame& f, const MoneyRule& rule, const D
     r.fsrq = f.fsrq;
     r.kprq = f.czrq;
     r.bz = f.remark;
-    AppendCashBookRow(db, r);
+    return r;
+}
+
+void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("结算记录"));
+    if (m.settled + m.discount == 0)
+        return;
+    AppendSettlementRow(db, TradeSettlement(f, side, m));
+}
+
+void CashBookWrite(Db& db, const PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
+{
+    RequireTransaction(db, QStringLiteral("收支记录"));
+    if (!(m.settled + m.discount > 0))
+        return;
+    AppendCashBookRow(db, TradeCashBook(f, rule, m));
 }
 
 void AccountBalanceUpdate(Db& db, const PostingFrame& f, Direction direction, double settled)
@@ -338,6 +348,23 @@ TradeKind TradeKindOf(BusinessKind kind)
     t.sign = k.sign;
     t.money = k.money.value();
     return t;
+}
+
+LineSteps StockInSteps(JxcPair pair)
+{
+    return [pair](Db& db, const PostingFrame& frame, const PostingLine& line) {
+        const int goodsid = line.work.goodsid;
+        const double q = line.work.total;
+        const double a = line.work.amount;
+        const double p = line.work.price;
+        const int n = NextPackNo(db, goodsid);
+        const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), q, a, p);
+        StockInUpdate(db, StockKey::Store(line.store, goodsid), q, a, p);
+        JxcUpdate(db, goodsid, pair, q, a, q, a);
+        BillLineWrite(db, TradeLine(frame, line));
+        PurchasePriceUpdate(db, goodsid, n, p, stock.price);
+        return a;
+    };
 }
 
 qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& entry, const LineSteps& steps,

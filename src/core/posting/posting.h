@@ -18,6 +18,7 @@
 #include "core/posting/bill.h"
 #include "core/posting/kinds.h"
 #include "core/posting/money.h"
+#include "core/posting/stock.h"
 #include "core/util/error.h"
 
 #include <QDate>
@@ -207,6 +208,10 @@ BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // Open bill, only when Round2(S) differs from Round2(P+D).
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
+// The settlement row and the cash-book row of the money, as the two below write them (a
+// kind whose rows differ in a column changes it before appending them).
+SettlementRow TradeSettlement(const PostingFrame& frame, Side side, const DocumentMoney& money);
+CashBookRow TradeCashBook(const PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);
 // Settlement row, only when P+D is not 0 (exactly).
 void SettlementWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // Cash-book row, only when P+D is above 0: the settled amount P in or out of the account
@@ -247,6 +252,11 @@ BillLine TradeLine(const PostingFrame& frame, const PostingLine& line);
 
 // The document's steps for one line; returns the amount the line adds to S.
 using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const PostingLine& line)>;
+
+// The steps of a line that comes in at its own price (purchase receipt, other stock-in):
+// the goods and warehouse stock, the statistics pair (and stock), the document line and the
+// cost record. The line's amount goes to S.
+LineSteps StockInSteps(JxcPair pair);
 
 // Checks the entry in the order partner, handler, warehouse, amounts (P + D above the
 // footer total), then the account and the lines (an account or a goods that no longer

@@ -41,7 +41,7 @@ const ReportDef& BuyTjHzDef()
         d.wording = RefusalWording::B;
         d.kind = ReportKind::Summary;
         d.templateName = QStringLiteral("采购调价汇总");
-        d.columns = GoodsReportColumns();
+        d.columns = GoodsColumns();
         d.columns += {
             MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70),
             MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),

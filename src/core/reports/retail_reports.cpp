@@ -195,7 +195,7 @@ const ReportDef& SaleLsHzDef()
     static const ReportDef def = [] {
         ReportDef d = summary(QStringLiteral("Tt_sale_ls_hz"), QStringLiteral("零售出库排行"), QStringLiteral("零售汇总排行"),
                               QStringLiteral("零售出库排行"));
-        d.columns = GoodsReportColumns();
+        d.columns = GoodsColumns();
         d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70), MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
                       MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")), MarginRateColumn(QStringLiteral("xsmll")),
                       MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xsjj"), 70),
@@ -257,7 +257,7 @@ const ReportDef& SaleLsDetailDef()
         d.periodFromOpener = {int(RetailDetailMode::FromSaleLsHz), int(RetailDetailMode::FromSyDetail),
                               int(RetailDetailMode::FromCxDetail), int(RetailDetailMode::FromSyyHz)};
         d.periodFromKey = {int(RetailDetailMode::FromRxsLs), int(RetailDetailMode::FromSyRhz)};
-        d.columns = GoodsReportColumns();
+        d.columns = GoodsColumns();
         d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("total"), 70),
                       MoneyColumn(QStringLiteral("单价"), QStringLiteral("price"), 70),
                       MoneyColumn(QStringLiteral("金额"), QStringLiteral("amount")),

@@ -147,7 +147,7 @@ const ReportDef& SaleHzDef()
     static const ReportDef def = [] {
         ReportDef d = summary(QStringLiteral("Tt_sale_hz"), QStringLiteral("销售出库排行"), QStringLiteral("销售出库排行"),
                               QStringLiteral("销售排行"));
-        d.columns = GoodsReportColumns();
+        d.columns = GoodsColumns();
         d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70), MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
                       MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")), MarginRateColumn(QStringLiteral("xsmll")),
                       MoneyColumn(QStringLiteral("最低售价"), QStringLiteral("zdjj"), 70),

@@ -160,19 +160,6 @@ ReportStatement SummedByDay(const QString& kinds, const Period& p)
             PeriodParams(p)};
 }
 
-QVector<ReportColumn> GoodsReportColumns()
-{
-    return {
-        {QStringLiteral("代号"), QStringLiteral("goodsid"), 50, QString(), true},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 80},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 90},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 60},
-        {QStringLiteral("等级"), QStringLiteral("color"), 60},
-    };
-}
-
 QString GoodsNames()
 {
     return QStringLiteral("g.goods, g.spec, g.unit, g.color, g.jj, g.cc, g.company");

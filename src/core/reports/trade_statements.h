@@ -48,9 +48,6 @@ QString SalesLineColumns();
 // empty) when the amount rounds to 0.00.
 QString RateOf(const QString& margin, const QString& amount);
 
-// The goods report columns 代号 (merged), 品牌/品名, 规格/型号, 单位, 厂家/产地, 色号, 等级.
-QVector<ReportColumn> GoodsReportColumns();
-
 // Names looked up for grouped goods: "g.goods, g.spec, ..." from t_goods_info g.
 QString GoodsNames();
 

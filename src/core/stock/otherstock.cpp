@@ -20,17 +20,6 @@ TradeKind kindOf(BusinessKind kind, const char* wait, const char* partner, const
     return k;
 }
 
-BillLine lineOf(const PostingFrame& frame, const PostingLine& line, double sign)
-{
-    BillLine bill = frame.line(line.work.goodsid);
-    bill.price = line.work.price;
-    bill.total = sign * line.work.total;
-    bill.amount = sign * line.work.amount;
-    bill.store = line.store;
-    bill.bz = line.goods.bz;
-    return bill;
-}
-
 }  // namespace
 
 const TradeKind& OtherStockInKind()
@@ -51,22 +40,7 @@ const TradeKind& OtherStockOutKind()
 
 qint64 PostOtherStockIn(Db& db, const DocumentEntry& entry, const LineProgress& progress)
 {
-    return PostTradeDocument(
-        db, OtherStockInKind(), entry,
-        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
-            const int goodsid = line.work.goodsid;
-            const double q = line.work.total;
-            const double a = line.work.amount;
-            const double p = line.work.price;
-            const int n = NextPackNo(d, goodsid);
-            const StockRow stock = StockInUpdate(d, StockKey::Goods(goodsid), q, a, p);
-            StockInUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
-            JxcUpdate(d, goodsid, JxcPair::Other, q, a, q, a);
-            BillLineWrite(d, lineOf(frame, line, 1));
-            PurchasePriceUpdate(d, goodsid, n, p, stock.price);
-            return a;
-        },
-        progress);
+    return PostTradeDocument(db, OtherStockInKind(), entry, StockInSteps(JxcPair::Other), progress);
 }
 
 qint64 PostOtherStockOut(Db& db, const DocumentEntry& entry, const LineProgress& progress)
@@ -84,7 +58,7 @@ qint64 PostOtherStockOut(Db& db, const DocumentEntry& entry, const LineProgress&
             const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
             StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
             JxcUpdate(d, goodsid, JxcPair::Other, -q, -a, -q, -a);
-            BillLineWrite(d, lineOf(frame, line, -1));
+            BillLineWrite(d, TradeLine(frame, line));
             PackReturnNoUpdate(d, goodsid, n, c);
             return a;
         },

@@ -2,11 +2,11 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
+#include "core/masterdata/listsql.h"
 #include "core/util/search.h"
 
 #include <sqlite3.h>
 
-#include <QHash>
 #include <memory>
 
 namespace syt::stock {
@@ -96,18 +96,6 @@ StockStatusList alarm(Db& db, const QString& condition)
     return listOf(db, kAll + QStringLiteral("where ") + condition + kAllOrder);
 }
 
-// A JSON array of ids, bound as one value.
-QString idArray(const QVector<int>& ids)
-{
-    QString a = QStringLiteral("[");
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i)
-            a += u',';
-        a += QString::number(ids[i]);
-    }
-    return a + u']';
-}
-
 const char* columnOf(StockStatusSearch field)
 {
     switch (field) {
@@ -160,7 +148,7 @@ StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzz
         return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
     // The goods list's index finds the goods as LIKE would, without scanning them all.
     return listOf(db, kOfGoods.arg(QStringLiteral("select value from json_each(:ids)")),
-                  {{QStringLiteral(":ids"), idArray(GoodsLike(db, column, t))}});
+                  {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, t))}});
 }
 
 StockStatusList LowerLimitAlarm(Db& db, bool zeroNoAlarm)
@@ -190,28 +178,7 @@ const QStringList& StockStatusFields()
 
 QVector<QVector<QVariant>> StockStatusRows(Db& db, const QVector<int>& ids)
 {
-    const QStringList& fields = StockStatusFields();
-    Query q(db, QStringLiteral("select %1 from t_stock_detail where goodsid in (select value from json_each(:ids))")
-                    .arg(fields.join(QStringLiteral(", "))));
-    q.bind(QStringLiteral(":ids"), idArray(ids)).exec();
-    QHash<int, QVector<QVariant>> found;
-    while (q.next()) {
-        QVector<QVariant> r(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            r[i] = q.value(i);
-        found.insert(r[0].toInt(), std::move(r));
-    }
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(ids.size());
-    for (const int id : ids) {
-        QVector<QVariant> r = found.value(id);
-        if (r.isEmpty()) {
-            r.resize(fields.size());
-            r[0] = id;
-        }
-        rows << std::move(r);
-    }
-    return rows;
+    return RowsByIds(db, QStringLiteral("t_stock_detail"), StockStatusFields(), ids);
 }
 
 bool BelowLowerLimit(double kcxx, double total)

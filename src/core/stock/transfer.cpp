@@ -1,29 +1,14 @@
 #include "core/stock/transfer.h"
 
+#include "core/masterdata/partners.h"
 #include "core/posting/stock.h"
-#include "core/shell/keys.h"
 #include "core/util/numbers.h"
-#include "core/util/pinyin.h"
 
 namespace syt::stock {
 
 using namespace posting;
 
 namespace {
-
-const QString kClass = QStringLiteral("期初新增");
-
-void ensurePartnerClass(Db& db)
-{
-    if (db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a"), {{QStringLiteral(":a"), kClass}}).isValid())
-        return;
-    const QString root = QStringLiteral("全部");
-    if (!db.scalar(QStringLiteral("select 1 from t_kh_class where khmc=:a and IsBase=1"), {{QStringLiteral(":a"), root}})
-             .isValid())
-        db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:a,'',1)"), {{QStringLiteral(":a"), root}});
-    db.exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values(:a,:p,0)"),
-            {{QStringLiteral(":a"), kClass}, {QStringLiteral(":p"), root}});
-}
 
 BillHeader headerOf(const PostingFrame& frame, qint64 bseqid, const QString& ywlx, double amount, const QString& store,
                     const QString& bz)
@@ -54,21 +39,7 @@ QString TransferPartnerName()
 
 qint64 EnsureTransferPartner(Db& db)
 {
-    RequireTransaction(db, QStringLiteral("临时往来单位"));
-    const QString name = TransferPartnerName();
-    const QVariant found = db.scalar(
-        QStringLiteral("select companyid from t_company_info where companyinfo=:a order by companyid limit 1"),
-        {{QStringLiteral(":a"), name}});
-    if (found.isValid())
-        return found.toLongLong();
-    ensurePartnerClass(db);
-    const int id = NextCompanyId(db);
-    db.exec(QStringLiteral("insert into t_company_info(companyid,companyinfo,khmc,pym,bz) values(:id,:n,:k,:p,:n)"),
-            {{QStringLiteral(":id"), id},
-             {QStringLiteral(":n"), name},
-             {QStringLiteral(":k"), kClass},
-             {QStringLiteral(":p"), PinyinInitials(name)}});
-    return id;
+    return EnsureFixedPartner(db, {TransferPartnerName(), QStringLiteral("期初新增"), TransferPartnerName()});
 }
 
 TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& progress)

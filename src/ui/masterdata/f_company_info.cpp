@@ -1,115 +1,69 @@
 #include "ui/masterdata/f_company_info.h"
 
-#include "core/masterdata/codetree.h"
 #include "core/shell/session.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/form.h"
-#include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
-#include "ui/kit/searchmode.h"
-#include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_company_fz.h"
 #include "ui/masterdata/f_company_wh.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace syt::ui {
 
-namespace {
-
-const QString kKey = QStringLiteral("COMPANYINFOCHAXUN");
-const QString kPartnerTemplate = QStringLiteral("客户信息");
-const QString kContactTemplate = QStringLiteral("客户联系信息");
-
-}  // namespace
-
-Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode)
+Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent)
+    : ListPickerScreen({.key = QStringLiteral("COMPANYINFOCHAXUN"), .digitsItem = int(PartnerSearch::Code)}, parent),
+      m_mode(mode)
 {
     setObjectName(QStringLiteral("t_company_info"));
     setWindowTitle(QStringLiteral("客户信息"));
     resize(960, 600);
 
-    m_cxlbl5 = named(new QLabel(QStringLiteral("客户信息"), this), "cxlbl5");
-    QFont tf = m_cxlbl5->font();
-    tf.setPixelSize(21);
-    tf.setBold(true);
-    m_cxlbl5->setFont(tf);
-    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
-
-    // Top bar.
-    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_cxlbl5);
-    top->addStretch();
-    for (QPushButton* b : {btn14, btn13, btn12, btn10})
-        top->addWidget(b);
-    m_printMenu = new QMenu(this);
-    m_printMenu->setObjectName(QStringLiteral("pm1"));
+    QHBoxLayout* top = makeTools(makeTitle(QStringLiteral("客户信息")));
     // Both templates print the partner list (the contact table lists each partner's
     // contact person, address and province).
-    auto entry = [this](const char* name, const QString& text, std::function<void()> run) {
-        QAction* a = m_printMenu->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, run] { Guarded(this, run); });
-    };
-    entry("N1", QStringLiteral("<客户信息表>设计"), [this] { DesignReportTemplate(kPartnerTemplate, GridRows(*m_grid), this); });
-    entry("N4", QStringLiteral("<客户联系表>设计"), [this] { DesignReportTemplate(kContactTemplate, GridRows(*m_grid), this); });
-    m_printMenu->addSeparator();
-    entry("N3", QStringLiteral("<客户信息表>打印"), [this] { PrintReportTemplate(kPartnerTemplate, GridRows(*m_grid), this); });
-    entry("N5", QStringLiteral("<客户联系表>打印"), [this] { PrintReportTemplate(kContactTemplate, GridRows(*m_grid), this); });
+    const auto partners = [this] { return GridRows(*m_grid); };
+    makePrintMenu({{QStringLiteral("客户信息表"), QStringLiteral("客户信息"), "N1", "N3", partners},
+                   {QStringLiteral("客户联系表"), QStringLiteral("客户联系信息"), "N4", "N5", partners}});
 
     // Class tree and its panel.
-    m_treeSide = named(new QWidget(this), "pnlTree");
-    m_btn11 = PlainButton(m_treeSide, "btn11", QStringLiteral("分类操作"));
-    m_tree = new CodeTreeEditor(m_treeSide);
-    m_tree->setObjectName(QStringLiteral("codetree"));
-    m_tree->setTable(CodeTable::PartnerClasses);
-    m_tree->setLabels(QStringLiteral("分类名称"), QStringLiteral("上级分类"), QStringLiteral("备注"));
+    QWidget* side = makeTreeSide(220);
+    makePanelButton(side);
+    makeTree(side, CodeTable::PartnerClasses);
     m_tree->setExpandOnRebuild(false);
     m_tree->setNoParent(NoParent::UnderAll);
     m_tree->addButton()->setObjectName(QStringLiteral("btn20"));
-    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
-    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
-    m_tree->setEditGuard([this] { return maintenanceAllowed(); });
-    auto* treeLayout = new QVBoxLayout(m_treeSide);
+    auto* treeLayout = new QVBoxLayout(side);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
     treeLayout->addWidget(m_btn11);
-    m_treeSide->setMaximumWidth(220);
 
     // Partners.
-    m_grid = named(new Grid(this), "cxgrd2");
-    m_grid->setColumns({
-        {QStringLiteral("分类"), QStringLiteral("khmc"), 70},
-        {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
-        {QStringLiteral("单位名称"), QStringLiteral("companyinfo"), 150},
-        {QStringLiteral("地址"), QStringLiteral("address"), 140},
-        {QStringLiteral("开户银行"), QStringLiteral("khh"), 90},
-        {QStringLiteral("账号"), QStringLiteral("zh"), 110},
-        {QStringLiteral("开户名称"), QStringLiteral("khxm"), 80},
-        {QStringLiteral("税号"), QStringLiteral("sh"), 100},
-        {QStringLiteral("省份"), QStringLiteral("sf"), 50},
-        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
-    });
-    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}});
+    makeList("cxgrd2",
+             {
+                 {QStringLiteral("分类"), QStringLiteral("khmc"), 70},
+                 {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
+                 {QStringLiteral("单位名称"), QStringLiteral("companyinfo"), 150},
+                 {QStringLiteral("地址"), QStringLiteral("address"), 140},
+                 {QStringLiteral("开户银行"), QStringLiteral("khh"), 90},
+                 {QStringLiteral("账号"), QStringLiteral("zh"), 110},
+                 {QStringLiteral("开户名称"), QStringLiteral("khxm"), 80},
+                 {QStringLiteral("税号"), QStringLiteral("sh"), 100},
+                 {QStringLiteral("省份"), QStringLiteral("sf"), 50},
+                 {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+             },
+             QStringLiteral("companyinfo"));
     QPushButton* btn5 = PlainButton(this, "btn5", QStringLiteral("新增"));
     QPushButton* btn6 = PlainButton(this, "btn6", QStringLiteral("修改"));
     QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("删除"));
@@ -123,20 +77,19 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     partnerButtons->addStretch();
 
     // Contacts.
-    m_lbl1 = named(new QLabel(this), "lbl1");
+    makeStatus();
     QPushButton* btn3 = PlainButton(this, "btn3", QStringLiteral("刷新"));
-    m_contacts = named(new Grid(this), "cxgrd1");
-    m_contacts->setColumns({
-        {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
-        {QStringLiteral("联系人"), QStringLiteral("name"), 110},
-        {QStringLiteral("办公电话"), QStringLiteral("bgdh"), 90},
-        {QStringLiteral("传真电话"), QStringLiteral("czdh"), 90},
-        {QStringLiteral("移动电话"), QStringLiteral("yddh"), 90},
-        {QStringLiteral("住宅电话"), QStringLiteral("zzdh"), 90},
-        {QStringLiteral("部门"), QStringLiteral("bm"), 60},
-        {QStringLiteral("职务"), QStringLiteral("zw"), 60},
-        {QStringLiteral("备注"), QStringLiteral("bz"), 100},
-    });
+    makeContacts("cxgrd1", {
+                               {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
+                               {QStringLiteral("联系人"), QStringLiteral("name"), 110},
+                               {QStringLiteral("办公电话"), QStringLiteral("bgdh"), 90},
+                               {QStringLiteral("传真电话"), QStringLiteral("czdh"), 90},
+                               {QStringLiteral("移动电话"), QStringLiteral("yddh"), 90},
+                               {QStringLiteral("住宅电话"), QStringLiteral("zzdh"), 90},
+                               {QStringLiteral("部门"), QStringLiteral("bm"), 60},
+                               {QStringLiteral("职务"), QStringLiteral("zw"), 60},
+                               {QStringLiteral("备注"), QStringLiteral("bz"), 100},
+                           });
     QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("新增"));
     QPushButton* btn16 = PlainButton(this, "btn16", QStringLiteral("修改"));
     QPushButton* btn17 = PlainButton(this, "btn17", QStringLiteral("删除"));
@@ -149,13 +102,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     contactButtons->addStretch();
 
     // Search bar.
-    m_cbb2 = named(new QComboBox(this), "cbb2");
-    m_cbb2->addItems(PartnerSearchModes());
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
+    makeSearchBox(PartnerSearchModes());
     QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("查询方式"), this));
@@ -164,7 +111,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     search->addWidget(m_cxtxtdt1, 1);
     search->addWidget(m_rb1);
     search->addWidget(m_rb2);
-    search->addWidget(btn8);
+    search->addWidget(m_btn8);
     search->addWidget(btn9);
 
     auto* partnerRow = new QHBoxLayout;
@@ -178,23 +125,14 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     right->addLayout(contactBar);
     right->addLayout(contactRow, 2);
     auto* middle = new QHBoxLayout;
-    middle->addWidget(m_treeSide);
+    middle->addWidget(side);
     middle->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(PartnerSearch::Code)});
-    connect(m_btn11, &QPushButton::clicked, this, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
-    connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_company_info::filterClass);
-    connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_company_info::rebuildScreen);
-    connect(m_grid, &Grid::gridDoubleClicked, this, [this] {
-        if (m_mode != CompanyPickerMode::List)
-            btn21Click();
-    });
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { showContacts(); });
-    OnClick(btn8, [this] { btn8Click(); });
     OnClick(m_btn21, [this] { btn21Click(); });
     OnClick(btn5, [this] { btn5Click(); });
     OnClick(btn6, [this] { btn6Click(); });
@@ -206,16 +144,12 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent) : Tt_b
     OnClick(btn3, [this] { btn3Click(); });
     OnClick(btn2, [this] { btn2Click(); });
     OnClick(btn22, [this] { btn22Click(); });
-    OnClick(btn14, [this] { btn14Click(); });
-    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
-    OnClick(btn12, [] { StartCalculator(); });
-    OnClick(btn10, [] { OpenHelp(); });
     OnClick(btn9, CloseScreen(this));
 }
 
 void Tt_company_info::FormShow()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(PartnerSearch::Code)}, MissingMode::WriteFirst);
+    restoreSearchMode(MissingMode::WriteFirst);
     rebuildScreen();
     if (m_mode == CompanyPickerMode::List) {
         setWindowTitle(QStringLiteral("客户信息"));
@@ -230,31 +164,8 @@ void Tt_company_info::FormShow()
 
 void Tt_company_info::rebuildScreen()
 {
-    m_tree->rebuild();
-    m_tree->panel()->setVisible(false);
-    load(PartnerListAll());
-}
-
-void Tt_company_info::load(const ListSql& s)
-{
-    m_last = s;
-    m_grid->loadStatement(s.sql, s.params);
-}
-
-void Tt_company_info::loadContacts(const ListSql& s)
-{
-    m_lastContacts = s;
-    m_contacts->loadStatement(s.sql, s.params);
-}
-
-bool Tt_company_info::listEmpty() const
-{
-    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
-}
-
-bool Tt_company_info::contactsEmpty() const
-{
-    return m_contacts->rowCount() == 0 || m_contacts->currentRowIndex() < 0;
+    rebuildTree();
+    loadList(PartnerListAll());
 }
 
 int Tt_company_info::currentId() const
@@ -269,12 +180,7 @@ QString Tt_company_info::currentName() const
 
 bool Tt_company_info::maintenanceAllowed()
 {
-    EntryCheck c;
-    if (!Guarded(this, [this, &c] { c = CheckPartnerMaintenance(Db::main(), Session::current(), m_mode); }))
-        return false;
-    if (!c.allowed)
-        ShowMessage(c.refusal, this);
-    return c.allowed;
+    return allowed([this] { return CheckPartnerMaintenance(Db::main(), Session::current(), m_mode); });
 }
 
 void Tt_company_info::btn8Click()
@@ -282,20 +188,19 @@ void Tt_company_info::btn8Click()
     const int i = m_cbb2->currentIndex();
     if (i < 0 || i > int(PartnerSearch::Bank))
         return;
-    load(PartnerListSearch(PartnerSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    loadList(PartnerListSearch(PartnerSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
 }
 
 void Tt_company_info::filterClass(const QString& name)
 {
-    load(PartnerListOfClass(name));
+    loadList(PartnerListOfClass(name));
 }
 
 void Tt_company_info::showContacts()
 {
     if (listEmpty())
         return;
-    loadContacts(PartnerContactsOf(currentId()));
-    m_lbl1->setText(QStringLiteral("\"") + currentName() + QStringLiteral("\"联系信息:"));
+    showContactsOf(PartnerContactsOf(currentId()), currentName());
 }
 
 void Tt_company_info::btn21Click()
@@ -323,11 +228,11 @@ void Tt_company_info::openEditor(int editMode)
     if (f.savedCount() == 0)
         return;
     if (mode == CompanyEditMode::Modify) {
-        load(m_last);
+        reloadList();
         m_grid->setCurrentRowIndex(row);
     } else {
         // New partners show among all partners, whatever filter was on.
-        load(PartnerListAll());
+        loadList(PartnerListAll());
         m_grid->setCurrentRowIndex(m_grid->rowCount() - 1);
     }
 }
@@ -356,9 +261,7 @@ void Tt_company_info::btn7Click()
         ShowMessage(check.refusal, this);
         return;
     }
-    if (Msg(QStringLiteral("确定删除\"") + currentName() + QStringLiteral("\"信息吗?"), QStringLiteral("小提示"),
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
-        != QMessageBox::Yes)
+    if (!askYesNo(QStringLiteral("确定删除\"") + currentName() + QStringLiteral("\"信息吗?")))
         return;
     const int row = m_grid->currentRowIndex();
     try {
@@ -371,10 +274,9 @@ void Tt_company_info::btn7Click()
         ShowError(e, this, QStringLiteral("删除失败："));
         return;
     }
-    load(m_last);
+    reloadList();
     m_grid->setCurrentRowIndex(std::min(row, m_grid->rowCount() - 1));
-    m_contacts->clear();
-    m_lbl1->clear();
+    clearContacts();
 }
 
 void Tt_company_info::btn4Click()
@@ -389,13 +291,7 @@ void Tt_company_info::btn4Click()
 
 void Tt_company_info::btn16Click()
 {
-    if (!maintenanceAllowed() || contactsEmpty())
-        return;
-    const int row = m_contacts->currentRowIndex();
-    Tt_company_fz f(CompanyContactEditMode::Modify, m_contacts->currentValue(QStringLiteral("ID")).toInt(), this);
-    OpenModal(f);
-    loadContacts(m_lastContacts);
-    m_contacts->setCurrentRowIndex(row);
+    modifyContact<Tt_company_fz>(CompanyContactEditMode::Modify);
 }
 
 void Tt_company_info::btn17Click()
@@ -403,14 +299,11 @@ void Tt_company_info::btn17Click()
     if (!maintenanceAllowed() || contactsEmpty())
         return;
     const QString company = m_contacts->currentValue(QStringLiteral("company")).toString();
-    if (Msg(QStringLiteral("确定删除员工\"") + company + QStringLiteral("\"通讯信息吗?"), QStringLiteral("小提示"),
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
-        != QMessageBox::Yes)
+    if (!askYesNo(QStringLiteral("确定删除员工\"") + company + QStringLiteral("\"通讯信息吗?")))
         return;
     const int row = m_contacts->currentRowIndex();
-    DeletePartnerContact(Db::main(), m_contacts->currentValue(QStringLiteral("ID")).toInt());
-    loadContacts(m_lastContacts);
-    m_contacts->setCurrentRowIndex(std::min(row, m_contacts->rowCount() - 1));
+    DeletePartnerContact(Db::main(), currentContactId());
+    reloadContacts(row);
 }
 
 void Tt_company_info::btn3Click()
@@ -431,27 +324,6 @@ void Tt_company_info::btn22Click()
 void Tt_company_info::btn14Click()
 {
     ExportGridWithDialog(*m_grid, this);
-}
-
-bool Tt_company_info::FormKeyDown(QKeyEvent* e)
-{
-    if (Tt_base_1::FormKeyDown(e))
-        return true;
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-        return false;
-    QWidget* f = focusWidget();
-    if (f == m_cxtxtdt1) {
-        Guarded(this, [this] { btn8Click(); });
-        return true;
-    }
-    if (f == m_grid) {
-        if (m_mode == CompanyPickerMode::List)
-            m_cxtxtdt1->setFocus();
-        else
-            btn21Click();
-        return true;
-    }
-    return false;
 }
 
 std::optional<PartnerChoice> PickPartner(CompanyPickerMode mode, QWidget* opener)

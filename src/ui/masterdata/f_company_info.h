@@ -11,23 +11,15 @@
 // needs the right 客户管理, as the menu entry does.
 
 #include "core/masterdata/partners.h"
-#include "ui/kit/f_base_1.h"
+#include "ui/kit/listpicker.h"
 
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace syt::ui {
 
-class CodeTreeEditor;
-class Grid;
-
-class Tt_company_info : public Tt_base_1 {
+class Tt_company_info : public ListPickerScreen {
     Q_OBJECT
 public:
     explicit Tt_company_info(CompanyPickerMode mode, QWidget* parent = nullptr);
@@ -37,8 +29,9 @@ public:
     std::optional<PartnerChoice> choice() const { return m_choice; }
 
     // The operations of the buttons, as a click runs them.
-    void btn8Click();    // search
-    void btn21Click();   // 客户选择 (also a double click and Enter in the partner grid)
+    void btn8Click() override;  // search
+    void btn21Click();          // 客户选择 (also a double click and Enter in the partner grid)
+    void pick() override { btn21Click(); }
     void btn5Click();    // new partner
     void btn6Click();    // modify
     void btn1Click();    // copy
@@ -60,37 +53,20 @@ public:
 
 protected:
     void FormShow() override;
-    bool FormKeyDown(QKeyEvent* e) override;
+    bool picking() const override { return m_mode != CompanyPickerMode::List; }
+    void showNode(const QString& name) override { filterClass(name); }
+    void treeChanged() override { rebuildScreen(); }
+    bool maintenanceAllowed() override;
 
 private:
     void rebuildScreen();
-    void load(const ListSql& s);
-    void loadContacts(const ListSql& s);
-    bool maintenanceAllowed();
-    bool listEmpty() const;
-    bool contactsEmpty() const;
     int currentId() const;
     QString currentName() const;
     void openEditor(int editMode);
 
     CompanyPickerMode m_mode;
     std::optional<PartnerChoice> m_choice;
-    ListSql m_last;          // what the list shows
-    ListSql m_lastContacts;  // what the contact list shows
-
-    QLabel* m_cxlbl5 = nullptr;
-    QWidget* m_treeSide = nullptr;
-    QPushButton* m_btn11 = nullptr;
-    CodeTreeEditor* m_tree = nullptr;
-    Grid* m_grid = nullptr;
-    Grid* m_contacts = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
     QPushButton* m_btn21 = nullptr;
-    QMenu* m_printMenu = nullptr;
 };
 
 // Opens the picker in the mode and returns the chosen partner.

@@ -7,25 +7,19 @@
 #include "ui/kit/codetree.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
-#include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
-#include "ui/kit/searchmode.h"
-#include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
 #include "ui/masterdata/f_goods_price.h"
 #include "ui/masterdata/f_goods_wh.h"
 
 #include <QComboBox>
-#include <QCursor>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -34,7 +28,7 @@ namespace syt::ui {
 
 namespace {
 
-const QString kKey = QStringLiteral("GOODSINFOCHAXUN");
+const SearchModeSetting kSearch{.key = QStringLiteral("GOODSINFOCHAXUN"), .digitsItem = int(GoodsSearch::Id)};
 const QString kCheck = QStringLiteral("√;√; ");
 
 // The goods of a list, read a page at a time as the grid shows them.
@@ -51,12 +45,13 @@ private:
 
 }  // namespace
 
-Tt_goods_info::Tt_goods_info(const GoodsPickRequest& request, QWidget* parent) : Tt_base_1(parent), m_request(request)
+Tt_goods_info::Tt_goods_info(const GoodsPickRequest& request, QWidget* parent)
+    : ListPickerScreen(kSearch, parent), m_request(request)
 {
     build();
 }
 
-Tt_goods_info::Tt_goods_info(GoodsPickerMode mode, QWidget* parent) : Tt_base_1(parent)
+Tt_goods_info::Tt_goods_info(GoodsPickerMode mode, QWidget* parent) : ListPickerScreen(kSearch, parent)
 {
     m_request.mode = mode;
     build();
@@ -69,67 +64,49 @@ void Tt_goods_info::build()
     resize(1000, 600);
 
     // Title and its buttons.
-    m_cxlbl5 = named(new QLabel(QStringLiteral("商品信息"), this), "cxlbl5");
-    QFont tf = m_cxlbl5->font();
-    tf.setPixelSize(21);
-    tf.setBold(true);
-    m_cxlbl5->setFont(tf);
-    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
-    m_pm1 = named(new QMenu(this), "pm1");
-    AddReportTemplateMenu(m_pm1, QStringLiteral("商品信息表"), [this] { return GridRows(*m_grid); }, this,
-                          QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("商品信息"));
-    auto* title = ButtonBar(this, {{"btn14", QStringLiteral("导出"), nullptr, [this] { ExportGridWithDialog(*m_grid, this); }},
-                                   {"btn13", QStringLiteral("打印"), nullptr, [this] { m_pm1->popup(QCursor::pos()); }},
-                                   {"btn12", QStringLiteral("计算"), nullptr, [] { StartCalculator(); }},
-                                   {"btn10", QStringLiteral("帮助"), nullptr, [] { OpenHelp(); }}});
-    title->insertWidget(0, m_cxlbl5);
+    makeTitle(QStringLiteral("商品信息"));
+    makePrintMenu({{QStringLiteral("商品信息表"), QStringLiteral("商品信息"), "N1", "N2", [this] { return GridRows(*m_grid); }}});
+    QHBoxLayout* title = makeTools(m_cxlbl5);
 
     // Class tree with its panel and the bar that shows the panel.
-    auto* treeSide = named(new QWidget(this), "pnlTree");
-    m_tree = new CodeTreeEditor(treeSide);
-    m_tree->setObjectName(QStringLiteral("codetree"));
-    m_tree->setTable(CodeTable::GoodsClasses);
-    m_tree->setLabels(QStringLiteral("分类名称"), QStringLiteral("上级分类"), QStringLiteral("备注"));
+    QWidget* side = makeTreeSide(220);
+    makeTree(side, CodeTable::GoodsClasses, false);
     m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
-    m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
-    m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
-    m_pnl7 = named(new QWidget(treeSide), "pnl7");
-    auto* bar = ButtonBar(m_pnl7, {{"btn11", QStringLiteral("分类操作"), nullptr,
-                                    [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); }}});
+    m_pnl7 = named(new QWidget(side), "pnl7");
+    auto* bar = new QHBoxLayout(m_pnl7);
     bar->setContentsMargins(0, 0, 0, 0);
-    m_pnl7->setLayout(bar);
-    auto* treeLayout = new QVBoxLayout(treeSide);
+    bar->addStretch(1);
+    bar->addWidget(makePanelButton(m_pnl7));
+    auto* treeLayout = new QVBoxLayout(side);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
     treeLayout->addWidget(m_pnl7);
-    treeSide->setMaximumWidth(220);
 
     // The goods.
-    m_grid = named(new Grid(this), "cxgrd1");
-    m_grid->setColumns({
-        {QStringLiteral("分类"), QStringLiteral("class"), 80},
-        {QStringLiteral("自编码"), QStringLiteral("zbtm"), 70},
-        {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
-        {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
-        {QStringLiteral("单位"), QStringLiteral("unit"), 40},
-        {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
-        {QStringLiteral("色号"), QStringLiteral("jj"), 50},
-        {QStringLiteral("等级"), QStringLiteral("color"), 50},
-        {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 60},
-        {QStringLiteral("上限"), QStringLiteral("kcsx"), 60, QStringLiteral("0.00")},
-        {QStringLiteral("下限"), QStringLiteral("kcxx"), 60, QStringLiteral("0.00")},
-        {QStringLiteral("积分"), QStringLiteral("dpjfqy"), 36, kCheck, false, Qt::AlignCenter},
-        {QStringLiteral("禁入"), QStringLiteral("spjr"), 36, kCheck, false, Qt::AlignCenter},
-        {QStringLiteral("禁销"), QStringLiteral("spjx"), 36, kCheck, false, Qt::AlignCenter},
-        {QStringLiteral("负库存"), QStringLiteral("fkc"), 44, kCheck, false, Qt::AlignCenter},
-        {QStringLiteral("参考进价"), QStringLiteral("ckjj"), 64, QStringLiteral("0.00")},
-        {QStringLiteral("参考售价"), QStringLiteral("cksj"), 64, QStringLiteral("0.00")},
-        {QStringLiteral("货架编号"), QStringLiteral("gtbh"), 64},
-        {QStringLiteral("备注"), QStringLiteral("bz"), 120},
-    });
-    m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("class")}});
-    m_lbl1 = named(new QLabel(this), "lbl1");
-    m_lbl1->setStyleSheet(QStringLiteral("color: blue;"));
+    makeList("cxgrd1",
+             {
+                 {QStringLiteral("分类"), QStringLiteral("class"), 80},
+                 {QStringLiteral("自编码"), QStringLiteral("zbtm"), 70},
+                 {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
+                 {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
+                 {QStringLiteral("单位"), QStringLiteral("unit"), 40},
+                 {QStringLiteral("厂家/产地"), QStringLiteral("spec"), 80},
+                 {QStringLiteral("色号"), QStringLiteral("jj"), 50},
+                 {QStringLiteral("等级"), QStringLiteral("color"), 50},
+                 {QStringLiteral("奖金提成"), QStringLiteral("jjtc"), 60},
+                 {QStringLiteral("上限"), QStringLiteral("kcsx"), 60, QStringLiteral("0.00")},
+                 {QStringLiteral("下限"), QStringLiteral("kcxx"), 60, QStringLiteral("0.00")},
+                 {QStringLiteral("积分"), QStringLiteral("dpjfqy"), 36, kCheck, false, Qt::AlignCenter},
+                 {QStringLiteral("禁入"), QStringLiteral("spjr"), 36, kCheck, false, Qt::AlignCenter},
+                 {QStringLiteral("禁销"), QStringLiteral("spjx"), 36, kCheck, false, Qt::AlignCenter},
+                 {QStringLiteral("负库存"), QStringLiteral("fkc"), 44, kCheck, false, Qt::AlignCenter},
+                 {QStringLiteral("参考进价"), QStringLiteral("ckjj"), 64, QStringLiteral("0.00")},
+                 {QStringLiteral("参考售价"), QStringLiteral("cksj"), 64, QStringLiteral("0.00")},
+                 {QStringLiteral("货架编号"), QStringLiteral("gtbh"), 64},
+                 {QStringLiteral("备注"), QStringLiteral("bz"), 120},
+             },
+             QStringLiteral("class"));
+    makeStatus()->setStyleSheet(QStringLiteral("color: blue;"));
     auto* middle = new QVBoxLayout;
     middle->addWidget(m_grid, 1);
     middle->addWidget(m_lbl1);
@@ -157,28 +134,15 @@ void Tt_goods_info::build()
     right->addStretch();
 
     // Search bar.
-    m_cbb2 = named(new QComboBox(this), "cbb2");
-    m_cbb2->addItems(GoodsSearchModes());
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
-    btn8->setToolTip(QStringLiteral("模糊查询"));
-    OnClick(btn8, [this] { btn8Click(); });
+    makeSearchBox(GoodsSearchModes());
+    m_btn8->setToolTip(QStringLiteral("模糊查询"));
     QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
     connect(btn9, &QPushButton::clicked, this, &QDialog::close);
-    auto* search = new QHBoxLayout;
-    search->addWidget(btn9);
-    search->addWidget(m_cbb2);
-    search->addWidget(m_rb1);
-    search->addWidget(m_rb2);
-    search->addWidget(new QLabel(QStringLiteral("编码"), this));
-    search->addWidget(m_cxtxtdt1, 1);
-    search->addWidget(btn8);
+    QHBoxLayout* search = searchRow();
+    search->insertWidget(0, btn9);
 
     auto* body = new QHBoxLayout;
-    body->addWidget(treeSide);
+    body->addWidget(side);
     body->addLayout(middle, 1);
     body->addLayout(right);
     auto* layout = new QVBoxLayout(this);
@@ -186,10 +150,6 @@ void Tt_goods_info::build()
     layout->addLayout(body, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(GoodsSearch::Id)});
-    connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& n) { Guarded(this, [this, n] { filterClass(n); }); });
-    connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { opening(); });
-    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
     connect(m_grid, &Grid::currentRowChanged, this, [this] { showStockLine(); });
 }
 
@@ -200,9 +160,8 @@ void Tt_goods_info::FormShow()
 
 void Tt_goods_info::opening()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(GoodsSearch::Id)}, MissingMode::WriteFirst);
-    m_tree->rebuild();
-    m_tree->panel()->setVisible(false);
+    restoreSearchMode(MissingMode::WriteFirst);
+    rebuildTree();
     // Screens of later areas: their buttons work once the screen is built.
     m_btn3->setEnabled(ScreenRegistered(QStringLiteral("Tt_goods_price_detail")));
     m_btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_fb")));
@@ -243,11 +202,6 @@ void Tt_goods_info::showIds(const QVector<int>& ids, int focusId)
 void Tt_goods_info::reload(int focusId)
 {
     showIds(m_ids, focusId);
-}
-
-bool Tt_goods_info::listEmpty() const
-{
-    return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
 }
 
 int Tt_goods_info::currentId() const
@@ -355,14 +309,10 @@ void Tt_goods_info::btn7Click()
     const int id = currentId();
     const QString goods = currentGoods();
     const int row = m_grid->currentRowIndex();
-    if (Msg(DeleteGoodsQuestion(goods), QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
-        != QMessageBox::Yes)
+    if (!askYesNo(DeleteGoodsQuestion(goods)))
         return;
     const QStringList left = GoodsLeftovers(Db::main(), id);
-    if (!left.isEmpty()
-        && Msg(GoodsLeftoverQuestion(goods, left), QStringLiteral("小提示"), QMessageBox::Warning,
-               QMessageBox::Yes | QMessageBox::No, this)
-               != QMessageBox::Yes)
+    if (!left.isEmpty() && !askYesNo(GoodsLeftoverQuestion(goods, left), QMessageBox::Warning))
         return;
     DeleteGoods(Db::main(), id);
     m_ids.removeAll(id);
@@ -392,27 +342,6 @@ void Tt_goods_info::btn4Click()
     args.key = currentId();
     if (const std::unique_ptr<QDialog> f = CreateScreen(QStringLiteral("Tt_store_fb"), this, args))
         OpenModal(*f);
-}
-
-bool Tt_goods_info::FormKeyDown(QKeyEvent* e)
-{
-    if (Tt_base_1::FormKeyDown(e))
-        return true;
-    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-        return false;
-    QWidget* f = focusWidget();
-    if (f == m_cxtxtdt1) {
-        Guarded(this, [this] { btn8Click(); });
-        return true;
-    }
-    if (f == m_grid) {
-        if (IsGoodsPicker(m_request.mode))
-            Guarded(this, [this] { pick(); });
-        else
-            m_cxtxtdt1->setFocus();
-        return true;
-    }
-    return false;
 }
 
 GoodsPickOutcome PickGoods(const GoodsPickRequest& request, QWidget* opener)

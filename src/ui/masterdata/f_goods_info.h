@@ -19,21 +19,13 @@
 // right 商品信息 as the menu entry does.
 
 #include "core/masterdata/goodslist.h"
-#include "ui/kit/f_base_1.h"
+#include "ui/kit/listpicker.h"
 
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace syt::ui {
-
-class CodeTreeEditor;
-class Grid;
 
 // What a picker hands back: the chosen goods, and the text the opener's code box is to
 // read (the picker's opening sets it to "0" in some modes), each none when not given.
@@ -42,7 +34,7 @@ struct GoodsPickOutcome {
     std::optional<QString> codeBox;
 };
 
-class Tt_goods_info : public Tt_base_1 {
+class Tt_goods_info : public ListPickerScreen {
     Q_OBJECT
 public:
     explicit Tt_goods_info(const GoodsPickRequest& request, QWidget* parent = nullptr);
@@ -52,8 +44,8 @@ public:
     GoodsPickOutcome outcome() const { return m_outcome; }
 
     // The operations of the buttons, as a click runs them.
-    void btn8Click();   // search
-    void pick();        // 商品选择, double click, Enter in the grid
+    void btn8Click() override;  // search
+    void pick() override;       // 商品选择, double click, Enter in the grid
     void btn5Click();   // 新增
     void btn6Click();   // 修改
     void btn1Click();   // 复制
@@ -67,11 +59,14 @@ public:
 
     Grid* grid() const { return m_grid; }
     CodeTreeEditor* classes() const { return m_tree; }
-    QMenu* printMenu() const { return m_pm1; }
+    QMenu* printMenu() const { return m_printMenu; }
 
 protected:
     void FormShow() override;
-    bool FormKeyDown(QKeyEvent* e) override;
+    bool picking() const override { return IsGoodsPicker(m_request.mode); }
+    void showNode(const QString& name) override { filterClass(name); }
+    void treeChanged() override { opening(); }
+    bool maintenanceAllowed() override;
 
 private:
     void build();
@@ -79,8 +74,6 @@ private:
     void showIds(const QVector<int>& ids, int focusId = 0);
     void reload(int focusId = 0);
     void openEditor(int editMode, int goodsid);
-    bool maintenanceAllowed();
-    bool listEmpty() const;
     int currentId() const;
     QString currentGoods() const;
 
@@ -88,19 +81,10 @@ private:
     GoodsPickOutcome m_outcome;
     QVector<int> m_ids;  // what the list shows
 
-    QLabel* m_cxlbl5 = nullptr;
     QWidget* m_pnl7 = nullptr;
-    CodeTreeEditor* m_tree = nullptr;
-    Grid* m_grid = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
     QPushButton* m_btn21 = nullptr;
     QPushButton* m_btn3 = nullptr;
     QPushButton* m_btn4 = nullptr;
-    QMenu* m_pm1 = nullptr;
 };
 
 // Opens the picker for the request and returns what it hands back.

@@ -11,24 +11,15 @@
 // need the right 用户维护 as the menu entry does.
 
 #include "core/masterdata/employees.h"
-#include "ui/kit/f_base_1.h"
+#include "ui/kit/listpicker.h"
 
-#include <functional>
 #include <optional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 
 namespace syt::ui {
 
-class CodeTreeEditor;
-class Grid;
-
-class Tt_user_info : public Tt_base_1 {
+class Tt_user_info : public ListPickerScreen {
     Q_OBJECT
 public:
     explicit Tt_user_info(EmployeePickerMode mode, QWidget* parent = nullptr);
@@ -38,8 +29,8 @@ public:
     std::optional<EmployeeChoice> choice() const { return m_choice; }
 
     // The operations of the buttons, as a click runs them (guarded: a failure is shown).
-    void btn8Click();   // search
-    void pick();        // 员工选择, double click, Enter in the grid
+    void btn8Click() override;  // search
+    void pick() override;       // 员工选择, double click, Enter in the grid
     void btn5Click();   // new employee
     void btn6Click();   // modify
     void btn7Click();   // delete
@@ -59,42 +50,23 @@ public:
 
 protected:
     void FormShow() override;
-    bool FormKeyDown(QKeyEvent* e) override;
+    bool picking() const override { return m_mode != EmployeePickerMode::List; }
+    // The attendance screen's picker picks by its button or a double click only.
+    void gridEnter() override;
+    void showNode(const QString& name) override { filterDepartment(name); }
+    void treeChanged() override { rebuildScreen(); }
+    bool maintenanceAllowed() override;
 
 private:
     void rebuildScreen();
     void applyLook();
-    void load(const ListSql& s);
-    void loadContacts(const ListSql& s);
-    void reload();
-    // Shows the refusal of a rule of core/masterdata/employees.h; true when it allows.
-    bool allowed(const std::function<EntryCheck()>& rule);
-    bool maintenanceAllowed();
-    bool listEmpty() const;
     int currentUserId() const;
     QString currentName() const;
 
     EmployeePickerMode m_mode;
     std::optional<EmployeeChoice> m_choice;
-    ListSql m_last;          // what the list shows
-    ListSql m_lastContacts;  // what the contact list shows
-
-    QLabel* m_cxlbl5 = nullptr;
-    QWidget* m_treeSide = nullptr;
-    QPushButton* m_btn11 = nullptr;
-    CodeTreeEditor* m_tree = nullptr;
-    Grid* m_grid = nullptr;
-    Grid* m_contacts = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
-    QPushButton* m_btn8 = nullptr;
     QPushButton *m_btn5 = nullptr, *m_btn6 = nullptr, *m_btn7 = nullptr, *m_btn2 = nullptr, *m_btn21 = nullptr;
-    QPushButton *m_btn4 = nullptr, *m_btn16 = nullptr, *m_btn17 = nullptr, *m_btn3 = nullptr;
-    QPushButton *m_btn14 = nullptr, *m_btn13 = nullptr, *m_btn12 = nullptr, *m_btn10 = nullptr, *m_btn9 = nullptr;
-    QMenu* m_printMenu = nullptr;
+    QPushButton *m_btn4 = nullptr, *m_btn16 = nullptr, *m_btn17 = nullptr, *m_btn3 = nullptr, *m_btn9 = nullptr;
 };
 
 // Opens the picker in the mode and returns the chosen employee.

@@ -306,6 +306,41 @@ TEST_F(PartnersTest, AClassListsItsPartnersAndThoseOfEveryClassBelow)
     EXPECT_EQ(list(PartnerListOfClass(QStringLiteral("零售客户"))), QStringList{QStringLiteral("乙")});
 }
 
+// A fixed partner is found by its name, or made with its class: a class that stands
+// anywhere in the tree is taken as it is (no second root), a missing one goes under the root
+// "全部"; no remark leaves bz empty. Outside a posting's transaction nothing is made.
+TEST_F(PartnersTest, FixedPartnersAreFoundOrMadeWithTheirClass)
+{
+    auto count = [this](const QString& sql) { return db().scalar(sql).toInt(); };
+    const int existing = add(QStringLiteral("散客"));
+    db().exec(QStringLiteral("insert into t_kh_class(khmc,parentname,IsBase) values('厂家','全部',0),('陶瓷厂','厂家',0)"));
+    EXPECT_THROW(EnsureFixedPartner(db(), {QStringLiteral("临时往来单位"), QStringLiteral("期初新增"), std::nullopt}), Error);
+
+    Transaction t(db());
+    EXPECT_EQ(EnsureFixedPartner(db(), {QStringLiteral("散客"), QStringLiteral("销售商"), std::nullopt}), existing);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='销售商'")), 0);
+
+    const qint64 made = EnsureFixedPartner(db(), {QStringLiteral("临时往来单位"), QStringLiteral("陶瓷厂"), std::nullopt});
+    EXPECT_EQ(made, existing + 1);
+    const qint64 other = EnsureFixedPartner(db(), {QStringLiteral("账户往来"), QStringLiteral("期初新增"), QStringLiteral("勿删")});
+    EXPECT_EQ(other, existing + 2);
+    t.commit();
+
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='全部'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='陶瓷厂' and parentname='厂家'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='期初新增' and parentname='全部' and IsBase=0")), 1);
+    Query q(db(), QStringLiteral("select companyinfo, khmc, pym, bz from t_company_info where companyid in (:a,:b) order by companyid"));
+    q.bind(QStringLiteral(":a"), made).bind(QStringLiteral(":b"), other).exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("khmc")), QStringLiteral("陶瓷厂"));
+    EXPECT_EQ(q.str(QStringLiteral("pym")), QStringLiteral("lswldw"));
+    EXPECT_TRUE(q.isNull(QStringLiteral("bz")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("khmc")), QStringLiteral("期初新增"));
+    EXPECT_EQ(q.str(QStringLiteral("pym")), QStringLiteral("zhwl"));
+    EXPECT_EQ(q.str(QStringLiteral("bz")), QStringLiteral("勿删"));
+}
+
 TEST_F(PartnersTest, PickerModesAndTheirOpeners)
 {
     const std::pair<int, const char*> openers[] = {

@@ -335,6 +335,25 @@ TEST_F(EmployeeScreensTest, RightsButtonChecksTheRightOrTheAdministrator)
     EXPECT_EQ(opened.opened().size(), 2);
 }
 
+// Enter in the code box searches as 查询 does: a text too long to search is refused with a
+// box, the list stays as it was and the screen stays open.
+TEST_F(EmployeeScreensTest, EnterWithATooLongSearchTextShowsTheRefusal)
+{
+    addEmployee(QStringLiteral("张三"), QStringLiteral("002"));
+    Tt_user_info f(EmployeePickerMode::List);
+    f.show();
+    const QStringList shown = names(f.employeeGrid());
+    ASSERT_TRUE(shown.contains(QStringLiteral("张三")));
+    MsgCapture msgs;
+    auto* box = child<QLineEdit>(f, "cxtxtdt1");
+    box->setText(QString(201, u'z'));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("查询内容太长（最多200个字），请缩短后再查询"));
+    EXPECT_EQ(names(f.employeeGrid()), shown);
+    EXPECT_TRUE(f.isVisible());
+}
+
 TEST_F(EmployeeScreensTest, SearchRemembersItsModeAndTakesDigitsForTheCode)
 {
     addEmployee(QStringLiteral("张三"), QStringLiteral("002"));
