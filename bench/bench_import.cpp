@@ -4,9 +4,11 @@
 // Each import runs in a child process of its own, so that its peak memory (the child's
 // maximum resident set, the program's own pages included) is the import's alone; the
 // benchmark time is the import as the child timed it. The workbooks are written on first use
-// into bench-import/ beside the benchmark programs.
+// into bench-import/ beside the benchmark programs (or in $SYT_BENCH_DIR); a smoke run writes
+// a thousandth of each into bench-import-smoke/.
 #include "core/admin/import.h"
 #include "core/data/db.h"
+#include "gen/shopgen.h"
 #include "../tests/core/admin/xlsx_writer.h"
 
 #include <QCoreApplication>
@@ -41,7 +43,8 @@ constexpr int kSheetRows = 1048576;
 
 QString workbookDir()
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-import/");
+    const QString dir = bench::BenchFolder() +
+                        (bench::SmokeRun() ? QStringLiteral("/bench-import-smoke/") : QStringLiteral("/bench-import/"));
     QDir().mkpath(dir);
     return dir;
 }
@@ -130,26 +133,27 @@ struct Workbook {
 };
 
 const Workbook kWorkbooks[] = {
-    {"goods-100k.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, 100000); }},
-    {"goods-1m.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, kSheetRows - 1); }},
+    {"goods-100k.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, bench::Scaled(100000)); }},
+    {"goods-1m.xlsx", ImportKind::Goods, [](const QString& p) { writeGoods(p, bench::Scaled(kSheetRows - 1)); }},
     // Every row of the sheet down to the last full of blank texts, a value at the very end.
-    {"blanks.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, kSheetRows - 1, true); }},
-    {"huge-cell.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, 1024); }},
+    {"blanks.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, bench::Scaled(kSheetRows - 1), true); }},
+    {"huge-cell.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, bench::Scaled(1024)); }},
     // Within the bound on the unpacked sheet, so that the reading meets them: a cell of 300 MB,
     // 400,000 rows of blank texts.
-    {"huge-cell-300m.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, 300); }},
-    {"blanks-400k.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, 400000, false); }},
+    {"huge-cell-300m.xlsx", ImportKind::Goods, [](const QString& p) { writeHugeCell(p, bench::Scaled(300)); }},
+    {"blanks-400k.xlsx", ImportKind::Goods, [](const QString& p) { writeBlanks(p, bench::Scaled(400000), false); }},
     // Half a gigabyte of empty shared strings.
     {"empty-strings.xlsx", ImportKind::Goods,
      [](const QString& p) {
          WriteRawXlsx(p, QStringLiteral("商品导入"), RepeatedPart(headerRow(ImportKind::Goods), 0, {}, QByteArray()),
-                      RepeatedPart(QByteArray(), (qint64(500) << 20) / 13, [](qint64) { return QByteArray("<si><t/></si>"); }, QByteArray()));
+                      RepeatedPart(QByteArray(), (qint64(bench::Scaled(500)) << 20) / 13,
+                                   [](qint64) { return QByteArray("<si><t/></si>"); }, QByteArray()));
      }},
     // A value in the last column (XFD) of every row.
     {"far-column.xlsx", ImportKind::Goods,
      [](const QString& p) {
          WriteRawXlsx(p, QStringLiteral("商品导入"),
-                      RepeatedPart(headerRow(ImportKind::Goods), kSheetRows - 1,
+                      RepeatedPart(headerRow(ImportKind::Goods), bench::Scaled(kSheetRows - 1),
                                    [](qint64 i) {
                                        const QByteArray r = QByteArray::number(i + 2);
                                        return "<row r=\"" + r + "\"><c r=\"XFD" + r + "\"><v>1</v></c></row>";

@@ -12,7 +12,8 @@ using namespace syt;
 namespace {
 Db& shop()
 {
-    static Db db(QStringLiteral("bench"));
+    // Left open at exit: the SQL driver goes with the application object, before statics.
+    static Db& db = *new Db(QStringLiteral("bench"));
     if (!db.connected())
         db.ConnectDatabase(bench::BenchShopPath());
     return db;

@@ -6,6 +6,7 @@
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/util/scopedhook.h"
+#include "gen/shopgen.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -18,7 +19,8 @@ namespace {
 Db& shop()
 {
     static QTemporaryDir dir;
-    static Db db(QStringLiteral("bench-login"));
+    // Left open at exit: the SQL driver goes with the application object, before statics.
+    static Db& db = *new Db(QStringLiteral("bench-login"));
     if (!db.connected()) {
         const QString path = dir.filePath(QStringLiteral("login.db"));
         CreateShopDatabase(path);
@@ -45,19 +47,19 @@ static void BM_RefusedLogin_Hash(benchmark::State& state)
 {
     refused(state, "002");
 }
-BENCHMARK(BM_RefusedLogin_Hash)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RefusedLogin_Hash)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(30));
 
 static void BM_RefusedLogin_NoHash(benchmark::State& state)
 {
     refused(state, "003");
 }
-BENCHMARK(BM_RefusedLogin_NoHash)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RefusedLogin_NoHash)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(30));
 
 static void BM_RefusedLogin_UnknownNumber(benchmark::State& state)
 {
     refused(state, "999");
 }
-BENCHMARK(BM_RefusedLogin_UnknownNumber)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RefusedLogin_UnknownNumber)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(30));
 
 int main(int argc, char** argv)
 {

@@ -108,7 +108,7 @@ void scanCore(benchmark::State& state, const QString& card)
         if (r.status != ScanResult::Added)
             state.SkipWithError("a scan was refused");
         Query q(db, CartSql());
-        q.exec();
+        q.bind(CartParams(db)).exec();
         grid.load(q);
         benchmark::DoNotOptimize(ReadCartTotals(db));
         ++inCart;
@@ -133,7 +133,7 @@ PostShop& postShop()
 {
     static PostShop* s = [] {
         // Postings change the file: work on a copy of the shared shop.
-        const QString copy = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-pos-posting.db");
+        const QString copy = bench::BenchFolder() + QStringLiteral("/bench-pos-posting.db");
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(copy + QLatin1String(suffix));
         if (!QFile::copy(bench::BenchShopPath(), copy)) {
@@ -426,7 +426,7 @@ static void BM_PostSale(benchmark::State& state)
 {
     TimeInterleaved(state, yardstick(), postShop().db);
 }
-BENCHMARK(BM_PostSale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_PostSale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Runs(300));
 
 namespace {
 

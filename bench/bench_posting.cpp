@@ -46,7 +46,7 @@ Shop& shop()
 {
     static Shop* s = [] {
         // Postings change the file: work on a copy of the shared shop.
-        const QString copy = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-posting.db");
+        const QString copy = bench::BenchFolder() + QStringLiteral("/bench-posting.db");
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(copy + QLatin1String(suffix));
         if (!QFile::copy(bench::BenchShopPath(), copy)) {
@@ -273,7 +273,7 @@ static void BM_PostReceipt(benchmark::State& state)
 {
     TimeInterleaved(state, yardstick(), shop().db);
 }
-BENCHMARK(BM_PostReceipt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_PostReceipt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Runs(200));
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 // so the time from the start to the exit is the time to the login window on screen. The two
 // start in turn; the last line prints the program's median as a multiple of the bare
 // program's.
+#include "gen/shopgen.h"
 #include "gen/yardstick.h"
 
 #include <QCoreApplication>
@@ -116,7 +117,7 @@ void BM_StartToLoginWindow(benchmark::State& state)
                 int(times[0].size()), p, b, b > 0 ? p / b : 0);
 }
 
-BENCHMARK(BM_StartToLoginWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_StartToLoginWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(syt::bench::Runs(30));
 
 // Starts Xvfb on a free display; returns its pid (0 when it could not start).
 pid_t startXServer()
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
     const pid_t x = startXServer();
     if (!x) {
         std::fprintf(stderr, "cannot start Xvfb\n");
-        return 1;
+        return 77;  // nothing measured: a smoke run counts it as skipped
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

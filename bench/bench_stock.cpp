@@ -20,8 +20,9 @@ namespace {
 // The shared shop for 10,000 goods; a shop of 100,000 goods with few lines of its own.
 Db& shop(int goods)
 {
-    static Db small(QStringLiteral("bench-status-10k"));
-    static Db large(QStringLiteral("bench-status-100k"));
+    // Left open at exit: the SQL driver goes with the application object, before statics.
+    static Db& small = *new Db(QStringLiteral("bench-status-10k"));
+    static Db& large = *new Db(QStringLiteral("bench-status-100k"));
     Db& db = goods > 10000 ? large : small;
     if (db.connected())
         return db;
@@ -31,17 +32,10 @@ Db& shop(int goods)
         UpgradeSchema(db);
         return db;
     }
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-status-100k.db");
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-        bench::GenOptions o;
-        o.goods = goods;
-        o.lines = 20000;
-        const QString tmp = path + QStringLiteral(".gen");
-        QFile::remove(tmp);
-        bench::GenerateShop(tmp, o);
-        QFile::rename(tmp, path);
-    }
+    bench::GenOptions o;
+    o.goods = goods;
+    o.lines = 20000;
+    const QString path = bench::BenchShopPath(QStringLiteral("bench-status-100k.db"), o);
     db.ConnectDatabase(path);
     UpgradeSchema(db);
     return db;

@@ -19,8 +19,9 @@ namespace {
 
 Db& shop(int goods)
 {
-    static Db small(QStringLiteral("bench-stock-10k"));
-    static Db large(QStringLiteral("bench-stock-100k"));
+    // Left open at exit: the SQL driver goes with the application object, before statics.
+    static Db& small = *new Db(QStringLiteral("bench-stock-10k"));
+    static Db& large = *new Db(QStringLiteral("bench-stock-100k"));
     Db& db = goods > 10000 ? large : small;
     if (!db.connected()) {
         bench::GenOptions o;

@@ -101,11 +101,11 @@ void Shown(benchmark::State& state, Db& db, const ReportDef& def, const ReportRe
 // the first page of rows.
 void ShownPaged(benchmark::State& state, Db& db, const ReportDef& def, const ReportRequest& r)
 {
-    const PagedStatement p = Paged(def.statement(r), FooterSumFields(def));
+    const PagedStatement p = Paged(def, def.statement(r));
     PagedTotals totals;
     for (auto _ : state) {
         totals = ReadTotals(db, p);
-        benchmark::DoNotOptimize(ReadPage(db, p, 0, 128));
+        benchmark::DoNotOptimize(ReadPage(db, p, {}, 0, 128, totals.rows));
     }
     state.counters["rows"] = totals.rows;
 }

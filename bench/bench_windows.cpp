@@ -1,24 +1,33 @@
 // The paged report windows through the real window, offscreen: 单据明细 of a month on the
-// 4,000,000-line shop (bench-shop-4m.db, as bench_stock_reports makes it) and 进销存汇总 on
-// the shop of 100,000 goods (bench-goods-100k.db), each from the window's opening to its
-// first rows drawn. 单据明细 opens on today's lines and is then asked for March 2026 by
+// 4,000,000-line shop (bench-shop-4m.db, as bench_stock_reports makes it), 商品跟踪 from the
+// menu (every line of that shop, grouped by kind; and queried for 零售出库 alone over both
+// years, its largest kind, 1.6 million lines) and 进销存汇总 on the shop of 100,000 goods
+// (bench-goods-100k.db). 单据明细 opens on today's lines and is then asked for March 2026 by
 // 查询, with the search bar as a new user finds it (按[拼音码], nothing typed: every line
 // whose goods has a pinyin code); 进销存汇总 shows every goods as it opens.
 //
-// Each opening runs in a child process of its own, so that its peak memory (peak_MB, the
-// child's largest resident set, Qt and the open file included) is the window's alone. The
-// time is the child's, from the click of 查询 (or the window's construction) to the end of
-// the grid's first paint with rows; open_ms is from the construction to the same paint.
+// What is timed, each until the grid's next paint that shows it:
+//   Open         查询 of the month (单据明细), the window's construction (进销存汇总);
+//   HeaderClick  a click on the header of 金额 (or of 品牌/品名, a name the lines only refer to);
+//   ScrollToEnd  the grid scrolled to its last row (Ctrl+End);
+//   SortedQuery  查询 again while the grid is sorted by 金额.
+// Each case runs in a child process of its own, so that its peak memory (peak_MB, the
+// child's largest resident set over the whole run, Qt and the open file included) is the
+// window's alone; open_ms is from the construction to the first paint with rows.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/reportdef/periods.h"
+#include "core/reports/goods_reports.h"
 #include "core/shell/session.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
 #include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_jxc.h"
+#include "ui/reports/f_kcfb.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -62,12 +71,23 @@ void waitForPaint(const PaintWatch& watch)
 {
     QElapsedTimer limit;
     limit.start();
-    while (!watch.painted && limit.elapsed() < 60000)
+    while (!watch.painted && limit.elapsed() < 900000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// The child: a Qt program of its own on the shop at path, which opens one window.
-Outcome openWindow(const QString& path, bool billDetail)
+// Lets the window settle: what is pending is painted before the next step is timed.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+enum class Window { BillDetailMonth, GoodsTrackingAll, GoodsTrackingRetail, Jxc };
+enum class Act { Open, HeaderClick, NameHeaderClick, ScrollToEnd, SortedQuery };
+
+// The child: a Qt program of its own on the shop at path, which opens one window and does
+// one thing in it.
+Outcome openWindow(const QString& path, Window which, Act act)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -83,36 +103,82 @@ Outcome openWindow(const QString& path, bool billDetail)
     Outcome o;
     PaintWatch watch;
     QElapsedTimer open;
-    QElapsedTimer query;
+    QElapsedTimer timed;
     open.start();
     std::unique_ptr<ui::ReportWindow> w;
-    if (billDetail)
+    switch (which) {
+    case Window::BillDetailMonth:
         w = std::make_unique<ui::Tt_bill_detail>(ReportOpen{});
-    else
+        break;
+    case Window::GoodsTrackingAll:
+    case Window::GoodsTrackingRetail:
+        w = std::make_unique<ui::Tt_kcfb>(ReportOpen{int(GoodsTrackingMode::Menu)});
+        break;
+    case Window::Jxc:
         w = std::make_unique<ui::Tt_jxc>();
-    w->grid()->viewport()->installEventFilter(&watch);
+        break;
+    }
+    ui::Grid* grid = w->grid();
+    grid->viewport()->installEventFilter(&watch);
     w->resize(1280, 760);
-    if (billDetail) {
+    // Times what step starts until the grid's next paint for which done() holds.
+    const auto time = [&](const std::function<void()>& step, std::function<bool()> done) {
+        settle();
+        watch.painted = false;
+        watch.ready = std::move(done);
+        watch.armed = true;
+        timed.start();
+        step();
+        waitForPaint(watch);
+        o.seconds = timed.nsecsElapsed() / 1e9;
+    };
+    const auto any = [] { return true; };
+    if (which == Window::BillDetailMonth) {
         // Today's lines first, as the window opens; then the month.
         watch.armed = true;
         w->show();
         waitForPaint(watch);
-        const int today = w->grid()->rowCount();
+        const int today = grid->rowCount();
         w->setPeriod(WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31)));
-        watch.painted = false;
-        watch.ready = [&w, today] { return w->grid()->rowCount() > today; };
-        query.start();
-        w->btn8Click();
-    } else {
-        watch.ready = [&w] { return w->grid()->rowCount() > 0; };
+        time([&] { w->btn8Click(); }, [&] { return grid->rowCount() > today; });
+    } else if (which == Window::GoodsTrackingRetail) {
+        // Every line first, as the menu opens it; then 零售出库 of both years.
         watch.armed = true;
-        query.start();
         w->show();
+        waitForPaint(watch);
+        const int all = grid->rowCount();
+        w->findChild<QCheckBox*>(QStringLiteral("cxchckbx8"))->setChecked(true);
+        w->setPeriod(WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31)));
+        time([&] { w->btn8Click(); }, [&] { return grid->rowCount() != all && grid->rowCount() > 0; });
+    } else {
+        time([&] { w->show(); }, [&] { return grid->rowCount() > 0; });
     }
-    waitForPaint(watch);
-    o.seconds = query.nsecsElapsed() / 1e9;
     o.openSeconds = open.nsecsElapsed() / 1e9;
-    o.rows = watch.painted ? w->grid()->rowCount() : -1;
+    const int amount = grid->rows()->columnOf(QStringLiteral("amount"));
+    const auto click = [&](int column) {
+        // What a click on the header does: the indicator moves there, the view sorts.
+        return [grid, column] { grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder); };
+    };
+    switch (act) {
+    case Act::Open:
+        break;
+    case Act::HeaderClick:
+        time(click(amount), any);
+        break;
+    case Act::NameHeaderClick:
+        time(click(grid->rows()->columnOf(QStringLiteral("company"))), any);
+        break;
+    case Act::ScrollToEnd:
+        time([grid] { grid->scrollToBottom(); },
+             [grid] { return grid->rowAt(grid->viewport()->height() - 1) == grid->screenRowCount() - 1 ||
+                             grid->rowAt(grid->viewport()->height() - 1) < 0; });
+        break;
+    case Act::SortedQuery:
+        time(click(amount), any);
+        time([&] { w->btn8Click(); }, any);
+        break;
+    }
+    o.rows = watch.painted ? grid->rowCount() : -1;
     w.reset();
     Db::main().close();
     return o;
@@ -158,11 +224,11 @@ Outcome inChild(const std::function<Outcome()>& job)
     return o;
 }
 
-void Run(benchmark::State& state, const QString& shop, bool billDetail)
+void Run(benchmark::State& state, const QString& shop, Window which, Act act)
 {
     Outcome o;
     for (auto _ : state) {
-        o = inChild([&] { return openWindow(shop, billDetail); });
+        o = inChild([&] { return openWindow(shop, which, act); });
         if (o.rows <= 0) {
             state.SkipWithError("the window drew no rows");
             return;
@@ -196,16 +262,31 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return shop4M();
     }();
-    benchmark::RegisterBenchmark("BM_BillDetail_Month_4M_Window", [lines](benchmark::State& s) { Run(s, lines, true); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark("BM_Jxc_100kGoods_Window", [goods](benchmark::State& s) { Run(s, goods, false); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(5);
+    const struct {
+        const char* name;
+        Window window;
+        Act act;
+    } cases[] = {
+        {"BM_BillDetail_Month_4M_Window", Window::BillDetailMonth, Act::Open},
+        {"BM_BillDetail_Month_4M_HeaderClick", Window::BillDetailMonth, Act::HeaderClick},
+        {"BM_BillDetail_Month_4M_NameHeaderClick", Window::BillDetailMonth, Act::NameHeaderClick},
+        {"BM_BillDetail_Month_4M_ScrollToEnd", Window::BillDetailMonth, Act::ScrollToEnd},
+        {"BM_BillDetail_Month_4M_SortedQuery", Window::BillDetailMonth, Act::SortedQuery},
+        {"BM_Kcfb_All_4M_HeaderClick", Window::GoodsTrackingAll, Act::HeaderClick},
+        {"BM_Kcfb_All_4M_NameHeaderClick", Window::GoodsTrackingAll, Act::NameHeaderClick},
+        {"BM_Kcfb_All_4M_ScrollToEnd", Window::GoodsTrackingAll, Act::ScrollToEnd},
+        {"BM_Kcfb_Retail_4M_HeaderClick", Window::GoodsTrackingRetail, Act::HeaderClick},
+        {"BM_Kcfb_Retail_4M_ScrollToEnd", Window::GoodsTrackingRetail, Act::ScrollToEnd},
+        {"BM_Jxc_100kGoods_Window", Window::Jxc, Act::Open},
+    };
+    for (const auto& c : cases) {
+        const QString& shop = c.window == Window::Jxc ? goods : lines;
+        benchmark::RegisterBenchmark(c.name, [shop, c](benchmark::State& s) { Run(s, shop, c.window, c.act); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(bench::Runs(5));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

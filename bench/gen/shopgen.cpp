@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <cstdio>
 #include <algorithm>
@@ -42,6 +44,30 @@ const Kind kDocKinds[] = {
 };
 
 }  // namespace
+
+bool SmokeRun()
+{
+    return qEnvironmentVariableIntValue("SYT_BENCH_SMOKE") != 0;
+}
+
+int Runs(int n)
+{
+    return SmokeRun() ? 1 : n;
+}
+
+int Scaled(int n)
+{
+    return SmokeRun() ? std::max(1, n / 1000) : n;
+}
+
+QString BenchFolder()
+{
+    QString folder = qEnvironmentVariable("SYT_BENCH_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    QDir().mkpath(folder);
+    return folder;
+}
 
 void GenerateShop(const QString& path, const GenOptions& o)
 {
@@ -272,11 +298,28 @@ void GenerateShop(const QString& path, const GenOptions& o)
 
 namespace {
 
-QString generatedShop(const char* env, const QString& name, const GenOptions& options)
+// A smoke run's shop: the same kinds of rows, a thousandth of the lines and a hundredth of the
+// goods, so that every program finds what it looks for in a second or two.
+GenOptions smokeOptions(GenOptions o)
 {
-    QString path = env ? qEnvironmentVariable(env) : QString();
+    o.goods = std::max(60, o.goods / 100);
+    o.partners = std::max(12, o.partners / 10);
+    o.members = std::max(20, o.members / 100);
+    o.lines = std::max(1000, o.lines / 1000);
+    return o;
+}
+
+QString generatedShop(const char* env, const QString& name, const GenOptions& given)
+{
+    const bool smoke = SmokeRun();
+    const GenOptions options = smoke ? smokeOptions(given) : given;
+    QString path = env && !smoke ? qEnvironmentVariable(env) : QString();
     if (path.isEmpty())
-        path = QCoreApplication::applicationDirPath() + u'/' + name;
+        path = BenchFolder() + u'/' + (smoke ? QStringLiteral("smoke-") : QString()) + name;
+    // Programs started together (the smoke run) wait for the one that makes the shop.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "generating the benchmark shop at %s ...\n", qPrintable(path));
         const QString tmp = path + QStringLiteral(".gen");
@@ -295,6 +338,7 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& op
     EnsureWorkstationColumns(db);
     EnsureSchemaTriggers(db);
     db.close();
+    lock.unlock();
     return path;
 }
 

@@ -24,14 +24,25 @@ struct GenOptions {
 // Writes a new database at path (which must not exist).
 void GenerateShop(const QString& path, const GenOptions& options = {});
 
-// The shared benchmark shop: $SYT_BENCH_DB, or bench-shop.db beside the benchmark programs;
-// generated on first use.
+// Generated shops live in $SYT_BENCH_DIR, else beside the benchmark programs, and are made on
+// first use (a program waits while another makes the same shop).
+// The shared benchmark shop: $SYT_BENCH_DB, or bench-shop.db; generated on first use.
 QString BenchShopPath();
 // Another shop beside the benchmark programs, fileName generated with options on first use.
 QString BenchShopPath(const QString& fileName, const GenOptions& options);
 
 // A shop with 100,000 goods (and 100,000 document lines) for the goods list and pickers:
-// $SYT_BENCH_GOODS_DB, or bench-goods-100k.db beside the benchmark programs.
+// $SYT_BENCH_GOODS_DB, or bench-goods-100k.db.
 QString BenchGoodsShopPath();
+
+// The smoke run ($SYT_BENCH_SMOKE=1, as ctest runs every program once): each program only
+// shows that it still runs. Its shops are small ("smoke-" + the name, never $SYT_BENCH_DB
+// and the like) and Runs(n) is 1 for the iterations and repetitions a benchmark fixes.
+bool SmokeRun();
+int Runs(int n);
+// A size of what a benchmark writes itself (rows, megabytes): a thousandth in a smoke run.
+int Scaled(int n);
+// The folder of generated shops and files: $SYT_BENCH_DIR, else the programs' own.
+QString BenchFolder();
 
 }  // namespace syt::bench

@@ -112,8 +112,6 @@ struct ReportGrouping {
     QString caption;                    // "收支类别"
     QString field;                      // empty: no grouping
     QVector<ReportFooterItem> sums;     // shown in each group row and under their columns
-    QString pageOrder;                  // the columns that order a group's rows when they are
-                                        // read a page at a time ("fsrq, bseqid")
 };
 
 struct ReportDef {
@@ -142,6 +140,9 @@ struct ReportDef {
     QVector<ReportColumn> columns;
     QVector<ReportFooterItem> footer;
     ReportGrouping grouping;
+    // Rows read a page at a time (core/reports/paging.h): the columns that order them, the
+    // last a unique key of a row ("fsrq, ID"); a sort orders by its column, then that key.
+    QString pageOrder;
     int indicatorWidth = 40;
     std::optional<DrillDown> drillDown;
 

@@ -12,8 +12,9 @@ namespace {
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 
 // What the line query and goods tracking show and print of t_detail: the grid's columns.
+// ID keeps the lines apart where every shown column is equal, so that pages never overlap.
 const QString kEveryLine = QStringLiteral(
-    "select bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
+    "select ID, bseqid, ywlx, goodsid, company, cc, unit, spec, jj, color, price, total, amount, companyinfo, "
     "store, name, fsrq, bz from t_detail");
 const QString kLineSelect = kEveryLine + QStringLiteral(" where ");
 
@@ -329,6 +330,8 @@ const ReportDef& BillDetailDef()
         d.periodFromOpener = {int(BillDetailMode::FromRegister)};
         d.columns = lineColumns();
         d.footer = FooterSums({"total", "amount"});
+        // A month of every kind is read a page at a time, by time.
+        d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = billDetailStatement;
         return d;
     }();
@@ -361,9 +364,9 @@ const ReportDef& KcfbDef()
                       {{ReportFooterItem::Sum, QStringLiteral("total"), QStringLiteral("数量:0.00;数量:-0.00"),
                         QStringLiteral("total")},
                        {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("金额:0.00;金额:-0.00"),
-                        QStringLiteral("amount")}},
-                      // Read a page at a time (every line of the shop), each kind's lines by time.
-                      QStringLiteral("fsrq, bseqid")};
+                        QStringLiteral("amount")}}};
+        // Read a page at a time (every line of the shop), each kind's lines by time.
+        d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = kcfbStatement;
         return d;
     }();
@@ -414,6 +417,7 @@ const ReportDef& JxcDef()
                                   "totalyd", "amountqc", "amountcg", "amountls", "lsml", "amountxs", "ml", "amountby",
                                   "amountyk", "amountyd"})
             d.footer.push_back({ReportFooterItem::Sum, QString::fromLatin1(field), f, QString::fromLatin1(field)});
+        d.pageOrder = QStringLiteral("goodsid");  // a row per goods
         d.statement = jxcStatement;
         return d;
     }();

@@ -1,5 +1,8 @@
 #include "core/reports/paging.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace syt::reports {
 
 namespace {
@@ -21,18 +24,175 @@ QVector<QVector<QVariant>> rowsOf(Query& q, int expected, QStringList* fields)
     return rows;
 }
 
+struct Term {
+    QString column;
+    bool descending = false;
+};
+
+// Column names come from the statements themselves (their own columns, the definitions'
+// orders), never from what a user typed.
+QString quoted(const QString& column)
+{
+    return u'"' + column + u'"';
+}
+
+// Whether the statement's own order places every row (it ends in a unique key).
+bool placesEveryRow(const PagedStatement& p)
+{
+    return !p.order.isEmpty();
+}
+
+// The order's terms, all the other way round when reversed. A sort by a field breaks its ties
+// by the statement's unique key, in the same direction, so that an index on the field (whose
+// entries end in the row id) serves both ways.
+QVector<Term> termsOf(const PagedStatement& p, const PageOrder& o, bool reversed)
+{
+    QVector<Term> t;
+    if (o.field.isEmpty()) {
+        for (const QString& c : p.order)
+            t.push_back({c, false});
+    } else {
+        t.push_back({o.field, o.descending});
+        if (placesEveryRow(p) && p.order.last().compare(o.field, Qt::CaseInsensitive) != 0)
+            t.push_back({p.order.last(), o.descending});
+    }
+    if (reversed)
+        for (Term& x : t)
+            x.descending = !x.descending;
+    return t;
+}
+
+QString orderBy(const QVector<Term>& terms)
+{
+    QStringList parts;
+    for (const Term& t : terms)
+        parts << quoted(t.column) + (t.descending ? QStringLiteral(" desc") : QString());
+    return parts.isEmpty() ? QString() : QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
+}
+
+// Conditions on the statement's rows (a group, where a page starts), with their parameters.
+struct Narrowing {
+    QStringList conditions;
+    Params params;
+};
+
+Narrowing ofGroup(const QString& field, const QVariant& group)
+{
+    // "is" matches an empty group value as well.
+    return {{quoted(field) + QStringLiteral(" is :syt_group")}, {{QStringLiteral(":syt_group"), group}}};
+}
+
+QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms,
+                               int n, int offset, QStringList* fields)
+{
+    const QString rows = QStringLiteral("select * from (") + p.rows.sql + QStringLiteral(")");
+    QString narrowed;
+    if (!where.conditions.isEmpty())
+        narrowed = QStringLiteral(" where ") + where.conditions.join(QStringLiteral(" and "));
+    const QString page = orderBy(terms) + QStringLiteral(" limit :syt_limit offset :syt_offset");
+    QString sql;
+    if (placesEveryRow(p)) {
+        // The page's keys first, then its rows: ordering and skipping the rows by their keys
+        // leaves out the joins that only name what a row shows (partner, handler), which the
+        // database would otherwise make for every row it orders or skips.
+        const QString key = quoted(p.order.last());
+        sql = rows + QStringLiteral(" where ") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from (") +
+              p.rows.sql + QStringLiteral(")") + narrowed + page + QStringLiteral(")") + orderBy(terms);
+    } else {
+        sql = rows + narrowed + page;
+    }
+    Query q(db, sql);
+    q.bind(p.rows.params)
+        .bind(where.params)
+        .bind(QStringLiteral(":syt_limit"), n)
+        .bind(QStringLiteral(":syt_offset"), offset)
+        .exec();
+    return rowsOf(q, n, fields);
+}
+
+// Rows [first, first + n) of count, skipping the rows before them from the nearer end.
+QVector<QVector<QVariant>> readAt(Db& db, const PagedStatement& p, const Narrowing& where, const PageOrder& o,
+                                  int first, int n, int count, QStringList* fields)
+{
+    first = std::max(first, 0);
+    n = std::max(n, 0);
+    const int after = count - (first + n);
+    if (placesEveryRow(p) && count > 0 && after < first) {
+        // A page that runs past the end is its rows up to the end.
+        const int take = std::max(0, n + std::min(after, 0));
+        QVector<QVector<QVariant>> rows = run(db, p, where, termsOf(p, o, true), take, std::max(after, 0), fields);
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    return run(db, p, where, termsOf(p, o, false), n, first, fields);
+}
+
+// The rows after the anchor in the order (backward: before it, nearest first), as a run of
+// ranges each of which an index on the order can start at: for the terms (a, b, id) and the
+// anchor (A, B, I), first a = A and b = B and id after I, then a = A and b after B, then a
+// after A. "After" a value is beyond it in the term's direction, nulls included: they come
+// first going up and last going down.
+QVector<QVector<QVariant>> readFrom(Db& db, const PagedStatement& p, const Narrowing& where, const PageOrder& o,
+                                    const QVariantList& anchor, bool backward, int n)
+{
+    const QVector<Term> terms = termsOf(p, o, backward);
+    QVector<QVector<QVariant>> out;
+    if (!placesEveryRow(p) || anchor.size() != terms.size() || n <= 0)
+        return out;
+    for (int i = int(terms.size()) - 1; i >= 0 && out.size() < n; --i) {
+        Narrowing prefix = where;
+        for (int j = 0; j < i; ++j) {
+            const QString name = QStringLiteral(":syt_k%1").arg(j);
+            if (anchor[j].isNull()) {
+                prefix.conditions << quoted(terms[j].column) + QStringLiteral(" is null");
+            } else {
+                prefix.conditions << quoted(terms[j].column) + u'=' + name;
+                prefix.params.append({name, anchor[j]});
+            }
+        }
+        const QString name = QStringLiteral(":syt_k%1").arg(i);
+        const QString column = quoted(terms[i].column);
+        QVector<Narrowing> ranges;
+        if (!terms[i].descending) {
+            Narrowing r = prefix;
+            if (anchor[i].isNull()) {
+                r.conditions << column + QStringLiteral(" is not null");
+            } else {
+                r.conditions << column + u'>' + name;
+                r.params.append({name, anchor[i]});
+            }
+            ranges << r;
+        } else if (!anchor[i].isNull()) {
+            Narrowing below = prefix;
+            below.conditions << column + u'<' + name;
+            below.params.append({name, anchor[i]});
+            Narrowing nulls = prefix;
+            nulls.conditions << column + QStringLiteral(" is null");
+            ranges << below << nulls;
+        }
+        for (const Narrowing& r : ranges) {
+            if (out.size() >= n)
+                break;
+            out += run(db, p, r, terms, n - int(out.size()), 0, nullptr);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-PagedStatement Paged(const ReportStatement& st, const QStringList& sumFields)
+PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
 {
     PagedStatement p;
-    p.sumFields = sumFields;
+    p.sumFields = FooterSumFields(def);
     QString totals = QStringLiteral("select count(*) as syt_rows");
-    for (const QString& f : sumFields)
+    for (const QString& f : p.sumFields)
         totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(")"), st.params, st.run};
-    p.page = {st.sql + QStringLiteral(" limit :syt_limit offset :syt_offset"), st.params, st.run};
+    p.rows = {st.sql, st.params, st.run};
+    for (const QString& c : def.pageOrder.split(u',', Qt::SkipEmptyParts))
+        p.order << c.trimmed();
     return p;
 }
 
@@ -42,6 +202,24 @@ QStringList FooterSumFields(const ReportDef& def)
     for (const ReportFooterItem& f : def.footer)
         if (f.kind == ReportFooterItem::Sum && !out.contains(f.field))
             out << f.field;
+    return out;
+}
+
+std::optional<PageOrder> SortBy(const QStringList& fields, const QString& field, bool descending)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const QString& f : fields)
+        if (f.compare(field, Qt::CaseInsensitive) == 0 && plainName.match(f).hasMatch())
+            return PageOrder{f, descending};
+    return std::nullopt;
+}
+
+QStringList OrderFields(const PagedStatement& p, const PageOrder& order)
+{
+    QStringList out;
+    if (placesEveryRow(p))
+        for (const Term& t : termsOf(p, order, false))
+            out << t.column;
     return out;
 }
 
@@ -58,40 +236,38 @@ PagedTotals ReadTotals(Db& db, const PagedStatement& p)
     return t;
 }
 
-QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, int first, int n, QStringList* fields)
+QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, const PageOrder& order, int first, int n, int count,
+                                    QStringList* fields)
 {
-    Query q(db, p.page.sql);
-    q.bind(p.page.params).bind(QStringLiteral(":syt_limit"), n).bind(QStringLiteral(":syt_offset"), first).exec();
-    return rowsOf(q, n, fields);
+    return readAt(db, p, {}, order, first, n, count, fields);
+}
+
+QVector<QVector<QVariant>> ReadPageFrom(Db& db, const PagedStatement& p, const PageOrder& order,
+                                        const QVariantList& anchor, bool backward, int n)
+{
+    return readFrom(db, p, {}, order, anchor, backward, n);
 }
 
 GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& st)
 {
-    GroupedPagedStatement p;
-    p.sumFields = FooterSumFields(def);
+    GroupedPagedStatement g;
+    g.paged = Paged(def, st);
+    QStringList& sumFields = g.paged.sumFields;
     for (const ReportFooterItem& f : def.grouping.sums)
-        if (f.kind == ReportFooterItem::Sum && !p.sumFields.contains(f.field))
-            p.sumFields << f.field;
-    const QString& field = def.grouping.field;
-    const QString inner = QStringLiteral(" from (") + st.sql + QStringLiteral(")");
-    QString groups = QStringLiteral("select ") + field + QStringLiteral(" as syt_group, count(*) as syt_rows");
-    for (const QString& f : p.sumFields)
+        if (f.kind == ReportFooterItem::Sum && !sumFields.contains(f.field))
+            sumFields << f.field;
+    g.field = def.grouping.field;
+    QString groups = QStringLiteral("select ") + g.field + QStringLiteral(" as syt_group, count(*) as syt_rows");
+    for (const QString& f : sumFields)
         groups += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     // The counts and sums from the cheaper statement of the same rows, where there is one.
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
-    p.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") group by ") + field, st.params, st.run};
+    g.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") group by ") + g.field, st.params, st.run};
     if (!st.keptGroupsSql.isEmpty()) {
-        p.keptGroups = {st.keptGroupsSql, st.params, st.run};
-        p.keptTable = st.keptTable;
+        g.keptGroups = {st.keptGroupsSql, st.params, st.run};
+        g.keptTable = st.keptTable;
     }
-    const QString order = def.grouping.pageOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + def.grouping.pageOrder;
-    const QString limit = QStringLiteral(" limit :syt_limit offset :syt_offset");
-    // "is" matches an empty group value as well.
-    p.groupPage = {QStringLiteral("select *") + inner + QStringLiteral(" where ") + field + QStringLiteral(" is :syt_group") +
-                       order + limit,
-                   st.params, st.run};
-    p.page = {QStringLiteral("select *") + inner + order + limit, st.params, st.run};
-    return p;
+    return g;
 }
 
 QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
@@ -105,23 +281,23 @@ QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
         PagedGroup g;
         g.value = q.value(QStringLiteral("syt_group"));
         g.rows = q.toInt(QStringLiteral("syt_rows"));
-        for (const QString& f : p.sumFields)
+        for (const QString& f : p.paged.sumFields)
             g.sums.insert(f, q.value(f).isNull() ? QVariant() : q.value(f));
         out.push_back(std::move(g));
     }
     return out;
 }
 
-QVector<QVector<QVariant>> ReadGroupPage(Db& db, const GroupedPagedStatement& p, const QVariant& group, int first, int n,
-                                         QStringList* fields)
+QVector<QVector<QVariant>> ReadGroupPage(Db& db, const GroupedPagedStatement& p, const QVariant& group,
+                                         const PageOrder& order, int first, int n, int count, QStringList* fields)
 {
-    Query q(db, p.groupPage.sql);
-    q.bind(p.groupPage.params)
-        .bind(QStringLiteral(":syt_group"), group)
-        .bind(QStringLiteral(":syt_limit"), n)
-        .bind(QStringLiteral(":syt_offset"), first)
-        .exec();
-    return rowsOf(q, n, fields);
+    return readAt(db, p.paged, ofGroup(p.field, group), order, first, n, count, fields);
+}
+
+QVector<QVector<QVariant>> ReadGroupPageFrom(Db& db, const GroupedPagedStatement& p, const QVariant& group,
+                                             const PageOrder& order, const QVariantList& anchor, bool backward, int n)
+{
+    return readFrom(db, p.paged, ofGroup(p.field, group), order, anchor, backward, n);
 }
 
 }  // namespace syt::reports

@@ -1,22 +1,46 @@
 #pragma once
 // Long report lists read a page at a time: the row count and the footer's sums come from one
-// statement over the report's statement, the rows from the same statement a page at a time
-// in its order (which the statement fixes with its "order by").
+// statement over the report's statement, the rows from the same statement a page at a time in
+// an order that places every row: the definition's own (pageOrder, ending in a unique key of
+// the rows), or a column the user sorts by and then that key. The database orders them, so a
+// sort reads no more rows than a page. A page nearer the end than the start is read from the
+// end, and a page that goes on from a page read before starts after that page's last row (or
+// before its first) instead of skipping the rows before it, so that neither the last page nor
+// reading on costs the rows in between where an index serves the order.
 
 #include "core/reportdef/reportdef.h"
 
+#include <optional>
+
 namespace syt::reports {
+
+// The order rows are read in: by a column of the statement (the grid's sort), or by the
+// definition's own order when field is empty.
+struct PageOrder {
+    QString field;
+    bool descending = false;
+};
 
 struct PagedStatement {
     ReportStatement totals;  // one row: "syt_rows" and each summed field by its own name
-    ReportStatement page;    // rows [:syt_offset, :syt_offset + :syt_limit) of the statement
+    ReportStatement rows;    // the statement itself
+    QStringList order;       // its own order, columns of its rows, the last unique ("fsrq", "ID");
+                             // empty: as the statement lists them, read by position only
     QStringList sumFields;
 };
 
-// The paged form of a report statement; sumFields are the def's fields (fixed names).
-PagedStatement Paged(const ReportStatement& st, const QStringList& sumFields);
+// The paged form of a report statement, with the definition's footer sums and page order.
+PagedStatement Paged(const ReportDef& def, const ReportStatement& st);
 // The fields a definition's footer sums.
 QStringList FooterSumFields(const ReportDef& def);
+
+// The order by one of the statement's fields (as fields, the statement's own columns, spell
+// it; letter case ignored); none for a name that is not one of them.
+std::optional<PageOrder> SortBy(const QStringList& fields, const QString& field, bool descending);
+
+// The fields whose values place a row in an order: ReadPageFrom's anchor is a row's values of
+// them, in this order. Empty when the statement has no order of its own.
+QStringList OrderFields(const PagedStatement& p, const PageOrder& order);
 
 // The totals of a paged statement, read once.
 struct PagedTotals {
@@ -24,19 +48,25 @@ struct PagedTotals {
     QVariantMap sums;  // an invalid value when no row has one
 };
 PagedTotals ReadTotals(Db& db, const PagedStatement& p);
-// Rows [first, first + n), each in fields order; fields receives the statement's columns.
-QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, int first, int n, QStringList* fields = nullptr);
+// Rows [first, first + n) in order, each in fields order; count is the statement's rows (from
+// its totals), so that a page nearer the end is read from there. fields receives the
+// statement's columns (also when no row comes).
+QVector<QVector<QVariant>> ReadPage(Db& db, const PagedStatement& p, const PageOrder& order, int first, int n,
+                                    int count, QStringList* fields = nullptr);
+// The n rows that follow the row whose OrderFields values are anchor (backward: the n rows
+// that precede it, nearest first).
+QVector<QVector<QVariant>> ReadPageFrom(Db& db, const PagedStatement& p, const PageOrder& order,
+                                        const QVariantList& anchor, bool backward, int n);
 
 // A grouped report read a page at a time: each group's count and sums from one statement,
-// each group's rows from the statement narrowed to the group, in the grouping's pageOrder.
+// each group's rows from the statement narrowed to the group, in the page order.
 struct GroupedPagedStatement {
-    ReportStatement groups;     // a row per group: "syt_group", "syt_rows", each summed field
-                                // (over the statement's totalsSql where it has one)
-    ReportStatement keptGroups; // the same from the statement's kept totals, when it has them
-    QString keptTable;          // and the table that keeps them
-    ReportStatement groupPage;  // the rows of group :syt_group, [:syt_offset, + :syt_limit)
-    ReportStatement page;       // every group's rows in that order, likewise
-    QStringList sumFields;
+    ReportStatement groups;      // a row per group: "syt_group", "syt_rows", each summed field
+                                 // (over the statement's totalsSql where it has one)
+    ReportStatement keptGroups;  // the same from the statement's kept totals, when it has them
+    QString keptTable;           // and the table that keeps them
+    QString field;               // the grouping field
+    PagedStatement paged;        // every group's rows
 };
 // The grouping's and the footer's sums of the definition, over its grouping field.
 GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& st);
@@ -47,8 +77,11 @@ struct PagedGroup {
     QVariantMap sums;  // by field; an invalid value when no row has one
 };
 QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p);
-// Rows [first, first + n) of the group of that value; fields receives the columns.
-QVector<QVector<QVariant>> ReadGroupPage(Db& db, const GroupedPagedStatement& p, const QVariant& group, int first, int n,
+// ReadPage and ReadPageFrom within the group of that value (count: the group's rows).
+QVector<QVector<QVariant>> ReadGroupPage(Db& db, const GroupedPagedStatement& p, const QVariant& group,
+                                         const PageOrder& order, int first, int n, int count,
                                          QStringList* fields = nullptr);
+QVector<QVector<QVariant>> ReadGroupPageFrom(Db& db, const GroupedPagedStatement& p, const QVariant& group,
+                                             const PageOrder& order, const QVariantList& anchor, bool backward, int n);
 
 }  // namespace syt::reports

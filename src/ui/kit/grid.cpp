@@ -100,6 +100,7 @@ void GridModel::setRows(const QStringList& fields, QVector<QVector<QVariant>> ro
     m_source.reset();
     m_sourceCount = 0;
     m_pages.clear();
+    m_sourceSortColumn = -1;
     m_sourceGroups.clear();
     m_fields = fields;
     m_rows = std::move(rows);
@@ -189,14 +190,18 @@ void GridModel::load(Query& q)
 
 namespace {
 constexpr int kPageRows = 128;
+// The pages of a source's rows kept: a few screens' worth, however long the list.
+constexpr std::size_t kKeptPages = 32;
 }
 
-void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source)
+void GridModel::setRowSource(std::shared_ptr<const GridRowSource> source, int sortColumn, Qt::SortOrder order)
 {
     beginResetModel();
     m_fields = source ? source->fields() : QStringList();
     m_rows.clear();
     m_pages.clear();
+    m_sourceSortColumn = source ? sortColumn : -1;
+    m_sourceSortOrder = order;
     m_sourceCount = source ? source->count() : 0;
     m_source = std::move(source);
     mapColumns();
@@ -223,8 +228,16 @@ std::optional<QVariant> GridModel::sourceGroupSum(int g, const QString& field) c
 const QVector<QVector<QVariant>>& GridModel::page(int p) const
 {
     auto it = m_pages.find(p);
-    if (it != m_pages.end())
-        return it->second;
+    if (it != m_pages.end()) {
+        it->second.used = ++m_pageUses;
+        return it->second.rows;
+    }
+    if (m_pages.size() >= kKeptPages) {
+        // The page used longest ago goes; it is read again when it is asked for again.
+        auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
+                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+        m_pages.erase(oldest);
+    }
     const int first = p * kPageRows;
     const int n = std::min(kPageRows, m_sourceCount - first);
     QVector<QVector<QVariant>> rows;
@@ -255,7 +268,7 @@ const QVector<QVector<QVariant>>& GridModel::page(int p) const
     rows.resize(n);
     for (QVector<QVariant>& r : rows)
         r.resize(m_fields.size());
-    return m_pages.emplace(p, std::move(rows)).first->second;
+    return m_pages.emplace(p, Page{std::move(rows), ++m_pageUses}).first->second.rows;
 }
 
 void GridModel::fetchAll()
@@ -271,6 +284,7 @@ void GridModel::fetchAll()
     m_source.reset();
     m_sourceCount = 0;
     m_pages.clear();
+    m_sourceSortColumn = -1;
     m_sourceGroups.clear();  // the groups stay as they were, their sums come from the rows
 }
 
@@ -459,6 +473,16 @@ void GridModel::sort(int column, Qt::SortOrder order)
     const int f = m_columnField[column];
     if (f < 0)
         return;
+    if (m_source) {
+        if (column == m_sourceSortColumn && order == m_sourceSortOrder)
+            return;  // the source gives its rows in this order already
+        // The source orders its rows itself: the grid reads only the rows it shows, from the
+        // first, as after a reload.
+        if (std::shared_ptr<const GridRowSource> sorted = m_source->sorted(m_fields[f], order)) {
+            setRowSource(std::move(sorted), column, order);
+            return;
+        }
+    }
     fetchAll();
     QCollator collator;
     collator.setNumericMode(false);
@@ -843,6 +867,16 @@ void Grid::load(Query& q)
 
 void Grid::setRowSource(std::shared_ptr<const GridRowSource> source)
 {
+    // A sorted grid asks the new rows in its order straight away, so that a reload reads no
+    // page of the source's own order.
+    const int column = horizontalHeader()->sortIndicatorSection();
+    const Qt::SortOrder order = horizontalHeader()->sortIndicatorOrder();
+    if (source && column >= 0 && column < m_model->columnCount()) {
+        if (std::shared_ptr<const GridRowSource> sorted = source->sorted(m_model->columns()[column].field, order)) {
+            m_model->setRowSource(std::move(sorted), column, order);
+            return;
+        }
+    }
     m_model->setRowSource(std::move(source));
 }
 
@@ -889,8 +923,9 @@ void Grid::updateSpans()
     if (n == 0 || std::none_of(cols.begin(), cols.end(), [](const GridColumn& c) { return c.merge; }))
         return;
     // Only the rows on screen are merged (a long list is read a page at a time as it shows):
-    // each run that reaches them is followed to its ends. A grid not laid out yet merges its
-    // first page.
+    // each run that reaches them is followed to its ends, but no further than a page beyond
+    // the screen, so that a list of one goods' lines is not read whole. A grid not laid out
+    // yet merges its first page.
     int first = std::max(0, rowAt(0));
     int last = isVisible() ? rowAt(viewport()->height() - 1) : -1;
     if (last < 0)
@@ -901,10 +936,12 @@ void Grid::updateSpans()
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols[c].merge)
             continue;
+        const int from = std::max(0, first - kPageRows);
+        const int to = std::min(n, last + 1 + kPageRows);
         int r = first;
         if (data(r)) {
             const QString t = text(r, c);
-            while (r > 0 && data(r - 1) && text(r - 1, c) == t)
+            while (r > from && data(r - 1) && text(r - 1, c) == t)
                 --r;
         }
         while (r <= last) {
@@ -914,7 +951,7 @@ void Grid::updateSpans()
             }
             const QString t = text(r, c);
             int end = r + 1;
-            while (end < n && data(end) && text(end, c) == t)
+            while (end < to && data(end) && text(end, c) == t)
                 ++end;
             if (end - r > 1)
                 setSpan(r, c, end - r, 1);

@@ -62,8 +62,9 @@ struct GridSourceGroup {
 };
 
 // Rows that come on demand: the count is known at once, a row's values when a view, a
-// footer, an export or a sort first asks for them, a page at a time. For lists too long to
-// read whole (100,000 goods).
+// footer, an export or a print first asks for them, a page at a time. For lists too long to
+// read whole (100,000 goods, millions of lines). The grid keeps a few pages and reads the
+// others again when they are asked for again.
 class GridRowSource {
 public:
     virtual ~GridRowSource() = default;
@@ -93,6 +94,15 @@ public:
         Q_UNUSED(first);
         Q_UNUSED(n);
         return {};
+    }
+    // The same rows (count, sums and groups alike) ordered by field, within their groups when
+    // grouped, which the source orders itself (in the database). None: it cannot, and a sort
+    // reads every row and orders them in the grid.
+    virtual std::shared_ptr<const GridRowSource> sorted(const QString& field, Qt::SortOrder order) const
+    {
+        Q_UNUSED(field);
+        Q_UNUSED(order);
+        return nullptr;
     }
 };
 
@@ -143,15 +153,19 @@ public:
     void setRows(const QStringList& fields, QVector<QVector<QVariant>> rows);
     // Reads every remaining row of an executed query.
     void load(Query& q);
-    // Rows fetched from source as they are needed; setRows, load, clear and a sort end it
-    // (a sort reads every row first).
-    void setRowSource(std::shared_ptr<const GridRowSource> source);
+    // Rows fetched from source as they are needed; setRows, load and clear end it. A sort
+    // takes the source's own sorted rows (column and order: the sort it already has), or
+    // reads every row when the source cannot sort.
+    void setRowSource(std::shared_ptr<const GridRowSource> source, int sortColumn = -1,
+                      Qt::SortOrder order = Qt::AscendingOrder);
     // The source's own sum of a field, while the rows come from a source that knows it.
     std::optional<QVariant> sourceSum(const QString& field) const;
     // The source's own sum of a field over group g, while the source keeps the groups.
     std::optional<QVariant> sourceGroupSum(int g, const QString& field) const;
     // Whether rows are still read from a source as they are asked for.
     bool readsOnDemand() const { return bool(m_source); }
+    // The pages of a source's rows held now (a few, whatever the rows).
+    int pagesHeld() const { return int(m_pages.size()); }
     void clear();
 
     const QStringList& fields() const { return m_fields; }
@@ -166,7 +180,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Stable sort by the column's stored values; numbers compare as numbers, texts by
-    // the locale's collation, empty values first. column < 0 leaves the order.
+    // the locale's collation, empty values first. column < 0 leaves the order. Rows from a
+    // source that sorts come in the source's order (the database's: empty values first,
+    // texts by their characters' codes) from the first row, the focus on it.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Highlights rows by their values (the stock alarm); an empty styler highlights none.
@@ -204,8 +220,17 @@ private:
     QVector<QVector<QVariant>> m_rows;  // every row; while a source reads them: none
     std::shared_ptr<const GridRowSource> m_source;
     int m_sourceCount = 0;
-    // The source's rows read, by page; node-based, so that a row handed out stays put.
-    mutable std::unordered_map<int, QVector<QVector<QVariant>>> m_pages;
+    // The source's rows read, by page, the pages used last; node-based, so that a row handed
+    // out stays put until many other pages were read.
+    struct Page {
+        QVector<QVector<QVariant>> rows;
+        quint64 used = 0;
+    };
+    mutable std::unordered_map<int, Page> m_pages;
+    mutable quint64 m_pageUses = 0;
+    // The sort the source gives its rows in (column, order); -1: its own order.
+    int m_sourceSortColumn = -1;
+    Qt::SortOrder m_sourceSortOrder = Qt::AscendingOrder;
     QVector<GridSourceGroup> m_sourceGroups;  // parallel to m_groups while the source groups
     int m_focusRow = -1;
     GridRowStyler m_styler;

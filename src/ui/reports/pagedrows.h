@@ -1,14 +1,16 @@
 #pragma once
 // A report's rows a page at a time (core/reports/paging.h) as the grid's row source: the
-// count and footer sums are read at once, the rows as the view, an export or a sort asks.
+// count and footer sums are read at once, the rows as the view, an export or a print asks,
+// and a sort is the database's (GridRowSource::sorted), so that neither holds more than a few
+// pages of rows.
 
 #include "core/reports/paging.h"
 #include "ui/kit/grid.h"
 
 namespace syt::ui {
 
-// Reads the totals and the first page now (throws on a database error).
-std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatement& statement);
+// Reads the totals and the columns now (throws on a database error).
+std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatement& statement, Db& db = Db::main());
 
 // Shows a report statement's rows in the grid a page at a time, with the footer sums the
 // definition asks for; a database error empties the grid and is shown. Returns whether the
@@ -16,9 +18,9 @@ std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatemen
 bool LoadPagedRows(Grid& grid, const reports::ReportDef& def, const reports::ReportStatement& statement,
                    QWidget* parent);
 
-// The same for a definition that groups its rows and orders a group's rows
-// (grouping.pageOrder): the groups with their counts and sums are read at once, each group's
-// rows a page at a time, so that a grid of millions of lines opens on its first page.
+// The same for a definition that groups its rows: the groups with their counts and sums are
+// read at once, each group's rows a page at a time, so that a grid of millions of lines opens
+// on its first page.
 std::shared_ptr<const GridRowSource> GroupedPagedRowSource(const reports::ReportDef& def,
                                                            const reports::ReportStatement& statement,
                                                            Db& db = Db::main());

@@ -4,6 +4,8 @@
 #include "core/reports/paging.h"
 #include "support/fixtures.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -52,7 +54,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq)
 TEST_F(PagingTest, TotalsAndPagesAgreeWithTheWholeStatement)
 {
     const ReportStatement st = JxcDef().statement(ReportRequest{});
-    const PagedStatement p = Paged(st, FooterSumFields(JxcDef()));
+    const PagedStatement p = Paged(JxcDef(), st);
     EXPECT_TRUE(p.sumFields.contains("total"));
     EXPECT_TRUE(p.sumFields.contains("lsml"));
     const PagedTotals t = ReadTotals(db(), p);
@@ -65,20 +67,20 @@ TEST_F(PagingTest, TotalsAndPagesAgreeWithTheWholeStatement)
     QStringList fields;
     QVector<QVector<QVariant>> paged;
     for (int first = 0; first < 1000; first += 300)
-        paged += ReadPage(db(), p, first, 300, first == 0 ? &fields : nullptr);
+        paged += ReadPage(db(), p, {}, first, 300, 1000, first == 0 ? &fields : nullptr);
     EXPECT_EQ(paged, whole);
     EXPECT_TRUE(fields.contains("goodsid"));
-    EXPECT_TRUE(ReadPage(db(), p, 1000, 128).isEmpty());
+    EXPECT_TRUE(ReadPage(db(), p, {}, 1000, 128, 1000).isEmpty());
 
     // A search without rows still names the columns; its sums are empty.
     ReportRequest none;
     none.trigger = Trigger::Query;
     none.search = {1, MatchMode::Exact, QString()};
-    const PagedStatement empty = Paged(JxcDef().statement(none), {"total"});
+    const PagedStatement empty = Paged(JxcDef(), JxcDef().statement(none));
     EXPECT_EQ(ReadTotals(db(), empty).rows, 0);
     EXPECT_FALSE(ReadTotals(db(), empty).sums.value("total").isValid());
     QStringList emptyFields;
-    EXPECT_TRUE(ReadPage(db(), empty, 0, 128, &emptyFields).isEmpty());
+    EXPECT_TRUE(ReadPage(db(), empty, {}, 0, 128, 0, &emptyFields).isEmpty());
     EXPECT_TRUE(emptyFields.contains("goodsid"));
 }
 
@@ -89,12 +91,12 @@ TEST_F(PagingTest, LineQueryOfAMonth)
     r.period = WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31));
     r.search = {1, MatchMode::Fuzzy, QString()};
     const ReportStatement st = BillDetailDef().statement(r);
-    const PagedStatement p = Paged(st, FooterSumFields(BillDetailDef()));
+    const PagedStatement p = Paged(BillDetailDef(), st);
     const PagedTotals t = ReadTotals(db(), p);
     EXPECT_EQ(t.rows, 62);
     EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), 61 * 62 / 2);
     EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), 61 * 62);
-    EXPECT_EQ(ReadPage(db(), p, 0, 40) + ReadPage(db(), p, 40, 40), Whole(db(), st));
+    EXPECT_EQ(ReadPage(db(), p, {}, 0, 40, 62) + ReadPage(db(), p, {}, 40, 40, 62), Whole(db(), st));
 }
 
 // The line query's count and sums come from the lines alone, or with the one record whose
@@ -147,7 +149,7 @@ TEST_F(PagingTest, LineQueryTotalsReadNoMoreThanTheSearchedColumnNeeds)
         r.search = {c.key, c.match, QString::fromUtf8(c.text)};
         r.extra.insert(KindsExtra(), c.kinds);
         const ReportStatement st = BillDetailDef().statement(r);
-        const PagedStatement p = Paged(st, FooterSumFields(BillDetailDef()));
+        const PagedStatement p = Paged(BillDetailDef(), st);
         EXPECT_FALSE(p.totals.sql.contains(QStringLiteral("t_detail")));
         for (const char* record : {"t_goods_info", "t_company_info", "t_user_info"})
             EXPECT_EQ(p.totals.sql.contains(QLatin1String(record)), qstrcmp(record, c.joined) == 0) << record;
@@ -156,5 +158,141 @@ TEST_F(PagingTest, LineQueryTotalsReadNoMoreThanTheSearchedColumnNeeds)
         EXPECT_EQ(t.rows, Whole(db(), st).size());
         EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), c.total);
         EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), c.amount);
+    }
+}
+
+namespace {
+
+// The IDs of rows (ID is the line query's first column).
+QVector<int> Ids(const QVector<QVector<QVariant>>& rows)
+{
+    QVector<int> ids;
+    for (const QVector<QVariant>& r : rows)
+        ids << r.value(0).toInt();
+    return ids;
+}
+
+// One list read three ways, a page of two rows at a time: each page by its place (those
+// nearer the end from the end); on from the first page, each page after the last row of the
+// one before; back from the last page, each page before the first row of the one after.
+struct ThreeWays {
+    QVector<int> byPlace, onward, backward;
+};
+
+using At = std::function<QVector<QVector<QVariant>>(int first, int n)>;
+using From = std::function<QVector<QVector<QVariant>>(const QVariantList& anchor, bool backward, int n)>;
+
+ThreeWays ReadThreeWays(int count, const QVector<int>& keyColumns, const At& at, const From& from)
+{
+    const auto anchor = [&](const QVector<QVariant>& row) {
+        QVariantList a;
+        for (int c : keyColumns)
+            a << row.value(c);
+        return a;
+    };
+    ThreeWays w;
+    for (int first = 0; first < count; first += 2)
+        w.byPlace += Ids(at(first, 2));
+    QVector<QVector<QVariant>> page = at(0, 2);
+    for (int guard = 0; !page.isEmpty() && guard < count; ++guard) {
+        w.onward += Ids(page);
+        page = from(anchor(page.last()), false, 2);
+    }
+    page = at(count - 2, 2);
+    for (int guard = 0; !page.isEmpty() && guard < count; ++guard) {
+        w.backward = Ids(page) + w.backward;
+        QVector<QVector<QVariant>> before = from(anchor(page.first()), true, 2);
+        std::reverse(before.begin(), before.end());  // nearest first
+        page = before;
+    }
+    return w;
+}
+
+QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderFields)
+{
+    QVector<int> keys;
+    for (const QString& f : orderFields)
+        keys << int(fields.indexOf(f));
+    return keys;
+}
+
+}  // namespace
+
+// Seven lines of May with equal and missing amounts, in an order of their own by time:
+//   ID   101    102    103    104    105    106    107
+//   day  05-03  05-01  05-02  05-01  05-03  05-02  05-01
+//   kind 购进   购进   零售   购进   零售   购进   零售
+//   金额 5      -      5      2      -      9      2
+// The database orders them (a missing amount first going up), ties by ID in the sort's
+// direction; every way of reading the pages gives that order.
+TEST_F(PagingTest, SortedPagesAreTheSameReadFromEitherEndOrOnFromAPage)
+{
+    db().execScript(R"(
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
+  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
+  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
+  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
+  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
+  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
+  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
+  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00');
+)");
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = WholeDays(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    r.search = {1, MatchMode::Fuzzy, QString()};
+    const PagedStatement p = Paged(BillDetailDef(), BillDetailDef().statement(r));
+    QStringList fields;
+    ReadPage(db(), p, {}, 0, 0, 7, &fields);
+    ASSERT_EQ(fields.value(0), QStringLiteral("ID"));
+
+    // Only the statement's own columns sort, as it spells them.
+    EXPECT_EQ(SortBy(fields, QStringLiteral("AMOUNT"), true)->field, QStringLiteral("amount"));
+    EXPECT_FALSE(SortBy(fields, QStringLiteral("amount desc, (select 1)"), false));
+    EXPECT_FALSE(SortBy(fields, QStringLiteral("pym"), false));  // searched, not shown
+
+    const struct {
+        const char* name;
+        PageOrder order;
+        QVector<int> ids;
+    } orders[] = {
+        {"its own order: by time", {}, {102, 104, 107, 103, 106, 101, 105}},
+        {"金额 going up", {QStringLiteral("amount"), false}, {102, 105, 104, 107, 101, 103, 106}},
+        {"金额 going down", {QStringLiteral("amount"), true}, {106, 103, 101, 107, 104, 105, 102}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.name);
+        const ThreeWays w = ReadThreeWays(
+            7, KeyColumns(fields, OrderFields(p, o.order)),
+            [&](int first, int n) { return ReadPage(db(), p, o.order, first, n, 7); },
+            [&](const QVariantList& a, bool back, int n) { return ReadPageFrom(db(), p, o.order, a, back, n); });
+        EXPECT_EQ(w.byPlace, o.ids);
+        EXPECT_EQ(w.onward, o.ids);
+        EXPECT_EQ(w.backward, o.ids);
+    }
+
+    // Goods tracking sorts within each kind.
+    ReportRequest k = r;
+    const GroupedPagedStatement g = GroupedPaged(KcfbDef(), KcfbDef().statement(k));
+    const struct {
+        const char* kind;
+        PageOrder order;
+        QVector<int> ids;
+    } groups[] = {
+        {"购进入库", {}, {102, 104, 106, 101}},
+        {"购进入库", {QStringLiteral("amount"), false}, {102, 104, 101, 106}},
+        {"零售出库", {QStringLiteral("amount"), true}, {103, 107, 105}},
+    };
+    for (const auto& c : groups) {
+        SCOPED_TRACE(c.kind);
+        const QVariant kind = QString::fromUtf8(c.kind);
+        const int count = int(c.ids.size());
+        const ThreeWays w = ReadThreeWays(
+            count, KeyColumns(fields, OrderFields(g.paged, c.order)),
+            [&](int first, int n) { return ReadGroupPage(db(), g, kind, c.order, first, n, count); },
+            [&](const QVariantList& a, bool back, int n) { return ReadGroupPageFrom(db(), g, kind, c.order, a, back, n); });
+        EXPECT_EQ(w.byPlace, c.ids);
+        EXPECT_EQ(w.onward, c.ids);
+        EXPECT_EQ(w.backward, c.ids);
     }
 }

@@ -664,3 +664,82 @@ TEST_F(GridTest, GroupsThatASourceKeepsShowWithoutReadingTheirRows)
     EXPECT_EQ(grid.rows()->value(299, QStringLiteral("seq")).toInt(), 299);
     EXPECT_EQ(source->reads, (QStringList{QStringLiteral("购进入库 256+44"), QStringLiteral("零售出库 0+84")}));
 }
+
+namespace {
+
+// 100,000 rows: goodsid the row's number in the source's order (going down once sorted so),
+// company the same for every row; it counts the pages asked for.
+class LongSource : public GridRowSource {
+public:
+    explicit LongSource(bool down = false) : m_down(down) {}
+    QStringList fields() const override { return {QStringLiteral("goodsid"), QStringLiteral("company")}; }
+    int count() const override { return 100000; }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        fetches << first;
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({m_down ? 99999 - i : i, QStringLiteral("马可抛光")});
+        return rows;
+    }
+    std::shared_ptr<const GridRowSource> sorted(const QString& field, Qt::SortOrder order) const override
+    {
+        if (field != QLatin1String("goodsid"))
+            return nullptr;
+        auto s = std::make_shared<LongSource>(order == Qt::DescendingOrder);
+        s->fetches = fetches;  // one count of the pages read, whichever order
+        last = s;
+        return s;
+    }
+    mutable QVector<int> fetches;
+    mutable std::shared_ptr<LongSource> last;  // the source sorted() gave last
+
+private:
+    bool m_down = false;
+};
+
+}  // namespace
+
+// However long the list, the grid keeps a few pages and reads a page again when it is asked
+// for again; a source that sorts gives the sorted rows, and the grid reads only what it shows.
+TEST_F(GridTest, ALongListKeepsAFewPagesAndASourceThatSortsIsAskedToSort)
+{
+    auto source = std::make_shared<LongSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+                     {QStringLiteral("品牌/品名"), QStringLiteral("company"), 100, QString(), true}});
+    grid.setRowSource(source);
+    bool inOrder = true;
+    for (int r = 0; r < 100000; ++r)
+        inOrder = inOrder && grid.rows()->value(r, QStringLiteral("goodsid")).toInt() == r;
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(source->fetches.size(), 782);  // every page once
+    EXPECT_LE(grid.rows()->pagesHeld(), 32);
+    EXPECT_EQ(grid.rows()->text(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(source->fetches.size(), 783);
+    EXPECT_EQ(source->fetches.last(), 0);  // read again
+
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    ASSERT_TRUE(source->last);
+    EXPECT_TRUE(grid.rows()->readsOnDemand());
+    EXPECT_EQ(grid.rows()->value(0, QStringLiteral("goodsid")).toInt(), 99999);
+    EXPECT_EQ(grid.rows()->value(99999, QStringLiteral("goodsid")).toInt(), 0);
+    // The first page, the next (the names' merged run reaches a page beyond it), the last.
+    EXPECT_EQ(source->last->fetches.mid(783), (QVector<int>{0, 128, 99968}));
+    // A column the source does not sort by: every row is read and sorted here.
+    grid.sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_FALSE(grid.rows()->readsOnDemand());
+
+    // One run of equal names down the whole list: the merge reads a page beyond the screen,
+    // not the list.
+    auto run = std::make_shared<LongSource>();
+    grid.sortByColumn(-1, Qt::AscendingOrder);
+    grid.resize(300, 200);
+    grid.show();
+    grid.setRowSource(run);
+    grid.scrollTo(grid.model()->index(50000, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    EXPECT_LE(run->fetches.size(), 6) << run->fetches.size();
+    const int top = grid.rowAt(0);
+    EXPECT_GT(grid.rowSpan(top, 1), 1);
+}

@@ -1,0 +1,145 @@
+// The paged report windows sorted by a header click: the database orders the lines, the grid
+// reads the pages it shows and keeps only a few of them, however long the list; footers,
+// group sums and exports stay those of every line.
+#include "core/reports/goods_reports.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/fixtures.h"
+#include "ui/kit/grid.h"
+#include "ui/kit/grid_export.h"
+#include "ui/reports/f_bill_detail.h"
+#include "ui/reports/f_kcfb.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::reports;
+using namespace syt::test;
+using namespace syt::ui;
+
+namespace {
+
+// 5,000 lines of March 2024, ten an hour from the 1st, of 50 goods in turn; line i (ID i + 1)
+// has the amount i x 389 mod 5000, so the amounts are 0 to 4999, each once, in no order.
+// Lines of even i are 购进入库, of odd i 零售出库.
+class PagedGridTest : public ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        Session::current().userid = 1;
+        db().execScript(R"(
+insert into t_goods_info(goodsid,company,pym)
+  with recursive n(i) as (select 1 union all select i+1 from n where i<50)
+  select i, '抛光砖' || i, 'pgz' || i from n;
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,price,total,amount,fsrq)
+  with recursive n(i) as (select 0 union all select i+1 from n where i<4999)
+  select i + 1, i / 5 + 1, case i % 2 when 0 then '购进入库' else '零售出库' end, i % 50 + 1, 1, 1, (i * 389) % 5000,
+         datetime('2024-03-01 00:00:00', '+' || (i / 10) || ' hours') from n;
+)");
+    }
+
+    // A click on the header of the column showing field.
+    static void clickHeader(Grid& grid, const char* field)
+    {
+        const int column = grid.rows()->columnOf(QString::fromLatin1(field));
+        QHeaderView* h = grid.horizontalHeader();
+        grid.scrollTo(grid.model()->index(0, column));
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    static double amountAt(const Grid& grid, int row)
+    {
+        return grid.rows()->value(row, QStringLiteral("amount")).toDouble();
+    }
+
+    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
+                                                [] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); }};
+};
+
+}  // namespace
+
+TEST_F(PagedGridTest, ASortedLineQueryReadsOnlyThePagesItShows)
+{
+    Tt_bill_detail w(ReportOpen{});
+    w.resize(1000, 600);
+    w.show();
+    w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    w.btn8Click();
+    Grid& grid = *w.grid();
+    ASSERT_EQ(grid.rowCount(), 5000);
+
+    // The first click sorts going up; the grid still reads its rows a page at a time and has
+    // read only what it showed.
+    clickHeader(grid, "amount");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_TRUE(grid.rows()->readsOnDemand());
+    EXPECT_EQ(grid.rows()->pagesHeld(), 1);
+    EXPECT_EQ(grid.rows()->text(0, grid.rows()->columnOf(QStringLiteral("amount"))), QStringLiteral("0.00"));
+    EXPECT_EQ(amountAt(grid, 4999), 4999);
+    EXPECT_EQ(grid.rows()->pagesHeld(), 2);
+    EXPECT_EQ(grid.currentRowIndex(), 0);
+
+    // The second going down; the footer is every line's.
+    clickHeader(grid, "amount");
+    ASSERT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(amountAt(grid, 0), 4999);
+    EXPECT_EQ(amountAt(grid, 4999), 0);
+    EXPECT_EQ(grid.footerTextForColumn(grid.rows()->columnOf(QStringLiteral("amount"))), QStringLiteral("12497500.00"));
+    EXPECT_EQ(grid.footerTextForColumn(grid.rows()->columnOf(QStringLiteral("total"))), QStringLiteral("5000.00"));
+
+    // Every row, in order, through a few pages at a time.
+    bool inOrder = true;
+    for (int r = 0; r < 5000; ++r)
+        inOrder = inOrder && amountAt(grid, r) == 4999 - r;
+    EXPECT_TRUE(inOrder);
+    EXPECT_LE(grid.rows()->pagesHeld(), 32);
+
+    // 查询 again keeps the sort: the new rows come sorted.
+    w.btn8Click();
+    EXPECT_TRUE(grid.rows()->readsOnDemand());
+    EXPECT_EQ(amountAt(grid, 0), 4999);
+    EXPECT_EQ(amountAt(grid, 1), 4998);
+
+    // An export takes every line in the order shown.
+    const ExportTable t = grid.exportTable();
+    ASSERT_EQ(t.values.size(), 5000);
+    const int shown = int(t.captions.indexOf(QStringLiteral("金额")));
+    EXPECT_EQ(t.values.first().value(shown).toDouble(), 4999);
+    EXPECT_EQ(t.values.last().value(shown).toDouble(), 0);
+    EXPECT_LE(grid.rows()->pagesHeld(), 32);
+}
+
+// 商品跟踪 from the menu sorts each kind's lines; the kinds, their sums and the footer stay.
+TEST_F(PagedGridTest, GoodsTrackingSortsWithinEachKind)
+{
+    Tt_kcfb w(ReportOpen{int(GoodsTrackingMode::Menu)});
+    w.resize(1000, 600);
+    w.show();
+    Grid& grid = *w.grid();
+    ASSERT_EQ(grid.groupCount(), 2);
+    const QStringList groupRows = {grid.groupRowText(0), grid.groupRowText(1)};
+    // Even amounts are 购进入库's, odd ones 零售出库's: 0 + 2 + ... + 4998 and 1 + 3 + ... + 4999.
+    EXPECT_EQ(groupRows.value(0), QStringLiteral("业务类型: 购进入库  (数量:2500.00  金额:6247500.00)"));
+    EXPECT_EQ(groupRows.value(1), QStringLiteral("业务类型: 零售出库  (数量:2500.00  金额:6250000.00)"));
+
+    clickHeader(grid, "amount");
+    clickHeader(grid, "amount");
+    ASSERT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_TRUE(grid.rows()->readsOnDemand());
+    ASSERT_EQ(grid.groupCount(), 2);
+    EXPECT_EQ(grid.groupRowText(0), groupRows.value(0));
+    EXPECT_EQ(grid.groupRowText(1), groupRows.value(1));
+    EXPECT_EQ(grid.footerTextForColumn(0), QStringLiteral("记录:5000"));
+    // 购进入库: 4998, 4996 ... 0; then 零售出库: 4999 ... 1.
+    EXPECT_EQ(amountAt(grid, 0), 4998);
+    EXPECT_EQ(amountAt(grid, 2499), 0);
+    EXPECT_EQ(grid.rows()->value(2500, QStringLiteral("ywlx")).toString(), QStringLiteral("零售出库"));
+    EXPECT_EQ(amountAt(grid, 2500), 4999);
+    EXPECT_EQ(amountAt(grid, 4999), 1);
+    EXPECT_LE(grid.rows()->pagesHeld(), 4);
+}
