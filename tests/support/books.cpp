@@ -1,5 +1,6 @@
 #include "support/books.h"
 
+#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 
 #include <QHash>
@@ -20,16 +21,6 @@ constexpr double kPartnerTolerance = 1e-6;
 // Stock values are averaged and rounded to six decimals at every movement: the books agree
 // to the half cent.
 constexpr double kMoneyTolerance = 0.005;
-
-BooksKind payableKind(const QString& ywlx, int sign)
-{
-    BooksKind k;
-    k.ywlx = ywlx;
-    k.side = 1;
-    k.moneyRows = true;
-    k.sign = sign;
-    return k;
-}
 
 // Vouchers book on the payable pair amountyf / yfyjs without a document: money in adds,
 // money out subtracts (the ledger row's jslx tells which).
@@ -349,7 +340,8 @@ void checkTillMoney(Db& db, QStringList& faults)
     Query q(db, QStringLiteral("select h.bseqid, h.ywlx, coalesce(h.xjje,0) as xj, coalesce(h.ylje,0) as yl, "
                                "coalesce(h.czje,0) as cz, coalesce(h.mlje,0) as ml, coalesce(h.ssje,0) as ss, "
                                "coalesce(h.zlje,0) as zl, (select coalesce(sum(d.amount),0) from t_bill_detail d "
-                               "where d.bseqid=h.bseqid) as lines from t_bill_header h where h.ywlx in ('零售出库','零售退回')"));
+                               "where d.bseqid=h.bseqid) as lines from t_bill_header h where h.") +
+                       posting::YwlxIn(posting::KindsOf(posting::Trade::Retail)));
     q.exec();
     while (q.next()) {
         const qint64 b = q.toInt64(QStringLiteral("bseqid"));
@@ -375,19 +367,18 @@ void checkSummaryBuckets(Db& db, QStringList& faults)
 {
     if (!db.hasTable(QStringLiteral("t_bill_sums")))
         return;
-    const QString trade = QStringLiteral("('购进入库','购进退货','销售出库','销售退回')");
-    const QString retail = QStringLiteral("('零售出库','零售退回')");
+    // The kinds of each bucket as the registry has them.
+    const auto kinds = [](const char* dim) { return posting::YwlxIn(posting::BucketKinds(QLatin1Char(*dim))); };
     const struct {
         const char* dim;
         QString key;
-        QString kinds;
         bool prices;
     } dims[] = {
-        {"g", QStringLiteral("goodsid"), QStringLiteral("('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')"), true},
-        {"c", QStringLiteral("companyid"), trade, false},
-        {"j", QStringLiteral("jbrid"), trade, false},
-        {"u", QStringLiteral("userid"), retail, false},
-        {"x", QStringLiteral("cxyid"), retail, false},
+        {"g", QStringLiteral("goodsid"), true},
+        {"c", QStringLiteral("companyid"), false},
+        {"j", QStringLiteral("jbrid"), false},
+        {"u", QStringLiteral("userid"), false},
+        {"x", QStringLiteral("cxyid"), false},
     };
     const QString figures = QStringLiteral("sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc)");
     QStringList lines;
@@ -400,13 +391,13 @@ void checkSummaryBuckets(Db& db, QStringList& faults)
             if (grain == std::string_view("q") && d.dim != std::string_view("g"))
                 continue;
             lines << QStringLiteral("select ywlx, '%1', '%2', %3, coalesce(%4, -2147483648), count(*), %5, %6 from t_bill_detail "
-                                    "where fsrq is not null and ywlx in %7 group by ywlx, %3, coalesce(%4, -2147483648)")
-                         .arg(QLatin1String(d.dim), QLatin1String(grain), QLatin1String(yf), d.key, figures, prices, d.kinds);
+                                    "where fsrq is not null and %7 group by ywlx, %3, coalesce(%4, -2147483648)")
+                         .arg(QLatin1String(d.dim), QLatin1String(grain), QLatin1String(yf), d.key, figures, prices, kinds(d.dim));
         }
     }
     lines << QStringLiteral("select ywlx, 'd', 'd', fsrq, 0, count(*), %1, null, null from t_bill_detail "
-                            "where fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') group by ywlx, fsrq")
-                 .arg(figures);
+                            "where fsrq is not null and %2 group by ywlx, fsrq")
+                 .arg(figures, kinds("d"));
     // key (ywlx|dim|grain|yf|k) -> n and the seven figures (null as an invalid QVariant)
     using Bucket = QVector<QVariant>;
     auto read = [&db](const QString& sql) {
@@ -495,77 +486,73 @@ void checkKindSums(Db& db, QStringList& faults)
 const QVector<BooksKind>& BooksKinds()
 {
     static const QVector<BooksKind> kinds = [] {
-        QVector<BooksKind> k;
-        // Postings that move the stock at their line amounts and book on the payable side.
-        k << payableKind(QStringLiteral("购进入库"), 1) << payableKind(QStringLiteral("购进退货"), -1);
-        // Orders move nothing: a header and its lines only.
-        for (const char* order : {"采购订单", "销售订单"}) {
-            BooksKind o;
-            o.ywlx = QString::fromUtf8(order);
-            o.movesStock = false;
-            k << o;
+        using K = posting::BusinessKind;
+        QVector<BooksKind> out;
+        for (const posting::KindEntry& e : posting::AllKinds()) {
+            // The partner side and the sign are the registry's; a kind that books partner
+            // money writes the money rows its figures call for.
+            BooksKind k;
+            k.ywlx = e.ywlx;
+            k.side = !e.money ? 0 : e.money->side == posting::Side::Payable ? 1 : 2;
+            k.moneyRows = e.money.has_value();
+            k.sign = e.sign;
+            // Where a kind's rows move the books otherwise than the stock at their line
+            // amounts (the purchase, other stock-in and stock-out, a new kind's default).
+            switch (e.kind) {
+            case K::OpeningStock:
+                // Its header is paid in full and grows with every entry of the day.
+                k.moneyRows = false;
+                k.partnerSettled = QStringLiteral("h.amount");
+                k.partnerOpen = QStringLiteral("0");
+                break;
+            case K::PurchaseOrder:
+            case K::SalesOrder:
+                // Orders move nothing: a header and its lines only.
+                k.movesStock = false;
+                break;
+            case K::PriceAdjustment:
+                // The stock value, never the quantity; its money like a receipt when it raises
+                // the cost and like a return when it lowers it (sign 0).
+                k.storeQty = k.stockQty = QStringLiteral("0");
+                break;
+            case K::SalesDelivery:
+                // The stock issued at the warehouse's cost, the line's cb, from the
+                // warehouse's and the goods' row alike.
+                k.storeQty = k.stockQty = QStringLiteral("-d.total");
+                k.storeValue = k.stockValue = QStringLiteral("-d.cb");
+                break;
+            case K::SalesReturn:
+                // The quantity taken back at the warehouse's average cost (or at the line
+                // amount into a row that did not exist), the goods' row by the same value: the
+                // line's cost (cb, positive on the return's negative lines).
+                k.storeQty = k.stockQty = QStringLiteral("-d.total");
+                k.storeValue = k.stockValue = QStringLiteral("d.cb");
+                break;
+            case K::StockCount:
+            case K::StockSurplus:
+                // Stock-taking sets the warehouse row and moves the goods' stock by what that
+                // changed, the line's amount; a surplus raises both. A document whose goods
+                // were all deleted is a header alone.
+                k.needsLines = false;
+                break;
+            case K::TransferIn:
+            case K::TransferOut:
+                // Between warehouses only.
+                k.stockQty = k.stockValue = QStringLiteral("0");
+                break;
+            case K::RetailSale:
+            case K::RetailReturn:
+                // Stock out at its cost (cb), lines in base units; the return the same rows
+                // with the opposite signs.
+                k.storeQty = k.stockQty = QStringLiteral("-d.total");
+                k.storeValue = k.stockValue = QStringLiteral("-coalesce(d.cb,0)");
+                break;
+            default:
+                break;
+            }
+            out << k;
         }
-        // The price adjustment moves the stock value, never the quantity, and books its
-        // money like a receipt when it raises the cost and like a return when it lowers it.
-        BooksKind adjustment = payableKind(QStringLiteral("购进调价"), 0);
-        adjustment.storeQty = adjustment.stockQty = QStringLiteral("0");
-        k << adjustment;
-        // Wholesale sales book on the receivable side. A delivery issues the stock at the
-        // warehouse's cost, the line's cb, from the warehouse's and the goods' row alike.
-        BooksKind delivery = payableKind(QStringLiteral("销售出库"), 1);
-        delivery.side = 2;
-        delivery.storeQty = delivery.stockQty = QStringLiteral("-d.total");
-        delivery.storeValue = delivery.stockValue = QStringLiteral("-d.cb");
-        k << delivery;
-        // A sales return takes the quantity back into the warehouse at its own average cost
-        // (or at the line amount into a row that did not exist), the goods' row by the same
-        // value: the line's cost (cb, positive on the return's negative lines).
-        BooksKind salesReturn = payableKind(QStringLiteral("销售退回"), -1);
-        salesReturn.side = 2;
-        salesReturn.storeQty = salesReturn.stockQty = QStringLiteral("-d.total");
-        salesReturn.storeValue = salesReturn.stockValue = QStringLiteral("d.cb");
-        k << salesReturn;
-        // Opening stock moves the stock at its line amounts; its header is paid in full and
-        // grows with every entry of the day.
-        BooksKind opening;
-        opening.ywlx = QStringLiteral("期初入库");
-        opening.side = 1;
-        opening.partnerSettled = QStringLiteral("h.amount");
-        opening.partnerOpen = QStringLiteral("0");
-        k << opening;
-        k << payableKind(QStringLiteral("异动入库"), 1) << payableKind(QStringLiteral("异动出库"), -1);
-        // Stock-taking sets the warehouse row and moves the goods' stock by what that changed,
-        // the line's amount; a surplus raises both. Neither has a partner, and a document whose
-        // goods were all deleted is a header alone.
-        BooksKind count;
-        count.ywlx = QStringLiteral("盘点盈亏");
-        count.needsLines = false;
-        BooksKind surplus;
-        surplus.ywlx = QStringLiteral("库存报溢");
-        surplus.needsLines = false;
-        k << count << surplus;
-        // A transfer moves stock between warehouses only; its two documents are settled at
-        // once against the pseudo partner, whose balance they do not touch.
-        for (const char* t : {"异动移出", "异动移入"}) {
-            BooksKind transfer;
-            transfer.ywlx = QString::fromUtf8(t);
-            transfer.stockQty = QStringLiteral("0");
-            transfer.stockValue = QStringLiteral("0");
-            k << transfer;
-        }
-        // The till's sale: stock out at its cost (cb), lines in base units; the walk-in
-        // customer pays at the till, so no partner side and no money rows.
-        BooksKind retail;
-        retail.ywlx = QStringLiteral("零售出库");
-        retail.storeQty = retail.stockQty = QStringLiteral("-d.total");
-        retail.storeValue = retail.stockValue = QStringLiteral("-coalesce(d.cb,0)");
-        k << retail;
-        // The till's return: the same rows with the opposite signs (lines of negative total
-        // and cost bring the goods back at the warehouse's cost).
-        BooksKind retailReturn = retail;
-        retailReturn.ywlx = QStringLiteral("零售退回");
-        k << retailReturn;
-        return k;
+        return out;
     }();
     return kinds;
 }

@@ -16,9 +16,11 @@
 //   - the trade summaries' buckets (t_bill_sums) equal the posted lines added up.
 //   - goods tracking's kinds (t_kind_sums) equal the posted lines added up by kind and month.
 //
-// Each posted kind says how its rows moved the books (BooksKind). A new posting adds its
-// kind to the table in books.cpp; a kind the table does not know is reported, so no posting
-// can slip past the check.
+// Each kind of the registry (core/posting/kinds.h) says how its rows moved the books
+// (BooksKind): its partner side and sign from the registry, the rest from books.cpp, where a
+// kind whose rows move the stock otherwise than at their line amounts has its case. A
+// business type the registry does not know is reported, so no posting can slip past the
+// check.
 //
 //   EXPECT_TRUE(syt::test::BooksBalance(db()));
 

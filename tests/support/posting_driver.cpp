@@ -16,7 +16,7 @@
 // and employees. Prints "posted N refused M" at a clean end. Exit code
 // 0, or 1 when a posting failed (anything but a refusal of its checks).
 //
-// A later posting joins the drivers by adding its kind to kKinds. The till's kind "pos"
+// A later posting joins the drivers by adding its business kind and posting to kKinds. The till's kind "pos"
 // rings up a cart whose lines carry the sale's mark ("第N单") in their remark and whose
 // header remark is "零售N", so that a test can tell the cart of a sale that was not posted
 // from the lines of one that was, and whose lines a sale posted (N is the run's seed and the
@@ -73,16 +73,20 @@ stock::CountEntry countEntry(const DocumentEntry& e)
     return c;
 }
 
-// A kind with a work table posts a document of its lines; the others (settlements and
-// vouchers) book an amount, entry.settled, choosing what they need by pick. Opening stock is
-// entered whole by its own function.
+// A business kind with a work table posts a document of its lines: the till's cart is
+// settled at random (retailTurn), a kind of either sign (the price adjustment) gets price
+// differences of either sign, each line in a warehouse. A kind without one (opening stock)
+// enters a new goods with its stock. The others (settlements and vouchers) book an amount,
+// entry.settled, choosing what they need by pick.
 struct DriverKind {
     const char* name;
-    std::optional<WorkTable> table;
+    std::optional<BusinessKind> kind;
     std::function<qint64(Db&, const DocumentEntry&, unsigned pick)> post;
-    bool adjustment = false;  // price differences of either sign, each line in a warehouse
-    bool opening = false;     // a new goods with its opening stock
-    bool till = false;        // the till: a cart settled at random (retailTurn)
+
+    std::optional<WorkTable> table() const { return kind ? KindOf(*kind).table : std::nullopt; }
+    bool opening() const { return kind && !table(); }
+    bool till() const { return table() && WorkTablePerWorkstation(*table()); }
+    bool adjustment() const { return kind && KindOf(*kind).sign == 0; }
 };
 
 // Settles part or all of an open bill of the side: 0 when there is none.
@@ -126,25 +130,28 @@ qint64 PostSomeVoucher(Db& db, const DocumentEntry& e, unsigned pick)
     return finance::PostVoucher(db, v).jsbseqid;
 }
 
+using K = BusinessKind;
+
 const DriverKind kKinds[] = {
-    {"buy_rk", WorkTable::BuyRk, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e); }},
-    {"buy_th", WorkTable::BuyTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReturn(db, e); }},
-    {"buy_dd", WorkTable::BuyDd, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Purchase, e); }},
-    {"sale_dd", WorkTable::SaleDd, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
-    {"buy_tj", WorkTable::BuyTj, [](Db& db, const DocumentEntry& e, unsigned) { return PostPriceAdjustment(db, e); }, true},
+    {"buy_rk", K::PurchaseReceipt, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e); }},
+    {"buy_th", K::PurchaseReturn, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReturn(db, e); }},
+    {"buy_dd", K::PurchaseOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Purchase, e); }},
+    {"sale_dd", K::SalesOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
+    {"buy_tj", K::PriceAdjustment, [](Db& db, const DocumentEntry& e, unsigned) { return PostPriceAdjustment(db, e); }},
     {"yfjs", std::nullopt,
      [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, posting::Side::Payable, e, pick); }},
     {"ysjs", std::nullopt,
      [](Db& db, const DocumentEntry& e, unsigned pick) { return SettleSome(db, posting::Side::Receivable, e, pick); }},
     {"voucher", std::nullopt, [](Db& db, const DocumentEntry& e, unsigned pick) { return PostSomeVoucher(db, e, pick); }},
-    {"sale_ck", WorkTable::SaleCk, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesDelivery(db, e); }},
-    {"sale_th", WorkTable::SaleTh, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesReturn(db, e); }},
-    {"qc", std::nullopt, {}, false, true},
-    {"yd_rk", WorkTable::YdRk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockIn(db, e); }},
-    {"yd_ck", WorkTable::YdCk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockOut(db, e); }},
-    {"check_ck", WorkTable::CheckCk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockCount(db, countEntry(e)); }},
-    {"check_rk", WorkTable::CheckRk, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockSurplus(db, countEntry(e)); }},
-    {"store_yd", WorkTable::StoreYd,
+    {"sale_ck", K::SalesDelivery, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesDelivery(db, e); }},
+    {"sale_th", K::SalesReturn, [](Db& db, const DocumentEntry& e, unsigned) { return PostSalesReturn(db, e); }},
+    {"qc", K::OpeningStock, {}},
+    {"yd_rk", K::OtherStockIn, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockIn(db, e); }},
+    {"yd_ck", K::OtherStockOut, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostOtherStockOut(db, e); }},
+    {"check_ck", K::StockCount, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockCount(db, countEntry(e)); }},
+    {"check_rk", K::StockSurplus, [](Db& db, const DocumentEntry& e, unsigned) { return stock::PostStockSurplus(db, countEntry(e)); }},
+    // Both halves of the transfer, from one work table.
+    {"store_yd", K::TransferOut,
      [](Db& db, const DocumentEntry& e, unsigned) {
          // Into the next warehouse after the document's own.
          stock::TransferEntry t;
@@ -159,8 +166,9 @@ const DriverKind kKinds[] = {
          t.shown = e.shown;
          return stock::PostTransfer(db, t).moveOut;
      }},
-    {"pos", std::nullopt, {}, false, false, true},
+    {"pos", K::RetailSale, {}},
 };
+
 
 // A new goods with its opening stock, in one transaction as the goods editor saves it.
 void EnterOpeningStock(Db& db, const QString& warehouse, double cost, double quantity)
@@ -313,12 +321,12 @@ int main(int argc, char** argv)
             if (postings > 0 && turn > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(0, 10)));
             try {
-                if (kind.opening) {
+                if (kind.opening()) {
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
                     ++posted;
                     continue;
                 }
-                if (kind.till) {
+                if (kind.till()) {
                     const int r = retailTurn(db, rnd, till, turn);
                     posted += r > 0 ? 1 : 0;
                     refused += r < 0 ? 1 : 0;
@@ -330,25 +338,26 @@ int main(int argc, char** argv)
                 e.warehouse = rnd.pick(stores);
                 e.remark = QStringLiteral("第%1-%2单").arg(args[3]).arg(turn);
                 e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
-                if (!kind.table) {
+                const std::optional<WorkTable> table = kind.table();
+                if (!table) {
                     e.settled = QString::number(rnd.money(1, 300), 'f', 2);
                 } else {
-                    if (WorkLineCount(db, *kind.table) == 0) {
+                    if (WorkLineCount(db, *table) == 0) {
                         // One transaction for the lines, or the fill would cost a disk sync per line.
                         Transaction fill(db);
                         const int n = rnd.between(1, 30);
                         for (int i = 0; i < n; ++i) {
                             NewWorkLine l;
                             l.goodsid = rnd.pick(goods).toInt();
-                            l.store = rnd.between(0, 2) == 0 && !kind.adjustment ? QString() : rnd.pick(stores);
+                            l.store = rnd.between(0, 2) == 0 && !kind.adjustment() ? QString() : rnd.pick(stores);
                             l.quantity = rnd.money(0.5, 80);
-                            l.price = kind.adjustment ? rnd.money(-20, 20) : rnd.money(1, 120);
-                            AddWorkLine(db, *kind.table, l);
+                            l.price = kind.adjustment() ? rnd.money(-20, 20) : rnd.money(1, 120);
+                            AddWorkLine(db, *table, l);
                         }
                         fill.commit();
                     }
                     // What a screen would show, and what the posting compares its lines with.
-                    e.shown = FiguresOf(ReadWorkLines(db, *kind.table));
+                    e.shown = FiguresOf(ReadWorkLines(db, *table));
                     // A price adjustment down pays back what it lowered: the money is its absolute value.
                     const double total = std::fabs(e.shown->amount);
                     const int pay = rnd.between(0, 3);  // nothing, part, all, all with a discount

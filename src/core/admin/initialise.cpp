@@ -1,5 +1,7 @@
 #include "core/admin/initialise.h"
 
+#include "core/data/worktables.h"
+#include "core/posting/kinds.h"
 #include "core/shell/oplog.h"
 
 namespace syt::admin {
@@ -9,6 +11,29 @@ namespace {
 InitStep del(const char* table, const char* where = "")
 {
     return {InitStep::Delete, QString::fromLatin1(table), QString::fromUtf8(where)};
+}
+
+// The system initialisation: every table of the shop's records but the tree roots, the
+// administrator and the settings.
+QVector<InitStep> systemSteps()
+{
+    QVector<InitStep> steps = {
+        del("t_bill_detail"), del("t_bill_header"), del("t_bmfl", "bmmc<>:root"), del("t_company_fz"), del("t_company_info"),
+        // Document numbers start again at 1: a new order must not look taken over.
+        del("t_ddzr"),
+        del("t_goods_class", "class<>:root"), del("t_goods_info"), del("t_goods_price"), del("t_jbkq"), del("t_js_detail"),
+        del("t_jxc"), del("t_kh_class", "khmc<>:root"), del("t_member"), del("t_member_gz"), del("t_packno"),
+        del("t_packthno"), del("t_rc"), del("t_stock"), del("t_store"), del("t_store_info", "store<>:root"),
+        del("t_sz_detail"), del("t_qjkq"), del("t_qxjb"), del("t_user_fz"), del("t_log"),
+        // After the log was emptied, so that it then holds just this row.
+        {InitStep::Log, {}, {}}, del("t_ygkq"), del("t_yfjs_detail"), del("t_yh_detail"),
+        // Every posting moves the cash account; it starts again with no money.
+        {InitStep::Cash, QStringLiteral("t_yh_detail"), {}}, del("t_ysjs_detail"), del("t_zp_detail")};
+    // The unposted lines of every kind (price adjustments go with the goods they adjust), the
+    // till's cart and held bills.
+    for (const QString& table : UnpostedLineTables())
+        steps.push_back({InitStep::Delete, table, QString()});
+    return steps;
 }
 
 const QString kSuccess = QStringLiteral("数据初始化成功！");
@@ -48,23 +73,7 @@ QVector<InitOperation> operations()
          QStringLiteral("[系统数据初始化]"),
          kSuccess,
          kFailure,
-         {del("t_bill_detail"), del("t_bill_header"), del("t_bmfl", "bmmc<>:root"), del("t_buy_dd"), del("t_buy_rk"),
-          del("t_buy_th"),
-          // Unposted price adjustments go with the goods they adjust.
-          del("t_buy_tj"), del("t_check_rk"), del("t_check_ck"), del("t_company_fz"), del("t_company_info"),
-          // Document numbers start again at 1: a new order must not look taken over.
-          del("t_ddzr"),
-          del("t_goods_class", "class<>:root"), del("t_goods_info"), del("t_goods_price"), del("t_jbkq"),
-          del("t_js_detail"), del("t_jxc"), del("t_kh_class", "khmc<>:root"), del("t_member"), del("t_member_gz"),
-          del("t_packno"), del("t_packthno"), del("t_rc"), del("t_sale"), del("t_sale_ck"), del("t_sale_dd"),
-          del("t_sale_gdqd"), del("t_sale_ls_th"), del("t_sale_th"), del("t_stock"), del("t_store"),
-          del("t_store_info", "store<>:root"), del("t_store_yd"), del("t_sz_detail"), del("t_qjkq"), del("t_qxjb"),
-          del("t_user_fz"), del("t_log"),
-          // After the log was emptied, so that it then holds just this row.
-          {InitStep::Log, {}, {}}, del("t_yd_rk"), del("t_yd_ck"), del("t_ygkq"), del("t_yfjs_detail"),
-          del("t_yh_detail"),
-          // Every posting moves the cash account; it starts again with no money.
-          {InitStep::Cash, QStringLiteral("t_yh_detail"), {}}, del("t_ysjs_detail"), del("t_zp_detail")}},
+         systemSteps()},
         {InitOp::Goods,
          false,
          QStringLiteral("确定进行商品信息初始化操作吗(请慎重操作)?"),
@@ -101,13 +110,13 @@ QVector<InitOperation> operations()
          {del("t_member"), del("t_member_gz")}},
         dated(InitOp::PurchaseLines, QStringLiteral("采购记录"),
               QStringLiteral("确定进行采购记录初始化操作吗(请慎重操作)?"),
-              QStringLiteral("ywlx='购进入库' or ywlx='购进退货'")),
+              posting::YwlxIn(posting::KindsOf(posting::Trade::Purchase))),
         dated(InitOp::SalesLines, QStringLiteral("销售记录"), QStringLiteral("确定进行销售记录初始化操作吗(请慎重操作)?"),
-              QStringLiteral("ywlx='销售出库' or ywlx='销售退回'")),
+              posting::YwlxIn(posting::KindsOf(posting::Trade::Sales))),
         dated(InitOp::GainLossLines, QStringLiteral("盈亏记录"),
-              QStringLiteral("确定进行盈亏数据初始化操作吗(请慎重操作)?"), QStringLiteral("ywlx='盘点盈亏'")),
+              QStringLiteral("确定进行盈亏数据初始化操作吗(请慎重操作)?"), posting::YwlxIn({posting::ywlx::StockCount()})),
         dated(InitOp::SurplusLines, QStringLiteral("报溢记录"),
-              QStringLiteral("确定进行报溢记录初始化操作吗(请慎重操作)?"), QStringLiteral("ywlx='库存报溢'")),
+              QStringLiteral("确定进行报溢记录初始化操作吗(请慎重操作)?"), posting::YwlxIn({posting::ywlx::StockSurplus()})),
         stock(InitOp::StockAll, QStringLiteral("[库存状况]清零"), "t_stock", ""),
         stock(InitOp::StockZero, QStringLiteral("[库存状况]0库存清零"), "t_stock", "total=0"),
         stock(InitOp::StoreAll, QStringLiteral("[库存分布]清零"), "t_store", ""),

@@ -1,6 +1,6 @@
 #include "core/documents/doc_register.h"
 
-#include <QHash>
+#include "core/posting/kinds.h"
 
 namespace syt::documents {
 
@@ -35,7 +35,8 @@ ReportStatement openStatement(const ReportRequest& r)
         return {kSelect + kPeriod + kOrder, PeriodParams(r.period)};
     case DocumentRegisterMode::PosSale:
     case DocumentRegisterMode::PosReturn:
-        return {kSelect + kPeriod + QStringLiteral(" and ywlx in ('零售出库','零售退回')") + kOrder, PeriodParams(r.period)};
+        return {kSelect + kPeriod + QStringLiteral(" and ") + posting::YwlxIn(posting::KindsOf(posting::Trade::Retail)) + kOrder,
+                PeriodParams(r.period)};
     case DocumentRegisterMode::PayableDetail:
     case DocumentRegisterMode::ReceivableDetail:
     case DocumentRegisterMode::CashBook:
@@ -50,8 +51,8 @@ ReportStatement openStatement(const ReportRequest& r)
     case DocumentRegisterMode::SalesOrders:
         return {kSelect + QStringLiteral("companyinfo=:a and ywlx=:b") + kOrder,
                 {{QStringLiteral(":a"), r.open.key.toString()},
-                 {QStringLiteral(":b"), r.open.mode == int(DocumentRegisterMode::PurchaseOrders) ? QStringLiteral("采购订单")
-                                                                                                : QStringLiteral("销售订单")}}};
+                 {QStringLiteral(":b"), r.open.mode == int(DocumentRegisterMode::PurchaseOrders) ? posting::ywlx::PurchaseOrder()
+                                                                                                : posting::ywlx::SalesOrder()}}};
     }
     return {QString(), {}, false};
 }
@@ -73,24 +74,13 @@ ReportStatement searchStatement(const ReportRequest& r)
 
 const QVector<RegisterKindBox>& RegisterKindBoxes()
 {
-    static const QVector<RegisterKindBox> boxes = {
-        {QStringLiteral("cxchckbx1"), QStringLiteral("购进入库"), QStringLiteral("购进入库")},
-        {QStringLiteral("cxchckbx2"), QStringLiteral("购进退货"), QStringLiteral("购进退货")},
-        {QStringLiteral("cxchckbx3"), QStringLiteral("期初入库"), QStringLiteral("期初入库")},
-        {QStringLiteral("cxchckbx8"), QStringLiteral("零售出库"), QStringLiteral("零售出库")},
-        {QStringLiteral("cxchckbx9"), QStringLiteral("零售退回"), QStringLiteral("零售退回")},
-        {QStringLiteral("cxchckbx4"), QStringLiteral("销售出库"), QStringLiteral("销售出库")},
-        {QStringLiteral("cxchckbx5"), QStringLiteral("销售退回"), QStringLiteral("销售退回")},
-        {QStringLiteral("cxchckbx6"), QStringLiteral("库存报溢"), QStringLiteral("库存报溢")},
-        {QStringLiteral("cxchckbx7"), QStringLiteral("盘点盈亏"), QStringLiteral("盘点盈亏")},
-        {QStringLiteral("cxchckbx10"), QStringLiteral("异动入库"), QStringLiteral("异动入库")},
-        {QStringLiteral("cxchckbx11"), QStringLiteral("异动出库"), QStringLiteral("异动出库")},
-        {QStringLiteral("cxchckbx12"), QStringLiteral("移库移入"), QStringLiteral("异动移入")},
-        {QStringLiteral("cxchckbx13"), QStringLiteral("移库移出"), QStringLiteral("异动移出")},
-        {QStringLiteral("cxchckbx14"), QStringLiteral("采购订单"), QStringLiteral("采购订单")},
-        {QStringLiteral("cxchckbx15"), QStringLiteral("销售订单"), QStringLiteral("销售订单")},
-        {QStringLiteral("cxchckbx16"), QStringLiteral("购进调价"), QStringLiteral("购进调价")},
-    };
+    static const QVector<RegisterKindBox> boxes = [] {
+        QVector<RegisterKindBox> out;
+        for (const posting::KindEntry& k : posting::AllKinds())
+            if (!k.registerBox.isEmpty())
+                out.push_back({k.registerBox, k.boxCaption, k.ywlx});
+        return out;
+    }();
     return boxes;
 }
 
@@ -176,25 +166,17 @@ QString TakeOverCaption(int mode)
 
 std::optional<QString> ReprintTemplateOf(const QString& ywlx)
 {
-    // The template of each kind; the file name comes from this table alone.
-    static const QHash<QString, QString> templates = {
-        {QStringLiteral("期初入库"), QStringLiteral("期初入库")}, {QStringLiteral("异动出库"), QStringLiteral("异动出库")},
-        {QStringLiteral("异动入库"), QStringLiteral("异动入库")}, {QStringLiteral("采购订单"), QStringLiteral("采购订单")},
-        {QStringLiteral("销售订单"), QStringLiteral("销售订单")}, {QStringLiteral("异动移入"), QStringLiteral("异动移入")},
-        {QStringLiteral("异动移出"), QStringLiteral("异动移出")}, {QStringLiteral("购进入库"), QStringLiteral("购进入库")},
-        {QStringLiteral("购进退货"), QStringLiteral("购进退货")}, {QStringLiteral("销售出库"), QStringLiteral("销售出库")},
-        {QStringLiteral("销售退回"), QStringLiteral("销售退回")}, {QStringLiteral("库存报溢"), QStringLiteral("库存报溢")},
-        {QStringLiteral("盘点盈亏"), QStringLiteral("库存盈亏")}, {QStringLiteral("购进调价"), QStringLiteral("购进调价")},
-    };
-    const auto it = templates.constFind(ywlx);
-    if (it == templates.constEnd())
+    // The file name comes from the registry alone.
+    const posting::KindEntry* kind = posting::FindKind(ywlx);
+    if (!kind || kind->trade == posting::Trade::Retail)
         return std::nullopt;
-    return *it;
+    return kind->slip;
 }
 
 bool IsRetailKind(const QString& ywlx)
 {
-    return ywlx == u"零售出库" || ywlx == u"零售退回";
+    const posting::KindEntry* kind = posting::FindKind(ywlx);
+    return kind && kind->trade == posting::Trade::Retail;
 }
 
 }  // namespace syt::documents

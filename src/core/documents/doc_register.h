@@ -4,7 +4,7 @@
 // window over DocumentRegisterDef(); its kind boxes go into the request's extra values under
 // RegisterKindsKey() as the list of ticked business types.
 //
-// Reprints: a document kind prints through the template of a fixed table
+// Reprints: a document kind prints through its template in the kinds registry
 // (ReprintTemplateOf), never through a name read from the database; the retail kinds print
 // as the till's text receipt (core/pos/reprint.h).
 
@@ -32,7 +32,8 @@ enum class DocumentRegisterMode {
     SalesOrders = 12,         // 销售出库 订单出库: the customer's sales orders (key: the customer)
 };
 
-// One document-kind box of the register, in the order the search joins them.
+// One document-kind box of the register, in the order the search joins them: the boxes of
+// the registry's kinds, in its order.
 struct RegisterKindBox {
     QString name;     // cxchckbx1 ...
     QString caption;  // as the box shows it
@@ -49,10 +50,10 @@ const reports::ReportDef& DocumentRegisterDef();
 bool TakeOverButtonShown(int mode);
 QString TakeOverCaption(int mode);
 
-// The template a document kind reprints through (盘点盈亏 through 库存盈亏); none for the
-// retail kinds and for anything not in the table.
+// The template a document kind reprints through, its slip in the kinds registry (盘点盈亏
+// through 库存盈亏); none for the retail kinds and for anything the registry does not know.
 std::optional<QString> ReprintTemplateOf(const QString& ywlx);
-// 零售出库 and 零售退回: reprinted as the text receipt.
+// The till's kinds (零售出库 and 零售退回): reprinted as the text receipt.
 bool IsRetailKind(const QString& ywlx);
 
 }  // namespace syt::documents

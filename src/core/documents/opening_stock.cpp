@@ -35,7 +35,8 @@ double boxNumber(const QString& text, const QString& caption)
 
 void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
 {
-    RequireTransaction(db, QStringLiteral("期初入库"));
+    const KindEntry& kind = KindOf(BusinessKind::OpeningStock);
+    RequireTransaction(db, kind.ywlx);
     const double p = boxNumber(e.cost, QStringLiteral("初始进价"));
     const double q = boxNumber(e.quantity, QStringLiteral("库存数量"));
     if (!NumberInRange(p * q))
@@ -54,13 +55,14 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     const qint64 partner =
         EnsureFixedPartner(db, {OpeningPartnerName(), OpeningPartnerName(), QStringLiteral("期初账号")});
     JxcUpdate(db, goodsid, JxcPair::Opening, qty, a, qty, a);
-    MovePartnerTotals(db, partner, Side::Payable, a, a, 0);
+    const MoneyRule& rule = kind.money.value();
+    MovePartnerTotals(db, partner, rule.side, a, a, 0);
 
     if (q != 0) {
         PurchasePriceUpdate(db, goodsid, NextPackNo(db, goodsid), p, stock.price);
 
         // Today's frame: one entry time for every row; the operator is also the handler.
-        PostingFrame frame = BeginFrame(db, ywlx::OpeningStock(), 1, QDate());
+        PostingFrame frame = BeginFrame(db, kind.ywlx, kind.sign, QDate());
         frame.jbrid = frame.userid;
         frame.companyid = partner;
         frame.companyinfo = OpeningPartnerName();
@@ -89,12 +91,13 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
         line.amount = a;
         line.store = w;
         line.bz = e.goodsRemark.trimmed();
-        // The settlement books it as a purchase receipt, as the payables read it, with the
-        // line's remark; the cash book dates it by the business date, with the goods' maker.
-        SettlementRow s = TradeSettlement(frame, Side::Payable, money);
-        s.ywlx = ywlx::PurchaseReceipt();
+        // The settlement books it as the kind the payables list it as (a purchase receipt),
+        // with the line's remark; the cash book dates it by the business date, with the
+        // goods' maker.
+        SettlementRow s = TradeSettlement(frame, rule.side, money);
+        s.ywlx = KindOf(kind.statement.value()).ywlx;
         s.bz = line.bz;
-        CashBookRow c = TradeCashBook(frame, {Side::Payable, Direction::Out, szxm::OpeningPayment()}, money);
+        CashBookRow c = TradeCashBook(frame, rule, money);
         c.kprq = frame.fsrq;
         c.bz = e.maker.trimmed();
 

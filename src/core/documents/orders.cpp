@@ -4,14 +4,23 @@ namespace syt::documents {
 
 using namespace posting;
 
+namespace {
+
+const KindEntry& orderKind(OrderKind kind)
+{
+    return KindOf(kind == OrderKind::Purchase ? BusinessKind::PurchaseOrder : BusinessKind::SalesOrder);
+}
+
+}  // namespace
+
 WorkTable OrderWorkTable(OrderKind kind)
 {
-    return kind == OrderKind::Purchase ? WorkTable::BuyDd : WorkTable::SaleDd;
+    return orderKind(kind).table.value();
 }
 
 QString OrderYwlx(OrderKind kind)
 {
-    return kind == OrderKind::Purchase ? ywlx::PurchaseOrder() : ywlx::SalesOrder();
+    return orderKind(kind).ywlx;
 }
 
 qint64 PostOrder(Db& db, OrderKind kind, const DocumentEntry& entry, const LineProgress& progress)

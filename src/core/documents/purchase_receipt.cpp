@@ -7,11 +7,7 @@ using namespace posting;
 const TradeKind& PurchaseReceiptKind()
 {
     static const TradeKind kind = [] {
-        TradeKind k;
-        k.table = WorkTable::BuyRk;
-        k.ywlx = ywlx::PurchaseReceipt();
-        k.sign = 1;
-        k.money = {Side::Payable, Direction::Out, szxm::PurchasePayment()};
+        TradeKind k = TradeKindOf(BusinessKind::PurchaseReceipt);
         k.waitText = QStringLiteral("正在处理入库商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【供货单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

@@ -10,11 +10,7 @@ using namespace posting;
 const TradeKind& PurchaseReturnKind()
 {
     static const TradeKind kind = [] {
-        TradeKind k;
-        k.table = WorkTable::BuyTh;
-        k.ywlx = ywlx::PurchaseReturn();
-        k.sign = -1;
-        k.money = {Side::Payable, Direction::In, szxm::PurchaseRefund()};
+        TradeKind k = TradeKindOf(BusinessKind::PurchaseReturn);
         k.waitText = QStringLiteral("正在处理退货商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【退回单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

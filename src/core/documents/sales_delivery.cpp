@@ -44,11 +44,7 @@ void WriteSalesLine(Db& db, const PostingFrame& frame, const PostingLine& line, 
 const TradeKind& SalesDeliveryKind()
 {
     static const TradeKind kind = [] {
-        TradeKind k;
-        k.table = WorkTable::SaleCk;
-        k.ywlx = ywlx::SalesDelivery();
-        k.sign = 1;
-        k.money = {Side::Receivable, Direction::In, szxm::SalesReceipt()};
+        TradeKind k = TradeKindOf(BusinessKind::SalesDelivery);
         k.waitText = QStringLiteral("正在处理销售商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【采购单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

@@ -12,11 +12,7 @@ using namespace posting;
 const TradeKind& SalesReturnKind()
 {
     static const TradeKind kind = [] {
-        TradeKind k;
-        k.table = WorkTable::SaleTh;
-        k.ywlx = ywlx::SalesReturn();
-        k.sign = -1;
-        k.money = {Side::Receivable, Direction::Out, szxm::SalesRefund()};
+        TradeKind k = TradeKindOf(BusinessKind::SalesReturn);
         k.waitText = QStringLiteral("正在处理退回商品：%1，请稍候...");
         k.partnerRefusal = QStringLiteral("请选择有效【退回单位】");
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");

@@ -11,43 +11,15 @@ namespace syt::finance {
 
 using namespace posting;
 
-namespace {
-
-// The kinds of each side and what settling them books: money out for a bill the shop
-// owes, in for a bill owed to it.
-struct KindRule {
-    Side side;
-    const char* ywlx;
-    Direction aboveZero;  // the bill's open amount above zero
-    const char* szxm;
-};
-
-const KindRule kKinds[] = {
-    {Side::Payable, "购进入库", Direction::Out, "支付货款"},
-    {Side::Payable, "异动入库", Direction::Out, "异动支付"},
-    {Side::Payable, "购进退货", Direction::In, "收退货款"},
-    {Side::Payable, "异动出库", Direction::In, "异动收入"},
-    {Side::Receivable, "销售出库", Direction::In, "收销售款"},
-    {Side::Receivable, "销售退回", Direction::Out, "退销售款"},
-};
-
-const QString kPriceAdjustment = QStringLiteral("购进调价");
-
-}  // namespace
-
 std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs)
 {
-    if (side == Side::Payable && ywlx == kPriceAdjustment) {
-        // An adjustment upwards is paid like a receipt, one downwards is money back.
-        if (wjs < 0)
-            return SettlementRule{QStringLiteral("调价收入"), Direction::In, QStringLiteral("调价收入")};
-        return SettlementRule{kPriceAdjustment, Direction::Out, QStringLiteral("调价支出")};
-    }
-    for (const KindRule& k : kKinds) {
-        if (k.side == side && ywlx == QString::fromUtf8(k.ywlx))
-            return SettlementRule{ywlx, k.aboveZero, QString::fromUtf8(k.szxm)};
-    }
-    return std::nullopt;
+    const KindEntry* kind = FindKind(ywlx);
+    if (!kind || !kind->money || kind->money->side != side || !kind->settle)
+        return std::nullopt;
+    // A bill below zero settles by its kind's rule for it, where it has one (a price
+    // adjustment downwards is money back).
+    const SettleRule& rule = wjs < 0 && kind->settleBelowZero ? *kind->settleBelowZero : *kind->settle;
+    return SettlementRule{rule.ledgerYwlx.isEmpty() ? ywlx : rule.ledgerYwlx, rule.direction, rule.szxm};
 }
 
 double SettlementLimit(const OpenBill& bill)

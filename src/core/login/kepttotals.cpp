@@ -1,6 +1,7 @@
 #include "core/login/kepttotals.h"
 
 #include "core/login/upgrade.h"
+#include "core/posting/kinds.h"
 
 #include <QRegularExpression>
 
@@ -16,11 +17,11 @@ int g_sliceRows = 20000;
 
 const QString kBuild = QStringLiteral("t_kept_totals_build");
 
-// The kinds each bucket counts, as the triggers of schema.sql count them.
-const QString kGoodsKinds = QStringLiteral("'购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回'");
-const QString kTradeKinds = QStringLiteral("'购进入库','购进退货','销售出库','销售退回'");
-const QString kRetailKinds = QStringLiteral("'零售出库','零售退回'");
-const QString kDayKinds = QStringLiteral("'零售出库','零售退回','销售出库','销售退回'");
+// The kinds each bucket counts, as the triggers of schema.sql count them: the registry's.
+QString kindsOf(char dim)
+{
+    return posting::YwlxIn(posting::BucketKinds(QLatin1Char(dim)));
+}
 
 QString sum(const QString& column)
 {
@@ -66,24 +67,22 @@ QStringList addStatements(const QString& table, const QString& into)
         const struct {
             char dim;
             const char* key;
-            const QString& kinds;
             const char* grains;
-        } dims[] = {{'g', "goodsid", kGoodsKinds, "myq"}, {'c', "companyid", kTradeKinds, "my"}, {'j', "jbrid", kTradeKinds, "my"},
-                    {'u', "userid", kRetailKinds, "my"}, {'x', "cxyid", kRetailKinds, "my"}};
+        } dims[] = {{'g', "goodsid", "myq"}, {'c', "companyid", "my"}, {'j', "jbrid", "my"}, {'u', "userid", "my"}, {'x', "cxyid", "my"}};
         for (const auto& d : dims) {
             const QString key = QStringLiteral("coalesce(%1, -2147483648)").arg(QLatin1String(d.key));
             const QString prices = d.dim == 'g' ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
             for (const char* g = d.grains; *g; ++g)
                 out << QStringLiteral("insert into %1 select ywlx, '%2', '%3', %4, %5, count(*), sum(total), sum(amount), sum(ml), "
                                       "sum(cb), sum(jjtc), %6 from t_bill_detail not indexed where ID > :a and ID <= :b "
-                                      "and fsrq is not null and ywlx in (%7) group by ywlx, %4, %5")
-                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(*g), key, prices, d.kinds) +
+                                      "and fsrq is not null and %7 group by ywlx, %4, %5")
+                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(*g), key, prices, kindsOf(d.dim)) +
                            merge;
         }
         out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), "
                               "sum(jjtc), null, null from t_bill_detail not indexed where ID > :a and ID <= :b "
-                              "and fsrq is not null and ywlx in (%2) group by ywlx, fsrq")
-                       .arg(into, kDayKinds) +
+                              "and fsrq is not null and %2 group by ywlx, fsrq")
+                       .arg(into, kindsOf('d')) +
                    merge;
     } else if (table == QLatin1String("t_header_sums")) {
         const QStringList figures = {QStringLiteral("amount"), QStringLiteral("mlje"), QStringLiteral("zkje"),
@@ -95,8 +94,8 @@ QStringList addStatements(const QString& table, const QString& into)
         const QString merge = QStringLiteral(" on conflict do update set n=n+excluded.n, ") + sums(figures);
         const QString select = QStringLiteral("count(*), ") + summed.join(QStringLiteral(", ")) +
                                QStringLiteral(" from t_bill_header not indexed where ID > :a and ID <= :b and fsrq is not null "
-                                              "and ywlx in (") +
-                               kRetailKinds + u')';
+                                              "and ") +
+                               posting::YwlxIn(posting::TakingsKinds());
         out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, ").arg(into) + select +
                    QStringLiteral(" group by ywlx, fsrq") + merge;
         for (const char grain : {'m', 'y'})
@@ -206,10 +205,10 @@ QString titleOf(const QString& table)
 // Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
 bool goodsMonthsWithoutQuarters(Db& db)
 {
-    for (const QString& kind : kGoodsKinds.split(u',')) {
+    for (const QString& kind : posting::BucketKinds(u'g')) {
         const auto has = [&db, &kind](const char* grain) {
             return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
-                             {{QStringLiteral(":k"), kind.mid(1, kind.size() - 2)}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
+                             {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
                 .toBool();
         };
         if (has("m") && !has("q"))

@@ -1,7 +1,9 @@
 #include "core/login/upgrade.h"
 
+#include "core/data/worktables.h"
 #include "core/login/kepttotals.h"
 #include "core/pos/heldbills.h"
+#include "core/posting/kinds.h"
 #include "core/shell/keys.h"
 #include "core/shell/passwords.h"
 
@@ -387,7 +389,10 @@ int HashPlainPasswords(Db& db)
 
 bool EnsureWorkstationColumns(Db& db)
 {
-    const QStringList tables = {QStringLiteral("t_sale"), QStringLiteral("t_sale_ls_th")};
+    QStringList tables;
+    for (const WorkTableInfo& w : AllWorkTables())
+        if (w.perWorkstation)
+            tables << w.name;
     const QString column = QStringLiteral("workstation");
     QStringList missing, unowned;
     for (const QString& table : tables) {

@@ -1,5 +1,6 @@
 #include "core/masterdata/codetree.h"
 
+#include "core/data/worktables.h"
 #include "core/util/pinyin.h"
 
 #include <QHash>
@@ -31,11 +32,6 @@ CodeTableInfo info(const char* table, const char* column, const char* caption, c
     return i;
 }
 
-// The work tables: unposted lines of every document kind, the till's cart and held bills.
-const char* const kWorkTables[] = {"t_buy_rk", "t_buy_th",  "t_sale_ck",  "t_sale_th",   "t_buy_dd",
-                                   "t_sale_dd", "t_buy_tj", "t_sale_ls_th", "t_yd_rk",    "t_yd_ck",
-                                   "t_check_rk", "t_check_ck", "t_store_yd", "t_sale",    "t_sale_gdqd"};
-
 QVector<CodeReference> goodsAttribute(const char* column)
 {
     QVector<CodeReference> refs;
@@ -46,8 +42,8 @@ QVector<CodeReference> goodsAttribute(const char* column)
     refs.push_back({QStringLiteral("t_goods_dr"), c, QStringLiteral("待导入的商品"), CodeReference::MasterData, pym});
     if (c != QLatin1String("class")) {
         // Lines copy the goods' brand, size and grade; they have no class.
-        for (const char* w : kWorkTables)
-            refs.push_back({QString::fromLatin1(w), c, QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
+        for (const QString& w : UnpostedLineTables())
+            refs.push_back({w, c, QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
     }
     return refs;
 }
@@ -217,8 +213,8 @@ const QVector<CodeReference>& CodeReferencesOf(CodeTable t)
         };
         QVector<CodeReference>& w = r[int(CodeTable::Warehouses)];
         w.push_back({QStringLiteral("t_store"), QStringLiteral("store"), QStringLiteral("库存记录"), CodeReference::Stock, {}});
-        for (const char* wt : kWorkTables)
-            w.push_back({QString::fromLatin1(wt), QStringLiteral("store"), QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
+        for (const QString& wt : UnpostedLineTables())
+            w.push_back({wt, QStringLiteral("store"), QStringLiteral("未过账的单据明细"), CodeReference::Work, {}});
         w.push_back({QStringLiteral("t_bill_header"), QStringLiteral("store"), QStringLiteral("已过账的单据"), CodeReference::Posted, {}});
         w.push_back({QStringLiteral("t_bill_detail"), QStringLiteral("store"), QStringLiteral("已过账的单据明细"), CodeReference::Posted, {}});
         r[int(CodeTable::PartnerClasses)] = {

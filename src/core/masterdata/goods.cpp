@@ -1,5 +1,6 @@
 #include "core/masterdata/goods.h"
 
+#include "core/data/worktables.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/shell/keys.h"
 #include "core/util/numbers.h"
@@ -354,10 +355,8 @@ QStringList GoodsLeftovers(Db& db, int goodsid)
         out << QStringLiteral("价格记录");
     if (any(QStringLiteral("t_bill_detail")))
         out << QStringLiteral("单据记录");
-    for (const char* work : {"t_buy_rk", "t_buy_th", "t_sale_ck", "t_sale_th", "t_buy_dd", "t_sale_dd", "t_buy_tj",
-                             "t_sale_ls_th", "t_yd_rk", "t_yd_ck", "t_check_rk", "t_check_ck", "t_store_yd", "t_sale",
-                             "t_sale_gdqd"}) {
-        if (db.hasTable(QLatin1String(work)) && any(QLatin1String(work))) {
+    for (const QString& work : UnpostedLineTables()) {
+        if (db.hasTable(work) && any(work)) {
             out << QStringLiteral("未过账单据");
             break;
         }

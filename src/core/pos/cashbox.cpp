@@ -1,6 +1,7 @@
 #include "core/pos/cashbox.h"
 
 #include "core/pos/retail_sale.h"
+#include "core/posting/kinds.h"
 #include "core/posting/money.h"
 #include "core/posting/posting.h"
 #include "core/shell/keys.h"
@@ -21,7 +22,7 @@ CashBoxFigures readWaiting(Db& db, std::optional<qint64> cutoff)
         "select coalesce(sum(yhje),0) as yhhj, coalesce(sum(mlje),0) as mlhj, coalesce(sum(xjje),0) as xsxj, "
         "coalesce(sum(ylje),0) as xsyl, coalesce(sum(czje),0) as xscz, coalesce(sum(ssje),0) as xsss, "
         "coalesce(sum(zlje),0) as xszl, coalesce(sum(kdsl),0) as kdhj, coalesce(max(bseqid),0) as maxbseqid, "
-        "count(*) as n from t_bill_header where qxjb=0 and (ywlx='零售出库' or ywlx='零售退回')");
+        "count(*) as n from t_bill_header where qxjb=0 and ") + posting::YwlxIn(posting::KindsOf(posting::Trade::Retail));
     Params params;
     if (cutoff) {
         sql += QStringLiteral(" and bseqid<=:c");
@@ -155,8 +156,8 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
                  {QStringLiteral(":kd"), now.customers},
                  {QStringLiteral(":u"), Session::current().userid},
                  {QStringLiteral(":bz"), h.note.trimmed()}});
-        db.exec(QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where qxjb=0 and (ywlx='零售出库' or ywlx='零售退回') "
-                               "and bseqid<=:c"),
+        db.exec(QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where qxjb=0 and ") +
+                    posting::YwlxIn(posting::KindsOf(posting::Trade::Retail)) + QStringLiteral(" and bseqid<=:c"),
                 {{QStringLiteral(":a"), fsrq}, {QStringLiteral(":c"), shown.cutoff}});
         BookTillTakings(db, TillTakings{fsrq, Round2(now.cash), Round2(now.discount), Session::current().userid, h.note.trimmed()});
         const Params carry{{QStringLiteral(":y"), balance}, {QStringLiteral(":j"), shown.cutoff}};

@@ -1,5 +1,7 @@
 #include "core/pos/member_log.h"
 
+#include "core/posting/kinds.h"
+
 namespace syt::pos {
 
 namespace {
@@ -17,8 +19,8 @@ QVariant textOrNull(const QString& s)
 
 }  // namespace
 
-QString MemberSaleKind() { return QStringLiteral("零售出库"); }
-QString MemberReturnKind() { return QStringLiteral("零售退回"); }
+QString MemberSaleKind() { return posting::ywlx::RetailSale(); }
+QString MemberReturnKind() { return posting::ywlx::RetailReturn(); }
 QString MemberRedeemKind() { return QStringLiteral("积分兑换礼品"); }
 QString MemberRechargeKind() { return QStringLiteral("会员充值"); }
 QString MemberConvertKind() { return QStringLiteral("会员积分转换"); }

@@ -3,6 +3,7 @@
 #include "core/data/inifile.h"
 #include "core/pos/members.h"
 #include "core/pos/possettings.h"
+#include "core/posting/kinds.h"
 #include "core/util/gbk.h"
 #include "core/util/numbers.h"
 
@@ -15,7 +16,7 @@ ReceiptBody RetailReprint(Db& db, const ReceiptSettings& s, qint64 bseqid, const
     if (!q.next())
         throw Error(QStringLiteral("单据[%1]不存在").arg(bseqid));
     const auto tenths = [&q](const char* field) { return FormatFloat(QStringLiteral("0.0"), q.dbl(QString::fromLatin1(field))); };
-    const bool sale = q.str(QStringLiteral("ywlx")) == QStringLiteral("零售出库");
+    const bool sale = q.str(QStringLiteral("ywlx")) == posting::ywlx::RetailSale();
 
     ReceiptBody b;
     b.firm = ShopFirmName(db);

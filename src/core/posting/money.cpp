@@ -1,6 +1,5 @@
 #include "core/posting/money.h"
 
-#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 
 namespace syt::posting {
@@ -42,14 +41,6 @@ void moveAccount(Db& db, const QString& account, double a, const QString& sql)
 QString SettlementKind(Side side)
 {
     return side == Side::Payable ? QStringLiteral("应付") : QStringLiteral("应收");
-}
-
-QStringList SideKinds(Side side)
-{
-    if (side == Side::Receivable)
-        return {ywlx::SalesDelivery(), ywlx::SalesReturn()};
-    return {ywlx::PurchaseReceipt(), ywlx::PurchaseReturn(), ywlx::PriceAdjustment(),
-            ywlx::OtherStockIn(),    ywlx::OtherStockOut(),  ywlx::OpeningStock()};
 }
 
 QString DirectionText(Direction d)

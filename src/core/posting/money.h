@@ -33,9 +33,6 @@ enum class Side { Payable, Receivable };
 enum class Direction { In, Out };
 
 QString SettlementKind(Side side);       // "应付" / "应收"
-// The business types whose documents book on the side: their headers' amount, yjs and wjs
-// add up to the partner's totals of the side (vouchers add theirs to the payable pair).
-QStringList SideKinds(Side side);
 QString DirectionText(Direction d);      // "收入" / "支出"
 inline QString CashAccountName() { return QStringLiteral("现金"); }
 

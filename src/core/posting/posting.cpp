@@ -339,6 +339,17 @@ BillLine TradeLine(const PostingFrame& frame, const PostingLine& line)
     return bill;
 }
 
+TradeKind TradeKindOf(BusinessKind kind)
+{
+    const KindEntry& k = KindOf(kind);
+    TradeKind t;
+    t.table = k.table.value();
+    t.ywlx = k.ywlx;
+    t.sign = k.sign;
+    t.money = k.money.value();
+    return t;
+}
+
 LineSteps StockInSteps(JxcPair pair)
 {
     return [pair](Db& db, const PostingFrame& frame, const PostingLine& line) {

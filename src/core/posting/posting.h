@@ -201,14 +201,6 @@ struct DocumentMoney {
     double discount = 0;
 };
 
-// How a document kind books its money: the partner side, the direction the settled amount
-// moves the account, and the cash-book item.
-struct MoneyRule {
-    Side side = Side::Payable;
-    Direction direction = Direction::Out;
-    QString szxm;
-};
-
 // The shared updates of the header and the money (signed by frame.sign).
 // Header: amount s·S, yjs s·(P+D), wjs s·(S−P−D), yhje s·D, store empty, bz the remark.
 BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
@@ -243,6 +235,9 @@ struct TradeKind {
     QString warehouseRefusal;  // "请选择有效【存放仓库】"
     QString amountRefusal;     // "结算金额大于入库金额,请重新收入"
 };
+// The kind's work table, business type, sign and money as the registry holds them; the
+// texts are the document's own.
+TradeKind TradeKindOf(BusinessKind kind);
 
 // One line about to be posted: the work-table row, its goods record, and the warehouse it
 // posts to (StoreOfLine).

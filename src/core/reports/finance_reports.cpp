@@ -1,5 +1,7 @@
 #include "core/reports/finance_reports.h"
 
+#include "core/posting/kinds.h"
+
 namespace syt::reports {
 
 namespace {
@@ -88,8 +90,9 @@ ReportStatement cashBookStatement(const ReportRequest& r)
 
 // ---- payables and receivables
 
-const QString kPayableKinds = QStringLiteral("(ywlx='购进入库' or ywlx='购进退货' or ywlx='异动入库' or ywlx='异动出库')");
-const QString kReceivableKinds = QStringLiteral("(ywlx='销售出库' or ywlx='销售退回')");
+const QString kPayableKinds = QLatin1Char('(') + posting::YwlxIn(posting::StatementKinds(posting::Side::Payable)) + QLatin1Char(')');
+const QString kReceivableKinds =
+    QLatin1Char('(') + posting::YwlxIn(posting::StatementKinds(posting::Side::Receivable)) + QLatin1Char(')');
 
 ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
 {

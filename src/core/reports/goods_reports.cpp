@@ -1,6 +1,7 @@
 #include "core/reports/goods_reports.h"
 
 #include "core/documents/doc_register.h"
+#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 #include "core/util/search.h"
 
@@ -143,8 +144,9 @@ ReportStatement kcfbStatement(const ReportRequest& r)
     }
     case GoodsTrackingMode::CustomerSales: {
         const QString lines = QStringLiteral("companyid=:c and ") + kPeriod +
-                              QStringLiteral(" and (ywlx='零售出库' or ywlx='零售退回' or ywlx='销售出库' or "
-                                             "ywlx='销售退回')");
+                              QStringLiteral(" and (") +
+                              posting::YwlxIn(posting::KindsOf(posting::Trade::Retail) + posting::KindsOf(posting::Trade::Sales)) +
+                              QLatin1Char(')');
         ReportStatement st{kLineSelect + lines, PeriodParams(r.period), true, kLineTotals + lines};
         st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
         return st;
@@ -221,14 +223,19 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
 const QVector<KindBox>& KindBoxes()
 {
     // The register carries the same boxes; the panel places them in two rows, a kind above
-    // its counterpart: the place of cxchckbxN is kPlaces[N - 1] (row, column).
+    // its counterpart: the place of cxchckbxN is kPlaces[N - 1] (row, column). A box the
+    // panel has no place for goes to a third row.
     static const int kPlaces[16][2] = {{1, 1}, {2, 1}, {1, 8}, {1, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 2},
                                        {2, 2}, {1, 5}, {2, 5}, {1, 6}, {2, 6}, {1, 7}, {2, 7}, {2, 8}};
     static const QVector<KindBox> boxes = [] {
         QVector<KindBox> out;
+        int extra = 0;
         for (const documents::RegisterKindBox& b : documents::RegisterKindBoxes()) {
             const int n = b.name.mid(8).toInt();  // "cxchckbx12" -> 12
-            out.push_back({b.name, b.caption, kPlaces[n - 1][0], kPlaces[n - 1][1], b.ywlx});
+            if (n >= 1 && n <= 16)
+                out.push_back({b.name, b.caption, kPlaces[n - 1][0], kPlaces[n - 1][1], b.ywlx});
+            else
+                out.push_back({b.name, b.caption, 3, ++extra, b.ywlx});
         }
         return out;
     }();

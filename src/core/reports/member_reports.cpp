@@ -1,13 +1,14 @@
 #include "core/reports/member_reports.h"
 
 #include "core/pos/member_log.h"
+#include "core/posting/kinds.h"
 
 namespace syt::reports {
 
 namespace {
 
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
-const QString kRetail = QStringLiteral("(ywlx='零售出库' or ywlx='零售退回')");
+const QString kRetail = QLatin1Char('(') + posting::YwlxIn(posting::KindsOf(posting::Trade::Retail)) + QLatin1Char(')');
 const QString kDetailRight = QStringLiteral("会员消费明细");
 
 QVariant keyInt(const ReportRequest& r)

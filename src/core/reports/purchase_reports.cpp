@@ -1,5 +1,6 @@
 #include "core/reports/purchase_reports.h"
 
+#include "core/posting/kinds.h"
 #include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
 #include "core/util/search.h"
@@ -8,7 +9,7 @@ namespace syt::reports {
 
 namespace {
 
-const QString kKinds = QStringLiteral("(ywlx in ('购进入库','购进退货'))");
+const QString kKinds = QLatin1Char('(') + posting::YwlxIn(PurchaseKindList()) + QLatin1Char(')');
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 
 // The summaries add up the lines first (the buckets of whole months and years, the lines of
@@ -68,7 +69,8 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
         return {head + QStringLiteral("companyinfo=:a and ") + kKinds, {{QStringLiteral(":a"), r.open.key.toString()}}};
     case PurchaseDetailMode::PriceAdjustPick: {
         const QString c = ExactSearchText(r.open.key.toString().trimmed());
-        const QString receipts = QStringLiteral(" and (ywlx='购进入库')");
+        const QString receipt = QLatin1Char('(') + posting::YwlxIn({posting::ywlx::PurchaseReceipt()}) + QLatin1Char(')');
+        const QString receipts = QStringLiteral(" and ") + receipt;
         switch (r.open.callerEntry) {
         case 0:
             return {head + QStringLiteral("tm=:a") + receipts, {{QStringLiteral(":a"), c}}};
@@ -82,7 +84,7 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
             return {head + QStringLiteral("zbtm=:a") + receipts, {{QStringLiteral(":a"), c}}};
         case 4:
             if (c.isEmpty())
-                return {head + QStringLiteral("(ywlx='购进入库')"), {}};
+                return {head + receipt, {}};
             // The text as it stands: the integer column's affinity turns "15" into 15, and
             // anything else matches nothing.
             return {head + QStringLiteral("goodsid=:a") + receipts, {{QStringLiteral(":a"), c}}};
@@ -118,16 +120,6 @@ ReportStatement buyDetailStatement(const ReportRequest& r)
 const QString kDetailRight = QStringLiteral("采购进货明细");
 
 }  // namespace
-
-QString PurchaseReceiptKind()
-{
-    return QStringLiteral("购进入库");
-}
-
-QString PurchaseReturnKind()
-{
-    return QStringLiteral("购进退货");
-}
 
 const ReportDef& BuyHzDef()
 {

@@ -26,10 +26,6 @@ const ReportDef& CompanyGzDef();
 const ReportDef& JbCgDetailDef();
 const ReportDef& BuyDetailDef();
 
-// The kinds of purchase lines.
-QString PurchaseReceiptKind();  // 购进入库
-QString PurchaseReturnKind();   // 购进退货
-
 // Entries of the price adjustment's search-mode combo, which mode 8 reads by position.
 const QStringList& PriceAdjustSearchEntries();
 

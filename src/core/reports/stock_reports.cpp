@@ -1,5 +1,7 @@
 #include "core/reports/stock_reports.h"
 
+#include "core/posting/kinds.h"
+
 namespace syt::reports {
 
 namespace {
@@ -9,7 +11,7 @@ const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 // What sets the five pairs apart.
 struct MovementPair {
     Movement movement;
-    const char* kinds;  // the kind condition, fixed text
+    posting::BusinessKind kind;  // with the other kinds of its trade (a transfer's two halves)
     const char* summaryScreen;
     const char* summaryTitle;
     const char* summaryTemplate;
@@ -25,16 +27,16 @@ struct MovementPair {
 };
 
 const MovementPair kPairs[] = {
-    {Movement::Stocktake, "(ywlx='盘点盈亏')", "Tt_check_ck_hz", "盈亏汇总", "盈亏汇总", "Tt_check_ck_detail",
+    {Movement::Stocktake, posting::BusinessKind::StockCount, "Tt_check_ck_hz", "盈亏汇总", "盈亏汇总", "Tt_check_ck_detail",
      "库存盘点明细", "盘点明细", "CHECKCKDETAILCHAXUN", true, "盘点仓库", "数量", "盘点成本", "盈亏金额"},
-    {Movement::Surplus, "(ywlx='库存报溢')", "Tt_check_rk_hz", "报溢汇总", "报溢汇总", "Tt_check_rk_detail",
+    {Movement::Surplus, posting::BusinessKind::StockSurplus, "Tt_check_rk_hz", "报溢汇总", "报溢汇总", "Tt_check_rk_detail",
      "库存报溢明细", "报溢明细", "CHECKRKDETAILCHAXUN", true, "仓库", "数量", "报溢成本", "报溢金额"},
-    {Movement::Transfer, "(ywlx='异动移入' or ywlx='异动移出')", "Tt_store_yd_hz", "移库调拨汇总", "移库调拨汇总",
+    {Movement::Transfer, posting::BusinessKind::TransferIn, "Tt_store_yd_hz", "移库调拨汇总", "移库调拨汇总",
      "Tt_store_yd_detail", "移库调拨明细", "移库调拨明细", "STOREYDDETAILCHAXUN", true, "仓库", "数量", "移库成本",
      "金额"},
-    {Movement::OtherStockIn, "(ywlx='异动入库')", "Tt_yd_rk_hz", "其它方式入库汇总", "其它方式入库汇总", "Tt_yd_rk_detail",
+    {Movement::OtherStockIn, posting::BusinessKind::OtherStockIn, "Tt_yd_rk_hz", "其它方式入库汇总", "其它方式入库汇总", "Tt_yd_rk_detail",
      "其它方式入库明细", "其它方式入库明细", "YDRKDETAILCHAXUN", true, "仓库", "入库数量", "入库成本", "入库金额"},
-    {Movement::OtherStockOut, "(ywlx='异动出库')", "Tt_yd_ck_hz", "其它方式出库汇总", "其它方式出库汇总", "Tt_yd_ck_detail",
+    {Movement::OtherStockOut, posting::BusinessKind::OtherStockOut, "Tt_yd_ck_hz", "其它方式出库汇总", "其它方式出库汇总", "Tt_yd_ck_detail",
      "其它方式出库明细", "其它方式出库明细", "YDCKDETAILCHAXUN", false, "出库仓库", "数量", "出库价", "出库金额"},
 };
 
@@ -51,6 +53,14 @@ QString u(const char* s)
     return QString::fromUtf8(s);
 }
 
+// The condition over the pair's kinds.
+QString kindsOf(const MovementPair& p)
+{
+    const posting::KindEntry& k = posting::KindOf(p.kind);
+    const QStringList kinds = k.trade == posting::Trade::None ? QStringList{k.ywlx} : posting::KindsOf(k.trade);
+    return QLatin1Char('(') + posting::YwlxIn(kinds) + QLatin1Char(')');
+}
+
 // The lines of the kind are added up per goods first and the goods named per group: the
 // rows of grouping the joined view by goods and names, without joining every line. No
 // having: a goods whose lines cancel shows with zeros (every goods of a transfer does).
@@ -58,7 +68,7 @@ ReportStatement summaryStatement(const MovementPair& p, const ReportRequest& r)
 {
     return {QStringLiteral("select s.goodsid, g.goods, g.spec, g.unit, g.company, g.color, g.jj, g.cc, s.sl, s.je from ("
                            "select goodsid, sum(total) as sl, sum(amount) as je from t_bill_detail where ") +
-                kPeriod + QStringLiteral(" and ") + u(p.kinds) +
+                kPeriod + QStringLiteral(" and ") + kindsOf(p) +
                 QStringLiteral(" group by goodsid) s left join t_goods_info g on g.goodsid=s.goodsid order by s.goodsid"),
             PeriodParams(r.period)};
 }
@@ -67,7 +77,7 @@ ReportStatement detailStatement(const MovementPair& p, const ReportDef& def, con
 {
     ReportStatement st{QStringLiteral("select * from t_detail where "), PeriodParams(r.period)};
     if (r.trigger == Trigger::Open) {
-        st.sql += kPeriod + QStringLiteral(" and ") + u(p.kinds);
+        st.sql += kPeriod + QStringLiteral(" and ") + kindsOf(p);
         if (MovementDetailMode(r.open.mode) == MovementDetailMode::FromSummary) {
             st.sql += QStringLiteral(" and goodsid=:c");
             st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
@@ -81,7 +91,7 @@ ReportStatement detailStatement(const MovementPair& p, const ReportDef& def, con
         st.sql += ClassCondition(ClassTreeKind::Goods, QStringLiteral("class")) + QStringLiteral(" and ");
         st.params.append({QStringLiteral(":cls"), r.className});
     }
-    st.sql += kPeriod + QStringLiteral(" and ") + u(p.kinds) + search.sql;
+    st.sql += kPeriod + QStringLiteral(" and ") + kindsOf(p) + search.sql;
     st.params += search.params;
     return st;
 }

@@ -1,6 +1,7 @@
 #include "core/reports/trade_statements.h"
 
 #include "core/data/billsums.h"
+#include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 
 #include <optional>
@@ -16,8 +17,8 @@ const QString kNoKey = QStringLiteral("-2147483648");
 // them with the amount. The sums turn the return's round, so that it takes its margin back.
 QString Netted(const QString& column)
 {
-    return QStringLiteral("(case when ywlx='销售退回' then -") + column + QStringLiteral(" else ") + column +
-           QStringLiteral(" end)");
+    return QStringLiteral("(case when ywlx='") + posting::ywlx::SalesReturn() + QStringLiteral("' then -") + column +
+           QStringLiteral(" else ") + column + QStringLiteral(" end)");
 }
 
 // The rows of the period as one union: the rows of the partial months at either end from
@@ -61,41 +62,41 @@ const QString kTakingsSums = QStringLiteral(
 
 const QStringList& RetailKindList()
 {
-    static const QStringList kinds = {QStringLiteral("零售出库"), QStringLiteral("零售退回")};
+    static const QStringList kinds = posting::KindsOf(posting::Trade::Retail);
     return kinds;
 }
 
 const QStringList& SalesKindList()
 {
-    static const QStringList kinds = {QStringLiteral("销售出库"), QStringLiteral("销售退回")};
+    static const QStringList kinds = posting::KindsOf(posting::Trade::Sales);
     return kinds;
 }
 
 const QStringList& PurchaseKindList()
 {
-    static const QStringList kinds = {QStringLiteral("购进入库"), QStringLiteral("购进退货")};
+    static const QStringList kinds = posting::KindsOf(posting::Trade::Purchase);
     return kinds;
 }
 
 const QStringList& PurchaseAdjustKindList()
 {
-    static const QStringList kinds = {QStringLiteral("购进调价")};
+    static const QStringList kinds = {posting::ywlx::PriceAdjustment()};
     return kinds;
 }
 
 QString RetailKinds()
 {
-    return QStringLiteral("ywlx in ('零售出库','零售退回')");
+    return posting::YwlxIn(RetailKindList());
 }
 
 QString SalesKinds()
 {
-    return QStringLiteral("ywlx in ('销售出库','销售退回')");
+    return posting::YwlxIn(SalesKindList());
 }
 
 QString PurchaseAdjustKind()
 {
-    return QStringLiteral("ywlx='购进调价'");
+    return posting::YwlxIn(PurchaseAdjustKindList());
 }
 
 QString SalesLineColumns()

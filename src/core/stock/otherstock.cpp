@@ -9,14 +9,9 @@ using namespace posting;
 
 namespace {
 
-TradeKind kindOf(WorkTable table, const QString& ywlx, int sign, MoneyRule money, const char* wait, const char* partner,
-                 const char* warehouse, const char* amount)
+TradeKind kindOf(BusinessKind kind, const char* wait, const char* partner, const char* warehouse, const char* amount)
 {
-    TradeKind k;
-    k.table = table;
-    k.ywlx = ywlx;
-    k.sign = sign;
-    k.money = std::move(money);
+    TradeKind k = TradeKindOf(kind);
     k.waitText = QString::fromUtf8(wait);
     k.partnerRefusal = QString::fromUtf8(partner);
     k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
@@ -30,9 +25,7 @@ TradeKind kindOf(WorkTable table, const QString& ywlx, int sign, MoneyRule money
 const TradeKind& OtherStockInKind()
 {
     static const TradeKind kind =
-        kindOf(WorkTable::YdRk, ywlx::OtherStockIn(), 1,
-               {posting::Side::Payable, posting::Direction::Out, szxm::OtherStockInPayment()},
-               "正在处理入库商品：%1，请稍候...", "请选择有效【供货单位】", "请选择有效【存放仓库】",
+        kindOf(BusinessKind::OtherStockIn, "正在处理入库商品：%1，请稍候...", "请选择有效【供货单位】", "请选择有效【存放仓库】",
                "结算金额大于入库金额,请重新收入");
     return kind;
 }
@@ -40,9 +33,7 @@ const TradeKind& OtherStockInKind()
 const TradeKind& OtherStockOutKind()
 {
     static const TradeKind kind =
-        kindOf(WorkTable::YdCk, ywlx::OtherStockOut(), -1,
-               {posting::Side::Payable, posting::Direction::In, szxm::OtherStockOutReceipt()},
-               "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】", "请选择有效【出库仓库】",
+        kindOf(BusinessKind::OtherStockOut, "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】", "请选择有效【出库仓库】",
                "结算金额大于退货金额,请重新收入");
     return kind;
 }

@@ -14,8 +14,7 @@ namespace {
 constexpr qint64 kNoPartner = 1;
 
 struct CountKind {
-    WorkTable table;
-    QString ywlx;
+    BusinessKind business;
     QString warehouseRefusal;
     QString ruleRefusal;
     QString waitText;
@@ -108,14 +107,15 @@ double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkL
 qint64 post(Db& db, const CountKind& kind, const CountEntry& e, const LineProgress& progress)
 {
     return PostingTransaction(db, [&]() -> qint64 {
-        const QVector<WorkLine> lines = ReadWorkLines(db, kind.table);
+        const KindEntry& business = KindOf(kind.business);
+        const QVector<WorkLine> lines = ReadWorkLines(db, business.table.value());
         RefuseChangedLines(FiguresOf(lines), e.shown);
         if (lines.isEmpty())
             return 0;
         const int jbrid = checkEntry(db, kind, e);
         const QString warehouse = e.warehouse.trimmed();
 
-        PostingFrame frame = BeginFrame(db, kind.ywlx, 1, e.date);
+        PostingFrame frame = BeginFrame(db, business.ywlx, business.sign, e.date);
         frame.jbrid = jbrid;
         frame.companyid = kNoPartner;
         frame.remark = e.remark.trimmed();
@@ -142,7 +142,7 @@ qint64 post(Db& db, const CountKind& kind, const CountEntry& e, const LineProgre
         h.czrq = frame.czrq;
         h.bz = frame.remark;
         BillHeaderWrite(db, h);
-        ClearWorkTable(db, kind.table);
+        ClearWorkTable(db, business.table.value());
         return frame.bseqid;
     });
 }
@@ -161,14 +161,14 @@ QString SurplusCostRuleRefusal()
 
 qint64 PostStockCount(Db& db, const CountEntry& entry, const LineProgress& progress)
 {
-    static const CountKind kind{WorkTable::CheckCk, ywlx::StockCount(), QStringLiteral("请选择有效【盈亏仓库】"),
+    static const CountKind kind{BusinessKind::StockCount, QStringLiteral("请选择有效【盈亏仓库】"),
                                 CountCostRuleRefusal(), QStringLiteral("正在处理盘点商品：%1，请稍候..."), false};
     return post(db, kind, entry, progress);
 }
 
 qint64 PostStockSurplus(Db& db, const CountEntry& entry, const LineProgress& progress)
 {
-    static const CountKind kind{WorkTable::CheckRk, ywlx::StockSurplus(), QStringLiteral("请选择有效【报溢仓库】"),
+    static const CountKind kind{BusinessKind::StockSurplus, QStringLiteral("请选择有效【报溢仓库】"),
                                 SurplusCostRuleRefusal(), QStringLiteral("正在处理报溢商品：%1，请稍候..."), true};
     return post(db, kind, entry, progress);
 }

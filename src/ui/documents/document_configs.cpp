@@ -6,6 +6,7 @@
 #include "core/documents/sales_return.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/partners.h"
+#include "core/posting/kinds.h"
 
 namespace syt::ui {
 
@@ -42,7 +43,7 @@ DocumentConfig BuyRkConfig()
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
     c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
     c.history15 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 6};
-    c.templateName = QStringLiteral("购进入库");
+    c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReceipt).slip;
     c.failureText = QStringLiteral("入库失败");
     c.orderTakeOver = true;
     c.dataImport = true;
@@ -84,7 +85,7 @@ DocumentConfig BuyThConfig()
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
     c.history14 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
     c.history15 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 5};
-    c.templateName = QStringLiteral("购进退货");
+    c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReturn).slip;
     c.failureText = QStringLiteral("退货失败");
     c.orderTakeOver = false;
     c.dataImport = false;
@@ -142,7 +143,7 @@ DocumentConfig SaleCkConfig()
     c.noPartnerForHistory = QStringLiteral("请选择输入采购单位");
     c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
     c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 4};
-    c.templateName = QStringLiteral("销售出库");
+    c.templateName = posting::KindOf(posting::BusinessKind::SalesDelivery).slip;
     c.failureText = QStringLiteral("出货失败");
     c.orderTakeOver = true;
     c.orderCaption = QStringLiteral("订单出库");
@@ -178,7 +179,7 @@ DocumentConfig SaleThConfig()
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
     c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};
     c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
-    c.templateName = QStringLiteral("销售退回");
+    c.templateName = posting::KindOf(posting::BusinessKind::SalesReturn).slip;
     c.failureText = QStringLiteral("退回失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostSalesReturn(db, e, progress);

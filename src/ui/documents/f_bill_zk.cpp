@@ -2,6 +2,7 @@
 
 #include "core/documents/price_adjustment.h"
 #include "core/masterdata/partners.h"
+#include "core/posting/kinds.h"
 #include "core/reports/purchase_reports.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -46,7 +47,7 @@ DocumentConfig BillZkConfig()
     c.searchSection = QStringLiteral("BILLZK");
     c.printKey = QStringLiteral("BILLZKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次调价单据吗？");
-    c.templateName = QStringLiteral("购进调价");
+    c.templateName = posting::KindOf(posting::BusinessKind::PriceAdjustment).slip;
     c.failureText = QStringLiteral("调价失败");
     c.discountMovesSettled = false;
     c.post = [](Db& db, const DocumentEntry& e, const LineProgress& progress) { return PostPriceAdjustment(db, e, progress); };

@@ -1,6 +1,7 @@
 #include "ui/documents/f_buy_dd.h"
 
 #include "core/masterdata/partners.h"
+#include "core/posting/kinds.h"
 #include "ui/kit/grid.h"
 #include "ui/masterdata/f_goods_info.h"
 
@@ -44,7 +45,7 @@ DocumentConfig OrderConfig(OrderKind kind)
                                       QStringLiteral("Tt_buy_detail"), 7}
                       : HistoryButton{QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false,
                                       QStringLiteral("Tt_sale_detail"), 7};
-    c.templateName = c.title;
+    c.templateName = posting::KindOf(buy ? posting::BusinessKind::PurchaseOrder : posting::BusinessKind::SalesOrder).slip;
     c.failureText = QStringLiteral("订单生成失败");
     c.post = [kind](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {
         return documents::PostOrder(db, kind, e, progress);

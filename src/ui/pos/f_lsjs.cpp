@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
+#include "core/posting/kinds.h"
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "devices/display.h"
@@ -312,7 +313,7 @@ void Tt_lsjs::afterCommit(qint64 bseqid, const QDateTime& czrq)
     d.print = m_in.printReceipt;
     d.textReceipt = m_in.textReceipt;
     d.dotMatrix = m_in.dotMatrix;
-    d.slip = QStringLiteral("零售出库");
+    d.slip = posting::KindOf(posting::BusinessKind::RetailSale).slip;
     d.receipt = [&](const ReceiptSettings& s, ReceiptOutput o) { return SaleReceipt(db, s, o, f); };
     d.afterDrawer = [this] {
         devices::ShowOnDisplay(DisplayLamp::Change, m_cxclcdt8->text().trimmed());

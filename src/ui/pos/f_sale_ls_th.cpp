@@ -10,6 +10,7 @@
 #include "core/pos/members.h"
 #include "core/pos/receipt.h"
 #include "core/pos/retail_return.h"
+#include "core/posting/kinds.h"
 #include "core/posting/posting.h"
 #include "core/posting/worktable.h"
 #include "core/shell/rights.h"
@@ -267,7 +268,7 @@ QStringList Tt_sale_ls_th::afterCommit(qint64 bseqid, const QDateTime& czrq)
     d.print = e.print->isChecked();
     d.textReceipt = e.textReceipt->isChecked();
     d.dotMatrix = e.dotMatrix->isChecked() && Config().exists();
-    d.slip = QStringLiteral("零售退回");
+    d.slip = posting::KindOf(posting::BusinessKind::RetailReturn).slip;
     d.receipt = [&](const ReceiptSettings&, ReceiptOutput o) { return ReturnReceipt(db, o, f); };
     return RunDevicesAfterCommit(db, bseqid, d, this);
 }

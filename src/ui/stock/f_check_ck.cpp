@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/stockview.h"
+#include "core/posting/kinds.h"
 #include "core/stock/stocktaking.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
@@ -33,8 +34,8 @@ DocumentConfig CheckCkConfig()
     c.searchSection = QStringLiteral("CHECKCK");
     c.printKey = QStringLiteral("CHECKCKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次盈亏单据吗？");
-    c.templateName = QStringLiteral("库存盈亏");
-    c.ywlx = QStringLiteral("盘点盈亏");
+    c.templateName = posting::KindOf(posting::BusinessKind::StockCount).slip;
+    c.ywlx = posting::ywlx::StockCount();
     c.failureText = QStringLiteral("库存盘点失败");
     // A count of nothing on the shelf is the commonest count: a typed 0 stays 0.
     c.zeroIsQuantity = true;

@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
+#include "core/posting/kinds.h"
 #include "core/stock/stocktaking.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
@@ -34,7 +35,7 @@ DocumentConfig CheckRkConfig()
     c.searchSection = QStringLiteral("CHECKRK");
     c.printKey = QStringLiteral("CHECKRKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次报溢单据吗？");
-    c.templateName = QStringLiteral("库存报溢");
+    c.templateName = posting::KindOf(posting::BusinessKind::StockSurplus).slip;
     c.failureText = QStringLiteral("报溢失败");
     c.enterInGrid = false;
     return c;

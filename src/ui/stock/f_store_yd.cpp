@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/stockview.h"
+#include "core/posting/kinds.h"
 #include "core/stock/transfer.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -41,7 +42,7 @@ DocumentConfig StoreYdConfig()
     c.searchSection = QStringLiteral("STOREYD");
     c.printKey = QStringLiteral("STOREYDPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次移库单据吗？");
-    c.templateName = QStringLiteral("异动移出");
+    c.templateName = posting::KindOf(posting::BusinessKind::TransferOut).slip;
     c.failureText = QStringLiteral("移库失败");
     c.enterInGrid = false;
     // The slip is the move-out document, printed with its own template.

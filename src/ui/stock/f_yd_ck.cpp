@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/stockview.h"
+#include "core/posting/kinds.h"
 #include "core/stock/otherstock.h"
 #include "ui/stock/f_yd_rk.h"
 #include "ui/kit/datebox.h"
@@ -35,7 +36,7 @@ DocumentConfig YdCkConfig()
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入购货单位");
     c.history14.mode = 7;
-    c.templateName = QStringLiteral("异动出库");
+    c.templateName = posting::KindOf(posting::BusinessKind::OtherStockOut).slip;
     c.failureText = QStringLiteral("异动出库失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
         return stock::PostOtherStockOut(db, e, p);

@@ -2,6 +2,7 @@
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
+#include "core/posting/kinds.h"
 #include "core/stock/otherstock.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
@@ -48,7 +49,7 @@ DocumentConfig YdRkConfig()
     c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};
     // 异动明细 has no action: its button stays disabled.
     c.history15 = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
-    c.templateName = QStringLiteral("异动入库");
+    c.templateName = posting::KindOf(posting::BusinessKind::OtherStockIn).slip;
     c.failureText = QStringLiteral("异动入库失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
         return stock::PostOtherStockIn(db, e, p);

@@ -6,6 +6,7 @@
 // opening stock, stock control and the till) chooses what is driven; SYT_CONCURRENT_SECONDS
 // makes the two drivers run that long (a soak run) instead of a fixed number of postings each;
 // SYT_CRASH_SEED the seed of the kills.
+#include "core/posting/kinds.h"
 #include "support/books.h"
 #include "support/driver_run.h"
 #include "support/fixtures.h"
@@ -51,6 +52,18 @@ int documents(Db& db)
     return db.scalar(QStringLiteral("select count(*) from t_bill_header")).toInt();
 }
 
+// The lines waiting in the work tables of every kind.
+int unpostedLines(Db& db)
+{
+    QStringList counts;
+    for (const posting::KindEntry& k : posting::AllKinds()) {
+        const QString count = k.table ? QStringLiteral("(select count(*) from %1)").arg(WorkTableName(*k.table)) : QString();
+        if (k.table && !counts.contains(count))
+            counts << count;
+    }
+    return db.scalar(QStringLiteral("select ") + counts.join(QStringLiteral(" + "))).toInt();
+}
+
 }  // namespace
 
 class CrashSafetyTest : public ShopTest {
@@ -79,14 +92,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
         // the document count on a busy machine too.
         ASSERT_TRUE(KilledWhileRunning(*driver, kills < kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000)));
         ++kills;
-        if (db().scalar(QStringLiteral("select (select count(*) from t_buy_rk) + (select count(*) from t_buy_th) + "
-                                       "(select count(*) from t_sale_ck) + (select count(*) from t_sale_th) + "
-                                       "(select count(*) from t_buy_tj) + (select count(*) from t_yd_rk) + "
-                                       "(select count(*) from t_yd_ck) + (select count(*) from t_check_ck) + "
-                                       "(select count(*) from t_check_rk) + (select count(*) from t_store_yd) + "
-                                       "(select count(*) from t_buy_dd) + (select count(*) from t_sale_dd) + "
-                                       "(select count(*) from t_sale)"))
-                .toInt() > 0)
+        if (unpostedLines(db()) > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
             std::fprintf(stderr, "kill %d at %lld ms: %d documents\n", kills, clock.elapsed(), documents(db()));
