@@ -58,6 +58,9 @@ QString errorText(const QSqlError& e)
 // A failed statement: busy as DbBusy, anything else with its statement text.
 [[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
 {
+    const QString state = e.nativeErrorCode();
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        throw DbConflict();
     if (isBusyError(e))
         throw DbBusy();
     throw DbError(errorText(e) + QStringLiteral("\n") + sql, e.nativeErrorCode().toInt());

@@ -39,6 +39,13 @@ public:
     DbBusy();
 };
 
+// A server's write that lost a race with another program's (a serialisation failure or a
+// deadlock): it wrote nothing and may be tried again at once.
+class DbConflict : public DbBusy {
+public:
+    using DbBusy::DbBusy;
+};
+
 using Params = QVector<std::pair<QString, QVariant>>;
 
 // "(:k0,:k1,...)" for a list of values, each bound in params under prefix and its number:
