@@ -3,13 +3,35 @@
 #include "core/data/apppaths.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
+#include "support/pg_server.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace syt::test {
 
+namespace {
+
+// Database names on the test server: unique per program and shop.
+QString serverName(const char* what)
+{
+    static int n = 0;
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+}  // namespace
+
 void CopyFreshShop(const QString& path)
 {
+    if (IsServerAddress(path)) {
+        static const QString fresh = [] {
+            const QString name = serverName("fresh");
+            CreateShopDatabase(PgServer::instance().address(name));
+            return name;
+        }();
+        PgServer::instance().copyDatabase(ServerAddress::parse(path)->database, fresh);
+        return;
+    }
     // Hashing the administrator's password costs tens of milliseconds: build the fresh shop
     // once per test program and copy it.
     static QTemporaryDir templateDir;
@@ -36,6 +58,8 @@ TempShop::TempShop(bool connect) : m_dir(std::make_unique<QTemporaryDir>())
     if (!m_dir->isValid())
         throw DbError(QStringLiteral("no temp folder"));
     AppPaths::setProgramDir(m_dir->path());
+    if (OnServer())
+        m_server = serverName("shop");
     CopyFreshShop(dbPath());
     if (connect)
         Db::main().ConnectDatabase(dbPath());
@@ -44,6 +68,8 @@ TempShop::TempShop(bool connect) : m_dir(std::make_unique<QTemporaryDir>())
 TempShop::~TempShop()
 {
     Db::main().close();
+    if (!m_server.isEmpty())
+        PgServer::instance().drop(m_server);
     Session::current() = Session();
     AppPaths::setProgramDir(QString());
 }
@@ -55,6 +81,8 @@ QString TempShop::dir() const
 
 QString TempShop::dbPath() const
 {
+    if (!m_server.isEmpty())
+        return PgServer::instance().address(m_server);
     return dir() + QStringLiteral("data.db");
 }
 

@@ -22,12 +22,14 @@ public:
     ~TempShop();
 
     QString dir() const;           // with trailing '/'
-    QString dbPath() const;        // dir() + "data.db"
+    QString dbPath() const;        // dir() + "data.db", or the shop's address on the test server
+    bool onServer() const { return !m_server.isEmpty(); }
     QString file(const QString& name) const { return dir() + name; }
     Db& db() { return Db::main(); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_server;  // the shop's database on the test server (support/pg_server.h)
 };
 
 // Makes the user the logged-in operator (the fresh shop's administrator, 1, holds every right).

@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/billsums.h"
 #include "core/data/openmarks.h"
+#include "core/data/pgschema.h"
 #include "core/data/workstation.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <sqlite3.h>
 
 namespace syt {
@@ -22,6 +26,26 @@ bool isBusy(int code)
 {
     return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
+
+// The server's codes of a write that waited too long for a lock or lost a race with another
+// program's (lock_not_available, serialization_failure, deadlock_detected): nothing was
+// written, and trying again is all there is to do.
+bool isServerBusy(const QString& state)
+{
+    return state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01");
+}
+
+bool isBusyError(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    bool number = false;
+    const int n = code.toInt(&number);
+    return number ? isBusy(n) : isServerBusy(code);
+}
+
+// The program's one lock that serialises writing transactions on a server, as the file's
+// write lock does: numbers drawn inside are never drawn twice.
+constexpr qint64 kWriteLock = 0x5359540001LL;
 
 QString errorText(const QSqlError& e)
 {
@@ -34,7 +58,10 @@ QString errorText(const QSqlError& e)
 // A failed statement: busy as DbBusy, anything else with its statement text.
 [[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
 {
-    if (isBusy(e.nativeErrorCode().toInt()))
+    const QString state = e.nativeErrorCode();
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        throw DbConflict();
+    if (isBusyError(e))
         throw DbBusy();
     throw DbError(errorText(e) + QStringLiteral("\n") + sql, e.nativeErrorCode().toInt());
 }
@@ -122,7 +149,69 @@ void openFile(QSqlDatabase& db, const QString& path)
     }
 }
 
+QString driverOf(Engine engine)
+{
+    return engine == Engine::Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+}
+
 }  // namespace
+
+// ---- server addresses ----
+
+QString ServerAddress::text() const
+{
+    QUrl u;
+    u.setScheme(QStringLiteral("postgresql"));
+    u.setUserName(user);
+    u.setPath(u'/' + database);
+    if (host.startsWith(u'/')) {
+        u.setHost(QString());
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("host"), host);
+        q.addQueryItem(QStringLiteral("port"), QString::number(port));
+        u.setQuery(q);
+        // QUrl drops the empty host of "postgresql://user@/db": write it by hand.
+        return QStringLiteral("postgresql://%1@/%2?%3").arg(user, database, q.toString(QUrl::FullyEncoded));
+    }
+    u.setHost(host);
+    u.setPort(port);
+    return u.toString();
+}
+
+QString ServerAddress::display() const
+{
+    return QStringLiteral("服务器 %1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+std::optional<ServerAddress> ServerAddress::parse(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QLatin1String("postgresql://")) && !t.startsWith(QLatin1String("postgres://")))
+        return std::nullopt;
+    const QUrl u(t);
+    if (!u.isValid())
+        return std::nullopt;
+    ServerAddress a;
+    const QUrlQuery q(u);
+    a.user = u.userName();
+    a.host = q.hasQueryItem(QStringLiteral("host")) ? q.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) : u.host();
+    a.port = q.hasQueryItem(QStringLiteral("port")) ? q.queryItemValue(QStringLiteral("port")).toInt() : u.port(5432);
+    a.database = u.path().mid(1);
+    if (a.host.isEmpty() || a.database.isEmpty() || a.port <= 0)
+        return std::nullopt;
+    return a;
+}
+
+bool IsServerAddress(const QString& path)
+{
+    return ServerAddress::parse(path).has_value();
+}
+
+QString DatabaseDisplayName(const QString& path)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(path);
+    return a ? a->display() : path;
+}
 
 Db::Db(const QString& connectionName) : m_name(connectionName)
 {
@@ -165,6 +254,7 @@ Db& Db::main()
     if (db.m_released && QCoreApplication::instance()) {
         // A new application object after the old one was destroyed (test programs).
         db.m_released = false;
+        db.m_engine = Engine::Sqlite;
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db.m_name);
     }
     return db;
@@ -185,12 +275,60 @@ sqlite3* Db::raw() const
     return nullptr;
 }
 
+void Db::useDriver(Engine engine)
+{
+    if (m_engine == engine && !m_released)
+        return;
+    m_statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::addDatabase(driverOf(engine), m_name);
+    m_engine = engine;
+}
+
+void Db::connectServer(const QString& text)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(text);
+    if (!a)
+        throw DbError(QStringLiteral("数据库服务器地址不正确: %1").arg(text));
+    useDriver(Engine::Postgres);
+    QSqlDatabase db = handle();
+    db.setHostName(a->host);
+    db.setPort(a->port);
+    db.setDatabaseName(a->database);
+    db.setUserName(a->user);
+    // A server that does not answer is said within seconds, never waited for.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=shiyuntong"));
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open())
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(errorText(db.lastError()).trimmed()));
+    QSqlQuery q(db);
+    // A write waits for another program's as long as on a file, then says it is busy.
+    for (const char* setting : {"set lock_timeout = '10s'", "set client_min_messages = warning"})
+        if (!q.exec(QString::fromLatin1(setting)))
+            throw DbError(errorText(q.lastError()));
+}
+
 void Db::ConnectDatabase(const QString& path)
 {
     close();
     const QString p = path.trimmed();
     if (p.isEmpty())
         throw DbError(QStringLiteral("没有指定数据库文件"));
+    if (IsServerAddress(p)) {
+        connectServer(p);
+        m_path = p;
+        if (!hasTable(QStringLiteral("t_jbsz"))) {
+            close();
+            throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(DatabaseDisplayName(p)));
+        }
+        return;
+    }
+    useDriver(Engine::Sqlite);
     if (!QFileInfo(p).isFile())
         throw DbError(QStringLiteral("数据库文件不存在: %1").arg(p));
     QSqlDatabase db = handle();
@@ -248,8 +386,12 @@ QStringList Db::tableNames() const
 {
     QStringList names;
     QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral(
-            "select name from sqlite_master where type in ('table','view') and name not like 'sqlite\\_%' escape '\\' order by name")))
+    const QString sql = m_engine == Engine::Postgres
+                            ? QStringLiteral("select table_name from information_schema.tables where table_schema=current_schema() "
+                                             "order by table_name")
+                            : QStringLiteral("select name from sqlite_master where type in ('table','view') and name not like "
+                                             "'sqlite\\_%' escape '\\' order by name");
+    if (!q.exec(sql))
         throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
     while (q.next())
         names << q.value(0).toString();
@@ -260,7 +402,10 @@ QStringList Db::columnNames(const QString& table) const
 {
     QStringList cols;
     QSqlQuery q(handle());
-    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.prepare(m_engine == Engine::Postgres
+                  ? QStringLiteral("select column_name from information_schema.columns where table_schema=current_schema() "
+                                   "and table_name=lower(?) order by ordinal_position")
+                  : QStringLiteral("select name from pragma_table_info(?)"));
     q.addBindValue(table);
     if (!q.exec())
         throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
@@ -281,6 +426,14 @@ bool Db::hasColumn(const QString& table, const QString& column) const
 
 void Db::execScript(const QString& sql)
 {
+    if (m_engine == Engine::Postgres) {
+        if (!connected())
+            throw DbError(QStringLiteral("数据库未连接"));
+        QSqlQuery q(handle());
+        if (!q.exec(sql))
+            throwQueryError(q.lastError(), sql);
+        return;
+    }
     sqlite3* h = raw();
     if (!h)
         throw DbError(QStringLiteral("数据库未连接"));
@@ -316,6 +469,8 @@ QVariant Db::scalar(const QString& sql, const Params& params)
 
 qint64 Db::lastInsertId()
 {
+    if (m_engine == Engine::Postgres)
+        return scalar(QStringLiteral("select lastval()")).toLongLong();
     return sqlite3_last_insert_rowid(raw());
 }
 
@@ -329,6 +484,41 @@ QString Db::schemaSql()
 
 void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& seed)
 {
+    if (const std::optional<ServerAddress> a = ServerAddress::parse(path)) {
+        // The name goes into SQL as an identifier: letters, digits and underscores only.
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plain.match(a->database).hasMatch())
+            throw DbError(QStringLiteral("数据库名只能由字母、数字和下划线组成: %1").arg(a->database));
+        ServerAddress maintenance = *a;
+        maintenance.database = QStringLiteral("postgres");
+        {
+            Db admin(QStringLiteral("syt-create-admin-") + path);
+            admin.connectServer(maintenance.text());
+            if (admin.scalar(QStringLiteral("select 1 from pg_database where datname=:n"), {{QStringLiteral(":n"), a->database}})
+                    .isValid())
+                throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
+            // Byte order, as the file compares text.
+            admin.execScript(QStringLiteral("create database \"%1\" template template0 encoding 'UTF8' "
+                                            "lc_collate 'C.UTF-8' lc_ctype 'C.UTF-8'")
+                                 .arg(a->database));
+        }
+        try {
+            Db db(QStringLiteral("syt-create-") + path);
+            db.connectServer(path);
+            db.m_path = path;
+            db.execScript(QStringLiteral("BEGIN"));
+            db.execScript(PostgresSchemaSql());
+            if (seed)
+                seed(db);
+            db.execScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            Db admin(QStringLiteral("syt-create-admin-") + path);
+            admin.connectServer(maintenance.text());
+            admin.execScript(QStringLiteral("drop database if exists \"%1\"").arg(a->database));
+            throw;
+        }
+        return;
+    }
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("文件已存在: %1").arg(path));
     const QString tmp = path + QStringLiteral(".new");
@@ -374,7 +564,9 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
     auto st = std::make_shared<Statement>();
     st->query = QSqlQuery(handle());
     st->query.setForwardOnly(true);
-    const QString converted = rewritePlaceholders(sql, st->names);
+    QString converted = rewritePlaceholders(sql, st->names);
+    if (m_engine == Engine::Postgres)
+        converted = ToPostgres(converted);
     if (!st->query.prepare(converted))
         throwQueryError(st->query.lastError(), sql);
     st->inUse = true;
@@ -517,6 +709,13 @@ Transaction::Transaction(Db& db) : m_db(db)
 {
     if (db.m_inTransaction)
         throw DbError(QStringLiteral("事务不能嵌套"));
+    if (db.engine() == Engine::Postgres) {
+        db.execScript(QStringLiteral("BEGIN"));
+        db.m_inTransaction = true;
+        m_open = true;
+        db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        return;
+    }
     db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
     db.m_inTransaction = true;
     m_open = true;
@@ -549,7 +748,9 @@ void Transaction::rollback()
         return;
     m_open = false;
     m_db.m_inTransaction = false;
-    if (sqlite3_get_autocommit(m_db.raw()) == 0)
+    if (m_db.engine() == Engine::Postgres)
+        m_db.execScript(QStringLiteral("ROLLBACK"));
+    else if (sqlite3_get_autocommit(m_db.raw()) == 0)
         m_db.execScript(QStringLiteral("ROLLBACK"));
 }
 

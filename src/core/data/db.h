@@ -1,6 +1,7 @@
 #pragma once
 // The one database connection and the small query layer every module uses.
 
+#include "core/data/dialect.h"
 #include "core/util/error.h"
 
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -37,6 +39,13 @@ public:
     DbBusy();
 };
 
+// A server's write that lost a race with another program's (a serialisation failure or a
+// deadlock): it wrote nothing and may be tried again at once.
+class DbConflict : public DbBusy {
+public:
+    using DbBusy::DbBusy;
+};
+
 using Params = QVector<std::pair<QString, QVariant>>;
 
 // "(:k0,:k1,...)" for a list of values, each bound in params under prefix and its number:
@@ -56,9 +65,12 @@ public:
     // programs count it among those that have the file open (core/data/openmarks.h).
     static Db& main();
 
-    // Closes any open file, then opens path. Throws DbError when the path is empty,
-    // the file is missing, is not an SQLite file, or holds no settings table t_jbsz.
+    // Closes any open database, then opens path: a file, or a PostgreSQL server's database
+    // named by an address "postgresql://user@host:port/database" (ServerAddress). Throws
+    // DbError when the path is empty, the file is missing, is not an SQLite file, the server
+    // cannot be reached, or the database holds no settings table t_jbsz.
     void ConnectDatabase(const QString& path);
+    Engine engine() const { return m_engine; }
     void close();
     bool connected() const;
     QString path() const { return m_path; }
@@ -88,7 +100,8 @@ public:
     void setWorkstation(const QString& key) { m_workstation = key; }
 
     // Writes a fresh database at schema version 235 to path (which must not exist). seed runs
-    // in the same transaction; the file only appears when everything succeeded.
+    // in the same transaction; the file only appears when everything succeeded. A server
+    // address creates the database on the server (it must not exist there either).
     static void CreateDatabase(const QString& path, const std::function<void(Db&)>& seed = {});
     // The schema script shipped with the program.
     static QString schemaSql();
@@ -106,7 +119,10 @@ private:
     std::shared_ptr<Statement> statement(const QString& sql);
     void release();
     void unmarkOpen();
+    void useDriver(Engine engine);
+    void connectServer(const QString& address);
     QString m_name;
+    Engine m_engine = Engine::Sqlite;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
     bool m_released = false;
     QString m_path;
@@ -182,6 +198,27 @@ private:
     Db& m_db;
     bool m_open = false;
 };
+
+// A PostgreSQL server's database, as the login chooses it and config.ini keeps it: host (a
+// name, an address, or the folder of a unix socket), port, database and user. No password:
+// the server takes it from the user's libpq password file (~/.pgpass) or trusts the user.
+struct ServerAddress {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+
+    // "postgresql://user@host:port/database" ("postgresql://user@/database?host=/run/dir&port=5432"
+    // for a socket folder).
+    QString text() const;
+    // What the status bar and the login show: "服务器 host:port/database".
+    QString display() const;
+    // None for a text that is no server address.
+    static std::optional<ServerAddress> parse(const QString& text);
+};
+bool IsServerAddress(const QString& path);
+// The path as the user reads it: a file's path, or a server's display().
+QString DatabaseDisplayName(const QString& path);
 
 // Throws DbError naming the step when no transaction is open on db.
 void RequireTransaction(const Db& db, const QString& step);

@@ -75,18 +75,27 @@ QDateTime PostingNow();
 PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate);
 
 // The one transaction of a posting: BEGIN IMMEDIATE, body, COMMIT; any exception rolls the
-// whole back and goes on to the caller.
+// whole back and goes on to the caller. A server's write that lost a race with another
+// program's (DbConflict) wrote nothing: the body runs once more before it is refused.
 template <class Body>
 auto PostingTransaction(Db& db, Body&& body) -> decltype(body())
 {
-    Transaction t(db);
-    if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        t.commit();
-    } else {
-        auto result = body();
-        t.commit();
-        return result;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Transaction t(db);
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                t.commit();
+                return;
+            } else {
+                auto result = body();
+                t.commit();
+                return result;
+            }
+        } catch (const DbConflict&) {
+            if (attempt > 0)
+                throw;
+        }
     }
 }
 

@@ -1,0 +1,81 @@
+// The connection to a PostgreSQL server: its address as config.ini keeps it, a new shop made
+// on the server, statements in the file's SQL run there, and a server that cannot be reached
+// said in words.
+#include "core/data/db.h"
+#include "support/pg_server.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+
+TEST(ServerAddressTest, AddressesReadAndWritten)
+{
+    const struct {
+        const char* text;
+        const char* host;
+        int port;
+        const char* database;
+        const char* user;
+    } cases[] = {
+        {"postgresql://shop@192.168.1.10:5433/shiyuntong", "192.168.1.10", 5433, "shiyuntong", "shop"},
+        {"postgresql://shop@server/shiyuntong", "server", 5432, "shiyuntong", "shop"},
+        {"postgresql://syt@/t1?host=/tmp/syt-pg-x&port=5432", "/tmp/syt-pg-x", 5432, "t1", "syt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<ServerAddress> a = ServerAddress::parse(QString::fromLatin1(c.text));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->host, QString::fromLatin1(c.host));
+        EXPECT_EQ(a->port, c.port);
+        EXPECT_EQ(a->database, QString::fromLatin1(c.database));
+        EXPECT_EQ(a->user, QString::fromLatin1(c.user));
+        EXPECT_EQ(ServerAddress::parse(a->text()).value().text(), a->text());
+    }
+    for (const char* no : {"/home/shop/data.db", "data.db", "postgresql://shop@server/", "http://server/x"})
+        EXPECT_FALSE(IsServerAddress(QString::fromLatin1(no))) << no;
+    EXPECT_EQ(DatabaseDisplayName(QStringLiteral("postgresql://shop@192.168.1.10:5433/shiyuntong")),
+              QStringLiteral("服务器 192.168.1.10:5433/shiyuntong"));
+}
+
+TEST(ServerTest, AShopOnTheServerTakesTheFilesStatements)
+{
+    PgServer& server = PgServer::instance();
+    const QString address = server.address(QStringLiteral("server_test_shop"));
+    server.drop(QStringLiteral("server_test_shop"));
+    Db::CreateDatabase(address);
+    EXPECT_THROW(Db::CreateDatabase(address), DbError);
+    Db db(QStringLiteral("server-test"));
+    db.ConnectDatabase(address);
+    EXPECT_EQ(db.engine(), Engine::Postgres);
+    EXPECT_TRUE(db.hasTable(QStringLiteral("t_jbsz")));
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")));
+    EXPECT_EQ(db.scalar(QStringLiteral("select ifnull(BBH, 'x') from t_jbsz where BBH=:v"), {{QStringLiteral(":v"), QStringLiteral("235")}})
+                  .toString(),
+              QStringLiteral("235"));
+    {
+        Transaction t(db);
+        db.exec(QStringLiteral("insert into t_jbsz(BBH) values(:v)"), {{QStringLiteral(":v"), QStringLiteral("236")}});
+        EXPECT_GT(db.lastInsertId(), 1);
+    }  // rolled back
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
+    db.close();
+    server.drop(QStringLiteral("server_test_shop"));
+}
+
+TEST(ServerTest, AServerThatCannotBeReachedIsSaidWithinSeconds)
+{
+    Db db(QStringLiteral("server-test-unreachable"));
+    QElapsedTimer t;
+    t.start();
+    try {
+        // A closed port of this machine answers at once; an address that does not answer
+        // is cut off by the connect time-out.
+        db.ConnectDatabase(QStringLiteral("postgresql://shop@127.0.0.1:1/shiyuntong"));
+        ADD_FAILURE() << "connected";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法连接数据库服务器 127.0.0.1:1"))) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), 8000);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A throw-away PostgreSQL server for the tests: made with initdb in a temp folder when a test
+// program first asks for it, listening on a unix socket in that folder only (and on a free
+// TCP port of 127.0.0.1 where a test asks for one), stopped and removed when the program
+// ends, and stopped by the system when the program dies. PostgreSQL refuses to run as root:
+// as root the server runs as the user postgres.
+//
+// The tests run on it when SYT_TEST_SERVER is set (ctest runs the core programs a second
+// time so, their names ending in OnPg): TempShop then makes each test's shop as a database
+// of its own, copied from a fresh shop made once per program.
+
+#include <QString>
+
+namespace syt::test {
+
+// Whether this run puts the tests' shops on the server.
+bool OnServer();
+
+class PgServer {
+public:
+    // The program's server, started at the first call. Throws std::runtime_error when it
+    // cannot start.
+    static PgServer& instance();
+
+    // The address of a database on the server (Db::ConnectDatabase's form).
+    QString address(const QString& database) const;
+    // The same over TCP on 127.0.0.1 (the port is opened at the first call).
+    QString tcpAddress(const QString& database);
+    // Runs one statement on the server's maintenance database (create, drop).
+    void admin(const QString& sql) const;
+    // A new database copied from a template database; dropped by drop().
+    void copyDatabase(const QString& name, const QString& from) const;
+    void drop(const QString& name) const;
+
+    QString socketDir() const { return m_dir; }
+    QString user() const { return QStringLiteral("syt"); }
+
+    ~PgServer();
+
+private:
+    PgServer();
+    void start(bool tcp);
+    void stop();
+    QString m_dir;
+    qint64 m_pid = 0;
+    int m_tcpPort = 0;
+};
+
+}  // namespace syt::test
