@@ -5,6 +5,7 @@
 #include "support/pg_cluster.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <functional>
 
@@ -24,10 +27,6 @@ using namespace syt::test;
 static std::ostream& operator<<(std::ostream& os, const QString& s)
 {
     return os << s.toStdString();
-}
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
 }
 
 namespace {
@@ -85,6 +84,25 @@ QStringList sorted(QStringList l)
 {
     l.sort();
     return l;
+}
+
+// Rows one a line: a failed comparison shows where they differ.
+std::string lines(const QStringList& rows)
+{
+    return rows.join(u'\n').toStdString();
+}
+
+// The rows that only one of two sets holds, in order; empty when they are the same.
+std::string onlyInOne(QStringList pgRows, QStringList liteRows)
+{
+    pgRows.sort();
+    liteRows.sort();
+    if (pgRows == liteRows)
+        return {};
+    QStringList onlyPg, onlyLite;
+    std::set_difference(pgRows.begin(), pgRows.end(), liteRows.begin(), liteRows.end(), std::back_inserter(onlyPg));
+    std::set_difference(liteRows.begin(), liteRows.end(), pgRows.begin(), pgRows.end(), std::back_inserter(onlyLite));
+    return "only on PostgreSQL:\n" + lines(onlyPg) + "\nonly on SQLite:\n" + lines(onlyLite);
 }
 
 // The cluster of this test program, started once.
@@ -176,16 +194,16 @@ TEST_F(PgSchemaTest, AppliesOnAnEmptyDatabaseWithTheFreshShopsRows)
     for (const QString& table :
          textRows(lite, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'"))) {
         const QString sql = QStringLiteral("select * from ") + table;
-        EXPECT_EQ(sorted(textRows(pg, sql)), sorted(textRows(lite, sql))) << table;
+        EXPECT_EQ(lines(sorted(textRows(pg, sql))), lines(sorted(textRows(lite, sql)))) << table;
     }
-    EXPECT_EQ(textRows(pg, QStringLiteral("select bbh from t_jbsz")), QStringList{QStringLiteral("235")});
-    EXPECT_EQ(textRows(pg, QStringLiteral("select userid, name from t_user_info")), QStringList{QStringLiteral("1|系统管理员")});
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select bbh from t_jbsz"))), lines(QStringList{QStringLiteral("235")}));
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select userid, name from t_user_info"))), lines(QStringList{QStringLiteral("1|系统管理员")}));
     // The keys count on past the fresh rows.
     both(QStringLiteral("insert into t_yh_detail(yhname) values('银行')"));
     both(QStringLiteral("insert into t_bmfl(bmmc, parentname) values('仓库', '全部')"));
     for (const char* sql : {"select ID, yhname from t_yh_detail order by ID", "select ID, bmmc from t_bmfl order by ID"})
-        EXPECT_EQ(textRows(pg, QString::fromLatin1(sql)), textRows(lite, QString::fromLatin1(sql))) << sql;
-    EXPECT_EQ(textRows(pg, QStringLiteral("select ID from t_yh_detail where yhname='银行'")), QStringList{QStringLiteral("2")});
+        EXPECT_EQ(lines(textRows(pg, QString::fromLatin1(sql))), lines(textRows(lite, QString::fromLatin1(sql)))) << sql;
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select ID from t_yh_detail where yhname='银行'"))), lines(QStringList{QStringLiteral("2")}));
 }
 
 TEST_F(PgSchemaTest, NamesComparedWithoutLetterCaseAsOnSqlite)
@@ -201,7 +219,7 @@ TEST_F(PgSchemaTest, NamesComparedWithoutLetterCaseAsOnSqlite)
                             "select goods from t_goods_info",
                             "select count(*) from t_goods_class where class in ('TILES')"}) {
         const QStringList want = textRows(lite, QString::fromLatin1(sql));
-        EXPECT_EQ(textRows(pg, QString::fromLatin1(sql)), want) << sql;
+        EXPECT_EQ(lines(textRows(pg, QString::fromLatin1(sql))), lines(want)) << sql;
     }
     // A code tree's names are unique whatever their case, on both engines.
     QSqlQuery q(pg);
@@ -210,7 +228,7 @@ TEST_F(PgSchemaTest, NamesComparedWithoutLetterCaseAsOnSqlite)
     EXPECT_FALSE(l.exec(QStringLiteral("insert into t_goods_class(class, parentname) values('TILES', '全部')")));
     // The goods' name follows its maker's name.
     both(QStringLiteral("update t_goods_info set company='Dongpeng' where goodsid=1"));
-    EXPECT_EQ(textRows(pg, QStringLiteral("select goods from t_goods_info")), QStringList{QStringLiteral("Dongpeng")});
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select goods from t_goods_info"))), lines(QStringList{QStringLiteral("Dongpeng")}));
 }
 
 TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
@@ -240,9 +258,9 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     const QStringList tables = liteRows(QStringLiteral(
         "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
     EXPECT_EQ(tables.size(), 61);
-    EXPECT_EQ(textRows(pg, QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
-                                          "and table_type='BASE TABLE' order by table_name")),
-              tables);
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
+                                                "and table_type='BASE TABLE' order by table_name"))),
+              lines(tables));
     for (const QString& table : tables) {
         QStringList want;
         for (const QString& column : liteRows(QStringLiteral("select name from pragma_table_xinfo('%1') order by cid").arg(table))) {
@@ -260,10 +278,10 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                                        : QStringLiteral("text");
             want << column.toLower() + u' ' + pgType;
         }
-        EXPECT_EQ(textRows(pg, QStringLiteral("select column_name || ' ' || udt_name from information_schema.columns "
-                                              "where table_schema='public' and table_name=? order by ordinal_position"),
-                           {table}),
-                  want)
+        EXPECT_EQ(lines(textRows(pg, QStringLiteral("select column_name || ' ' || udt_name from information_schema.columns "
+                                                    "where table_schema='public' and table_name=? order by ordinal_position"),
+                                 {table})),
+                  lines(want))
             << table;
     }
 
@@ -292,22 +310,22 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                                  indexColumns(m.captured(3)).join(u',')}
                          .join(u'|');
     }
-    EXPECT_EQ(sorted(pgIndexes), sorted(wantIndexes));
+    EXPECT_EQ(lines(sorted(pgIndexes)), lines(sorted(wantIndexes)));
 
     // Views, each column in its place; every view selects.
     const QStringList views = liteRows(QStringLiteral("select name from sqlite_master where type='view' order by name"));
     EXPECT_EQ(views.size(), 27);
-    EXPECT_EQ(textRows(pg, QStringLiteral("select table_name from information_schema.views where table_schema='public' "
-                                          "order by table_name")),
-              views);
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.views where table_schema='public' "
+                                                "order by table_name"))),
+              lines(views));
     for (const QString& view : views) {
         QStringList want;
         for (const QString& c : liteRows(QStringLiteral("select name from pragma_table_info('%1') order by cid").arg(view)))
             want << c.toLower();
-        EXPECT_EQ(textRows(pg, QStringLiteral("select column_name from information_schema.columns where table_schema='public' "
-                                              "and table_name=? order by ordinal_position"),
-                           {view}),
-                  want)
+        EXPECT_EQ(lines(textRows(pg, QStringLiteral("select column_name from information_schema.columns where table_schema='public' "
+                                                    "and table_name=? order by ordinal_position"),
+                                 {view})),
+                  lines(want))
             << view;
         run(pg, QStringLiteral("select * from ") + view);
     }
@@ -332,8 +350,290 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                            "from information_schema.triggered_update_columns c where c.trigger_name=t.trigger_name), '') "
                            "from information_schema.triggers t where t.trigger_schema='public' and t.action_timing='AFTER' "
                            "and t.action_orientation='ROW'"));
-    EXPECT_EQ(sorted(pgTriggers), sorted(wantTriggers));
+    EXPECT_EQ(lines(sorted(pgTriggers)), lines(sorted(wantTriggers)));
     sqlite3_close(raw);
+}
+
+// A small generator of the same lines for both engines, the same on every machine.
+class Dice {
+public:
+    explicit Dice(uint64_t seed) : m_state(seed) {}
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % uint64_t(n));
+    }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T>
+    const T& pick(const QVector<T>& from) { return from.at(below(int(from.size()))); }
+
+private:
+    uint64_t m_state;
+};
+
+const QVector<QVariant> kKinds = {
+    QStringLiteral("零售出库"), QStringLiteral("零售出库"), QStringLiteral("零售退回"), QStringLiteral("销售出库"),
+    QStringLiteral("销售出库"), QStringLiteral("销售退回"), QStringLiteral("购进入库"), QStringLiteral("购进退货"),
+    QStringLiteral("购进调价"), QStringLiteral("销售订单"), QStringLiteral("期初入库"), QVariant()};
+
+// Two decimals mostly, six at times (as costs are), negative and missing now and then.
+QVariant figure(Dice& d)
+{
+    const int kind = d.below(10);
+    if (kind == 0)
+        return {};
+    if (kind <= 2)
+        return double(d.below(10'000'000) - 2'000'000) / 1e6;
+    return double(d.below(200'000) - 20'000) / 100.0;
+}
+
+QVariant key(Dice& d, int keys)
+{
+    return d.chance(15) ? QVariant() : QVariant(qint64(1 + d.below(keys)));
+}
+
+// Business times across four years, many on a month's first or last second; a few missing
+// or written otherwise, as old files hold them.
+QVariant businessTime(Dice& d)
+{
+    const int odd = d.below(100);
+    if (odd < 3)
+        return {};
+    const int year = 2022 + d.below(4);
+    const int month = 1 + d.below(12);
+    const QDate first(year, month, 1);
+    const QVector<int> days = {1, 1, 15, first.daysInMonth(), first.daysInMonth(), 1 + d.below(first.daysInMonth())};
+    const QDate day(year, month, d.pick(days));
+    if (odd < 5)
+        return day.toString(QStringLiteral("yyyy-MM-dd"));
+    if (odd < 7)
+        return QStringLiteral("%1-%2-%3 10:00:00").arg(year).arg(month).arg(day.day());
+    const QVector<QString> times = {QStringLiteral("00:00:00"), QStringLiteral("12:30:05"), QStringLiteral("23:59:59")};
+    return day.toString(QStringLiteral("yyyy-MM-dd ")) + d.pick(times);
+}
+
+const QString kLineColumns =
+    QStringLiteral("bseqid, ywlx, goodsid, companyid, userid, jbrid, cxyid, price, total, amount, ml, cb, jjtc, fsrq");
+
+QVariantList lineValues(Dice& d, const QVariant& bseqid, const QVariant& kind, const QVariant& fsrq)
+{
+    QVariant price = figure(d);
+    if (price.isValid() && d.chance(40))
+        price = double(d.below(5) * 10);  // equal prices: the lowest and highest held by several lines
+    return {bseqid, kind, key(d, 6), key(d, 3), key(d, 3), key(d, 3), key(d, 2), price,
+            figure(d), figure(d), figure(d), figure(d), figure(d), fsrq};
+}
+
+class PgTriggerTest : public PgSchemaTest {
+protected:
+    void SetUp() override
+    {
+        PgSchemaTest::SetUp();
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(applySchema());
+        }
+    }
+
+    void insertLines(const QVector<QVariantList>& rows)
+    {
+        QStringList marks;
+        QVariantList values;
+        for (const QVariantList& l : rows) {
+            marks << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            values += l;
+        }
+        both(QStringLiteral("insert into t_bill_detail(") + kLineColumns + QStringLiteral(") values") + marks.join(u','), values);
+    }
+
+    void insertHeader(Dice& d, int bseqid, const QVariant& kind, const QVariant& fsrq)
+    {
+        both(QStringLiteral("insert into t_bill_header(bseqid, ywlx, companyid, userid, amount, mlje, zkje, xjje, ylje, czje, "
+                            "ssje, zlje, kdsl, fsrq) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+             {bseqid, kind, key(d, 3), key(d, 3), figure(d), figure(d), figure(d), figure(d), figure(d), figure(d),
+              figure(d), figure(d), d.chance(20) ? QVariant() : QVariant(qint64(d.below(3))), fsrq});
+    }
+
+    // Documents as the postings write them: lines first, then the header; some with the
+    // header first, some lines in one statement, some never given a header, some lines
+    // of no document.
+    void postDocuments(Dice& d, int first, int count)
+    {
+        for (int b = first; b < first + count; ++b) {
+            const QVariant kind = d.pick(kKinds);
+            const QVariant fsrq = businessTime(d);
+            const int style = d.below(10);
+            QVector<QVariantList> rows;
+            for (int i = 0, n = 1 + d.below(4); i < n; ++i)
+                rows << lineValues(d, b, d.chance(85) ? kind : d.pick(kKinds), d.chance(80) ? fsrq : businessTime(d));
+            if (style == 0)
+                insertHeader(d, b, kind, fsrq);
+            if (style <= 2) {
+                insertLines(rows);
+            } else {
+                for (const QVariantList& l : rows)
+                    insertLines({l});
+            }
+            if (style != 0 && style != 9)
+                insertHeader(d, b, kind, fsrq);
+        }
+        for (int i = 0; i < 5; ++i)
+            insertLines({lineValues(d, QVariant(), d.pick(kKinds), businessTime(d))});
+    }
+
+    // The kept tables hold the same buckets with the same counts and figures. A figure is a
+    // running sum: where one statement changes several headers, the engines go through them
+    // in their own order, and the sum may differ in its last bits.
+    void expectSameBuckets(const char* when)
+    {
+        for (const auto& [table, keys] : {std::pair{"t_bill_sums", 5}, {"t_header_sums", 5}, {"t_kind_sums", 2}}) {
+            const QString sql = QStringLiteral("select * from ") + QString::fromLatin1(table);
+            auto byKey = [&](QSqlDatabase db) {
+                QMap<QString, QVariantList> out;
+                for (const QVariantList& row : rowsOf(db, sql)) {
+                    QStringList key;
+                    for (int i = 0; i < keys; ++i)
+                        key << cellText(row.at(i));
+                    out.insert(key.join(u'|'), row.mid(keys));
+                }
+                return out;
+            };
+            const QMap<QString, QVariantList> want = byKey(lite);
+            const QMap<QString, QVariantList> got = byKey(pg);
+            EXPECT_FALSE(want.isEmpty()) << table;
+            EXPECT_EQ(onlyInOne(got.keys(), want.keys()), "") << table << " " << when;
+            for (auto it = want.begin(); it != want.end(); ++it) {
+                if (!got.contains(it.key()))
+                    continue;
+                const QVariantList& a = it.value();
+                const QVariantList& b = got.value(it.key());
+                for (qsizetype i = 0; i < a.size(); ++i) {
+                    const bool same = a.at(i).isNull() || b.at(i).isNull()
+                                          ? a.at(i).isNull() == b.at(i).isNull()
+                                          : a.at(i).typeId() == QMetaType::Double
+                                                ? std::abs(a.at(i).toDouble() - b.at(i).toDouble()) <= 1e-9
+                                                : a.at(i).toString() == b.at(i).toString();
+                    EXPECT_TRUE(same) << table << " " << when << " " << it.key() << " column " << keys + i << ": "
+                                      << cellText(b.at(i)) << " on PostgreSQL, " << cellText(a.at(i)) << " on SQLite";
+                }
+            }
+        }
+    }
+};
+
+TEST_F(PgTriggerTest, TheBucketsFollowTheSameLinesAndHeaders)
+{
+    Dice d(20240301);
+    postDocuments(d, 1, 120);
+    const QString lineSql = QStringLiteral("select ID, bseqid, ywlx, goodsid, price, fsrq from t_bill_detail order by ID");
+    ASSERT_EQ(lines(textRows(pg, lineSql)), lines(textRows(lite, lineSql)));
+    expectSameBuckets("posted");
+
+    // Lines taken off one by one (some the lowest or highest price of their goods), whole
+    // documents at once, the lines of one goods and kind.
+    const int count = textRows(lite, QStringLiteral("select max(ID) from t_bill_detail")).at(0).toInt();
+    for (int i = 0; i < 25; ++i)
+        both(QStringLiteral("delete from t_bill_detail where ID=?"), {qint64(1 + d.below(count))});
+    for (const char* sql : {"delete from t_bill_detail where ID=(select ID from t_bill_detail where goodsid=1 and ywlx='零售出库' "
+                            "and price is not null order by price, ID limit 1)",
+                            "delete from t_bill_detail where ID=(select ID from t_bill_detail where goodsid=2 and ywlx='销售出库' "
+                            "and price is not null order by price desc, ID limit 1)",
+                            "delete from t_bill_detail where goodsid is null and ywlx='购进入库'",
+                            "delete from t_bill_detail where bseqid in (3, 8, 13, 21, 34, 55)",
+                            "delete from t_bill_detail where bseqid is null"})
+        both(QString::fromUtf8(sql));
+    expectSameBuckets("lines deleted");
+
+    // Headers changed: their takings, cashier, time and kind, one to no amount; a column
+    // the buckets do not hold changes nothing.
+    for (const char* sql : {"update t_bill_header set amount=amount+1.25, kdsl=coalesce(kdsl, 0)+1 where ywlx='零售出库'",
+                            "update t_bill_header set amount=null where bseqid in (select bseqid from t_bill_header where "
+                            "ywlx='零售出库' order by bseqid limit 2)",
+                            "update t_bill_header set userid=3 where bseqid % 3 = 0",
+                            "update t_bill_header set fsrq='2023-01-01 00:00:00' where bseqid % 4 = 1",
+                            "update t_bill_header set ywlx='销售出库' where ywlx='零售退回'",
+                            "update t_bill_header set ywlx='零售退回' where ywlx='购进入库'",
+                            "update t_bill_header set fsrq=null where bseqid=7",
+                            "update t_bill_header set bz='改' where ywlx='零售出库'"})
+        both(QString::fromUtf8(sql));
+    // A header alone in its buckets that loses its amount: the new buckets are added before
+    // the old ones are taken off, so that the amount left is 0 (added nothing, took 10).
+    both(QStringLiteral("insert into t_bill_header(bseqid, ywlx, userid, amount, fsrq) "
+                        "values(900, '零售出库', 9, 10, '2021-07-07 07:07:07')"));
+    both(QStringLiteral("update t_bill_header set amount=null where bseqid=900"));
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select dim, grain, n, amount from t_header_sums where yf like '2021%'"))),
+              lines(QStringList{QStringLiteral("d|d|1|0"), QStringLiteral("u|m|1|0"), QStringLiteral("u|y|1|0")}));
+    expectSameBuckets("headers changed");
+
+    both(QStringLiteral("delete from t_bill_header where bseqid % 5 = 2"));
+    expectSameBuckets("headers deleted");
+
+    // Documents posted after all that add to what is left.
+    postDocuments(d, 200, 30);
+    expectSameBuckets("posted again");
+}
+
+// A period as the report screens send it.
+struct PeriodCase {
+    const char* from;
+    const char* to;
+};
+
+const PeriodCase kPeriods[] = {
+    // The periods the reports' tests run on SQLite.
+    {"2024-03-01 00:00:00", "2024-03-31 23:59:59"},
+    {"2024-03-10 00:00:00", "2024-03-20 23:59:59"},
+    {"2024-01-01 00:00:00", "2024-12-31 23:59:59"},
+    {"2023-12-31 00:00:00", "2024-03-31 23:59:59"},
+    {"2023-11-30 00:00:00", "2025-01-01 23:59:59"},
+    {"2023-01-01 00:00:00", "2024-12-31 23:59:59"},
+    {"2024-02-15 00:00:00", "2024-11-10 23:59:59"},
+    {"2023-10-01 00:00:00", "2024-06-30 23:59:59"},
+    {"2024-03-01 12:00:00", "2024-03-31 23:59:59"},
+    // Whole years, quarters and months around them, partial months across a year's end.
+    {"2022-01-01 00:00:00", "2025-12-31 23:59:59"},
+    {"2023-01-01 00:00:00", "2023-12-31 23:59:59"},
+    {"2023-02-01 00:00:00", "2024-12-31 23:59:59"},
+    {"2023-12-15 08:00:00", "2024-01-20 18:00:00"},
+    {"2023-11-01 00:00:00", "2024-02-29 23:59:59"},
+    {"2024-04-01 00:00:00", "2024-06-30 23:59:59"},
+    {"2024-02-01 00:00:00", "2024-08-31 23:59:59"},
+    {"2022-06-15 12:30:05", "2025-03-31 23:59:58"},
+    {"2022-12-31 23:59:59", "2024-01-01 00:00:00"},
+    // A day, a second, a period the wrong way round.
+    {"2024-03-15 00:00:00", "2024-03-15 23:59:59"},
+    {"2024-03-15 12:30:05", "2024-03-15 12:30:05"},
+    {"2024-05-01 00:00:00", "2024-04-01 00:00:00"},
+    // Ends that are no time: no rows.
+    {"", "2024-12-31 23:59:59"},
+    {"2024-02-30 00:00:00", "2024-12-31 23:59:59"},
+    {"2024-01-01 00:00:00", "2024-13-01 00:00:00"},
+    {"2024-01-01 24:00:00", "2024-12-31 23:59:59"},
+    {"2024-01-01", "2024-12-31 23:59:59"},
+};
+
+TEST_F(PgTriggerTest, BillSumsGivesTheRowsOfTheSqliteFunction)
+{
+    Dice d(20231231);
+    postDocuments(d, 1, 150);
+    both(QStringLiteral("delete from t_bill_detail where bseqid % 11 = 3"));
+    const QStringList kinds = {QStringLiteral("零售出库"), QStringLiteral("零售出库,零售退回"), QStringLiteral("销售出库,销售退回"),
+                               QStringLiteral("购进入库,购进退货,购进调价"), QStringLiteral(",销售退回,,销售出库"),
+                               QStringLiteral("销售订单"), QStringLiteral("销售退回,销售退回")};
+    const QStringList dims = {QStringLiteral("g"), QStringLiteral("c"), QStringLiteral("j"), QStringLiteral("u"),
+                              QStringLiteral("x"), QStringLiteral("z")};
+    const QString sql = QStringLiteral("select k, total, amount, ml, cb, jjtc, minprice, maxprice from bill_sums(?, ?, ?, ?)");
+    int withRows = 0;
+    for (const PeriodCase& p : kPeriods) {
+        for (const QString& dim : dims) {
+            for (const QString& k : kinds) {
+                const QVariantList args = {k, dim, QString::fromLatin1(p.from), QString::fromLatin1(p.to)};
+                const QStringList want = textRows(lite, sql, args);
+                withRows += want.isEmpty() ? 0 : 1;
+                ASSERT_EQ(lines(textRows(pg, sql, args)), lines(want)) << p.from << " - " << p.to << " " << dim << " " << k;
+            }
+        }
+    }
+    EXPECT_GT(withRows, 250);
 }
 
 TEST_F(PgSchemaTest, OwnViewsAreWrittenOnceEach)
