@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace syt::test {
@@ -103,13 +104,15 @@ QString PgCluster::socketDir() const
 
 void PgCluster::setUser(QProcess& p) const
 {
-    if (m_uid < 0)
-        return;
+    const bool asRoot = m_uid >= 0;
     const uid_t uid = uid_t(m_uid);
     const gid_t gid = gid_t(m_gid);
-    p.setChildProcessModifier([uid, gid] {
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+    p.setChildProcessModifier([asRoot, uid, gid] {
+        if (asRoot && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
             _exit(126);
+        // A test that dies (a crash, a killed run) takes its server with it: a fast shutdown.
+        // Set after the change of user, which clears it.
+        prctl(PR_SET_PDEATHSIG, SIGINT);
     });
 }
 

@@ -572,6 +572,23 @@ TEST_F(PgTriggerTest, TheBucketsFollowTheSameLinesAndHeaders)
     expectSameBuckets("posted again");
 }
 
+TEST_F(PgTriggerTest, BillSumsAddsInMillionthsAndTurnsReturnsMargin)
+{
+    // March 2024 whole from its buckets, April's first days from the lines.
+    both(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, amount, ml, cb, price, fsrq) values"
+                        "('销售出库', 1, 0.1, 1, 2, 10, '2024-03-01 00:00:00'),"
+                        "('销售出库', 1, 0.2, 1, 2, 12, '2024-03-31 23:59:59'),"
+                        "('销售出库', 1, 0.3, 1, 2, 11, '2024-04-02 10:00:00'),"
+                        "('销售退回', 1, -0.1, 5, 3, 10, '2024-03-15 00:00:00'),"
+                        "('销售出库', null, 7, null, null, null, '2024-03-15 00:00:00')"));
+    // total is 0, the column's default; 0.1 + 0.2 + 0.3 - 0.1 is 0.5, where doubles make 0.5000000000000001.
+    const QString sql = QStringLiteral("select * from bill_sums('销售出库,销售退回', 'g', '2024-03-01 00:00:00', "
+                                       "'2024-04-05 23:59:59')");
+    const std::string want = lines({QStringLiteral("-|0|7|-|-|-|-|-"), QStringLiteral("1|0|0.5|-2|3|-|10|12")});
+    EXPECT_EQ(lines(textRows(pg, sql)), want);
+    EXPECT_EQ(lines(textRows(lite, sql)), want);
+}
+
 // A period as the report screens send it.
 struct PeriodCase {
     const char* from;
@@ -636,7 +653,7 @@ TEST_F(PgTriggerTest, BillSumsGivesTheRowsOfTheSqliteFunction)
     EXPECT_GT(withRows, 250);
 }
 
-TEST_F(PgSchemaTest, OwnViewsAreWrittenOnceEach)
+TEST(PgSchemaSql, HandWrittenViewsOnceEachAndStatementsTranslatedAlone)
 {
     const QString own = PostgresOwnSql();
     const QString all = PostgresSchemaSql();
