@@ -4,7 +4,6 @@
 #include "core/data/pgschema.h"
 #include "support/pg_cluster.h"
 
-#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -16,9 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
-#include <functional>
+#include <iterator>
+#include <memory>
 
 using namespace syt;
 using namespace syt::test;
