@@ -172,16 +172,28 @@ QString PgServer::tcpAddress(const QString& database)
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(user()).arg(m_tcpPort).arg(database);
 }
 
+QSqlDatabase PgServer::connect(const QString& database, const QString& connectionName) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(m_dir);
+    db.setPort(m_tcpPort > 0 ? m_tcpPort : 5432);
+    db.setUserName(user());
+    db.setDatabaseName(database);
+    if (!db.open())
+        throw std::runtime_error("cannot reach the test server: " + db.lastError().text().toStdString());
+    return db;
+}
+
+void PgServer::createEmpty(const QString& name) const
+{
+    admin(QStringLiteral("create database \"%1\" template template0 encoding 'UTF8' lc_collate 'C.UTF-8' lc_ctype 'C.UTF-8'")
+              .arg(name));
+}
+
 void PgServer::admin(const QString& sql) const
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg-admin"));
-        db.setHostName(m_dir);
-        db.setPort(m_tcpPort > 0 ? m_tcpPort : 5432);
-        db.setUserName(user());
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            throw std::runtime_error("cannot reach the test server: " + db.lastError().text().toStdString());
+        QSqlDatabase db = connect(QStringLiteral("postgres"), QStringLiteral("pg-admin"));
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());

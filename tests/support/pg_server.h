@@ -9,6 +9,7 @@
 // time so, their names ending in OnPg): TempShop then makes each test's shop as a database
 // of its own, copied from a fresh shop made once per program.
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace syt::test {
@@ -31,6 +32,11 @@ public:
     // A new database copied from a template database; dropped by drop().
     void copyDatabase(const QString& name, const QString& from) const;
     void drop(const QString& name) const;
+    // A new empty database made as a shop's database is made (template0, UTF8, C.UTF-8).
+    void createEmpty(const QString& name) const;
+    // An open QPSQL connection to database as the server's user under connectionName;
+    // throws std::runtime_error when it cannot open. Remove it before the program ends.
+    QSqlDatabase connect(const QString& database, const QString& connectionName) const;
 
     QString socketDir() const { return m_dir; }
     QString user() const { return QStringLiteral("syt"); }

@@ -1,10 +1,41 @@
 #pragma once
-// The schema of a new shop on a PostgreSQL server, made from schema.sql.
+// The schema of a shop kept on a PostgreSQL 15 server instead of the SQLite file.
+//
+// schema.sql stays the one source of the tables, columns, indexes and the fresh shop's rows:
+// its statements are translated here, type by type (integer bigint, real double precision,
+// text, citext where SQLite compares with NOCASE, blob bytea, the key that counts up an
+// identity column). What SQLite alone understands is written by hand in schema_pg.sql
+// under the same names: the triggers that keep the summary buckets (PL/pgSQL functions),
+// the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
+// function with the rows of the SQLite table-valued function of core/data/billsums.h.
+//
+// The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
+// 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:
+//     create database shop template template0 encoding 'UTF8'
+//         lc_collate 'C.UTF-8' lc_ctype 'C.UTF-8'
+// The schema needs the extension citext (package postgresql-contrib), which it creates; a
+// database owner may, as citext is a trusted extension.
 
 #include <QString>
+#include <QStringList>
 
 namespace syt {
 
+// The whole schema of a new shop for PostgreSQL, with its rows, as one script (statements
+// separated by ';', function bodies in $$ quotes): run it in one transaction on an empty
+// database. Throws DbError when schema.sql holds a statement it cannot translate.
 QString PostgresSchemaSql();
+
+// A create table or create index statement of schema.sql in PostgreSQL's form (a migration
+// that makes one of schema.sql's tables by name makes it with this on a server). Throws
+// DbError for any other statement.
+QString PostgresTableSql(const QString& sqliteStatement);
+
+// The views of schema.sql that schema_pg.sql writes for PostgreSQL by hand (the others are
+// taken as schema.sql has them).
+QStringList PostgresOwnViews();
+
+// schema_pg.sql itself: the triggers, functions and views written for PostgreSQL.
+QString PostgresOwnSql();
 
 }  // namespace syt

@@ -1,0 +1,543 @@
+-- What a shop on a PostgreSQL server has in place of schema.sql's SQLite-only statements
+-- (core/data/pgschema.h): the triggers that keep the summary buckets, bill_sums(), and the
+-- views PostgresOwnViews() names. PostgresSchemaSql() runs it after schema.sql's tables,
+-- indexes and views, before the fresh shop's rows.
+--
+-- Each trigger has the name and the effect of its SQLite twin: the same buckets in
+-- t_bill_sums, t_header_sums and t_kind_sums. A WHEN that reads another table is tested in
+-- the function. PostgreSQL fires the triggers of one event in the order of their names, and
+-- SQLite the newest first: for tr_hsums_upd_new and tr_hsums_upd_old the two agree (the
+-- new buckets are added before the old ones are taken off), which matters where both are
+-- one bucket.
+
+-- ---------------------------------------------------------------- bucket helpers
+-- The month of a business time as SQLite reads substr(fsrq, 6, 2) in arithmetic: its leading
+-- number, 0 where it has none.
+create function kept_month(fsrq text) returns int language sql immutable as $$
+  select coalesce((regexp_match(substr(fsrq, 6, 2), '^[[:space:]]*([+-]?[0-9]+)'))[1]::int, 0)
+$$;
+
+-- The goods quarter bucket of a business time: 'yyyy-Qn'.
+create function kept_quarter(fsrq text) returns text language sql immutable as $$
+  select substr(fsrq, 1, 5) || 'Q' || ((kept_month(fsrq) + 2) / 3)
+$$;
+
+-- Adds one line's figures to a bucket of t_bill_sums (the prices to the goods buckets only).
+create function kept_bill_add(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint,
+                              p_total double precision, p_amount double precision, p_ml double precision,
+                              p_cb double precision, p_jjtc double precision,
+                              p_minprice double precision, p_maxprice double precision)
+returns void language sql as $$
+  insert into t_bill_sums as s values(p_ywlx, p_dim, p_grain, p_yf, p_k, 1,
+    p_total, p_amount, p_ml, p_cb, p_jjtc, p_minprice, p_maxprice)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+1,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total),
+    amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml),
+    cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc),
+    minprice=coalesce(least(s.minprice, excluded.minprice), s.minprice, excluded.minprice),
+    maxprice=coalesce(greatest(s.maxprice, excluded.maxprice), s.maxprice, excluded.maxprice);
+$$;
+
+-- Takes a deleted line's figures off its bucket; a bucket left without lines goes.
+create function kept_bill_take(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint,
+                               p_total double precision, p_amount double precision, p_ml double precision,
+                               p_cb double precision, p_jjtc double precision)
+returns void language sql as $$
+  update t_bill_sums set n=n-1, total=coalesce(total-p_total, total), amount=coalesce(amount-p_amount, amount),
+    ml=coalesce(ml-p_ml, ml), cb=coalesce(cb-p_cb, cb), jjtc=coalesce(jjtc-p_jjtc, jjtc)
+    where ywlx=p_ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k;
+  delete from t_bill_sums where ywlx=p_ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k and n<=0;
+$$;
+
+-- A goods bucket's lowest and highest price looked up again among the lines of its time
+-- (fsrq between p_from and p_to) when the deleted line held one of them.
+create function kept_goods_prices(p_ywlx citext, p_grain text, p_yf text, p_goodsid bigint, p_price double precision,
+                                  p_from text, p_to text)
+returns void language plpgsql as $$
+declare
+  lo double precision;
+  hi double precision;
+begin
+  if not exists (select 1 from t_bill_sums where ywlx=p_ywlx and dim='g' and grain=p_grain and yf=p_yf
+                 and k=coalesce(p_goodsid, -2147483648) and (p_price<=minprice or p_price>=maxprice)) then
+    return;
+  end if;
+  -- Two statements rather than "is not distinct from", which no index serves.
+  if p_goodsid is null then
+    select min(price), max(price) into lo, hi from t_bill_detail
+      where goodsid is null and ywlx=p_ywlx and fsrq between p_from and p_to;
+  else
+    select min(price), max(price) into lo, hi from t_bill_detail
+      where goodsid=p_goodsid and ywlx=p_ywlx and fsrq between p_from and p_to;
+  end if;
+  update t_bill_sums set minprice=lo, maxprice=hi
+    where ywlx=p_ywlx and dim='g' and grain=p_grain and yf=p_yf and k=coalesce(p_goodsid, -2147483648)
+      and (p_price<=minprice or p_price>=maxprice);
+end $$;
+
+-- Whether a line of a document adds itself to the partner, handler, poster and business-time
+-- buckets: its header is written already, or it has none (the header's insert adds the
+-- lines written before it).
+create function kept_line_alone(p_bseqid bigint) returns boolean language sql stable as $$
+  select p_bseqid is null or exists (select 1 from t_bill_header where bseqid=p_bseqid)
+$$;
+
+-- ---------------------------------------------------------------- t_bill_sums
+create function tr_sums_g_ins() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_add(new.ywlx, 'g', 'm', substr(new.fsrq, 1, 7), coalesce(new.goodsid, -2147483648),
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price);
+  perform kept_bill_add(new.ywlx, 'g', 'y', substr(new.fsrq, 1, 4), coalesce(new.goodsid, -2147483648),
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price);
+  perform kept_bill_add(new.ywlx, 'g', 'q', kept_quarter(new.fsrq), coalesce(new.goodsid, -2147483648),
+    new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price);
+  return null;
+end $$;
+create trigger tr_sums_g_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回'))
+  execute function tr_sums_g_ins();
+
+create function tr_sums_g_del() returns trigger language plpgsql as $$
+declare
+  m int := kept_month(old.fsrq);
+  y text := substr(old.fsrq, 1, 4);
+begin
+  perform kept_bill_take(old.ywlx, 'g', 'm', substr(old.fsrq, 1, 7), coalesce(old.goodsid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_goods_prices(old.ywlx, 'm', substr(old.fsrq, 1, 7), old.goodsid, old.price,
+    substr(old.fsrq, 1, 7), substr(old.fsrq, 1, 7) || '~');
+  perform kept_bill_take(old.ywlx, 'g', 'y', y, coalesce(old.goodsid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_goods_prices(old.ywlx, 'y', y, old.goodsid, old.price, y, y || '~');
+  perform kept_bill_take(old.ywlx, 'g', 'q', kept_quarter(old.fsrq), coalesce(old.goodsid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_goods_prices(old.ywlx, 'q', kept_quarter(old.fsrq), old.goodsid, old.price,
+    y || '-' || lpad(((m + 2) / 3 * 3 - 2)::text, 2, '0'), y || '-' || lpad(((m + 2) / 3 * 3)::text, 2, '0') || '~');
+  return null;
+end $$;
+create trigger tr_sums_g_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回'))
+  execute function tr_sums_g_del();
+
+create function tr_sums_c_ins() returns trigger language plpgsql as $$
+begin
+  if kept_line_alone(new.bseqid) then
+    perform kept_bill_add(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+    perform kept_bill_add(new.ywlx, 'c', 'y', substr(new.fsrq, 1, 4), coalesce(new.companyid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  end if;
+  return null;
+end $$;
+create trigger tr_sums_c_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  execute function tr_sums_c_ins();
+
+create function tr_sums_c_del() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_take(old.ywlx, 'c', 'm', substr(old.fsrq, 1, 7), coalesce(old.companyid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_bill_take(old.ywlx, 'c', 'y', substr(old.fsrq, 1, 4), coalesce(old.companyid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_c_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  execute function tr_sums_c_del();
+
+create function tr_sums_j_ins() returns trigger language plpgsql as $$
+begin
+  if kept_line_alone(new.bseqid) then
+    perform kept_bill_add(new.ywlx, 'j', 'm', substr(new.fsrq, 1, 7), coalesce(new.jbrid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+    perform kept_bill_add(new.ywlx, 'j', 'y', substr(new.fsrq, 1, 4), coalesce(new.jbrid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  end if;
+  return null;
+end $$;
+create trigger tr_sums_j_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  execute function tr_sums_j_ins();
+
+create function tr_sums_j_del() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_take(old.ywlx, 'j', 'm', substr(old.fsrq, 1, 7), coalesce(old.jbrid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_bill_take(old.ywlx, 'j', 'y', substr(old.fsrq, 1, 4), coalesce(old.jbrid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_j_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  execute function tr_sums_j_del();
+
+create function tr_sums_u_ins() returns trigger language plpgsql as $$
+begin
+  if kept_line_alone(new.bseqid) then
+    perform kept_bill_add(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+    perform kept_bill_add(new.ywlx, 'u', 'y', substr(new.fsrq, 1, 4), coalesce(new.userid, -2147483648),
+      new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  end if;
+  return null;
+end $$;
+create trigger tr_sums_u_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  execute function tr_sums_u_ins();
+
+create function tr_sums_u_del() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_take(old.ywlx, 'u', 'm', substr(old.fsrq, 1, 7), coalesce(old.userid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_bill_take(old.ywlx, 'u', 'y', substr(old.fsrq, 1, 4), coalesce(old.userid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_u_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  execute function tr_sums_u_del();
+
+create function tr_sums_x_ins() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_add(new.ywlx, 'x', 'm', substr(new.fsrq, 1, 7), coalesce(new.cxyid, -2147483648),
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  perform kept_bill_add(new.ywlx, 'x', 'y', substr(new.fsrq, 1, 4), coalesce(new.cxyid, -2147483648),
+    new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  return null;
+end $$;
+create trigger tr_sums_x_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  execute function tr_sums_x_ins();
+
+create function tr_sums_x_del() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_take(old.ywlx, 'x', 'm', substr(old.fsrq, 1, 7), coalesce(old.cxyid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  perform kept_bill_take(old.ywlx, 'x', 'y', substr(old.fsrq, 1, 4), coalesce(old.cxyid, -2147483648),
+    old.total, old.amount, old.ml, old.cb, old.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_x_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  execute function tr_sums_x_del();
+
+create function tr_sums_d_ins() returns trigger language plpgsql as $$
+begin
+  if kept_line_alone(new.bseqid) then
+    perform kept_bill_add(new.ywlx, 'd', 'd', new.fsrq, 0, new.total, new.amount, new.ml, new.cb, new.jjtc, null, null);
+  end if;
+  return null;
+end $$;
+create trigger tr_sums_d_ins after insert on t_bill_detail for each row
+  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回','销售出库','销售退回'))
+  execute function tr_sums_d_ins();
+
+create function tr_sums_d_del() returns trigger language plpgsql as $$
+begin
+  perform kept_bill_take(old.ywlx, 'd', 'd', old.fsrq, 0, old.total, old.amount, old.ml, old.cb, old.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_d_del after delete on t_bill_detail for each row
+  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回','销售出库','销售退回'))
+  execute function tr_sums_d_del();
+
+-- A header adds up its lines written before it, once per key.
+create function tr_sums_doc_ins() returns trigger language plpgsql as $$
+begin
+  insert into t_bill_sums as s select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回')
+    group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回')
+    group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  insert into t_bill_sums as s select ywlx, 'd', 'd', fsrq, 0, count(*),
+      sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回')
+    group by ywlx, fsrq
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
+    total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
+    ml=coalesce(s.ml+excluded.ml, s.ml, excluded.ml), cb=coalesce(s.cb+excluded.cb, s.cb, excluded.cb),
+    jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
+  return null;
+end $$;
+create trigger tr_sums_doc_ins after insert on t_bill_header for each row
+  when (new.ywlx in ('购进入库','购进退货','销售出库','销售退回','零售出库','零售退回'))
+  execute function tr_sums_doc_ins();
+
+-- ---------------------------------------------------------------- t_header_sums
+-- Adds a retail header's takings to a bucket of t_header_sums.
+create function kept_header_add(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)
+returns void language sql as $$
+  insert into t_header_sums as s values(h.ywlx, p_dim, p_grain, p_yf, p_k, 1,
+    h.amount, h.mlje, h.zkje, h.xjje, h.ylje, h.czje, h.ssje, h.zlje, h.kdsl)
+  on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+1,
+    amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount), mlje=coalesce(s.mlje+excluded.mlje, s.mlje, excluded.mlje),
+    zkje=coalesce(s.zkje+excluded.zkje, s.zkje, excluded.zkje), xjje=coalesce(s.xjje+excluded.xjje, s.xjje, excluded.xjje),
+    ylje=coalesce(s.ylje+excluded.ylje, s.ylje, excluded.ylje), czje=coalesce(s.czje+excluded.czje, s.czje, excluded.czje),
+    ssje=coalesce(s.ssje+excluded.ssje, s.ssje, excluded.ssje), zlje=coalesce(s.zlje+excluded.zlje, s.zlje, excluded.zlje),
+    kdsl=coalesce(s.kdsl+excluded.kdsl, s.kdsl, excluded.kdsl);
+$$;
+
+-- Takes a header's takings off a bucket; a bucket left without headers goes.
+create function kept_header_take(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)
+returns void language sql as $$
+  update t_header_sums set n=n-1, amount=coalesce(amount-h.amount, amount), mlje=coalesce(mlje-h.mlje, mlje),
+    zkje=coalesce(zkje-h.zkje, zkje), xjje=coalesce(xjje-h.xjje, xjje), ylje=coalesce(ylje-h.ylje, ylje),
+    czje=coalesce(czje-h.czje, czje), ssje=coalesce(ssje-h.ssje, ssje), zlje=coalesce(zlje-h.zlje, zlje),
+    kdsl=coalesce(kdsl-h.kdsl, kdsl)
+    where ywlx=h.ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k;
+  delete from t_header_sums where ywlx=h.ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k and n<=0;
+$$;
+
+create function tr_hsums_ins() returns trigger language plpgsql as $$
+begin
+  perform kept_header_add(new, 'd', 'd', new.fsrq, 0);
+  perform kept_header_add(new, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648));
+  perform kept_header_add(new, 'u', 'y', substr(new.fsrq, 1, 4), coalesce(new.userid, -2147483648));
+  return null;
+end $$;
+create trigger tr_hsums_ins after insert on t_bill_header for each row
+  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  execute function tr_hsums_ins();
+
+-- The old header off its buckets (on delete and on update).
+create function tr_hsums_del() returns trigger language plpgsql as $$
+begin
+  perform kept_header_take(old, 'd', 'd', old.fsrq, 0);
+  perform kept_header_take(old, 'u', 'm', substr(old.fsrq, 1, 7), coalesce(old.userid, -2147483648));
+  perform kept_header_take(old, 'u', 'y', substr(old.fsrq, 1, 4), coalesce(old.userid, -2147483648));
+  return null;
+end $$;
+create trigger tr_hsums_del after delete on t_bill_header for each row
+  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  execute function tr_hsums_del();
+create trigger tr_hsums_upd_old after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl
+  on t_bill_header for each row
+  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  execute function tr_hsums_del();
+create trigger tr_hsums_upd_new after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl
+  on t_bill_header for each row
+  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  execute function tr_hsums_ins();
+
+-- ---------------------------------------------------------------- t_kind_sums
+create function tr_ksums_ins() returns trigger language plpgsql as $$
+begin
+  insert into t_kind_sums as s values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1, new.total, new.amount)
+  on conflict (ywlx, yf) do update set n=s.n+1, total=coalesce(s.total+excluded.total, s.total, excluded.total),
+    amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount);
+  return null;
+end $$;
+create trigger tr_ksums_ins after insert on t_bill_detail for each row
+  when (new.ywlx is not null)
+  execute function tr_ksums_ins();
+
+create function tr_ksums_del() returns trigger language plpgsql as $$
+begin
+  update t_kind_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount)
+    where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '');
+  delete from t_kind_sums where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '') and n<=0;
+  return null;
+end $$;
+create trigger tr_ksums_del after delete on t_bill_detail for each row
+  when (old.ywlx is not null)
+  execute function tr_ksums_del();
+
+-- ---------------------------------------------------------------- bill_sums
+-- A period's end as the SQLite function reads it ('yyyy-MM-dd hh:mm:ss'); null for any other
+-- text or a time that does not exist.
+create function bill_sums_time(t text) returns timestamp language plpgsql immutable as $$
+declare
+  p text[] := regexp_match(t, '^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})$');
+  y int;
+  m int;
+  d int;
+begin
+  if p is null then
+    return null;
+  end if;
+  y := p[1]::int;
+  m := p[2]::int;
+  d := p[3]::int;
+  if y < 1 or m not between 1 and 12 or d < 1 or p[4]::int > 23 or p[5]::int > 59 or p[6]::int > 59 then
+    return null;
+  end if;
+  if make_date(y, m, 1) + (d - 1) >= make_date(y, m, 1) + interval '1 month' then
+    return null;
+  end if;
+  return make_timestamp(y, m, d, p[4]::int, p[5]::int, p[6]::int);
+end $$;
+
+-- Where a period's figures come from, as SplitIntoBuckets (core/data/billsums.h) splits it:
+-- grain 'l' the lines of t_bill_detail with fsrq between first and last (the partial months
+-- at either end), 'y', 'q' (goods) and 'm' the buckets of t_bill_sums with yf between first
+-- and last. No rows for a key letter other than g, c, j, u, x or an end that is no time.
+create function bill_sums_parts(dim text, fromtime text, totime text)
+returns table(grain text, first text, last text) language plpgsql immutable as $$
+declare
+  t1 timestamp := bill_sums_time(fromtime);
+  t2 timestamp := bill_sums_time(totime);
+  lines_end timestamp := t2;
+  lines_start timestamp := t2 + interval '1 second';
+  d1 date;
+  d2 date;
+  m1 date;
+  m2 date;
+  y1 int;
+  y2 int;
+  q1 date;
+  q2 date;
+  mfrom date[] := '{}';
+  mto date[] := '{}';
+begin
+  if dim is null or dim not in ('g', 'c', 'j', 'u', 'x') or t1 is null or t2 is null then
+    return;
+  end if;
+  if t1 <= t2 then
+    d1 := case when t1::time = time '00:00:00' then t1::date else t1::date + 1 end;
+    d2 := case when t2::time >= time '23:59:59' then t2::date else t2::date - 1 end;
+    m1 := date_trunc('month', d1)::date;
+    if d1 <> m1 then
+      m1 := (m1 + interval '1 month')::date;
+    end if;
+    m2 := date_trunc('month', d2)::date;
+    if d2 <> (m2 + interval '1 month' - interval '1 day')::date then
+      m2 := (m2 - interval '1 month')::date;
+    end if;
+    if m1 <= m2 then
+      lines_end := (m1 - 1) + time '23:59:59';
+      lines_start := m2 + interval '1 month';
+      y1 := extract(year from m1)::int + case when extract(month from m1) = 1 then 0 else 1 end;
+      y2 := extract(year from m2)::int - case when extract(month from m2) = 12 then 0 else 1 end;
+      if y1 > y2 then
+        mfrom := array[m1];
+        mto := array[m2];
+      else
+        grain := 'y'; first := y1::text; last := y2::text;
+        return next;
+        if m1 < make_date(y1, 1, 1) then
+          mfrom := mfrom || m1;
+          mto := mto || make_date(y1 - 1, 12, 1);
+        end if;
+        if m2 > make_date(y2, 12, 1) then
+          mfrom := mfrom || make_date(y2 + 1, 1, 1);
+          mto := mto || m2;
+        end if;
+      end if;
+    end if;
+  end if;
+  grain := 'l'; first := fromtime; last := to_char(lines_end, 'YYYY-MM-DD HH24:MI:SS');
+  return next;
+  grain := 'l'; first := to_char(lines_start, 'YYYY-MM-DD HH24:MI:SS'); last := totime;
+  return next;
+  for i in 1 .. coalesce(array_length(mfrom, 1), 0) loop
+    -- The goods read the whole quarters of a run of months from their quarter buckets.
+    q1 := (mfrom[i] + make_interval(months => (3 - (extract(month from mfrom[i])::int - 1) % 3) % 3))::date;
+    q2 := (mto[i] - make_interval(months => extract(month from mto[i])::int % 3))::date;
+    if dim <> 'g' or q1 > q2 then
+      grain := 'm'; first := to_char(mfrom[i], 'YYYY-MM'); last := to_char(mto[i], 'YYYY-MM');
+      return next;
+      continue;
+    end if;
+    if mfrom[i] < q1 then
+      grain := 'm'; first := to_char(mfrom[i], 'YYYY-MM'); last := to_char(q1 - interval '1 month', 'YYYY-MM');
+      return next;
+    end if;
+    grain := 'q';
+    first := extract(year from q1)::int || '-Q' || (extract(month from q1)::int + 2) / 3;
+    last := extract(year from q2)::int || '-Q' || (extract(month from q2)::int + 2) / 3;
+    return next;
+    if q2 < mto[i] then
+      grain := 'm'; first := to_char(q2 + interval '1 month', 'YYYY-MM'); last := to_char(mto[i], 'YYYY-MM');
+      return next;
+    end if;
+  end loop;
+end $$;
+
+-- A figure in whole millionths, rounded half away from zero as llround(v * 1e6) does: the
+-- sums are added in millionths, exact whatever buckets and lines they come from.
+create function bill_sums_micro(v double precision) returns bigint language sql immutable strict as $$
+  select (trunc(v * 1000000::double precision)
+          + case when abs(v * 1000000::double precision - trunc(v * 1000000::double precision)) >= 0.5
+                 then sign(v * 1000000::double precision) else 0 end)::bigint
+$$;
+
+-- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
+-- in the order of the keys, the lines without one (k null) first; each figure the sum of the
+-- period's lines of the kinds (a list joined by ','), null where no line has a value; a sales
+-- return's ml and cb with the opposite sign.
+create function bill_sums(kinds text, dim text, fromtime text, totime text)
+returns table(k bigint, total double precision, amount double precision, ml double precision, cb double precision,
+              jjtc double precision, minprice double precision, maxprice double precision)
+language sql stable as $$
+  with kind as (
+    select x.kind::citext as ywlx, x.kind = '销售退回' as turn
+    from unnest(string_to_array($1, ',')) as x(kind) where x.kind <> ''
+  ), part as (
+    select * from bill_sums_parts($2, $3, $4)
+  ), fig as (
+    select coalesce(case $2 when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
+                            when 'u' then d.userid when 'x' then d.cxyid end, -2147483648) as k,
+           kind.turn, d.total, d.amount, d.ml, d.cb, d.jjtc, d.price as minprice, d.price as maxprice
+    from kind join part on part.grain = 'l'
+    join t_bill_detail d on d.ywlx = kind.ywlx and d.fsrq between part.first and part.last
+    union all
+    select s.k, kind.turn, s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
+    from kind join part on part.grain <> 'l'
+    join t_bill_sums s on s.ywlx = kind.ywlx and s.dim = $2 and s.grain = part.grain and s.yf between part.first and part.last
+  )
+  select nullif(fig.k, -2147483648),
+         (sum(bill_sums_micro(fig.total)) * 0.000001)::double precision,
+         (sum(bill_sums_micro(fig.amount)) * 0.000001)::double precision,
+         (sum(case when fig.turn then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end) * 0.000001)::double precision,
+         (sum(case when fig.turn then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end) * 0.000001)::double precision,
+         (sum(bill_sums_micro(fig.jjtc)) * 0.000001)::double precision,
+         min(fig.minprice), max(fig.maxprice)
+  from fig
+  group by fig.k
+  order by fig.k <> -2147483648, fig.k
+$$;
