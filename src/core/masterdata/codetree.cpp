@@ -279,8 +279,9 @@ QString CodeSubtreeSelect(CodeTable t, const QString& param)
 {
     const CodeTableInfo& i = CodeTableOf(t);
     const QString p = param.isEmpty() ? QStringLiteral(":node") : param;
-    // union (not union all) ends the walk should old data hold a parent loop.
-    return QStringLiteral("(with recursive sub(n) as (select %1 union select c.%2 from %3 c join sub on c.parentname=sub.n) "
+    // union (not union all) ends the walk should old data hold a parent loop; the names
+    // compare ignoring letter case, as the columns do.
+    return QStringLiteral("(with recursive sub(n) as (select %1 collate nocase union select c.%2 from %3 c join sub on c.parentname=sub.n) "
                           "select n from sub)")
         .arg(p, i.column, i.table);
 }
