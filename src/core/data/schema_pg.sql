@@ -541,3 +541,12 @@ language sql stable as $$
   group by fig.k
   order by fig.k <> -2147483648, fig.k
 $$;
+
+-- ---------------------------------------------------------------- named migrations
+-- The named migrations of core/login/migrations.h, each marked applied: they mend what
+-- earlier builds wrote, and a server's database is made current by this build. A step added
+-- to Migrations() is added here too.
+insert into t_migration(name, applied)
+  select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
+  from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
+                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses']) as step;
