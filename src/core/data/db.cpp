@@ -527,6 +527,18 @@ bool Db::hasIndex(const QString& name) const
     return q.next();
 }
 
+bool Db::isView(const QString& name) const
+{
+    QSqlQuery q(handle());
+    q.prepare(m_engine == Engine::Postgres
+                  ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)")
+                  : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
+    q.addBindValue(name);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+    return q.next();
+}
+
 void Db::setLockWait(int ms)
 {
     execScript(m_engine == Engine::Postgres ? QStringLiteral("set lock_timeout = %1").arg(std::max(ms, 1))
@@ -695,6 +707,8 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
         noteFailure();
         throwQueryError(st->query.lastError(), sql, m_engine);
     }
+    for (int i = 0; i < st->names.size(); ++i)
+        st->places[st->names[i]].append(i);
     st->inUse = true;
     if (it == m_statements.cend()) {
         // Texts made at run time (reports) would grow the cache without end: start afresh.
@@ -725,16 +739,14 @@ Query& Query::bind(const QString& name, const QVariant& value)
     QString key = name.toLower();
     if (!key.startsWith(u':'))
         key.prepend(u':');
-    bool found = false;
-    for (int i = 0; i < m_names.size(); ++i) {
-        if (m_names[i] == key) {
-            m_values[i] = storable(value);
-            m_bound[i] = true;
-            found = true;
-        }
-    }
-    if (!found)
+    const auto at = m_statement->places.constFind(key);
+    if (at == m_statement->places.cend())
         throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, m_sql), SQLITE_MISUSE);
+    const QVariant v = storable(value);
+    for (const int i : *at) {
+        m_values[i] = v;
+        m_bound[i] = true;
+    }
     return *this;
 }
 

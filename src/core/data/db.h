@@ -92,6 +92,8 @@ public:
     bool hasTable(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;
     bool hasIndex(const QString& name) const;
+    // Whether the name is one of the views (not a table).
+    bool isView(const QString& name) const;
 
     // How long a write waits for another program's lock before it gives up with DbBusy
     // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
@@ -127,6 +129,7 @@ private:
     struct Statement {
         QSqlQuery query;
         QStringList names;  // placeholder names in order of appearance, with ':'
+        QHash<QString, QVector<int>> places;  // each name's places among them
         QString direct;     // a server's statement that cannot be prepared (create, drop...), run as it is
         bool inUse = false;
     };
