@@ -14,17 +14,20 @@ class Db;
 
 namespace syt::test {
 
-// The driver posting kinds (comma-separated) into the file at dbPath with the seed. stop: empty
-// or "0" runs until killed, "N" stops after N seconds, "Np" after N postings. folder: the
-// program folder whose config.ini names the driver's workstation (empty: the driver's own).
+// The driver posting kinds (comma-separated) into the shop at dbPath (a file, or a server's
+// address) with the seed. stop: empty or "0" runs until killed, "N" stops after N seconds,
+// "Np" after N postings. folder: the program folder whose config.ini names the driver's
+// workstation (empty: the driver's own).
 std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop = {},
                                       const QString& folder = {});
 
-// Drivers that start posting at the same moment: each is started with the seed of its turn,
-// prepares itself, says it is ready and waits at a gate that opens once all are ready, so
-// that a slow start of one (a loaded machine) never lets the other post alone.
+// Drivers that start posting at the same moment: each is started with the seed of its turn
+// (and the program folder of its turn, when folders are given), prepares itself, says it is
+// ready and waits at a gate that opens once all are ready, so that a slow start of one (a
+// loaded machine) never lets the other post alone.
 std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
-                                                            const QVector<unsigned>& seeds, const QString& stop);
+                                                            const QVector<unsigned>& seeds, const QString& stop,
+                                                            const QStringList& folders = {});
 
 // How long a soak run lasts: the seconds in the environment variable, or 0 when it is unset
 // and the test runs its fixed number of postings.
@@ -35,9 +38,9 @@ int SoakSeconds(const char* variable);
 QString StopArg(const char* soakVariable, int postings);
 
 // The driver of a run stopped by StopArg(soakVariable, ...) ended by itself within its soak
-// seconds (a fixed number of postings: a minute) and another minute, exit code 0, having
+// seconds (a fixed number of postings: fixedSeconds) and another minute, exit code 0, having
 // printed "posted N" with N above 0.
-::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable);
+::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable, int fixedSeconds = 60);
 
 // After ms the driver is still running; killed (SIGKILL), it ends as a crash.
 ::testing::AssertionResult KilledWhileRunning(QProcess& driver, int ms);

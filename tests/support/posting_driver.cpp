@@ -5,6 +5,7 @@
 //
 //   posting_driver <database> <kinds> <seed> [stop] [program folder]
 //
+// database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
 // buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
 // cleanly after N seconds, "Np" after N postings with a short pause between them (0 or missing:

@@ -2,8 +2,11 @@
 // Named migrations: steps that bring a file written by an earlier build to this one (tables
 // it lacks, rows it wrote wrongly), each run once per database. t_migration keeps the name
 // and time of every step applied. After a successful login the steps not yet applied run in
-// their order, each in its own transaction, which re-reads the table under the write lock, so
-// that two programs logging in at once never both run a step. A long step works in slices,
+// their order, each in its own transaction, which re-reads the table under the write lock (the
+// file's; on a server the advisory lock every writing transaction takes), so that two
+// programs logging in at once never both run a step. A new server database has every step of
+// this build marked applied (core/data/schema_pg.sql): a step added here is added there too.
+// A long step works in slices,
 // each a transaction of its own that tills can post between, and resumes where the last
 // slice left off. A step that fails is rolled back, logged (error log and t_log) and tried
 // again at the next login; the steps after it wait for it. A file with every step applied

@@ -1,20 +1,24 @@
 // Crash safety of postings: a driver process posts documents of random size while this test
 // kills it at random moments; after every kill the books still balance and no document is
-// partial. Two drivers posting into one file at once never draw a number twice.
+// partial. Two drivers of two program folders (two workstations) posting into one shop at
+// once never draw a number twice; on a server they post over TCP, as two computers would.
 //
 // SYT_CRASH_KINDS (default: every kind of the driver, documents, settlements, vouchers,
 // opening stock, stock control and the till) chooses what is driven; SYT_CONCURRENT_SECONDS
 // makes the two drivers run that long (a soak run) instead of a fixed number of postings each;
 // SYT_CRASH_SEED the seed of the kills.
+#include "core/data/inifile.h"
 #include "core/posting/kinds.h"
 #include "support/books.h"
 #include "support/driver_run.h"
 #include "support/fixtures.h"
+#include "support/pg_server.h"
 #include "support/trading.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 using namespace syt;
 using namespace syt::test;
@@ -44,8 +48,12 @@ void SeedShop(Db& db)
     AddAccount(db, QStringLiteral("农业银行"), 0);
 }
 
-// Postings each of the two drivers makes at once; enough for their numbers to interleave often.
-constexpr int kConcurrentPostings = 150;
+// Postings each of the two drivers makes at once; enough for their numbers to interleave often
+// on a file, and on a server as many as a busy day of two computers brings.
+int concurrentPostings()
+{
+    return OnServer() ? 1000 : 150;
+}
 
 int documents(Db& db)
 {
@@ -109,14 +117,50 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
     }
 }
 
-TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
+// Two computers: on a server the drivers reach it over TCP (the one test that opens the port;
+// opened before the shop is made, as opening it starts the server anew).
+class TwoWorkstationsTest : public CrashSafetyTest {
+protected:
+    void SetUp() override
+    {
+        if (OnServer())
+            PgServer::instance().tcpAddress(QStringLiteral("postgres"));
+        CrashSafetyTest::SetUp();
+    }
+    QString driverAddress() const
+    {
+        return shop->onServer() ? PgServer::instance().tcpAddress(ServerAddress::parse(shop->dbPath())->database) : shop->dbPath();
+    }
+};
+
+TEST_F(TwoWorkstationsTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 {
     // A fixed number of postings each keeps the run short; the check below makes sure the two
     // programs' postings really interleaved rather than ran one after the other.
-    const QString stop = StopArg("SYT_CONCURRENT_SECONDS", kConcurrentPostings);
-    const std::vector<std::unique_ptr<QProcess>> drivers = StartDriversTogether(shop->dbPath(), driverKinds(), {1, 2}, stop);
+    const QString stop = StopArg("SYT_CONCURRENT_SECONDS", concurrentPostings());
+    QTemporaryDir folders[2];
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<std::unique_ptr<QProcess>> drivers =
+        StartDriversTogether(driverAddress(), driverKinds(), {1, 2}, stop, {folders[0].path(), folders[1].path()});
+    // Ready, each has its connection: on a server, over TCP.
+    if (shop->onServer()) {
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() "
+                                             "and client_addr='127.0.0.1'"))
+                      .toInt(),
+                  2);
+    }
+    // A thousand postings each take a minute or two on a busy machine.
     for (const std::unique_ptr<QProcess>& p : drivers)
-        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
+        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS", std::max(60, concurrentPostings() / 4)));
+    if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
+        std::fprintf(stderr, "two drivers in %lld ms: %d documents\n", clock.elapsed(), documents(db()));
+    // Two workstations: each its own till's cart.
+    QStringList workstations;
+    for (const QTemporaryDir& f : folders)
+        workstations << IniFile(f.filePath(QStringLiteral("config.ini"))).ReadString(QStringLiteral("WORKSTATION"), QStringLiteral("ID"));
+    EXPECT_FALSE(workstations[0].isEmpty());
+    EXPECT_NE(workstations[0], workstations[1]);
     // The numbers passed from one driver to the other many times.
     const int switches = DriverSwitches(db());
     EXPECT_GE(switches, 20) << "the two drivers hardly posted at the same time";
@@ -139,6 +183,12 @@ TEST_F(CrashSafetyTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
     };
     for (const auto& d : duplicates)
         EXPECT_FALSE(db().scalar(QString::fromUtf8(d.sql)).isValid()) << d.what;
+    // Every sale took the goods of its own cart ("零售N" the lines "第N单"), and the books
+    // check holds its money to those lines.
+    EXPECT_FALSE(db().scalar(QStringLiteral("select h.bseqid from t_bill_header h join t_bill_detail d on d.bseqid=h.bseqid "
+                                            "where h.ywlx='零售出库' and d.bz <> '第' || substr(h.bz, 3) || '单' limit 1"))
+                     .isValid());
+    EXPECT_GT(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")).toInt(), 0);
     EXPECT_GT(documents(db()), 20);
     EXPECT_TRUE(BooksBalance(db()));
 }
