@@ -240,3 +240,29 @@ TEST_F(ServerLoginTest, AServerThatIsNotThereIsNamedWithinSeconds)
         EXPECT_FALSE(Db::main().connected());
     }
 }
+
+TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
+{
+    // Takes the connection and says nothing, as a machine that is not a database server might.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    DatabaseChoice c = ChosenDatabase();
+    c.server = true;
+    c.address.host = QStringLiteral("127.0.0.1");
+    c.address.port = silent.serverPort();
+    c.address.database = QStringLiteral("shiyuntong");
+    c.address.user = QStringLiteral("shop");
+    SaveDatabaseChoice(c);
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    EXPECT_EQ(text(dlg, "cxtxtdt3"), QStringLiteral("服务器 127.0.0.1:%1/shiyuntong").arg(c.address.port));
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    QElapsedTimer t;
+    t.start();
+    click(dlg, "btn1");
+    EXPECT_LT(t.elapsed(), 6500);
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
+                                             .arg(c.address.port)}));
+    EXPECT_FALSE(LoggedIn());
+}
