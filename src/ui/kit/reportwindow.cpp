@@ -6,6 +6,7 @@
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/pagedrows.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
@@ -489,6 +490,10 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
 
 bool ReportWindow::loadRows(const ReportStatement& st)
 {
+    if (m_def.paged && !m_def.grouping.field.isEmpty())
+        return LoadGroupedPagedRows(*m_grid, m_def, st, this);
+    if (m_def.paged)
+        return LoadPagedRows(*m_grid, m_def, st, this);
     return m_grid->loadStatement(st.sql, st.params);
 }
 

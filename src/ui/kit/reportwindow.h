@@ -12,6 +12,7 @@
 //     };
 //
 // A summary's drill-down opens the definition's DrillDown::screen through the screen registry.
+// A paged definition's rows are read a page at a time (ui/kit/pagedrows.h).
 //
 // Component names are the report window's: cxlbl5, btn14 导出, btn13 打印 (menu pm1 with N1
 // and N3), btn12 计算, btn10 帮助, cbb1, dtp1, dtp2, btn8 查询, pnl5 with lbl5, cbb2, rb1, rb2,
@@ -93,9 +94,6 @@ protected:
     // Runs the statement of the request and shows its rows; false when nothing ran or the
     // database refused it (the message has been shown, the grid is empty).
     bool runRequest(reports::Trigger trigger, const QString& className = QString());
-    // Puts the rows of a statement into the grid (all at once; long lists override to read
-    // them a page at a time). False when the database refused it, after showing the error.
-    virtual bool loadRows(const reports::ReportStatement& st);
 
     QLabel* cxlbl5 = nullptr;
     QPushButton* btn14 = nullptr;
@@ -120,6 +118,9 @@ protected:
     QPushButton* btn9 = nullptr;
 
 private:
+    // Puts the rows of a statement into the grid: all at once, or a page at a time for a
+    // paged definition. False when the database refused it, after showing the error.
+    bool loadRows(const reports::ReportStatement& st);
     void buildToolbar(QHBoxLayout* bar);
     void buildTree();
     void cbb1PropertiesChange(int index);
