@@ -133,6 +133,9 @@ QDateTime ReportWindow::now()
 ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget* parent)
     : Tt_base_1(parent), m_def(def), m_open(open)
 {
+    // Known by its definition's screen class (the opener, saved layouts), whatever class shows it.
+    if (!def.screen.isEmpty())
+        SetScreenClassName(*this, def.screen);
     setWindowTitle(def.title);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -543,6 +546,13 @@ void ReportWindow::btn14Click()
 void ReportWindow::btn13Click()
 {
     pm1->popup(QCursor::pos());
+}
+
+void RegisterReportWindow(const ReportDef& def)
+{
+    RegisterScreen(def.screen, [&def](QWidget* parent, const ScreenArgs& args) {
+        return std::make_unique<ReportWindow>(def, args.reportOpen(), parent);
+    });
 }
 
 }  // namespace syt::ui

@@ -4,11 +4,15 @@
 // calculator, help, the period bar, the search bar and class tree of detail reports, the
 // grid with its footer, and the drill-down from a summary row.
 //
-// A report screen is a thin subclass that names its definition:
+// A report screen is its definition: the window over it is registered under the definition's
+// screen class (RegisterReportWindow; every definition of AllReports(), core/admin/report_list.h,
+// in RegisterReportScreens), and is known by that class name (ScreenClassName). A subclass is
+// written only where the screen does more (buttons, panels, a drill-down of its own):
 //
-//     class Tt_buy_hz : public ReportWindow {
+//     class Tt_sale_detail : public ReportWindow {
 //     public:
-//         explicit Tt_buy_hz(QWidget* parent = nullptr) : ReportWindow(BuyHzDef(), {}, parent) {}
+//         explicit Tt_sale_detail(const reports::ReportOpen& open, QWidget* parent = nullptr)
+//             : ReportWindow(SaleDetailDef(), open, parent) { ... btn1 综合毛利率 ... }
 //     };
 //
 // A summary's drill-down opens the definition's DrillDown::screen through the screen registry.
@@ -145,5 +149,10 @@ private:
     QHBoxLayout* m_tools = nullptr;
     bool m_shown = false;
 };
+
+// Registers the report window over def under def.screen, opened with the opener's
+// ScreenArgs (mode 1 when none was set). def must live as long as the registry (the
+// definitions' functions return statics).
+void RegisterReportWindow(const reports::ReportDef& def);
 
 }  // namespace syt::ui
