@@ -200,8 +200,9 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             .done();
         r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,?,?,?,?,?) "
               "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-              "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
-              "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
+              "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
+              "else t_packno.zdjj end, "
+              "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
               "pjcb=excluded.pjcb")
             .b(l.goodsid).b(n).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
         S += l.amount;
