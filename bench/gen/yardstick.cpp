@@ -412,6 +412,17 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
         std::exit(1);
     std::fprintf(stderr, "the program's %s and the raw statements write the same %d rows through the same %d statements (%s)\n",
                  qPrintable(y.name), int(program.rows.size()), int(program.statements.size()), EngineName(shop.engine()));
+    if (qEnvironmentVariableIsSet("SYT_BENCH_STATEMENTS")) {
+        // Each text with the times it ran, in the order of its first run: where the round
+        // trips go.
+        QStringList order;
+        std::map<QString, int> runs;
+        for (const QString& st : program.statements)
+            if (runs[st]++ == 0)
+                order << st;
+        for (const QString& st : order)
+            std::fprintf(stderr, "%4d  %s\n", runs[st], qPrintable(st));
+    }
 }
 
 double Median(std::vector<double> v)
