@@ -713,7 +713,14 @@ Transaction::Transaction(Db& db) : m_db(db)
         db.execScript(QStringLiteral("BEGIN"));
         db.m_inTransaction = true;
         m_open = true;
-        db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        try {
+            db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (...) {
+            // No destructor runs for a constructor that throws: end the transaction here, or
+            // the lock's failure leaves it open and refusing every later statement.
+            rollback();
+            throw;
+        }
         return;
     }
     db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
