@@ -185,6 +185,10 @@ TEST_F(PgSchemaTest, AppliesOnAnEmptyDatabaseWithTheFreshShopsRows)
     // Every table holds on the server what schema.sql's rows put in the file.
     for (const QString& table :
          textRows(lite, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'"))) {
+        // But t_migration: every named step is applied on a new server database (the login's
+        // tests check them by name), a file's first login runs them.
+        if (table == QLatin1String("t_migration"))
+            continue;
         const QString sql = QStringLiteral("select * from ") + table;
         EXPECT_EQ(lines(sorted(textRows(pg, sql))), lines(sorted(textRows(lite, sql)))) << table;
     }
