@@ -2,6 +2,7 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "ui/admin/f_rc_wh.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -67,7 +68,7 @@ void Tt_rc::rzbtbtn3Click()
 void Tt_rc::FormClose()
 {
     ReportWindow::FormClose();
-    Guarded(this, [] { RollDailyNotes(Db::main(), ReportWindow::now()); });
+    Guarded(this, [] { RollDailyNotes(Db::main(), Now()); });
 }
 
 }  // namespace syt::ui

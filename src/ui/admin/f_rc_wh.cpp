@@ -2,9 +2,9 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/reportwindow.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -55,7 +55,7 @@ Tt_rc_wh::Tt_rc_wh(ScheduleEditMode mode, qint64 id, QWidget* parent) : Tt_base_
 
 void Tt_rc_wh::FormShow()
 {
-    m_time->setDateTime(ReportWindow::now());
+    m_time->setDateTime(Now());
     if (m_mode == ScheduleEditMode::Modify) {
         Guarded(this, [this] {
             if (const auto n = FindScheduleNote(Db::main(), m_id)) {

@@ -2,7 +2,7 @@
 // Tt_ygkq (员工考勤): employees clock in and out of three shifts with their number and
 // password, overtime and leave are approved, and the three lists are queried by period.
 // F7 shows the hidden 删除, which removes the focused record of the tab with a log row.
-// Everything is done in core/admin/attendance.h; "now" is ReportWindow::now().
+// Everything is done in core/admin/attendance.h; "now" is Now() (core/util/clock.h).
 
 #include "core/admin/attendance.h"
 #include "ui/kit/f_base_1.h"

@@ -5,6 +5,7 @@
 #include "core/finance/settlement.h"
 #include "core/masterdata/employees.h"
 #include "core/reports/finance_reports.h"
+#include "core/util/clock.h"
 #include "ui/finance/f_yf_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/finance/f_ys_detail.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/shellrun.h"
 
@@ -168,7 +168,7 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
 void SettlementScreen::FormShow()
 {
     reload();
-    cxdtdt1->setDate(ReportWindow::now().date());
+    cxdtdt1->setDate(Now().date());
     cxtxtdt5->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "core/masterdata/partners.h"
 #include "core/reportdef/periods.h"
 #include "core/reports/finance_reports.h"
+#include "core/util/clock.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/kit/screens.h"
@@ -15,7 +16,6 @@
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/shellrun.h"
 #include "ui/masterdata/f_company_info.h"
@@ -231,7 +231,7 @@ void VoucherScreen::relabel()
 
 void VoucherScreen::FormShow()
 {
-    cxdtdt1->setDate(ReportWindow::now().date());
+    cxdtdt1->setDate(Now().date());
     if (m_partner && (m_screen == finance::VoucherScreen::Dwjr || m_screen == finance::VoucherScreen::Dwjc))
         m_partner->setFocus();
     else
@@ -290,7 +290,7 @@ void VoucherScreen::btn12Click()
     r.trigger = reports::Trigger::Open;
     r.open.mode = int(layoutOf(m_screen).cashBookMode);
     r.open.key = (deposit ? m_account : m_partner)->text().trimmed();
-    r.period = reports::TodayPeriod(ReportWindow::now());
+    r.period = reports::TodayPeriod(Now());
     const reports::ReportStatement st = reports::SzDetailDef().statement(r);
     DesignReportTemplate(layoutOf(m_screen).title, printing::ReportData::fromSql(Db::main(), st.sql, st.params), this);
 }

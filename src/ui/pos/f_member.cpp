@@ -4,6 +4,7 @@
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
 #include "core/reports/member_reports.h"
+#include "core/util/clock.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -190,7 +191,7 @@ void Tt_member::btn8Click()
 
 void Tt_member::btn7Click()
 {
-    load(MemberBirthdays(MemberNow().date()));
+    load(MemberBirthdays(Now().date()));
 }
 
 void Tt_member::btn1Click()

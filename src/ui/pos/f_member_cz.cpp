@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/pos/members.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -91,7 +92,7 @@ void Tt_member_cz::btn1Click()
         op.money = m_cxclcdt2->figure();
     if (m_cxtxtdt6)
         op.targetCard = m_cxtxtdt6->text();
-    const MemberOpResult r = RunMemberMoneyOp(Db::main(), op, Session::current().userid, MemberNow());
+    const MemberOpResult r = RunMemberMoneyOp(Db::main(), op, Session::current().userid, Now());
     switch (r.status) {
     case MemberOpResult::Done:
         accept();

@@ -1,6 +1,7 @@
 #include "ui/pos/f_member_wh.h"
 
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -136,7 +137,7 @@ void Tt_member_wh::clearForNext()
         b->clear();
     m_sex->setEditText(QString());
     m_age->setNumber(0);
-    m_csrq->setDate(MemberNow().date());
+    m_csrq->setDate(Now().date());
     m_djzk->setText(QStringLiteral("0"));
     for (QLineEdit* b : {m_xfcs, m_jf, m_ydjf, m_czcs})
         b->setText(QStringLiteral("0"));
@@ -167,7 +168,7 @@ Member Tt_member_wh::fromBoxes() const
 void Tt_member_wh::btn1Click()
 {
     const Member m = fromBoxes();
-    const QDate today = MemberNow().date();
+    const QDate today = Now().date();
     const MemberSaveResult r =
         m_mode == MemberEditMode::Add ? AddMember(Db::main(), m, today) : ChangeMember(Db::main(), m, today);
     switch (r.status) {

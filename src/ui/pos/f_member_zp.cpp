@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/pos/members.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -142,7 +143,7 @@ void Tt_member_zp::btn1Click()
     RedeemResult result;
     try {
         const WaitGuard wait(RedeemWaitText());
-        result = RedeemGift(Db::main(), r, Session::current().userid, MemberNow());
+        result = RedeemGift(Db::main(), r, Session::current().userid, Now());
     } catch (const std::exception& e) {
         ShowFailure(RedeemFailedText(), e, this);
         return;

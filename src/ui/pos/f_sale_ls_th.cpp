@@ -15,6 +15,7 @@
 #include "core/posting/worktable.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/documents/f_xg.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -152,7 +152,7 @@ void Tt_sale_ls_th::FormShow()
         });
     }
     e.restoreSearchMode();
-    e.date->setDate(ReportWindow::now().date());
+    e.date->setDate(Now().date());
     e.reload();
     e.focusCode();
 }

@@ -9,6 +9,7 @@
 #include "core/pos/possettings.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "devices/display.h"
 #include "devices/printer.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -263,11 +263,11 @@ void TFrmLogin::FormShow()
         }
     });
     applySettings();
-    m_entry->date->setDate(ReportWindow::now().date());
+    m_entry->date->setDate(Now().date());
     m_entry->reload();
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
     m_entry->focusCode();
-    m_reminders.emplace(ReportWindow::now());
+    m_reminders.emplace(Now());
     m_tmr1->start();
 }
 
@@ -518,7 +518,7 @@ void TFrmLogin::RzBitBtn2Click()
 
 void TFrmLogin::btn23Click()
 {
-    devices::SpeakTime(ReportWindow::now().time());
+    devices::SpeakTime(Now().time());
 }
 
 void TFrmLogin::RzBitBtn4Click()
@@ -557,7 +557,7 @@ void TFrmLogin::tmr1Timer()
         return;
     std::optional<admin::DueReminders> due;
     try {
-        due = m_reminders->poll(Db::main(), ReportWindow::now());
+        due = m_reminders->poll(Db::main(), Now());
     } catch (const std::exception&) {
         return;  // tried again at the next tick; a box every second would help nobody
     }

@@ -9,6 +9,7 @@
 #include "core/pos/possettings.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/gbk.h"
 #include "devices/printer.h"
 #include "core/util/scopedhook.h"
@@ -320,8 +321,7 @@ update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='石韵建材城', YEWEION
     devices::SetCurrentTextPrinter({QString(), pdf});
     Session::current().name = QStringLiteral("李");  // who reprints, not who sold
 
-    const ScopedHook<ReportWindow::Clock> today(&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 0)); });
+    const ScopedHook<ClockHook> today(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 0)); });
     MsgCapture msgs;
     reports::ReportOpen open;
     open.mode = int(DocumentRegisterMode::PosSale);

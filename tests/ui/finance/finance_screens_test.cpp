@@ -7,6 +7,7 @@
 #include "core/finance/vouchers.h"
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
+#include "core/util/clock.h"
 #include "support/widgets.h"
 #include "ui/finance/f_company_js.h"
 #include "ui/finance/f_company_js_detail.h"
@@ -111,7 +112,7 @@ protected:
     {
         FinanceTest::SetUp();
         RegisterFinanceScreens();
-        clockHook.emplace(&ReportWindow::SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(10, 0)); });
+        clockHook.emplace(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(10, 0)); });
         employees.emplace(QStringLiteral("Tt_user_info"), [this](int mode, QWidget*) -> std::optional<QString> {
             employeeModes << mode;
             return QStringLiteral("张三");
@@ -150,7 +151,7 @@ protected:
         };
     }
 
-    std::optional<ScopedHook<ReportWindow::Clock>> clockHook;
+    std::optional<ScopedHook<ClockHook>> clockHook;
     std::optional<ScopedNamePicker> employees;
     QVector<int> employeeModes;
 };

@@ -13,6 +13,7 @@
 #include "core/pos/receipt.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/gbk.h"
 #include "core/util/scopedhook.h"
 #include "devices/display.h"
@@ -129,7 +130,7 @@ protected:
     std::shared_ptr<devices::RecordingMediaPlayer> media = std::make_shared<devices::RecordingMediaPlayer>();
     ScopedHook<std::shared_ptr<devices::MediaPlayer>> mediaHook{&devices::SetMediaPlayer, media};
     QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
-    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
+    ScopedHook<ClockHook> clock{&SetClock, [this] { return clockNow; }};
     std::unique_ptr<TFrmLogin> till;
     int tile = 0, boxGoods = 0;
 };
