@@ -1,6 +1,7 @@
 #include "ui/kit/opener.h"
 
 #include <QGuiApplication>
+#include <QMetaClassInfo>
 #include <QMetaObject>
 
 namespace syt::ui {
@@ -17,7 +18,11 @@ OpenerHook& hook()
 
 QString ScreenClassName(const QObject& screen)
 {
-    QString name = QString::fromLatin1(screen.metaObject()->className());
+    const QMetaObject* meta = screen.metaObject();
+    const int given = meta->indexOfClassInfo("screen");
+    if (given >= 0)
+        return QString::fromLatin1(meta->classInfo(given).value());
+    QString name = QString::fromLatin1(meta->className());
     const int colon = int(name.lastIndexOf(u':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
 }

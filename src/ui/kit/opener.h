@@ -40,7 +40,9 @@ private:
     QStringList m_opened;
 };
 
-// The class name of a screen without its namespace ("Tt_bfhf").
+// The name a screen goes by (help boxes, grid layouts, tests): its class name without
+// namespace ("Tt_bfhf"), or the name a class gives itself with Q_CLASSINFO("screen", ...) when
+// its C++ name differs from the one the menu, the rights and the saved layouts know.
 QString ScreenClassName(const QObject& screen);
 
 }  // namespace syt::ui
