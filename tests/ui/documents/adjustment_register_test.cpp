@@ -134,8 +134,8 @@ TEST_F(AdjustmentRegisterTest, PriceAdjustmentPicksAReceiptLineAndPosts)
     });
     click(s, "btn4");
     ASSERT_EQ(picker.opened(), QStringList{QStringLiteral("Tt_buy_detail")});
-    EXPECT_EQ(text(s, "lbl2"), QString::number(goodsA));
-    EXPECT_EQ(text(s, "lbl3"), QStringLiteral("一号仓"));
+    EXPECT_EQ(s.pickedGoods(), goodsA);
+    EXPECT_EQ(s.pickedStore(), QStringLiteral("一号仓"));
     EXPECT_TRUE(child<QLabel>(s, "lbl4")->isVisible());
     EXPECT_EQ(text(s, "cxclcdt1"), QStringLiteral("10.00"));
     EXPECT_EQ(s.focusWidget(), child<QLineEdit>(s, "cxclcdt2"));
