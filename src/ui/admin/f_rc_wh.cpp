@@ -44,12 +44,12 @@ Tt_rc_wh::Tt_rc_wh(ScheduleEditMode mode, qint64 id, QWidget* parent) : Tt_base_
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = PlainButton(this, "btn1", QStringLiteral("保存日程"));
+    QPushButton* saveButton = PlainButton(this, "btn1", QStringLiteral("保存日程"));
     QPushButton* quit = PlainButton(this, "btn4", QStringLiteral("退出(Esc)"));
-    buttons->addWidget(save);
+    buttons->addWidget(saveButton);
     buttons->addWidget(quit);
     rows->addLayout(buttons);
-    OnClick(save, [this] { btn1Click(); });
+    OnClick(saveButton, [this] { save(); });
     OnClick(quit, [this] { close(); });
 }
 
@@ -68,7 +68,7 @@ void Tt_rc_wh::FormShow()
     m_text->setFocus();
 }
 
-void Tt_rc_wh::btn1Click()
+void Tt_rc_wh::save()
 {
     const QDateTime t = m_time->dateTime();
     if (m_mode == ScheduleEditMode::Add)

@@ -130,8 +130,8 @@ Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &Tt_ygkq::tick);
 
-    OnClick(pick, [this] { btn3Click(); });
-    OnClick(m_delete, [this] { btn4Click(); });
+    OnClick(pick, [this] { pickEmployee(); });
+    OnClick(m_delete, [this] { deleteRecord(); });
     OnClick(exportButton, [this] { ExportGridWithDialog(*currentTab().grid, this); });
     OnClick(print, [this] { currentTab().print->popup(QCursor::pos()); });
     OnClick(calc, [this] { StartCalculator(this); });
@@ -404,7 +404,7 @@ void Tt_ygkq::load(ListTab& t, const ListSql& s)
     t.grid->loadStatement(s.sql, s.params);
 }
 
-void Tt_ygkq::btn3Click()
+void Tt_ygkq::pickEmployee()
 {
     // The employee list hands back the name; names are unique, so it gives the number.
     const std::optional<QString> name =
@@ -483,7 +483,7 @@ void Tt_ygkq::queryClick(AttendanceList list)
     load(t, AttendanceListSql(list, startOf(t.from), endOf(t.to), t.employee->text()));
 }
 
-void Tt_ygkq::btn4Click()
+void Tt_ygkq::deleteRecord()
 {
     ListTab& t = currentTab();
     if (t.grid->rowCount() == 0 || t.grid->currentRowIndex() < 0)

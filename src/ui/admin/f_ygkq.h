@@ -28,11 +28,11 @@ class Tt_ygkq : public Tt_base_1 {
 public:
     explicit Tt_ygkq(QWidget* parent = nullptr);
 
-    void btn3Click();  // the employee picker
+    void pickEmployee();  // btn3 the employee picker
     void clockClick(admin::Shift shift, admin::ClockDirection direction);
     void approveClick(admin::ApprovalKind kind);  // 批准加班 btn20, 批准请假 btn5
     void queryClick(admin::AttendanceList list);  // 查询 btn19, btn8, btn6
-    void btn4Click();                             // 删除 (after F7)
+    void deleteRecord();                          // btn4 删除 (after F7)
     Grid* grid(admin::AttendanceList list) const;
 
 protected:
