@@ -397,7 +397,7 @@ PostingYardstick& yardstick(Engine e)
 
 struct Till {
     QTemporaryDir folder;  // config.ini of the till's switches
-    std::unique_ptr<ui::TFrmLogin> screen;
+    std::unique_ptr<ui::TillScreen> screen;
     QLineEdit* code = nullptr;
 };
 
@@ -409,7 +409,7 @@ Till& till()
         scanShop();
         auto* tt = new Till;
         AppPaths::setProgramDir(tt->folder.path());
-        tt->screen = std::make_unique<ui::TFrmLogin>();
+        tt->screen = std::make_unique<ui::TillScreen>();
         tt->screen->show();
         tt->screen->findChild<QLineEdit*>(QStringLiteral("cxtxtdt3"))->setText(QStringLiteral("零售价"));
         tt->code = tt->screen->findChild<QLineEdit*>(QStringLiteral("cxtxtdt4"));

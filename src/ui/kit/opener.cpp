@@ -1,6 +1,7 @@
 #include "ui/kit/opener.h"
 
 #include <QGuiApplication>
+#include <QMetaClassInfo>
 #include <QMetaObject>
 #include <QVariant>
 
@@ -25,7 +26,11 @@ QString ScreenClassName(const QObject& screen)
     const QVariant given = screen.property(kScreenClass);
     if (given.isValid())
         return given.toString();
-    QString name = QString::fromLatin1(screen.metaObject()->className());
+    const QMetaObject* meta = screen.metaObject();
+    const int info = meta->indexOfClassInfo("screen");
+    if (info >= 0)
+        return QString::fromLatin1(meta->classInfo(info).value());
+    QString name = QString::fromLatin1(meta->className());
     const int colon = int(name.lastIndexOf(u':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
 }

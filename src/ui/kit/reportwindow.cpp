@@ -1,6 +1,7 @@
 #include "ui/kit/reportwindow.h"
 
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
@@ -32,12 +33,6 @@ namespace syt::ui {
 using namespace reports;
 
 namespace {
-
-ReportWindow::Clock& clock()
-{
-    static ReportWindow::Clock c;
-    return c;
-}
 
 // The bars' sky blue.
 const QColor kSkyBlue(166, 202, 240);
@@ -118,16 +113,9 @@ QTreeWidgetItem* treeItem(const ClassNode& node)
 
 }  // namespace
 
-ReportWindow::Clock ReportWindow::SetClock(Clock c)
-{
-    Clock previous = std::move(clock());
-    clock() = std::move(c);
-    return previous;
-}
-
 QDateTime ReportWindow::now()
 {
-    return clock() ? clock()() : QDateTime::currentDateTime();
+    return Now();
 }
 
 ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget* parent)

@@ -77,9 +77,8 @@ public:
     // settlement summary), if it has one.
     virtual void gridDoubleClick();
 
-    // "Now" for the period presets and the opening period (tests fix the day).
-    using Clock = std::function<QDateTime()>;
-    static Clock SetClock(Clock clock);
+    // "Now" for the period presets and the opening period: the program's Now()
+    // (core/util/clock.h), which tests fix.
     static QDateTime now();
 
 protected:

@@ -7,6 +7,7 @@
 #include "core/reports/purchase_reports.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/datebox.h"
@@ -108,8 +109,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,jbrid
         db().exec("insert into t_user_qx(userid,qxmc) values(2,:a)", {{":a", right}});
     }
 
-    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
+    const ScopedHook<ClockHook> clock{&SetClock, [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
 };
 
 TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)

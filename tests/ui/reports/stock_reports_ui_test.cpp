@@ -9,6 +9,7 @@
 #include "core/reports/stock_reports.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/f_base_1.h"
@@ -108,8 +109,7 @@ insert into t_goods_price(goodsid,jgclid,jgcl,price) values(1,1,'零售价',30),
         db().exec("insert into t_user_qx(userid,qxmc) values(2,:a)", {{":a", right}});
     }
 
-    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
+    const ScopedHook<ClockHook> clock{&SetClock, [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
 };
 
 TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)

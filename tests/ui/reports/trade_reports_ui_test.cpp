@@ -4,6 +4,7 @@
 #include "core/reports/sales_reports.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/f_base_1.h"
@@ -90,8 +91,7 @@ insert into t_bill_header(bseqid,ywlx,companyid,userid,amount,xjje,ssje,zlje,kds
         db().exec("insert into t_user_qx(userid,qxmc) values(2,:a)", {{":a", right}});
     }
 
-    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
+    const ScopedHook<ClockHook> clock{&SetClock, [] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); }};
 };
 
 // 零售日汇总 opens on the seven days up to today, with its help box; a day row lists that
