@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QVariant>
 
 namespace syt::ui {
 
@@ -15,11 +16,23 @@ OpenerHook& hook()
 
 }  // namespace
 
+namespace {
+constexpr const char* kScreenClass = "sytScreenClass";
+}  // namespace
+
 QString ScreenClassName(const QObject& screen)
 {
+    const QVariant given = screen.property(kScreenClass);
+    if (given.isValid())
+        return given.toString();
     QString name = QString::fromLatin1(screen.metaObject()->className());
     const int colon = int(name.lastIndexOf(u':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
+}
+
+void SetScreenClassName(QObject& screen, const QString& name)
+{
+    screen.setProperty(kScreenClass, name);
 }
 
 OpenerHook SetOpenerHook(OpenerHook h)

@@ -40,7 +40,11 @@ private:
     QStringList m_opened;
 };
 
-// The class name of a screen without its namespace ("Tt_bfhf").
+// The class name of a screen without its namespace ("Tt_bfhf"), or the name it was given.
 QString ScreenClassName(const QObject& screen);
+// Names the screen class a screen stands for when it is an object of a shared class (the
+// report window over a definition is "Tt_buy_hz"): openers, tests and saved grid layouts
+// know it by that name.
+void SetScreenClassName(QObject& screen, const QString& name);
 
 }  // namespace syt::ui

@@ -1,4 +1,4 @@
-#include "ui/reports/pagedrows.h"
+#include "ui/kit/pagedrows.h"
 
 #include "ui/kit/msg.h"
 
