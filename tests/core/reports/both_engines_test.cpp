@@ -1,6 +1,7 @@
 // Every summary of the reports menu, on every entry of the period combo, gives the same rows on
 // a shop's file and on a server, for the same documents posted on both. It makes a file shop
 // and a server shop of its own, whichever pass runs it, so it needs the test server.
+#include "core/util/clock.h"
 #include "core/data/apppaths.h"
 #include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_receipt.h"
@@ -364,7 +365,7 @@ protected:
 TEST_F(BothEnginesTest, EverySummaryOnEveryPeriodGivesTheSameRows)
 {
     QDateTime clock;
-    ScopedHook hook(&posting::SetPostingClock, posting::PostingClock([&clock] { return clock; }));
+    ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
     for (Db* db : {&m_file, &m_pg}) {
         SeedShop(*db);
         PostDocuments(*db, clock);
