@@ -165,30 +165,14 @@ TEST_F(ServerLoginTest, ANewShopOnTheServerLogsInAndEveryEntryOpensAsOnTheFile)
     EXPECT_EQ(Config().ReadString(QStringLiteral("DATA"), QStringLiteral("FUWUQI")), QStringLiteral("1"));
     EXPECT_FALSE(QFileInfo::exists(AppPaths::defaultDatabase()));
 
-    // Entries whose statements the server does not take yet (the reports, the stock view and
-    // the till's settings, mended in their own areas): each still opens its screen, after a
-    // box. Once one opens as on the file it leaves this list.
-    const QSet<QString> notYet = {QStringLiteral("基础设置"),     QStringLiteral("零售(POS)日统计"), QStringLiteral("收银员收银汇总"),
-                                  QStringLiteral("销售出库日统计"), QStringLiteral("库存查询"),        QStringLiteral("进销存汇总"),
-                                  QStringLiteral("单据明细"),     QStringLiteral("商品跟踪"),        QStringLiteral("零售分类汇总"),
-                                  QStringLiteral("销售分类汇总")};
+    // Every entry opens on the server as it does on the file.
     const QStringList onServer = walkMenu();
     ASSERT_EQ(onServer.size(), onFile.size());
-    QStringList differ, mended;
-    for (int i = 0; i < onFile.size(); ++i) {
-        const QString caption = onFile[i].section(QStringLiteral(": "), 0, 0);
-        if (!notYet.contains(caption)) {
-            if (onServer[i] != onFile[i])
-                differ << QStringLiteral("file   %1\nserver %2").arg(onFile[i], onServer[i]);
-        } else if (onServer[i] == onFile[i]) {
-            mended << caption;
-        } else {
-            // The same screens opened.
-            EXPECT_EQ(onServer[i].section(u' ', 1, 1), onFile[i].section(u' ', 1, 1)) << caption.toStdString();
-        }
-    }
+    QStringList differ;
+    for (int i = 0; i < onFile.size(); ++i)
+        if (onServer[i] != onFile[i])
+            differ << QStringLiteral("file   %1\nserver %2").arg(onFile[i], onServer[i]);
     EXPECT_TRUE(differ.isEmpty()) << differ.join(u'\n').toStdString();
-    EXPECT_TRUE(mended.isEmpty()) << "open on the server now, take them off the list: " << mended.join(u' ').toStdString();
     Db::main().close();
     pg.drop(name);
 }
