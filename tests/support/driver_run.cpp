@@ -26,22 +26,18 @@ std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kind
 }
 
 std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
-                                                            const QVector<unsigned>& seeds, const QString& stop,
-                                                            const QStringList& folders)
+                                                            const QVector<unsigned>& seeds, const QString& stop)
 {
     static QTemporaryDir gates;
     static int n = 0;
     const QString gate = gates.filePath(QStringLiteral("gate%1").arg(++n));
     std::vector<std::unique_ptr<QProcess>> drivers;
-    for (qsizetype i = 0; i < seeds.size(); ++i) {
+    for (const unsigned seed : seeds) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SYT_DRIVER_GATE"), gate);
         p->setProcessEnvironment(env);
-        QStringList args{dbPath, kinds, QString::number(seeds[i]), stop.isEmpty() ? QStringLiteral("0") : stop};
-        if (i < folders.size())
-            args << folders[i];
-        p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
+        p->start(QStringLiteral(SYT_POSTING_DRIVER), {dbPath, kinds, QString::number(seed), stop.isEmpty() ? QStringLiteral("0") : stop});
         EXPECT_TRUE(p->waitForStarted(5000)) << p->errorString().toStdString();
         drivers.push_back(std::move(p));
     }
@@ -69,10 +65,9 @@ QString StopArg(const char* soakVariable, int postings)
     return seconds > 0 ? QString::number(seconds) : QStringLiteral("%1p").arg(postings);
 }
 
-::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable, int fixedSeconds)
+::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable)
 {
-    const int seconds = SoakSeconds(soakVariable) > 0 ? SoakSeconds(soakVariable) : fixedSeconds;
-    if (!driver.waitForFinished((seconds + 60) * 1000))
+    if (!driver.waitForFinished((std::max(SoakSeconds(soakVariable), 60) + 60) * 1000))
         return ::testing::AssertionFailure() << "the driver did not end";
     const std::string err = driver.readAllStandardError().toStdString();
     if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
@@ -98,11 +93,21 @@ QString StopArg(const char* soakVariable, int postings)
 
 int DriverSwitches(Db& db)
 {
-    return db.scalar(QStringLiteral("select count(*) from (select who, lag(who) over (order by bseqid) as before from "
-                                    "(select bseqid, replace(substr(bz, 1, instr(bz, '-')), '零售', '第') as who "
-                                    "from t_bill_header where bz like '第%-%单' or bz like '零售%-%') as marked) as turns "
-                                    "where who <> before"))
-        .toInt();
+    // Who wrote each document, in posting order: its remark up to the first '-', a till's
+    // "零售" read as the driver's "第".
+    Query q(db, QStringLiteral("select bz from t_bill_header where bz like '第%-%单' or bz like '零售%-%' order by bseqid"));
+    q.exec();
+    int switches = 0;
+    QString before;
+    while (q.next()) {
+        const QString bz = q.str(QStringLiteral("bz"));
+        QString who = bz.left(bz.indexOf(u'-') + 1);
+        who.replace(QStringLiteral("零售"), QStringLiteral("第"));
+        if (!before.isNull() && who != before)
+            ++switches;
+        before = who;
+    }
+    return switches;
 }
 
 }  // namespace syt::test

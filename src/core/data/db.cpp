@@ -857,7 +857,8 @@ Transaction::Transaction(Db& db) : m_db(db)
         try {
             db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
         } catch (...) {
-            // Busy: the connection leaves the transaction it began, as the file's does.
+            // No destructor runs for a constructor that throws: end the transaction here, or
+            // the lock's failure leaves it open and refusing every later statement.
             rollback();
             throw;
         }

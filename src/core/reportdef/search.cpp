@@ -26,9 +26,9 @@ Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& t
         if (c.isEmpty())
             return mode == MatchMode::Fuzzy ? Condition{} : Condition{QStringLiteral(" and ") + key.column + QStringLiteral("=0"), {}};
         const int v = GoodsCodeValue(c);
-        // LIKE compares texts: a server has no LIKE of numbers.
+        // LIKE compares text: the code as text, which a server does not make of a number itself.
         if (mode == MatchMode::Fuzzy)
-            return {QStringLiteral(" and cast(%1 as text) like cast(%2 as text)").arg(key.column, param), {{param, v}}};
+            return {QStringLiteral(" and cast(") + key.column + QStringLiteral(" as text) like ") + param, {{param, v}}};
         return {QStringLiteral(" and ") + key.column + QStringLiteral("=") + param, {{param, v}}};
     }
     if (mode == MatchMode::Fuzzy)

@@ -298,7 +298,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     QStringList pgIndexes;
     static const QRegularExpression def(QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*)\\)$"));
     for (const QString& row : textRows(pg, QStringLiteral("select indexname, indexdef from pg_indexes where schemaname='public' "
-                                                          "and indexname not like '%\\_pkey'"))) {
+                                                          "and indexname not like '%\\_pkey' and indexdef not like '%gin_trgm_ops%'"))) {
         const qsizetype bar = row.indexOf(u'|');
         const QRegularExpressionMatch m = def.match(row.mid(bar + 1));
         ASSERT_TRUE(m.hasMatch()) << row;
@@ -307,6 +307,11 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                          .join(u'|');
     }
     EXPECT_EQ(lines(sorted(pgIndexes)), lines(sorted(wantIndexes)));
+    // The server's own: the trigram indexes of the goods' fuzzy searches.
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select indexname from pg_indexes where schemaname='public' "
+                                                "and indexdef like '%gin_trgm_ops%' order by indexname"))),
+              lines({QStringLiteral("ix_goods_company_trgm"), QStringLiteral("ix_goods_pym_trgm"), QStringLiteral("ix_goods_tm_trgm"),
+                     QStringLiteral("ix_goods_zbtm_trgm")}));
 
     // Views, each column in its place; every view selects.
     const QStringList views = liteRows(QStringLiteral("select name from sqlite_master where type='view' order by name"));

@@ -5,6 +5,7 @@
 #include "core/posting/posting.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
 #include "support/fixtures.h"
@@ -72,8 +73,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
-        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock,
-                                                                      [this] { return now; });
+        clock = std::make_unique<ScopedHook<ClockHook>>(&SetClock, [this] { return now; });
         AddWarehouse(db(), QStringLiteral("一号仓"));
         AddWarehouse(db(), QStringLiteral("二号仓"));
         GoodsSpec a;
@@ -125,7 +125,7 @@ protected:
     double value(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toDouble(); }
 
     QDateTime now{QDate(2025, 3, 2), QTime(9, 30, 15)};
-    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<ClockHook>> clock;
     int goodsA = 0;
     int goodsB = 0;
     qint64 supplier = 0;
