@@ -26,18 +26,22 @@ std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kind
 }
 
 std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
-                                                            const QVector<unsigned>& seeds, const QString& stop)
+                                                            const QVector<unsigned>& seeds, const QString& stop,
+                                                            const QStringList& folders)
 {
     static QTemporaryDir gates;
     static int n = 0;
     const QString gate = gates.filePath(QStringLiteral("gate%1").arg(++n));
     std::vector<std::unique_ptr<QProcess>> drivers;
-    for (const unsigned seed : seeds) {
+    for (qsizetype i = 0; i < seeds.size(); ++i) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SYT_DRIVER_GATE"), gate);
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(SYT_POSTING_DRIVER), {dbPath, kinds, QString::number(seed), stop.isEmpty() ? QStringLiteral("0") : stop});
+        QStringList args{dbPath, kinds, QString::number(seeds[i]), stop.isEmpty() ? QStringLiteral("0") : stop};
+        if (i < folders.size())
+            args << folders[i];
+        p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
         EXPECT_TRUE(p->waitForStarted(5000)) << p->errorString().toStdString();
         drivers.push_back(std::move(p));
     }
@@ -65,9 +69,10 @@ QString StopArg(const char* soakVariable, int postings)
     return seconds > 0 ? QString::number(seconds) : QStringLiteral("%1p").arg(postings);
 }
 
-::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable)
+::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable, int fixedSeconds)
 {
-    if (!driver.waitForFinished((std::max(SoakSeconds(soakVariable), 60) + 60) * 1000))
+    const int seconds = SoakSeconds(soakVariable) > 0 ? SoakSeconds(soakVariable) : fixedSeconds;
+    if (!driver.waitForFinished((seconds + 60) * 1000))
         return ::testing::AssertionFailure() << "the driver did not end";
     const std::string err = driver.readAllStandardError().toStdString();
     if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)

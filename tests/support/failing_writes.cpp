@@ -11,14 +11,16 @@ QString functionOf(const QString& name)
 
 }  // namespace
 
-void FailWrites(Db& db, const QString& name, const QString& event, const QString& table, const QString& when)
+void FailWrites(Db& db, const QString& name, const QString& event, const QString& table, const QString& when,
+                const QString& state)
 {
     const QString condition = when.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(when);
     if (db.engine() == Engine::Postgres) {
         db.execScript(QStringLiteral("create or replace function %1() returns trigger language plpgsql as "
-                                     "$$ begin raise exception '%2'; end $$;"
+                                     "$$ begin raise exception using message = '%2', errcode = '%6'; end $$;"
                                      "create trigger %2 before %3 on %4 for each row%5 execute function %1()")
-                          .arg(functionOf(name), name, event, table, condition));
+                          .arg(functionOf(name), name, event, table, condition,
+                               state.isEmpty() ? QStringLiteral("P0001") : state));
         return;
     }
     db.execScript(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort, '%1'); end")

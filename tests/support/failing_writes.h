@@ -19,7 +19,10 @@ namespace syt::test {
 
 // event: "insert", "update", "update of <column>" or "delete"; when: a condition over the
 // old and new row in SQL both engines read, empty for every row. name is a plain identifier.
-void FailWrites(Db& db, const QString& name, const QString& event, const QString& table, const QString& when = {});
+// state: the server's SQLSTATE of the failure ("53100" a full disk), a raised exception
+// (P0001) when empty; the file's failure is a refusal whatever it stands for.
+void FailWrites(Db& db, const QString& name, const QString& event, const QString& table, const QString& when = {},
+                const QString& state = {});
 void StopFailingWrites(Db& db, const QString& name, const QString& table);
 
 }  // namespace syt::test

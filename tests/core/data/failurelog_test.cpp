@@ -3,7 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "support/fixtures.h"
-#include "support/injected_fault.h"
+#include "support/failing_writes.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -42,9 +42,10 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
     // its code for it).
     DbError full{QString()};
     if (server) {
-        InjectedFault disk(db(), QStringLiteral("before insert"), QStringLiteral("t_log"), QStringLiteral("could not extend file"),
-                           QString(), QStringLiteral("53100"));
+        FailWrites(db(), QStringLiteral("disk_full"), QStringLiteral("insert"), QStringLiteral("t_log"), QString(),
+                   QStringLiteral("53100"));
         full = Failure([&] { db().exec(QStringLiteral("insert into t_log(czzy) values('x')")); });
+        StopFailingWrites(db(), QStringLiteral("disk_full"), QStringLiteral("t_log"));
     } else {
         db().exec(QStringLiteral("create table big(x blob)"));
         db().execScript(QStringLiteral("pragma max_page_count=") + db().scalar(QStringLiteral("pragma page_count")).toString());
@@ -53,11 +54,9 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
     }
     // A key that exists already, a trigger's refusal: the database refused the data.
     const DbError key = Failure([&] { db().exec(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')")); });
-    DbError refused{QString()};
-    {
-        InjectedFault trigger(db(), QStringLiteral("before delete"), QStringLiteral("t_user_info"), QStringLiteral("kept"));
-        refused = Failure([&] { db().exec(QStringLiteral("delete from t_user_info")); });
-    }
+    FailWrites(db(), QStringLiteral("kept"), QStringLiteral("delete"), QStringLiteral("t_user_info"));
+    const DbError refused = Failure([&] { db().exec(QStringLiteral("delete from t_user_info")); });
+    StopFailingWrites(db(), QStringLiteral("kept"), QStringLiteral("t_user_info"));
     // A connection that may only read.
     db().execScript(server ? QStringLiteral("set default_transaction_read_only = on") : QStringLiteral("pragma query_only=1"));
     const DbError readOnly = Failure([&] { db().exec(QStringLiteral("delete from t_log")); });

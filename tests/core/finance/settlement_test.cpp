@@ -7,7 +7,7 @@
 #include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
 #include "finance_fixture.h"
-#include "support/injected_fault.h"
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::finance;
@@ -453,9 +453,9 @@ TEST_F(SettlementTest, AFailedWriteRollsTheWholeSettlementBack)
 {
     const qint64 b = receipt(10, 10);
     const qint64 id = billOf(b);
-    InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_sz_detail"), QStringLiteral("磁盘已满"));
+    FailWrites(db(), QStringLiteral("fail_cash"), QStringLiteral("insert"), QStringLiteral("t_sz_detail"));
     EXPECT_THROW(SettleBill(db(), settlement(id, QStringLiteral("100"))), std::exception);
-    fault.remove();
+    StopFailingWrites(db(), QStringLiteral("fail_cash"), QStringLiteral("t_sz_detail"));
     EXPECT_FALSE(db().inTransaction());
     // Bill, header, partner, ledger and account as before the press.
     EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs"), 100);

@@ -2,7 +2,7 @@
 // refusals per screen (unknown partners and accounts included), signs, and the rollback.
 #include "core/finance/vouchers.h"
 #include "finance_fixture.h"
-#include "support/injected_fault.h"
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::finance;
@@ -127,9 +127,9 @@ TEST_F(VoucherTest, TheFirstDepositMakesThePseudoPartnerTheSecondReusesIt)
 
 TEST_F(VoucherTest, AFailedDepositTakesThePseudoPartnerBackWithIt)
 {
-    InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_sz_detail"), QStringLiteral("磁盘已满"));
+    FailWrites(db(), QStringLiteral("fail_cash"), QStringLiteral("insert"), QStringLiteral("t_sz_detail"));
     EXPECT_THROW(PostVoucher(db(), voucher(VoucherKind::Deposit, QStringLiteral("100"))), std::exception);
-    fault.remove();
+    StopFailingWrites(db(), QStringLiteral("fail_cash"), QStringLiteral("t_sz_detail"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_company_info where companyinfo='账户往来'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='期初新增'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);
