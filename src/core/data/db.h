@@ -99,7 +99,8 @@ public:
     // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
     void setLockWait(int ms);
 
-    // Runs several statements separated by ';' (schema scripts). Throws DbError.
+    // Runs several statements separated by ';' (schema scripts), in order, stopping at the
+    // first that fails. Throws DbError.
     void execScript(const QString& sql);
     // One statement with named parameters; returns the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
@@ -197,7 +198,10 @@ private:
 };
 
 // BEGIN IMMEDIATE takes the write lock at once, so numbers drawn inside are unique
-// across program instances. Rolls back unless commit() ran. Never nested.
+// across program instances (on a server: BEGIN and the one advisory lock of every writing
+// transaction). Rolls back unless commit() ran. Never nested. A server ends a transaction
+// at its first failed statement: its commit() then rolls back and throws, where a file
+// keeps the statements that did not fail.
 //
 // How postings compose: the operation the user started (a posting, a save, a settlement)
 // owns the one Transaction. The shared steps it calls (stock, statistics, settlement, cash
