@@ -29,7 +29,10 @@ QVector<int> ids(Db& db, const QString& sql, const Params& params = {})
     return out;
 }
 
-const QString kOrder = QStringLiteral(" order by goodsid");
+QString order(const Db& db)
+{
+    return KeyOrder(db, QStringLiteral("goodsid"));
+}
 
 int goodsIdOf(const QString& text)
 {
@@ -222,7 +225,7 @@ QStringList GoodsSearchModes()
 
 QVector<int> AllGoodsIds(Db& db)
 {
-    return ids(db, QStringLiteral("select goodsid from t_goods_info") + kOrder);
+    return ids(db, QStringLiteral("select goodsid from t_goods_info") + order(db));
 }
 
 QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzyMatch, const QString& text)
@@ -233,7 +236,7 @@ QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzyMatch, const QSt
         if (fuzzyMatch)
             return GoodsLike(db, c, t);
         // The column is a fixed name of the list, the text a bound value.
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1=:a").arg(c) + kOrder,
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1=:a").arg(c) + order(db),
                    {{QStringLiteral(":a"), t}});
     };
     switch (mode) {
@@ -283,26 +286,26 @@ std::optional<QVector<int>> OpenerGoodsIds(Db& db, const GoodsPickRequest& r, QS
     if (s.fuzzy)
         value = ContainsPattern(code);
     if (!inStore)
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(condition) + kOrder,
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(condition) + order(db),
                    {{QStringLiteral(":a"), value}});
     return ids(db,
                QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_store_detail "
                               "where store=:c and %1)")
                        .arg(condition)
-                   + kOrder,
+                   + order(db),
                {{QStringLiteral(":a"), value}, {QStringLiteral(":c"), r.store.trimmed()}});
 }
 
 QVector<int> GoodsIdsOfClass(Db& db, const QString& cls)
 {
     return ids(db, QStringLiteral("select goodsid from t_goods_info where class in ") + CodeSubtreeSelect(CodeTable::GoodsClasses)
-                       + kOrder,
+                       + order(db),
                {{QStringLiteral(":node"), cls}});
 }
 
 QVector<int> GoodsIdsInStock(Db& db)
 {
-    return ids(db, QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_stock)") + kOrder);
+    return ids(db, QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_stock)") + order(db));
 }
 
 const QStringList& GoodsRowFields()
@@ -410,7 +413,7 @@ QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
     // SQLite.
     if (db.engine() == Engine::Postgres || text.contains(QChar(0)))
         return ids(db, QStringLiteral("select goodsid from t_goods_info where ")
-                           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[c])), QStringLiteral(":a")) + kOrder,
+                           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[c])), QStringLiteral(":a")) + order(db),
                    {{QStringLiteral(":a"), ContainsPattern(text)}});
     return indexSearch(db, c, text);
 }
