@@ -404,18 +404,37 @@ QString DeleteGoodsQuestion(const QString& goods)
     return QStringLiteral("确定删除商品\"") + goods + QStringLiteral("\"信息吗?");
 }
 
+namespace {
+
+// The goods whose column holds the text, through SQL: a server's trigram indexes serve the
+// column as text (schema_pg.sql).
+QString likeSelect(int column, const QString& param)
+{
+    return QStringLiteral("select goodsid from t_goods_info where ")
+           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[column])), param);
+}
+
+}  // namespace
+
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
 {
     const int c = indexedColumn(column);
     CheckSearchText(text);
-    // A server searches its goods itself, through its trigram indexes of the column as text
-    // (schema_pg.sql). The index ends each value with a 0 byte: a text holding one is left to
-    // SQLite.
+    // A server searches its goods itself. The index ends each value with a 0 byte: a text
+    // holding one is left to SQLite.
     if (db.engine() == Engine::Postgres || text.contains(QChar(0)))
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where ")
-                           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[c])), QStringLiteral(":a")) + order(db),
-                   {{QStringLiteral(":a"), ContainsPattern(text)}});
+        return ids(db, likeSelect(c, QStringLiteral(":a")) + order(db), {{QStringLiteral(":a"), ContainsPattern(text)}});
     return indexSearch(db, c, text);
+}
+
+GoodsFilter GoodsLikeFilter(Db& db, const QString& column, const QString& text, const QString& param)
+{
+    const int c = indexedColumn(column);
+    CheckSearchText(text);
+    // On a server one statement, without the ids going to the program and back.
+    if (db.engine() == Engine::Postgres)
+        return {u'(' + likeSelect(c, param) + u')', {{param, ContainsPattern(text)}}};
+    return {IdsSelect(db, param), {{param, IdArray(GoodsLike(db, column, text))}}};
 }
 
 void ResetGoodsSearchIndex()

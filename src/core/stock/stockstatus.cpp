@@ -188,8 +188,8 @@ StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzz
     if (!fuzzy)
         return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
     // The goods list's index finds the goods as LIKE would, without scanning them all.
-    return listOf(db, ofGoods(db, IdsSelect(db, QStringLiteral(":ids"))),
-                  {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, t))}});
+    const GoodsFilter f = GoodsLikeFilter(db, column, t, QStringLiteral(":ids"));
+    return listOf(db, ofGoods(db, f.in), f.params);
 }
 
 StockStatusList LowerLimitAlarm(Db& db, bool zeroNoAlarm)
