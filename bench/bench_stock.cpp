@@ -49,7 +49,8 @@ Db& shop(int goods, Engine e)
         UpgradeSchema(*db);
     } else {
         // The server's copy is made with the current schema.
-        db->ConnectDatabase(bench::ShopOn(e, file, goods > 10000 ? QStringLiteral("bench_status_100k") : QStringLiteral("bench_status_10k")));
+        const QString database = goods > 10000 ? QStringLiteral("bench_status_100k") : QStringLiteral("bench_status_10k");
+        db->ConnectDatabase(bench::ShopOn(e, file, database));
     }
     return *db;
 }

@@ -29,7 +29,10 @@ QVector<int> ids(Db& db, const QString& sql, const Params& params = {})
     return out;
 }
 
-const QString kOrder = QStringLiteral(" order by goodsid");
+QString order(const Db& db)
+{
+    return KeyOrder(db, QStringLiteral("goodsid"));
+}
 
 int goodsIdOf(const QString& text)
 {
@@ -222,7 +225,7 @@ QStringList GoodsSearchModes()
 
 QVector<int> AllGoodsIds(Db& db)
 {
-    return ids(db, QStringLiteral("select goodsid from t_goods_info") + kOrder);
+    return ids(db, QStringLiteral("select goodsid from t_goods_info") + order(db));
 }
 
 QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzyMatch, const QString& text)
@@ -233,7 +236,7 @@ QVector<int> SearchGoodsIds(Db& db, GoodsSearch mode, bool fuzzyMatch, const QSt
         if (fuzzyMatch)
             return GoodsLike(db, c, t);
         // The column is a fixed name of the list, the text a bound value.
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1=:a").arg(c) + kOrder,
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1=:a").arg(c) + order(db),
                    {{QStringLiteral(":a"), t}});
     };
     switch (mode) {
@@ -283,26 +286,26 @@ std::optional<QVector<int>> OpenerGoodsIds(Db& db, const GoodsPickRequest& r, QS
     if (s.fuzzy)
         value = ContainsPattern(code);
     if (!inStore)
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(condition) + kOrder,
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where %1").arg(condition) + order(db),
                    {{QStringLiteral(":a"), value}});
     return ids(db,
                QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_store_detail "
                               "where store=:c and %1)")
                        .arg(condition)
-                   + kOrder,
+                   + order(db),
                {{QStringLiteral(":a"), value}, {QStringLiteral(":c"), r.store.trimmed()}});
 }
 
 QVector<int> GoodsIdsOfClass(Db& db, const QString& cls)
 {
     return ids(db, QStringLiteral("select goodsid from t_goods_info where class in ") + CodeSubtreeSelect(CodeTable::GoodsClasses)
-                       + kOrder,
+                       + order(db),
                {{QStringLiteral(":node"), cls}});
 }
 
 QVector<int> GoodsIdsInStock(Db& db)
 {
-    return ids(db, QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_stock)") + kOrder);
+    return ids(db, QStringLiteral("select goodsid from t_goods_info where goodsid in (select goodsid from t_stock)") + order(db));
 }
 
 const QStringList& GoodsRowFields()
@@ -401,18 +404,37 @@ QString DeleteGoodsQuestion(const QString& goods)
     return QStringLiteral("确定删除商品\"") + goods + QStringLiteral("\"信息吗?");
 }
 
+namespace {
+
+// The goods whose column holds the text, through SQL: a server's trigram indexes serve the
+// column as text (schema_pg.sql).
+QString likeSelect(int column, const QString& param)
+{
+    return QStringLiteral("select goodsid from t_goods_info where ")
+           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[column])), param);
+}
+
+}  // namespace
+
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
 {
     const int c = indexedColumn(column);
     CheckSearchText(text);
-    // A server searches its goods itself, through its trigram indexes of the column as text
-    // (schema_pg.sql). The index ends each value with a 0 byte: a text holding one is left to
-    // SQLite.
+    // A server searches its goods itself. The index ends each value with a 0 byte: a text
+    // holding one is left to SQLite.
     if (db.engine() == Engine::Postgres || text.contains(QChar(0)))
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where ")
-                           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[c])), QStringLiteral(":a")) + kOrder,
-                   {{QStringLiteral(":a"), ContainsPattern(text)}});
+        return ids(db, likeSelect(c, QStringLiteral(":a")) + order(db), {{QStringLiteral(":a"), ContainsPattern(text)}});
     return indexSearch(db, c, text);
+}
+
+GoodsFilter GoodsLikeFilter(Db& db, const QString& column, const QString& text, const QString& param)
+{
+    const int c = indexedColumn(column);
+    CheckSearchText(text);
+    // On a server one statement, without the ids going to the program and back.
+    if (db.engine() == Engine::Postgres)
+        return {u'(' + likeSelect(c, param) + u')', {{param, ContainsPattern(text)}}};
+    return {IdsSelect(db, param), {{param, IdArray(GoodsLike(db, column, text))}}};
 }
 
 void ResetGoodsSearchIndex()

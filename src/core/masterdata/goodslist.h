@@ -102,6 +102,13 @@ QString DeleteGoodsQuestion(const QString& goods);
 // literal), in goodsid order: pym, company, tm or zbtm. On a file it uses the in-memory index
 // (rebuilt when the goods changed since it was made, here or in another program).
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text);
+// The same as a list for "goodsid in " + in, with its parameter param bound: the ids of the
+// index on a file, the server's own search on a server.
+struct GoodsFilter {
+    QString in;
+    Params params;
+};
+GoodsFilter GoodsLikeFilter(Db& db, const QString& column, const QString& text, const QString& param);
 // Tests and benchmarks: drops the index so the next search rebuilds it.
 void ResetGoodsSearchIndex();
 // How often the index was built (tests).

@@ -22,6 +22,11 @@ QString IdsSelect(const Db& db, const QString& param)
     return QStringLiteral("(select value from json_each(%1))").arg(param);
 }
 
+QString KeyOrder(const Db& db, const QString& key)
+{
+    return QStringLiteral(" order by ") + key + (db.engine() == Engine::Postgres ? QStringLiteral(" nulls last") : QString());
+}
+
 QVector<QVector<QVariant>> RowsByIds(Db& db, const QString& table, const QStringList& fields, const QVector<int>& ids)
 {
     QVector<QVector<QVariant>> rows(ids.size());

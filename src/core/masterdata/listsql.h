@@ -22,6 +22,11 @@ QString IdArray(const QVector<int>& ids);
 //     "goodsid in " + IdsSelect(db, ":ids")   with  bind(":ids", IdArray(ids))
 QString IdsSelect(const Db& db, const QString& param);
 
+// " order by key" for a key that is never null (a table's primary key). On a server it says
+// "nulls last", the order of the key's index, which the server then reads instead of sorting
+// (the engines' rewrite would ask for SQLite's nulls first).
+QString KeyOrder(const Db& db, const QString& key);
+
 // The rows of the ids, in their order and one per id, with the columns fields of table (the
 // first field is the key the ids name). An id that names no row (deleted meanwhile) gives
 // a row of nulls with only its key. table and fields are names of ours, never input.

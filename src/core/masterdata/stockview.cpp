@@ -25,8 +25,8 @@ Filter where(const QString& condition, const QVariant& value)
 // The stock rows of the goods whose column is like '%text%' (the goods' search index).
 Filter goodsLike(Db& db, const QString& column, const QString& text)
 {
-    return {QStringLiteral("goodsid in ") + IdsSelect(db, QStringLiteral(":ids")),
-            {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, text))}}};
+    const GoodsFilter f = GoodsLikeFilter(db, column, text, QStringLiteral(":ids"));
+    return {QStringLiteral("goodsid in ") + f.in, f.params};
 }
 
 StockList listOf(Db& db, const Filter& f)

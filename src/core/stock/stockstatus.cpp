@@ -26,12 +26,14 @@ QString allOf(const Db& db)
                ? QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g join t_stock s on s.goodsid=g.goodsid ")
                : QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g cross join t_stock s on s.goodsid=g.goodsid ");
 }
-const QString kAllOrder = QStringLiteral(" order by g.goodsid");
 
 // The stock records of a list of goods ids read from the goods themselves (so the goods
 // exist), in id order.
-const QString kOfGoods = QStringLiteral(
-    "select s.goodsid, s.total, s.amount from t_stock s where s.goodsid in %1 order by s.goodsid");
+QString ofGoods(const Db& db, const QString& ids)
+{
+    return QStringLiteral("select s.goodsid, s.total, s.amount from t_stock s where s.goodsid in ") + ids
+           + KeyOrder(db, QStringLiteral("s.goodsid"));
+}
 
 // Sums a list's rows as they come: a column left null in every row sums to none.
 struct Sums {
@@ -124,15 +126,15 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
 // The goods of a detail condition (on the view's columns).
 StockStatusList where(Db& db, const QString& condition, const Params& params = {})
 {
-    return listOf(db, QStringLiteral("select goodsid, total, amount from t_stock_detail where ") + condition +
-                          QStringLiteral(" order by goodsid"),
+    return listOf(db, QStringLiteral("select goodsid, total, amount from t_stock_detail where ") + condition
+                          + KeyOrder(db, QStringLiteral("goodsid")),
                   params);
 }
 
 // The goods whose limit breaks: a condition on g's limits (as the view gives them) and s.total.
 StockStatusList alarm(Db& db, const QString& condition)
 {
-    return listOf(db, allOf(db) + QStringLiteral("where ") + condition + kAllOrder);
+    return listOf(db, allOf(db) + QStringLiteral("where ") + condition + KeyOrder(db, QStringLiteral("g.goodsid")));
 }
 
 const char* columnOf(StockStatusSearch field)
@@ -151,7 +153,7 @@ const char* columnOf(StockStatusSearch field)
 
 StockStatusList StockStatusAll(Db& db)
 {
-    return listOf(db, allOf(db) + kAllOrder);
+    return listOf(db, allOf(db) + KeyOrder(db, QStringLiteral("g.goodsid")));
 }
 
 StockStatusList StockStatusOfClass(Db& db, const QString& className)
@@ -159,8 +161,8 @@ StockStatusList StockStatusOfClass(Db& db, const QString& className)
     if (className == CodeRootName())
         return StockStatusAll(db);
     return listOf(db,
-                  kOfGoods.arg(QStringLiteral("(select goodsid from t_goods_info where class in ")
-                               + CodeSubtreeSelect(CodeTable::GoodsClasses) + u')'),
+                  ofGoods(db, QStringLiteral("(select goodsid from t_goods_info where class in ")
+                                         + CodeSubtreeSelect(CodeTable::GoodsClasses) + u')'),
                   {{QStringLiteral(":node"), className}});
 }
 
@@ -186,8 +188,8 @@ StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzz
     if (!fuzzy)
         return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
     // The goods list's index finds the goods as LIKE would, without scanning them all.
-    return listOf(db, kOfGoods.arg(IdsSelect(db, QStringLiteral(":ids"))),
-                  {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, t))}});
+    const GoodsFilter f = GoodsLikeFilter(db, column, t, QStringLiteral(":ids"));
+    return listOf(db, ofGoods(db, f.in), f.params);
 }
 
 StockStatusList LowerLimitAlarm(Db& db, bool zeroNoAlarm)
