@@ -19,6 +19,7 @@
 #include "core/reportdef/periods.h"
 #include "core/reports/goods_reports.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
 #include "ui/reports/f_bill_detail.h"
@@ -98,7 +99,7 @@ Outcome openWindow(const QString& path, Window which, Act act)
     AppPaths::setProgramDir(folder.path());
     Db::main().ConnectDatabase(path);
     Session::current().userid = 1;
-    ui::ReportWindow::SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(10, 0)); });
+    SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(10, 0)); });
 
     Outcome o;
     PaintWatch watch;

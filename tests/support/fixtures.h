@@ -50,4 +50,11 @@ protected:
     ShopPlace place = ShopPlace::AsRun;  // a fixture's constructor may keep its shops in files
 };
 
+// The same for a test of the SQLite file itself (its backup, locks, WAL, size): a file shop
+// on every run.
+class FileShopTest : public ShopTest {
+protected:
+    FileShopTest() { place = ShopPlace::File; }
+};
+
 }  // namespace syt::test

@@ -252,6 +252,8 @@ void rewrite(QVector<Node>& nodes)
         const bool call = g == i + 1 && nodes[g].kind == Node::Group;
         if (call && n.isWord("ifnull")) {
             n.text = QStringLiteral("coalesce");
+        } else if (call && n.isWord("instr") && arguments(nodes[g].children).size() == 2) {
+            n.text = QStringLiteral("strpos");
         } else if (call && (n.isWord("max") || n.isWord("min")) && arguments(nodes[g].children).size() >= 2) {
             n.text = n.isWord("max") ? QStringLiteral("greatest") : QStringLiteral("least");
         } else if (call && n.isWord("round")) {

@@ -27,7 +27,7 @@ struct AdjustmentRefusal {
 // A receipt line picked in the purchase detail (its goods id and warehouse) with the
 // quantity and difference boxes as typed.
 struct AdjustmentEntry {
-    QString goodsid;  // the hidden label: empty when nothing was picked
+    QString goodsid;  // the picked goods as text: empty when nothing was picked
     QString store;
     QString quantity;
     QString difference;

@@ -3,6 +3,7 @@
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 
 #include <QDateTime>
 
@@ -87,7 +88,7 @@ int TakeOverOrder(Db& db, TakeOverTarget target, qint64 bseqid)
                 {{QStringLiteral(":a"), bseqid},
                  {QStringLiteral(":b"), targetKind(target)},
                  {QStringLiteral(":u"), Session::current().userid},
-                 {QStringLiteral(":t"), PostingNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+                 {QStringLiteral(":t"), Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
         return copied;
     });
 }

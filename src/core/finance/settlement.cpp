@@ -3,6 +3,7 @@
 #include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
             throw Refusal(EntryField::Settled, SettlementLimitRefusal());
         const bool whole = Cents(a) == limit;
 
-        const QDateTime now = PostingNow();
+        const QDateTime now = Now();
         const QDate day = e.date.isValid() ? e.date : now.date();
         const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         const QString czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -4,6 +4,7 @@
 #include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 
 namespace syt::finance {
@@ -171,7 +172,7 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
         }
         const int jbrid = FindHandler(db, handler);
 
-        const QDateTime now = PostingNow();
+        const QDateTime now = Now();
         const QDate day = e.date.isValid() ? e.date : now.date();
         const QString fsrq = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
         const QString czrq = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -288,7 +288,7 @@ QString CodeSubtreeSelect(CodeTable t, const QString& param)
 
 QStringList CodeSubtree(Db& db, CodeTable t, const QString& name)
 {
-    Query q(db, QStringLiteral("select n from ") + CodeSubtreeSelect(t));
+    Query q(db, QStringLiteral("select n from ") + CodeSubtreeSelect(t) + QStringLiteral(" as tree"));
     q.bind(QStringLiteral(":node"), name).exec();
     QStringList names;
     while (q.next())

@@ -6,6 +6,7 @@
 #include "core/posting/posting.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 
 namespace syt::pos {
@@ -130,7 +131,7 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
     if (!NumberInRange(h.putIn))
         throw Error(QStringLiteral("本次入款不是有效的金额，请重新输入"));
     return posting::PostingTransaction(db, [&] {
-        const QDateTime t = posting::PostingNow();
+        const QDateTime t = Now();
         const QString fsrq = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const CashBoxFigures& shown = h.figures;
         // Read again up to the cutoff shown: only what the cashier counted is handed over.

@@ -4,19 +4,10 @@
 #include "core/posting/worktable.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 
 namespace syt::posting {
-
-namespace {
-
-PostingClock& clock()
-{
-    static PostingClock c;
-    return c;
-}
-
-}  // namespace
 
 BillLine PostingFrame::line(int goodsid) const
 {
@@ -33,22 +24,10 @@ BillLine PostingFrame::line(int goodsid) const
     return l;
 }
 
-PostingClock SetPostingClock(PostingClock c)
-{
-    PostingClock previous = std::move(clock());
-    clock() = std::move(c);
-    return previous;
-}
-
-QDateTime PostingNow()
-{
-    return clock() ? clock()() : QDateTime::currentDateTime();
-}
-
 PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate)
 {
     RequireTransaction(db, QStringLiteral("单据编号"));
-    const QDateTime now = PostingNow();
+    const QDateTime now = Now();
     PostingFrame f;
     f.ywlx = ywlx;
     f.sign = sign;

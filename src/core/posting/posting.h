@@ -65,13 +65,9 @@ struct PostingFrame {
     BillLine line(int goodsid) const;
 };
 
-// The clock of postings (entry time and month); tests fix it through ScopedHook.
-using PostingClock = std::function<QDateTime()>;
-PostingClock SetPostingClock(PostingClock clock);
-QDateTime PostingNow();
-
-// Starts a frame for the document kind: dates (an invalid businessDate means today), the
-// operator of the Session, and a new document number. Must run inside the transaction.
+// Starts a frame for the document kind: dates (an invalid businessDate means today; the entry
+// time is Now()), the operator of the Session, and a new document number. Must run inside the
+// transaction.
 PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate);
 
 // The one transaction of a posting: BEGIN IMMEDIATE, body, COMMIT; any exception rolls the

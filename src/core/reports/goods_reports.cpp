@@ -332,7 +332,8 @@ const ReportDef& BillDetailDef()
         d.periodFromOpener = {int(BillDetailMode::FromRegister)};
         d.columns = lineColumns();
         d.footer = FooterSums({"total", "amount"});
-        // A month of every kind is read a page at a time, by time.
+        // A month of every kind is tens of thousands of lines: a page at a time, by time.
+        d.paged = true;
         d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = billDetailStatement;
         return d;
@@ -367,7 +368,9 @@ const ReportDef& KcfbDef()
                         QStringLiteral("total")},
                        {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("金额:0.00;金额:-0.00"),
                         QStringLiteral("amount")}}};
-        // Read a page at a time (every line of the shop), each kind's lines by time.
+        // Every posted line of the shop may be millions: each kind's lines a page at a time,
+        // by time.
+        d.paged = true;
         d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = kcfbStatement;
         return d;
@@ -419,7 +422,9 @@ const ReportDef& JxcDef()
                                   "totalyd", "amountqc", "amountcg", "amountls", "lsml", "amountxs", "ml", "amountby",
                                   "amountyk", "amountyd"})
             d.footer.push_back({ReportFooterItem::Sum, QString::fromLatin1(field), f, QString::fromLatin1(field)});
-        d.pageOrder = QStringLiteral("goodsid");  // a row per goods
+        // Every goods: a page at a time, a row per goods.
+        d.paged = true;
+        d.pageOrder = QStringLiteral("goodsid");
         d.statement = jxcStatement;
         return d;
     }();

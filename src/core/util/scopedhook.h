@@ -2,7 +2,7 @@
 // Tests replace a process-wide hook (the print dialog, the clock, a program starter) only for
 // the life of a scope, so that no test can leave one set for the next:
 //
-//     ScopedHook clock(&ReportWindow::SetClock, [] { return QDateTime(...); });
+//     ScopedHook clock(&SetClock, [] { return QDateTime(...); });
 //
 // The setter takes the new hook and returns the one it replaces.
 

@@ -70,9 +70,9 @@ Tt_bfhf::Tt_bfhf(QWidget* parent) : Tt_base_1(parent)
     auto* ops = new QGroupBox(QStringLiteral("数据库操作"), this);
     ops->setObjectName(QStringLiteral("rzgrpbx1"));
     QPushButton *b1 = nullptr, *b2 = nullptr, *b3 = nullptr;
-    ops->setLayout(ButtonBar(ops, {{"rzbtbtn1", QStringLiteral("备份"), &b1, [this] { rzbtbtn1Click(); }},
-                                   {"rzbtbtn2", QStringLiteral("恢复"), &b2, [this] { rzbtbtn2Click(); }},
-                                   {"rzbtbtn3", QStringLiteral("优化"), &b3, [this] { rzbtbtn3Click(); }}}));
+    ops->setLayout(ButtonBar(ops, {{"rzbtbtn1", QStringLiteral("备份"), &b1, [this] { backup(); }},
+                                   {"rzbtbtn2", QStringLiteral("恢复"), &b2, [this] { restore(); }},
+                                   {"rzbtbtn3", QStringLiteral("优化"), &b3, [this] { compact(); }}}));
     makeTall({b1, b2, b3});
     col->addWidget(ops);
 
@@ -82,25 +82,25 @@ Tt_bfhf::Tt_bfhf(QWidget* parent) : Tt_base_1(parent)
     auto* b4 = named(new QPushButton(QStringLiteral("备份路径"), path), "rzbtbtn4");
     b4->setAutoDefault(false);
     makeTall({b4});
-    OnClick(b4, [this] { rzbtbtn4Click(); });
-    m_cxtxtdt2 = field(path, "cxtxtdt2");
+    OnClick(b4, [this] { pickBackupFolder(); });
+    m_backupFolder = field(path, "cxtxtdt2");
     pathRow->addWidget(b4);
-    pathRow->addWidget(m_cxtxtdt2, 1);
+    pathRow->addWidget(m_backupFolder, 1);
     col->addWidget(path);
 
     auto* other = new QGroupBox(QStringLiteral("其它"), this);
     other->setObjectName(QStringLiteral("rzgrpbx3"));
     FormRows rows(other);
-    m_cxtxtdt1 = rows.add(QStringLiteral("数据库位置"), field(other, "cxtxtdt1"));
-    m_cxtxtdt3 = rows.add(QStringLiteral("程序位置"), field(other, "cxtxtdt3"));
+    m_database = rows.add(QStringLiteral("数据库位置"), field(other, "cxtxtdt1"));
+    m_programFolder = rows.add(QStringLiteral("程序位置"), field(other, "cxtxtdt3"));
     col->addWidget(other);
     col->addStretch();
 
     QPushButton* b5 = nullptr;
-    col->addLayout(ButtonBar(this, {{"rzbtbtn5", QStringLiteral("退出(Esc)"), &b5, [this] { rzbtbtn5Click(); }}}));
+    col->addLayout(ButtonBar(this, {{"rzbtbtn5", QStringLiteral("退出(Esc)"), &b5, [this] { close(); }}}));
     makeTall({b5});
 
-    connect(m_cxtxtdt2, &QLineEdit::textChanged, this, &Tt_bfhf::cxtxtdt2PropertiesChange);
+    connect(m_backupFolder, &QLineEdit::textChanged, this, &Tt_bfhf::backupFolderChanged);
 }
 
 void Tt_bfhf::FormShow()
@@ -110,15 +110,15 @@ void Tt_bfhf::FormShow()
     const QString database = Db::main().connected() ? Db::main().path()
                                                      : config.ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
     if (config.exists()) {
-        m_cxtxtdt2->setText(config.ReadString(kSection, kFolderKey));
-        m_cxtxtdt1->setText(database);
+        m_backupFolder->setText(config.ReadString(kSection, kFolderKey));
+        m_database->setText(database);
     } else {
-        m_cxtxtdt2->setText(admin::DefaultBackupRoot());
-        m_cxtxtdt1->setText(database);
-        rememberQuietly(kSection, kFolderKey, m_cxtxtdt2->text());
-        rememberQuietly(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_cxtxtdt1->text());
+        m_backupFolder->setText(admin::DefaultBackupRoot());
+        m_database->setText(database);
+        rememberQuietly(kSection, kFolderKey, m_backupFolder->text());
+        rememberQuietly(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_database->text());
     }
-    m_cxtxtdt3->setText(AppPaths::programDir());
+    m_programFolder->setText(AppPaths::programDir());
 }
 
 QString Tt_bfhf::databasePath() const
@@ -126,31 +126,31 @@ QString Tt_bfhf::databasePath() const
     return Config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
 }
 
-void Tt_bfhf::cxtxtdt2PropertiesChange()
+void Tt_bfhf::backupFolderChanged()
 {
     if (Config().exists())
-        rememberQuietly(kSection, kFolderKey, m_cxtxtdt2->text());
+        rememberQuietly(kSection, kFolderKey, m_backupFolder->text());
 }
 
-void Tt_bfhf::rzbtbtn4Click()
+void Tt_bfhf::pickBackupFolder()
 {
     FileDialogRequest req;
     req.kind = FileDialogRequest::Folder;
     req.title = QStringLiteral("选择备份文件夹");
-    req.initialDir = m_cxtxtdt2->text().trimmed();
+    req.initialDir = m_backupFolder->text().trimmed();
     const QString chosen = RunFileDialog(req, this);
     // A cancelled picker keeps the folder.
     if (chosen.isEmpty())
         return;
-    m_cxtxtdt2->setText(chosen);
+    m_backupFolder->setText(chosen);
     // Asked for: a folder that cannot be remembered is reported.
     Config().WriteString(kSection, kFolderKey, chosen);
 }
 
-void Tt_bfhf::rzbtbtn1Click()
+void Tt_bfhf::backup()
 {
     try {
-        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        const QString folder = admin::ResolveBackupFolder(m_backupFolder->text());
         FileDialogRequest req;
         req.kind = FileDialogRequest::Save;
         req.title = QStringLiteral("备份数据库");
@@ -171,12 +171,12 @@ void Tt_bfhf::rzbtbtn1Click()
     Msg(QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), QMessageBox::Information, QMessageBox::Ok, this);
 }
 
-void Tt_bfhf::rzbtbtn2Click()
+void Tt_bfhf::restore()
 {
     try {
         // Before a file is chosen: the restore asks again when it starts.
         admin::RefuseRestoreWhileInUse(Db::main());
-        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        const QString folder = admin::ResolveBackupFolder(m_backupFolder->text());
         FileDialogRequest req;
         req.kind = FileDialogRequest::Open;
         req.title = QStringLiteral("选择恢复文件");
@@ -211,7 +211,7 @@ void Tt_bfhf::rzbtbtn2Click()
     QuitProgram();
 }
 
-void Tt_bfhf::rzbtbtn3Click()
+void Tt_bfhf::compact()
 {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -220,7 +220,7 @@ void Tt_bfhf::rzbtbtn3Click()
         setEnabled(true);
     };
     try {
-        const QString folder = admin::ResolveBackupFolder(m_cxtxtdt2->text());
+        const QString folder = admin::ResolveBackupFolder(m_backupFolder->text());
         WaitGuard wait(QStringLiteral("正在优化数据库,请稍候..."));
         admin::CompactDatabase(Db::main(),
                                admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")));
@@ -231,11 +231,6 @@ void Tt_bfhf::rzbtbtn3Click()
     }
     done();
     Msg(QStringLiteral("优化数据库完毕！"), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
-}
-
-void Tt_bfhf::rzbtbtn5Click()
-{
-    close();
 }
 
 }  // namespace syt::ui

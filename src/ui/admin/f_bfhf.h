@@ -16,22 +16,21 @@ class Tt_bfhf : public Tt_base_1 {
 public:
     explicit Tt_bfhf(QWidget* parent = nullptr);
 
-    void rzbtbtn1Click();  // 备份
-    void rzbtbtn2Click();  // 恢复
-    void rzbtbtn3Click();  // 优化
-    void rzbtbtn4Click();  // 备份路径
-    void rzbtbtn5Click();  // 退出(Esc)
+    void backup();            // rzbtbtn1 备份
+    void restore();           // rzbtbtn2 恢复
+    void compact();           // rzbtbtn3 优化
+    void pickBackupFolder();  // rzbtbtn4 备份路径
 
 protected:
     void FormShow() override;
 
 private:
-    void cxtxtdt2PropertiesChange();
+    void backupFolderChanged();  // cxtxtdt2 edited
     QString databasePath() const;
 
-    QLineEdit* m_cxtxtdt1;  // 数据库位置
-    QLineEdit* m_cxtxtdt2;  // backup folder
-    QLineEdit* m_cxtxtdt3;  // 程序位置
+    QLineEdit* m_database;       // cxtxtdt1 数据库位置
+    QLineEdit* m_backupFolder;   // cxtxtdt2 backup folder
+    QLineEdit* m_programFolder;  // cxtxtdt3 程序位置
 };
 
 }  // namespace syt::ui

@@ -1,10 +1,10 @@
 #include "ui/admin/f_csh.h"
 
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/waitwindow.h"
 
 #include <QDateTimeEdit>
@@ -152,7 +152,7 @@ QWidget* Tt_csh::systemPage()
 void Tt_csh::FormShow()
 {
     m_grid->loadStatement(InitLogListSql());
-    const QDate today = ReportWindow::now().date();
+    const QDate today = Now().date();
     for (const auto& [start, end] : m_ranges) {
         start->setDateTime(QDateTime(today, QTime(0, 0)));
         end->setDateTime(QDateTime(today, QTime(23, 59, 59)));
@@ -183,7 +183,7 @@ void Tt_csh::run(InitOp op)
         return;
     try {
         WaitGuard wait(o.wait);
-        RunInitOperation(Db::main(), op, Session::current().userid, ReportWindow::now(), range);
+        RunInitOperation(Db::main(), op, Session::current().userid, Now(), range);
     } catch (const std::exception&) {
         // Everything was rolled back; the database's own words mean nothing to the shop.
         ShowMessage(o.failure, this);

@@ -291,13 +291,13 @@ QWidget* Tt_qcdr::buildPage(Page& page, const char* const names[],
         const QString n = QString::fromLatin1(name);
         OnClick(b, [this, n] {
             if (n == u"btn15")
-                btn15Click();
+                transferGoods();
             else if (n == u"btn17")
-                btn17Click();
+                transferReceiptLines();
             else if (n == u"btn28")
-                btn28Click();
+                transferMembers();
             else
-                btn31Click();
+                transferCustomers();
         });
     }
     panel->addStretch(1);
@@ -527,7 +527,7 @@ bool Tt_qcdr::runTransfer(const std::function<void()>& transfer, const QString& 
     return true;
 }
 
-void Tt_qcdr::btn15Click()
+void Tt_qcdr::transferGoods()
 {
     if (!askYes(GoodsTransferQuestion(), this))
         return;
@@ -540,7 +540,7 @@ void Tt_qcdr::btn15Click()
         ShowMessage(GoodsTransferDoneText(), this);
 }
 
-void Tt_qcdr::btn17Click()
+void Tt_qcdr::transferReceiptLines()
 {
     if (!askYes(ReceiptTransferQuestion(), this))
         return;
@@ -553,7 +553,7 @@ void Tt_qcdr::btn17Click()
     ShowMessage(r.lines == 0 ? ReceiptTransferNothingText() : ReceiptTransferDoneText(), this);
 }
 
-void Tt_qcdr::btn28Click()
+void Tt_qcdr::transferMembers()
 {
     if (!askYes(MemberTransferQuestion(), this) || StagingCount(Db::main(), ImportKind::Members) == 0)
         return;
@@ -561,7 +561,7 @@ void Tt_qcdr::btn28Click()
         ShowMessage(MemberTransferDoneText(), this);
 }
 
-void Tt_qcdr::btn31Click()
+void Tt_qcdr::transferCustomers()
 {
     if (!askYes(CustomerTransferQuestion(), this) || StagingCount(Db::main(), ImportKind::Customers) == 0)
         return;

@@ -37,10 +37,10 @@ public:
     void editClick();                            // 修改(F9), goods only
     void deleteClick(admin::ImportKind kind);    // 删除(F10)
     void voidClick(admin::ImportKind kind);      // 作废(F11)
-    void btn15Click();                           // ④导入[商品信息]
-    void btn17Click();                           // ⑤导入[采购入库]
-    void btn28Click();                           // ④导入[会员管理]
-    void btn31Click();                           // ④导入[客户管理]
+    void transferGoods();                        // btn15 ④导入[商品信息]
+    void transferReceiptLines();                 // btn17 ⑤导入[采购入库]
+    void transferMembers();                      // btn28 ④导入[会员管理]
+    void transferCustomers();                    // btn31 ④导入[客户管理]
 
 protected:
     void FormShow() override;

@@ -2,6 +2,7 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "ui/admin/f_rc_wh.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -18,9 +19,9 @@ Tt_rc::Tt_rc(const reports::ReportOpen& open, QWidget* parent) : ReportWindow(Sc
 {
     setObjectName(QStringLiteral("Tt_rc"));
     setWindowTitle(QStringLiteral("日程安排"));
-    OnClick(addToolButton(QStringLiteral("rzbtbtn1"), QStringLiteral("新增")), [this] { rzbtbtn1Click(); });
-    OnClick(addToolButton(QStringLiteral("rzbtbtn2"), QStringLiteral("修改")), [this] { rzbtbtn2Click(); });
-    OnClick(addToolButton(QStringLiteral("rzbtbtn3"), QStringLiteral("删除")), [this] { rzbtbtn3Click(); });
+    OnClick(addToolButton(QStringLiteral("rzbtbtn1"), QStringLiteral("新增")), [this] { addNote(); });
+    OnClick(addToolButton(QStringLiteral("rzbtbtn2"), QStringLiteral("修改")), [this] { modifyNote(); });
+    OnClick(addToolButton(QStringLiteral("rzbtbtn3"), QStringLiteral("删除")), [this] { deleteNote(); });
 }
 
 void Tt_rc::extendRequest(reports::ReportRequest& r) const
@@ -36,14 +37,14 @@ void Tt_rc::requery(bool all)
     m_showAll = false;
 }
 
-void Tt_rc::rzbtbtn1Click()
+void Tt_rc::addNote()
 {
     Tt_rc_wh editor(ScheduleEditMode::Add, 0, this);
     if (OpenModal(editor) == QDialog::Accepted)
         requery(true);  // every note, the new one among them
 }
 
-void Tt_rc::rzbtbtn2Click()
+void Tt_rc::modifyNote()
 {
     if (grid()->rowCount() == 0)
         return;
@@ -52,7 +53,7 @@ void Tt_rc::rzbtbtn2Click()
         requery(false);
 }
 
-void Tt_rc::rzbtbtn3Click()
+void Tt_rc::deleteNote()
 {
     if (grid()->rowCount() == 0)
         return;
@@ -67,7 +68,7 @@ void Tt_rc::rzbtbtn3Click()
 void Tt_rc::FormClose()
 {
     ReportWindow::FormClose();
-    Guarded(this, [] { RollDailyNotes(Db::main(), ReportWindow::now()); });
+    Guarded(this, [] { RollDailyNotes(Db::main(), Now()); });
 }
 
 }  // namespace syt::ui

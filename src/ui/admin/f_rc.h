@@ -14,9 +14,9 @@ class Tt_rc : public ReportWindow {
 public:
     explicit Tt_rc(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void rzbtbtn1Click();  // 新增
-    void rzbtbtn2Click();  // 修改
-    void rzbtbtn3Click();  // 删除
+    void addNote();     // rzbtbtn1 新增
+    void modifyNote();  // rzbtbtn2 修改
+    void deleteNote();  // rzbtbtn3 删除
 
 protected:
     void FormClose() override;

@@ -2,9 +2,9 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/reportwindow.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -44,18 +44,18 @@ Tt_rc_wh::Tt_rc_wh(ScheduleEditMode mode, qint64 id, QWidget* parent) : Tt_base_
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* save = PlainButton(this, "btn1", QStringLiteral("保存日程"));
+    QPushButton* saveButton = PlainButton(this, "btn1", QStringLiteral("保存日程"));
     QPushButton* quit = PlainButton(this, "btn4", QStringLiteral("退出(Esc)"));
-    buttons->addWidget(save);
+    buttons->addWidget(saveButton);
     buttons->addWidget(quit);
     rows->addLayout(buttons);
-    OnClick(save, [this] { btn1Click(); });
+    OnClick(saveButton, [this] { save(); });
     OnClick(quit, [this] { close(); });
 }
 
 void Tt_rc_wh::FormShow()
 {
-    m_time->setDateTime(ReportWindow::now());
+    m_time->setDateTime(Now());
     if (m_mode == ScheduleEditMode::Modify) {
         Guarded(this, [this] {
             if (const auto n = FindScheduleNote(Db::main(), m_id)) {
@@ -68,7 +68,7 @@ void Tt_rc_wh::FormShow()
     m_text->setFocus();
 }
 
-void Tt_rc_wh::btn1Click()
+void Tt_rc_wh::save()
 {
     const QDateTime t = m_time->dateTime();
     if (m_mode == ScheduleEditMode::Add)

@@ -16,7 +16,7 @@ class Tt_rc_wh : public Tt_base_1 {
 public:
     Tt_rc_wh(admin::ScheduleEditMode mode, qint64 id, QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存日程
+    void save();  // btn1 保存日程
 
 protected:
     void FormShow() override;

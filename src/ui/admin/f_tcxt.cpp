@@ -29,22 +29,22 @@ Tt_tcxt::Tt_tcxt(QWidget* parent) : Tt_base_1(parent)
     outer->addWidget(frame);
     auto* col = new QVBoxLayout(frame);
     col->setContentsMargins(18, 14, 18, 14);
-    auto* lbl1 = new QLabel(QStringLiteral("温馨提示:推荐您在退出系统前进行备份"), frame);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    auto* lbl2 = new QLabel(QStringLiteral("以备意外发生之后，可完全恢复您的数据！"), frame);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    QPalette red = lbl1->palette();
+    auto* advice = new QLabel(QStringLiteral("温馨提示:推荐您在退出系统前进行备份"), frame);
+    advice->setObjectName(QStringLiteral("lbl1"));
+    auto* reason = new QLabel(QStringLiteral("以备意外发生之后，可完全恢复您的数据！"), frame);
+    reason->setObjectName(QStringLiteral("lbl2"));
+    QPalette red = advice->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    lbl1->setPalette(red);
-    col->addWidget(lbl1);
-    col->addWidget(lbl2);
+    advice->setPalette(red);
+    col->addWidget(advice);
+    col->addWidget(reason);
     col->addStretch();
 
-    col->addLayout(ButtonBar(frame, {{"rzbtbtn1", QStringLiteral("备份退出"), nullptr, [this] { rzbtbtn1Click(); }},
-                                     {"rzbtbtn2", QStringLiteral("直接退出"), nullptr, [this] { rzbtbtn2Click(); }}}));
+    col->addLayout(ButtonBar(frame, {{"rzbtbtn1", QStringLiteral("备份退出"), nullptr, [this] { backupAndQuit(); }},
+                                     {"rzbtbtn2", QStringLiteral("直接退出"), nullptr, [this] { quitNow(); }}}));
 }
 
-void Tt_tcxt::rzbtbtn1Click()
+void Tt_tcxt::backupAndQuit()
 {
     try {
         QString folder, database;
@@ -64,7 +64,7 @@ void Tt_tcxt::rzbtbtn1Click()
     accept();
 }
 
-void Tt_tcxt::rzbtbtn2Click()
+void Tt_tcxt::quitNow()
 {
     accept();
 }

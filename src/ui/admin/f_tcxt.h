@@ -12,8 +12,8 @@ class Tt_tcxt : public Tt_base_1 {
 public:
     explicit Tt_tcxt(QWidget* parent = nullptr);
 
-    void rzbtbtn1Click();  // 备份退出
-    void rzbtbtn2Click();  // 直接退出
+    void backupAndQuit();  // rzbtbtn1 备份退出
+    void quitNow();        // rzbtbtn2 直接退出
 };
 
 }  // namespace syt::ui

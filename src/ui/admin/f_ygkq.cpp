@@ -3,6 +3,7 @@
 #include "core/masterdata/employees.h"
 #include "core/reportdef/periods.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -10,7 +11,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
 
@@ -130,8 +130,8 @@ Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &Tt_ygkq::tick);
 
-    OnClick(pick, [this] { btn3Click(); });
-    OnClick(m_delete, [this] { btn4Click(); });
+    OnClick(pick, [this] { pickEmployee(); });
+    OnClick(m_delete, [this] { deleteRecord(); });
     OnClick(exportButton, [this] { ExportGridWithDialog(*currentTab().grid, this); });
     OnClick(print, [this] { currentTab().print->popup(QCursor::pos()); });
     OnClick(calc, [this] { StartCalculator(this); });
@@ -163,7 +163,7 @@ QLayout* Tt_ygkq::periodBar(ListTab& t, QWidget* parent, const char* const names
     OnClick(query, [this, list] { queryClick(list); });
     connect(t.preset, &QComboBox::activated, this, [this, list](int index) {
         ListTab& lt = tab(list);
-        const reports::Period p = reports::ApplyPeriodPreset(index, ReportWindow::now(), {startOf(lt.from), endOf(lt.to)});
+        const reports::Period p = reports::ApplyPeriodPreset(index, Now(), {startOf(lt.from), endOf(lt.to)});
         lt.from->setDate(p.start.date());
         lt.to->setDate(p.end.date());
     });
@@ -320,7 +320,7 @@ void Tt_ygkq::FormShow()
 {
     m_delete->hide();
     m_banner->hide();
-    const QDate today = ReportWindow::now().date();
+    const QDate today = Now().date();
     {
         const QString number = m_number->currentText();
         const QSignalBlocker block(m_number);
@@ -380,7 +380,7 @@ void Tt_ygkq::tabShown(int index)
 
 void Tt_ygkq::tick()
 {
-    m_clock->setText(QStringLiteral("当前时间是：") + ReportWindow::now().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")));
+    m_clock->setText(QStringLiteral("当前时间是：") + Now().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")));
 }
 
 void Tt_ygkq::hideBanner()
@@ -404,7 +404,7 @@ void Tt_ygkq::load(ListTab& t, const ListSql& s)
     t.grid->loadStatement(s.sql, s.params);
 }
 
-void Tt_ygkq::btn3Click()
+void Tt_ygkq::pickEmployee()
 {
     // The employee list hands back the name; names are unique, so it gives the number.
     const std::optional<QString> name =
@@ -438,7 +438,7 @@ void Tt_ygkq::clockClick(Shift shift, ClockDirection direction)
     } bannerOff{this};
     const std::pair<QTimeEdit*, QTimeEdit*>& boxes = m_shiftTimes[int(shift)];
     const ShiftTimes times{boxes.first->time(), boxes.second->time()};
-    if (Clock(Db::main(), *user, shift, direction, times, ReportWindow::now()) == ClockResult::AlreadyRecorded) {
+    if (Clock(Db::main(), *user, shift, direction, times, Now()) == ClockResult::AlreadyRecorded) {
         Msg(texts.recorded, kCaption, QMessageBox::Information, QMessageBox::Ok, this);
         m_password->clear();
         return;
@@ -483,7 +483,7 @@ void Tt_ygkq::queryClick(AttendanceList list)
     load(t, AttendanceListSql(list, startOf(t.from), endOf(t.to), t.employee->text()));
 }
 
-void Tt_ygkq::btn4Click()
+void Tt_ygkq::deleteRecord()
 {
     ListTab& t = currentTab();
     if (t.grid->rowCount() == 0 || t.grid->currentRowIndex() < 0)
@@ -492,7 +492,7 @@ void Tt_ygkq::btn4Click()
             this) != QMessageBox::Yes)
         return;
     const qint64 id = t.grid->currentValue(QStringLiteral("ID")).toLongLong();
-    DeleteAttendanceRecord(Db::main(), t.list, id, Session::current().userid, ReportWindow::now());
+    DeleteAttendanceRecord(Db::main(), t.list, id, Session::current().userid, Now());
     queryClick(t.list);
 }
 

@@ -2,7 +2,7 @@
 // Tt_ygkq (员工考勤): employees clock in and out of three shifts with their number and
 // password, overtime and leave are approved, and the three lists are queried by period.
 // F7 shows the hidden 删除, which removes the focused record of the tab with a log row.
-// Everything is done in core/admin/attendance.h; "now" is ReportWindow::now().
+// Everything is done in core/admin/attendance.h; "now" is Now() (core/util/clock.h).
 
 #include "core/admin/attendance.h"
 #include "ui/kit/f_base_1.h"
@@ -28,11 +28,11 @@ class Tt_ygkq : public Tt_base_1 {
 public:
     explicit Tt_ygkq(QWidget* parent = nullptr);
 
-    void btn3Click();  // the employee picker
+    void pickEmployee();  // btn3 the employee picker
     void clockClick(admin::Shift shift, admin::ClockDirection direction);
     void approveClick(admin::ApprovalKind kind);  // 批准加班 btn20, 批准请假 btn5
     void queryClick(admin::AttendanceList list);  // 查询 btn19, btn8, btn6
-    void btn4Click();                             // 删除 (after F7)
+    void deleteRecord();                          // btn4 删除 (after F7)
     Grid* grid(admin::AttendanceList list) const;
 
 protected:

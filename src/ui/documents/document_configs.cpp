@@ -41,8 +41,8 @@ DocumentConfig BuyRkConfig()
     c.printKey = QStringLiteral("BUGPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
-    c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
-    c.history15 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 6};
+    c.upperHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
+    c.lowerHistory = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 6};
     c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReceipt).slip;
     c.failureText = QStringLiteral("入库失败");
     c.orderTakeOver = true;
@@ -83,8 +83,8 @@ DocumentConfig BuyThConfig()
     c.printKey = QStringLiteral("CGTHPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
-    c.history14 = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
-    c.history15 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 5};
+    c.upperHistory = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
+    c.lowerHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 5};
     c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReturn).slip;
     c.failureText = QStringLiteral("退货失败");
     c.orderTakeOver = false;
@@ -141,8 +141,8 @@ DocumentConfig SaleCkConfig()
     c.printKey = QStringLiteral("XSCKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入采购单位");
-    c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
-    c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 4};
+    c.upperHistory = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
+    c.lowerHistory = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 4};
     c.templateName = posting::KindOf(posting::BusinessKind::SalesDelivery).slip;
     c.failureText = QStringLiteral("出货失败");
     c.orderTakeOver = true;
@@ -177,8 +177,8 @@ DocumentConfig SaleThConfig()
     c.printKey = QStringLiteral("XSTHPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
-    c.history14 = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};
-    c.history15 = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
+    c.upperHistory = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};
+    c.lowerHistory = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
     c.templateName = posting::KindOf(posting::BusinessKind::SalesReturn).slip;
     c.failureText = QStringLiteral("退回失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {

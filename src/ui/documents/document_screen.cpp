@@ -82,78 +82,76 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 {
     const DocumentConfig& c = m_config;
     setWindowTitle(c.title);
-    cxlbl5->setText(c.title);
-    cxlbl1->setText(c.partnerLabel);
-    btn2->setToolTip(c.partnerHint);
-    cxlbl3->setText(QStringLiteral("经办人"));
-    btn3->setToolTip(c.handlerHint);
-    cxlbl2->setText(QStringLiteral("摘要"));
+    title->setText(c.title);
+    partnerLabel->setText(c.partnerLabel);
+    partnerButton->setToolTip(c.partnerHint);
+    handlerLabel->setText(QStringLiteral("经办人"));
+    handlerButton->setToolTip(c.handlerHint);
+    remarkLabel->setText(QStringLiteral("摘要"));
 
     // The header's money row: 结算金额, 优惠金额 and the account.
-    cxlbl7 = named(new QLabel(QStringLiteral("结算金额"), pnl2), "cxlbl7");
-    cxclcdt3 = numberBox(pnl2, "cxclcdt3", 90, NumberRule::Amount());
-    cxclcdt3->setText(QStringLiteral("0"));
-    cxlbl8 = named(new QLabel(QStringLiteral("优惠金额"), pnl2), "cxlbl8");
-    cxclcdt4 = numberBox(pnl2, "cxclcdt4", 80, NumberRule::Amount());
-    cxclcdt4->setText(QStringLiteral("0"));
-    cxlbl9 = named(new QLabel(c.accountLabel, pnl2), "cxlbl9");
-    cxtxtdt5 = named(new QLineEdit(pnl2), "cxtxtdt5");
-    cxtxtdt5->setFixedWidth(120);
-    btn13 = pickerButton(pnl2, "btn13", c.accountHint);
+    settledLabel = named(new QLabel(QStringLiteral("结算金额"), headerPanel), "cxlbl7");
+    settledBox = numberBox(headerPanel, "cxclcdt3", 90, NumberRule::Amount());
+    settledBox->setText(QStringLiteral("0"));
+    discountLabel = named(new QLabel(QStringLiteral("优惠金额"), headerPanel), "cxlbl8");
+    discountBox = numberBox(headerPanel, "cxclcdt4", 80, NumberRule::Amount());
+    discountBox->setText(QStringLiteral("0"));
+    accountLabel = named(new QLabel(c.accountLabel, headerPanel), "cxlbl9");
+    accountBox = named(new QLineEdit(headerPanel), "cxtxtdt5");
+    accountBox->setFixedWidth(120);
+    accountButton = pickerButton(headerPanel, "btn13", c.accountHint);
     auto* money = new QHBoxLayout;
     money->setSpacing(2);
-    money->addWidget(cxclcdt3);
+    money->addWidget(settledBox);
     money->addSpacing(8);
-    money->addWidget(cxlbl8);
-    money->addWidget(cxclcdt4);
+    money->addWidget(discountLabel);
+    money->addWidget(discountBox);
     money->addSpacing(8);
-    money->addWidget(cxlbl9);
-    money->addWidget(cxtxtdt5);
-    money->addWidget(btn13);
+    money->addWidget(accountLabel);
+    money->addWidget(accountBox);
+    money->addWidget(accountButton);
     money->addStretch();
-    headerFields->addWidget(cxlbl7, 2, 0);
+    headerFields->addWidget(settledLabel, 2, 0);
     headerFields->addLayout(money, 2, 1);
-    pnl2->setFixedHeight(108);
+    headerPanel->setFixedHeight(108);
 
     // The warehouse with its label and picker.
-    cxlbl10 = named(new QLabel(c.warehouseLabel, pnl3), "cxlbl10");
-    btn9 = pickerButton(pnl3, "btn9", c.warehouseHint);
-    cbb1->setEditable(true);
-    warehouseFields->removeWidget(cbb1);
+    warehouseLabel = named(new QLabel(c.warehouseLabel, warehousePanel), "cxlbl10");
+    warehouseButton = pickerButton(warehousePanel, "btn9", c.warehouseHint);
+    warehouseBox->setEditable(true);
+    warehouseFields->removeWidget(warehouseBox);
     auto* store = new QHBoxLayout;
     store->setSpacing(2);
-    store->addWidget(cbb1, 1);
-    store->addWidget(btn9);
-    warehouseFields->addWidget(cxlbl10, 0, 0);
+    store->addWidget(warehouseBox, 1);
+    store->addWidget(warehouseButton);
+    warehouseFields->addWidget(warehouseLabel, 0, 0);
     warehouseFields->addLayout(store, 0, 1);
-    pnl3->setFixedWidth(240);
+    warehousePanel->setFixedWidth(240);
 
     // The code row: search mode, code, quantity, price, add; the hint above it.
-    cbb3 = named(new QComboBox(pnl6), "cbb3");
-    cbb3->addItems(c.searchModes);
-    cbb3->setCurrentIndex(-1);
-    codeRow->insertWidget(0, cbb3);
-    cxlbl11 = named(new QLabel(QStringLiteral("数量"), pnl6), "cxlbl11");
-    cxclcdt1 = numberBox(pnl6, "cxclcdt1", 70, NumberRule::Signed());
-    cxlbl12 = named(new QLabel(QStringLiteral("单价"), pnl6), "cxlbl12");
-    cxclcdt2 = numberBox(pnl6, "cxclcdt2", 80, NumberRule::Signed());
-    const int at = codeRow->indexOf(btn11);
-    codeRow->insertWidget(at, cxlbl11);
-    codeRow->insertWidget(at + 1, cxclcdt1);
-    codeRow->insertWidget(at + 2, cxlbl12);
-    codeRow->insertWidget(at + 3, cxclcdt2);
-    btn11->setText(c.addCaption);
-    lbl1 = named(new QLabel(pnl1), "lbl1");
-    QPalette hp = lbl1->palette();
+    searchModes = named(new QComboBox(codePanel), "cbb3");
+    searchModes->addItems(c.searchModes);
+    searchModes->setCurrentIndex(-1);
+    codeRow->insertWidget(0, searchModes);
+    quantityLabel = named(new QLabel(QStringLiteral("数量"), codePanel), "cxlbl11");
+    quantityBox = numberBox(codePanel, "cxclcdt1", 70, NumberRule::Signed());
+    priceLabel = named(new QLabel(QStringLiteral("单价"), codePanel), "cxlbl12");
+    priceBox = numberBox(codePanel, "cxclcdt2", 80, NumberRule::Signed());
+    const int at = codeRow->indexOf(addButton);
+    codeRow->insertWidget(at, quantityLabel);
+    codeRow->insertWidget(at + 1, quantityBox);
+    codeRow->insertWidget(at + 2, priceLabel);
+    codeRow->insertWidget(at + 3, priceBox);
+    addButton->setText(c.addCaption);
+    pickedHint = named(new QLabel(bodyPanel), "lbl1");
+    QPalette hp = pickedHint->palette();
     hp.setColor(QPalette::WindowText, Qt::darkBlue);
-    lbl1->setPalette(hp);
-    lbl1->hide();
-    linesColumn->insertWidget(linesColumn->indexOf(pnl6), lbl1);
-    lbl2 = named(new QLabel(pnl6), "lbl2");
-    lbl2->hide();
+    pickedHint->setPalette(hp);
+    pickedHint->hide();
+    linesColumn->insertWidget(linesColumn->indexOf(codePanel), pickedHint);
 
     // Lines.
-    cxgrd1->setColumns({
+    linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
         {c.companyCaption, QStringLiteral("company"), 110},
         {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
@@ -166,7 +164,7 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
         {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
         {c.storeCaption, QStringLiteral("store"), 70},
     });
-    cxgrd1->setFooterItems({
+    linesGrid->setFooterItems({
         {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
         {FooterItem::Sum, QString(), QStringLiteral("0.00"), QString()},
         {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")},
@@ -174,43 +172,43 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
     });
 
     // The action column and the title strip.
-    btn5->setText(QStringLiteral("修改(F9)"));
-    btn6->setText(c.deleteCaption);
-    btn7->setText(c.voidCaption);
-    btn8->setText(c.postCaption);
-    btn14 = actionButton(pnl5, "btn14", c.history14.caption);
-    btn15 = actionButton(pnl5, "btn15", c.history15.caption);
-    btn16 = actionButton(pnl5, "btn16", c.orderCaption);
-    btn18 = actionButton(pnl5, "btn18", QStringLiteral("数据导入 "));
-    actionColumn->insertWidget(0, btn14);
-    actionColumn->insertWidget(1, btn15);
-    actionColumn->insertWidget(2, btn16);
-    actionColumn->insertWidget(3, btn18);
-    btn16->setVisible(c.orderTakeOver);
-    btn18->setVisible(c.dataImport);
-    btn12 = actionButton(bvl1, "btn12", QStringLiteral("报表设计"));
-    titleStrip->insertWidget(titleStrip->indexOf(btn10), btn12);
+    editButton->setText(QStringLiteral("修改(F9)"));
+    deleteButton->setText(c.deleteCaption);
+    voidButton->setText(c.voidCaption);
+    postButton->setText(c.postCaption);
+    upperHistoryButton = actionButton(actionPanel, "btn14", c.upperHistory.caption);
+    lowerHistoryButton = actionButton(actionPanel, "btn15", c.lowerHistory.caption);
+    orderButton = actionButton(actionPanel, "btn16", c.orderCaption);
+    importButton = actionButton(actionPanel, "btn18", QStringLiteral("数据导入 "));
+    actionColumn->insertWidget(0, upperHistoryButton);
+    actionColumn->insertWidget(1, lowerHistoryButton);
+    actionColumn->insertWidget(2, orderButton);
+    actionColumn->insertWidget(3, importButton);
+    orderButton->setVisible(c.orderTakeOver);
+    importButton->setVisible(c.dataImport);
+    designButton = actionButton(titleBar, "btn12", QStringLiteral("报表设计"));
+    titleStrip->insertWidget(titleStrip->indexOf(helpButton), designButton);
 
-    OnClick(btn2, [this] { btn2Click(); });
-    OnClick(btn3, [this] { btn3Click(); });
-    OnClick(btn9, [this] { btn9Click(); });
-    OnClick(btn13, [this] { btn13Click(); });
-    OnClick(btn4, [this] { btn4Click(); });
-    OnClick(btn11, [this] { btn11Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
-    OnClick(btn6, [this] { btn6Click(); });
-    OnClick(btn7, [this] { btn7Click(); });
-    OnClick(btn8, [this] { btn8Click(); });
-    OnClick(btn12, [this] { btn12Click(); });
-    OnClick(btn14, [this] { btn14Click(); });
-    OnClick(btn15, [this] { btn15Click(); });
-    OnClick(btn16, [this] { btn16Click(); });
-    OnClick(btn18, [this] { btn18Click(); });
-    connect(cxgrd1, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { btn5Click(); }); });
-    ConnectSearchMode(cbb3, cxtxtdt4, codeSearch(m_config));
-    connect(cxchckbx1, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { savePrintSwitch(); }); });
-    connect(cxclcdt4, &QLineEdit::textEdited, this, [this] { discountChanged(); });
-    for (QLineEdit* b : {cxclcdt3, cxclcdt4})
+    OnClick(partnerButton, [this] { pickPartner(); });
+    OnClick(handlerButton, [this] { pickHandler(); });
+    OnClick(warehouseButton, [this] { pickWarehouse(); });
+    OnClick(accountButton, [this] { pickAccount(); });
+    OnClick(searchButton, [this] { findGoods(); });
+    OnClick(addButton, [this] { addPicked(); });
+    OnClick(editButton, [this] { editLine(); });
+    OnClick(deleteButton, [this] { deleteLine(); });
+    OnClick(voidButton, [this] { voidDocument(); });
+    OnClick(postButton, [this] { post(); });
+    OnClick(designButton, [this] { designReport(); });
+    OnClick(upperHistoryButton, [this] { showUpperHistory(); });
+    OnClick(lowerHistoryButton, [this] { showLowerHistory(); });
+    OnClick(orderButton, [this] { takeOverOrder(); });
+    OnClick(importButton, [this] { importLines(); });
+    connect(linesGrid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { editLine(); }); });
+    ConnectSearchMode(searchModes, codeBox, codeSearch(m_config));
+    connect(printSlip, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { savePrintSwitch(); }); });
+    connect(discountBox, &QLineEdit::textEdited, this, [this] { discountChanged(); });
+    for (QLineEdit* b : {settledBox, discountBox})
         connect(b, &QLineEdit::editingFinished, this, [b] {
             if (b->text().trimmed().isEmpty())
                 b->setText(QStringLiteral("0"));
@@ -220,57 +218,57 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 void DocumentScreen::FormShow()
 {
     const IniFile ini = Config();
-    cxchckbx1->setChecked(ini.exists() && ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
-    RestoreSearchMode(cbb3, cxtxtdt4, codeSearch(m_config), MissingMode::NoneWithoutFile);
+    printSlip->setChecked(ini.exists() && ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
+    RestoreSearchMode(searchModes, codeBox, codeSearch(m_config), MissingMode::NoneWithoutFile);
     reloadLines();
-    cxdtdt1->setDateOrEmpty(QDate::currentDate());
+    dateBox->setDateOrEmpty(QDate::currentDate());
     // Screens of later areas come with their issues: their buttons wait for them.
-    btn14->setEnabled(ScreenRegistered(m_config.history14.screenClass));
-    btn15->setEnabled(ScreenRegistered(m_config.history15.screenClass));
-    btn16->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_info")));
-    btn18->setEnabled(ScreenRegistered(QStringLiteral("Tt_qcdr")));
-    btn13->setEnabled(NamePickerRegistered(QStringLiteral("Tt_yh_detail")));
-    btn3->setEnabled(EmployeePickerRegistered());
-    cxtxtdt4->setFocus();
+    upperHistoryButton->setEnabled(ScreenRegistered(m_config.upperHistory.screenClass));
+    lowerHistoryButton->setEnabled(ScreenRegistered(m_config.lowerHistory.screenClass));
+    orderButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_info")));
+    importButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_qcdr")));
+    accountButton->setEnabled(NamePickerRegistered(QStringLiteral("Tt_yh_detail")));
+    handlerButton->setEnabled(EmployeePickerRegistered());
+    codeBox->setFocus();
     resetSettled();
 }
 
 void DocumentScreen::reloadLines()
 {
-    cxgrd1->loadStatement(WorkLinesSql(m_config.table));
+    linesGrid->loadStatement(WorkLinesSql(m_config.table));
 }
 
 void DocumentScreen::resetSettled()
 {
-    const QString total = cxgrd1->footerText(3);
-    cxclcdt3->setText(total.isEmpty() ? QStringLiteral("0") : total);
+    const QString total = linesGrid->footerText(3);
+    settledBox->setText(total.isEmpty() ? QStringLiteral("0") : total);
 }
 
 void DocumentScreen::discountChanged()
 {
     if (!m_config.discountMovesSettled)
         return;
-    if (cxclcdt4->text().trimmed().isEmpty())
-        cxclcdt4->setText(QStringLiteral("0"));
-    const QVariant total = cxgrd1->footerValue(3);
+    if (discountBox->text().trimmed().isEmpty())
+        discountBox->setText(QStringLiteral("0"));
+    const QVariant total = linesGrid->footerValue(3);
     // Rounded as the footer shows the total (half up), not by the binary "%.2f".
-    cxclcdt3->setText(total.isValid() ? FormatFloat(QStringLiteral("0.00"), total.toDouble() - StrToFloatDef(cxclcdt4->text().trimmed(), 0))
-                                      : QStringLiteral("0"));
+    const double discount = StrToFloatDef(discountBox->text().trimmed(), 0);
+    settledBox->setText(total.isValid() ? FormatFloat(QStringLiteral("0.00"), total.toDouble() - discount) : QStringLiteral("0"));
 }
 
 DocumentEntry DocumentScreen::entry() const
 {
     DocumentEntry e;
-    e.partner = cxtxtdt1->text();
-    e.handler = cxtxtdt3->text();
-    e.warehouse = cbb1->currentText();
-    e.date = cxdtdt1->dateOrNull();
-    e.remark = cxtxtdt2->text();
-    e.settled = cxclcdt3->text();
-    e.discount = cxclcdt4->text();
-    e.account = cxtxtdt5->text();
+    e.partner = partnerBox->text();
+    e.handler = handlerBox->text();
+    e.warehouse = warehouseBox->currentText();
+    e.date = dateBox->dateOrNull();
+    e.remark = remarkBox->text();
+    e.settled = settledBox->text();
+    e.discount = discountBox->text();
+    e.account = accountBox->text();
     // What the grid shows: the posting refuses lines another program changed since.
-    e.shown = ShownLines{cxgrd1->rowCount(), cxgrd1->footerValue(3).toDouble(), cxgrd1->footerValue(0).toDouble()};
+    e.shown = ShownLines{linesGrid->rowCount(), linesGrid->footerValue(3).toDouble(), linesGrid->footerValue(0).toDouble()};
     return e;
 }
 
@@ -278,15 +276,15 @@ void DocumentScreen::focusField(EntryField field)
 {
     QWidget* w = nullptr;
     switch (field) {
-    case EntryField::Partner: w = cxtxtdt1; break;
-    case EntryField::Handler: w = cxtxtdt3; break;
-    case EntryField::Warehouse: w = cbb1; break;
-    case EntryField::Date: w = cxdtdt1; break;
-    case EntryField::Remark: w = cxtxtdt2; break;
-    case EntryField::Settled: w = cxclcdt3; break;
-    case EntryField::Discount: w = cxclcdt4; break;
-    case EntryField::Account: w = cxtxtdt5; break;
-    case EntryField::Lines: w = cxgrd1; break;
+    case EntryField::Partner: w = partnerBox; break;
+    case EntryField::Handler: w = handlerBox; break;
+    case EntryField::Warehouse: w = warehouseBox; break;
+    case EntryField::Date: w = dateBox; break;
+    case EntryField::Remark: w = remarkBox; break;
+    case EntryField::Settled: w = settledBox; break;
+    case EntryField::Discount: w = discountBox; break;
+    case EntryField::Account: w = accountBox; break;
+    case EntryField::Lines: w = linesGrid; break;
     case EntryField::None:
     case EntryField::CostRule:         // the stock screens' own boxes
     case EntryField::TargetWarehouse: break;
@@ -295,16 +293,16 @@ void DocumentScreen::focusField(EntryField field)
         w->setFocus();
 }
 
-void DocumentScreen::btn2Click()
+void DocumentScreen::pickPartner()
 {
     if (const std::optional<PartnerChoice> c = PickPartner(CompanyPickerMode(m_config.companyPickerMode), this))
-        cxtxtdt1->setText(c->companyinfo);
+        partnerBox->setText(c->companyinfo);
 }
 
-void DocumentScreen::btn3Click()
+void DocumentScreen::pickHandler()
 {
     if (const std::optional<QString> name = PickEmployeeName(m_config.employeePickerMode, this)) {
-        cxtxtdt3->setText(*name);
+        handlerBox->setText(*name);
         // Where the picker's mode sends the focus next (the order screens: 摘要).
         const QString next = EmployeePickTargetOf(m_config.employeePickerMode).focusBox;
         if (QWidget* w = next.isEmpty() ? nullptr : findChild<QWidget*>(next))
@@ -312,124 +310,119 @@ void DocumentScreen::btn3Click()
     }
 }
 
-void DocumentScreen::btn9Click()
+void DocumentScreen::pickWarehouse()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode(m_config.categoryEditorMode), this)) {
-        cbb1->setEditText(*store);
+        warehouseBox->setEditText(*store);
         focusAfterWarehousePick()->setFocus();
     }
 }
 
 QWidget* DocumentScreen::focusAfterWarehousePick()
 {
-    return cxtxtdt4;
+    return codeBox;
 }
 
-void DocumentScreen::btn13Click()
+void DocumentScreen::pickAccount()
 {
     if (const std::optional<QString> name = PickName(QStringLiteral("Tt_yh_detail"), m_config.accountPickerMode, this))
-        cxtxtdt5->setText(*name);
+        accountBox->setText(*name);
 }
 
-void DocumentScreen::cbb1DropDown()
+void DocumentScreen::refillWarehouses()
 {
-    const QString current = cbb1->currentText();
-    cbb1->clear();
-    cbb1->addItems(WarehouseNames(Db::main()));
-    cbb1->setEditText(current);
-}
-
-void DocumentScreen::btn4Click()
-{
-    findGoods();
+    const QString current = warehouseBox->currentText();
+    warehouseBox->clear();
+    warehouseBox->addItems(WarehouseNames(Db::main()));
+    warehouseBox->setEditText(current);
 }
 
 void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price)
 {
-    lbl2->setText(QString::number(goodsid));
-    lbl1->setText(hint);
-    lbl1->show();
+    m_pickedGoods = goodsid;
+    pickedHint->setText(hint);
+    pickedHint->show();
     if (price)
-        cxclcdt2->setText(*price);
-    cxclcdt1->setText(quantity);
-    cxclcdt1->selectAll();
-    cxclcdt1->setFocus();
+        priceBox->setText(*price);
+    quantityBox->setText(quantity);
+    quantityBox->selectAll();
+    quantityBox->setFocus();
 }
 
-void DocumentScreen::btn11Click()
+void DocumentScreen::addPicked()
 {
-    if (lbl2->text().isEmpty()) {
+    if (!m_pickedGoods) {
         ShowMessage(QStringLiteral("请重新选择商品信息！"), this);
-        cxtxtdt4->setFocus();
+        codeBox->setFocus();
         return;
     }
-    if (cxclcdt2->text().trimmed().isEmpty())
-        cxclcdt2->setText(QStringLiteral("0"));
-    if (cxclcdt1->text().trimmed().isEmpty()
-        || (cxclcdt1->text().trimmed() == QLatin1String("0") && !m_config.zeroIsQuantity))
-        cxclcdt1->setText(QStringLiteral("1"));
+    if (priceBox->text().trimmed().isEmpty())
+        priceBox->setText(QStringLiteral("0"));
+    if (quantityBox->text().trimmed().isEmpty()
+        || (quantityBox->text().trimmed() == QLatin1String("0") && !m_config.zeroIsQuantity))
+        quantityBox->setText(QStringLiteral("1"));
     bool priceOk = false, quantityOk = false;
     NewWorkLine line;
-    line.goodsid = lbl2->text().toInt();
-    line.store = cbb1->currentText().trimmed();
-    line.price = StrToFloat(cxclcdt2->text().trimmed(), &priceOk);
-    line.quantity = StrToFloat(cxclcdt1->text().trimmed(), &quantityOk);
+    line.goodsid = *m_pickedGoods;
+    line.store = warehouseBox->currentText().trimmed();
+    line.price = StrToFloat(priceBox->text().trimmed(), &priceOk);
+    line.quantity = StrToFloat(quantityBox->text().trimmed(), &quantityOk);
     if (!quantityOk || !priceOk) {
         ShowMessage(quantityOk ? QStringLiteral("请输入有效的单价") : QStringLiteral("请输入有效的数量"), this);
-        (quantityOk ? cxclcdt2 : cxclcdt1)->setFocus();
+        (quantityOk ? priceBox : quantityBox)->setFocus();
         return;
     }
     if (!NumberInRange(line.price * line.quantity)) {
         ShowMessage(LineAmountRefusal(), this);
-        cxclcdt1->setFocus();
+        quantityBox->setFocus();
         return;
     }
     completeLine(line);
     if (AddWorkLine(Db::main(), m_config.table, line) == 0) {
         ShowMessage(QStringLiteral("请检查商品信息后重新录入！"), this);
-        cxtxtdt4->setFocus();
+        codeBox->setFocus();
         return;
     }
-    cxclcdt1->clear();
-    cxclcdt2->clear();
-    lbl1->hide();
-    lbl1->clear();
-    lbl2->clear();
+    quantityBox->clear();
+    priceBox->clear();
+    pickedHint->hide();
+    pickedHint->clear();
+    m_pickedGoods.reset();
     lineAdded();
     reloadLines();
-    cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);
+    linesGrid->setCurrentRowIndex(linesGrid->rowCount() - 1);
     resetSettled();
-    cxtxtdt4->setFocus();
+    codeBox->setFocus();
 }
 
-void DocumentScreen::btn5Click()
+void DocumentScreen::editLine()
 {
-    if (cxgrd1->rowCount() == 0)
+    if (linesGrid->rowCount() == 0)
         return;
-    const int row = cxgrd1->currentRowIndex();
-    Tt_xg xg(m_config.lineEditorMode, cxgrd1->currentValue(QStringLiteral("ID")).toLongLong(), [this, row] {
+    const int row = linesGrid->currentRowIndex();
+    Tt_xg xg(m_config.lineEditorMode, linesGrid->currentValue(QStringLiteral("ID")).toLongLong(), [this, row] {
         reloadLines();
-        cxgrd1->setCurrentRowIndex(row);
+        linesGrid->setCurrentRowIndex(row);
         resetSettled();
     }, this);
     OpenModal(xg);
 }
 
-void DocumentScreen::btn6Click()
+void DocumentScreen::deleteLine()
 {
-    if (cxgrd1->rowCount() == 0)
+    if (linesGrid->rowCount() == 0)
         return;
-    const QString goods = cxgrd1->currentValue(QStringLiteral("goods")).toString();
+    const QString goods = linesGrid->currentValue(QStringLiteral("goods")).toString();
     if (Msg(QStringLiteral("确定删除") + goods + QStringLiteral("吗？"), QStringLiteral("小提示"), QMessageBox::Question,
             QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    DeleteWorkLine(Db::main(), m_config.table, cxgrd1->currentValue(QStringLiteral("ID")).toLongLong());
+    DeleteWorkLine(Db::main(), m_config.table, linesGrid->currentValue(QStringLiteral("ID")).toLongLong());
     reloadLines();
     resetSettled();
 }
 
-void DocumentScreen::btn7Click()
+void DocumentScreen::voidDocument()
 {
     if (Msg(m_config.voidQuestion, QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
@@ -439,9 +432,9 @@ void DocumentScreen::btn7Click()
     resetSettled();
 }
 
-void DocumentScreen::btn8Click()
+void DocumentScreen::post()
 {
-    for (QLineEdit* b : {cxclcdt3, cxclcdt4})
+    for (QLineEdit* b : {settledBox, discountBox})
         if (b->text().trimmed().isEmpty())
             b->setText(QStringLiteral("0"));
     qint64 bseqid = 0;
@@ -464,7 +457,7 @@ void DocumentScreen::btn8Click()
     if (bseqid == 0)
         return;
     m_lastPosted = bseqid;
-    if (!cxchckbx1->isChecked())
+    if (!printSlip->isChecked())
         return;
     // After the commit: a slip that fails to print is reported and the document stands.
     try {
@@ -475,7 +468,7 @@ void DocumentScreen::btn8Click()
     }
 }
 
-void DocumentScreen::btn12Click()
+void DocumentScreen::designReport()
 {
     const qint64 last = LastDocumentOf(Db::main(), m_config.ywlx.isEmpty() ? m_config.templateName : m_config.ywlx);
     DesignReportTemplate(m_config.templateName, printing::DocumentPrintRows(Db::main(), last), this,
@@ -484,36 +477,36 @@ void DocumentScreen::btn12Click()
 
 void DocumentScreen::history(const HistoryButton& h)
 {
-    if (cxtxtdt1->text().trimmed().isEmpty()) {
+    if (partnerBox->text().trimmed().isEmpty()) {
         ShowMessage(m_config.noPartnerForHistory, this);
-        cxtxtdt1->setFocus();
+        partnerBox->setFocus();
         return;
     }
     if (!RightCheck(h.right, h.managerWording ? RefusalWording::B : RefusalWording::A, this))
         return;
     ScreenArgs args;
     args.mode = h.mode;
-    args.key = cxtxtdt1->text();
+    args.key = partnerBox->text();
     if (std::unique_ptr<QDialog> screen = CreateScreen(h.screenClass, this, args))
         OpenModal(*screen);
 }
 
-void DocumentScreen::btn14Click()
+void DocumentScreen::showUpperHistory()
 {
-    history(m_config.history14);
+    history(m_config.upperHistory);
 }
 
-void DocumentScreen::btn15Click()
+void DocumentScreen::showLowerHistory()
 {
-    history(m_config.history15);
+    history(m_config.lowerHistory);
 }
 
-void DocumentScreen::btn16Click()
+void DocumentScreen::takeOverOrder()
 {
     ScreenArgs args;
     // The register lists the partner's purchase orders (11) or, for the delivery, sales orders (12).
     args.mode = m_config.table == posting::WorkTable::SaleCk ? 12 : 11;
-    args.key = cxtxtdt1->text();
+    args.key = partnerBox->text();
     if (std::unique_ptr<QDialog> screen = CreateScreen(QStringLiteral("Tt_store_info"), this, args)) {
         OpenModal(*screen);
         reloadLines();
@@ -521,7 +514,7 @@ void DocumentScreen::btn16Click()
     }
 }
 
-void DocumentScreen::btn18Click()
+void DocumentScreen::importLines()
 {
     if (!RightCheck(QStringLiteral("数据导入"), RefusalWording::B, this))
         return;
@@ -536,34 +529,35 @@ void DocumentScreen::btn18Click()
 
 void DocumentScreen::savePrintSwitch()
 {
-    Config().WriteBool(QStringLiteral("PRINTS"), m_config.printKey, cxchckbx1->isChecked());
+    Config().WriteBool(QStringLiteral("PRINTS"), m_config.printKey, printSlip->isChecked());
     if (m_config.focusCodeOnPrintClick)
-        cxtxtdt4->setFocus();
+        codeBox->setFocus();
 }
 
 bool DocumentScreen::isPickerBox(QObject* o) const
 {
-    return o == cxtxtdt1 || o == cxtxtdt3 || o == cxtxtdt5 || o == cbb1 || o == cbb1->lineEdit();
+    return o == partnerBox || o == handlerBox || o == accountBox || o == warehouseBox || o == warehouseBox->lineEdit();
 }
 
 QWidget* DocumentScreen::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt1)
-        return cxtxtdt3;
-    if (from == cxtxtdt3)
-        return cbb1;
-    if (from == cbb1 || from == cbb1->lineEdit() || from == cxtxtdt5 || from == cxdtdt1 || from == cxtxtdt2)
-        return cxtxtdt4;
-    if (from == cxclcdt3)
-        return cxclcdt4;
-    if (from == cxclcdt4)
-        return cxtxtdt5;
-    if (from == cxclcdt1)
-        return cxclcdt2;
-    if (from == cxclcdt2)
-        return btn11;
-    if (from == cxgrd1 && m_config.enterInGrid)
-        return cxtxtdt4;
+    if (from == partnerBox)
+        return handlerBox;
+    if (from == handlerBox)
+        return warehouseBox;
+    if (from == warehouseBox || from == warehouseBox->lineEdit() || from == accountBox || from == dateBox
+        || from == remarkBox)
+        return codeBox;
+    if (from == settledBox)
+        return discountBox;
+    if (from == discountBox)
+        return accountBox;
+    if (from == quantityBox)
+        return priceBox;
+    if (from == priceBox)
+        return addButton;
+    if (from == linesGrid && m_config.enterInGrid)
+        return codeBox;
     return nullptr;
 }
 
@@ -572,8 +566,8 @@ bool DocumentScreen::FormKeyDown(QKeyEvent* e)
     if (Tt_base::FormKeyDown(e))
         return true;
     if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
-        const std::function<void()> keys[] = {[this] { btn8Click(); }, [this] { btn5Click(); }, [this] { btn6Click(); },
-                                              [this] { btn7Click(); }};
+        const std::function<void()> keys[] = {[this] { post(); }, [this] { editLine(); }, [this] { deleteLine(); },
+                                              [this] { voidDocument(); }};
         const int fkey = e->key() == Qt::Key_F8 ? 0 : e->key() == Qt::Key_F9 ? 1 : e->key() == Qt::Key_F10 ? 2
                                                                                    : e->key() == Qt::Key_F11 ? 3 : -1;
         if (fkey >= 0) {
@@ -587,21 +581,22 @@ bool DocumentScreen::FormKeyDown(QKeyEvent* e)
     if (isEnter(e)) {
         // A box its picker fills: empty opens the picker, filled moves on.
         const std::pair<QWidget*, std::function<void()>> pickers[] = {
-            {cxtxtdt1, [this] { btn2Click(); }}, {cxtxtdt3, [this] { btn3Click(); }},
-            {cbb1, [this] { btn9Click(); }},     {cbb1->lineEdit(), [this] { btn9Click(); }},
-            {cxtxtdt5, [this] { btn13Click(); }}};
+            {partnerBox, [this] { pickPartner(); }}, {handlerBox, [this] { pickHandler(); }},
+            {warehouseBox, [this] { pickWarehouse(); }},     {warehouseBox->lineEdit(), [this] { pickWarehouse(); }},
+            {accountBox, [this] { pickAccount(); }}};
         for (const auto& [box, pick] : pickers) {
             if (f != box)
                 continue;
-            const QString text = box == cbb1 || box == cbb1->lineEdit() ? cbb1->currentText() : static_cast<QLineEdit*>(box)->text();
+            const bool warehouse = box == warehouseBox || box == warehouseBox->lineEdit();
+            const QString text = warehouse ? warehouseBox->currentText() : static_cast<QLineEdit*>(box)->text();
             if (text.isEmpty())
                 Guarded(this, pick);
             else if (QWidget* next = focusAfterEnter(f))
                 next->setFocus();
             return true;
         }
-        if (f == cxtxtdt4) {
-            Guarded(this, [this] { btn4Click(); });
+        if (f == codeBox) {
+            Guarded(this, [this] { findGoods(); });
             return true;
         }
         if (QWidget* next = focusAfterEnter(f)) {
@@ -621,12 +616,12 @@ bool DocumentScreen::FormKeyDown(QKeyEvent* e)
 bool DocumentScreen::eventFilter(QObject* watched, QEvent* event)
 {
     // The warehouse list is refilled whenever it is dropped down.
-    if ((watched == cbb1) && (event->type() == QEvent::MouseButtonPress))
-        Guarded(this, [this] { cbb1DropDown(); });
+    if ((watched == warehouseBox) && (event->type() == QEvent::MouseButtonPress))
+        Guarded(this, [this] { refillWarehouses(); });
     // A number box entered is selected, so that typing replaces its "0" (after the click
     // that placed the cursor).
     if (event->type() == QEvent::FocusIn) {
-        for (QLineEdit* box : {cxclcdt1, cxclcdt2, cxclcdt3, cxclcdt4})
+        for (QLineEdit* box : {quantityBox, priceBox, settledBox, discountBox})
             if (watched == box)
                 QTimer::singleShot(0, box, &QLineEdit::selectAll);
     }

@@ -18,11 +18,11 @@
 //
 // Added controls (objectName as the screens name them): cxlbl7 cxclcdt3 结算金额, cxlbl8
 // cxclcdt4 优惠金额, cxlbl9 cxtxtdt5 btn13 account, cxlbl10 (warehouse label) btn9, cbb3 search
-// mode, cxlbl11 cxclcdt1 数量, cxlbl12 cxclcdt2 单价, lbl1 (hint), lbl2 (picked goods id,
-// hidden), btn14 btn15 history, btn16 order take-over, btn18 import, btn12 报表设计.
+// mode, cxlbl11 cxclcdt1 数量, cxlbl12 cxclcdt2 单价, lbl1 (hint), btn14 btn15 history, btn16
+// order take-over, btn18 import, btn12 报表设计. The picked goods waits in pickedGoods().
 //
 // The stock documents without partner or money (stock-taking, surplus, transfer) hide the
-// boxes they lack, put their warehouse where the partner stands (btn2Click, focusField and
+// boxes they lack, put their warehouse where the partner stands (pickPartner, focusField and
 // completeLine are theirs) and post through the same frame.
 
 #include "core/documents/lineedit.h"
@@ -34,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -50,7 +51,7 @@ struct HistoryButton {
 };
 
 struct DocumentConfig {
-    QString title;                 // "采购入库单"
+    QString title;  // cxlbl5 document title "采购入库单"
     posting::WorkTable table = posting::WorkTable::BuyRk;
     documents::LineEditorMode lineEditorMode = documents::LineEditorMode::BuyRk;
     QString partnerLabel, partnerHint;
@@ -63,15 +64,16 @@ struct DocumentConfig {
     int accountPickerMode = 0;
     QString postCaption, deleteCaption, voidCaption, addCaption;
     QString companyCaption, priceCaption, storeCaption;  // grid captions
-    QStringList searchModes;       // cbb3 items
-    QString searchSection;         // [BUYRK] CHAXUN
-    QString printKey;              // [PRINTS] BUGPRINTS
-    QString voidQuestion;          // "确定作废本次入库单据吗？"
-    QString noPartnerForHistory;   // "请选择输入供货单位"
-    HistoryButton history14, history15;
-    QString templateName;          // "购进入库"
-    QString failureText;           // "入库失败"
-    bool orderTakeOver = false;    // btn16 订单入库 (document register, DocumentRegisterMode 11; 12 for t_sale_ck)
+    QStringList searchModes;                             // cbb3 items
+    QString searchSection;                               // [BUYRK] CHAXUN
+    QString printKey;                                    // [PRINTS] BUGPRINTS
+    QString voidQuestion;                                // "确定作废本次入库单据吗？"
+    QString noPartnerForHistory;                         // "请选择输入供货单位"
+    // The two history buttons at the top of the action column (btn14, btn15).
+    HistoryButton upperHistory, lowerHistory;            // history15
+    QString templateName;                                // "购进入库"
+    QString failureText;                                 // "入库失败"
+    bool orderTakeOver = false;  // btn16 订单入库 (document register, DocumentRegisterMode 11; 12 for t_sale_ck)
     QString orderCaption = QStringLiteral("订单入库");
     bool dataImport = false;       // btn18 数据导入 (import screen, ImportMode 2)
     bool clearCodeOnSearchMode = true;
@@ -81,7 +83,7 @@ struct DocumentConfig {
     bool zeroIsQuantity = false;   // a typed quantity "0" stays 0 (stock-taking), else it becomes 1
     QString ywlx;                  // the business type of the slip, when not templateName
     // The posting of the work table with the header boxes; returns the document number.
-    std::function<qint64(Db&, const posting::DocumentEntry&, const posting::LineProgress&)> post;
+    std::function<qint64(Db&, const posting::DocumentEntry&, const posting::LineProgress&)> post;  // btn8
 };
 
 class DocumentScreen : public Tt_base {
@@ -92,37 +94,38 @@ public:
     const DocumentConfig& config() const { return m_config; }
 
     // The handlers, as the buttons and keys run them.
-    virtual void btn2Click();  // partner picker
-    void btn3Click();    // handler picker
-    void btn9Click();    // warehouse picker
-    void btn13Click();   // account picker
-    void btn4Click();    // find goods (Enter in the code box)
-    virtual void btn11Click();   // add the picked goods as a line
-    void btn5Click();    // line editor (F9, double click)
-    void btn6Click();    // delete the current line (F10)
-    void btn7Click();    // void the document (F11)
-    void btn8Click();    // post (F8)
-    void btn12Click();   // report design
-    void btn14Click();
-    void btn15Click();
-    void btn16Click();   // order take-over
-    void btn18Click();   // data import
-    void cbb1DropDown(); // refills the warehouse list
+    virtual void pickPartner();  // btn2 partner picker
+    void pickHandler();          // btn3 handler picker
+    void pickWarehouse();        // btn9 warehouse picker
+    void pickAccount();          // btn13 account picker
+    virtual void addPicked();    // btn11 add the picked goods as a line
+    void editLine();             // btn5 line editor (F9, double click)
+    void deleteLine();           // btn6 delete the current line (F10)
+    void voidDocument();         // btn7 void the document (F11)
+    void post();                 // btn8 post (F8)
+    void designReport();         // btn12 report design
+    void showUpperHistory();     // btn14 (DocumentConfig::upperHistory)
+    void showLowerHistory();     // btn15 (DocumentConfig::lowerHistory)
+    void takeOverOrder();        // btn16 order take-over
+    void importLines();          // btn18 data import
+    void refillWarehouses();     // cbb1 refills the warehouse list
 
     // The bookkeeping of 结算金额: the footer amount total, or "0".
     virtual void resetSettled();
     // The document number posted last (0 before).
     qint64 lastPosted() const { return m_lastPosted; }
+    // The goods found for the code box, waiting to be added as a line (none: nothing picked).
+    std::optional<int> pickedGoods() const { return m_pickedGoods; }
 
 protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // How the screen finds goods for the code box (btn4Click after its checks).
+    // How the screen finds goods for the code box (btn4, Enter in the code box).
     virtual void findGoods() = 0;
-    // A goods found: lbl2 := its id, lbl1 shows the hint, the quantity box := quantity,
-    // selected and focused; a price, when given, goes into the price box.
+    // A goods found: it waits in pickedGoods(), lbl1 shows the hint, the quantity box :=
+    // quantity, selected and focused; a price, when given, goes into the price box.
     void pickGoods(int goodsid, const QString& hint, const QString& quantity, const std::optional<QString>& price = {});
     // The box Enter moves to from a box (nullptr: Enter is not the screen's there).
     virtual QWidget* focusAfterEnter(QWidget* from);
@@ -137,28 +140,28 @@ protected:
     posting::DocumentEntry entry() const;
     void reloadLines();
     virtual void focusField(posting::EntryField field);
+    void setPickedGoods(std::optional<int> goodsid) { m_pickedGoods = goodsid; }
 
-    QLabel* cxlbl7;
-    NumberBox* cxclcdt3;  // 结算金额
-    QLabel* cxlbl8;
-    NumberBox* cxclcdt4;  // 优惠金额
-    QLabel* cxlbl9;
-    QLineEdit* cxtxtdt5;  // account
-    QToolButton* btn13;
-    QLabel* cxlbl10;      // warehouse label
-    QToolButton* btn9;
-    QComboBox* cbb3;      // search mode
-    QLabel* cxlbl11;
-    NumberBox* cxclcdt1;  // quantity
-    QLabel* cxlbl12;
-    NumberBox* cxclcdt2;  // price
-    QLabel* lbl1;         // hint naming the picked goods
-    QLabel* lbl2;         // picked goods id (hidden)
-    QPushButton* btn14;
-    QPushButton* btn15;
-    QPushButton* btn16;
-    QPushButton* btn18;
-    QPushButton* btn12;
+    QLabel* settledLabel;             // cxlbl7
+    NumberBox* settledBox;            // cxclcdt3 结算金额
+    QLabel* discountLabel;            // cxlbl8
+    NumberBox* discountBox;           // cxclcdt4 优惠金额
+    QLabel* accountLabel;             // cxlbl9
+    QLineEdit* accountBox;            // cxtxtdt5 account
+    QToolButton* accountButton;       // btn13
+    QLabel* warehouseLabel;           // cxlbl10 warehouse label
+    QToolButton* warehouseButton;     // btn9
+    QComboBox* searchModes;           // cbb3 search mode
+    QLabel* quantityLabel;            // cxlbl11
+    NumberBox* quantityBox;           // cxclcdt1 quantity
+    QLabel* priceLabel;               // cxlbl12
+    NumberBox* priceBox;              // cxclcdt2 price
+    QLabel* pickedHint;               // lbl1 hint naming the picked goods
+    QPushButton* upperHistoryButton;  // btn14
+    QPushButton* lowerHistoryButton;  // btn15
+    QPushButton* orderButton;         // btn16
+    QPushButton* importButton;        // btn18
+    QPushButton* designButton;        // btn12 报表设计
 
 private:
     void history(const HistoryButton& h);
@@ -168,6 +171,7 @@ private:
 
     DocumentConfig m_config;
     qint64 m_lastPosted = 0;
+    std::optional<int> m_pickedGoods;
 };
 
 }  // namespace syt::ui

@@ -56,10 +56,11 @@ DocumentConfig BillZkConfig()
 
 Tt_bill_zk::Tt_bill_zk(QWidget* parent) : DocumentScreen(BillZkConfig(), parent)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{cbb1, cxlbl10, btn9, btn14, btn15})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{warehouseBox, warehouseLabel, warehouseButton, upperHistoryButton, lowerHistoryButton})
         w->hide();
-    cxlbl12->setText(QStringLiteral("差价"));
-    cxgrd1->setColumns({
+    priceLabel->setText(QStringLiteral("差价"));
+    linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
         {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
         {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
@@ -72,33 +73,31 @@ Tt_bill_zk::Tt_bill_zk(QWidget* parent) : DocumentScreen(BillZkConfig(), parent)
         {QStringLiteral("金额"), QStringLiteral("amount"), 80, QStringLiteral("0.00")},
         {QStringLiteral("仓库"), QStringLiteral("store"), 70},
     });
-    lbl3 = named(new QLabel(pnl6), "lbl3");
-    lbl3->hide();
-    lbl4 = named(new QLabel(pnl4), "lbl4");
-    QPalette p = lbl4->palette();
+    m_status = named(new QLabel(exitBar), "lbl4");
+    QPalette p = m_status->palette();
     p.setColor(QPalette::WindowText, Qt::darkBlue);
-    lbl4->setPalette(p);
-    lbl4->hide();
-    static_cast<QHBoxLayout*>(pnl4->layout())->insertWidget(0, lbl4);
+    m_status->setPalette(p);
+    m_status->hide();
+    static_cast<QHBoxLayout*>(exitBar->layout())->insertWidget(0, m_status);
 }
 
 void Tt_bill_zk::FormShow()
 {
     DocumentScreen::FormShow();
-    btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_buy_detail")));
+    searchButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_buy_detail")));
 }
 
 void Tt_bill_zk::resetSettled()
 {
-    cxclcdt3->setText(ProposedAdjustmentSettlement(cxgrd1->footerText(3), cxgrd1->footerValue(3).toDouble()));
+    settledBox->setText(ProposedAdjustmentSettlement(linesGrid->footerText(3), linesGrid->footerValue(3).toDouble()));
 }
 
 void Tt_bill_zk::findGoods()
 {
     ScreenArgs args;
     args.mode = int(reports::PurchaseDetailMode::PriceAdjustPick);
-    args.key = cxtxtdt4->text();
-    args.callerEntry = cbb3->currentIndex();
+    args.key = codeBox->text();
+    args.callerEntry = searchModes->currentIndex();
     const std::unique_ptr<QDialog> picker = CreateScreen(QStringLiteral("Tt_buy_detail"), this, args);
     if (!picker)
         return;
@@ -106,41 +105,46 @@ void Tt_bill_zk::findGoods()
     const QVariantMap pick = picker->property("choice").toMap();
     if (pick.isEmpty())
         return;
-    lbl2->setText(pick.value(QStringLiteral("goodsid")).toString());
-    lbl3->setText(pick.value(QStringLiteral("store")).toString());
-    lbl4->setText(pick.value(QStringLiteral("status")).toString());
-    lbl4->show();
-    cxclcdt1->setText(pick.value(QStringLiteral("quantity")).toString());
-    cxclcdt2->setFocus();
+    bool numbered = false;
+    const int goodsid = pick.value(QStringLiteral("goodsid")).toInt(&numbered);
+    setPickedGoods(numbered ? std::optional<int>(goodsid) : std::nullopt);
+    m_pickedStore = pick.value(QStringLiteral("store")).toString();
+    m_status->setText(pick.value(QStringLiteral("status")).toString());
+    m_status->show();
+    quantityBox->setText(pick.value(QStringLiteral("quantity")).toString());
+    priceBox->setFocus();
 }
 
-void Tt_bill_zk::btn11Click()
+void Tt_bill_zk::addPicked()
 {
     const std::optional<AdjustmentRefusal> refused =
-        AddAdjustmentLine(Db::main(), {lbl2->text(), lbl3->text(), cxclcdt1->text(), cxclcdt2->text()});
+        AddAdjustmentLine(Db::main(), {pickedGoods() ? QString::number(*pickedGoods()) : QString(), m_pickedStore,
+                                       quantityBox->text(), priceBox->text()});
     if (refused) {
         ShowMessage(refused->message, this);
-        QLineEdit* focus = refused->box == AdjustmentBox::Quantity ? cxclcdt1 : refused->box == AdjustmentBox::Difference ? cxclcdt2 : cxtxtdt4;
+        QLineEdit* focus = refused->box == AdjustmentBox::Quantity     ? quantityBox
+                           : refused->box == AdjustmentBox::Difference ? priceBox
+                                                                       : codeBox;
         focus->setFocus();
         return;
     }
-    cxclcdt1->clear();
-    cxclcdt2->clear();
-    for (QLabel* l : {lbl2, lbl3, lbl4}) {
-        l->clear();
-        l->hide();
-    }
-    cxtxtdt4->clear();
+    quantityBox->clear();
+    priceBox->clear();
+    setPickedGoods(std::nullopt);
+    m_pickedStore.clear();
+    m_status->clear();
+    m_status->hide();
+    codeBox->clear();
     reloadLines();
-    cxgrd1->setCurrentRowIndex(cxgrd1->rowCount() - 1);
+    linesGrid->setCurrentRowIndex(linesGrid->rowCount() - 1);
     resetSettled();
-    cxtxtdt4->setFocus();
+    codeBox->setFocus();
 }
 
 QWidget* Tt_bill_zk::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt3)
-        return cxtxtdt4;
+    if (from == handlerBox)
+        return codeBox;
     return DocumentScreen::focusAfterEnter(from);
 }
 

@@ -18,8 +18,11 @@ class Tt_bill_zk : public DocumentScreen {
 public:
     explicit Tt_bill_zk(QWidget* parent = nullptr);
 
-    // 加入调价单: the pending pick as a line, after the checks of core.
-    void btn11Click() override;
+    // The warehouse of the receipt line picked (empty: nothing picked).
+    QString pickedStore() const { return m_pickedStore; }
+
+    // btn11 加入调价单: the pending pick as a line, after the checks of core.
+    void addPicked() override;  // btn11
     void resetSettled() override;
 
 protected:
@@ -29,8 +32,8 @@ protected:
     QWidget* focusAfterEnter(QWidget* from) override;
 
 private:
-    QLabel* lbl3;  // warehouse of the picked line (hidden)
-    QLabel* lbl4;  // what is being adjusted, while a pick is pending
+    QString m_pickedStore;  // warehouse of the picked line
+    QLabel* m_status;       // lbl4 what is being adjusted, while a pick is pending
 };
 
 }  // namespace syt::ui

@@ -41,7 +41,7 @@ DocumentConfig OrderConfig(OrderKind kind)
     c.printKey = buy ? QStringLiteral("BUYDDPRINTS") : QStringLiteral("SALEDDPRINTS");
     c.voidQuestion = buy ? QStringLiteral("确定作废本次采购订单吗？") : QStringLiteral("确定作废本次销售订单吗？");
     c.noPartnerForHistory = buy ? QStringLiteral("请选择输入供货单位") : QStringLiteral("请选择输入采购单位");
-    c.history15 = buy ? HistoryButton{QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false,
+    c.lowerHistory = buy ? HistoryButton{QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false,
                                       QStringLiteral("Tt_buy_detail"), 7}
                       : HistoryButton{QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false,
                                       QStringLiteral("Tt_sale_detail"), 7};
@@ -56,12 +56,13 @@ DocumentConfig OrderConfig(OrderKind kind)
 OrderScreen::OrderScreen(OrderKind kind, QWidget* parent) : DocumentScreen(OrderConfig(kind), parent), m_kind(kind)
 {
     // No warehouse, no money: an order moves neither.
-    for (QWidget* w : std::initializer_list<QWidget*>{cbb1, cxlbl10, btn9, cxlbl7, cxclcdt3, cxlbl8, cxclcdt4, cxlbl9, cxtxtdt5,
-                                                      btn13, btn14})
+    for (QWidget* w : std::initializer_list<QWidget*>{warehouseBox, warehouseLabel, warehouseButton, settledLabel, settledBox,
+                                                      discountLabel, discountBox, accountLabel, accountBox, accountButton,
+                                                      upperHistoryButton})
         w->hide();
-    pnl2->setFixedHeight(81);
+    headerPanel->setFixedHeight(81);
     const bool buy = kind == OrderKind::Purchase;
-    cxgrd1->setColumns({
+    linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
         {QStringLiteral("品牌/品名"), QStringLiteral("company"), 120},
         {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
@@ -79,11 +80,11 @@ void OrderScreen::findGoods()
 {
     GoodsPickRequest r;
     r.mode = m_kind == OrderKind::Purchase ? GoodsPickerMode::BuyDd : GoodsPickerMode::SaleDd;
-    r.searchIndex = cbb3->currentIndex();
-    r.code = cxtxtdt4->text();
+    r.searchIndex = searchModes->currentIndex();
+    r.code = codeBox->text();
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
-        cxtxtdt4->setText(*o.codeBox);
+        codeBox->setText(*o.codeBox);
     if (o.choice)
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity);
 }
@@ -91,8 +92,8 @@ void OrderScreen::findGoods()
 QWidget* OrderScreen::focusAfterEnter(QWidget* from)
 {
     // Handler, then 摘要; Enter in 摘要 or the date goes to the code box.
-    if (from == cxtxtdt3)
-        return cxtxtdt2;
+    if (from == handlerBox)
+        return remarkBox;
     return DocumentScreen::focusAfterEnter(from);
 }
 

@@ -13,18 +13,18 @@ Tt_buy_rk::Tt_buy_rk(QWidget* parent) : DocumentScreen(BuyRkConfig(), parent) {}
 
 void Tt_buy_rk::findGoods()
 {
-    if (cbb1->currentText().trimmed().isEmpty()) {
+    if (warehouseBox->currentText().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"), this);
-        cbb1->setFocus();
+        warehouseBox->setFocus();
         return;
     }
     GoodsPickRequest r;
     r.mode = GoodsPickerMode::BuyRk;
-    r.searchIndex = cbb3->currentIndex();
-    r.code = cxtxtdt4->text();
+    r.searchIndex = searchModes->currentIndex();
+    r.code = codeBox->text();
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
-        cxtxtdt4->setText(*o.codeBox);
+        codeBox->setText(*o.codeBox);
     if (o.choice)
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity, o.choice->price);
 }

@@ -14,40 +14,38 @@ namespace syt::ui {
 
 Tt_buy_th::Tt_buy_th(QWidget* parent) : DocumentScreen(BuyThConfig(), parent)
 {
-    lbl3 = named(new QLabel(pnl6), "lbl3");
-    lbl3->hide();
-    cxchckbx2 = named(new QCheckBox(QStringLiteral("默认最后一次进价"), pnl6), "cxchckbx2");
-    cxchckbx2->setChecked(true);
-    cxchckbx2->setFocusPolicy(Qt::NoFocus);
-    codeRow->insertWidget(codeRow->indexOf(cxchckbx1), cxchckbx2);
+    lastPrice = named(new QCheckBox(QStringLiteral("默认最后一次进价"), codePanel), "cxchckbx2");
+    lastPrice->setChecked(true);
+    lastPrice->setFocusPolicy(Qt::NoFocus);
+    codeRow->insertWidget(codeRow->indexOf(printSlip), lastPrice);
 }
 
 void Tt_buy_th::findGoods()
 {
     StockPickerInput in;
-    in.searchIndex = cbb3->currentIndex();
-    in.code = cxtxtdt4->text();
-    in.lastPurchasePrice = cxchckbx2->isChecked();
+    in.searchIndex = searchModes->currentIndex();
+    in.code = codeBox->text();
+    in.lastPurchasePrice = lastPrice->isChecked();
     if (const std::optional<StockChoice> c = PickFromStock(StoreStockMode::BuyTh, in, this)) {
-        lbl3->setText(c->store);
-        pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : cxclcdt1->text(), c->price);
+        m_pickedStore = c->store;
+        pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
     }
 }
 
 void Tt_buy_th::completeLine(posting::NewWorkLine& line)
 {
-    line.store = lbl3->text();
+    line.store = m_pickedStore;
 }
 
 void Tt_buy_th::lineAdded()
 {
-    lbl3->clear();
+    m_pickedStore.clear();
 }
 
 QWidget* Tt_buy_th::focusAfterEnter(QWidget* from)
 {
-    if (from == cxclcdt3)
-        return cxtxtdt4;
+    if (from == settledBox)
+        return codeBox;
     return DocumentScreen::focusAfterEnter(from);
 }
 

@@ -23,8 +23,8 @@ protected:
     QWidget* focusAfterEnter(QWidget* from) override;
 
 private:
-    QLabel* lbl3;          // warehouse of the picked stock row (hidden)
-    QCheckBox* cxchckbx2;  // 默认最后一次进价, ticked at start, not saved
+    QString m_pickedStore;  // warehouse of the picked stock row
+    QCheckBox* lastPrice;   // cxchckbx2 默认最后一次进价, ticked at start, not saved
 };
 
 }  // namespace syt::ui

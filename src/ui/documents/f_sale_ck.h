@@ -19,8 +19,8 @@ public:
     // PriceStrategyPickerMode.
     SalesScreen(DocumentConfig config, const char* strategyPicker, int pickerMode, QWidget* parent = nullptr);
 
-    void strategyPickerClick();  // the strategy picker
-    void cbb2DropDown();         // refills the strategies
+    void pickStrategy();      // the strategy picker (its button named by the screen)
+    void refillStrategies();  // cbb2 dropped down
 
 protected:
     void FormShow() override;
@@ -29,8 +29,8 @@ protected:
     // The strategy box's text, trimmed.
     QString strategy() const;
 
-    QLabel* cxlbl13;          // 价格策略
-    QComboBox* cbb2;          // the price strategy
+    QLabel* strategyLabel;   // cxlbl13 价格策略
+    QComboBox* strategyBox;  // cbb2 the price strategy
     QToolButton* strategyButton;
 
 private:
@@ -51,7 +51,7 @@ protected:
     QWidget* focusAfterEnter(QWidget* from) override;
 
 private:
-    QLabel* lbl3;  // warehouse of the picked stock row (hidden); kept until the next pick
+    QString m_pickedStore;  // warehouse of the picked stock row; kept until the next pick
 };
 
 }  // namespace syt::ui

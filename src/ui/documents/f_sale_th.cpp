@@ -17,22 +17,22 @@ Tt_sale_th::Tt_sale_th(QWidget* parent)
 {
     // The return's own control names: 退回审核 btn14, history btn16 and btn17 (btn15 is the
     // strategy's picker); it takes over no order.
-    btn8->setObjectName(QStringLiteral("btn14"));
-    btn14->setObjectName(QStringLiteral("btn16"));
-    btn15->setObjectName(QStringLiteral("btn17"));
-    btn16->setObjectName(QString());
+    postButton->setObjectName(QStringLiteral("btn14"));
+    upperHistoryButton->setObjectName(QStringLiteral("btn16"));
+    lowerHistoryButton->setObjectName(QStringLiteral("btn17"));
+    orderButton->setObjectName(QString());
 }
 
 void Tt_sale_th::findGoods()
 {
     GoodsPickRequest r;
     r.mode = GoodsPickerMode::SaleTh;
-    r.searchIndex = cbb3->currentIndex();
-    r.code = cxtxtdt4->text();
+    r.searchIndex = searchModes->currentIndex();
+    r.code = codeBox->text();
     r.priceStrategy = strategy();
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
-        cxtxtdt4->setText(*o.codeBox);
+        codeBox->setText(*o.codeBox);
     if (o.choice)
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity, o.choice->price);
 }
@@ -44,16 +44,16 @@ void Tt_sale_th::completeLine(posting::NewWorkLine& line)
 
 QWidget* Tt_sale_th::focusAfterEnter(QWidget* from)
 {
-    if (from == cxclcdt3 || from == cxdtdt1)
-        return cxtxtdt4;
-    if (from == cxclcdt4)
-        return cxtxtdt5;
+    if (from == settledBox || from == dateBox)
+        return codeBox;
+    if (from == discountBox)
+        return accountBox;
     return DocumentScreen::focusAfterEnter(from);
 }
 
 QWidget* Tt_sale_th::focusAfterWarehousePick()
 {
-    return cxclcdt1;
+    return quantityBox;
 }
 
 }  // namespace syt::ui

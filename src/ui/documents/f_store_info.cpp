@@ -28,12 +28,12 @@ using namespace reports;
 
 Tt_store_info::Tt_store_info(const ReportOpen& open, QWidget* parent) : ReportWindow(DocumentRegisterDef(), open, parent)
 {
-    btn2 = addToolButton(QStringLiteral("btn2"), QStringLiteral("票据补打"));
-    btn3 = addToolButton(QStringLiteral("btn3"), TakeOverCaption(open.mode));
-    btn3->setToolTip(QStringLiteral("单击选择一个\"采购订单\",然后点击[订单入库]"));
-    btn3->setVisible(TakeOverButtonShown(open.mode));
-    connect(btn2, &QPushButton::clicked, this, [this] { Guarded(this, [this] { btn2Click(); }); });
-    connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
+    m_reprint = addToolButton(QStringLiteral("btn2"), QStringLiteral("票据补打"));
+    m_takeOver = addToolButton(QStringLiteral("btn3"), TakeOverCaption(open.mode));
+    m_takeOver->setToolTip(QStringLiteral("单击选择一个\"采购订单\",然后点击[订单入库]"));
+    m_takeOver->setVisible(TakeOverButtonShown(open.mode));
+    connect(m_reprint, &QPushButton::clicked, this, [this] { Guarded(this, [this] { reprint(); }); });
+    connect(m_takeOver, &QPushButton::clicked, this, [this] { takeOver(); });
 
     // The kind boxes, under the toolbar, all unticked.
     auto* kinds = named(new QFrame(this), "pnl7");
@@ -51,7 +51,7 @@ Tt_store_info::Tt_store_info(const ReportOpen& open, QWidget* parent) : ReportWi
     }
     grid->setColumnStretch(9, 1);
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, kinds);
-    cxgrd1->setToolTip(QStringLiteral("双击查看单据明细"));
+    this->grid()->setToolTip(QStringLiteral("双击查看单据明细"));
 }
 
 void Tt_store_info::FormShow()
@@ -83,17 +83,17 @@ void Tt_store_info::gridDoubleClick()
     ScreenArgs args;
     args.mode = 2;
     args.period = period();
-    args.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong() : 0;
+    args.key = grid()->rowCount() > 0 ? grid()->currentValue(QStringLiteral("bseqid")).toLongLong() : 0;
     if (std::unique_ptr<QDialog> screen = CreateScreen(lines, this, args))
         OpenModal(*screen);
 }
 
-void Tt_store_info::btn2Click()
+void Tt_store_info::reprint()
 {
-    if (cxgrd1->rowCount() == 0)
+    if (grid()->rowCount() == 0)
         return;
-    const QString ywlx = cxgrd1->currentValue(QStringLiteral("ywlx")).toString();
-    const qint64 bseqid = cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong();
+    const QString ywlx = grid()->currentValue(QStringLiteral("ywlx")).toString();
+    const qint64 bseqid = grid()->currentValue(QStringLiteral("bseqid")).toLongLong();
     if (const std::optional<QString> name = ReprintTemplateOf(ywlx)) {
         PrintDocument(Db::main(), *name, bseqid, this);
         return;
@@ -109,15 +109,15 @@ void Tt_store_info::btn2Click()
         ShowError(failed.join(u'\n'), this);
 }
 
-void Tt_store_info::btn3Click()
+void Tt_store_info::takeOver()
 {
-    if (cxgrd1->rowCount() == 0)
+    if (grid()->rowCount() == 0)
         return;
     const std::optional<TakeOverTarget> target =
-        TakeOverTargetOf(openArgs().mode, cxgrd1->currentValue(QStringLiteral("ywlx")).toString());
+        TakeOverTargetOf(openArgs().mode, grid()->currentValue(QStringLiteral("ywlx")).toString());
     if (!target)
         return;
-    const qint64 bseqid = cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong();
+    const qint64 bseqid = grid()->currentValue(QStringLiteral("bseqid")).toLongLong();
     const QString caption = QStringLiteral("小提示");
     const auto buttons = QMessageBox::Yes | QMessageBox::No;
     if (Msg(TakeOverQuestion(*target, bseqid), caption, QMessageBox::Question, buttons, this) != QMessageBox::Yes)

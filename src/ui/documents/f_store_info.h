@@ -20,8 +20,8 @@ class Tt_store_info : public ReportWindow {
 public:
     explicit Tt_store_info(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void btn2Click();  // 票据补打
-    void btn3Click();  // 订单入库 / 订单出库
+    void reprint();   // btn2 票据补打
+    void takeOver();  // btn3 订单入库 / 订单出库
     void gridDoubleClick() override;
 
 protected:
@@ -30,8 +30,8 @@ protected:
 
 private:
     QVector<QCheckBox*> m_kindBoxes;
-    QPushButton* btn2 = nullptr;
-    QPushButton* btn3 = nullptr;
+    QPushButton* m_reprint = nullptr;   // btn2 票据补打
+    QPushButton* m_takeOver = nullptr;  // btn3 订单入库 / 订单出库
 };
 
 }  // namespace syt::ui

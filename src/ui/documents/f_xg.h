@@ -32,11 +32,11 @@ public:
 
     documents::LineEditorMode mode() const { return m_mode; }
 
-    void btn1Click();  // 保存
-    void btn3Click();  // warehouse
-    // Mode 7: focus left 折扣 / 单价.
-    void cxtxtdt3Exit();
-    void cxclcdt6Exit();
+    void save();       // btn1 保存
+    void pickStore();  // btn3 the warehouse picker
+    // Mode 7: the focus left 折扣 (cxtxtdt3) or 单价 (cxclcdt6).
+    void remarkLeft();
+    void priceLeft();
 
 protected:
     void FormShow() override;
@@ -53,21 +53,42 @@ private:
     std::function<void()> m_onSaved;
     QString m_posStrategy;
 
-    QTabWidget* m_pages = nullptr;
-    QComboBox *m_cbb5 = nullptr, *m_cbb1 = nullptr, *m_cbb6 = nullptr, *m_cbb4 = nullptr, *m_cbb2 = nullptr,
-              *m_cbb3 = nullptr, *m_cbb7 = nullptr;
-    QLineEdit *m_cxtxtdt2 = nullptr, *m_cxtxtdt6 = nullptr, *m_cxtxtdt7 = nullptr, *m_cxclcdt8 = nullptr;
-    QLineEdit *m_cxclcdt4 = nullptr, *m_cxclcdt5 = nullptr, *m_cxtxtdt11 = nullptr;
-    QCheckBox *m_cxchckbx1 = nullptr, *m_cxchckbx2 = nullptr, *m_cxchckbx3 = nullptr, *m_cxchckbx4 = nullptr;
-    QLineEdit *m_cxclcdt10 = nullptr, *m_cxclcdt11 = nullptr, *m_cxclcdt1 = nullptr, *m_cxclcdt2 = nullptr,
-              *m_cxclcdt3 = nullptr, *m_cxtxtdt10 = nullptr;
-    QToolButton* m_btn3 = nullptr;
-    QLineEdit *m_cxtxtdt9 = nullptr, *m_cxclcdt6 = nullptr, *m_cxclcdt7 = nullptr, *m_cxtxtdt3 = nullptr,
-              *m_cxtxtdt12 = nullptr;
-    QLabel* m_cxlbl32 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QCheckBox* m_chk1 = nullptr;
-    QPushButton *m_btn1 = nullptr, *m_btn2 = nullptr;
+    QTabWidget* m_pages = nullptr;          // rzpgcntrl1
+    QComboBox* m_company = nullptr;         // cbb5 品牌/品名
+    QComboBox* m_size = nullptr;            // cbb1 规格型号
+    QComboBox* m_unit = nullptr;            // cbb6 单位
+    QComboBox* m_colourNo = nullptr;        // cbb4 色号
+    QComboBox* m_goodsClass = nullptr;      // cbb2 分类
+    QComboBox* m_grade = nullptr;           // cbb3 等级
+    QComboBox* m_conversionUnit = nullptr;  // cbb7 换算单位
+    QLineEdit* m_maker = nullptr;           // cxtxtdt2 厂家/产地
+    QLineEdit* m_barcode = nullptr;         // cxtxtdt6 条码
+    QLineEdit* m_ownCode = nullptr;         // cxtxtdt7 自编码
+    QLineEdit* m_conversionQty = nullptr;   // cxclcdt8 换算数量
+    QLineEdit* m_upperLimit = nullptr;      // cxclcdt4 库存上限
+    QLineEdit* m_lowerLimit = nullptr;      // cxclcdt5 库存下限
+    QLineEdit* m_shelf = nullptr;           // cxtxtdt11 货架编号
+    QCheckBox* m_noPurchase = nullptr;      // cxchckbx1 禁入
+    QCheckBox* m_noSale = nullptr;          // cxchckbx2 禁销
+    QCheckBox* m_negativeStock = nullptr;   // cxchckbx3 负库存销售
+    QCheckBox* m_pointsOn = nullptr;        // cxchckbx4 启用积分
+    QLineEdit* m_refPurchase = nullptr;     // cxclcdt10 参考进价
+    QLineEdit* m_refSale = nullptr;         // cxclcdt11 参考售价
+    QLineEdit* m_retailPrice = nullptr;     // cxclcdt1 零售价格
+    QLineEdit* m_memberPrice = nullptr;     // cxclcdt2 会员价格
+    QLineEdit* m_commission = nullptr;      // cxclcdt3 提成奖金
+    QLineEdit* m_store = nullptr;           // cxtxtdt10 存放仓库
+    QToolButton* m_storeButton = nullptr;   // btn3 the warehouse picker
+    QLineEdit* m_goodsid = nullptr;         // cxtxtdt9 代号
+    QLineEdit* m_price = nullptr;           // cxclcdt6 单价
+    QLineEdit* m_quantity = nullptr;        // cxclcdt7 数量
+    QLineEdit* m_remark = nullptr;          // cxtxtdt3 the line's discount at the till, else its remark
+    QLineEdit* m_pointsRate = nullptr;      // cxtxtdt12 单品积分比例
+    QLabel* m_remarkLabel = nullptr;        // cxlbl32 折扣 or 备注
+    QLabel* m_photo = nullptr;              // Image1
+    QCheckBox* m_converted = nullptr;       // chk1 换算 (hidden)
+    QPushButton* m_save = nullptr;          // btn1 保存
+    QPushButton* m_exit = nullptr;          // btn2 退出(Esc)
 };
 
 }  // namespace syt::ui

@@ -15,9 +15,9 @@ Tt_company_js_detail::Tt_company_js_detail(const ReportOpen& open, QWidget* pare
 
 void Tt_company_js_detail::gridDoubleClick()
 {
-    if (finance::IsVoucherBusinessType(cxgrd1->currentValue(QStringLiteral("ywlx")).toString()))
+    if (finance::IsVoucherBusinessType(grid()->currentValue(QStringLiteral("ywlx")).toString()))
         return;  // a voucher names no document
-    OpenRowDocument(*cxgrd1, int(DocumentRegisterMode::FromSettlementDetail), this);
+    OpenRowDocument(*grid(), int(DocumentRegisterMode::FromSettlementDetail), this);
 }
 
 }  // namespace syt::ui

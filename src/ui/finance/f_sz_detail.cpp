@@ -13,15 +13,15 @@ Tt_sz_detail::Tt_sz_detail(const ReportOpen& open, QWidget* parent) : ReportWind
 
 void Tt_sz_detail::gridDoubleClick()
 {
-    if (cxgrd1->currentRowIndex() < 0)
+    if (grid()->currentRowIndex() < 0)
         return;  // no rows, or a group row
-    const QString item = cxgrd1->currentValue(QStringLiteral("szxm")).toString();
+    const QString item = grid()->currentValue(QStringLiteral("szxm")).toString();
     Guarded(this, [&] {
         if (CashBookItemOpensDocument(item))
             OpenDocumentRegister(int(DocumentRegisterMode::FromCashBook),
-                                 cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong(), this);
+                                 grid()->currentValue(QStringLiteral("bseqid")).toLongLong(), this);
         else if (item == pos::TillTakingsItem())
-            OpenCashBoxHistory(cxgrd1->currentValue(QStringLiteral("fsrq")), this);
+            OpenCashBoxHistory(grid()->currentValue(QStringLiteral("fsrq")), this);
     });
 }
 

@@ -10,7 +10,7 @@ Tt_yf_detail::Tt_yf_detail(const ReportOpen& open, QWidget* parent) : ReportWind
 
 void Tt_yf_detail::gridDoubleClick()
 {
-    OpenRowDocument(*cxgrd1, int(DocumentRegisterMode::FromPayableDetail), this);
+    OpenRowDocument(*grid(), int(DocumentRegisterMode::FromPayableDetail), this);
 }
 
 }  // namespace syt::ui

@@ -49,11 +49,11 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
     bar->setContentsMargins(8, 2, 8, 2);
     bar->addWidget(FinanceTitle(this, QStringLiteral("账户管理")));
     bar->addStretch(1);
-    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
-    for (QPushButton* b : {btn14, btn13, btn12, btn10}) {
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* printButton = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calculator = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* help = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    for (QPushButton* b : {exportButton, printButton, calculator, help}) {
         b->setFlat(true);
         bar->addWidget(b);
     }
@@ -61,8 +61,8 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    cxgrd1 = named(new Grid(this), "cxgrd1");
-    cxgrd1->setColumns({
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setColumns({
         {QStringLiteral("账户名称"), QStringLiteral("yhname"), 140},
         {QStringLiteral("期初金额"), QStringLiteral("qcje"), 90, QStringLiteral("0.00")},
         {QStringLiteral("收入"), QStringLiteral("sr"), 90, QStringLiteral("0.00")},
@@ -70,43 +70,43 @@ Tt_yh_detail::Tt_yh_detail(AccountPickerMode mode, QWidget* parent) : Tt_base_1(
         {QStringLiteral("余额"), QStringLiteral("amount"), 90, QStringLiteral("0.00")},
         {QStringLiteral("摘要"), QStringLiteral("bz"), 200},
     });
-    cxgrd1->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("yhname")}} +
+    m_grid->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("yhname")}} +
                            MoneySums({"qcje", "sr", "zc", "amount"}));
-    body->addWidget(cxgrd1, 1);
+    body->addWidget(m_grid, 1);
 
     QFrame* side = SkyBluePanel(this, "pnl1");
     side->setFixedWidth(110);
     auto* col = new QVBoxLayout(side);
-    btn7 = PlainButton(side, "btn7", QStringLiteral("新增"));
-    btn5 = PlainButton(side, "btn5", QStringLiteral("修改"));
-    btn6 = PlainButton(side, "btn6", QStringLiteral("删除"));
-    btn21 = PlainButton(side, "btn21", QStringLiteral("账户选择"));
-    for (QPushButton* b : {btn7, btn5, btn6})
+    m_add = PlainButton(side, "btn7", QStringLiteral("新增"));
+    m_modify = PlainButton(side, "btn5", QStringLiteral("修改"));
+    m_delete = PlainButton(side, "btn6", QStringLiteral("删除"));
+    m_pick = PlainButton(side, "btn21", QStringLiteral("账户选择"));
+    for (QPushButton* b : {m_add, m_modify, m_delete})
         col->addWidget(b);
     col->addStretch(1);
-    col->addWidget(btn21);
+    col->addWidget(m_pick);
     body->addWidget(side);
     root->addLayout(body, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     bottom->addStretch(1);
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
-    bottom->addWidget(btn9);
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
+    bottom->addWidget(quit);
     root->addLayout(bottom);
 
-    pm1 = named(new QMenu(this), "pm1");
-    AddReportTemplateMenu(pm1, QStringLiteral("账户管理"), [this] { return GridRows(*cxgrd1); }, this);
-    OnClick(btn14, [this] { ExportGridWithDialog(*cxgrd1, this); });
-    OnClick(btn13, [this] { pm1->popup(QCursor::pos()); });
-    OnClick(btn12, [this] { StartCalculator(this); });
-    OnClick(btn10, [this] { OpenHelp(this); });
-    OnClick(btn7, [this] { btn7Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
-    OnClick(btn6, [this] { btn6Click(); });
-    OnClick(btn21, [this] { btn21Click(); });
-    OnClick(btn9, [this] { close(); });
-    connect(cxgrd1, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { gridDoubleClick(); }); });
+    m_printMenu = named(new QMenu(this), "pm1");
+    AddReportTemplateMenu(m_printMenu, QStringLiteral("账户管理"), [this] { return GridRows(*m_grid); }, this);
+    OnClick(exportButton, [this] { ExportGridWithDialog(*m_grid, this); });
+    OnClick(printButton, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(calculator, [this] { StartCalculator(this); });
+    OnClick(help, [this] { OpenHelp(this); });
+    OnClick(m_add, [this] { addAccount(); });
+    OnClick(m_modify, [this] { modifyAccount(); });
+    OnClick(m_delete, [this] { deleteAccount(); });
+    OnClick(m_pick, [this] { pick(); });
+    OnClick(quit, [this] { close(); });
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { gridDoubleClick(); }); });
 }
 
 void Tt_yh_detail::FormShow()
@@ -118,78 +118,78 @@ void Tt_yh_detail::FormShow()
     } catch (const std::exception& e) {
         ShowError(e, this);
     }
-    for (QPushButton* b : {btn7, btn5, btn6})
+    for (QPushButton* b : {m_add, m_modify, m_delete})
         b->setVisible(keeps);
     reload();
-    cxgrd1->setFocus();
+    m_grid->setFocus();
 }
 
 void Tt_yh_detail::FormClose()
 {
-    cxgrd1->saveLayout();
+    m_grid->saveLayout();
 }
 
 void Tt_yh_detail::reload(qint64 focusId)
 {
-    const int row = cxgrd1->currentRowIndex();
-    cxgrd1->loadStatement(AccountListStatement());
+    const int row = m_grid->currentRowIndex();
+    m_grid->loadStatement(AccountListStatement());
     if (focusId == 0)
         return;
-    for (int r = 0; r < cxgrd1->rowCount(); ++r) {
-        if (cxgrd1->rows()->value(r, QStringLiteral("ID")).toLongLong() == focusId) {
-            cxgrd1->setCurrentRowIndex(r);
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (m_grid->rows()->value(r, QStringLiteral("ID")).toLongLong() == focusId) {
+            m_grid->setCurrentRowIndex(r);
             return;
         }
     }
-    cxgrd1->setCurrentRowIndex(std::min(row, cxgrd1->rowCount() - 1));
+    m_grid->setCurrentRowIndex(std::min(row, m_grid->rowCount() - 1));
 }
 
-void Tt_yh_detail::btn21Click()
+void Tt_yh_detail::pick()
 {
-    if (m_mode == AccountPickerMode::List || cxgrd1->currentRowIndex() < 0)
+    if (m_mode == AccountPickerMode::List || m_grid->currentRowIndex() < 0)
         return;
-    m_choice = cxgrd1->currentValue(QStringLiteral("yhname")).toString();
+    m_choice = m_grid->currentValue(QStringLiteral("yhname")).toString();
     accept();
 }
 
 void Tt_yh_detail::gridDoubleClick()
 {
     if (m_mode != AccountPickerMode::List) {
-        btn21Click();
+        pick();
         return;
     }
-    if (cxgrd1->currentRowIndex() < 0 || !RightCheck(QStringLiteral("收支一览表"), RefusalWording::A, this))
+    if (m_grid->currentRowIndex() < 0 || !RightCheck(QStringLiteral("收支一览表"), RefusalWording::A, this))
         return;
     reports::ReportOpen open;
     open.mode = int(reports::CashBookMode::Account);
-    open.key = cxgrd1->currentValue(QStringLiteral("yhname")).toString();
+    open.key = m_grid->currentValue(QStringLiteral("yhname")).toString();
     Tt_sz_detail cashBook(open, this);
     OpenModal(cashBook);
 }
 
-void Tt_yh_detail::btn7Click()
+void Tt_yh_detail::addAccount()
 {
     Tt_yh_wh editor(AccountEditMode::Add, 0, this);
     OpenModal(editor);
     reload(editor.lastSaved());
 }
 
-void Tt_yh_detail::btn5Click()
+void Tt_yh_detail::modifyAccount()
 {
-    if (cxgrd1->currentRowIndex() < 0)
+    if (m_grid->currentRowIndex() < 0)
         return;
-    const qint64 id = cxgrd1->currentValue(QStringLiteral("ID")).toLongLong();
+    const qint64 id = m_grid->currentValue(QStringLiteral("ID")).toLongLong();
     Tt_yh_wh editor(AccountEditMode::Modify, id, this);
     OpenModal(editor);
     reload(id);
 }
 
-void Tt_yh_detail::btn6Click()
+void Tt_yh_detail::deleteAccount()
 {
-    if (cxgrd1->currentRowIndex() < 0)
+    if (m_grid->currentRowIndex() < 0)
         return;
-    const qint64 id = cxgrd1->currentValue(QStringLiteral("ID")).toLongLong();
-    const QString name = cxgrd1->currentValue(QStringLiteral("yhname")).toString();
+    const qint64 id = m_grid->currentValue(QStringLiteral("ID")).toLongLong();
+    const QString name = m_grid->currentValue(QStringLiteral("yhname")).toString();
     const EntryCheck check = CheckAccountDelete(Db::main(), id);
     if (!check.allowed) {
         ShowMessage(check.refusal, this);
@@ -211,9 +211,9 @@ bool Tt_yh_detail::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnterKey(e) && cxgrd1->hasFocus()) {
+    if (IsEnterKey(e) && m_grid->hasFocus()) {
         if (m_mode != AccountPickerMode::List)
-            Guarded(this, [this] { btn21Click(); });
+            Guarded(this, [this] { pick(); });
         return true;
     }
     return false;

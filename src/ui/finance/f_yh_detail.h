@@ -27,14 +27,14 @@ public:
     explicit Tt_yh_detail(finance::AccountPickerMode mode, QWidget* parent = nullptr);
 
     finance::AccountPickerMode mode() const { return m_mode; }
-    Grid* grid() const { return cxgrd1; }
+    Grid* grid() const { return m_grid; }
     // The account picked; none in mode 1 and when the screen closed without a pick.
     const std::optional<QString>& choice() const { return m_choice; }
 
-    void btn21Click();  // 账户选择
-    void btn7Click();   // 新增
-    void btn5Click();   // 修改
-    void btn6Click();   // 删除
+    void pick();           // btn21 账户选择
+    void addAccount();     // btn7 新增
+    void modifyAccount();  // btn5 修改
+    void deleteAccount();  // btn6 删除
     void gridDoubleClick();
     // Reads the accounts again, keeping the focus on the account with that id if given.
     void reload(qint64 focusId = 0);
@@ -47,9 +47,12 @@ protected:
 private:
     finance::AccountPickerMode m_mode;
     std::optional<QString> m_choice;
-    Grid* cxgrd1 = nullptr;
-    QPushButton *btn7 = nullptr, *btn5 = nullptr, *btn6 = nullptr, *btn21 = nullptr;
-    QMenu* pm1 = nullptr;
+    Grid* m_grid = nullptr;             // cxgrd1
+    QPushButton* m_add = nullptr;       // btn7 新增
+    QPushButton* m_modify = nullptr;    // btn5 修改
+    QPushButton* m_delete = nullptr;    // btn6 删除
+    QPushButton* m_pick = nullptr;      // btn21 账户选择
+    QMenu* m_printMenu = nullptr;       // pm1 the report templates
 };
 
 // Opens the picker in the mode and returns the chosen account's name.

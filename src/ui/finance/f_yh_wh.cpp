@@ -26,55 +26,55 @@ Tt_yh_wh::Tt_yh_wh(AccountEditMode mode, qint64 accountId, QWidget* parent) : Tt
     resize(380, 260);
     auto* box = named(new QGroupBox(QStringLiteral("账户信息"), this), "grp1");
     FormRows rows(box);
-    cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("账户名称"), "cxtxtdt3", Required);
-    cxtxtdt3->setMaxLength(50);
-    cxclcdt1 = rows.add(QStringLiteral("期初金额"), new NumberBox(box, "cxclcdt1"));
-    cxclcdt1->setAlignment(Qt::AlignRight);
-    cxclcdt1->setText(QStringLiteral("0"));
-    cxmm1 = rows.add<QPlainTextEdit>(QStringLiteral("摘要"), "cxmm1");
-    cxmm1->setTabChangesFocus(true);
+    m_name = rows.add<QLineEdit>(QStringLiteral("账户名称"), "cxtxtdt3", Required);
+    m_name->setMaxLength(50);
+    m_opening = rows.add(QStringLiteral("期初金额"), new NumberBox(box, "cxclcdt1"));
+    m_opening->setAlignment(Qt::AlignRight);
+    m_opening->setText(QStringLiteral("0"));
+    m_remark = rows.add<QPlainTextEdit>(QStringLiteral("摘要"), "cxmm1");
+    m_remark->setTabChangesFocus(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
-    lbl1 = named(new QLabel(this), "lbl1");
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &btn1, [this] { btn1Click(); }},
+    m_savedNote = named(new QLabel(this), "lbl1");
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}},
-                                lbl1));
+                                m_savedNote));
 }
 
 void Tt_yh_wh::FormShow()
 {
     if (m_mode == AccountEditMode::Modify) {
         if (const std::optional<Account> a = LoadAccount(Db::main(), m_id)) {
-            cxtxtdt3->setText(a->yhname);
-            cxclcdt1->setText(FloatToStr(a->qcje));
-            cxmm1->setPlainText(a->bz);
+            m_name->setText(a->yhname);
+            m_opening->setText(FloatToStr(a->qcje));
+            m_remark->setPlainText(a->bz);
         }
     } else {
-        cxclcdt1->setText(QStringLiteral("0"));
+        m_opening->setText(QStringLiteral("0"));
     }
-    cxtxtdt3->setFocus();
+    m_name->setFocus();
 }
 
-void Tt_yh_wh::btn1Click()
+void Tt_yh_wh::save()
 {
-    if (cxclcdt1->text().trimmed().isEmpty())
-        cxclcdt1->setText(QStringLiteral("0"));
-    const AccountInput in{cxtxtdt3->text(), cxclcdt1->text(), cxmm1->toPlainText()};
+    if (m_opening->text().trimmed().isEmpty())
+        m_opening->setText(QStringLiteral("0"));
+    const AccountInput in{m_name->text(), m_opening->text(), m_remark->toPlainText()};
     try {
         if (m_mode == AccountEditMode::Add) {
             m_saved = AddAccount(Db::main(), in);
-            lbl1->setText(QStringLiteral("账户“%1”已保存").arg(in.name.trimmed()));
+            m_savedNote->setText(QStringLiteral("账户“%1”已保存").arg(in.name.trimmed()));
             // Ready for the next account; the memo stays for it.
-            cxtxtdt3->clear();
-            cxclcdt1->setText(QStringLiteral("0"));
-            cxtxtdt3->setFocus();
+            m_name->clear();
+            m_opening->setText(QStringLiteral("0"));
+            m_name->setFocus();
         } else {
             ModifyAccount(Db::main(), m_id, in);
             m_saved = m_id;
-            lbl1->setText(QStringLiteral("账户“%1”已保存").arg(in.name.trimmed()));
+            m_savedNote->setText(QStringLiteral("账户“%1”已保存").arg(in.name.trimmed()));
         }
     } catch (const posting::Refusal& r) {
-        ShowRefusal(r, {{posting::EntryField::Account, cxtxtdt3}, {posting::EntryField::Settled, cxclcdt1}}, this);
+        ShowRefusal(r, {{posting::EntryField::Account, m_name}, {posting::EntryField::Settled, m_opening}}, this);
     }
 }
 
@@ -82,8 +82,8 @@ bool Tt_yh_wh::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnterKey(e) && cxtxtdt3->hasFocus()) {
-        btn1->setFocus();
+    if (IsEnterKey(e) && m_name->hasFocus()) {
+        m_save->setFocus();
         return true;
     }
     return false;

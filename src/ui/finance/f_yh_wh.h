@@ -18,7 +18,7 @@ class Tt_yh_wh : public Tt_base_1 {
 public:
     Tt_yh_wh(finance::AccountEditMode mode, qint64 accountId, QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存
+    void save();  // btn1 保存
     // The account the last save wrote (0 before any).
     qint64 lastSaved() const { return m_saved; }
 
@@ -30,11 +30,11 @@ private:
     finance::AccountEditMode m_mode;
     qint64 m_id;
     qint64 m_saved = 0;
-    QLineEdit* cxtxtdt3 = nullptr;      // 账户名称
-    QLineEdit* cxclcdt1 = nullptr;      // 期初金额
-    QPlainTextEdit* cxmm1 = nullptr;    // 摘要
-    QPushButton* btn1 = nullptr;
-    QLabel* lbl1 = nullptr;
+    QLineEdit* m_name = nullptr;         // cxtxtdt3 账户名称
+    QLineEdit* m_opening = nullptr;      // cxclcdt1 期初金额
+    QPlainTextEdit* m_remark = nullptr;  // cxmm1 摘要
+    QPushButton* m_save = nullptr;       // btn1 保存
+    QLabel* m_savedNote = nullptr;       // lbl1 what was saved last
 };
 
 }  // namespace syt::ui

@@ -10,7 +10,7 @@ Tt_ys_detail::Tt_ys_detail(const ReportOpen& open, QWidget* parent) : ReportWind
 
 void Tt_ys_detail::gridDoubleClick()
 {
-    OpenRowDocument(*cxgrd1, int(DocumentRegisterMode::FromReceivableDetail), this);
+    OpenRowDocument(*grid(), int(DocumentRegisterMode::FromReceivableDetail), this);
 }
 
 }  // namespace syt::ui

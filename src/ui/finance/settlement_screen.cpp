@@ -5,6 +5,7 @@
 #include "core/finance/settlement.h"
 #include "core/masterdata/employees.h"
 #include "core/reports/finance_reports.h"
+#include "core/util/clock.h"
 #include "ui/finance/f_yf_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/finance/f_ys_detail.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/shellrun.h"
 
@@ -62,9 +62,9 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     bar->setContentsMargins(8, 2, 8, 2);
     bar->addWidget(FinanceTitle(this, titleOf(side)));
     bar->addStretch(1);
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("报表设计"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
-    for (QPushButton* b : {btn12, btn10}) {
+    QPushButton* design = PlainButton(this, "btn12", QStringLiteral("报表设计"));
+    QPushButton* help = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    for (QPushButton* b : {design, help}) {
         b->setFlat(true);
         bar->addWidget(b);
     }
@@ -75,38 +75,38 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     auto* g = new QGridLayout(pnl);
     g->setContentsMargins(8, 6, 8, 6);
     auto label = [&](const QString& t, int row, int col) { g->addWidget(new QLabel(t, pnl), row, col, Qt::AlignRight); };
-    cxtxtdt5 = named(new QLineEdit(pnl), "cxtxtdt5");
-    QPushButton* btn13 = PickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
-    cxtxtdt3 = named(new QLineEdit(pnl), "cxtxtdt3");
-    QPushButton* btn3 = PickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
-    cxclcdt3 = new NumberBox(pnl, "cxclcdt3", NumberRule::Amount());
-    cxclcdt3->setText(QStringLiteral("0"));
-    cxclcdt3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cxtxtdt7 = named(new QLineEdit(pnl), "cxtxtdt7");
-    cxtxtdt2 = named(new QLineEdit(pnl), "cxtxtdt2");
-    cxdtdt1 = named(new DateBox(pnl), "cxdtdt1");
+    m_account = named(new QLineEdit(pnl), "cxtxtdt5");
+    QPushButton* accountButton = PickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
+    m_handler = named(new QLineEdit(pnl), "cxtxtdt3");
+    QPushButton* handlerButton = PickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
+    m_amount = new NumberBox(pnl, "cxclcdt3", NumberRule::Amount());
+    m_amount->setText(QStringLiteral("0"));
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_billNo = named(new QLineEdit(pnl), "cxtxtdt7");
+    m_remark = named(new QLineEdit(pnl), "cxtxtdt2");
+    m_date = named(new DateBox(pnl), "cxdtdt1");
     label(payable(side) ? QStringLiteral("应付账户") : QStringLiteral("应收账户"), 0, 0);
-    g->addWidget(cxtxtdt5, 0, 1);
-    g->addWidget(btn13, 0, 2);
+    g->addWidget(m_account, 0, 1);
+    g->addWidget(accountButton, 0, 2);
     label(QStringLiteral("经办人"), 0, 3);
-    g->addWidget(cxtxtdt3, 0, 4);
-    g->addWidget(btn3, 0, 5);
+    g->addWidget(m_handler, 0, 4);
+    g->addWidget(handlerButton, 0, 5);
     label(QStringLiteral("结算金额"), 0, 6);
-    g->addWidget(cxclcdt3, 0, 7);
+    g->addWidget(m_amount, 0, 7);
     label(QStringLiteral("结算票号"), 1, 0);
-    g->addWidget(cxtxtdt7, 1, 1, 1, 2);
+    g->addWidget(m_billNo, 1, 1, 1, 2);
     label(QStringLiteral("摘要"), 1, 3);
-    g->addWidget(cxtxtdt2, 1, 4, 1, 2);
+    g->addWidget(m_remark, 1, 4, 1, 2);
     label(QStringLiteral("发生日期"), 1, 6);
-    g->addWidget(cxdtdt1, 1, 7);
+    g->addWidget(m_date, 1, 7);
     root->addWidget(pnl);
 
     // The open bills and the command column.
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    cxgrd1 = named(new Grid(this), "cxgrd1");
-    cxgrd1->setIndicatorWidth(30);
-    cxgrd1->setColumns({
+    m_grid = named(new Grid(this), "cxgrd1");
+    m_grid->setIndicatorWidth(30);
+    m_grid->setColumns({
         {QStringLiteral("单据类型"), QStringLiteral("ywlx"), 70, QString(), true},
         {QStringLiteral("流水"), QStringLiteral("bseqid"), 50},
         {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 150},
@@ -116,124 +116,125 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
         {QStringLiteral("生效日期"), QStringLiteral("fsrq"), 80, QStringLiteral("yyyy-MM-dd")},
         {QStringLiteral("优惠金额"), QStringLiteral("yhje"), 70, payable(side) ? QString() : QStringLiteral("0.00")},
     });
-    cxgrd1->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}} +
+    m_grid->setFooterItems(QVector<FooterItem>{{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("companyinfo")}} +
                            MoneySums({"amount", "yjs", "wjs", "yhje"}));
-    body->addWidget(cxgrd1, 1);
+    body->addWidget(m_grid, 1);
     QFrame* commands = SkyBluePanel(this, "pnl3");
     commands->setFixedWidth(120);
     auto* col = new QVBoxLayout(commands);
-    QPushButton* btn5 = PlainButton(commands, "btn5", QStringLiteral("  结算票据"));
-    QPushButton* btn6 = PlainButton(commands, "btn6", payable(side) ? QStringLiteral("  应付历史") : QStringLiteral("  应收历史"));
-    btn8 = PlainButton(commands, "btn8", QStringLiteral("审核结算(F8)"));
-    QFont bold = btn8->font();
+    QPushButton* documentButton = PlainButton(commands, "btn5", QStringLiteral("  结算票据"));
+    QPushButton* historyButton =
+        PlainButton(commands, "btn6", payable(side) ? QStringLiteral("  应付历史") : QStringLiteral("  应收历史"));
+    m_settle = PlainButton(commands, "btn8", QStringLiteral("审核结算(F8)"));
+    QFont bold = m_settle->font();
     bold.setBold(true);
-    btn8->setFont(bold);
-    QPalette red = btn8->palette();
+    m_settle->setFont(bold);
+    QPalette red = m_settle->palette();
     red.setColor(QPalette::ButtonText, Qt::red);
-    btn8->setPalette(red);
-    btn8->setMinimumHeight(36);
-    col->addWidget(btn5);
-    col->addWidget(btn6);
+    m_settle->setPalette(red);
+    m_settle->setMinimumHeight(36);
+    col->addWidget(documentButton);
+    col->addWidget(historyButton);
     col->addStretch(1);
-    col->addWidget(btn8);
+    col->addWidget(m_settle);
     body->addWidget(commands);
     root->addLayout(body, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 4, 8, 4);
     bottom->addStretch(1);
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
-    bottom->addWidget(btn9);
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
+    bottom->addWidget(quit);
     root->addLayout(bottom);
 
-    OnClick(btn12, [this] { btn12Click(); });
-    OnClick(btn10, [this] { OpenHelp(this); });
-    OnClick(btn13, [this] { btn13Click(); });
-    OnClick(btn3, [this] { btn3Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
-    OnClick(btn6, [this] { btn6Click(); });
-    OnClick(btn8, [this] { btn8Click(); });
-    OnClick(btn9, [this] { close(); });
-    connect(cxgrd1, &QTableView::clicked, this, [this](const QModelIndex&) { gridCellClick(); });
+    OnClick(design, [this] { designReport(); });
+    OnClick(help, [this] { OpenHelp(this); });
+    OnClick(accountButton, [this] { pickAccount(); });
+    OnClick(handlerButton, [this] { pickHandler(); });
+    OnClick(documentButton, [this] { openDocument(); });
+    OnClick(historyButton, [this] { showHistory(); });
+    OnClick(m_settle, [this] { settle(); });
+    OnClick(quit, [this] { close(); });
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex&) { gridCellClick(); });
 
-    m_keys.picker(cxtxtdt5, [this] { btn13Click(); }, cxtxtdt3);
-    m_keys.picker(cxtxtdt3, [this] { btn3Click(); }, cxclcdt3);
-    m_keys.next(cxclcdt3, cxtxtdt7);
+    m_keys.picker(m_account, [this] { pickAccount(); }, m_handler);
+    m_keys.picker(m_handler, [this] { pickHandler(); }, m_amount);
+    m_keys.next(m_amount, m_billNo);
     if (payable(side)) {
-        m_keys.next(cxdtdt1, cxtxtdt7);
-        m_keys.next(cxtxtdt2, cxtxtdt7);
+        m_keys.next(m_date, m_billNo);
+        m_keys.next(m_remark, m_billNo);
     }
 }
 
 void SettlementScreen::FormShow()
 {
     reload();
-    cxdtdt1->setDate(ReportWindow::now().date());
-    cxtxtdt5->setFocus();
+    m_date->setDate(Now().date());
+    m_account->setFocus();
 }
 
 void SettlementScreen::FormClose()
 {
-    cxgrd1->saveLayout();
+    m_grid->saveLayout();
 }
 
 void SettlementScreen::reload(qint64 focusId, int index)
 {
-    cxgrd1->loadStatement(OpenBillsStatement(m_side));
-    for (int r = 0; focusId && r < cxgrd1->rowCount(); ++r) {
-        if (cxgrd1->rows()->value(r, QStringLiteral("ID")).toLongLong() == focusId) {
-            cxgrd1->setCurrentRowIndex(r);
+    m_grid->loadStatement(OpenBillsStatement(m_side));
+    for (int r = 0; focusId && r < m_grid->rowCount(); ++r) {
+        if (m_grid->rows()->value(r, QStringLiteral("ID")).toLongLong() == focusId) {
+            m_grid->setCurrentRowIndex(r);
             return;
         }
     }
     // The bill left the list: its neighbour becomes current.
-    cxgrd1->setCurrentRowIndex(std::min(index, cxgrd1->rowCount() - 1));
+    m_grid->setCurrentRowIndex(std::min(index, m_grid->rowCount() - 1));
 }
 
 void SettlementScreen::gridCellClick()
 {
-    if (cxgrd1->currentRowIndex() < 0)
+    if (m_grid->currentRowIndex() < 0)
         return;
-    cxclcdt3->setText(OpenAmountText(cxgrd1->currentValue(QStringLiteral("wjs")).toDouble()));
+    m_amount->setText(OpenAmountText(m_grid->currentValue(QStringLiteral("wjs")).toDouble()));
 }
 
-void SettlementScreen::btn13Click()
+void SettlementScreen::pickAccount()
 {
     const AccountPickerMode mode = payable(m_side) ? AccountPickerMode::YfjsDetail : AccountPickerMode::YsjsDetail;
     if (const std::optional<QString> name = PickAccount(mode, this)) {
-        cxtxtdt5->setText(*name);
-        cxtxtdt3->setFocus();
+        m_account->setText(*name);
+        m_handler->setFocus();
     }
 }
 
-void SettlementScreen::btn3Click()
+void SettlementScreen::pickHandler()
 {
     const EmployeePickerMode mode = payable(m_side) ? EmployeePickerMode::YfjsDetail : EmployeePickerMode::YsjsDetail;
     if (const std::optional<QString> name = PickEmployeeName(int(mode), this)) {
-        cxtxtdt3->setText(*name);
-        cxclcdt3->setFocus();
-        cxclcdt3->selectAll();
+        m_handler->setText(*name);
+        m_amount->setFocus();
+        m_amount->selectAll();
     }
 }
 
-void SettlementScreen::btn8Click()
+void SettlementScreen::settle()
 {
-    const int index = cxgrd1->currentRowIndex();
+    const int index = m_grid->currentRowIndex();
     if (index < 0)
         return;  // no bill to settle
     SettlementEntry e;
     e.side = m_side;
-    e.billId = cxgrd1->currentValue(QStringLiteral("ID")).toLongLong();
-    e.account = cxtxtdt5->text();
-    e.handler = cxtxtdt3->text();
-    e.amount = cxclcdt3->text();
-    e.remark = cxtxtdt2->text();
-    e.date = cxdtdt1->dateOrNull();
+    e.billId = m_grid->currentValue(QStringLiteral("ID")).toLongLong();
+    e.account = m_account->text();
+    e.handler = m_handler->text();
+    e.amount = m_amount->text();
+    e.remark = m_remark->text();
+    e.date = m_date->dateOrNull();
     std::optional<SettlementDone> done;
     try {
         done = SettleBill(Db::main(), e);
     } catch (const posting::Refusal& r) {
-        ShowRefusal(r, {{EntryField::Account, cxtxtdt5}, {EntryField::Handler, cxtxtdt3}, {EntryField::Settled, cxclcdt3}},
+        ShowRefusal(r, {{EntryField::Account, m_account}, {EntryField::Handler, m_handler}, {EntryField::Settled, m_amount}},
                     this);
         if (r.field() == EntryField::None)
             reload(0, index);  // the bill went meanwhile
@@ -246,31 +247,31 @@ void SettlementScreen::btn8Click()
         return;
     // A settled bill leaves the list; the amount must not go on to its neighbour.
     if (done->cleared)
-        cxclcdt3->setText(QStringLiteral("0"));
+        m_amount->setText(QStringLiteral("0"));
     reload(done->bill.id, index);
     ShowMessage(SettlementDoneText(), this);
 }
 
-void SettlementScreen::btn5Click()
+void SettlementScreen::openDocument()
 {
-    if (cxgrd1->currentRowIndex() < 0) {
+    if (m_grid->currentRowIndex() < 0) {
         ShowMessage(QStringLiteral("请单击选择一张需要查询明细的单据"), this);
-        cxgrd1->setFocus();
+        m_grid->setFocus();
         return;
     }
-    OpenRowDocument(*cxgrd1,
+    OpenRowDocument(*m_grid,
                     int(payable(m_side) ? reports::DocumentRegisterMode::FromPayableSettlement
                                         : reports::DocumentRegisterMode::FromReceivableSettlement),
                     this);
 }
 
-void SettlementScreen::btn6Click()
+void SettlementScreen::showHistory()
 {
     if (!RightCheck(payable(m_side) ? QStringLiteral("应付明细") : QStringLiteral("应收明细"), RefusalWording::A, this))
         return;
     reports::ReportOpen open;
     open.mode = int(reports::PayableDetailMode::FromSettlement);
-    open.key = cxgrd1->currentRowIndex() < 0 ? 0 : cxgrd1->currentValue(QStringLiteral("bseqid")).toLongLong();
+    open.key = m_grid->currentRowIndex() < 0 ? 0 : m_grid->currentValue(QStringLiteral("bseqid")).toLongLong();
     if (payable(m_side)) {
         Tt_yf_detail history(open, this);
         OpenModal(history);
@@ -280,9 +281,9 @@ void SettlementScreen::btn6Click()
     }
 }
 
-void SettlementScreen::btn12Click()
+void SettlementScreen::designReport()
 {
-    DesignReportTemplate(titleOf(m_side), GridRows(*cxgrd1), this);
+    DesignReportTemplate(titleOf(m_side), GridRows(*m_grid), this);
 }
 
 bool SettlementScreen::FormKeyDown(QKeyEvent* e)
@@ -290,7 +291,7 @@ bool SettlementScreen::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if (e->key() == Qt::Key_F8) {
-        Guarded(this, [this] { btn8Click(); });
+        Guarded(this, [this] { settle(); });
         return true;
     }
     return m_keys.handle(e, focusWidget());

@@ -25,14 +25,14 @@ public:
     SettlementScreen(posting::Side side, QWidget* parent = nullptr);
 
     posting::Side side() const { return m_side; }
-    Grid* grid() const { return cxgrd1; }
+    Grid* grid() const { return m_grid; }
 
-    void btn8Click();   // 审核结算(F8)
-    void btn13Click();  // account picker
-    void btn3Click();   // employee picker
-    void btn5Click();   // 结算票据
-    void btn6Click();   // 应付历史 / 应收历史
-    void btn12Click();  // 报表设计
+    void settle();        // btn8 审核结算(F8)
+    void pickAccount();   // btn13 account picker
+    void pickHandler();   // btn3 employee picker
+    void openDocument();  // btn5 结算票据
+    void showHistory();   // btn6 应付历史 / 应收历史
+    void designReport();  // btn12 报表设计
     // A click on a bill: its open amount into the amount box.
     void gridCellClick();
     // Reads the open bills again, the focus on the bill with that id or on the row at index.
@@ -45,14 +45,14 @@ protected:
 
 private:
     posting::Side m_side;
-    QLineEdit* cxtxtdt5 = nullptr;  // 应付账户 / 应收账户
-    QLineEdit* cxtxtdt3 = nullptr;  // 经办人
-    QLineEdit* cxclcdt3 = nullptr;  // 结算金额
-    QLineEdit* cxtxtdt7 = nullptr;  // 结算票号
-    QLineEdit* cxtxtdt2 = nullptr;  // 摘要
-    DateBox* cxdtdt1 = nullptr;     // 发生日期
-    Grid* cxgrd1 = nullptr;
-    QPushButton* btn8 = nullptr;
+    QLineEdit* m_account = nullptr;   // cxtxtdt5 应付账户 / 应收账户
+    QLineEdit* m_handler = nullptr;   // cxtxtdt3 经办人
+    QLineEdit* m_amount = nullptr;    // cxclcdt3 结算金额
+    QLineEdit* m_billNo = nullptr;    // cxtxtdt7 结算票号
+    QLineEdit* m_remark = nullptr;    // cxtxtdt2 摘要
+    DateBox* m_date = nullptr;        // cxdtdt1 发生日期
+    Grid* m_grid = nullptr;           // cxgrd1
+    QPushButton* m_settle = nullptr;  // btn8 审核结算(F8)
     EntryKeys m_keys;
 };
 

@@ -6,6 +6,7 @@
 #include "core/masterdata/partners.h"
 #include "core/reportdef/periods.h"
 #include "core/reports/finance_reports.h"
+#include "core/util/clock.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/kit/screens.h"
@@ -15,7 +16,6 @@
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/shellrun.h"
 #include "ui/masterdata/f_company_info.h"
@@ -40,8 +40,8 @@ namespace {
 // What the five screens show and which modes their pickers and the cash book get.
 struct Layout {
     QString title;
-    QString rb1, rb2;                   // empty: no kind choice
-    QString account1, account2;         // the account label with rb1 / rb2 chosen
+    QString firstKind, secondKind;      // the radio buttons rb1, rb2; empty: no kind choice
+    QString account1, account2;         // the account label with the first / second kind chosen
     QString amount1, amount2;
     QString accountAtStart, amountAtStart;
     QString memo;
@@ -109,24 +109,24 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     auto* top = new QHBoxLayout;
     top->addWidget(FinanceTitle(this, l.title));
     top->addStretch(1);
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("报表设计"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
-    for (QPushButton* b : {btn12, btn10}) {
+    QPushButton* design = PlainButton(this, "btn12", QStringLiteral("报表设计"));
+    QPushButton* help = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    for (QPushButton* b : {design, help}) {
         b->setFlat(true);
         top->addWidget(b);
     }
     root->addLayout(top);
 
-    if (!l.rb1.isEmpty()) {
+    if (!l.firstKind.isEmpty()) {
         auto* kinds = new QHBoxLayout;
-        rb1 = named(new QRadioButton(l.rb1, this), "rb1");
-        rb2 = named(new QRadioButton(l.rb2, this), "rb2");
-        rb1->setChecked(true);
-        kinds->addWidget(rb1);
-        kinds->addWidget(rb2);
+        m_firstKind = named(new QRadioButton(l.firstKind, this), "rb1");
+        m_secondKind = named(new QRadioButton(l.secondKind, this), "rb2");
+        m_firstKind->setChecked(true);
+        kinds->addWidget(m_firstKind);
+        kinds->addWidget(m_secondKind);
         kinds->addStretch(1);
         root->addLayout(kinds);
-        connect(rb1, &QRadioButton::toggled, this, [this] { relabel(); });
+        connect(m_firstKind, &QRadioButton::toggled, this, [this] { relabel(); });
     }
 
     auto* fields = new QFrame(this);
@@ -140,105 +140,105 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
         ++row;
     };
     auto caption = [&](const QString& t) { return new QLabel(t, fields); };
-    QPushButton* btn2 = nullptr;
-    QPushButton* btn13 = nullptr;
+    QPushButton* partnerButton = nullptr;
+    QPushButton* accountButton = nullptr;
     if (!deposit) {
         m_partner = named(new QLineEdit(fields), "cxtxtdt1");
-        btn2 = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
-        add(caption(QStringLiteral("对方单位")), m_partner, btn2);
+        partnerButton = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+        add(caption(QStringLiteral("对方单位")), m_partner, partnerButton);
         m_account = named(new QLineEdit(fields), "cxtxtdt5");
-        btn13 = PickerButton(fields, "btn13", QStringLiteral("选择账户"));
+        accountButton = PickerButton(fields, "btn13", QStringLiteral("选择账户"));
     } else {
         m_account = named(new QLineEdit(fields), "cxtxtdt1");
-        btn13 = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
+        accountButton = PickerButton(fields, "btn2", QStringLiteral("选择往来单位"));
     }
     m_accountLabel = caption(l.accountAtStart);
-    add(m_accountLabel, m_account, btn13);
+    add(m_accountLabel, m_account, accountButton);
     // A voucher books a negative amount with its sign.
     m_amount = new NumberBox(fields, deposit ? "cxclcdt1" : "cxclcdt3");
     m_amount->setText(QStringLiteral("0"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amountLabel = caption(l.amountAtStart);
     add(m_amountLabel, m_amount);
-    cxtxtdt2 = named(new QLineEdit(fields), "cxtxtdt2");
-    QPushButton* btn3 = PickerButton(fields, "btn3", QStringLiteral("选择经办人"));
-    add(caption(QStringLiteral("经办人")), cxtxtdt2, btn3);
-    cxtxtdt3 = named(new QLineEdit(fields), "cxtxtdt3");
-    add(caption(l.memo), cxtxtdt3);
-    cxtxtdt4 = named(new QLineEdit(fields), "cxtxtdt4");
-    add(caption(QStringLiteral("结算票号")), cxtxtdt4);
-    cxdtdt1 = named(new DateBox(fields), "cxdtdt1");
-    add(caption(QStringLiteral("发生日期")), cxdtdt1);
-    QPushButton* btn5 = PlainButton(fields, "btn5", QStringLiteral("明细"));
-    g->addWidget(btn5, row, 1, Qt::AlignLeft);
+    m_handler = named(new QLineEdit(fields), "cxtxtdt2");
+    QPushButton* handlerButton = PickerButton(fields, "btn3", QStringLiteral("选择经办人"));
+    add(caption(QStringLiteral("经办人")), m_handler, handlerButton);
+    m_remark = named(new QLineEdit(fields), "cxtxtdt3");
+    add(caption(l.memo), m_remark);
+    m_billNo = named(new QLineEdit(fields), "cxtxtdt4");
+    add(caption(QStringLiteral("结算票号")), m_billNo);
+    m_date = named(new DateBox(fields), "cxdtdt1");
+    add(caption(QStringLiteral("发生日期")), m_date);
+    QPushButton* detailButton = PlainButton(fields, "btn5", QStringLiteral("明细"));
+    g->addWidget(detailButton, row, 1, Qt::AlignLeft);
     g->setRowStretch(row + 1, 1);
     root->addWidget(fields, 1);
-    root->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &btn1, [this] { btn1Click(); }},
+    root->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
                                      {"btn9", QStringLiteral("退出"), nullptr, CloseScreen(this)}}));
 
-    OnClick(btn12, [this] { btn12Click(); });
-    OnClick(btn10, [this] { OpenHelp(this); });
-    if (btn2 && !deposit)
-        OnClick(btn2, [this] { btn2Click(); });
-    OnClick(btn13, [this] { pickAccount(); });
-    OnClick(btn3, [this] { btn3Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
+    OnClick(design, [this] { designReport(); });
+    OnClick(help, [this] { OpenHelp(this); });
+    if (partnerButton && !deposit)
+        OnClick(partnerButton, [this] { pickPartner(); });
+    OnClick(accountButton, [this] { pickAccount(); });
+    OnClick(handlerButton, [this] { pickHandler(); });
+    OnClick(detailButton, [this] { showCashBook(); });
 
     // Enter: a filled box moves on, an empty picker box opens its picker.
     switch (screen) {
     case finance::VoucherScreen::YhCq:
-        m_keys.next(cxdtdt1, m_account);
-        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, m_account);
+        m_keys.next(m_date, m_account);
+        m_keys.picker(m_handler, [this] { pickHandler(); }, m_account);
         m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
-        m_keys.next(m_amount, cxtxtdt3);
-        m_keys.next(cxtxtdt3, cxtxtdt4);
+        m_keys.next(m_amount, m_remark);
+        m_keys.next(m_remark, m_billNo);
         break;
     case finance::VoucherScreen::Dwjr:
     case finance::VoucherScreen::Dwjc:
-        m_keys.next(cxdtdt1, btn1);
-        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, cxtxtdt3);
-        m_keys.picker(m_partner, [this] { btn2Click(); }, m_account);
+        m_keys.next(m_date, m_save);
+        m_keys.picker(m_handler, [this] { pickHandler(); }, m_remark);
+        m_keys.picker(m_partner, [this] { pickPartner(); }, m_account);
         m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
-        m_keys.next(m_amount, cxtxtdt2);
-        m_keys.next(cxtxtdt3, btn1);
+        m_keys.next(m_amount, m_handler);
+        m_keys.next(m_remark, m_save);
         break;
     case finance::VoucherScreen::Qtsr:
     case finance::VoucherScreen::Qtzc:
-        m_keys.next(cxdtdt1, cxtxtdt2);
-        m_keys.picker(cxtxtdt2, [this] { btn3Click(); }, m_partner);
-        m_keys.picker(m_partner, [this] { btn2Click(); }, cxtxtdt3);
+        m_keys.next(m_date, m_handler);
+        m_keys.picker(m_handler, [this] { pickHandler(); }, m_partner);
+        m_keys.picker(m_partner, [this] { pickPartner(); }, m_remark);
         m_keys.picker(m_account, [this] { pickAccount(); }, m_amount);
-        m_keys.next(m_amount, btn1);
-        m_keys.next(cxtxtdt3, m_account);
+        m_keys.next(m_amount, m_save);
+        m_keys.next(m_remark, m_account);
         break;
     }
-    m_keys.next(cxtxtdt4, btn1);
+    m_keys.next(m_billNo, m_save);
 }
 
 finance::VoucherKind VoucherScreen::kind() const
 {
     const QVector<VoucherKind> kinds = VoucherKindsOf(m_screen);
-    return rb2 && rb2->isChecked() ? kinds.value(1) : kinds.value(0);
+    return m_secondKind && m_secondKind->isChecked() ? kinds.value(1) : kinds.value(0);
 }
 
 void VoucherScreen::relabel()
 {
     const Layout& l = layoutOf(m_screen);
-    const bool first = rb1->isChecked();
+    const bool first = m_firstKind->isChecked();
     m_accountLabel->setText(first ? l.account1 : l.account2);
     m_amountLabel->setText(first ? l.amount1 : l.amount2);
 }
 
 void VoucherScreen::FormShow()
 {
-    cxdtdt1->setDate(ReportWindow::now().date());
+    m_date->setDate(Now().date());
     if (m_partner && (m_screen == finance::VoucherScreen::Dwjr || m_screen == finance::VoucherScreen::Dwjc))
         m_partner->setFocus();
     else
-        cxtxtdt2->setFocus();
+        m_handler->setFocus();
 }
 
-void VoucherScreen::btn2Click()
+void VoucherScreen::pickPartner()
 {
     if (!m_partner) {
         pickAccount();  // 账户存取 names its account button btn2
@@ -246,11 +246,6 @@ void VoucherScreen::btn2Click()
     }
     if (const std::optional<PartnerChoice> c = PickPartner(CompanyPickerMode(layoutOf(m_screen).companyPickerMode), this))
         m_partner->setText(c->companyinfo);
-}
-
-void VoucherScreen::btn13Click()
-{
-    pickAccount();
 }
 
 void VoucherScreen::pickAccount()
@@ -262,13 +257,13 @@ void VoucherScreen::pickAccount()
     }
 }
 
-void VoucherScreen::btn3Click()
+void VoucherScreen::pickHandler()
 {
     if (const std::optional<QString> name = PickEmployeeName(int(layoutOf(m_screen).employeePickerMode), this))
-        cxtxtdt2->setText(*name);
+        m_handler->setText(*name);
 }
 
-void VoucherScreen::btn5Click()
+void VoucherScreen::showCashBook()
 {
     const bool deposit = m_screen == finance::VoucherScreen::YhCq;
     const QString key = (deposit ? m_account : m_partner)->text().trimmed();
@@ -281,7 +276,7 @@ void VoucherScreen::btn5Click()
     OpenModal(cashBook);
 }
 
-void VoucherScreen::btn12Click()
+void VoucherScreen::designReport()
 {
     // The voucher's template (by its title) over what 明细 lists: the cash-book rows of the
     // screen's kinds, of the partner (or account) in its box.
@@ -290,28 +285,28 @@ void VoucherScreen::btn12Click()
     r.trigger = reports::Trigger::Open;
     r.open.mode = int(layoutOf(m_screen).cashBookMode);
     r.open.key = (deposit ? m_account : m_partner)->text().trimmed();
-    r.period = reports::TodayPeriod(ReportWindow::now());
+    r.period = reports::TodayPeriod(Now());
     const reports::ReportStatement st = reports::SzDetailDef().statement(r);
     DesignReportTemplate(layoutOf(m_screen).title, printing::ReportData::fromSql(Db::main(), st.sql, st.params), this);
 }
 
-void VoucherScreen::btn1Click()
+void VoucherScreen::save()
 {
     VoucherEntry e;
     e.kind = kind();
     e.partner = m_partner ? m_partner->text() : QString();
     e.account = m_account->text();
-    e.handler = cxtxtdt2->text();
+    e.handler = m_handler->text();
     e.amount = m_amount->text();
-    e.remark = cxtxtdt3->text();
-    e.date = cxdtdt1->dateOrNull();
+    e.remark = m_remark->text();
+    e.date = m_date->dateOrNull();
     try {
         PostVoucher(Db::main(), e);
     } catch (const posting::Refusal& r) {
         ShowRefusal(r,
                     {{EntryField::Partner, m_partner},
                      {EntryField::Account, m_account},
-                     {EntryField::Handler, cxtxtdt2},
+                     {EntryField::Handler, m_handler},
                      {EntryField::Settled, m_amount}},
                     this);
         return;

@@ -26,12 +26,12 @@ public:
     // The kind the radio buttons choose (the one kind of the income and expense screens).
     finance::VoucherKind kind() const;
 
-    void btn1Click();  // 保存
-    void btn2Click();  // partner picker (账户存取: account picker)
-    void btn13Click(); // account picker
-    void btn3Click();  // employee picker
-    void btn5Click();  // 明细
-    void btn12Click(); // 报表设计: the voucher's template
+    void save();          // btn1 保存
+    void pickPartner();   // btn2 partner picker (账户存取: account picker)
+    void pickAccount();   // btn13 account picker (账户存取: btn2)
+    void pickHandler();   // btn3 employee picker
+    void showCashBook();  // btn5 明细
+    void designReport();  // btn12 报表设计: the voucher's template
 
 protected:
     void FormShow() override;
@@ -39,21 +39,20 @@ protected:
 
 private:
     void relabel();
-    void pickAccount();
 
     finance::VoucherScreen m_screen;
-    QRadioButton* rb1 = nullptr;
-    QRadioButton* rb2 = nullptr;
-    QLineEdit* m_partner = nullptr;  // cxtxtdt1 (none on 账户存取)
-    QLineEdit* m_account = nullptr;  // cxtxtdt5 (账户存取: cxtxtdt1)
-    QLineEdit* m_amount = nullptr;   // cxclcdt3 (账户存取: cxclcdt1)
-    QLineEdit* cxtxtdt2 = nullptr;   // 经办人
-    QLineEdit* cxtxtdt3 = nullptr;   // 摘要
-    QLineEdit* cxtxtdt4 = nullptr;   // 结算票号
-    DateBox* cxdtdt1 = nullptr;      // 发生日期
+    QRadioButton* m_firstKind = nullptr;   // rb1
+    QRadioButton* m_secondKind = nullptr;  // rb2
+    QLineEdit* m_partner = nullptr;        // cxtxtdt1 (none on 账户存取)
+    QLineEdit* m_account = nullptr;        // cxtxtdt5 (账户存取: cxtxtdt1)
+    QLineEdit* m_amount = nullptr;         // cxclcdt3 (账户存取: cxclcdt1)
+    QLineEdit* m_handler = nullptr;        // cxtxtdt2 经办人
+    QLineEdit* m_remark = nullptr;         // cxtxtdt3 摘要
+    QLineEdit* m_billNo = nullptr;         // cxtxtdt4 结算票号
+    DateBox* m_date = nullptr;             // cxdtdt1 发生日期
     QLabel* m_accountLabel = nullptr;
     QLabel* m_amountLabel = nullptr;
-    QPushButton* btn1 = nullptr;
+    QPushButton* m_save = nullptr;         // btn1 保存
     EntryKeys m_keys;
 };
 

@@ -36,41 +36,41 @@ public:
     explicit Tt_base(QWidget* parent = nullptr);
 
 protected Q_SLOTS:
-    virtual void btn1Click();   // 退出
-    virtual void btn10Click();  // 帮助
+    virtual void quit();      // btn1 退出
+    virtual void showHelp();  // btn10 帮助
 
 protected:
-    QFrame* bvl1;
-    QLabel* cxlbl5;
-    QPushButton* btn10;
-    QFrame* pnl1;
-    QFrame* pnl2;
-    QLabel* cxlbl1;
-    QLineEdit* cxtxtdt1;
-    QToolButton* btn2;
-    QLabel* cxlbl3;
-    QLineEdit* cxtxtdt3;
-    QToolButton* btn3;
-    QLabel* cxlbl2;
-    QLineEdit* cxtxtdt2;
-    QFrame* pnl3;
-    QComboBox* cbb1;
-    QLabel* cxlbl4;
-    DateBox* cxdtdt1;
-    QFrame* pnl5;
-    QPushButton* btn5;
-    QPushButton* btn6;
-    QPushButton* btn7;
-    QPushButton* btn8;
-    Grid* cxgrd1;
-    QFrame* pnl6;
-    QLabel* cxlbl6;
-    QLineEdit* cxtxtdt4;
-    QToolButton* btn4;
-    QPushButton* btn11;
-    QCheckBox* cxchckbx1;
-    QFrame* pnl4;
-    QPushButton* btn1;
+    QFrame* titleBar;            // bvl1
+    QLabel* title;               // cxlbl5 document title
+    QPushButton* helpButton;     // btn10 帮助
+    QFrame* bodyPanel;           // pnl1
+    QFrame* headerPanel;         // pnl2
+    QLabel* partnerLabel;        // cxlbl1
+    QLineEdit* partnerBox;       // cxtxtdt1
+    QToolButton* partnerButton;  // btn2
+    QLabel* handlerLabel;        // cxlbl3
+    QLineEdit* handlerBox;       // cxtxtdt3
+    QToolButton* handlerButton;  // btn3
+    QLabel* remarkLabel;         // cxlbl2
+    QLineEdit* remarkBox;        // cxtxtdt2
+    QFrame* warehousePanel;      // pnl3
+    QComboBox* warehouseBox;     // cbb1
+    QLabel* dateLabel;           // cxlbl4
+    DateBox* dateBox;            // cxdtdt1
+    QFrame* actionPanel;         // pnl5
+    QPushButton* editButton;     // btn5
+    QPushButton* deleteButton;   // btn6
+    QPushButton* voidButton;     // btn7
+    QPushButton* postButton;     // btn8
+    Grid* linesGrid;             // cxgrd1
+    QFrame* codePanel;           // pnl6
+    QLabel* codeLabel;           // cxlbl6
+    QLineEdit* codeBox;          // cxtxtdt4
+    QToolButton* searchButton;   // btn4
+    QPushButton* addButton;      // btn11
+    QCheckBox* printSlip;        // cxchckbx1 打印票据
+    QFrame* exitBar;             // pnl4
+    QPushButton* exitButton;     // btn1
 
     // The layouts the document screens add their own controls to.
     QHBoxLayout* titleStrip;       // in bvl1: cxlbl5 ... btn10

@@ -1,5 +1,7 @@
 #include "ui/kit/f_base_1.h"
 
+#include "ui/kit/opener.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -97,7 +99,7 @@ Tt_base_1::HelpHook Tt_base_1::SetHelpHook(HelpHook hook)
 
 QString Tt_base_1::helpKey() const
 {
-    return QString::fromLatin1(metaObject()->className()).section(u':', -1);
+    return ScreenClassName(*this);
 }
 
 bool Tt_base_1::FormKeyDown(QKeyEvent* e)

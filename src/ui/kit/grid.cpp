@@ -6,6 +6,7 @@
 #include "core/util/numbers.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
 
 #include <QAbstractButton>
 #include <QCollator>
@@ -1258,11 +1259,7 @@ void Grid::keyPressEvent(QKeyEvent* e)
 
 QString Grid::layoutName() const
 {
-    QString cls = QString::fromLatin1(window()->metaObject()->className());
-    const int colon = int(cls.lastIndexOf(u':'));
-    if (colon >= 0)
-        cls = cls.mid(colon + 1);
-    return cls + objectName();
+    return ScreenClassName(*window()) + objectName();
 }
 
 QString Grid::layoutPath(const QString& name) const

@@ -1,7 +1,9 @@
 #include "ui/kit/opener.h"
 
 #include <QGuiApplication>
+#include <QMetaClassInfo>
 #include <QMetaObject>
+#include <QVariant>
 
 namespace syt::ui {
 
@@ -15,11 +17,27 @@ OpenerHook& hook()
 
 }  // namespace
 
+namespace {
+constexpr const char* kScreenClass = "sytScreenClass";
+}  // namespace
+
 QString ScreenClassName(const QObject& screen)
 {
-    QString name = QString::fromLatin1(screen.metaObject()->className());
+    const QVariant given = screen.property(kScreenClass);
+    if (given.isValid())
+        return given.toString();
+    const QMetaObject* meta = screen.metaObject();
+    const int info = meta->indexOfClassInfo("screen");
+    if (info >= 0)
+        return QString::fromLatin1(meta->classInfo(info).value());
+    QString name = QString::fromLatin1(meta->className());
     const int colon = int(name.lastIndexOf(u':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
+}
+
+void SetScreenClassName(QObject& screen, const QString& name)
+{
+    screen.setProperty(kScreenClass, name);
 }
 
 OpenerHook SetOpenerHook(OpenerHook h)

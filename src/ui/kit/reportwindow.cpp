@@ -1,11 +1,13 @@
 #include "ui/kit/reportwindow.h"
 
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/pagedrows.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
@@ -31,12 +33,6 @@ namespace syt::ui {
 using namespace reports;
 
 namespace {
-
-ReportWindow::Clock& clock()
-{
-    static ReportWindow::Clock c;
-    return c;
-}
 
 // The bars' sky blue.
 const QColor kSkyBlue(166, 202, 240);
@@ -117,21 +113,17 @@ QTreeWidgetItem* treeItem(const ClassNode& node)
 
 }  // namespace
 
-ReportWindow::Clock ReportWindow::SetClock(Clock c)
-{
-    Clock previous = std::move(clock());
-    clock() = std::move(c);
-    return previous;
-}
-
 QDateTime ReportWindow::now()
 {
-    return clock() ? clock()() : QDateTime::currentDateTime();
+    return Now();
 }
 
 ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget* parent)
     : Tt_base_1(parent), m_def(def), m_open(open)
 {
+    // Known by its definition's screen class (the opener, saved layouts), whatever class shows it.
+    if (!def.screen.isEmpty())
+        SetScreenClassName(*this, def.screen);
     setWindowTitle(def.title);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -489,6 +481,10 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
 
 bool ReportWindow::loadRows(const ReportStatement& st)
 {
+    if (m_def.paged && !m_def.grouping.field.isEmpty())
+        return LoadGroupedPagedRows(*m_grid, m_def, st, this);
+    if (m_def.paged)
+        return LoadPagedRows(*m_grid, m_def, st, this);
     return m_grid->loadStatement(st.sql, st.params);
 }
 
@@ -538,6 +534,13 @@ void ReportWindow::btn14Click()
 void ReportWindow::btn13Click()
 {
     pm1->popup(QCursor::pos());
+}
+
+void RegisterReportWindow(const ReportDef& def)
+{
+    RegisterScreen(def.screen, [&def](QWidget* parent, const ScreenArgs& args) {
+        return std::make_unique<ReportWindow>(def, args.reportOpen(), parent);
+    });
 }
 
 }  // namespace syt::ui

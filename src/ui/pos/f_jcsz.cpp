@@ -136,7 +136,7 @@ Tt_jcsz::Tt_jcsz(QWidget* parent) : Tt_base_1(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
 }
 
@@ -146,108 +146,108 @@ QWidget* Tt_jcsz::buildTillPage()
     auto* col = new QVBoxLayout(page);
 
     auto* printerRow = new QHBoxLayout;
-    m_cbb1 = Combo(page, "cbb1", {});
-    m_cbb1->setMinimumWidth(240);
+    m_printer = Combo(page, "cbb1", {});
+    m_printer->setMinimumWidth(240);
     auto* detect = named(new QPushButton(QStringLiteral("打印机检测"), page), "btn3");
     detect->setAutoDefault(false);
-    OnClick(detect, [this] { btn3Click(); });
+    OnClick(detect, [this] { detectPrinter(); });
     printerRow->addWidget(new QLabel(QStringLiteral("默认打印机:"), page));
-    printerRow->addWidget(m_cbb1, 1);
+    printerRow->addWidget(m_printer, 1);
     printerRow->addWidget(detect);
     col->addLayout(printerRow);
     auto* detected = new QHBoxLayout;
-    m_lbl1 = named(new QLabel(QStringLiteral("检测结果:"), page), "lbl1");
-    m_lbl2 = named(new QLabel(page), "lbl2");
-    m_lbl2->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detected->addWidget(m_lbl1);
-    detected->addWidget(m_lbl2, 1);
+    m_detectedCaption = named(new QLabel(QStringLiteral("检测结果:"), page), "lbl1");
+    m_detected = named(new QLabel(page), "lbl2");
+    m_detected->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detected->addWidget(m_detectedCaption);
+    detected->addWidget(m_detected, 1);
     col->addLayout(detected);
-    connect(m_cbb1, &QComboBox::currentTextChanged, this, [this](const QString& t) { printerChanged(t); });
+    connect(m_printer, &QComboBox::currentTextChanged, this, [this](const QString& t) { printerChanged(t); });
 
     auto* ports = named(new QGroupBox(QStringLiteral("小票打印机和顾显"), page), "grp1");
     auto* pg = new QGridLayout(ports);
-    m_rb1 = named(new QRadioButton(QStringLiteral("1、并口打印机"), ports), "rb1");
-    m_cbb2 = Combo(ports, "cbb2", Ports(QStringLiteral("LPT"), 1, 6));
-    m_rb2 = named(new QRadioButton(QStringLiteral("2、USB打印机"), ports), "rb2");
-    m_cbb3 = Combo(ports, "cbb3", UsbPorts());
-    m_chk1 = named(new QCheckBox(QStringLiteral("3、启用顾显"), ports), "chk1");
-    m_cbb4 = Combo(ports, "cbb4", Ports(QStringLiteral("COM"), 1, 6));
-    m_cbb5 = Combo(ports, "cbb5", {QStringLiteral("2400"), QStringLiteral("9600")});
-    pg->addWidget(m_rb1, 0, 0);
+    m_parallel = named(new QRadioButton(QStringLiteral("1、并口打印机"), ports), "rb1");
+    m_parallelPort = Combo(ports, "cbb2", Ports(QStringLiteral("LPT"), 1, 6));
+    m_usb = named(new QRadioButton(QStringLiteral("2、USB打印机"), ports), "rb2");
+    m_usbPort = Combo(ports, "cbb3", UsbPorts());
+    m_display = named(new QCheckBox(QStringLiteral("3、启用顾显"), ports), "chk1");
+    m_displayPort = Combo(ports, "cbb4", Ports(QStringLiteral("COM"), 1, 6));
+    m_displayBaud = Combo(ports, "cbb5", {QStringLiteral("2400"), QStringLiteral("9600")});
+    pg->addWidget(m_parallel, 0, 0);
     pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 0, 1);
-    pg->addWidget(m_cbb2, 0, 2);
-    pg->addWidget(m_rb2, 1, 0);
+    pg->addWidget(m_parallelPort, 0, 2);
+    pg->addWidget(m_usb, 1, 0);
     pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 1, 1);
-    pg->addWidget(m_cbb3, 1, 2);
-    pg->addWidget(m_chk1, 2, 0);
+    pg->addWidget(m_usbPort, 1, 2);
+    pg->addWidget(m_display, 2, 0);
     pg->addWidget(new QLabel(QStringLiteral("接口:"), ports), 2, 1);
-    pg->addWidget(m_cbb4, 2, 2);
+    pg->addWidget(m_displayPort, 2, 2);
     pg->addWidget(new QLabel(QStringLiteral("波特率:"), ports), 2, 3);
-    pg->addWidget(m_cbb5, 2, 4);
+    pg->addWidget(m_displayBaud, 2, 4);
     pg->setColumnStretch(5, 1);
-    m_pairs << Pair(this, m_rb1, m_rb2);
+    m_pairs << Pair(this, m_parallel, m_usb);
 
     auto* drawer = named(new QGroupBox(QStringLiteral("4、钱箱接口"), page), "grp2");
     auto* dg = new QHBoxLayout(drawer);
     // The empty first item: no drawer on a port.
-    m_cbb6 = Combo(drawer, "cbb6", QStringList{QString()} + Ports(QStringLiteral("LPT"), 1, 6) + UsbPorts());
-    m_rb3 = named(new QRadioButton(QStringLiteral("连接到打印机"), drawer), "rb3");
-    m_rb4 = named(new QRadioButton(QStringLiteral("连接到主机"), drawer), "rb4");
-    dg->addWidget(m_cbb6);
-    dg->addWidget(m_rb3);
-    dg->addWidget(m_rb4);
+    m_drawerPort = Combo(drawer, "cbb6", QStringList{QString()} + Ports(QStringLiteral("LPT"), 1, 6) + UsbPorts());
+    m_drawerOnPrinter = named(new QRadioButton(QStringLiteral("连接到打印机"), drawer), "rb3");
+    m_drawerOnHost = named(new QRadioButton(QStringLiteral("连接到主机"), drawer), "rb4");
+    dg->addWidget(m_drawerPort);
+    dg->addWidget(m_drawerOnPrinter);
+    dg->addWidget(m_drawerOnHost);
     dg->addStretch();
-    m_pairs << Pair(this, m_rb3, m_rb4);
+    m_pairs << Pair(this, m_drawerOnPrinter, m_drawerOnHost);
 
     auto* voice = named(new QGroupBox(QStringLiteral("语音功能"), page), "grp3");
     auto* vg = new QHBoxLayout(voice);
-    m_rb5 = named(new QRadioButton(QStringLiteral("男声"), voice), "rb5");
-    m_rb6 = named(new QRadioButton(QStringLiteral("女声"), voice), "rb6");
-    m_spn1 = named(new QSpinBox(voice), "spn1");
-    m_spn1->setRange(0, 9);
-    m_spn1->setValue(1);
-    vg->addWidget(m_rb5);
-    vg->addWidget(m_rb6);
+    m_maleVoice = named(new QRadioButton(QStringLiteral("男声"), voice), "rb5");
+    m_femaleVoice = named(new QRadioButton(QStringLiteral("女声"), voice), "rb6");
+    m_voiceDigits = named(new QSpinBox(voice), "spn1");
+    m_voiceDigits->setRange(0, 9);
+    m_voiceDigits->setValue(1);
+    vg->addWidget(m_maleVoice);
+    vg->addWidget(m_femaleVoice);
     vg->addSpacing(24);
     vg->addWidget(new QLabel(QStringLiteral("报价位数"), voice));
-    vg->addWidget(m_spn1);
+    vg->addWidget(m_voiceDigits);
     vg->addStretch();
-    m_pairs << Pair(this, m_rb5, m_rb6);
+    m_pairs << Pair(this, m_maleVoice, m_femaleVoice);
 
     auto* points = named(new QGroupBox(QStringLiteral("会员积分"), page), "grp4");
     auto* ptg = new QGridLayout(points);
-    m_rb7 = named(new QRadioButton(QStringLiteral("1、整单积分"), points), "rb7");
-    m_edt1 = new NumberBox(points, "edt1", NumberRule::Amount());
-    m_edt2 = new NumberBox(points, "edt2", NumberRule::Amount());
-    m_rb8 = named(new QRadioButton(QStringLiteral("2、单品积分"), points), "rb8");
-    m_edt3 = new NumberBox(points, "edt3", NumberRule::Amount());
-    for (QLineEdit* e : {m_edt1, m_edt2, m_edt3}) {
+    m_wholeOrderPoints = named(new QRadioButton(QStringLiteral("1、整单积分"), points), "rb7");
+    m_wholeOrderBase = new NumberBox(points, "edt1", NumberRule::Amount());
+    m_wholeOrderFactor = new NumberBox(points, "edt2", NumberRule::Amount());
+    m_perItemPoints = named(new QRadioButton(QStringLiteral("2、单品积分"), points), "rb8");
+    m_perItemFactor = new NumberBox(points, "edt3", NumberRule::Amount());
+    for (QLineEdit* e : {m_wholeOrderBase, m_wholeOrderFactor, m_perItemFactor}) {
         e->setText(QStringLiteral("1"));
         e->setMaximumWidth(80);
     }
-    ptg->addWidget(m_rb7, 0, 0);
+    ptg->addWidget(m_wholeOrderPoints, 0, 0);
     ptg->addWidget(new QLabel(QStringLiteral("整单积分比例:"), points), 0, 1);
-    ptg->addWidget(m_edt1, 0, 2);
+    ptg->addWidget(m_wholeOrderBase, 0, 2);
     ptg->addWidget(new QLabel(QStringLiteral("元积1分"), points), 0, 3);
-    ptg->addWidget(m_edt2, 0, 4);
+    ptg->addWidget(m_wholeOrderFactor, 0, 4);
     ptg->addWidget(new QLabel(QStringLiteral("倍积分"), points), 0, 5);
-    ptg->addWidget(m_rb8, 1, 0);
+    ptg->addWidget(m_perItemPoints, 1, 0);
     ptg->addWidget(new QLabel(QStringLiteral("(在[商品信息]设置积分比例)"), points), 1, 1, 1, 3);
-    ptg->addWidget(m_edt3, 1, 4);
+    ptg->addWidget(m_perItemFactor, 1, 4);
     ptg->addWidget(new QLabel(QStringLiteral("倍积分"), points), 1, 5);
     ptg->setColumnStretch(6, 1);
-    m_pairs << Pair(this, m_rb7, m_rb8);
+    m_pairs << Pair(this, m_wholeOrderPoints, m_perItemPoints);
 
-    m_chk2 = named(new QCheckBox(QStringLiteral("<按[条码]精确查询>时,无需输入数量和单价(适和使用扫描枪收银,默认数量是1)"), page),
+    m_scannerMode = named(new QCheckBox(QStringLiteral("<按[条码]精确查询>时,无需输入数量和单价(适和使用扫描枪收银,默认数量是1)"), page),
                    "chk2");
-    m_chk3 = named(new QCheckBox(QStringLiteral("针式票据直接打印"), page), "chk3");
+    m_printSlipsDirectly = named(new QCheckBox(QStringLiteral("针式票据直接打印"), page), "chk3");
 
     col->addWidget(ports);
     col->addWidget(drawer);
     col->addWidget(voice);
     col->addWidget(points);
-    col->addWidget(m_chk2);
-    col->addWidget(m_chk3);
+    col->addWidget(m_scannerMode);
+    col->addWidget(m_printSlipsDirectly);
     col->addStretch();
     return page;
 }
@@ -258,24 +258,24 @@ QWidget* Tt_jcsz::buildReceiptPage()
     auto* col = new QVBoxLayout(page);
     auto* group = named(new QGroupBox(QStringLiteral("一、POS小票打印设置"), page), "grp5");
     FormRows rows(group);
-    m_cbb7 = rows.add(QStringLiteral("小票机走纸:"), Combo(group, "cbb7", Ports(QString(), 1, 9)));
-    m_edt4 = rows.add<QLineEdit>(QStringLiteral("打印抬头1:"), "edt4");
-    m_edt5 = rows.add<QLineEdit>(QStringLiteral("打印抬头2:"), "edt5");
-    m_edt6 = rows.add<QLineEdit>(QStringLiteral("打印注脚1:"), "edt6");
-    m_edt7 = rows.add<QLineEdit>(QStringLiteral("打印注脚2:"), "edt7");
-    m_edt8 = rows.add<QLineEdit>(QStringLiteral("打印注脚3:"), "edt8");
-    m_edt9 = rows.add<QLineEdit>(QStringLiteral("打印注脚4:"), "edt9");
+    m_paperFeed = rows.add(QStringLiteral("小票机走纸:"), Combo(group, "cbb7", Ports(QString(), 1, 9)));
+    m_heading1 = rows.add<QLineEdit>(QStringLiteral("打印抬头1:"), "edt4");
+    m_heading2 = rows.add<QLineEdit>(QStringLiteral("打印抬头2:"), "edt5");
+    m_footer1 = rows.add<QLineEdit>(QStringLiteral("打印注脚1:"), "edt6");
+    m_footer2 = rows.add<QLineEdit>(QStringLiteral("打印注脚2:"), "edt7");
+    m_footer3 = rows.add<QLineEdit>(QStringLiteral("打印注脚3:"), "edt8");
+    m_footer4 = rows.add<QLineEdit>(QStringLiteral("打印注脚4:"), "edt9");
     auto* hint = new QLabel(QStringLiteral("提示:抬头和注脚不要超过16个字符"), group);
     hint->setStyleSheet(QStringLiteral("color: red;"));
     rows.addWide(hint);
-    m_chk4 = named(new QCheckBox(QStringLiteral("小票打印单据流水号"), group), "chk4");
-    m_chk5 = named(new QCheckBox(QStringLiteral("小票显示[优惠]"), group), "chk5");
-    m_chk6 = named(new QCheckBox(QStringLiteral("小票显示[折让]"), group), "chk6");
-    rows.addWide(m_chk4);
-    rows.addWide(m_chk5);
-    rows.addWide(m_chk6);
-    m_edt10 = rows.add<QLineEdit>(QStringLiteral("  小票标题:"), "edt10");
-    m_edt10->setReadOnly(true);
+    m_printNumber = named(new QCheckBox(QStringLiteral("小票打印单据流水号"), group), "chk4");
+    m_showDiscount = named(new QCheckBox(QStringLiteral("小票显示[优惠]"), group), "chk5");
+    m_showAllowance = named(new QCheckBox(QStringLiteral("小票显示[折让]"), group), "chk6");
+    rows.addWide(m_printNumber);
+    rows.addWide(m_showDiscount);
+    rows.addWide(m_showAllowance);
+    m_receiptTitle = rows.add<QLineEdit>(QStringLiteral("  小票标题:"), "edt10");
+    m_receiptTitle->setReadOnly(true);
     rows.stretch();
     col->addWidget(group);
     return page;
@@ -302,8 +302,8 @@ QWidget* Tt_jcsz::buildReminderPage()
 {
     auto* page = named(new QWidget, "ts4");
     auto* col = new QVBoxLayout(page);
-    m_chk7 = named(new QCheckBox(QStringLiteral("启用开机提醒"), page), "chk7");
-    col->addWidget(m_chk7);
+    m_startupReminders = named(new QCheckBox(QStringLiteral("启用开机提醒"), page), "chk7");
+    col->addWidget(m_startupReminders);
     col->addStretch();
     return page;
 }
@@ -314,14 +314,15 @@ QWidget* Tt_jcsz::buildColourPage()
     auto* col = new QVBoxLayout(page);
     auto* group = named(new QGroupBox(QStringLiteral("收银界面颜色设置"), page), "grp7");
     FormRows rows(group);
-    m_cbb8 = rows.add(QStringLiteral("界面颜色:"), ColourCombo(group, "cbb8"));
-    m_cbb9 = rows.add(QStringLiteral("字体颜色:"), ColourCombo(group, "cbb9"));
+    m_background = rows.add(QStringLiteral("界面颜色:"), ColourCombo(group, "cbb8"));
+    m_fontColour = rows.add(QStringLiteral("字体颜色:"), ColourCombo(group, "cbb9"));
     rows.layout()->setColumnStretch(3, 1);  // the boxes keep their width at the left
     rows.stretch();
     col->addWidget(group);
     col->addStretch();
-    connect(m_cbb8, &QComboBox::activated, this, [this](int i) { colourChosen(m_cbb8, i, pos::PosColour::Background); });
-    connect(m_cbb9, &QComboBox::activated, this, [this](int i) { colourChosen(m_cbb9, i, pos::PosColour::Font); });
+    connect(m_background, &QComboBox::activated, this,
+            [this](int i) { colourChosen(m_background, i, pos::PosColour::Background); });
+    connect(m_fontColour, &QComboBox::activated, this, [this](int i) { colourChosen(m_fontColour, i, pos::PosColour::Font); });
     return page;
 }
 
@@ -329,13 +330,13 @@ void Tt_jcsz::FormShow()
 {
     m_loading = true;
     const pos::PosConfigShown shown = pos::ReadPosConfigShown(Config());
-    m_chk3->setChecked(shown.prints);
-    m_chk7->setChecked(shown.reminders);
-    m_edt10->setText(shown.receiptTitle);
+    m_printSlipsDirectly->setChecked(shown.prints);
+    m_startupReminders->setChecked(shown.reminders);
+    m_receiptTitle->setText(shown.receiptTitle);
 
-    m_cbb1->clear();
-    m_cbb1->addItems(QPrinterInfo::availablePrinterNames());
-    m_cbb1->setCurrentIndex(m_cbb1->count() > 0 ? 0 : -1);
+    m_printer->clear();
+    m_printer->addItems(QPrinterInfo::availablePrinterNames());
+    m_printer->setCurrentIndex(m_printer->count() > 0 ? 0 : -1);
 
     std::optional<pos::PosSettings> row;
     try {
@@ -347,44 +348,44 @@ void Tt_jcsz::FormShow()
         load(*row);
     else
         m_guangbiao = false;
-    m_lbl1->setVisible(false);
-    m_lbl2->setVisible(false);
+    m_detectedCaption->setVisible(false);
+    m_detected->setVisible(false);
     m_shown = pageStates();
     m_loading = false;
 }
 
 void Tt_jcsz::load(const pos::PosSettings& s)
 {
-    SetText(m_cbb1, s.dayinji);
+    SetText(m_printer, s.dayinji);
     SetPair(m_pairs[0], s.bingkou, s.usbkou);
-    SetText(m_cbb2, s.bingkoujiekou);
-    SetText(m_cbb3, s.usbkoujiekou);
-    m_chk1->setChecked(s.qiyongguxian);
-    SetText(m_cbb4, s.guxianjiekou);
-    SetText(m_cbb5, s.botelv);
-    SetText(m_cbb6, s.qianxiangjiekou);
+    SetText(m_parallelPort, s.bingkoujiekou);
+    SetText(m_usbPort, s.usbkoujiekou);
+    m_display->setChecked(s.qiyongguxian);
+    SetText(m_displayPort, s.guxianjiekou);
+    SetText(m_displayBaud, s.botelv);
+    SetText(m_drawerPort, s.qianxiangjiekou);
     SetPair(m_pairs[1], s.qianxiangjiekouone, s.qianxiangjiekoutwo);
     SetPair(m_pairs[2], s.yunyinnan, s.yunyinnv);
     bool ok = false;
     const int decimals = s.yunyinweishu.trimmed().toInt(&ok);
-    m_spn1->setValue(ok ? decimals : 1);
+    m_voiceDigits->setValue(ok ? decimals : 1);
     SetPair(m_pairs[3], s.zhengdan, s.danpin);
-    m_edt1->setText(FloatToStr(s.zhengdanjifen));
-    m_edt2->setText(FloatToStr(s.zhengdanbeishu));
-    m_edt3->setText(FloatToStr(s.danpinbeishu));
-    m_chk2->setChecked(s.tiaomaqiang);
+    m_wholeOrderBase->setText(FloatToStr(s.zhengdanjifen));
+    m_wholeOrderFactor->setText(FloatToStr(s.zhengdanbeishu));
+    m_perItemFactor->setText(FloatToStr(s.danpinbeishu));
+    m_scannerMode->setChecked(s.tiaomaqiang);
     m_guangbiao = s.guangbiao;
 
-    SetText(m_cbb7, s.zouzhi);
-    m_edt4->setText(s.taitouone);
-    m_edt5->setText(s.taitoutwo);
-    m_edt6->setText(s.yeweione);
-    m_edt7->setText(s.yeweitwo);
-    m_edt8->setText(s.yeweithree);
-    m_edt9->setText(s.yeweifour);
-    m_chk4->setChecked(s.bseqid);
-    m_chk5->setChecked(s.youhui);
-    m_chk6->setChecked(s.zherang);
+    SetText(m_paperFeed, s.zouzhi);
+    m_heading1->setText(s.taitouone);
+    m_heading2->setText(s.taitoutwo);
+    m_footer1->setText(s.yeweione);
+    m_footer2->setText(s.yeweitwo);
+    m_footer3->setText(s.yeweithree);
+    m_footer4->setText(s.yeweifour);
+    m_printNumber->setChecked(s.bseqid);
+    m_showDiscount->setChecked(s.youhui);
+    m_showAllowance->setChecked(s.zherang);
 
     const QStringList firm{s.danweimingchen, s.address,   s.fuzeren,       s.dianhua,
                            s.chuanzhen,      s.kaihuhang, s.kaihuzhanghao, s.kaihumingcheng};
@@ -395,38 +396,38 @@ void Tt_jcsz::load(const pos::PosSettings& s)
 pos::PosSettings Tt_jcsz::gather() const
 {
     pos::PosSettings s;
-    s.dayinji = m_cbb1->currentText();
-    s.bingkou = m_rb1->isChecked();
-    s.bingkoujiekou = m_cbb2->currentText();
-    s.usbkou = m_rb2->isChecked();
-    s.usbkoujiekou = m_cbb3->currentText();
-    s.qiyongguxian = m_chk1->isChecked();
-    s.guxianjiekou = m_cbb4->currentText();
-    s.botelv = m_cbb5->currentText();
-    s.qianxiangjiekou = m_cbb6->currentText();
-    s.qianxiangjiekouone = m_rb3->isChecked();
-    s.qianxiangjiekoutwo = m_rb4->isChecked();
-    s.yunyinnan = m_rb5->isChecked();
-    s.yunyinnv = m_rb6->isChecked();
-    s.yunyinweishu = QString::number(m_spn1->value());
-    s.zhengdan = m_rb7->isChecked();
-    s.danpin = m_rb8->isChecked();
+    s.dayinji = m_printer->currentText();
+    s.bingkou = m_parallel->isChecked();
+    s.bingkoujiekou = m_parallelPort->currentText();
+    s.usbkou = m_usb->isChecked();
+    s.usbkoujiekou = m_usbPort->currentText();
+    s.qiyongguxian = m_display->isChecked();
+    s.guxianjiekou = m_displayPort->currentText();
+    s.botelv = m_displayBaud->currentText();
+    s.qianxiangjiekou = m_drawerPort->currentText();
+    s.qianxiangjiekouone = m_drawerOnPrinter->isChecked();
+    s.qianxiangjiekoutwo = m_drawerOnHost->isChecked();
+    s.yunyinnan = m_maleVoice->isChecked();
+    s.yunyinnv = m_femaleVoice->isChecked();
+    s.yunyinweishu = QString::number(m_voiceDigits->value());
+    s.zhengdan = m_wholeOrderPoints->isChecked();
+    s.danpin = m_perItemPoints->isChecked();
     // A box that holds no number above 0 is refused by name when its page is saved.
-    s.zhengdanjifen = pos::PointsFigure(m_edt1->text()).value_or(qQNaN());
-    s.zhengdanbeishu = pos::PointsFigure(m_edt2->text()).value_or(qQNaN());
-    s.danpinbeishu = pos::PointsFigure(m_edt3->text()).value_or(qQNaN());
-    s.tiaomaqiang = m_chk2->isChecked();
+    s.zhengdanjifen = pos::PointsFigure(m_wholeOrderBase->text()).value_or(qQNaN());
+    s.zhengdanbeishu = pos::PointsFigure(m_wholeOrderFactor->text()).value_or(qQNaN());
+    s.danpinbeishu = pos::PointsFigure(m_perItemFactor->text()).value_or(qQNaN());
+    s.tiaomaqiang = m_scannerMode->isChecked();
     s.guangbiao = m_guangbiao;
-    s.zouzhi = m_cbb7->currentText();
-    s.taitouone = m_edt4->text();
-    s.taitoutwo = m_edt5->text();
-    s.yeweione = m_edt6->text();
-    s.yeweitwo = m_edt7->text();
-    s.yeweithree = m_edt8->text();
-    s.yeweifour = m_edt9->text();
-    s.bseqid = m_chk4->isChecked();
-    s.youhui = m_chk5->isChecked();
-    s.zherang = m_chk6->isChecked();
+    s.zouzhi = m_paperFeed->currentText();
+    s.taitouone = m_heading1->text();
+    s.taitoutwo = m_heading2->text();
+    s.yeweione = m_footer1->text();
+    s.yeweitwo = m_footer2->text();
+    s.yeweithree = m_footer3->text();
+    s.yeweifour = m_footer4->text();
+    s.bseqid = m_printNumber->isChecked();
+    s.youhui = m_showDiscount->isChecked();
+    s.zherang = m_showAllowance->isChecked();
     s.danweimingchen = m_firm[0]->text();
     s.address = m_firm[1]->text();
     s.fuzeren = m_firm[2]->text();
@@ -481,10 +482,10 @@ void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
     m_pages->setCurrentIndex(int(r.page));
     QWidget* box = nullptr;
     switch (r.field) {
-    case pos::SettingsField::Printer: box = m_cbb1; break;
-    case pos::SettingsField::PointsRate: box = m_edt1; break;
-    case pos::SettingsField::PointsMultiple: box = m_edt2; break;
-    case pos::SettingsField::ItemMultiple: box = m_edt3; break;
+    case pos::SettingsField::Printer: box = m_printer; break;
+    case pos::SettingsField::PointsRate: box = m_wholeOrderBase; break;
+    case pos::SettingsField::PointsMultiple: box = m_wholeOrderFactor; break;
+    case pos::SettingsField::ItemMultiple: box = m_perItemFactor; break;
     }
     ShowMessage(kSaveFailed + QStringLiteral("\n") + r.message + QStringLiteral("\n所有页都没有保存。"), this);
     box->setFocus();
@@ -492,7 +493,7 @@ void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
         e->selectAll();
 }
 
-void Tt_jcsz::btn1Click()
+void Tt_jcsz::save()
 {
     const QList<pos::SettingsPage> pages = pagesToSave();
     const pos::PosSettings s = gather();
@@ -514,30 +515,30 @@ void Tt_jcsz::btn1Click()
     try {
         IniFile config = Config();
         pos::PosConfigSaved c;
-        c.prints = m_chk3->isChecked();
-        c.displayOn = m_chk1->isChecked();
-        c.displayPort = m_cbb4->currentText();
-        c.displayRate = m_cbb5->currentText();
-        c.reminders = m_chk7->isChecked();
-        c.male = m_rb5->isChecked();
-        c.female = m_rb6->isChecked();
-        c.decimals = QString::number(m_spn1->value());
+        c.prints = m_printSlipsDirectly->isChecked();
+        c.displayOn = m_display->isChecked();
+        c.displayPort = m_displayPort->currentText();
+        c.displayRate = m_displayBaud->currentText();
+        c.reminders = m_startupReminders->isChecked();
+        c.male = m_maleVoice->isChecked();
+        c.female = m_femaleVoice->isChecked();
+        c.decimals = QString::number(m_voiceDigits->value());
         pos::WritePosConfig(config, c);
         if (pages.contains(pos::SettingsPage::Firm)) {
             pos::WriteFirmName(config, s.danweimingchen);
-            m_edt10->setText(pos::ReadPosConfigShown(config).receiptTitle);
+            m_receiptTitle->setText(pos::ReadPosConfigShown(config).receiptTitle);
         }
     } catch (const std::exception& e) {
         ShowError(e, this, QStringLiteral("config.ini写入失败："));
     }
     m_shown = pageStates();
     // The display is opened again with what was just saved, so the cashier sees it work.
-    if (existed && tillSaved && m_chk1->isChecked())
-        devices::OpenDisplay(m_cbb4->currentText(), m_cbb5->currentText());
+    if (existed && tillSaved && m_display->isChecked())
+        devices::OpenDisplay(m_displayPort->currentText(), m_displayBaud->currentText());
     ShowMessage(QStringLiteral("收银设置保存成功！"), this);
 }
 
-void Tt_jcsz::btn3Click()
+void Tt_jcsz::detectPrinter()
 {
     QPrinter printer;
     if (!RunPrintDialog(printer, this))
@@ -546,9 +547,9 @@ void Tt_jcsz::btn3Click()
     const QString name = printer.printerName();
     const QString port = file.isEmpty() ? devices::PrinterDeviceUri(name) : file;
     devices::SetCurrentTextPrinter({file.isEmpty() ? name : QString(), file});
-    m_lbl2->setText((name.isEmpty() ? QStringLiteral("打印到文件") : name) + QStringLiteral("  端口:") + port);
-    m_lbl1->setVisible(true);
-    m_lbl2->setVisible(true);
+    m_detected->setText((name.isEmpty() ? QStringLiteral("打印到文件") : name) + QStringLiteral("  端口:") + port);
+    m_detectedCaption->setVisible(true);
+    m_detected->setVisible(true);
 }
 
 void Tt_jcsz::printerChanged(const QString& text)

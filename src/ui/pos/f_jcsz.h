@@ -40,8 +40,8 @@ class Tt_jcsz : public Tt_base_1 {
 public:
     explicit Tt_jcsz(QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存
-    void btn3Click();  // 打印机检测
+    void save();           // btn1 保存
+    void detectPrinter();  // btn3 打印机检测
 
 Q_SIGNALS:
     void backgroundColourChanged(const QColor& colour);
@@ -67,49 +67,49 @@ private:
 
     QTabWidget* m_pages = nullptr;
     // 收银设置
-    QComboBox* m_cbb1 = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QLabel* m_lbl2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QComboBox* m_cbb3 = nullptr;
-    QCheckBox* m_chk1 = nullptr;
-    QComboBox* m_cbb4 = nullptr;
-    QComboBox* m_cbb5 = nullptr;
-    QComboBox* m_cbb6 = nullptr;
-    QRadioButton* m_rb3 = nullptr;
-    QRadioButton* m_rb4 = nullptr;
-    QRadioButton* m_rb5 = nullptr;
-    QRadioButton* m_rb6 = nullptr;
-    QSpinBox* m_spn1 = nullptr;
-    QRadioButton* m_rb7 = nullptr;
-    QLineEdit* m_edt1 = nullptr;
-    QLineEdit* m_edt2 = nullptr;
-    QRadioButton* m_rb8 = nullptr;
-    QLineEdit* m_edt3 = nullptr;
-    QCheckBox* m_chk2 = nullptr;
-    QCheckBox* m_chk3 = nullptr;
+    QComboBox* m_printer = nullptr;              // cbb1 默认打印机
+    QLabel* m_detectedCaption = nullptr;         // lbl1 检测结果
+    QLabel* m_detected = nullptr;                // lbl2 detection result
+    QRadioButton* m_parallel = nullptr;          // rb1 并口打印机
+    QComboBox* m_parallelPort = nullptr;         // cbb2
+    QRadioButton* m_usb = nullptr;               // rb2 USB打印机
+    QComboBox* m_usbPort = nullptr;              // cbb3
+    QCheckBox* m_display = nullptr;              // chk1 启用顾显
+    QComboBox* m_displayPort = nullptr;          // cbb4
+    QComboBox* m_displayBaud = nullptr;          // cbb5 波特率
+    QComboBox* m_drawerPort = nullptr;           // cbb6 钱箱接口
+    QRadioButton* m_drawerOnPrinter = nullptr;   // rb3 连接到打印机
+    QRadioButton* m_drawerOnHost = nullptr;      // rb4 连接到主机
+    QRadioButton* m_maleVoice = nullptr;         // rb5 男声
+    QRadioButton* m_femaleVoice = nullptr;       // rb6 女声
+    QSpinBox* m_voiceDigits = nullptr;           // spn1 报价位数
+    QRadioButton* m_wholeOrderPoints = nullptr;  // rb7 整单积分
+    QLineEdit* m_wholeOrderBase = nullptr;       // edt1 整单积分比例 (元积1分)
+    QLineEdit* m_wholeOrderFactor = nullptr;     // edt2 倍积分
+    QRadioButton* m_perItemPoints = nullptr;     // rb8 单品积分
+    QLineEdit* m_perItemFactor = nullptr;        // edt3 倍积分
+    QCheckBox* m_scannerMode = nullptr;          // chk2 按[条码]精确查询 without quantity and price
+    QCheckBox* m_printSlipsDirectly = nullptr;   // chk3 针式票据直接打印
     QList<QButtonGroup*> m_pairs;
     // POS小票内容设置
-    QComboBox* m_cbb7 = nullptr;
-    QLineEdit* m_edt4 = nullptr;
-    QLineEdit* m_edt5 = nullptr;
-    QLineEdit* m_edt6 = nullptr;
-    QLineEdit* m_edt7 = nullptr;
-    QLineEdit* m_edt8 = nullptr;
-    QLineEdit* m_edt9 = nullptr;
-    QCheckBox* m_chk4 = nullptr;
-    QCheckBox* m_chk5 = nullptr;
-    QCheckBox* m_chk6 = nullptr;
-    QLineEdit* m_edt10 = nullptr;
+    QComboBox* m_paperFeed = nullptr;      // cbb7 小票机走纸
+    QLineEdit* m_heading1 = nullptr;       // edt4 打印抬头1
+    QLineEdit* m_heading2 = nullptr;       // edt5 打印抬头2
+    QLineEdit* m_footer1 = nullptr;        // edt6 打印注脚1
+    QLineEdit* m_footer2 = nullptr;        // edt7 打印注脚2
+    QLineEdit* m_footer3 = nullptr;        // edt8 打印注脚3
+    QLineEdit* m_footer4 = nullptr;        // edt9 打印注脚4
+    QCheckBox* m_printNumber = nullptr;    // chk4 小票打印单据流水号
+    QCheckBox* m_showDiscount = nullptr;   // chk5 小票显示[优惠]
+    QCheckBox* m_showAllowance = nullptr;  // chk6 小票显示[折让]
+    QLineEdit* m_receiptTitle = nullptr;   // edt10 小票标题
     // 单位信息
     QList<QLineEdit*> m_firm;  // edt11..edt18
     // 开机提醒
-    QCheckBox* m_chk7 = nullptr;
+    QCheckBox* m_startupReminders = nullptr;  // chk7 启用开机提醒
     // 颜色
-    QComboBox* m_cbb8 = nullptr;
-    QComboBox* m_cbb9 = nullptr;
+    QComboBox* m_background = nullptr;  // cbb8 界面颜色
+    QComboBox* m_fontColour = nullptr;  // cbb9 字体颜色
 
     QList<QStringList> m_shown;  // each page as shown or last saved: what a save compares
     bool m_loading = false;

@@ -52,25 +52,25 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
     setWindowTitle(QStringLiteral("零售结算"));
     resize(420, 470);
 
-    m_cxclcdt1 = figureBox(this, "cxclcdt1", false);
-    m_cxclcdt2 = figureBox(this, "cxclcdt2", true, true);
-    m_cxclcdt3 = figureBox(this, "cxclcdt3", false);
-    m_cxclcdt4 = figureBox(this, "cxclcdt4", true);
-    m_cxclcdt5 = figureBox(this, "cxclcdt5", true);
-    m_cxclcdt6 = figureBox(this, "cxclcdt6", true);
-    m_cxclcdt7 = figureBox(this, "cxclcdt7", true);
-    m_cxclcdt8 = figureBox(this, "cxclcdt8", false);
-    m_cxclcdt8->setStyleSheet(QStringLiteral("QLineEdit { background: #fff4e0; color: #c0392b; }"));
-    m_cxclcdt1->setFocusPolicy(Qt::ClickFocus);
-    m_cxclcdt3->setFocusPolicy(Qt::ClickFocus);
-    m_cxclcdt8->setFocusPolicy(Qt::NoFocus);
+    m_total = figureBox(this, "cxclcdt1", false);
+    m_discount = figureBox(this, "cxclcdt2", true, true);
+    m_due = figureBox(this, "cxclcdt3", false);
+    m_writeOff = figureBox(this, "cxclcdt4", true);
+    m_storedValue = figureBox(this, "cxclcdt5", true);
+    m_bankCard = figureBox(this, "cxclcdt6", true);
+    m_cash = figureBox(this, "cxclcdt7", true);
+    m_change = figureBox(this, "cxclcdt8", false);
+    m_change->setStyleSheet(QStringLiteral("QLineEdit { background: #fff4e0; color: #c0392b; }"));
+    m_total->setFocusPolicy(Qt::ClickFocus);
+    m_due->setFocusPolicy(Qt::ClickFocus);
+    m_change->setFocusPolicy(Qt::NoFocus);
 
     auto* grid = new QGridLayout;
     const struct {
         const char* caption;
         QLineEdit* box;
-    } rows[] = {{"合计", m_cxclcdt1},       {"整单折扣", m_cxclcdt2}, {"应收", m_cxclcdt3}, {"手动抹零金额", m_cxclcdt4},
-                {"充值卡", m_cxclcdt5},     {"银联卡", m_cxclcdt6},      {"实收", m_cxclcdt7}, {"找零", m_cxclcdt8}};
+    } rows[] = {{"合计", m_total},         {"整单折扣", m_discount}, {"应收", m_due},  {"手动抹零金额", m_writeOff},
+                {"充值卡", m_storedValue}, {"银联卡", m_bankCard},   {"实收", m_cash}, {"找零", m_change}};
     int r = 0;
     for (const auto& row : rows) {
         auto* caption = new QLabel(QString::fromUtf8(row.caption), this);
@@ -84,14 +84,14 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("结算(F2)"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("结算(F2)"), &m_settle, [this] { settle(); }},
                                        {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
 
-    connect(m_cxclcdt2, &QLineEdit::textEdited, this, [this] { discountChanged(); });
-    connect(m_cxclcdt4, &QLineEdit::textEdited, this, [this] { writeOffChanged(); });
-    for (QLineEdit* b : {m_cxclcdt5, m_cxclcdt6, m_cxclcdt7})
+    connect(m_discount, &QLineEdit::textEdited, this, [this] { discountChanged(); });
+    connect(m_writeOff, &QLineEdit::textEdited, this, [this] { writeOffChanged(); });
+    for (QLineEdit* b : {m_storedValue, m_bankCard, m_cash})
         connect(b, &QLineEdit::textEdited, this, [this, b] { tenderChanged(b); });
-    for (QLineEdit* b : {m_cxclcdt2, m_cxclcdt7})
+    for (QLineEdit* b : {m_discount, m_cash})
         b->installEventFilter(this);
 }
 
@@ -102,16 +102,16 @@ double Tt_lsjs::value(const QLineEdit* box) const
 
 void Tt_lsjs::FormShow()
 {
-    m_cxclcdt2->setText(QStringLiteral("100"));
-    m_cxclcdt6->setText(QStringLiteral("0"));
-    m_cxclcdt8->setText(QStringLiteral("0"));
-    m_cxclcdt4->setText(QStringLiteral("0"));
-    m_cxclcdt5->setText(QStringLiteral("0"));
-    for (QLineEdit* b : {m_cxclcdt1, m_cxclcdt3, m_cxclcdt7})
+    m_discount->setText(QStringLiteral("100"));
+    m_bankCard->setText(QStringLiteral("0"));
+    m_change->setText(QStringLiteral("0"));
+    m_writeOff->setText(QStringLiteral("0"));
+    m_storedValue->setText(QStringLiteral("0"));
+    for (QLineEdit* b : {m_total, m_due, m_cash})
         b->setText(m_in.total);
-    m_cxclcdt7->setFocus();
-    m_cxclcdt7->selectAll();
-    devices::ShowOnDisplay(DisplayLamp::Total, m_cxclcdt1->text().trimmed());
+    m_cash->setFocus();
+    m_cash->selectAll();
+    devices::ShowOnDisplay(DisplayLamp::Total, m_total->text().trimmed());
 }
 
 void Tt_lsjs::FormClose()
@@ -122,28 +122,30 @@ void Tt_lsjs::FormClose()
 
 void Tt_lsjs::resetChange()
 {
-    if (value(m_cxclcdt5) == 0 && value(m_cxclcdt6) == 0 && Fmt2(value(m_cxclcdt7) + value(m_cxclcdt4) - value(m_cxclcdt3)) == QLatin1String("0.00"))
-        m_cxclcdt8->setText(QStringLiteral("0"));
+    const bool cashOnly = value(m_storedValue) == 0 && value(m_bankCard) == 0;
+    if (cashOnly && Fmt2(value(m_cash) + value(m_writeOff) - value(m_due)) == QLatin1String("0.00"))
+        m_change->setText(QStringLiteral("0"));
     else
-        m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
+        m_change->setText(
+            ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }
 
 void Tt_lsjs::discountChanged()
 {
-    if (m_cxclcdt2->text().trimmed().isEmpty())
-        m_cxclcdt2->setText(QStringLiteral("100"));
-    m_cxclcdt3->setText(AmountDueText(value(m_cxclcdt1), value(m_cxclcdt2)));
-    m_cxclcdt4->setText(QStringLiteral("0"));
-    m_cxclcdt6->setText(QStringLiteral("0"));
-    m_cxclcdt7->setText(m_cxclcdt3->text());
+    if (m_discount->text().trimmed().isEmpty())
+        m_discount->setText(QStringLiteral("100"));
+    m_due->setText(AmountDueText(value(m_total), value(m_discount)));
+    m_writeOff->setText(QStringLiteral("0"));
+    m_bankCard->setText(QStringLiteral("0"));
+    m_cash->setText(m_due->text());
     resetChange();
 }
 
 void Tt_lsjs::writeOffChanged()
 {
-    if (m_cxclcdt4->text().trimmed().isEmpty())
-        m_cxclcdt4->setText(QStringLiteral("0"));
-    m_cxclcdt7->setText(CashAfterWriteOff(value(m_cxclcdt3), value(m_cxclcdt4)));
+    if (m_writeOff->text().trimmed().isEmpty())
+        m_writeOff->setText(QStringLiteral("0"));
+    m_cash->setText(CashAfterWriteOff(value(m_due), value(m_writeOff)));
     resetChange();
 }
 
@@ -151,18 +153,18 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
 {
     if (changed->text().trimmed().isEmpty()) {
         changed->setText(QStringLiteral("0"));
-        if (changed != m_cxclcdt7 && m_cxclcdt4->text().trimmed().isEmpty())
-            m_cxclcdt4->setText(QStringLiteral("0"));
+        if (changed != m_cash && m_writeOff->text().trimmed().isEmpty())
+            m_writeOff->setText(QStringLiteral("0"));
     }
-    m_cxclcdt8->setText(ChangeText(value(m_cxclcdt7), value(m_cxclcdt6), value(m_cxclcdt5), value(m_cxclcdt4), value(m_cxclcdt3)));
+    m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }
 
 bool Tt_lsjs::applyDiscountRule()
 {
-    const QString left = DiscountOnLeave(m_cxclcdt2->text());
-    if (left == m_cxclcdt2->text())
+    const QString left = DiscountOnLeave(m_discount->text());
+    if (left == m_discount->text())
         return false;
-    m_cxclcdt2->setText(left);
+    m_discount->setText(left);
     discountChanged();
     return true;
 }
@@ -170,12 +172,12 @@ bool Tt_lsjs::applyDiscountRule()
 bool Tt_lsjs::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !m_closing) {
-        if (watched == m_cxclcdt2) {
+        if (watched == m_discount) {
             applyDiscountRule();
-        } else if (watched == m_cxclcdt7) {
-            if (m_cxclcdt7->text().trimmed().isEmpty())
-                m_cxclcdt7->setText(QStringLiteral("0"));
-            devices::ShowOnDisplay(DisplayLamp::Received, m_cxclcdt7->text().trimmed());
+        } else if (watched == m_cash) {
+            if (m_cash->text().trimmed().isEmpty())
+                m_cash->setText(QStringLiteral("0"));
+            devices::ShowOnDisplay(DisplayLamp::Received, m_cash->text().trimmed());
         }
     }
     return Tt_base_1::eventFilter(watched, event);
@@ -186,20 +188,20 @@ bool Tt_lsjs::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if (e->key() == Qt::Key_F2) {
-        btn1Click();
+        settle();
         return true;
     }
     if (!IsEnter(e))
         return false;
     QWidget* next = nullptr;
-    if (InFocus(m_cxclcdt7) || InFocus(m_cxclcdt1) || InFocus(m_cxclcdt3))
-        next = m_btn1;
-    else if (InFocus(m_cxclcdt6) || InFocus(m_cxclcdt4) || InFocus(m_cxclcdt2))
-        next = m_cxclcdt7;
-    else if (InFocus(m_cxclcdt5))
-        next = m_cxclcdt6;
-    else if (InFocus(m_btn1)) {
-        btn1Click();
+    if (InFocus(m_cash) || InFocus(m_total) || InFocus(m_due))
+        next = m_settle;
+    else if (InFocus(m_bankCard) || InFocus(m_writeOff) || InFocus(m_discount))
+        next = m_cash;
+    else if (InFocus(m_storedValue))
+        next = m_bankCard;
+    else if (InFocus(m_settle)) {
+        settle();
         return true;
     }
     if (!next)
@@ -210,22 +212,22 @@ bool Tt_lsjs::FormKeyDown(QKeyEvent* e)
     return true;
 }
 
-void Tt_lsjs::btn1Click()
+void Tt_lsjs::settle()
 {
     if (m_outcome)
         return;  // posted already: the screen is closing
     // F2 settles without leaving 整单折扣: its rule holds on every way to 结算. A rule that
     // changes the figures shows them first; the next settle key posts what is shown.
     if (applyDiscountRule()) {
-        m_cxclcdt7->setFocus();
-        m_cxclcdt7->selectAll();
+        m_cash->setFocus();
+        m_cash->selectAll();
         return;
     }
     const struct {
         QLineEdit* box;
         const char* caption;
-    } boxes[] = {{m_cxclcdt2, "整单折扣"}, {m_cxclcdt4, "手动抹零金额"}, {m_cxclcdt5, "充值卡"},
-                 {m_cxclcdt6, "银联卡"},   {m_cxclcdt7, "实收"},         {m_cxclcdt8, "找零"}};
+    } boxes[] = {{m_discount, "整单折扣"}, {m_writeOff, "手动抹零金额"}, {m_storedValue, "充值卡"},
+                 {m_bankCard, "银联卡"},   {m_cash, "实收"},         {m_change, "找零"}};
     for (const auto& b : boxes) {
         if (!TenderBoxValue(b.box->text())) {
             ShowMessage(QString::fromUtf8(b.caption) + QStringLiteral("不是有效的金额，请重新输入"), this);
@@ -235,21 +237,21 @@ void Tt_lsjs::btn1Click()
         }
     }
     Tender t;
-    t.total = value(m_cxclcdt1);
-    t.discount = value(m_cxclcdt2);
-    t.due = value(m_cxclcdt3);
-    t.writeOff = value(m_cxclcdt4);
-    t.storedValue = value(m_cxclcdt5);
-    t.bankCard = value(m_cxclcdt6);
-    t.cash = value(m_cxclcdt7);
-    t.change = value(m_cxclcdt8);
+    t.total = value(m_total);
+    t.discount = value(m_discount);
+    t.due = value(m_due);
+    t.writeOff = value(m_writeOff);
+    t.storedValue = value(m_storedValue);
+    t.bankCard = value(m_bankCard);
+    t.cash = value(m_cash);
+    t.change = value(m_change);
     Db& db = Db::main();
     try {
         if (const auto refused = CheckTender(db, t, m_in.card)) {
             ShowMessage(refused->message, this);
-            QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cxclcdt7
-                             : refused->field == TenderRefusal::StoredValue ? m_cxclcdt5
-                                                                            : m_cxclcdt6;
+            QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cash
+                             : refused->field == TenderRefusal::StoredValue ? m_storedValue
+                                                                            : m_bankCard;
             box->setFocus();
             box->selectAll();
             return;
@@ -271,8 +273,8 @@ void Tt_lsjs::btn1Click()
     } catch (const posting::Refusal& r) {
         ShowMessage(r.message(), this);
         if (r.field() == posting::EntryField::Discount) {
-            m_cxclcdt2->setFocus();
-            m_cxclcdt2->selectAll();
+            m_discount->setFocus();
+            m_discount->selectAll();
         } else {
             reject();  // back to the till, which shows its cart as it now is
         }
@@ -293,16 +295,16 @@ void Tt_lsjs::afterCommit(qint64 bseqid, const QDateTime& czrq)
 {
     SettleOutcome done;
     done.bseqid = bseqid;
-    done.due = m_cxclcdt3->text().trimmed();
-    done.change = m_cxclcdt8->text().trimmed();
+    done.due = m_due->text().trimmed();
+    done.change = m_change->text().trimmed();
     m_outcome = done;
     Db& db = Db::main();
     SaleReceiptFigures f;
-    f.total = m_cxclcdt1->text();
-    f.due = m_cxclcdt3->text();
-    f.discount = m_cxclcdt2->text();
-    f.cash = m_cxclcdt7->text();
-    f.change = m_cxclcdt8->text();
+    f.total = m_total->text();
+    f.due = m_due->text();
+    f.discount = m_discount->text();
+    f.cash = m_cash->text();
+    f.change = m_change->text();
     f.member = m_in.member;
     f.card = m_in.card;
     f.operatorCaption = QStringLiteral("操作员:") + Session::current().name;
@@ -316,8 +318,8 @@ void Tt_lsjs::afterCommit(qint64 bseqid, const QDateTime& czrq)
     d.slip = posting::KindOf(posting::BusinessKind::RetailSale).slip;
     d.receipt = [&](const ReceiptSettings& s, ReceiptOutput o) { return SaleReceipt(db, s, o, f); };
     d.afterDrawer = [this] {
-        devices::ShowOnDisplay(DisplayLamp::Change, m_cxclcdt8->text().trimmed());
-        devices::SpeakSale(m_cxclcdt7->text().trimmed(), m_cxclcdt8->text().trimmed());
+        devices::ShowOnDisplay(DisplayLamp::Change, m_change->text().trimmed());
+        devices::SpeakSale(m_cash->text().trimmed(), m_change->text().trimmed());
     };
     m_outcome->deviceFailures = RunDevicesAfterCommit(db, bseqid, d, this);
     ShowDeviceFailures(QStringLiteral("结算"), bseqid, m_outcome->deviceFailures, this);

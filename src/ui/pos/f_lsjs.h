@@ -53,7 +53,7 @@ public:
 
     std::optional<SettleOutcome> outcome() const { return m_outcome; }
 
-    void btn1Click();  // 结算(F2)
+    void settle();  // btn1 结算(F2)
 
 protected:
     void FormShow() override;
@@ -75,15 +75,15 @@ private:
     SettleInput m_in;
     std::optional<SettleOutcome> m_outcome;
     bool m_closing = false;
-    QLineEdit* m_cxclcdt1 = nullptr;  // 合计
-    QLineEdit* m_cxclcdt2 = nullptr;  // 整单折扣
-    QLineEdit* m_cxclcdt3 = nullptr;  // 应收
-    QLineEdit* m_cxclcdt4 = nullptr;  // 手动抹零金额
-    QLineEdit* m_cxclcdt5 = nullptr;  // 充值卡
-    QLineEdit* m_cxclcdt6 = nullptr;  // 银联卡
-    QLineEdit* m_cxclcdt7 = nullptr;  // 实收
-    QLineEdit* m_cxclcdt8 = nullptr;  // 找零
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_total = nullptr;        // cxclcdt1 合计
+    QLineEdit* m_discount = nullptr;     // cxclcdt2 整单折扣
+    QLineEdit* m_due = nullptr;          // cxclcdt3 应收
+    QLineEdit* m_writeOff = nullptr;     // cxclcdt4 手动抹零金额
+    QLineEdit* m_storedValue = nullptr;  // cxclcdt5 充值卡
+    QLineEdit* m_bankCard = nullptr;     // cxclcdt6 银联卡
+    QLineEdit* m_cash = nullptr;         // cxclcdt7 实收
+    QLineEdit* m_change = nullptr;       // cxclcdt8 找零
+    QPushButton* m_settle = nullptr;     // btn1 结算(F2)
 };
 
 }  // namespace syt::ui

@@ -35,36 +35,36 @@ Tt_mecx::Tt_mecx(const QString& strategy, QWidget* parent) : Tt_base_1(parent), 
     setWindowTitle(QStringLiteral("满额促销"));
     resize(360, 150);
 
-    m_cxclcdt1 = amountBox(this, "cxclcdt1");
-    m_cxclcdt6 = amountBox(this, "cxclcdt6");
+    m_threshold = amountBox(this, "cxclcdt1");
+    m_off = amountBox(this, "cxclcdt6");
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(new QLabel(QStringLiteral("满"), this));
-    row->addWidget(m_cxclcdt1);
+    row->addWidget(m_threshold);
     row->addWidget(new QLabel(QStringLiteral("元  折"), this));
-    row->addWidget(m_cxclcdt6);
+    row->addWidget(m_off);
     row->addWidget(new QLabel(QStringLiteral("元"), this));
     row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addStretch();
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), &m_ok, [this] { apply(); }},
                                        {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
-    for (QLineEdit* b : {m_cxclcdt1, m_cxclcdt6})
+    for (QLineEdit* b : {m_threshold, m_off})
         b->installEventFilter(this);
 }
 
 void Tt_mecx::FormShow()
 {
-    m_cxclcdt1->setFocus();
-    m_cxclcdt1->selectAll();
+    m_threshold->setFocus();
+    m_threshold->selectAll();
 }
 
 bool Tt_mecx::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a box: empty or exactly "0" reads "1".
     if (event->type() == QEvent::FocusOut)
-        if (auto* box = qobject_cast<QLineEdit*>(watched); box == m_cxclcdt1 || box == m_cxclcdt6)
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box == m_threshold || box == m_off)
             box->setText(pos::PromotionBoxOnLeave(box->text()));
     return Tt_base_1::eventFilter(watched, event);
 }
@@ -74,39 +74,39 @@ bool Tt_mecx::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if (e->key() == Qt::Key_F2) {
-        btn1Click();
+        apply();
         return true;
     }
     if (IsEnter(e)) {
-        if (InFocus(m_cxclcdt1)) {
-            m_cxclcdt6->setFocus();
-            m_cxclcdt6->selectAll();
+        if (InFocus(m_threshold)) {
+            m_off->setFocus();
+            m_off->selectAll();
             return true;
         }
-        if (InFocus(m_cxclcdt6)) {
-            m_btn1->setFocus();
+        if (InFocus(m_off)) {
+            m_ok->setFocus();
             return true;
         }
-        if (InFocus(m_btn1)) {
-            btn1Click();
+        if (InFocus(m_ok)) {
+            apply();
             return true;
         }
     }
     return false;
 }
 
-void Tt_mecx::btn1Click()
+void Tt_mecx::apply()
 {
     // F2 from a box that still holds 0 is refused rather than corrected to 1.
-    if (const auto refused = pos::CheckPromotion(m_cxclcdt1->text(), m_cxclcdt6->text())) {
+    if (const auto refused = pos::CheckPromotion(m_threshold->text(), m_off->text())) {
         ShowMessage(refused->message, this);
-        QLineEdit* box = refused->field == pos::PromotionRefusal::Threshold ? m_cxclcdt1 : m_cxclcdt6;
+        QLineEdit* box = refused->field == pos::PromotionRefusal::Threshold ? m_threshold : m_off;
         box->setFocus();
         box->selectAll();
         return;
     }
     try {
-        m_changed = pos::ApplyPromotion(Db::main(), m_cxclcdt1->text(), m_cxclcdt6->text(), m_strategy);
+        m_changed = pos::ApplyPromotion(Db::main(), m_threshold->text(), m_off->text(), m_strategy);
     } catch (const std::exception& e) {
         ShowError(e, this, QStringLiteral("满额促销失败："));
         return;

@@ -18,7 +18,7 @@ public:
     // Lines the last 确定 changed.
     int changedLines() const { return m_changed; }
 
-    void btn1Click();  // 确定(F2)
+    void apply();  // btn1 确定(F2)
 
 protected:
     void FormShow() override;
@@ -28,9 +28,9 @@ protected:
 private:
     QString m_strategy;
     int m_changed = 0;
-    QLineEdit* m_cxclcdt1 = nullptr;  // X
-    QLineEdit* m_cxclcdt6 = nullptr;  // Y
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_threshold = nullptr;  // cxclcdt1 满 X 元
+    QLineEdit* m_off = nullptr;        // cxclcdt6 折 Y 元
+    QPushButton* m_ok = nullptr;       // btn1 确定(F2)
 };
 
 }  // namespace syt::ui

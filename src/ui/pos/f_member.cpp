@@ -4,6 +4,7 @@
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
 #include "core/reports/member_reports.h"
+#include "core/util/clock.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -46,24 +47,24 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
     setWindowTitle(QStringLiteral("会员管理"));
 
     // Search bar.
-    m_cbb2 = named(new QComboBox(this), "cbb2");
+    m_searchField = named(new QComboBox(this), "cbb2");
     for (const reports::SearchKey& f : MemberSearchFields())
-        m_cbb2->addItem(f.caption);
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
+        m_searchField->addItem(f.caption);
+    m_fuzzy = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    m_exact = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_fuzzy->setChecked(true);
+    m_searchText = named(new QLineEdit(this), "cxtxtdt1");
     QPushButton* search = MemberButton(this, "btn8", QStringLiteral("查询"));
     search->setToolTip(QStringLiteral("模糊查询"));
     QPushButton* birthdays = MemberButton(this, "btn7", QStringLiteral("生日提醒"));
     birthdays->setToolTip(QStringLiteral("三天内会员生日提醒"));
     auto* searchBar = new QHBoxLayout;
     searchBar->addWidget(new QLabel(QStringLiteral("查询方式:"), this));
-    searchBar->addWidget(m_cbb2);
-    searchBar->addWidget(m_rb1);
-    searchBar->addWidget(m_rb2);
+    searchBar->addWidget(m_searchField);
+    searchBar->addWidget(m_fuzzy);
+    searchBar->addWidget(m_exact);
     searchBar->addWidget(new QLabel(QStringLiteral("编码"), this));
-    searchBar->addWidget(m_cxtxtdt1, 1);
+    searchBar->addWidget(m_searchText, 1);
     searchBar->addWidget(search);
     searchBar->addWidget(birthdays);
 
@@ -91,31 +92,31 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
     m_grid->setFooterItems({{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("member")}});
 
     // The button panel.
-    m_pnl1 = named(new QFrame(this), "pnl1");
-    auto* panel = new QVBoxLayout(m_pnl1);
+    m_buttons = named(new QFrame(this), "pnl1");
+    auto* panel = new QVBoxLayout(m_buttons);
     panel->setContentsMargins(0, 0, 0, 0);
     auto add = [this, panel](const char* name, const QString& caption, std::function<void()> fn) {
-        QPushButton* b = MemberButton(m_pnl1, name, caption);
+        QPushButton* b = MemberButton(m_buttons, name, caption);
         panel->addWidget(b);
         OnClick(b, std::move(fn));
         return b;
     };
-    add("btn1", QStringLiteral("新增"), [this] { btn1Click(); });
-    add("btn2", QStringLiteral("修改"), [this] { btn2Click(); });
-    add("btn3", QStringLiteral("删除"), [this] { btn3Click(); });
-    m_btn4 = add("btn4", QStringLiteral("会员选择"), [this] { pick(); });
+    add("btn1", QStringLiteral("新增"), [this] { addMember(); });
+    add("btn2", QStringLiteral("修改"), [this] { modifyMember(); });
+    add("btn3", QStringLiteral("删除"), [this] { deleteMember(); });
+    m_pickButton = add("btn4", QStringLiteral("会员选择"), [this] { pick(); });
     panel->addSpacing(8);
     add("btn15", QStringLiteral("会员充值"), [this] { moneyOp(MemberMoneyOpMode::Recharge); });
     add("btn16", QStringLiteral("积分转换"), [this] { moneyOp(MemberMoneyOpMode::PointsConvert); });
     add("btn17", QStringLiteral("积分调整"), [this] { moneyOp(MemberMoneyOpMode::PointsAdjust); });
     add("btn18", QStringLiteral("现金奖励"), [this] { moneyOp(MemberMoneyOpMode::CashReward); });
     add("btn19", QStringLiteral("会员过户"), [this] { moneyOp(MemberMoneyOpMode::Transfer); });
-    add("btn20", QStringLiteral("会员赠品"), [this] { btn20Click(); });
+    add("btn20", QStringLiteral("会员赠品"), [this] { redeemGift(); });
     panel->addSpacing(8);
-    add("btn21", QStringLiteral("会员等级"), [this] { btn21Click(); });
-    add("btn22", QStringLiteral("销售汇总"), [this] { btn22Click(); });
-    add("btn23", QStringLiteral("销售明细"), [this] { btn23Click(); });
-    add("btn24", QStringLiteral("会员跟踪"), [this] { btn24Click(); });
+    add("btn21", QStringLiteral("会员等级"), [this] { editLevels(); });
+    add("btn22", QStringLiteral("销售汇总"), [this] { salesSummary(); });
+    add("btn23", QStringLiteral("销售明细"), [this] { salesDetail(); });
+    add("btn24", QStringLiteral("会员跟踪"), [this] { tracking(); });
     panel->addStretch(1);
 
     auto* top = new QHBoxLayout;
@@ -123,19 +124,19 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
     top->addLayout(MemberListToolBar(this, m_grid, QStringLiteral("会员信息")), 1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_grid, 1);
-    middle->addWidget(m_pnl1);
+    middle->addWidget(m_buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(searchBar);
     layout->addLayout(middle, 1);
 
-    OnClick(search, [this] { btn8Click(); });
-    OnClick(birthdays, [this] { btn7Click(); });
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
+    OnClick(search, [this] { query(); });
+    OnClick(birthdays, [this] { showBirthdays(); });
+    ConnectSearchMode(m_searchField, m_searchText, kSearch);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] {
         Guarded(this, [this] {
             if (m_mode == MemberPickerMode::Manage)
-                btn2Click();
+                modifyMember();
             else
                 pick();
         });
@@ -144,15 +145,15 @@ Tt_member::Tt_member(MemberPickerMode mode, const QString& filter, QWidget* pare
 
 void Tt_member::FormShow()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, kSearch);
-    m_btn4->setVisible(m_mode != MemberPickerMode::Manage);
+    RestoreSearchMode(m_searchField, m_searchText, kSearch);
+    m_pickButton->setVisible(m_mode != MemberPickerMode::Manage);
     if (m_mode == MemberPickerMode::Manage) {
         load(MemberListAll());
-        m_cxtxtdt1->setFocus();
+        m_searchText->setFocus();
         return;
     }
     // A picker without the right 会员管理 only picks.
-    m_pnl1->setVisible(HasRight(Db::main(), Session::current().userid, QStringLiteral("会员管理")));
+    m_buttons->setVisible(HasRight(Db::main(), Session::current().userid, QStringLiteral("会员管理")));
     load(MemberPickerList(m_filter));
     m_grid->setFocus();
 }
@@ -183,17 +184,17 @@ std::optional<Member> Tt_member::current() const
     return LoadMember(Db::main(), m_grid->currentValue(QStringLiteral("memberid")).toInt());
 }
 
-void Tt_member::btn8Click()
+void Tt_member::query()
 {
-    load(MemberSearch(m_cbb2->currentIndex(), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    load(MemberSearch(m_searchField->currentIndex(), m_fuzzy->isChecked(), m_searchText->text()));
 }
 
-void Tt_member::btn7Click()
+void Tt_member::showBirthdays()
 {
-    load(MemberBirthdays(MemberNow().date()));
+    load(MemberBirthdays(Now().date()));
 }
 
-void Tt_member::btn1Click()
+void Tt_member::addMember()
 {
     Tt_member_wh f(MemberEditMode::Add, 0, this);
     OpenModal(f);
@@ -201,7 +202,7 @@ void Tt_member::btn1Click()
     m_grid->setCurrentRowIndex(m_grid->rowCount() - 1);
 }
 
-void Tt_member::btn2Click()
+void Tt_member::modifyMember()
 {
     const std::optional<Member> m = current();
     if (!m)
@@ -211,7 +212,7 @@ void Tt_member::btn2Click()
     reload();
 }
 
-void Tt_member::btn3Click()
+void Tt_member::deleteMember()
 {
     const std::optional<Member> m = current();
     if (!m)
@@ -257,7 +258,7 @@ void Tt_member::moneyOp(MemberMoneyOpMode mode)
     reload();
 }
 
-void Tt_member::btn20Click()
+void Tt_member::redeemGift()
 {
     const std::optional<Member> m = current();
     Tt_member_zp f(PointsRedeemMode::MemberList, m ? m->card : QString(), this);
@@ -265,7 +266,7 @@ void Tt_member::btn20Click()
     reload();
 }
 
-void Tt_member::btn21Click()
+void Tt_member::editLevels()
 {
     Tt_member_dj f(MemberLevelMode::Maintain, this);
     OpenModal(f);
@@ -288,19 +289,19 @@ void Tt_member::openReport(const QString& right, int mode, bool needsCard, bool 
     OpenModal(f);
 }
 
-void Tt_member::btn22Click()
+void Tt_member::salesSummary()
 {
     openReport<Tt_member_xs_hz>(QStringLiteral("会员消费汇总"), int(reports::MemberSalesSummaryMode::MemberList), false,
                                 true);
 }
 
-void Tt_member::btn23Click()
+void Tt_member::salesDetail()
 {
     openReport<Tt_member_xs_detail>(QStringLiteral("会员消费明细"), int(reports::MemberSalesDetailMode::MemberList),
                                     true, false);
 }
 
-void Tt_member::btn24Click()
+void Tt_member::tracking()
 {
     openReport<Tt_member_gz>(QStringLiteral("会员跟踪"), int(reports::MemberTrackingMode::MemberList), true, false);
 }
@@ -309,8 +310,8 @@ bool Tt_member::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnter(e) && InFocus(m_cxtxtdt1)) {
-        Guarded(this, [this] { btn8Click(); });
+    if (IsEnter(e) && InFocus(m_searchText)) {
+        Guarded(this, [this] { query(); });
         return true;
     }
     // A picker takes any character typed in the grid as the pick.

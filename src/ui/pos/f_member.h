@@ -35,18 +35,18 @@ public:
     std::optional<pos::MemberPick> choice() const { return m_choice; }
     Grid* grid() const { return m_grid; }
 
-    void btn8Click();   // 查询
-    void btn7Click();   // 生日提醒
-    void btn1Click();   // 新增
-    void btn2Click();   // 修改
-    void btn3Click();   // 删除
-    void pick();        // 会员选择
+    void query();          // btn8 查询
+    void showBirthdays();  // btn7 生日提醒
+    void addMember();      // btn1 新增
+    void modifyMember();   // btn2 修改
+    void deleteMember();   // btn3 删除
+    void pick();           // 会员选择
     void moneyOp(pos::MemberMoneyOpMode mode);
-    void btn20Click();  // 会员赠品
-    void btn21Click();  // 会员等级
-    void btn22Click();  // 销售汇总
-    void btn23Click();  // 销售明细
-    void btn24Click();  // 会员跟踪
+    void redeemGift();    // btn20 会员赠品
+    void editLevels();    // btn21 会员等级
+    void salesSummary();  // btn22 销售汇总
+    void salesDetail();   // btn23 销售明细
+    void tracking();      // btn24 会员跟踪
 
 protected:
     void FormShow() override;
@@ -64,13 +64,13 @@ private:
     QString m_filter;
     std::optional<pos::MemberPick> m_choice;
     ListSql m_last;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
+    QComboBox* m_searchField = nullptr;  // cbb2 search field
+    QRadioButton* m_fuzzy = nullptr;     // rb1 模糊查询
+    QRadioButton* m_exact = nullptr;     // rb2 精确查询
+    QLineEdit* m_searchText = nullptr;   // cxtxtdt1
     Grid* m_grid = nullptr;
-    QFrame* m_pnl1 = nullptr;  // the button panel
-    QPushButton* m_btn4 = nullptr;
+    QFrame* m_buttons = nullptr;          // pnl1 the button panel
+    QPushButton* m_pickButton = nullptr;  // btn4 会员选择
 };
 
 std::optional<pos::MemberPick> PickMember(pos::MemberPickerMode mode, const QString& filter, QWidget* opener);

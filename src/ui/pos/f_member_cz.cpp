@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/pos/members.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -28,70 +29,70 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
     resize(420, 320);
     auto* box = named(new QGroupBox(MemberMoneyOpTitle(mode), this), "grp1");
     FormRows rows(box);
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("会员"), "cxtxtdt1");
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("卡号"), "cxtxtdt2");
-    m_cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("消费次数"), "cxtxtdt3");
-    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("积分"), "cxtxtdt4");
-    m_cxtxtdt5 = rows.add<QLineEdit>(QStringLiteral("电子钱包"), "cxtxtdt5");
-    for (QLineEdit* b : {m_cxtxtdt1, m_cxtxtdt2, m_cxtxtdt3, m_cxtxtdt4, m_cxtxtdt5}) {
+    m_member = rows.add<QLineEdit>(QStringLiteral("会员"), "cxtxtdt1");
+    m_cardBox = rows.add<QLineEdit>(QStringLiteral("卡号"), "cxtxtdt2");
+    m_visits = rows.add<QLineEdit>(QStringLiteral("消费次数"), "cxtxtdt3");
+    m_points = rows.add<QLineEdit>(QStringLiteral("积分"), "cxtxtdt4");
+    m_wallet = rows.add<QLineEdit>(QStringLiteral("电子钱包"), "cxtxtdt5");
+    for (QLineEdit* b : {m_member, m_cardBox, m_visits, m_points, m_wallet}) {
         ShownOnly(b);
     }
     const QString label = MemberMoneyOpInputLabel(mode);
     if (mode == MemberMoneyOpMode::Transfer) {
-        m_cxtxtdt6 = rows.add<QLineEdit>(label, "cxtxtdt6");
+        m_targetCard = rows.add<QLineEdit>(label, "cxtxtdt6");
     } else if (mode == MemberMoneyOpMode::PointsConvert) {
-        m_cxclcdt1 = new NumberBox(box, "cxclcdt1", NumberRule::Money());
-        m_cxclcdt2 = new NumberBox(box, "cxclcdt2", NumberRule::Money());
-        m_cxclcdt2->setNumber(0);
+        m_value = new NumberBox(box, "cxclcdt1", NumberRule::Money());
+        m_money = new NumberBox(box, "cxclcdt2", NumberRule::Money());
+        m_money->setNumber(0);
         auto* pair = new QWidget(box);
         auto* h = new QHBoxLayout(pair);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(m_cxclcdt1, 1);
+        h->addWidget(m_value, 1);
         h->addWidget(new QLabel(QStringLiteral("转换充值"), pair));
-        h->addWidget(m_cxclcdt2, 1);
+        h->addWidget(m_money, 1);
         h->addWidget(new QLabel(QStringLiteral("元"), pair));
         rows.add(label, pair);
     } else {
-        m_cxclcdt1 = rows.add(label, new NumberBox(box, "cxclcdt1", NumberRule::Money()));
+        m_value = rows.add(label, new NumberBox(box, "cxclcdt1", NumberRule::Money()));
     }
-    if (m_cxclcdt1)
-        m_cxclcdt1->setNumber(0);
+    if (m_value)
+        m_value->setNumber(0);
     rows.stretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), nullptr, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定(F2)"), nullptr, [this] { confirm(); }},
                                        {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
 }
 
 void Tt_member_cz::FormShow()
 {
     if (const std::optional<Member> m = FindMemberByCard(Db::main(), m_card)) {
-        m_cxtxtdt1->setText(m->member);
-        m_cxtxtdt2->setText(m->card);
-        m_cxtxtdt3->setText(QString::number(m->xfcs));
-        m_cxtxtdt4->setText(FloatToStr(m->jf));
-        m_cxtxtdt5->setText(FloatToStr(m->dzqb));
+        m_member->setText(m->member);
+        m_cardBox->setText(m->card);
+        m_visits->setText(QString::number(m->xfcs));
+        m_points->setText(FloatToStr(m->jf));
+        m_wallet->setText(FloatToStr(m->dzqb));
     }
-    if (m_cxtxtdt6) {
-        m_cxtxtdt6->setFocus();
+    if (m_targetCard) {
+        m_targetCard->setFocus();
     } else {
-        m_cxclcdt1->setFocus();
-        m_cxclcdt1->selectAll();
+        m_value->setFocus();
+        m_value->selectAll();
     }
 }
 
-void Tt_member_cz::btn1Click()
+void Tt_member_cz::confirm()
 {
     MemberMoneyOp op;
     op.mode = m_mode;
-    op.card = m_cxtxtdt2->text();
-    if (m_cxclcdt1)
-        op.value = m_cxclcdt1->figure();
-    if (m_cxclcdt2)
-        op.money = m_cxclcdt2->figure();
-    if (m_cxtxtdt6)
-        op.targetCard = m_cxtxtdt6->text();
-    const MemberOpResult r = RunMemberMoneyOp(Db::main(), op, Session::current().userid, MemberNow());
+    op.card = m_cardBox->text();
+    if (m_value)
+        op.value = m_value->figure();
+    if (m_money)
+        op.money = m_money->figure();
+    if (m_targetCard)
+        op.targetCard = m_targetCard->text();
+    const MemberOpResult r = RunMemberMoneyOp(Db::main(), op, Session::current().userid, Now());
     switch (r.status) {
     case MemberOpResult::Done:
         accept();
@@ -100,20 +101,20 @@ void Tt_member_cz::btn1Click()
         return;  // nothing to operate on; the dialog stays
     case MemberOpResult::BadMoney:
         ShowMessage(r.message, this);
-        m_cxclcdt2->setFocus();
+        m_money->setFocus();
         return;
     case MemberOpResult::TargetMissing:
     case MemberOpResult::SameCard:
         ShowMessage(r.message, this);
-        m_cxtxtdt6->setFocus();
-        m_cxtxtdt6->selectAll();
+        m_targetCard->setFocus();
+        m_targetCard->selectAll();
         return;
     case MemberOpResult::BadValue:
     case MemberOpResult::BadPoints:
     case MemberOpResult::Stopped:
         ShowMessage(r.message, this);
-        if (m_cxclcdt1)
-            m_cxclcdt1->setFocus();
+        if (m_value)
+            m_value->setFocus();
         return;
     }
 }
@@ -123,11 +124,11 @@ bool Tt_member_cz::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if (e->key() == Qt::Key_F2) {
-        Guarded(this, [this] { btn1Click(); });
+        Guarded(this, [this] { confirm(); });
         return true;
     }
-    if (m_cxclcdt2)
-        return EnterMovesOn(e, {m_cxclcdt1, m_cxclcdt2});
+    if (m_money)
+        return EnterMovesOn(e, {m_value, m_money});
     return false;
 }
 

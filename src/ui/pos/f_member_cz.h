@@ -18,7 +18,7 @@ class Tt_member_cz : public Tt_base_1 {
 public:
     Tt_member_cz(pos::MemberMoneyOpMode mode, const QString& card, QWidget* parent = nullptr);
 
-    void btn1Click();  // 确定(F2)
+    void confirm();  // btn1 确定(F2)
 
 protected:
     void FormShow() override;
@@ -27,14 +27,14 @@ protected:
 private:
     pos::MemberMoneyOpMode m_mode;
     QString m_card;
-    QLineEdit* m_cxtxtdt1 = nullptr;       // 会员
-    QLineEdit* m_cxtxtdt2 = nullptr;       // 卡号
-    QLineEdit* m_cxtxtdt3 = nullptr;       // 消费次数
-    QLineEdit* m_cxtxtdt4 = nullptr;       // 积分
-    QLineEdit* m_cxtxtdt5 = nullptr;       // 电子钱包
-    NumberBox* m_cxclcdt1 = nullptr;  // the amount or points
-    NumberBox* m_cxclcdt2 = nullptr;  // 转换充值
-    QLineEdit* m_cxtxtdt6 = nullptr;       // the target card
+    QLineEdit* m_member = nullptr;      // cxtxtdt1 会员
+    QLineEdit* m_cardBox = nullptr;     // cxtxtdt2 卡号
+    QLineEdit* m_visits = nullptr;      // cxtxtdt3 消费次数
+    QLineEdit* m_points = nullptr;      // cxtxtdt4 积分
+    QLineEdit* m_wallet = nullptr;      // cxtxtdt5 电子钱包
+    NumberBox* m_value = nullptr;       // cxclcdt1 the amount or points
+    NumberBox* m_money = nullptr;       // cxclcdt2 转换充值
+    QLineEdit* m_targetCard = nullptr;  // cxtxtdt6 the target card
 };
 
 }  // namespace syt::ui

@@ -34,9 +34,9 @@ Tt_member_dj::Tt_member_dj(MemberLevelMode mode, QWidget* parent) : Tt_base_1(pa
     QPushButton* add = MemberButton(this, "btn1", QStringLiteral("新增"));
     QPushButton* change = MemberButton(this, "btn2", QStringLiteral("修改"));
     QPushButton* remove = MemberButton(this, "btn3", QStringLiteral("删除"));
-    m_btn4 = MemberButton(this, "btn4", QStringLiteral("选择会员等级"));
+    m_pickButton = MemberButton(this, "btn4", QStringLiteral("选择会员等级"));
     QPushButton* quit = MemberButton(this, "btn5", QStringLiteral("退出(Esc)"));
-    for (QPushButton* b : {add, change, remove, m_btn4, quit})
+    for (QPushButton* b : {add, change, remove, m_pickButton, quit})
         buttons->addWidget(b);
     buttons->addStretch(1);
 
@@ -48,17 +48,17 @@ Tt_member_dj::Tt_member_dj(MemberLevelMode mode, QWidget* parent) : Tt_base_1(pa
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    OnClick(add, [this] { btn1Click(); });
-    OnClick(change, [this] { btn2Click(); });
-    OnClick(remove, [this] { btn3Click(); });
-    OnClick(m_btn4, [this] { pick(); });
+    OnClick(add, [this] { addLevel(); });
+    OnClick(change, [this] { modifyLevel(); });
+    OnClick(remove, [this] { deleteLevel(); });
+    OnClick(m_pickButton, [this] { pick(); });
     connect(quit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { doubleClick(); }); });
 }
 
 void Tt_member_dj::FormShow()
 {
-    m_btn4->setVisible(m_mode == MemberLevelMode::Pick);
+    m_pickButton->setVisible(m_mode == MemberLevelMode::Pick);
     reload();
     m_grid->setFocus();
 }
@@ -76,14 +76,14 @@ bool Tt_member_dj::empty() const
     return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
 }
 
-void Tt_member_dj::btn1Click()
+void Tt_member_dj::addLevel()
 {
     Tt_member_dj_wh f(MemberLevelEditMode::Add, 0, this);
     OpenModal(f);
     reload();
 }
 
-void Tt_member_dj::btn2Click()
+void Tt_member_dj::modifyLevel()
 {
     if (empty())
         return;
@@ -92,7 +92,7 @@ void Tt_member_dj::btn2Click()
     reload();
 }
 
-void Tt_member_dj::btn3Click()
+void Tt_member_dj::deleteLevel()
 {
     if (empty())
         return;
@@ -122,7 +122,7 @@ void Tt_member_dj::doubleClick()
     if (m_mode == MemberLevelMode::Pick)
         pick();
     else
-        btn2Click();
+        modifyLevel();
 }
 
 bool Tt_member_dj::FormKeyDown(QKeyEvent* e)

@@ -23,10 +23,10 @@ public:
     std::optional<pos::LevelPick> choice() const { return m_choice; }
     Grid* grid() const { return m_grid; }
 
-    void btn1Click();  // 新增
-    void btn2Click();  // 修改
-    void btn3Click();  // 删除
-    void pick();       // 选择会员等级
+    void addLevel();     // btn1 新增
+    void modifyLevel();  // btn2 修改
+    void deleteLevel();  // btn3 删除
+    void pick();         // 选择会员等级
 
 protected:
     void FormShow() override;
@@ -40,7 +40,7 @@ private:
     pos::MemberLevelMode m_mode;
     std::optional<pos::LevelPick> m_choice;
     Grid* m_grid = nullptr;
-    QPushButton* m_btn4 = nullptr;
+    QPushButton* m_pickButton = nullptr;  // btn4 选择会员等级
 };
 
 std::optional<pos::LevelPick> PickMemberLevel(QWidget* opener);

@@ -17,7 +17,7 @@ class Tt_member_dj_wh : public Tt_base_1 {
 public:
     Tt_member_dj_wh(pos::MemberLevelEditMode mode, int levelId, QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存
+    void save();  // btn1 保存
 
 protected:
     void FormShow() override;
@@ -26,12 +26,12 @@ protected:
 private:
     pos::MemberLevelEditMode m_mode;
     int m_id;
-    QLineEdit* m_cxtxtdt1 = nullptr;       // 会员等级
-    NumberBox* m_cxclcdt1 = nullptr;  // 等级积分
-    NumberBox* m_cxtxtdt2 = nullptr;  // 等级折扣
-    QCheckBox* m_chk1 = nullptr;           // 启用等级折扣
-    QLineEdit* m_cxtxtdt3 = nullptr;       // 备注
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_level = nullptr;          // cxtxtdt1 会员等级
+    NumberBox* m_levelPoints = nullptr;    // cxclcdt1 等级积分
+    NumberBox* m_levelDiscount = nullptr;  // cxtxtdt2 等级折扣
+    QCheckBox* m_discountOn = nullptr;     // chk1 启用等级折扣
+    QLineEdit* m_remark = nullptr;         // cxtxtdt3 备注
+    QPushButton* m_save = nullptr;         // btn1 保存
 };
 
 }  // namespace syt::ui

@@ -1,6 +1,7 @@
 #include "ui/pos/f_member_wh.h"
 
 #include "core/data/db.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -93,9 +94,9 @@ Tt_member_wh::Tt_member_wh(MemberEditMode mode, int memberid, QWidget* parent)
     pageLayout->addWidget(counters, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
-    OnClick(levelButton, [this] { btn3Click(); });
+    OnClick(levelButton, [this] { pickLevel(); });
 }
 
 void Tt_member_wh::FormShow()
@@ -136,7 +137,7 @@ void Tt_member_wh::clearForNext()
         b->clear();
     m_sex->setEditText(QString());
     m_age->setNumber(0);
-    m_csrq->setDate(MemberNow().date());
+    m_csrq->setDate(Now().date());
     m_djzk->setText(QStringLiteral("0"));
     for (QLineEdit* b : {m_xfcs, m_jf, m_ydjf, m_czcs})
         b->setText(QStringLiteral("0"));
@@ -164,10 +165,10 @@ Member Tt_member_wh::fromBoxes() const
     return m;
 }
 
-void Tt_member_wh::btn1Click()
+void Tt_member_wh::save()
 {
     const Member m = fromBoxes();
-    const QDate today = MemberNow().date();
+    const QDate today = Now().date();
     const MemberSaveResult r =
         m_mode == MemberEditMode::Add ? AddMember(Db::main(), m, today) : ChangeMember(Db::main(), m, today);
     switch (r.status) {
@@ -193,7 +194,7 @@ void Tt_member_wh::btn1Click()
     m_member->setFocus();
 }
 
-void Tt_member_wh::btn3Click()
+void Tt_member_wh::pickLevel()
 {
     if (const std::optional<LevelPick> p = PickMemberLevel(this)) {
         m_level->setText(p->hydj);
@@ -214,7 +215,7 @@ bool Tt_member_wh::FormKeyDown(QKeyEvent* e)
         }
         if (IsEnter(e)) {
             if (m_level->text().isEmpty())
-                Guarded(this, [this] { btn3Click(); });
+                Guarded(this, [this] { pickLevel(); });
             else
                 m_sj->setFocus();
             return true;
@@ -226,7 +227,7 @@ bool Tt_member_wh::FormKeyDown(QKeyEvent* e)
         m_card->setFocus();
         return true;
     }
-    return EnterMovesOn(e, {m_member, m_card, m_sex, m_age, m_sfz, m_address, m_level, m_sj, m_dh, m_csrq, m_bz}, m_btn1);
+    return EnterMovesOn(e, {m_member, m_card, m_sex, m_age, m_sfz, m_address, m_level, m_sj, m_dh, m_csrq, m_bz}, m_save);
 }
 
 }  // namespace syt::ui

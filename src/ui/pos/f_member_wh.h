@@ -22,8 +22,8 @@ class Tt_member_wh : public Tt_base_1 {
 public:
     Tt_member_wh(pos::MemberEditMode mode, int memberid, QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存
-    void btn3Click();  // the level picker
+    void save();       // btn1 保存
+    void pickLevel();  // btn3 the level picker
 
 protected:
     void FormShow() override;
@@ -35,26 +35,26 @@ private:
 
     pos::MemberEditMode m_mode;
     int m_memberid;
-    QLineEdit* m_member = nullptr;    // cxtxtdt1 会员
-    QLineEdit* m_card = nullptr;      // cxtxtdt2 卡号
-    QComboBox* m_sex = nullptr;       // cbb1 性别
-    NumberBox* m_age = nullptr;       // cxclcdt1 年龄
-    QLineEdit* m_sfz = nullptr;       // cxtxtdt3 身份证
-    QLineEdit* m_address = nullptr;   // cxtxtdt4 地址
-    QLineEdit* m_level = nullptr;     // cxtxtdt5 等级
-    QLineEdit* m_sj = nullptr;        // cxtxtdt6 手机
-    QLineEdit* m_dh = nullptr;        // cxtxtdt7 电话
-    DateBox* m_csrq = nullptr;        // cxdtdt1 出生日期
-    QLineEdit* m_bz = nullptr;        // cxtxtdt8 备注
-    QCheckBox* m_ty = nullptr;        // chk1 停用
-    QLineEdit* m_xfcs = nullptr;      // cxclcdt2 消费次数
-    QLineEdit* m_jf = nullptr;        // cxclcdt3 积分
-    QLineEdit* m_ydjf = nullptr;      // cxclcdt4 已兑积分
-    QLineEdit* m_dzqb = nullptr;      // cxclcdt5 电子钱包
-    QLineEdit* m_czcs = nullptr;      // cxclcdt6 充值次数
-    QLineEdit* m_djzk = nullptr;      // cxclcdt7 等级折扣
-    QLineEdit* m_id = nullptr;        // cxtxtdt9 代号
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_member = nullptr;   // cxtxtdt1 会员
+    QLineEdit* m_card = nullptr;     // cxtxtdt2 卡号
+    QComboBox* m_sex = nullptr;      // cbb1 性别
+    NumberBox* m_age = nullptr;      // cxclcdt1 年龄
+    QLineEdit* m_sfz = nullptr;      // cxtxtdt3 身份证
+    QLineEdit* m_address = nullptr;  // cxtxtdt4 地址
+    QLineEdit* m_level = nullptr;    // cxtxtdt5 等级
+    QLineEdit* m_sj = nullptr;       // cxtxtdt6 手机
+    QLineEdit* m_dh = nullptr;       // cxtxtdt7 电话
+    DateBox* m_csrq = nullptr;       // cxdtdt1 出生日期
+    QLineEdit* m_bz = nullptr;       // cxtxtdt8 备注
+    QCheckBox* m_ty = nullptr;       // chk1 停用
+    QLineEdit* m_xfcs = nullptr;     // cxclcdt2 消费次数
+    QLineEdit* m_jf = nullptr;       // cxclcdt3 积分
+    QLineEdit* m_ydjf = nullptr;     // cxclcdt4 已兑积分
+    QLineEdit* m_dzqb = nullptr;     // cxclcdt5 电子钱包
+    QLineEdit* m_czcs = nullptr;     // cxclcdt6 充值次数
+    QLineEdit* m_djzk = nullptr;     // cxclcdt7 等级折扣
+    QLineEdit* m_id = nullptr;       // cxtxtdt9 代号
+    QPushButton* m_save = nullptr;   // btn1 保存
 };
 
 }  // namespace syt::ui

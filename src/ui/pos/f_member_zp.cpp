@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/pos/members.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -47,25 +48,25 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
     auto* member = named(new QGroupBox(QStringLiteral("会员信息(请先输入会员卡号查询会员信息)"), this), "grp1");
     FormRows m(member);
     QPushButton* lookup = pickerButton(member, "btn3", QStringLiteral("查询会员"));
-    m_cxtxtdt1 = m.add<QLineEdit>(QStringLiteral("卡号"), "cxtxtdt1", Optional, lookup);
-    m_cxtxtdt2 = m.add<QLineEdit>(QStringLiteral("会员"), "cxtxtdt2");
-    m_cxclcdt1 = m.add<QLineEdit>(QStringLiteral("积分"), "cxclcdt1");
-    m_cxclcdt2 = m.add<QLineEdit>(QStringLiteral("消费次数"), "cxclcdt2");
-    m_cxclcdt3 = m.add<QLineEdit>(QStringLiteral("电子钱包"), "cxclcdt3");
-    m_cxclcdt4 = m.add<QLineEdit>(QStringLiteral("已兑积分"), "cxclcdt4");
-    for (QLineEdit* b : {m_cxtxtdt2, m_cxclcdt1, m_cxclcdt2, m_cxclcdt3, m_cxclcdt4}) {
+    m_cardBox = m.add<QLineEdit>(QStringLiteral("卡号"), "cxtxtdt1", Optional, lookup);
+    m_member = m.add<QLineEdit>(QStringLiteral("会员"), "cxtxtdt2");
+    m_points = m.add<QLineEdit>(QStringLiteral("积分"), "cxclcdt1");
+    m_visits = m.add<QLineEdit>(QStringLiteral("消费次数"), "cxclcdt2");
+    m_wallet = m.add<QLineEdit>(QStringLiteral("电子钱包"), "cxclcdt3");
+    m_redeemed = m.add<QLineEdit>(QStringLiteral("已兑积分"), "cxclcdt4");
+    for (QLineEdit* b : {m_member, m_points, m_visits, m_wallet, m_redeemed}) {
         ShownOnly(b);
     }
 
     auto* gift = named(new QGroupBox(QStringLiteral("兑换赠品"), this), "grp2");
     FormRows g(gift);
     QPushButton* picker = pickerButton(gift, "btn4", QStringLiteral("选择兑换赠品"));
-    m_cxtxtdt3 = g.add<QLineEdit>(QStringLiteral("兑换"), "cxtxtdt3", Required, picker);
+    m_gift = g.add<QLineEdit>(QStringLiteral("兑换"), "cxtxtdt3", Required, picker);
     // Points and pieces take digits only.
-    m_cxtxtdt4 = g.add(QStringLiteral("消耗积分"), new NumberBox(gift, "cxtxtdt4", NumberRule::Whole()));
-    m_cxtxtdt5 = g.add(QStringLiteral("兑换数量"), new NumberBox(gift, "cxtxtdt5", NumberRule::Whole()));
-    m_cxtxtdt6 = g.add<QLineEdit>(QStringLiteral("单品成本"), "cxtxtdt6");
-    ShownOnly(m_cxtxtdt6);  // the redemption takes the gift's own cost
+    m_giftPoints = g.add(QStringLiteral("消耗积分"), new NumberBox(gift, "cxtxtdt4", NumberRule::Whole()));
+    m_quantity = g.add(QStringLiteral("兑换数量"), new NumberBox(gift, "cxtxtdt5", NumberRule::Whole()));
+    m_giftCost = g.add<QLineEdit>(QStringLiteral("单品成本"), "cxtxtdt6");
+    ShownOnly(m_giftCost);  // the redemption takes the gift's own cost
 
     auto* tip = named(new QLabel(QStringLiteral("温馨提示:请直接输入兑换的赠品和所需积分，或点选查询自由选择赠品"), this), "lbl1");
     tip->setStyleSheet(QStringLiteral("color: red;"));
@@ -73,33 +74,33 @@ Tt_member_zp::Tt_member_zp(PointsRedeemMode mode, const QString& card, QWidget* 
     layout->addWidget(member);
     layout->addWidget(gift);
     layout->addWidget(tip);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定兑换"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定兑换"), &m_redeem, [this] { redeem(); }},
                                        {"btn2", QStringLiteral("退出"), nullptr, CloseScreen(this)}}));
-    OnClick(lookup, [this] { btn3Click(); });
-    OnClick(picker, [this] { btn4Click(); });
+    OnClick(lookup, [this] { lookUpCard(); });
+    OnClick(picker, [this] { pickGift(); });
 }
 
 void Tt_member_zp::FormShow()
 {
-    m_cxtxtdt5->setText(QStringLiteral("1"));
+    m_quantity->setText(QStringLiteral("1"));
     showCard(m_card);
-    m_cxtxtdt3->setFocus();
+    m_gift->setFocus();
 }
 
 void Tt_member_zp::showCard(const QString& card)
 {
     const std::optional<Member> m = FindMemberByCard(Db::main(), card);
-    m_cxtxtdt1->setText(m ? m->card : QString());
-    m_cxtxtdt2->setText(m ? m->member : QString());
-    m_cxclcdt1->setText(FloatToStr(m ? m->jf : 0));
-    m_cxclcdt2->setText(QString::number(m ? m->xfcs : 0));
-    m_cxclcdt3->setText(Fmt2(m ? m->dzqb : 0));
-    m_cxclcdt4->setText(FloatToStr(m ? m->ydjf : 0));
+    m_cardBox->setText(m ? m->card : QString());
+    m_member->setText(m ? m->member : QString());
+    m_points->setText(FloatToStr(m ? m->jf : 0));
+    m_visits->setText(QString::number(m ? m->xfcs : 0));
+    m_wallet->setText(Fmt2(m ? m->dzqb : 0));
+    m_redeemed->setText(FloatToStr(m ? m->ydjf : 0));
 }
 
-void Tt_member_zp::btn3Click()
+void Tt_member_zp::lookUpCard()
 {
-    const QString card = m_cxtxtdt1->text().trimmed();
+    const QString card = m_cardBox->text().trimmed();
     if (card.isEmpty()) {
         ShowMessage(RedeemCardBlankText(), this);
         return;
@@ -107,42 +108,42 @@ void Tt_member_zp::btn3Click()
     if (!FindMemberByCard(Db::main(), card)) {
         ShowMessage(RedeemCardUnknownText(), this);
         showCard(QString());
-        m_cxtxtdt1->setFocus();
+        m_cardBox->setFocus();
         return;
     }
     showCard(card);
 }
 
-void Tt_member_zp::btn4Click()
+void Tt_member_zp::pickGift()
 {
     if (const std::optional<Gift> g = PickGift(this)) {
-        m_cxtxtdt3->setText(g->zpmc);
-        m_cxtxtdt4->setText(FloatToStr(g->xfjf));
-        m_cxtxtdt6->setText(FloatToStr(g->cb));
-        m_cxtxtdt4->setFocus();
+        m_gift->setText(g->zpmc);
+        m_giftPoints->setText(FloatToStr(g->xfjf));
+        m_giftCost->setText(FloatToStr(g->cb));
+        m_giftPoints->setFocus();
     }
 }
 
-void Tt_member_zp::btn1Click()
+void Tt_member_zp::redeem()
 {
-    if (m_cxtxtdt3->text().trimmed().isEmpty()) {
+    if (m_gift->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请输入兑换的礼品名称"), this);
-        m_cxtxtdt3->setFocus();
+        m_gift->setFocus();
         return;
     }
-    if (m_cxtxtdt4->text().isEmpty())
-        m_cxtxtdt4->setText(QStringLiteral("0"));
-    if (m_cxtxtdt5->text().isEmpty())
-        m_cxtxtdt5->setText(QStringLiteral("1"));
+    if (m_giftPoints->text().isEmpty())
+        m_giftPoints->setText(QStringLiteral("0"));
+    if (m_quantity->text().isEmpty())
+        m_quantity->setText(QStringLiteral("1"));
     Redemption r;
-    r.card = m_cxtxtdt1->text();
-    r.gift = m_cxtxtdt3->text();
-    r.points = m_cxtxtdt4->figure();
-    r.quantity = m_cxtxtdt5->figure();
+    r.card = m_cardBox->text();
+    r.gift = m_gift->text();
+    r.points = m_giftPoints->figure();
+    r.quantity = m_quantity->figure();
     RedeemResult result;
     try {
         const WaitGuard wait(RedeemWaitText());
-        result = RedeemGift(Db::main(), r, Session::current().userid, MemberNow());
+        result = RedeemGift(Db::main(), r, Session::current().userid, Now());
     } catch (const std::exception& e) {
         ShowFailure(RedeemFailedText(), e, this);
         return;
@@ -153,20 +154,20 @@ void Tt_member_zp::btn1Click()
         return;
     case RedeemResult::MissingGift:
         ShowMessage(result.message, this);
-        m_cxtxtdt3->setFocus();
+        m_gift->setFocus();
         return;
     case RedeemResult::CardMissing:
         ShowMessage(result.message, this);
-        m_cxtxtdt1->setFocus();
+        m_cardBox->setFocus();
         return;
     case RedeemResult::BadQuantity:
         ShowMessage(result.message, this);
-        m_cxtxtdt5->setFocus();
+        m_quantity->setFocus();
         return;
     case RedeemResult::BadPoints:
         ShowMessage(result.message, this);
-        m_cxtxtdt4->setFocus();
-        m_cxtxtdt4->selectAll();
+        m_giftPoints->setFocus();
+        m_giftPoints->selectAll();
         return;
     }
 }
@@ -177,19 +178,19 @@ bool Tt_member_zp::FormKeyDown(QKeyEvent* e)
         return true;
     if (!IsEnter(e))
         return false;
-    if (InFocus(m_cxtxtdt1)) {
-        Guarded(this, [this] { btn3Click(); });
+    if (InFocus(m_cardBox)) {
+        Guarded(this, [this] { lookUpCard(); });
         return true;
     }
-    if (InFocus(m_cxtxtdt3)) {
-        if (m_cxtxtdt3->text().trimmed().isEmpty())
-            Guarded(this, [this] { btn4Click(); });
+    if (InFocus(m_gift)) {
+        if (m_gift->text().trimmed().isEmpty())
+            Guarded(this, [this] { pickGift(); });
         else
-            m_cxtxtdt4->setFocus();
+            m_giftPoints->setFocus();
         return true;
     }
-    if (InFocus(m_cxtxtdt4) || InFocus(m_cxtxtdt5) || InFocus(m_cxtxtdt6)) {
-        m_btn1->setFocus();
+    if (InFocus(m_giftPoints) || InFocus(m_quantity) || InFocus(m_giftCost)) {
+        m_redeem->setFocus();
         return true;
     }
     return false;

@@ -18,9 +18,9 @@ class Tt_member_zp : public Tt_base_1 {
 public:
     Tt_member_zp(pos::PointsRedeemMode mode, const QString& card, QWidget* parent = nullptr);
 
-    void btn3Click();  // look the card up
-    void btn4Click();  // the gift picker
-    void btn1Click();  // 确定兑换
+    void lookUpCard();  // btn3 look the card up
+    void pickGift();    // btn4 the gift picker
+    void redeem();      // btn1 确定兑换
 
 protected:
     void FormShow() override;
@@ -31,17 +31,17 @@ private:
 
     pos::PointsRedeemMode m_mode;
     QString m_card;
-    QLineEdit* m_cxtxtdt1 = nullptr;  // 卡号
-    QLineEdit* m_cxtxtdt2 = nullptr;  // 会员
-    QLineEdit* m_cxclcdt1 = nullptr;  // 积分
-    QLineEdit* m_cxclcdt2 = nullptr;  // 消费次数
-    QLineEdit* m_cxclcdt3 = nullptr;  // 电子钱包
-    QLineEdit* m_cxclcdt4 = nullptr;  // 已兑积分
-    QLineEdit* m_cxtxtdt3 = nullptr;  // 兑换 (gift)
-    NumberBox* m_cxtxtdt4 = nullptr;  // 消耗积分
-    NumberBox* m_cxtxtdt5 = nullptr;  // 兑换数量
-    QLineEdit* m_cxtxtdt6 = nullptr;  // 单品成本
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_cardBox = nullptr;     // cxtxtdt1 卡号
+    QLineEdit* m_member = nullptr;      // cxtxtdt2 会员
+    QLineEdit* m_points = nullptr;      // cxclcdt1 积分
+    QLineEdit* m_visits = nullptr;      // cxclcdt2 消费次数
+    QLineEdit* m_wallet = nullptr;      // cxclcdt3 电子钱包
+    QLineEdit* m_redeemed = nullptr;    // cxclcdt4 已兑积分
+    QLineEdit* m_gift = nullptr;        // cxtxtdt3 兑换 (gift)
+    NumberBox* m_giftPoints = nullptr;  // cxtxtdt4 消耗积分
+    NumberBox* m_quantity = nullptr;    // cxtxtdt5 兑换数量
+    QLineEdit* m_giftCost = nullptr;    // cxtxtdt6 单品成本
+    QPushButton* m_redeem = nullptr;    // btn1 确定兑换
 };
 
 // The till's 会员赠品: checks the right 会员管理, then opens the redemption for the card.

@@ -92,8 +92,8 @@ Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(figures);
     layout->addWidget(handover);
-    layout->addLayout(ButtonBar(this, {{"btn3", QStringLiteral("钱箱款出入历史"), nullptr, [this] { btn3Click(); }},
-                                       {"btn1", QStringLiteral("结款(F2)"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn3", QStringLiteral("钱箱款出入历史"), nullptr, [this] { history(); }},
+                                       {"btn1", QStringLiteral("结款(F2)"), &m_handOver, [this] { handOver(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
 }
 
@@ -138,7 +138,7 @@ void Tt_qxjb::amountChanged(QLineEdit* changed)
                                            StrToFloatDef(m_in->text().trimmed(), 0))));
 }
 
-void Tt_qxjb::btn1Click()
+void Tt_qxjb::handOver()
 {
     CashBoxHandover h;
     h.figures = m_figures;
@@ -172,7 +172,7 @@ void Tt_qxjb::btn1Click()
     accept();
 }
 
-void Tt_qxjb::btn3Click()
+void Tt_qxjb::history()
 {
     if (!RightCheck(QStringLiteral("钱箱出入款历史"), RefusalWording::B, this))
         return;
@@ -187,14 +187,14 @@ bool Tt_qxjb::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if (e->key() == Qt::Key_F2) {
-        Guarded(this, [this] { btn1Click(); });
+        Guarded(this, [this] { handOver(); });
         return true;
     }
-    if (IsEnter(e) && InFocus(m_btn1)) {
-        Guarded(this, [this] { btn1Click(); });
+    if (IsEnter(e) && InFocus(m_handOver)) {
+        Guarded(this, [this] { handOver(); });
         return true;
     }
-    return EnterMovesOn(e, {m_out, m_in, m_note}, m_btn1);
+    return EnterMovesOn(e, {m_out, m_in, m_note}, m_handOver);
 }
 
 }  // namespace syt::ui

@@ -23,8 +23,8 @@ class Tt_qxjb : public Tt_base_1 {
 public:
     explicit Tt_qxjb(QWidget* parent = nullptr);
 
-    void btn1Click();  // 结款(F2)
-    void btn3Click();  // 钱箱款出入历史
+    void handOver();  // btn1 结款(F2)
+    void history();   // btn3 钱箱款出入历史
 
 protected:
     void FormShow() override;
@@ -35,22 +35,22 @@ private:
     void amountChanged(QLineEdit* changed);
 
     pos::CashBoxFigures m_figures;
-    QLineEdit* m_box = nullptr;       // 钱箱金额
-    QLineEdit* m_carried = nullptr;   // 上次结余
-    QLineEdit* m_cash = nullptr;      // 现金收益
-    QLineEdit* m_cutoff = nullptr;    // 截止流水
-    QLineEdit* m_bank = nullptr;      // 银联
-    QLineEdit* m_stored = nullptr;    // 充值
-    QLineEdit* m_customers = nullptr; // 客单
-    QLineEdit* m_discount = nullptr;  // 优惠
-    QLineEdit* m_writeOff = nullptr;  // 抹零
-    QLineEdit* m_received = nullptr;  // 实收
-    QLineEdit* m_change = nullptr;    // 找零
-    QLineEdit* m_out = nullptr;       // 本次出款
-    QLineEdit* m_in = nullptr;        // 本次入款
-    QLineEdit* m_note = nullptr;      // 备注
-    QLineEdit* m_balance = nullptr;   // 钱箱结余
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_box = nullptr;         // 钱箱金额
+    QLineEdit* m_carried = nullptr;     // 上次结余
+    QLineEdit* m_cash = nullptr;        // 现金收益
+    QLineEdit* m_cutoff = nullptr;      // 截止流水
+    QLineEdit* m_bank = nullptr;        // 银联
+    QLineEdit* m_stored = nullptr;      // 充值
+    QLineEdit* m_customers = nullptr;   // 客单
+    QLineEdit* m_discount = nullptr;    // 优惠
+    QLineEdit* m_writeOff = nullptr;    // 抹零
+    QLineEdit* m_received = nullptr;    // 实收
+    QLineEdit* m_change = nullptr;      // 找零
+    QLineEdit* m_out = nullptr;         // 本次出款
+    QLineEdit* m_in = nullptr;          // 本次入款
+    QLineEdit* m_note = nullptr;        // 备注
+    QLineEdit* m_balance = nullptr;     // 钱箱结余
+    QPushButton* m_handOver = nullptr;  // btn1 结款(F2)
 };
 
 }  // namespace syt::ui

@@ -22,11 +22,11 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
     setWindowTitle(QStringLiteral("零售挂单"));
     resize(980, 440);
 
-    m_cxgrd1 = named(new Grid(this), "cxgrd1");
-    m_cxgrd1->setColumns({{QStringLiteral("业务发生时间"), QStringLiteral("fssj"), 150}});
-    m_cxgrd1->setFooterVisible(false);
-    m_cxgrd2 = named(new Grid(this), "cxgrd2");
-    m_cxgrd2->setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 50},
+    m_list = named(new Grid(this), "cxgrd1");
+    m_list->setColumns({{QStringLiteral("业务发生时间"), QStringLiteral("fssj"), 150}});
+    m_list->setFooterVisible(false);
+    m_lines = named(new Grid(this), "cxgrd2");
+    m_lines->setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 50},
                           {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
                           {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
                           {QStringLiteral("单位"), QStringLiteral("unit"), 40},
@@ -37,12 +37,12 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
                           {QStringLiteral("数量"), QStringLiteral("total"), 50, QStringLiteral("0.00")},
                           {QStringLiteral("金额"), QStringLiteral("amount"), 70, QStringLiteral("0.00")},
                           {QStringLiteral("单品折扣"), QStringLiteral("dpzk"), 60}});
-    m_cxgrd2->setFooterItems({{FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+    m_lines->setFooterItems({{FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
                               {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
 
     auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(m_cxgrd1);
-    split->addWidget(m_cxgrd2);
+    split->addWidget(m_list);
+    split->addWidget(m_lines);
     split->setStretchFactor(1, 1);
     split->setSizes({190, 790});
 
@@ -50,51 +50,51 @@ Tt_sale_gdqd::Tt_sale_gdqd(Recalled onRecalled, QWidget* parent) : Tt_base_1(par
     hint->setStyleSheet(QStringLiteral("color: red;"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
-    layout->addLayout(ButtonBar(this, {{"RzBitBtn1", QStringLiteral("取单"), nullptr, [this] { RzBitBtn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"RzBitBtn1", QStringLiteral("取单"), nullptr, [this] { recall(); }},
                                        {"btn1", QStringLiteral("退出"), nullptr, CloseScreen(this)}},
                                 hint));
 
-    connect(m_cxgrd1, &QAbstractItemView::clicked, this, [this] { showLines(); });
-    connect(m_cxgrd1, &Grid::currentRowChanged, this, [this] { showLines(); });
-    connect(m_cxgrd1, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { RzBitBtn1Click(); }); });
+    connect(m_list, &QAbstractItemView::clicked, this, [this] { showLines(); });
+    connect(m_list, &Grid::currentRowChanged, this, [this] { showLines(); });
+    connect(m_list, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { recall(); }); });
 }
 
 void Tt_sale_gdqd::FormShow()
 {
     loadList();
-    m_cxgrd1->setFocus();
+    m_list->setFocus();
 }
 
 void Tt_sale_gdqd::loadList()
 {
-    m_cxgrd1->loadStatement(pos::HeldBillListSql());
+    m_list->loadStatement(pos::HeldBillListSql());
     showLines();
 }
 
 void Tt_sale_gdqd::showLines()
 {
-    const QVariant gdid = m_cxgrd1->currentValue(QStringLiteral("gdid"));
+    const QVariant gdid = m_list->currentValue(QStringLiteral("gdid"));
     if (!gdid.isValid()) {
-        m_cxgrd2->clear();
+        m_lines->clear();
         return;
     }
-    m_cxgrd2->loadStatement(pos::HeldBillLinesSql(), {{QStringLiteral(":a"), gdid}});
+    m_lines->loadStatement(pos::HeldBillLinesSql(), {{QStringLiteral(":a"), gdid}});
 }
 
 bool Tt_sale_gdqd::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (IsEnter(e) && InFocus(m_cxgrd1)) {
-        Guarded(this, [this] { RzBitBtn1Click(); });
+    if (IsEnter(e) && InFocus(m_list)) {
+        Guarded(this, [this] { recall(); });
         return true;
     }
     return false;
 }
 
-void Tt_sale_gdqd::RzBitBtn1Click()
+void Tt_sale_gdqd::recall()
 {
-    const QVariant gdid = m_cxgrd1->currentValue(QStringLiteral("gdid"));
+    const QVariant gdid = m_list->currentValue(QStringLiteral("gdid"));
     if (!gdid.isValid())
         return;
     Db& db = Db::main();

@@ -21,11 +21,11 @@ public:
     using Recalled = std::function<void(const pos::RecalledBill&)>;
     explicit Tt_sale_gdqd(Recalled onRecalled, QWidget* parent = nullptr);
 
-    Grid* list() const { return m_cxgrd1; }
-    Grid* lines() const { return m_cxgrd2; }
+    Grid* list() const { return m_list; }
+    Grid* lines() const { return m_lines; }
 
-    void RzBitBtn1Click();  // 取单
-    void showLines();       // the current list row's lines
+    void recall();     // RzBitBtn1 取单
+    void showLines();  // the current list row's lines
 
 protected:
     void FormShow() override;
@@ -35,8 +35,8 @@ private:
     void loadList();
 
     Recalled m_onRecalled;
-    Grid* m_cxgrd1 = nullptr;
-    Grid* m_cxgrd2 = nullptr;
+    Grid* m_list = nullptr;   // cxgrd1 held bills
+    Grid* m_lines = nullptr;  // cxgrd2 the held bill's lines
 };
 
 }  // namespace syt::ui

@@ -15,6 +15,7 @@
 #include "core/posting/worktable.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "ui/documents/f_xg.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -63,15 +63,17 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     auto* g = new QGridLayout(header);
     g->setContentsMargins(6, 4, 6, 4);
     e.buildHeader(header);
-    m_cbb2 = named(new QLineEdit(header), "cbb2");
-    m_cbb2->setMinimumWidth(100);
-    m_cbb2->setContextMenuPolicy(Qt::NoContextMenu);  // filled by its picker only
-    QPushButton* btn5 = PosPickerButton(header, "btn5", QStringLiteral("查询仓库信息"));
-    OnClick(btn5, [this] { btn5Click(); });
+    m_warehouse = named(new QLineEdit(header), "cbb2");
+    m_warehouse->setMinimumWidth(100);
+    m_warehouse->setContextMenuPolicy(Qt::NoContextMenu);  // filled by its picker only
+    QPushButton* warehouseButton = PosPickerButton(header, "btn5", QStringLiteral("查询仓库信息"));
+    OnClick(warehouseButton, [this] { pickWarehouse(); });
     e.layHeader(g, 0, {{"会员", e.withPicker(e.member, e.memberButton)}, {"积分", e.points}, {"等级", e.level}, {"卡号", e.card},
                        {"折扣", e.discount}});
-    e.layHeader(g, 1, {{"价格策略", e.withPicker(e.strategy, e.strategyButton)}, {"退回仓库", e.withPicker(m_cbb2, btn5)},
-                       {"发生日期", e.date}, {"销售员", e.withPicker(e.salesperson, e.salespersonButton)}});
+    e.layHeader(g, 1, {{"价格策略", e.withPicker(e.strategy, e.strategyButton)},
+                       {"退回仓库", e.withPicker(m_warehouse, warehouseButton)},
+                       {"发生日期", e.date},
+                       {"销售员", e.withPicker(e.salesperson, e.salespersonButton)}});
 
     // Entry row.
     auto* entry = named(new QFrame(this), "pnl2");
@@ -79,10 +81,13 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(6, 4, 6, 4);
     e.buildCodeRow(entry);
-    OnClick(e.search, [this] { btn4Click(); });
-    OnClick(e.add, [this] { rzbtbtn7Click(); });
-    e.lbl2->setStyleSheet(QStringLiteral("color: #1f4e9c; font-weight: bold;"));
+    OnClick(e.search, [this] { searchCode(); });
+    OnClick(e.add, [this] { addPicked(); });
+    m_progress = named(new QLabel(entry), "lbl2");
+    m_progress->setStyleSheet(QStringLiteral("color: #1f4e9c; font-weight: bold;"));
+    m_progress->setVisible(false);
     e.layCodeRow(row);
+    row->addWidget(m_progress);
 
     e.buildGrid(this);
 
@@ -91,10 +96,10 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     side->setFrameShape(QFrame::StyledPanel);
     auto* v = new QVBoxLayout(side);
     v->setContentsMargins(4, 4, 4, 4);
-    m_rzbtbtn1 = PlainButton(side, "rzbtbtn1", QStringLiteral("退回结算(F8)"));
-    m_rzbtbtn1->setMinimumWidth(130);
-    OnClick(m_rzbtbtn1, [this] { rzbtbtn1Click(); });
-    v->addWidget(m_rzbtbtn1);
+    m_settle = PlainButton(side, "rzbtbtn1", QStringLiteral("退回结算(F8)"));
+    m_settle->setMinimumWidth(130);
+    OnClick(m_settle, [this] { settle(); });
+    v->addWidget(m_settle);
     e.addActionButtons(side, v,
                        {RetailAction::Edit, RetailAction::Delete, RetailAction::Void, RetailAction::Drawer, RetailAction::DayStatistics,
                         RetailAction::BillQuery, RetailAction::MemberTracking, RetailAction::MemberConsumption});
@@ -109,8 +114,8 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     QPushButton* quit = plain("btn1", QStringLiteral("退出"));
     quit->setFocusPolicy(Qt::TabFocus);  // Tab reaches it; a click leaves the focus in the code box
     OnClick(quit, [this] { close(); });
-    m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
-    m_rzbtbtn1->setMinimumHeight(36);
+    m_settle->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
+    m_settle->setMinimumHeight(36);
 
     // Totals and switches.
     auto* bottom = named(new QFrame(this), "pnl4");
@@ -152,7 +157,7 @@ void Tt_sale_ls_th::FormShow()
         });
     }
     e.restoreSearchMode();
-    e.date->setDate(ReportWindow::now().date());
+    e.date->setDate(Now().date());
     e.reload();
     e.focusCode();
 }
@@ -165,18 +170,17 @@ void Tt_sale_ls_th::clearPicked()
     e.quantity->clear();
     e.price->clear();
     e.code->clear();
-    e.lbl2->clear();
-    e.lbl3->clear();
-    e.lbl2->setVisible(false);
-    e.lbl3->setVisible(false);
+    e.pickedGoods.reset();
+    m_progress->clear();
+    m_progress->setVisible(false);
 }
 
-void Tt_sale_ls_th::btn4Click()
+void Tt_sale_ls_th::searchCode()
 {
     RetailEntry& e = *m_entry;
-    if (m_cbb2->text().trimmed().isEmpty()) {
+    if (m_warehouse->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"), this);
-        m_cbb2->setFocus();
+        m_warehouse->setFocus();
         return;
     }
     // Without a strategy every proposed price would be 0: ask for one, as the till does.
@@ -199,19 +203,20 @@ void Tt_sale_ls_th::btn4Click()
         e.code->setText(*o.codeBox);
     if (!o.choice)
         return;
-    e.lbl2->setText(o.choice->progressText);
-    e.lbl2->setVisible(true);
-    e.lbl3->setText(QString::number(o.choice->goodsid));
+    m_progress->setText(o.choice->progressText);
+    m_progress->setVisible(true);
+    e.pickedGoods = o.choice->goodsid;
     e.price->setText(o.choice->price.value_or(QStringLiteral("0")));
     e.quantity->setText(o.choice->quantity);
     e.quantity->setFocus();
     e.quantity->selectAll();
 }
 
-void Tt_sale_ls_th::rzbtbtn7Click()
+void Tt_sale_ls_th::addPicked()
 {
     RetailEntry& e = *m_entry;
-    if (!e.lineAdded(AddReturnLine(Db::main(), e.lbl3->text().toInt(), m_cbb2->text(), e.price->text(), e.quantity->text())))
+    const int goodsid = e.pickedGoods.value_or(0);
+    if (!e.lineAdded(AddReturnLine(Db::main(), goodsid, m_warehouse->text(), e.price->text(), e.quantity->text())))
         return;
     clearPicked();
     e.focusCode();
@@ -220,12 +225,12 @@ void Tt_sale_ls_th::rzbtbtn7Click()
 
 // ---------------------------------------------------------------- posting
 
-void Tt_sale_ls_th::rzbtbtn1Click()
+void Tt_sale_ls_th::settle()
 {
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
     RetailReturnEntry entry;
-    entry.warehouse = m_cbb2->text();
+    entry.warehouse = m_warehouse->text();
     entry.card = e.card->text();
     entry.salesperson = e.salesperson->text();
     entry.businessDate = e.date->dateOrNull();
@@ -236,7 +241,7 @@ void Tt_sale_ls_th::rzbtbtn1Click()
     } catch (const posting::Refusal& r) {
         ShowMessage(ErrorText(r), this);
         if (r.field() == posting::EntryField::Warehouse)
-            m_cbb2->setFocus();
+            m_warehouse->setFocus();
         e.reload(e.grid->currentRowIndex());
         return;
     } catch (const std::exception& ex) {
@@ -275,10 +280,10 @@ QStringList Tt_sale_ls_th::afterCommit(qint64 bseqid, const QDateTime& czrq)
 
 // ---------------------------------------------------------------- pickers and keys
 
-void Tt_sale_ls_th::btn5Click()
+void Tt_sale_ls_th::pickWarehouse()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode::SaleLsThStore, this)) {
-        m_cbb2->setText(*store);
+        m_warehouse->setText(*store);
         m_entry->focusCode();
     }
 }
@@ -289,12 +294,12 @@ bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* ev)
         return true;
     RetailEntry& e = *m_entry;
     // The picker boxes take Backspace and Enter only from the keyboard.
-    if (e.pickerBoxSwallows(ev, {m_cbb2}))
+    if (e.pickerBoxSwallows(ev, {m_warehouse}))
         return true;
     if (e.runLineKey(ev->key()))
         return true;
     if (ev->key() == Qt::Key_F8) {
-        Guarded(this, [this] { rzbtbtn1Click(); });
+        Guarded(this, [this] { settle(); });
         return true;
     }
     if (!IsEnter(ev))
@@ -304,14 +309,14 @@ bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* ev)
         Guarded(this, [&e] { e.pickMember(); });
     } else if (InFocus(e.strategy)) {
         if (filled(e.strategy))
-            m_cbb2->setFocus();
+            m_warehouse->setFocus();
         else
             Guarded(this, [&e] { e.pickStrategy(); });
-    } else if (InFocus(m_cbb2)) {
-        if (filled(m_cbb2))
+    } else if (InFocus(m_warehouse)) {
+        if (filled(m_warehouse))
             e.focusCode();
         else
-            Guarded(this, [this] { btn5Click(); });
+            Guarded(this, [this] { pickWarehouse(); });
     } else if (InFocus(e.date)) {
         e.focusCode();
     } else if (InFocus(e.salesperson)) {
@@ -321,17 +326,17 @@ bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* ev)
             Guarded(this, [&e] { e.pickSalesperson(); });
     } else if (InFocus(e.code)) {
         if (filled(e.code)) {
-            Guarded(this, [this] { btn4Click(); });
+            Guarded(this, [this] { searchCode(); });
         } else {
             e.reload();
             if (e.grid->rowCount() > 0)
-                m_rzbtbtn1->setFocus();
+                m_settle->setFocus();
         }
     } else if (e.enterMovesAlongTheRow()) {
     } else if (InFocus(e.add)) {
-        Guarded(this, [this] { rzbtbtn7Click(); });
-    } else if (InFocus(m_rzbtbtn1)) {
-        Guarded(this, [this] { rzbtbtn1Click(); });
+        Guarded(this, [this] { addPicked(); });
+    } else if (InFocus(m_settle)) {
+        Guarded(this, [this] { settle(); });
     } else {
         return false;
     }

@@ -9,7 +9,7 @@
 // Controls by name (tests find them): cxtxtdt1 会员, btn2, cxclcdt3 积分, cxtxtdt6 等级,
 // cxtxtdt7 卡号, cxclcdt4 折扣, cxtxtdt3 价格策略, btn3, cbb2 退回仓库, btn5, cxdtdt1 发生日期,
 // cxtxtdt5 销售员, btn9, cbb1 search mode, cxtxtdt4 编码, btn4, cxclcdt1 数量, cxclcdt2 单价,
-// rzbtbtn7 加入退回单, lbl2/lbl3 the picked goods, grid cxgrd1, cxtxtdt8 共计, cxtxtdt9 品规,
+// rzbtbtn7 加入退回单, lbl2 the picked goods, grid cxgrd1, cxtxtdt8 共计, cxtxtdt9 品规,
 // rzbtbtn1 退回结算(F8), rzbtbtn2 修改(F9), rzbtbtn5 删除(F10), rzbtbtn4 作废(F11), rb1, rb2,
 // cxchckbx1 打印票据, cxchckbx3 开钱箱, rzbtbtn10, rzbtbtn12, rzbtbtn13, rzbtbtn8, rzbtbtn9, btn1.
 
@@ -36,10 +36,10 @@ public:
 
     // Its own operations; the lines, the pickers, the drawer and the other screens run
     // through the retail entry panel.
-    void btn4Click();      // 执行查询 (Enter in 编码)
-    void rzbtbtn7Click();  // 加入退回单
-    void rzbtbtn1Click();  // 退回结算(F8)
-    void btn5Click();      // 查询仓库信息
+    void searchCode();     // btn4 执行查询, Enter in 编码
+    void addPicked();      // rzbtbtn7 加入退回单
+    void settle();         // rzbtbtn1 退回结算(F8)
+    void pickWarehouse();  // btn5 查询仓库信息
 
 protected:
     void FormShow() override;
@@ -51,8 +51,9 @@ private:
     QStringList afterCommit(qint64 bseqid, const QDateTime& czrq);
 
     RetailEntry* m_entry = nullptr;
-    QLineEdit* m_cbb2 = nullptr;  // 退回仓库
-    QPushButton* m_rzbtbtn1 = nullptr;
+    QLineEdit* m_warehouse = nullptr;  // cbb2 退回仓库
+    QLabel* m_progress = nullptr;      // lbl2 the picked goods
+    QPushButton* m_settle = nullptr;   // rzbtbtn1 退回结算(F8)
 };
 
 }  // namespace syt::ui

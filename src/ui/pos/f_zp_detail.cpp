@@ -42,11 +42,11 @@ Tt_zp_detail::Tt_zp_detail(GiftPickerMode mode, QWidget* parent) : Tt_base_1(par
         buttons->addWidget(b);
         OnClick(b, std::move(fn));
     };
-    add("btn1", QStringLiteral("新增赠品"), [this] { btn1Click(); });
-    add("btn2", QStringLiteral("修改赠品"), [this] { btn2Click(); });
+    add("btn1", QStringLiteral("新增赠品"), [this] { addGift(); });
+    add("btn2", QStringLiteral("修改赠品"), [this] { modifyGift(); });
     add("btn3", QStringLiteral("选择赠品"), [this] { pick(); });
-    add("btn4", QStringLiteral("删除赠品"), [this] { btn4Click(); });
-    add("btn5", QStringLiteral("会员兑换历史跟踪"), [this] { btn5Click(); });
+    add("btn4", QStringLiteral("删除赠品"), [this] { deleteGift(); });
+    add("btn5", QStringLiteral("会员兑换历史跟踪"), [this] { redemptionHistory(); });
     buttons->addStretch(1);
     add("btn9", QStringLiteral("退出(Esc)"), [this] { close(); });
     auto* layout = new QVBoxLayout(this);
@@ -81,14 +81,14 @@ int Tt_zp_detail::currentId() const
     return m_grid->currentValue(QStringLiteral("ID")).toInt();
 }
 
-void Tt_zp_detail::btn1Click()
+void Tt_zp_detail::addGift()
 {
     Tt_zp_wh f(GiftEditMode::Add, 0, this);
     OpenModal(f);
     reload();
 }
 
-void Tt_zp_detail::btn2Click()
+void Tt_zp_detail::modifyGift()
 {
     if (empty())
         return;
@@ -106,7 +106,7 @@ void Tt_zp_detail::pick()
         accept();
 }
 
-void Tt_zp_detail::btn4Click()
+void Tt_zp_detail::deleteGift()
 {
     if (empty())
         return;
@@ -118,7 +118,7 @@ void Tt_zp_detail::btn4Click()
     reload();
 }
 
-void Tt_zp_detail::btn5Click()
+void Tt_zp_detail::redemptionHistory()
 {
     if (empty() || !RightCheck(QStringLiteral("会员跟踪"), RefusalWording::B, this))
         return;

@@ -20,11 +20,11 @@ public:
     std::optional<pos::Gift> choice() const { return m_choice; }
     Grid* grid() const { return m_grid; }
 
-    void btn1Click();  // 新增赠品
-    void btn2Click();  // 修改赠品
-    void pick();       // 选择赠品
-    void btn4Click();  // 删除赠品
-    void btn5Click();  // 会员兑换历史跟踪
+    void addGift();            // btn1 新增赠品
+    void modifyGift();         // btn2 修改赠品
+    void pick();               // 选择赠品
+    void deleteGift();         // btn4 删除赠品
+    void redemptionHistory();  // btn5 会员兑换历史跟踪
 
 protected:
     void FormShow() override;

@@ -16,7 +16,7 @@ class Tt_zp_wh : public Tt_base_1 {
 public:
     Tt_zp_wh(pos::GiftEditMode mode, int giftId, QWidget* parent = nullptr);
 
-    void btn1Click();  // 保存
+    void save();  // btn1 保存
 
 protected:
     void FormShow() override;
@@ -25,10 +25,10 @@ protected:
 private:
     pos::GiftEditMode m_mode;
     int m_id;
-    QLineEdit* m_cxtxtdt1 = nullptr;       // 赠品
-    NumberBox* m_cxclcdt1 = nullptr;  // 消耗积分
-    NumberBox* m_cxclcdt2 = nullptr;  // 成本
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_gift = nullptr;    // cxtxtdt1 赠品
+    NumberBox* m_points = nullptr;  // cxclcdt1 消耗积分
+    NumberBox* m_cost = nullptr;    // cxclcdt2 成本
+    QPushButton* m_save = nullptr;  // btn1 保存
 };
 
 }  // namespace syt::ui

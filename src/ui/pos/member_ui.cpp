@@ -4,7 +4,6 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/report_print.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/widgetutil.h"
 
@@ -94,11 +93,6 @@ bool EnterMovesOn(QKeyEvent* e, const QVector<QWidget*>& order, QWidget* next)
         return true;
     }
     return false;
-}
-
-QDateTime MemberNow()
-{
-    return ReportWindow::now();
 }
 
 }  // namespace syt::ui

@@ -3,7 +3,6 @@
 // template pair, 计算, 帮助, 退出), shown-only boxes, Enter moving through a form, and the
 // day the screens take as today.
 
-#include <QDateTime>
 #include <QString>
 #include <QVector>
 
@@ -39,7 +38,5 @@ bool IsEnter(const QKeyEvent* e);
 // window is not the active one.
 bool InFocus(const QWidget* w);
 
-// "Now" of the member screens: the report windows' clock, which tests fix.
-QDateTime MemberNow();
 
 }  // namespace syt::ui

@@ -264,10 +264,6 @@ void RetailEntry::buildCodeRow(QWidget* panel)
     price = number("cxclcdt2");
     add = PlainButton(panel, "rzbtbtn7", QString::fromUtf8(m_kind.addCaption));
     buttons << search << add;
-    lbl2 = named(new QLabel(panel), "lbl2");
-    lbl3 = named(new QLabel(panel), "lbl3");
-    lbl2->setVisible(false);
-    lbl3->setVisible(false);
 }
 
 void RetailEntry::layCodeRow(QHBoxLayout* row, QWidget* afterQuantity, QWidget* afterPrice)
@@ -287,8 +283,6 @@ void RetailEntry::layCodeRow(QHBoxLayout* row, QWidget* afterQuantity, QWidget* 
     if (afterPrice)
         row->addWidget(afterPrice);
     row->addWidget(add);
-    row->addWidget(lbl2);
-    row->addWidget(lbl3);
 }
 
 void RetailEntry::buildGrid(QWidget* parent)

@@ -1,5 +1,5 @@
 #pragma once
-// The retail entry panel of the till (TFrmLogin) and the retail return (Tt_sale_ls_th): the
+// The retail entry panel of the till (TillScreen) and the retail return (Tt_sale_ls_th): the
 // member, price strategy and salesperson header with its pickers, the code row with its
 // remembered search mode, the lines grid with edit, delete and void, 共计 and 品规, the receipt
 // and drawer switches, and the ways to the other screens. Each screen lays the parts into
@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,10 +62,10 @@ public:
     QWidget* withPicker(QLineEdit* box, QPushButton* button);
     // Lays caption and widget pairs into a row of the header grid.
     void layHeader(QGridLayout* g, int row, std::initializer_list<Cell> cells);
-    // The code row: cbb1, cxtxtdt4, btn4, cxclcdt1, cxclcdt2, rzbtbtn7, lbl2, lbl3.
+    // The code row: cbb1, cxtxtdt4, btn4, cxclcdt1, cxclcdt2, rzbtbtn7.
     void buildCodeRow(QWidget* panel);
     // 编码, code, 执行查询, search mode, 数量, quantity[, afterQuantity], 单价, price[, afterPrice],
-    // the add button and the hidden labels.
+    // the add button.
     void layCodeRow(QHBoxLayout* row, QWidget* afterQuantity = nullptr, QWidget* afterPrice = nullptr);
     void buildGrid(QWidget* parent);
     // 共计 cxtxtdt8 and 品规 cxtxtdt9 into the row.
@@ -148,8 +149,10 @@ public:
     QLineEdit* quantity = nullptr;  // cxclcdt1
     QLineEdit* price = nullptr;     // cxclcdt2
     QPushButton* add = nullptr;     // rzbtbtn7
-    QLabel* lbl2 = nullptr;
-    QLabel* lbl3 = nullptr;
+    // The goods the picker chose, waiting for the add button (none: nothing picked), and the
+    // warehouse the till's stock picker chose it from.
+    std::optional<int> pickedGoods;
+    QString pickedStore;
     Grid* grid = nullptr;       // cxgrd1
     QLineEdit* total = nullptr;  // cxtxtdt8 共计
     QLineEdit* kinds = nullptr;  // cxtxtdt9 品规

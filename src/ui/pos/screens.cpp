@@ -44,7 +44,9 @@ void RegisterPosScreens()
     });
 
     // The till. Its settlement, held bills and promotion open from it alone.
-    RegisterScreen(QStringLiteral("TFrmLogin"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<TFrmLogin>(p); });
+    // The till keeps the name the menu, the rights and the saved layouts know it by.
+    RegisterScreen(QStringLiteral("TFrmLogin"),
+                   [](QWidget* p, const ScreenArgs&) { return std::make_unique<TillScreen>(p); });
 
     // The retail return and the cash box. The handover's menu mode is the history's.
     RegisterScreen(QStringLiteral("Tt_sale_ls_th"), [](QWidget* p, const ScreenArgs&) { return std::make_unique<Tt_sale_ls_th>(p); });

@@ -9,6 +9,7 @@
 #include "core/pos/possettings.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "devices/display.h"
 #include "devices/printer.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/reportwindow.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/searchmode.h"
@@ -69,11 +69,11 @@ QColor toColour(const Rgb& c)
 
 }  // namespace
 
-TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
+TillScreen::TillScreen(QWidget* parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("FrmLogin"));
     m_entry = new RetailEntry(this, RetailKind::Sale);
-    m_lbl1 = m_entry->title;
+    m_title = m_entry->title;
     RetailEntry& e = *m_entry;
 
     auto* header = named(new QFrame(this), "pnl1");
@@ -90,7 +90,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
 
     e.buildGrid(this);
     e.grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_pm1 = named(new QMenu(this), "pm1");
+    m_lineMenu = named(new QMenu(this), "pm1");
     const struct {
         const char* name;
         const char* caption;
@@ -98,24 +98,24 @@ TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
     } menu[] = {{"N1", "修改(F9)", [this] { m_entry->run(RetailAction::Edit); }},
                 {"F101", "删除(F10)", [this] { m_entry->run(RetailAction::Delete); }},
                 {"F111", "整单作废(F11)", [this] { m_entry->run(RetailAction::Void); }},
-                {"N2", "设为赠品", [this] { N2Click(); }},
-                {"F121", "满额促销", [this] { rzbtbtn11Click(); }}};
+                {"N2", "设为赠品", [this] { makeGift(); }},
+                {"F121", "满额促销", [this] { promotion(); }}};
     for (const auto& m : menu) {
-        QAction* a = m_pm1->addAction(QString::fromUtf8(m.caption));
+        QAction* a = m_lineMenu->addAction(QString::fromUtf8(m.caption));
         a->setObjectName(QLatin1String(m.name));
         connect(a, &QAction::triggered, this, [this, fn = m.fn] { Guarded(this, fn); });
     }
     connect(e.grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_pm1->popup(m_entry->grid->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { m_lineMenu->popup(m_entry->grid->viewport()->mapToGlobal(at)); });
 
     buildButtons(side);
 
     // Totals, last sale and the after-sale switches.
     auto* totals = new QHBoxLayout(bottom);
     e.buildTotals(bottom, totals);
-    m_lbl5 = named(new QLabel(QStringLiteral("0"), bottom), "lbl5");
-    m_lbl6 = named(new QLabel(QStringLiteral("0"), bottom), "lbl6");
-    for (QLabel* l : {m_lbl5, m_lbl6}) {
+    m_lastDue = named(new QLabel(QStringLiteral("0"), bottom), "lbl5");
+    m_lastChange = named(new QLabel(QStringLiteral("0"), bottom), "lbl6");
+    for (QLabel* l : {m_lastDue, m_lastChange}) {
         QFont f = l->font();
         f.setPixelSize(16);
         f.setBold(true);
@@ -124,28 +124,28 @@ TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
     }
     totals->addSpacing(12);
     totals->addWidget(e.caption(QStringLiteral("上笔小计:"), bottom));
-    totals->addWidget(m_lbl5);
+    totals->addWidget(m_lastDue);
     totals->addWidget(e.caption(QStringLiteral("上笔找零:"), bottom));
-    totals->addWidget(m_lbl6);
+    totals->addWidget(m_lastChange);
     totals->addStretch();
-    m_cxchckbx2 = named(new QCheckBox(QStringLiteral("语音报价"), bottom), "cxchckbx2");
-    e.buildSwitches(bottom, totals, m_cxchckbx2);
-    connect(m_cxchckbx2, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("YUNYIN"), on, this); });
+    m_voice = named(new QCheckBox(QStringLiteral("语音报价"), bottom), "cxchckbx2");
+    e.buildSwitches(bottom, totals, m_voice);
+    connect(m_voice, &QCheckBox::clicked, this, [this](bool on) { WriteSaleSwitch(QStringLiteral("YUNYIN"), on, this); });
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_entry->grid, 1);
     middle->addWidget(side);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lbl1);
+    layout->addWidget(m_title);
     layout->addWidget(header);
     layout->addWidget(entry);
     layout->addLayout(middle, 1);
     layout->addWidget(bottom);
 
-    m_tmr1 = new QTimer(this);
-    m_tmr1->setObjectName(QStringLiteral("tmr1"));
-    m_tmr1->setInterval(1000);
-    connect(m_tmr1, &QTimer::timeout, this, [this] { tmr1Timer(); });
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("tmr1"));
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
 
     // The display opens when the till is created, as the settings row says.
     try {
@@ -155,53 +155,53 @@ TFrmLogin::TFrmLogin(QWidget* parent) : Tt_base_1(parent)
     }
 }
 
-TFrmLogin::~TFrmLogin() = default;
+TillScreen::~TillScreen() = default;
 
-Grid* TFrmLogin::grid() const
+Grid* TillScreen::grid() const
 {
     return m_entry->grid;
 }
 
-void TFrmLogin::buildHeader(QFrame* panel)
+void TillScreen::buildHeader(QFrame* panel)
 {
     RetailEntry& e = *m_entry;
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(6, 4, 6, 4);
     e.buildHeader(panel);
-    m_cxtxtdt2 = named(new QLineEdit(panel), "cxtxtdt2");
-    m_cxtxtdt2->setMinimumWidth(150);
+    m_remark = named(new QLineEdit(panel), "cxtxtdt2");
+    m_remark->setMinimumWidth(150);
     e.layHeader(g, 0, {{"会员", e.withPicker(e.member, e.memberButton)}, {"卡号", e.card}, {"积分", e.points},
                        {"等级", e.level}, {"折扣", e.discount}});
     e.layHeader(g, 1, {{"价格策略", e.withPicker(e.strategy, e.strategyButton)},
-                       {"销售员", e.withPicker(e.salesperson, e.salespersonButton)}, {"摘要", m_cxtxtdt2, 3},
+                       {"销售员", e.withPicker(e.salesperson, e.salespersonButton)}, {"摘要", m_remark, 3},
                        {"发生日期", e.date}});
 }
 
-void TFrmLogin::buildEntry(QFrame* panel)
+void TillScreen::buildEntry(QFrame* panel)
 {
     RetailEntry& e = *m_entry;
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(6, 4, 6, 4);
     e.buildCodeRow(panel);
-    OnClick(e.search, [this] { btn4Click(); });
-    OnClick(e.add, [this] { rzbtbtn7Click(); });
-    m_lbl8 = named(new QLabel(panel), "lbl8");
-    m_lbl8->setMinimumWidth(30);
-    m_chk1 = named(new QCheckBox(QStringLiteral("换算(F7)"), panel), "chk1");
-    m_chk1->setFocusPolicy(Qt::NoFocus);
-    connect(m_chk1, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { chk1Click(); }); });
-    m_lbl4 = named(new QLabel(panel), "lbl4");
-    m_lbl4->setAutoFillBackground(true);
-    QFont notice = m_lbl4->font();
+    OnClick(e.search, [this] { searchCode(); });
+    OnClick(e.add, [this] { addPicked(); });
+    m_unit = named(new QLabel(panel), "lbl8");
+    m_unit->setMinimumWidth(30);
+    m_convert = named(new QCheckBox(QStringLiteral("换算(F7)"), panel), "chk1");
+    m_convert->setFocusPolicy(Qt::NoFocus);
+    connect(m_convert, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { switchConversion(); }); });
+    m_notice = named(new QLabel(panel), "lbl4");
+    m_notice->setAutoFillBackground(true);
+    QFont notice = m_notice->font();
     notice.setBold(true);
-    m_lbl4->setFont(notice);
+    m_notice->setFont(notice);
     auto* row = new QHBoxLayout;
-    e.layCodeRow(row, m_lbl8, m_chk1);
+    e.layCodeRow(row, m_unit, m_convert);
     v->addLayout(row);
-    v->addWidget(m_lbl4);
+    v->addWidget(m_notice);
 }
 
-void TFrmLogin::buildButtons(QFrame* panel)
+void TillScreen::buildButtons(QFrame* panel)
 {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(4, 4, 4, 4);
@@ -216,28 +216,28 @@ void TFrmLogin::buildButtons(QFrame* panel)
         v->addWidget(button);
         return button;
     };
-    m_rzbtbtn1 = own("rzbtbtn1", "零售结算(F8)", [this] { rzbtbtn1Click(); });
-    own("RzBitBtn1", "挂单(F2)", [this] { RzBitBtn1Click(); });
-    own("RzBitBtn2", "取单(F3)", [this] { RzBitBtn2Click(); });
+    m_settle = own("rzbtbtn1", "零售结算(F8)", [this] { settle(); });
+    own("RzBitBtn1", "挂单(F2)", [this] { holdBill(); });
+    own("RzBitBtn2", "取单(F3)", [this] { recallBill(); });
     e.addActionButtons(panel, v, {RetailAction::Drawer, RetailAction::DayStatistics});
-    own("RzBitBtn4", "退货(F6)", [this] { RzBitBtn4Click(); });
+    own("RzBitBtn4", "退货(F6)", [this] { openReturn(); });
     e.addActionButtons(panel, v, {RetailAction::Edit, RetailAction::Delete, RetailAction::Void});
-    own("rzbtbtn11", "满额促销", [this] { rzbtbtn11Click(); });
+    own("rzbtbtn11", "满额促销", [this] { promotion(); });
     e.addActionButtons(panel, v, {RetailAction::BillQuery, RetailAction::MemberConsumption, RetailAction::MemberTracking});
-    own("rzbtbtn10", "会员赠品", [this] { rzbtbtn10Click(); });
-    own("rzbtbtn6", "收银设置", [this] { rzbtbtn6Click(); });
+    own("rzbtbtn10", "会员赠品", [this] { redeemPoints(); });
+    own("rzbtbtn6", "收银设置", [this] { openSettings(); });
     own("rzbtbtn12", "日程管理", [this] { OpenByClass(QStringLiteral("Tt_rc"), 1, this); });
-    own("btn23", "报时", [this] { btn23Click(); });
+    own("btn23", "报时", [this] { speakTime(); });
     // Seventeen commands in a column: compact, so that the till fits a 1366x768 screen with a
     // panel, 零售结算(F8) on top.
     for (QPushButton* b : e.buttons)
         b->setFixedHeight(21);
-    m_rzbtbtn1->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
-    m_rzbtbtn1->setFixedHeight(36);
-    QFont f = m_rzbtbtn1->font();
+    m_settle->setFocusPolicy(Qt::TabFocus);  // Enter in an empty code box goes there
+    m_settle->setFixedHeight(36);
+    QFont f = m_settle->font();
     f.setPixelSize(16);
     f.setBold(true);
-    m_rzbtbtn1->setFont(f);
+    m_settle->setFont(f);
     v->addStretch();
     QPushButton* quit = PlainButton(panel, "btn1", QStringLiteral("退出"));
     quit->setFocusPolicy(Qt::TabFocus);  // Tab reaches it; a click leaves the focus in the code box
@@ -248,57 +248,57 @@ void TFrmLogin::buildButtons(QFrame* panel)
 
 // ---------------------------------------------------------------- opening and closing
 
-void TFrmLogin::FormShow()
+void TillScreen::FormShow()
 {
-    m_lbl4->setVisible(false);
-    m_chk1->setChecked(false);
-    m_chk1->setEnabled(false);
+    m_notice->setVisible(false);
+    m_convert->setChecked(false);
+    m_convert->setEnabled(false);
     Db& db = Db::main();
     WriteSaleSwitch(QStringLiteral("HUANSHUAN"), false, this);
     Guarded(this, [&] {
         const QString notice = HeldLinesNotice(HeldLineCount(db));
         if (!notice.isEmpty()) {
-            m_lbl4->setText(notice);
-            m_lbl4->setVisible(true);
+            m_notice->setText(notice);
+            m_notice->setVisible(true);
         }
     });
     applySettings();
-    m_entry->date->setDate(ReportWindow::now().date());
+    m_entry->date->setDate(Now().date());
     m_entry->reload();
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
     m_entry->focusCode();
-    m_reminders.emplace(ReportWindow::now());
-    m_tmr1->start();
+    m_reminders.emplace(Now());
+    m_timer->start();
 }
 
-void TFrmLogin::applySettings()
+void TillScreen::applySettings()
 {
     RetailEntry& e = *m_entry;
     const IniFile config = Config();
     e.restoreSwitches();
-    m_cxchckbx2->setChecked(config.ReadBool(QStringLiteral("SALE"), QStringLiteral("YUNYIN"), true));
+    m_voice->setChecked(config.ReadBool(QStringLiteral("SALE"), QStringLiteral("YUNYIN"), true));
     e.restoreSearchMode();
     QString firm;
     Guarded(this, [&firm] { firm = ShopFirmName(Db::main()); });
-    m_lbl1->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
+    m_title->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
     Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
     applyColours();
 }
 
-void TFrmLogin::applyColours()
+void TillScreen::applyColours()
 {
     const IniFile config = Config();
     setBackground(toColour(ReadPosColour(config, PosColour::Background)));
     setFontColour(toColour(ReadPosColour(config, PosColour::Font)));
 }
 
-void TFrmLogin::setBackground(const QColor& c)
+void TillScreen::setBackground(const QColor& c)
 {
     m_background = c;
     setFontColour(m_fontColour.isValid() ? m_fontColour : QColor(Qt::black));
 }
 
-void TFrmLogin::setFontColour(const QColor& c)
+void TillScreen::setFontColour(const QColor& c)
 {
     m_fontColour = c;
     const QColor bg = m_background.isValid() ? m_background : QColor(Qt::white);
@@ -307,37 +307,37 @@ void TFrmLogin::setFontColour(const QColor& c)
     const QString both = QStringLiteral("background: %1; color: %2;").arg(colourCss(bg), colourCss(c));
     for (QLabel* l : m_entry->captions)
         l->setStyleSheet(both);
-    m_lbl4->setStyleSheet(both);
+    m_notice->setStyleSheet(both);
     for (QPushButton* b : m_entry->buttons)
         b->setStyleSheet(QStringLiteral("QPushButton { %1 border: 1px solid #8a9bb5; padding: 3px; } "
                                         "QPushButton:pressed { background: #c9d6ea; }")
                              .arg(both));
 }
 
-void TFrmLogin::FormClose()
+void TillScreen::FormClose()
 {
-    m_tmr1->stop();
+    m_timer->stop();
     m_entry->grid->saveLayout();
     devices::ReleaseDisplay();
 }
 
 // ---------------------------------------------------------------- cart
 
-void TFrmLogin::clearPicked()
+void TillScreen::clearPicked()
 {
-    m_chk1->setChecked(false);
-    m_chk1->setEnabled(false);
+    m_convert->setChecked(false);
+    m_convert->setEnabled(false);
     WriteSaleSwitch(QStringLiteral("HUANSHUAN"), false, this);
     m_entry->quantity->clear();
     m_entry->price->clear();
-    m_entry->lbl2->clear();
-    m_entry->lbl3->clear();
-    m_lbl4->clear();
-    m_lbl4->setVisible(false);
-    m_lbl8->setVisible(false);
+    m_entry->pickedGoods.reset();
+    m_entry->pickedStore.clear();
+    m_notice->clear();
+    m_notice->setVisible(false);
+    m_unit->setVisible(false);
 }
 
-void TFrmLogin::btn4Click()
+void TillScreen::searchCode()
 {
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
@@ -357,15 +357,15 @@ void TFrmLogin::btn4Click()
         const std::optional<StockChoice> c = PickFromStock(StoreStockMode::Pos, in, this);
         if (!c)
             return;
-        e.lbl2->setText(QString::number(c->goodsid));
-        e.lbl3->setText(c->store);
-        m_lbl8->setText(c->unit);
-        m_lbl8->setVisible(true);
+        e.pickedGoods = c->goodsid;
+        e.pickedStore = c->store;
+        m_unit->setText(c->unit);
+        m_unit->setVisible(true);
         e.price->setText(c->price.value_or(QStringLiteral("0")));
-        m_lbl4->setText(c->progress);
-        m_lbl4->setVisible(true);
-        m_chk1->setChecked(false);
-        m_chk1->setEnabled(c->convertible);
+        m_notice->setText(c->progress);
+        m_notice->setVisible(true);
+        m_convert->setChecked(false);
+        m_convert->setEnabled(c->convertible);
         e.quantity->setFocus();
         e.quantity->selectAll();
         return;
@@ -387,11 +387,11 @@ void TFrmLogin::btn4Click()
     e.focusCode();
 }
 
-void TFrmLogin::rzbtbtn7Click()
+void TillScreen::addPicked()
 {
     RetailEntry& e = *m_entry;
-    if (!e.lineAdded(AddPickedLine(Db::main(), e.lbl2->text().toInt(), e.lbl3->text(), e.price->text(), e.quantity->text(),
-                                   m_chk1->isChecked())))
+    if (!e.lineAdded(AddPickedLine(Db::main(), e.pickedGoods.value_or(0), e.pickedStore, e.price->text(), e.quantity->text(),
+                                   m_convert->isChecked())))
         return;
     const QString price = e.price->text().trimmed();
     devices::ShowOnDisplay(DisplayLamp::UnitPrice, price.isEmpty() ? QStringLiteral("0") : price);
@@ -401,22 +401,22 @@ void TFrmLogin::rzbtbtn7Click()
     e.reload(e.grid->rowCount());
 }
 
-void TFrmLogin::chk1Click()
+void TillScreen::switchConversion()
 {
-    const int goodsid = m_entry->lbl2->text().toInt();
+    const int goodsid = m_entry->pickedGoods.value_or(0);
     const std::optional<ConversionView> v =
-        goodsid > 0 ? ConversionOf(Db::main(), goodsid, m_entry->strategy->text(), m_chk1->isChecked()) : std::nullopt;
+        goodsid > 0 ? ConversionOf(Db::main(), goodsid, m_entry->strategy->text(), m_convert->isChecked()) : std::nullopt;
     if (!v) {
-        m_chk1->setChecked(false);
+        m_convert->setChecked(false);
         return;
     }
     IniFile config = Config();
-    config.WriteBool(QStringLiteral("SALE"), QStringLiteral("HUANSHUAN"), m_chk1->isChecked());
-    m_lbl8->setText(v->unit);
+    config.WriteBool(QStringLiteral("SALE"), QStringLiteral("HUANSHUAN"), m_convert->isChecked());
+    m_unit->setText(v->unit);
     m_entry->price->setText(v->price);
 }
 
-void TFrmLogin::N2Click()
+void TillScreen::makeGift()
 {
     if (!m_entry->hasLines())
         return;
@@ -425,7 +425,7 @@ void TFrmLogin::N2Click()
     m_entry->reload(row);
 }
 
-void TFrmLogin::rzbtbtn11Click()
+void TillScreen::promotion()
 {
     Tt_mecx f(m_entry->strategy->text(), this);
     OpenModal(f);
@@ -435,7 +435,7 @@ void TFrmLogin::rzbtbtn11Click()
 
 // ---------------------------------------------------------------- settle, hold, recall
 
-void TFrmLogin::rzbtbtn1Click()
+void TillScreen::settle()
 {
     RetailEntry& e = *m_entry;
     if (!e.hasLines())
@@ -447,7 +447,7 @@ void TFrmLogin::rzbtbtn1Click()
     in.card = e.card->text();
     in.member = e.member->text();
     in.salesperson = e.salesperson->text();
-    in.remark = m_cxtxtdt2->text();
+    in.remark = m_remark->text();
     in.date = e.date->dateOrNull();
     in.printReceipt = e.print->isChecked();
     in.openDrawer = e.drawer->isChecked();
@@ -461,16 +461,16 @@ void TFrmLogin::rzbtbtn1Click()
         done = f.outcome();
     }
     if (done) {
-        m_lbl5->setText(done->due);
-        m_lbl6->setText(done->change);
+        m_lastDue->setText(done->due);
+        m_lastChange->setText(done->change);
         e.clearAfterPosting();
-        m_cxtxtdt2->clear();
+        m_remark->clear();
     }
     e.reload();
     e.focusCode();
 }
 
-void TFrmLogin::RzBitBtn1Click()
+void TillScreen::holdBill()
 {
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
@@ -491,12 +491,12 @@ void TFrmLogin::RzBitBtn1Click()
         }
     }
     e.clearAfterPosting();
-    m_cxtxtdt2->clear();
+    m_remark->clear();
     e.reload();
     e.focusCode();
 }
 
-void TFrmLogin::RzBitBtn2Click()
+void TillScreen::recallBill()
 {
     Tt_sale_gdqd f(
         [this](const RecalledBill& r) {
@@ -516,12 +516,12 @@ void TFrmLogin::RzBitBtn2Click()
 
 // ---------------------------------------------------------------- devices and other screens
 
-void TFrmLogin::btn23Click()
+void TillScreen::speakTime()
 {
-    devices::SpeakTime(ReportWindow::now().time());
+    devices::SpeakTime(Now().time());
 }
 
-void TFrmLogin::RzBitBtn4Click()
+void TillScreen::openReturn()
 {
     if (RightCheck(QStringLiteral("零售退回"), RefusalWording::B, this))
         OpenByClass(QStringLiteral("Tt_sale_ls_th"), 0, this);
@@ -529,13 +529,13 @@ void TFrmLogin::RzBitBtn4Click()
     m_entry->focusCode();
 }
 
-void TFrmLogin::rzbtbtn10Click()
+void TillScreen::redeemPoints()
 {
     // Checks 会员管理, as the member list's menu entry does.
     RunPointsRedemption(m_entry->card->text(), this);
 }
 
-void TFrmLogin::rzbtbtn6Click()
+void TillScreen::openSettings()
 {
     // The right of the menu entry 基础设置.
     if (!RightCheck(QStringLiteral("基础设置"), RefusalWording::A, this))
@@ -547,7 +547,7 @@ void TFrmLogin::rzbtbtn6Click()
     m_entry->focusCode();
 }
 
-void TFrmLogin::tmr1Timer()
+void TillScreen::tick()
 {
     if (devices::MediaPlayerStopped())
         devices::PlayNextClip();
@@ -557,7 +557,7 @@ void TFrmLogin::tmr1Timer()
         return;
     std::optional<admin::DueReminders> due;
     try {
-        due = m_reminders->poll(Db::main(), ReportWindow::now());
+        due = m_reminders->poll(Db::main(), Now());
     } catch (const std::exception&) {
         return;  // tried again at the next tick; a box every second would help nobody
     }
@@ -574,7 +574,7 @@ void TFrmLogin::tmr1Timer()
 
 // ---------------------------------------------------------------- keys
 
-bool TFrmLogin::FormKeyDown(QKeyEvent* ev)
+bool TillScreen::FormKeyDown(QKeyEvent* ev)
 {
     if (Tt_base_1::FormKeyDown(ev))
         return true;
@@ -586,16 +586,16 @@ bool TFrmLogin::FormKeyDown(QKeyEvent* ev)
         return true;
     std::function<void()> fn;
     switch (ev->key()) {
-    case Qt::Key_F2: fn = [this] { RzBitBtn1Click(); }; break;
-    case Qt::Key_F3: fn = [this] { RzBitBtn2Click(); }; break;
+    case Qt::Key_F2: fn = [this] { holdBill(); }; break;
+    case Qt::Key_F3: fn = [this] { recallBill(); }; break;
     case Qt::Key_F4: fn = [&e] { e.run(RetailAction::Drawer); }; break;
     case Qt::Key_F5: fn = [&e] { e.run(RetailAction::DayStatistics); }; break;
-    case Qt::Key_F6: fn = [this] { RzBitBtn4Click(); }; break;
-    case Qt::Key_F8: fn = [this] { rzbtbtn1Click(); }; break;
+    case Qt::Key_F6: fn = [this] { openReturn(); }; break;
+    case Qt::Key_F8: fn = [this] { settle(); }; break;
     case Qt::Key_F7:
-        if (m_chk1->isEnabled()) {
-            m_chk1->setChecked(!m_chk1->isChecked());
-            Guarded(this, [this] { chk1Click(); });
+        if (m_convert->isEnabled()) {
+            m_convert->setChecked(!m_convert->isChecked());
+            Guarded(this, [this] { switchConversion(); });
         }
         return true;
     default: break;
@@ -618,20 +618,20 @@ bool TFrmLogin::FormKeyDown(QKeyEvent* ev)
     };
     if (InFocus(e.code)) {
         if (!e.code->text().trimmed().isEmpty())
-            return run([this] { btn4Click(); });
+            return run([this] { searchCode(); });
         bool lines = false;
         Guarded(this, [&] { lines = CartLineCount(Db::main()) > 0; });
         if (lines)
-            m_rzbtbtn1->setFocus();
+            m_settle->setFocus();
         return true;
     }
     if (e.enterMovesAlongTheRow())
         return true;
     if (InFocus(e.add))
-        return run([this] { rzbtbtn7Click(); });
-    if (InFocus(m_rzbtbtn1))
-        return run([this] { rzbtbtn1Click(); });
-    if (InFocus(m_cxtxtdt2) || InFocus(e.date))
+        return run([this] { addPicked(); });
+    if (InFocus(m_settle))
+        return run([this] { settle(); });
+    if (InFocus(m_remark) || InFocus(e.date))
         return moveTo(e.code);
     if (InFocus(e.member))
         return run([&e] { e.pickMember(); });

@@ -48,7 +48,7 @@ Tt_check_ck::Tt_check_ck(QWidget* parent) : StockEntryScreen(CheckCkConfig(), pa
     warehouseInsteadOfPartner(QStringLiteral("盈亏仓库"), int(CategoryEditorMode::CheckCkStore));
     addCostRuleBox(QStringLiteral("价格策略"), QStringLiteral("请选择一种盈亏成本价格策略"));
     quantityColumns(QStringLiteral("实盘数量"), QStringLiteral("盘点仓库"));
-    cxlbl11->setText(QStringLiteral("实盘数量"));
+    quantityLabel->setText(QStringLiteral("实盘数量"));
 }
 
 qint64 Tt_check_ck::postLines(Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p)
@@ -60,7 +60,7 @@ void Tt_check_ck::findGoods()
 {
     if (costRule() == stock::CostRule::None) {
         ShowMessage(stock::CountCostRuleRefusal(), this);
-        cbb2->setFocus();
+        costRuleBox->setFocus();
         return;
     }
     // The line belongs to the warehouse of the picked stock row, whatever 盈亏仓库 says.
@@ -69,12 +69,12 @@ void Tt_check_ck::findGoods()
 
 QWidget* Tt_check_ck::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt3)
-        return cbb2;
-    if (from == cxclcdt1)
-        return btn11;
-    if (from == cxtxtdt2 || from == cxdtdt1 || from == cxgrd1)
-        return cxtxtdt4;
+    if (from == handlerBox)
+        return costRuleBox;
+    if (from == quantityBox)
+        return addButton;
+    if (from == remarkBox || from == dateBox || from == linesGrid)
+        return codeBox;
     return StockEntryScreen::focusAfterEnter(from);
 }
 

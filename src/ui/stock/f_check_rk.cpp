@@ -47,7 +47,7 @@ Tt_check_rk::Tt_check_rk(QWidget* parent) : StockEntryScreen(CheckRkConfig(), pa
     warehouseInsteadOfPartner(QStringLiteral("报溢仓库"), int(CategoryEditorMode::CheckRkStore));
     addCostRuleBox(QStringLiteral("价格策略"), QStringLiteral("请选择一种报溢成本价格策略"));
     quantityColumns(QStringLiteral("报溢数量"), QStringLiteral("报溢仓库"));
-    cxlbl11->setText(QStringLiteral("溢出数量"));
+    quantityLabel->setText(QStringLiteral("溢出数量"));
 }
 
 qint64 Tt_check_rk::postLines(Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p)
@@ -57,37 +57,37 @@ qint64 Tt_check_rk::postLines(Db& db, const posting::DocumentEntry& e, const pos
 
 void Tt_check_rk::findGoods()
 {
-    const QString store = cxtxtdt1->text().trimmed();
+    const QString store = partnerBox->text().trimmed();
     if (store.isEmpty()) {
         ShowMessage(QStringLiteral("请选择报溢仓库"), this);
-        cxtxtdt1->setFocus();
+        partnerBox->setFocus();
         return;
     }
     if (costRule() == stock::CostRule::None) {
         ShowMessage(stock::SurplusCostRuleRefusal(), this);
-        cbb2->setFocus();
+        costRuleBox->setFocus();
         return;
     }
     GoodsPickRequest r;
     r.mode = GoodsPickerMode::CheckRk;
-    r.searchIndex = cbb3->currentIndex();
-    r.code = cxtxtdt4->text();
+    r.searchIndex = searchModes->currentIndex();
+    r.code = codeBox->text();
     r.store = store;
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
-        cxtxtdt4->setText(*o.codeBox);
+        codeBox->setText(*o.codeBox);
     if (o.choice)
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity);
 }
 
 QWidget* Tt_check_rk::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt3)
-        return cbb2;
-    if (from == cxclcdt1)
-        return btn11;
+    if (from == handlerBox)
+        return costRuleBox;
+    if (from == quantityBox)
+        return addButton;
     // 摘要 and the date box have no Enter of their own here.
-    if (from == cxtxtdt2 || from == cxdtdt1)
+    if (from == remarkBox || from == dateBox)
         return nullptr;
     return StockEntryScreen::focusAfterEnter(from);
 }

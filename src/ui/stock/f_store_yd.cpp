@@ -63,38 +63,38 @@ Tt_store_yd::Tt_store_yd(QWidget* parent) : StockEntryScreen(StoreYdConfig(), pa
     setWindowTitle(QStringLiteral("移库调拨"));
     warehouseInsteadOfPartner(QStringLiteral("调出仓库"), int(CategoryEditorMode::TransferSourceStore));
     quantityColumns(QStringLiteral("移库数量"), QStringLiteral("移出仓库"));
-    cxlbl11->setText(QStringLiteral("移动数量"));
+    quantityLabel->setText(QStringLiteral("移动数量"));
     firstSearchModeWithoutConfig();
 
     // 调入仓库 in the remark's row, with its own picker; the buttons take the names the
     // screen gives them (btn9 beside 调出仓库, btn2 beside 调入仓库).
-    cxlbl2->setText(QStringLiteral("调入仓库"));
-    cxtxtdt2->setFixedWidth(cxtxtdt1->width());
-    btn9->setObjectName(QString());
-    btn2->setObjectName(QStringLiteral("btn9"));
-    m_targetButton = named(new QToolButton(pnl2), "btn2");
+    remarkLabel->setText(QStringLiteral("调入仓库"));
+    remarkBox->setFixedWidth(partnerBox->width());
+    warehouseButton->setObjectName(QString());
+    partnerButton->setObjectName(QStringLiteral("btn9"));
+    m_targetButton = named(new QToolButton(headerPanel), "btn2");
     m_targetButton->setText(QStringLiteral("..."));
     m_targetButton->setToolTip(QStringLiteral("选择调入仓库"));
     m_targetButton->setFocusPolicy(Qt::NoFocus);
     if (QLayoutItem* row = headerFields->itemAtPosition(1, 1))
         if (auto* box = qobject_cast<QHBoxLayout*>(row->layout()))
-            box->insertWidget(box->indexOf(cxtxtdt2) + 1, m_targetButton);
-    OnClick(m_targetButton, [this] { targetClick(); });
+            box->insertWidget(box->indexOf(remarkBox) + 1, m_targetButton);
+    OnClick(m_targetButton, [this] { pickTarget(); });
 }
 
-void Tt_store_yd::btn2Click()
+void Tt_store_yd::pickPartner()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode::TransferSourceStore, this)) {
-        cxtxtdt1->setText(*store);
-        cxtxtdt2->setFocus();
+        partnerBox->setText(*store);
+        remarkBox->setFocus();
     }
 }
 
-void Tt_store_yd::targetClick()
+void Tt_store_yd::pickTarget()
 {
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode::TransferTargetStore, this)) {
-        cxtxtdt2->setText(*store);
-        cxtxtdt3->setFocus();
+        remarkBox->setText(*store);
+        handlerBox->setFocus();
     }
 }
 
@@ -106,21 +106,21 @@ void Tt_store_yd::findGoods()
 void Tt_store_yd::focusField(EntryField field)
 {
     if (field == EntryField::TargetWarehouse)
-        cxtxtdt2->setFocus();
+        remarkBox->setFocus();
     else
         StockEntryScreen::focusField(field);
 }
 
 QWidget* Tt_store_yd::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt1)
-        return cxtxtdt2;
-    if (from == cxtxtdt2)
-        return cxtxtdt3;
-    if (from == cxtxtdt3 || from == cxdtdt1)
-        return cxtxtdt4;
-    if (from == cxclcdt1)
-        return btn11;
+    if (from == partnerBox)
+        return remarkBox;
+    if (from == remarkBox)
+        return handlerBox;
+    if (from == handlerBox || from == dateBox)
+        return codeBox;
+    if (from == quantityBox)
+        return addButton;
     return StockEntryScreen::focusAfterEnter(from);
 }
 
@@ -128,20 +128,20 @@ bool Tt_store_yd::FormKeyDown(QKeyEvent* e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     QWidget* f = focusWidget();
-    if (f == cxtxtdt2 && e->key() != Qt::Key_Escape) {
+    if (f == remarkBox && e->key() != Qt::Key_Escape) {
         // 调入仓库 is only picked.
         if (enter) {
-            if (cxtxtdt2->text().isEmpty())
-                Guarded(this, [this] { targetClick(); });
+            if (remarkBox->text().isEmpty())
+                Guarded(this, [this] { pickTarget(); });
             else
-                cxtxtdt3->setFocus();
+                handlerBox->setFocus();
             return true;
         }
         if (e->key() != Qt::Key_Backspace && !e->text().isEmpty())
             return true;
     }
-    if (f == cxgrd1 && enter) {
-        Guarded(this, [this] { btn5Click(); });
+    if (f == linesGrid && enter) {
+        Guarded(this, [this] { editLine(); });
         return true;
     }
     return StockEntryScreen::FormKeyDown(e);

@@ -15,8 +15,8 @@ class Tt_store_yd : public StockEntryScreen {
 public:
     explicit Tt_store_yd(QWidget* parent = nullptr);
 
-    void btn2Click() override;  // 调出仓库 picker (the button beside it is btn9)
-    void targetClick();         // 调入仓库 picker (btn2)
+    void pickPartner() override;  // 调出仓库 picker (its button here is btn9)
+    void pickTarget();            // btn2 调入仓库 picker
 
 protected:
     void findGoods() override;

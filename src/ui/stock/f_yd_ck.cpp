@@ -35,7 +35,7 @@ DocumentConfig YdCkConfig()
     c.printKey = QStringLiteral("YDCKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入购货单位");
-    c.history14.mode = 7;
+    c.upperHistory.mode = 7;
     c.templateName = posting::KindOf(posting::BusinessKind::OtherStockOut).slip;
     c.failureText = QStringLiteral("异动出库失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
@@ -47,7 +47,7 @@ DocumentConfig YdCkConfig()
 Tt_yd_ck::Tt_yd_ck(QWidget* parent) : StockEntryScreen(YdCkConfig(), parent)
 {
     setWindowTitle(QStringLiteral("其它方式出库"));
-    cxlbl2->setText(QStringLiteral("异动原因"));
+    remarkLabel->setText(QStringLiteral("异动原因"));
     addCostRuleBox(QStringLiteral("默认价格策略"));
     firstSearchModeWithoutConfig();
     priceColumns(QStringLiteral("出库仓库"));
@@ -62,9 +62,9 @@ void Tt_yd_ck::findGoods()
 
 QWidget* Tt_yd_ck::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt5)
-        return cxtxtdt2;  // account, then the reason
-    if (from == cxdtdt1)
+    if (from == accountBox)
+        return remarkBox;  // account, then the reason
+    if (from == dateBox)
         return nullptr;
     return StockEntryScreen::focusAfterEnter(from);
 }

@@ -46,9 +46,9 @@ DocumentConfig YdRkConfig()
     c.printKey = QStringLiteral("YDRKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
-    c.history14 = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};
+    c.upperHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};
     // 异动明细 has no action: its button stays disabled.
-    c.history15 = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
+    c.lowerHistory = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
     c.templateName = posting::KindOf(posting::BusinessKind::OtherStockIn).slip;
     c.failureText = QStringLiteral("异动入库失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& p) {
@@ -60,7 +60,7 @@ DocumentConfig YdRkConfig()
 Tt_yd_rk::Tt_yd_rk(QWidget* parent) : StockEntryScreen(YdRkConfig(), parent)
 {
     setWindowTitle(QStringLiteral("其它方式入库"));
-    cxlbl2->setText(QStringLiteral("异动原因"));
+    remarkLabel->setText(QStringLiteral("异动原因"));
     addCostRuleBox(QStringLiteral("默认价格策略"));
     firstSearchModeWithoutConfig();
     priceColumns(QStringLiteral("存放仓库"));
@@ -69,30 +69,30 @@ Tt_yd_rk::Tt_yd_rk(QWidget* parent) : StockEntryScreen(YdRkConfig(), parent)
 void Tt_yd_rk::findGoods()
 {
     const stock::CostRule rule = costRule();
-    if (rule == stock::CostRule::AverageCost && cbb1->currentText().trimmed().isEmpty()) {
+    if (rule == stock::CostRule::AverageCost && warehouseBox->currentText().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请选择一个取平均价格策略的有效【入库仓库】"), this);
-        cbb1->setFocus();
+        warehouseBox->setFocus();
         return;
     }
     GoodsPickRequest r;
     r.mode = GoodsPickerMode::YdRk;
-    r.searchIndex = cbb3->currentIndex();
-    r.code = cxtxtdt4->text();
-    r.store = cbb1->currentText().trimmed();
+    r.searchIndex = searchModes->currentIndex();
+    r.code = codeBox->text();
+    r.store = warehouseBox->currentText().trimmed();
     r.costRule = int(rule);
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
-        cxtxtdt4->setText(*o.codeBox);
+        codeBox->setText(*o.codeBox);
     if (o.choice)
         pickGoods(o.choice->goodsid, o.choice->progressText, o.choice->quantity, o.choice->price);
 }
 
 QWidget* Tt_yd_rk::focusAfterEnter(QWidget* from)
 {
-    if (from == cxtxtdt5)
-        return cxtxtdt2;  // account, then the reason
-    if (from == cxdtdt1)
-        return cxclcdt4;
+    if (from == accountBox)
+        return remarkBox;  // account, then the reason
+    if (from == dateBox)
+        return discountBox;
     return StockEntryScreen::focusAfterEnter(from);
 }
 

@@ -36,8 +36,6 @@ DocumentConfig postingThrough(DocumentConfig config, StockEntryScreen* screen, q
 StockEntryScreen::StockEntryScreen(DocumentConfig config, QWidget* parent)
     : DocumentScreen(postingThrough(std::move(config), this, &StockEntryScreen::postLines), parent)
 {
-    lbl3 = named(new QLabel(pnl6), "lbl3");
-    lbl3->hide();
 }
 
 qint64 StockEntryScreen::postLines(Db&, const DocumentEntry&, const LineProgress&)
@@ -47,19 +45,19 @@ qint64 StockEntryScreen::postLines(Db&, const DocumentEntry&, const LineProgress
 
 stock::CostRule StockEntryScreen::costRule() const
 {
-    return cbb2 ? stock::CostRuleOf(cbb2->currentText()) : stock::CostRule::None;
+    return costRuleBox ? stock::CostRuleOf(costRuleBox->currentText()) : stock::CostRule::None;
 }
 
 void StockEntryScreen::addCostRuleBox(const QString& caption, const QString& enterWhenEmpty)
 {
     m_costRuleEnter = enterWhenEmpty;
-    cxlbl13 = named(new QLabel(caption, pnl3), "cxlbl13");
-    cbb2 = named(new QComboBox(pnl3), "cbb2");
-    cbb2->addItems(stock::CostRuleItems());
-    cbb2->setCurrentIndex(-1);
-    warehouseFields->addWidget(cxlbl13, 2, 0);
-    warehouseFields->addWidget(cbb2, 2, 1);
-    connect(cbb2, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    costRuleLabel = named(new QLabel(caption, warehousePanel), "cxlbl13");
+    costRuleBox = named(new QComboBox(warehousePanel), "cbb2");
+    costRuleBox->addItems(stock::CostRuleItems());
+    costRuleBox->setCurrentIndex(-1);
+    warehouseFields->addWidget(costRuleLabel, 2, 0);
+    warehouseFields->addWidget(costRuleBox, 2, 1);
+    connect(costRuleBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             return;
         // A read-only program folder only loses the remembered rule.
@@ -73,16 +71,18 @@ void StockEntryScreen::addCostRuleBox(const QString& caption, const QString& ent
 void StockEntryScreen::warehouseInsteadOfPartner(const QString& caption, int warehouseMode)
 {
     m_warehouseMode = warehouseMode;
-    cxlbl1->setText(caption);
-    for (QWidget* w : std::initializer_list<QWidget*>{cxlbl7, cxclcdt3, cxlbl8, cxclcdt4, cxlbl9, cxtxtdt5, btn13, cxlbl10,
-                                                      cbb1, btn9, cxlbl12, cxclcdt2, btn14, btn15, btn16, btn18})
+    partnerLabel->setText(caption);
+    for (QWidget* w : std::initializer_list<QWidget*>{settledLabel, settledBox, discountLabel, discountBox, accountLabel,
+                                                      accountBox, accountButton, warehouseLabel, warehouseBox, warehouseButton,
+                                                      priceLabel, priceBox, upperHistoryButton, lowerHistoryButton, orderButton,
+                                                      importButton})
         w->hide();
-    pnl2->setFixedHeight(81);
+    headerPanel->setFixedHeight(81);
 }
 
 void StockEntryScreen::quantityColumns(const QString& qtyCaption, const QString& storeCaption)
 {
-    cxgrd1->setColumns({
+    linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
         {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
         {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
@@ -93,7 +93,7 @@ void StockEntryScreen::quantityColumns(const QString& qtyCaption, const QString&
         {qtyCaption, QStringLiteral("total"), 70, QStringLiteral("0.00")},
         {storeCaption, QStringLiteral("store"), 80},
     });
-    cxgrd1->setFooterItems({
+    linesGrid->setFooterItems({
         {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
         {FooterItem::Sum, QString(), QStringLiteral("0.00"), QString()},
         {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("goodsid")},
@@ -102,7 +102,7 @@ void StockEntryScreen::quantityColumns(const QString& qtyCaption, const QString&
 
 void StockEntryScreen::priceColumns(const QString& storeCaption)
 {
-    cxgrd1->setColumns({
+    linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
         {QStringLiteral("品牌/品名"), QStringLiteral("company"), 110},
         {QStringLiteral("规格/型号"), QStringLiteral("cc"), 70},
@@ -126,19 +126,19 @@ void StockEntryScreen::pickFromStock(int storeStockMode)
 {
     m_storeFromPick = true;
     StockPickerInput in;
-    in.searchIndex = cbb3->currentIndex();
-    in.code = cxtxtdt4->text();
+    in.searchIndex = searchModes->currentIndex();
+    in.code = codeBox->text();
     in.costRule = int(costRule());
     const std::optional<StockChoice> c = PickFromStock(StoreStockMode(storeStockMode), in, this);
     if (!c)
         return;
-    lbl3->setText(c->store);
-    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : cxclcdt1->text(), c->price);
+    m_pickedStore = c->store;
+    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
 }
 
 void StockEntryScreen::lineAdded()
 {
-    lbl3->clear();
+    m_pickedStore.clear();
 }
 
 void StockEntryScreen::FormShow()
@@ -147,39 +147,39 @@ void StockEntryScreen::FormShow()
     const IniFile ini = Config();
     if (!ini.exists() && m_firstSearchMode) {
         // Shown, not remembered: nothing is written until the clerk changes it.
-        const QSignalBlocker block(cbb3);
-        cbb3->setCurrentIndex(0);
+        const QSignalBlocker block(searchModes);
+        searchModes->setCurrentIndex(0);
     }
-    if (cbb2) {
-        const QSignalBlocker block(cbb2);
+    if (costRuleBox) {
+        const QSignalBlocker block(costRuleBox);
         if (!ini.exists()) {
-            cbb2->setCurrentIndex(m_firstSearchMode ? 0 : -1);
+            costRuleBox->setCurrentIndex(m_firstSearchMode ? 0 : -1);
         } else {
             // A remembered text that names no rule leaves the box without one.
             const QString saved = ini.ReadString(config().searchSection, QStringLiteral("JIAGECELUE"));
-            cbb2->setCurrentIndex(saved.isEmpty() ? 0 : cbb2->findText(saved));
+            costRuleBox->setCurrentIndex(saved.isEmpty() ? 0 : costRuleBox->findText(saved));
         }
     }
 }
 
-void StockEntryScreen::btn2Click()
+void StockEntryScreen::pickPartner()
 {
     if (!m_warehouseMode) {
-        DocumentScreen::btn2Click();
+        DocumentScreen::pickPartner();
         return;
     }
     if (const std::optional<QString> store = PickCategory(CategoryEditorMode(*m_warehouseMode), this)) {
-        cxtxtdt1->setText(*store);
-        cxtxtdt3->setFocus();
+        partnerBox->setText(*store);
+        handlerBox->setFocus();
     }
 }
 
 void StockEntryScreen::focusField(EntryField field)
 {
     if (field == EntryField::Warehouse && m_warehouseMode)
-        cxtxtdt1->setFocus();
-    else if (field == EntryField::CostRule && cbb2)
-        cbb2->setFocus();
+        partnerBox->setFocus();
+    else if (field == EntryField::CostRule && costRuleBox)
+        costRuleBox->setFocus();
     else
         DocumentScreen::focusField(field);
 }
@@ -187,20 +187,20 @@ void StockEntryScreen::focusField(EntryField field)
 void StockEntryScreen::completeLine(NewWorkLine& line)
 {
     if (m_storeFromPick)
-        line.store = lbl3->text().trimmed();
+        line.store = m_pickedStore.trimmed();
     else if (m_warehouseMode)
-        line.store = cxtxtdt1->text().trimmed();
+        line.store = partnerBox->text().trimmed();
 }
 
 bool StockEntryScreen::FormKeyDown(QKeyEvent* e)
 {
     // The cost rule is only chosen from its list.
-    if (cbb2 && focusWidget() == cbb2 && !m_costRuleEnter.isEmpty()) {
+    if (costRuleBox && focusWidget() == costRuleBox && !m_costRuleEnter.isEmpty()) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (cbb2->currentText().isEmpty())
+            if (costRuleBox->currentText().isEmpty())
                 ShowMessage(m_costRuleEnter, this);
             else
-                cxtxtdt4->setFocus();
+                codeBox->setFocus();
             return true;
         }
         if (e->key() != Qt::Key_Escape && e->key() != Qt::Key_Backspace && !e->text().isEmpty())

@@ -40,7 +40,7 @@ protected:
     void firstSearchModeWithoutConfig();
 
     // A goods picked out of the stock of a warehouse (StoreStockMode), with what the stock
-    // picker reads of this screen; the line takes the picked row's warehouse (lbl3).
+    // picker reads of this screen; the line takes the picked row's warehouse.
     void pickFromStock(int storeStockMode);
 
     // The posting of a screen whose configuration brings none: it reads the screen's own
@@ -48,7 +48,7 @@ protected:
     virtual qint64 postLines(Db& db, const posting::DocumentEntry& entry, const posting::LineProgress& progress);
 
     // The partner box picks the warehouse when warehouseInsteadOfPartner was called.
-    void btn2Click() override;
+    void pickPartner() override;  // btn2
     void focusField(posting::EntryField field) override;
     // The line's warehouse: the picked stock row's, or the warehouse in the partner box.
     void completeLine(posting::NewWorkLine& line) override;
@@ -57,14 +57,14 @@ protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
-    QComboBox* cbb2 = nullptr;  // cost rule
-    QLabel* cxlbl13 = nullptr;  // its caption
-    QLabel* lbl3 = nullptr;     // warehouse of the picked stock row (hidden)
+    QComboBox* costRuleBox = nullptr;  // cbb2 cost rule
+    QLabel* costRuleLabel = nullptr;   // cxlbl13 its caption
 
 private:
     std::optional<int> m_warehouseMode;  // the category editor mode of the partner box
     bool m_firstSearchMode = false;
     bool m_storeFromPick = false;        // lines take the picked stock row's warehouse
+    QString m_pickedStore;               // warehouse of the picked stock row
     QString m_costRuleEnter;
 };
 

@@ -13,6 +13,7 @@ TEST(Dialect, EachRewriteOfAStatementForPostgres)
         const char* postgres;
     } cases[] = {
         {"select ifnull(a, 0) from t", "select coalesce(a, 0) from t"},
+        {"select substr(bz, 1, instr(bz, '-')) from t", "select substr(bz, 1, strpos(bz, '-')) from t"},
         {"select * from t where name=? collate nocase", "select * from t where name=cast(? as citext)"},
         {"select n from sub where n=:node collate nocase order by c.name collate nocase",
          "select n from sub where n=cast(:node as citext) order by cast(c.name as citext) nulls first"},

@@ -19,6 +19,7 @@
 #include "core/posting/worktable.h"
 #include "core/reports/member_reports.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -85,8 +86,7 @@ protected:
         ShopTest::SetUp();
         Session::current().userid = 1;
         Session::current().name = QStringLiteral("系统管理员");
-        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock,
-                                                                         [this] { return now; });
+        clock = std::make_unique<ScopedHook<ClockHook>>(&SetClock, [this] { return now; });
         db().execScript(R"(
 insert into t_goods_class(class,parentname,IsBase) values('瓷砖','全部',0),('辅料','全部',0);
 insert into t_goods_info(goodsid,company,class,dpjfqy,dpjf,jjtc) values(1,'抛光砖','瓷砖',1,2,1),(2,'填缝剂','辅料',0,0,0);
@@ -156,7 +156,7 @@ update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1, DANPIN=0, DANP
     }
 
     QDateTime now;
-    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<ClockHook>> clock;
 };
 
 TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)

@@ -8,6 +8,7 @@
 #include "core/pos/retail_sale.h"
 #include "core/posting/posting.h"
 #include "core/posting/worktable.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         ShopTest::SetUp();
-        clock = std::make_unique<ScopedHook<posting::PostingClock>>(&posting::SetPostingClock, [this] { return now; });
+        clock = std::make_unique<ScopedHook<ClockHook>>(&SetClock, [this] { return now; });
         LogInAs(1);
         AddWarehouse(db(), QStringLiteral("一号仓"));
         AddWarehouse(db(), QStringLiteral("二号仓"));
@@ -153,7 +154,7 @@ protected:
     int count(const QString& sql, const Params& p = {}) { return db().scalar(sql, p).toInt(); }
 
     QDateTime now{QDate(2025, 3, 2), QTime(10, 15, 30)};
-    std::unique_ptr<ScopedHook<posting::PostingClock>> clock;
+    std::unique_ptr<ScopedHook<ClockHook>> clock;
     int cashier = 0;
 };
 

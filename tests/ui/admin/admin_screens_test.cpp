@@ -9,6 +9,7 @@
 #include "core/login/login.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/widgets.h"
@@ -78,7 +79,7 @@ protected:
     }
     void key(QWidget& w, Qt::Key k) { QTest::keyClick(&w, k); }
 
-    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [] { return kNow; }};
+    ScopedHook<ClockHook> clock{&SetClock, [] { return kNow; }};
 };
 
 // ---------------------------------------------------------------- Tt_csh

@@ -2,6 +2,7 @@
 // till's timer opens.
 #include "core/admin/schedule.h"
 #include "core/admin/schedule_list.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/widgets.h"
@@ -43,7 +44,7 @@ protected:
             v << w.grid()->rows()->value(r, QStringLiteral("bz")).toString();
         return v;
     }
-    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, ReportWindow::Clock([] { return kNow; })};
+    ScopedHook<ClockHook> clock{&SetClock, ClockHook([] { return kNow; })};
 };
 
 }  // namespace
@@ -143,7 +144,7 @@ TEST_F(ScheduleScreensTest, TheTillsReminderListsWhatFellDueAndOpensByClassName)
     child<QPushButton>(*w, "btn8")->click();
     EXPECT_EQ(listed(*w).size(), 3);
     // Closed a few seconds later: the daily note that reminded moves to tomorrow.
-    const ScopedHook later(&ReportWindow::SetClock, ReportWindow::Clock([] { return kNow.addSecs(5); }));
+    const ScopedHook later(&SetClock, ClockHook([] { return kNow.addSecs(5); }));
     w->close();
     watch.done();
     EXPECT_EQ(FindScheduleNote(Db::main(), 2)->txtime, at("2026-04-01 20:00:00"));

@@ -9,6 +9,7 @@
 #include "core/pos/possettings.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/gbk.h"
 #include "devices/printer.h"
 #include "core/util/scopedhook.h"
@@ -133,8 +134,8 @@ TEST_F(AdjustmentRegisterTest, PriceAdjustmentPicksAReceiptLineAndPosts)
     });
     click(s, "btn4");
     ASSERT_EQ(picker.opened(), QStringList{QStringLiteral("Tt_buy_detail")});
-    EXPECT_EQ(text(s, "lbl2"), QString::number(goodsA));
-    EXPECT_EQ(text(s, "lbl3"), QStringLiteral("一号仓"));
+    EXPECT_EQ(s.pickedGoods(), goodsA);
+    EXPECT_EQ(s.pickedStore(), QStringLiteral("一号仓"));
     EXPECT_TRUE(child<QLabel>(s, "lbl4")->isVisible());
     EXPECT_EQ(text(s, "cxclcdt1"), QStringLiteral("10.00"));
     EXPECT_EQ(s.focusWidget(), child<QLineEdit>(s, "cxclcdt2"));
@@ -320,8 +321,7 @@ update t_jbsz set TAITOUONE='欢迎光临', TAITOUTWO='石韵建材城', YEWEION
     devices::SetCurrentTextPrinter({QString(), pdf});
     Session::current().name = QStringLiteral("李");  // who reprints, not who sold
 
-    const ScopedHook<ReportWindow::Clock> today(&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 0)); });
+    const ScopedHook<ClockHook> today(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 0)); });
     MsgCapture msgs;
     reports::ReportOpen open;
     open.mode = int(DocumentRegisterMode::PosSale);

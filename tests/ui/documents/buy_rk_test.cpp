@@ -58,7 +58,7 @@ TEST(BuyRk, CaptionsWarehouseFirstAndTheGoodsPicker)
     });
     click(r, "btn4");
     EXPECT_EQ(picker.opened(), QStringList{QStringLiteral("Tt_goods_info")});
-    EXPECT_EQ(text(r, "lbl2"), QString::number(goods));
+    EXPECT_EQ(static_cast<Tt_buy_rk&>(r).pickedGoods(), goods);
     EXPECT_TRUE(child<QLabel>(r, "lbl1")->isVisible());
     EXPECT_EQ(text(r, "cxclcdt1"), QStringLiteral("1"));
     EXPECT_EQ(text(r, "cxclcdt2"), QStringLiteral("12"));  // the price box keeps what it holds

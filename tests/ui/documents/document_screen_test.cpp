@@ -249,7 +249,7 @@ TEST_F(DocumentScreenTest, AddingDeletingAndVoidingLines)
     EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QString());
     EXPECT_EQ(text(r, "cxclcdt3"), QStringLiteral("2.50"));
     EXPECT_FALSE(child<QLabel>(r, "lbl1")->isVisible());
-    EXPECT_TRUE(text(r, "lbl2").isEmpty());
+    EXPECT_FALSE(r.pickedGoods());
 
     // The goods vanished between the pick and the add.
     r.nextGoods = goodsB;
@@ -360,7 +360,7 @@ TEST_F(DocumentScreenTest, Keyboard)
     // History needs a partner.
     partner->clear();
     child<QPushButton>(r, "btn14")->setEnabled(true);
-    r.btn14Click();
+    r.showUpperHistory();
     EXPECT_EQ(msgs.last().text, QStringLiteral("请选择输入供货单位"));
 
     addLine(r, goodsA, QStringLiteral("1"), QStringLiteral("1"));

@@ -38,12 +38,12 @@ TEST(LineEditorScreen, TillDiscountAndPrice)
     EXPECT_EQ(text(xg, "cxclcdt10"), QStringLiteral("0"));  // no reference purchase price at the till
 
     setText(xg, "cxtxtdt3", QStringLiteral("80"));
-    xg.cxtxtdt3Exit();
+    xg.remarkLeft();
     EXPECT_EQ(text(xg, "cxclcdt6"), QStringLiteral("40.00"));
     setText(xg, "cxclcdt6", QStringLiteral("45"));
-    xg.cxclcdt6Exit();
+    xg.priceLeft();
     EXPECT_EQ(text(xg, "cxtxtdt3"), QStringLiteral("90"));
-    xg.btn1Click();
+    xg.save();
     EXPECT_EQ(msgs.last().text, QStringLiteral("修改成功！"));
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select dpzk from t_sale")).toInt(), 90);
@@ -54,7 +54,7 @@ TEST(LineEditorScreen, TillDiscountAndPrice)
     for (const QString& discount : {QStringLiteral("8.5"), QString()}) {
         setText(xg, "cxtxtdt3", discount);
         setText(xg, "cxclcdt7", QStringLiteral("3"));
-        xg.btn1Click();
+        xg.save();
         EXPECT_EQ(msgs.last().text, QStringLiteral("“%1”不是有效的整数").arg(discount));
         EXPECT_EQ(refreshed, 1);
         EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select total from t_sale")).toDouble(), 2);

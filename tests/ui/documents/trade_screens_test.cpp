@@ -184,7 +184,7 @@ TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
     std::unique_ptr<QDialog> d = open("Tt_buy_th");
     header(*d, QStringLiteral("华南陶瓷厂"), QStringLiteral("二号仓"));
     EXPECT_EQ(find<Tt_store_fb>(*d, QStringLiteral("6901")), QStringList{QStringLiteral("Tt_store_fb")});
-    EXPECT_EQ(text(*d, "lbl2"), QString::number(goods));
+    EXPECT_EQ(static_cast<DocumentScreen&>(*d).pickedGoods(), goods);
     EXPECT_EQ(text(*d, "cxclcdt2"), QStringLiteral("20"));
     setText(*d, "cxclcdt1", QStringLiteral("10"));
     setText(*d, "cxclcdt2", QStringLiteral("23"));

@@ -7,6 +7,8 @@
 #include "core/finance/vouchers.h"
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
+#include "core/reports/finance_reports.h"
+#include "core/util/clock.h"
 #include "support/widgets.h"
 #include "ui/finance/f_company_js.h"
 #include "ui/finance/f_company_js_detail.h"
@@ -16,7 +18,6 @@
 #include "ui/finance/f_qtzc.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yf_detail.h"
-#include "ui/finance/f_yf_hz.h"
 #include "ui/finance/f_yfjs_detail.h"
 #include "ui/finance/f_yh_cq.h"
 #include "ui/finance/f_yh_detail.h"
@@ -111,7 +112,7 @@ protected:
     {
         FinanceTest::SetUp();
         RegisterFinanceScreens();
-        clockHook.emplace(&ReportWindow::SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(10, 0)); });
+        clockHook.emplace(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(10, 0)); });
         employees.emplace(QStringLiteral("Tt_user_info"), [this](int mode, QWidget*) -> std::optional<QString> {
             employeeModes << mode;
             return QStringLiteral("张三");
@@ -144,13 +145,13 @@ protected:
             EXPECT_TRUE(picker);
             if (picker) {
                 EXPECT_TRUE(FocusRow(picker->grid(), QStringLiteral("yhname"), name));
-                picker->btn21Click();
+                picker->pick();
             }
             return d.result();
         };
     }
 
-    std::optional<ScopedHook<ReportWindow::Clock>> clockHook;
+    std::optional<ScopedHook<ClockHook>> clockHook;
     std::optional<ScopedNamePicker> employees;
     QVector<int> employeeModes;
 };
@@ -207,16 +208,16 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
     // The rest clears the bill: it leaves the list, the amount box is emptied, so that the
     // next press cannot settle the neighbour with it.
     amount->setText(QStringLiteral("60"));
-    s.btn8Click();
+    s.settle();
     EXPECT_EQ(Column(g, "bseqid"), QStringList{QString::number(r2)});
     EXPECT_EQ(g->currentRowIndex(), 0);
     EXPECT_EQ(amount->text(), QStringLiteral("0"));
-    s.btn8Click();
+    s.settle();
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("请输入有效结算金额,(提示:请输入正数)"));
     EXPECT_EQ(s.focusWidget(), amount);
     EXPECT_EQ(Column(g, "wjs"), QStringList{"100"});
     amount->setText(QStringLiteral("100.01"));
-    s.btn8Click();
+    s.settle();
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("结算金额超出票据未结算金额，请重新输入结算金额"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 2);
     EXPECT_TRUE(BooksBalance(db()));
@@ -280,7 +281,7 @@ TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
     setText(s, "cxtxtdt5", QStringLiteral("工商银行"));
     setText(s, "cxtxtdt3", QStringLiteral("张三"));
     setText(s, "cxclcdt3", QStringLiteral("5"));
-    s.btn8Click();
+    s.settle();
     click(s, "btn5");
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("请单击选择一张需要查询明细的单据"));
     EXPECT_EQ(msgs.texts().size(), 3);
@@ -460,7 +461,7 @@ TEST_F(FinanceScreensTest, AccountOpeningAmountIsAFigure)
     QTest::keyClicks(opening, QStringLiteral("nan"));
     EXPECT_EQ(opening->text(), QString());
     opening->setText(QStringLiteral("nan"));
-    e.btn1Click();
+    e.save();
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("期初金额“nan”不是有效的金额，请重新输入")});
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_yh_detail where yhname='建设银行'")).toInt(), 0);
 }
@@ -476,17 +477,17 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
         OpenCapture editor([&](QDialog& d) {
             d.show();
             auto& e = dynamic_cast<Tt_yh_wh&>(d);
-            e.btn1Click();  // no name
+            e.save();  // no name
             setText(d, "cxtxtdt3", QStringLiteral(" 建设银行 "));
             setText(d, "cxclcdt1", QString());
             child<QPlainTextEdit>(d, "cxmm1")->setPlainText(QStringLiteral("基本户"));
-            e.btn1Click();
+            e.save();
             // Ready for the next: name empty, amount 0, the memo kept.
             EXPECT_EQ(text(d, "cxtxtdt3"), QString());
             EXPECT_EQ(text(d, "cxclcdt1"), QStringLiteral("0"));
             EXPECT_EQ(child<QPlainTextEdit>(d, "cxmm1")->toPlainText(), QStringLiteral("基本户"));
             setText(d, "cxtxtdt3", QStringLiteral("工商银行"));
-            e.btn1Click();  // taken
+            e.save();  // taken
             return 0;
         });
         click(list, "btn7");
@@ -499,7 +500,7 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
             d.show();
             EXPECT_EQ(text(d, "cxtxtdt3"), QStringLiteral("建设银行"));
             setText(d, "cxclcdt1", QStringLiteral("80"));
-            dynamic_cast<Tt_yh_wh&>(d).btn1Click();
+            dynamic_cast<Tt_yh_wh&>(d).save();
             return 0;
         });
         click(list, "btn5");
@@ -599,7 +600,7 @@ TEST_F(FinanceScreensTest, CashBookGroupsMoneyInAndOutAndOpensWhatIsBehindARow)
 TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
 {
     const qint64 b = receipt(10, 10, QStringLiteral("30"), QStringLiteral("工商银行"));
-    Tt_yf_hz hz;
+    ReportWindow hz(YfHzDef(), {});
     hz.show();
     hz.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
     hz.btn8Click();
@@ -704,7 +705,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();
     }
     {
-        Tt_yf_hz w;
+        ReportWindow w(YfHzDef(), {});
         w.show();
         w.setPeriod(march);
         w.btn8Click();

@@ -5,6 +5,7 @@
 #include "core/pos/members.h"
 #include "core/reports/member_reports.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/widgets.h"
@@ -82,7 +83,7 @@ protected:
     {
         ShopTest::SetUp();
         RegisterPosScreens();
-        m_clock.emplace(&ReportWindow::SetClock, [] { return QDateTime(QDate(2024, 12, 30), QTime(10, 30, 5)); });
+        m_clock.emplace(&SetClock, [] { return QDateTime(QDate(2024, 12, 30), QTime(10, 30, 5)); });
         Session::current().userid = 2;
         Session::current().name = "张三";
         db().execScript(R"(
@@ -101,7 +102,7 @@ insert into t_member(memberid,card,member,pym,hydj,djzk,jf,dzqb,czcs,xfcs,sj,csr
     }
     void grant(const QString& right) { db().exec("insert into t_user_qx(userid,qxmc) values(2,:a)", {{":a", right}}); }
 
-    std::optional<ScopedHook<ReportWindow::Clock>> m_clock;
+    std::optional<ScopedHook<ClockHook>> m_clock;
 };
 
 TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)

@@ -14,6 +14,7 @@
 #include "core/posting/posting.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/gbk.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
@@ -117,8 +118,7 @@ protected:
     std::shared_ptr<devices::RecordingTransports> transports = std::make_shared<devices::RecordingTransports>();
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> transportHook{&devices::SetPrinterTransports, transports};
     QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
-    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
-    ScopedHook<posting::PostingClock> postingClock{&posting::SetPostingClock, [this] { return clockNow; }};
+    ScopedHook<ClockHook> clock{&SetClock, [this] { return clockNow; }};
     std::unique_ptr<Tt_sale_ls_th> screen;
     int tile = 0, slab = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/pos/receipt.h"
 #include "core/posting/worktable.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/gbk.h"
 #include "core/util/scopedhook.h"
 #include "devices/display.h"
@@ -88,9 +89,9 @@ protected:
         test::ShopTest::TearDown();
     }
 
-    TFrmLogin& open()
+    TillScreen& open()
     {
-        till = std::make_unique<TFrmLogin>();
+        till = std::make_unique<TillScreen>();
         Front(*till);
         return *till;
     }
@@ -129,8 +130,8 @@ protected:
     std::shared_ptr<devices::RecordingMediaPlayer> media = std::make_shared<devices::RecordingMediaPlayer>();
     ScopedHook<std::shared_ptr<devices::MediaPlayer>> mediaHook{&devices::SetMediaPlayer, media};
     QDateTime clockNow{QDate(2025, 3, 3), QTime(9, 30, 0)};
-    ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock, [this] { return clockNow; }};
-    std::unique_ptr<TFrmLogin> till;
+    ScopedHook<ClockHook> clock{&SetClock, [this] { return clockNow; }};
+    std::unique_ptr<TillScreen> till;
     int tile = 0, boxGoods = 0;
 };
 
@@ -451,7 +452,7 @@ TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
     scan(QStringLiteral("6903"));
     scan(QStringLiteral("6901"));
     till->grid()->setCurrentRowIndex(2);
-    till->N2Click();
+    till->makeGift();
     EXPECT_EQ(pos::ReadCart(db())[2].bz, QStringLiteral("赠品"));
     EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("200.00"));
 
@@ -754,7 +755,7 @@ TEST_F(TillScreenTest, KeysBoxesSwitchesAndColours)
         // Both switched off: neither kind is chosen.
         config.WriteBool(kSale, QStringLiteral("PINTSDY1"), false);
         config.WriteBool(kSale, QStringLiteral("PINTSDY2"), false);
-        TFrmLogin other;
+        TillScreen other;
         other.show();
         EXPECT_FALSE(child<QRadioButton>(other, "rb1")->isChecked());
         EXPECT_FALSE(child<QRadioButton>(other, "rb2")->isChecked());
@@ -862,25 +863,25 @@ TEST_F(TillScreenTest, AReminderOpensOnceForTheNotesDueSinceTheLastTick)
     OpenCapture screens([this](QDialog& s) {
         // Ticks while the reminder is open open nothing more.
         clockNow = clockNow.addSecs(1);
-        till->tmr1Timer();
+        till->tick();
         return int(s.result());
     });
-    till->tmr1Timer();
+    till->tick();
     EXPECT_TRUE(shown.isEmpty());
     clockNow = opened.addSecs(5);
-    till->tmr1Timer();
-    till->tmr1Timer();  // the same second again
+    till->tick();
+    till->tick();  // the same second again
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].start, opened);
     EXPECT_EQ(shown[0].end, opened.addSecs(5));
     EXPECT_EQ(media->played, QStringList{AppPaths::soundDir() + QStringLiteral("msg.wav")});
     // A tick that comes late still finds the note of a second it skipped.
     clockNow = opened.addSecs(10);
-    till->tmr1Timer();
+    till->tick();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].end, opened.addSecs(10));
     clockNow = clockNow.addSecs(1);
-    till->tmr1Timer();
+    till->tick();
     EXPECT_EQ(shown.size(), 2);
     UnregisterScreen(QStringLiteral("Tt_rc"));
 }

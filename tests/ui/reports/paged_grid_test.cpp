@@ -3,6 +3,7 @@
 // group sums and exports stay those of every line.
 #include "core/reports/goods_reports.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "ui/kit/grid.h"
@@ -56,8 +57,7 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,price,total,amount,fsrq)
         return grid.rows()->value(row, QStringLiteral("amount")).toDouble();
     }
 
-    const ScopedHook<ReportWindow::Clock> clock{&ReportWindow::SetClock,
-                                                [] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); }};
+    const ScopedHook<ClockHook> clock{&SetClock, [] { return QDateTime(QDate(2024, 3, 31), QTime(10, 0)); }};
 };
 
 }  // namespace

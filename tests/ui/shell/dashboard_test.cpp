@@ -41,7 +41,7 @@ struct Opened {
     QStringList classes;
     OpenCapture capture{[this](QDialog& s) {
         auto* stub = dynamic_cast<Tt_stand_in*>(&s);
-        classes << (stub ? stub->screen : QString::fromLatin1(s.metaObject()->className()).section(u':', -1));
+        classes << (stub ? stub->screen : ScreenClassName(s));
         return int(QDialog::Rejected);
     }};
 };

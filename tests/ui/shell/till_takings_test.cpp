@@ -4,6 +4,7 @@
 #include "core/pos/cashbox.h"
 #include "core/reports/finance_reports.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
@@ -39,7 +40,7 @@ TEST_F(TillTakingsTest, CashBookShowsTheTillsTakingsAndOpensTheHandover)
     RegisterBuiltinScreens();
     Session::current().userid = 1;
     Session::current().name = QStringLiteral("系统管理员");
-    const ScopedHook clock(&ReportWindow::SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(20, 0)); });
+    const ScopedHook clock(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(20, 0)); });
     test::AddPartner(db(), QStringLiteral("散客"), QStringLiteral("销售商"));
     test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
     test::AddEmployee(db(), QStringLiteral("张三"));
