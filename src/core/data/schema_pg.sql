@@ -499,12 +499,46 @@ begin
 end $$;
 
 -- A figure in whole millionths, rounded half away from zero as llround(v * 1e6) does: the
--- sums are added in millionths, exact whatever buckets and lines they come from.
-create function bill_sums_micro(v double precision) returns bigint language sql immutable strict as $$
+-- sums are added in millionths, exact whatever buckets and lines they come from. Not strict,
+-- so that it is written into the sums in place rather than called for every figure (null
+-- gives null all the same).
+create function bill_sums_micro(v double precision) returns bigint language sql immutable as $$
   select (trunc(v * 1000000::double precision)
           + case when abs(v * 1000000::double precision - trunc(v * 1000000::double precision)) >= 0.5
                  then sign(v * 1000000::double precision) else 0 end)::bigint
 $$;
+
+-- The figures of each part of a period, kind by kind: the lines of its partial months and
+-- the buckets of its whole months, quarters and years, each range looked up in its index
+-- with both ends (one statement joining the parts would be planned without them, and read
+-- every bucket of a kind). k is the key, -2147483648 for none; turn: a sales return.
+create function bill_sums_figures(kinds text, dim text, fromtime text, totime text)
+returns table(k bigint, turn boolean, total double precision, amount double precision, ml double precision,
+              cb double precision, jjtc double precision, minprice double precision, maxprice double precision)
+language plpgsql stable as $$
+declare
+  key_dim text := dim;
+  kind text;
+  p record;
+begin
+  for p in select * from bill_sums_parts(key_dim, fromtime, totime) loop
+    foreach kind in array string_to_array(kinds, ',') loop
+      continue when kind = '';
+      if p.grain = 'l' then
+        return query
+          select coalesce(case key_dim when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
+                                       when 'u' then d.userid when 'x' then d.cxyid end, -2147483648),
+                 kind = '销售退回', d.total, d.amount, d.ml, d.cb, d.jjtc, d.price, d.price
+          from t_bill_detail d where d.ywlx = kind::citext and d.fsrq between p.first and p.last;
+      else
+        return query
+          select s.k, kind = '销售退回', s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
+          from t_bill_sums s
+          where s.ywlx = kind::citext and s.dim = key_dim and s.grain = p.grain and s.yf between p.first and p.last;
+      end if;
+    end loop;
+  end loop;
+end $$;
 
 -- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
 -- in the order of the keys, the lines without one (k null) first; each figure the sum of the
@@ -514,22 +548,6 @@ create function bill_sums(kinds text, dim text, fromtime text, totime text)
 returns table(k bigint, total double precision, amount double precision, ml double precision, cb double precision,
               jjtc double precision, minprice double precision, maxprice double precision)
 language sql stable as $$
-  with kind as (
-    select x.kind::citext as ywlx, x.kind = '销售退回' as turn
-    from unnest(string_to_array($1, ',')) as x(kind) where x.kind <> ''
-  ), part as (
-    select * from bill_sums_parts($2, $3, $4)
-  ), fig as (
-    select coalesce(case $2 when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
-                            when 'u' then d.userid when 'x' then d.cxyid end, -2147483648) as k,
-           kind.turn, d.total, d.amount, d.ml, d.cb, d.jjtc, d.price as minprice, d.price as maxprice
-    from kind join part on part.grain = 'l'
-    join t_bill_detail d on d.ywlx = kind.ywlx and d.fsrq between part.first and part.last
-    union all
-    select s.k, kind.turn, s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
-    from kind join part on part.grain <> 'l'
-    join t_bill_sums s on s.ywlx = kind.ywlx and s.dim = $2 and s.grain = part.grain and s.yf between part.first and part.last
-  )
   select nullif(fig.k, -2147483648),
          (sum(bill_sums_micro(fig.total)) * 0.000001)::double precision,
          (sum(bill_sums_micro(fig.amount)) * 0.000001)::double precision,
@@ -537,7 +555,7 @@ language sql stable as $$
          (sum(case when fig.turn then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end) * 0.000001)::double precision,
          (sum(bill_sums_micro(fig.jjtc)) * 0.000001)::double precision,
          min(fig.minprice), max(fig.maxprice)
-  from fig
+  from bill_sums_figures($1, $2, $3, $4) as fig
   group by fig.k
   order by fig.k <> -2147483648, fig.k
 $$;

@@ -1,6 +1,8 @@
-// Every summary of the reports menu, on every entry of the period combo, gives the same rows on
-// a shop's file and on a server, for the same documents posted on both. It makes a file shop
+// Every summary report (AllReports()), on every entry of the period combo, gives the same rows
+// on a shop's file and on a server, for the same documents posted on both. It makes a file shop
 // and a server shop of its own, whichever pass runs it, so it needs the test server.
+#include "core/admin/report_list.h"
+#include "core/admin/schedule.h"
 #include "core/util/clock.h"
 #include "core/data/apppaths.h"
 #include "core/documents/price_adjustment.h"
@@ -9,20 +11,18 @@
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
 #include "core/pos/cart.h"
+#include "core/pos/cashbox.h"
 #include "core/pos/retail_return.h"
 #include "core/pos/retail_sale.h"
 #include "core/posting/worktable.h"
-#include "core/reports/finance_reports.h"
-#include "core/reports/member_reports.h"
-#include "core/reports/price_adjust_reports.h"
 #include "core/reports/purchase_reports.h"
-#include "core/reports/retail_reports.h"
 #include "core/reports/sales_reports.h"
 #include "core/reports/stock_reports.h"
 #include "core/shell/session.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
@@ -203,6 +203,12 @@ void PostDocuments(Db& db, QDateTime& clock)
             Line(db, WorkTable::CheckRk, k, 2, 0, kStoreB);
             ASSERT_GT(stock::PostStockSurplus(db, {kStoreB, kHandlers[1], day, QString(), stock::CostRule::LatestPurchase}), 0);
         }
+        if (turn % 3 == 0) {
+            // The till's cash handed over at the end of the day, and a note for the next.
+            clock = QDateTime(day, QTime(20, 0));
+            pos::HandOverCashBox(db, {pos::ReadCashBox(db), turn % 2 ? 50.0 : 0.0, 0, QStringLiteral("交班")});
+            admin::AddScheduleNote(db, QDateTime(day.addDays(1), QTime(9, 30)), QStringLiteral("盘点第%1次").arg(turn), false);
+        }
         if (turn % 4 == 3) {
             Line(db, WorkTable::StoreYd, h, 5, 0, kStoreB);
             ASSERT_GT(stock::PostTransfer(db, {kStoreB, kStoreA, kHandlers[2], day}).moveOut, 0);
@@ -226,10 +232,6 @@ struct Case {
 
 QVector<Case> Cases(const Period& p)
 {
-    const ReportDef* plain[] = {&BuyHzDef(),       &CompanyGzDef(),  &JbCgDetailDef(), &BuyTjHzDef(),  &SyDetailDef(),
-                                &CxDetailDef(),    &SyRhzDef(),      &SyyHzDef(),      &SaleLsHzDef(), &RxsLsDetailDef(),
-                                &SaleHzDef(),      &CompanyXsDef(),  &RxsDetailDef(),  &JbDetailDef(), &YfHzDef(),
-                                &YsHzDef(),        &MemberXsHzDef()};
     QVector<Case> out;
     auto request = [&p](Trigger t) {
         ReportRequest r;
@@ -237,12 +239,12 @@ QVector<Case> Cases(const Period& p)
         r.period = p;
         return r;
     };
-    for (const ReportDef* d : plain)
-        out.push_back({d, d->screen, request(Trigger::Query)});
-    for (const Movement m : {Movement::Stocktake, Movement::Surplus, Movement::Transfer, Movement::OtherStockIn, Movement::OtherStockOut})
-        out.push_back({&MovementSummaryDef(m), MovementSummaryDef(m).screen, request(Trigger::Query)});
+    for (const ReportDef* d : AllReports())
+        if (d->kind == ReportKind::Summary)
+            out.push_back({d, d->screen, request(Trigger::Query)});
+    // Each grouping of the category summaries.
     for (const ReportDef* d : {&SaleLsClassDef(), &SaleClassDef()}) {
-        for (int g = 0; g < CategoryGroupings().size(); ++g) {
+        for (int g = 1; g < CategoryGroupings().size(); ++g) {
             ReportRequest r = request(Trigger::Query);
             r.extra.insert(CategoryGroupKey(), g);
             out.push_back({d, d->screen + QStringLiteral(" ") + CategoryGroupings()[g].column, r});
