@@ -58,10 +58,10 @@ void search(benchmark::State& state, int mode, bool fuzzy, const QString& text)
     auto* box = f.findChild<QLineEdit*>(QStringLiteral("cxtxtdt1"));
     f.findChild<QRadioButton*>(fuzzy ? QStringLiteral("rb1") : QStringLiteral("rb2"))->setChecked(true);
     combo->setCurrentIndex(mode);
-    f.btn8Click();  // the index is made once, before the timing
+    f.query();  // the index is made once, before the timing
     for (auto _ : state) {
         box->setText(text);
-        f.btn8Click();
+        f.query();
         benchmark::DoNotOptimize(firstScreen(f.grid()));
     }
     state.counters["rows"] = f.grid()->rowCount();
