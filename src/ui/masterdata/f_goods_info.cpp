@@ -226,7 +226,8 @@ void Tt_goods_info::query()
 {
     QVector<int> found;
     try {
-        found = SearchGoodsIds(Db::main(), GoodsSearch(m_searchField->currentIndex()), m_fuzzy->isChecked(), m_searchText->text());
+        const GoodsSearch by = GoodsSearch(m_searchField->currentIndex());
+        found = SearchGoodsIds(Db::main(), by, m_fuzzy->isChecked(), m_searchText->text());
     } catch (...) {
         showIds({});
         throw;

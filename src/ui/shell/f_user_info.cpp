@@ -147,8 +147,9 @@ void Tt_user_info::applyLook()
     setWindowTitle(QStringLiteral("员工选择"));
     m_pickButton->setVisible(true);
     if (t.bare) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_rights, m_add, m_modify, m_delete, m_addContact, m_modifyContact, m_deleteContact,
-                                                          m_calculatorButton, m_printButton, m_exportButton, m_treeSide})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_rights, m_add, m_modify, m_delete, m_addContact, m_modifyContact,
+                                                          m_deleteContact, m_calculatorButton, m_printButton, m_exportButton,
+                                                          m_treeSide})
             w->setVisible(false);
     }
     m_grid->setFocus();
