@@ -286,8 +286,8 @@ void Tt_goods_wh::build()
     OnClick(gradeButton, [this] { pick(CategoryEditorMode::GoodsGrade, m_grade); });
     OnClick(m_storeButton, [this] { pickStore(); });
 
-    QWidget* order[] = {m_remark, m_brand,     m_size,     m_unit,     m_maker, m_colourNo,     m_goodsClass,    m_grade,
-                        m_barcode, m_ownCode, m_shelf, m_conversionUnit,    m_conversionQty, m_firstPrice, m_secondPrice, m_store,
+    QWidget* order[] = {m_remark, m_brand, m_size, m_unit, m_maker, m_colourNo, m_goodsClass, m_grade, m_barcode,
+                        m_ownCode, m_shelf, m_conversionUnit, m_conversionQty, m_firstPrice, m_secondPrice, m_store,
                         m_retailPrice, m_memberPrice, m_commission, m_upperLimit, m_lowerLimit, m_goodsid};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -616,9 +616,9 @@ void Tt_goods_wh::videoSettings()
 
 QWidget* Tt_goods_wh::enterTarget(QWidget* from) const
 {
-    const QWidget* order[] = {m_remark, m_brand,     m_size,      m_unit,     m_maker, m_colourNo,     m_goodsClass,
-                              m_grade,     m_barcode, m_ownCode,  m_shelf, m_conversionUnit,    m_conversionQty, m_firstPrice,
-                              m_secondPrice, m_store, m_retailPrice, m_memberPrice, m_commission, m_upperLimit, m_lowerLimit,
+    const QWidget* order[] = {m_remark, m_brand, m_size, m_unit, m_maker, m_colourNo, m_goodsClass, m_grade, m_barcode,
+                              m_ownCode, m_shelf, m_conversionUnit, m_conversionQty, m_firstPrice, m_secondPrice,
+                              m_store, m_retailPrice, m_memberPrice, m_commission, m_upperLimit, m_lowerLimit,
                               m_goodsid};
     const size_t n = std::size(order);
     for (size_t i = 0; i < n; ++i) {

@@ -419,7 +419,7 @@ TEST_F(EmployeeScreensTest, EmployeeEditorAddsWithTheDefaultPasswordAndUniqueNum
         picker.show();
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("部门维护"));
         picker.editor()->selectNode(QStringLiteral("门店"));
-        picker.btn5Click();
+        picker.choose();
         return picker.result();
     });
     Tt_user_wh f(EmployeeEditMode::Add, 0);
