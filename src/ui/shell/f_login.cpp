@@ -136,7 +136,8 @@ Tt_login::Tt_login(QWidget* parent)
 
     auto* version = label(this, "lbl6", QStringLiteral(" 版本号:V1.7.0"));
     QPushButton* versionButton = nullptr;
-    QHBoxLayout* top = ButtonBar(this, {{"btn3", QStringLiteral("(新版本检测）"), &versionButton, [this] { checkVersion(); }}}, version);
+    QHBoxLayout* top =
+        ButtonBar(this, {{"btn3", QStringLiteral("(新版本检测）"), &versionButton, [this] { checkVersion(); }}}, version);
     versionButton->setFlat(true);
     auto* img1 = label(this, "img1", QStringLiteral("石韵通"));
     img1->setAlignment(Qt::AlignCenter);
