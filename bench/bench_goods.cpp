@@ -1,9 +1,13 @@
 // The goods list and the goods picker over 100,000 goods: opening the list, the picker's
-// searches from typed text to rows in the grid's model, and the goods key.
+// searches from typed text to rows in the grid's model, and the goods key; on the file, on a
+// server's copy of it (_OnPg) or both ($SYT_BENCH_ENGINE). The search index and the key
+// view as it was are a file's alone.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/masterdata/goodslist.h"
 #include "core/shell/keys.h"
+#include "gen/engineshop.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
 #include "ui/masterdata/f_goods_info.h"
@@ -14,17 +18,23 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <optional>
 
 using namespace syt;
 using namespace syt::ui;
 
 namespace {
 
-Db& shop()
+// The program's connection on the shop of e ($SYT_BENCH_ENGINE runs the file's cases first).
+Db& shop(Engine e = Engine::Sqlite)
 {
+    static std::optional<Engine> on;
     Db& db = Db::main();
-    if (!db.connected())
-        db.ConnectDatabase(bench::BenchGoodsShopPath());
+    if (!db.connected() || on != e) {
+        db.ConnectDatabase(bench::ShopOn(e, bench::BenchGoodsShopPath(), QStringLiteral("bench_goods_100k")));
+        on = e;
+    }
     return db;
 }
 
@@ -38,27 +48,31 @@ int firstScreen(Grid* g)
     return n;
 }
 
-Tt_goods_info& picker()
+Tt_goods_info& picker(Engine e)
 {
-    static Tt_goods_info* f = [] {
-        shop();
+    static std::map<Engine, Tt_goods_info*> open;
+    Tt_goods_info*& f = open[e];
+    if (!f) {
+        for (auto& [engine, other] : open)
+            if (other)
+                other->hide();
+        shop(e);
         GoodsPickRequest r;
         r.mode = GoodsPickerMode::BuyDd;
-        auto* p = new Tt_goods_info(r);
-        p->show();
-        return p;
-    }();
+        f = new Tt_goods_info(r);
+        f->show();
+    }
     return *f;
 }
 
-void search(benchmark::State& state, int mode, bool fuzzy, const QString& text)
+void search(benchmark::State& state, Engine e, int mode, bool fuzzy, const QString& text)
 {
-    Tt_goods_info& f = picker();
+    Tt_goods_info& f = picker(e);
     auto* combo = f.findChild<QComboBox*>(QStringLiteral("cbb2"));
     auto* box = f.findChild<QLineEdit*>(QStringLiteral("cxtxtdt1"));
     f.findChild<QRadioButton*>(fuzzy ? QStringLiteral("rb1") : QStringLiteral("rb2"))->setChecked(true);
     combo->setCurrentIndex(mode);
-    f.query();  // the index is made once, before the timing
+    f.query();  // the index of a file's connection is made once, before the timing
     for (auto _ : state) {
         box->setText(text);
         f.query();
@@ -67,11 +81,9 @@ void search(benchmark::State& state, int mode, bool fuzzy, const QString& text)
     state.counters["rows"] = f.grid()->rowCount();
 }
 
-}  // namespace
-
-static void BM_GoodsListOpen(benchmark::State& state)
+void listOpen(benchmark::State& state, Engine e)
 {
-    shop();
+    shop(e);
     for (auto _ : state) {
         Tt_goods_info f(GoodsPickerMode::List);
         f.show();
@@ -80,43 +92,24 @@ static void BM_GoodsListOpen(benchmark::State& state)
         state.counters["rows"] = f.grid()->rowCount();
     }
 }
-BENCHMARK(BM_GoodsListOpen)->Unit(benchmark::kMillisecond);
 
-static void BM_PickerPinyinFuzzy(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::Pinyin), true, QStringLiteral("mkblpgz"));
-}
-BENCHMARK(BM_PickerPinyinFuzzy)->Unit(benchmark::kMillisecond);
+struct Search {
+    const char* name;
+    GoodsSearch mode;
+    bool fuzzy;
+    const char* text;
+};
 
-static void BM_PickerPinyinFuzzyBroad(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::Pinyin), true, QStringLiteral("pgz"));
-}
-BENCHMARK(BM_PickerPinyinFuzzyBroad)->Unit(benchmark::kMillisecond);
+const Search kSearches[] = {
+    {"BM_PickerPinyinFuzzy", GoodsSearch::Pinyin, true, "mkblpgz"},
+    {"BM_PickerPinyinFuzzyBroad", GoodsSearch::Pinyin, true, "pgz"},
+    {"BM_PickerBarcodeExact", GoodsSearch::Barcode, false, "6900000054321"},
+    {"BM_PickerOwnCodeExact", GoodsSearch::OwnCode, false, "154321"},
+    {"BM_PickerOwnCodeFuzzy", GoodsSearch::OwnCode, true, "5432"},
+    {"BM_PickerBrandFuzzy", GoodsSearch::Company, true, "马可波罗"},
+};
 
-static void BM_PickerBarcodeExact(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::Barcode), false, QStringLiteral("6900000054321"));
-}
-BENCHMARK(BM_PickerBarcodeExact)->Unit(benchmark::kMillisecond);
-
-static void BM_PickerOwnCodeExact(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::OwnCode), false, QStringLiteral("154321"));
-}
-BENCHMARK(BM_PickerOwnCodeExact)->Unit(benchmark::kMillisecond);
-
-static void BM_PickerOwnCodeFuzzy(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::OwnCode), true, QStringLiteral("5432"));
-}
-BENCHMARK(BM_PickerOwnCodeFuzzy)->Unit(benchmark::kMillisecond);
-
-static void BM_PickerBrandFuzzy(benchmark::State& state)
-{
-    search(state, int(GoodsSearch::Company), true, QStringLiteral("马可波罗"));
-}
-BENCHMARK(BM_PickerBrandFuzzy)->Unit(benchmark::kMillisecond);
+}  // namespace
 
 // Making the search index after goods changed (the first fuzzy search then pays it).
 static void BM_GoodsSearchIndexBuild(benchmark::State& state)
@@ -129,13 +122,6 @@ static void BM_GoodsSearchIndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_GoodsSearchIndexBuild)->Unit(benchmark::kMillisecond);
 
-static void BM_NextGoodsId(benchmark::State& state)
-{
-    Db& db = shop();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(NextGoodsId(db));
-}
-BENCHMARK(BM_NextGoodsId)->Unit(benchmark::kMicrosecond);
 
 // The key view as it was: the goods part read whole before the max.
 static void BM_NextGoodsIdOldView(benchmark::State& state)
@@ -161,6 +147,20 @@ int main(int argc, char** argv)
     QTemporaryDir programDir;
     AppPaths::setProgramDir(programDir.path());
     benchmark::Initialize(&argc, argv);
+    for (const Engine e : bench::BenchEngines()) {
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_GoodsListOpen", e).c_str(),
+                                     [e](benchmark::State& state) { listOpen(state, e); })
+            ->Unit(benchmark::kMillisecond);
+        for (const Search& c : kSearches)
+            benchmark::RegisterBenchmark(bench::OnEngine(c.name, e).c_str(), [e, c](benchmark::State& state) {
+                search(state, e, int(c.mode), c.fuzzy, QString::fromUtf8(c.text));
+            })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_NextGoodsId", e).c_str(), [e](benchmark::State& state) {
+            Db& db = shop(e);
+            for (auto _ : state)
+                benchmark::DoNotOptimize(NextGoodsId(db));
+        })->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -13,6 +13,11 @@
 // shop and must write the same rows through the same statement texts (gen/yardstick.h). The
 // three are timed in turn; the last lines print the figures against their bars, the
 // posting's as the ratio of the medians.
+//
+// $SYT_BENCH_ENGINE=pg posts the sale on a PostgreSQL server the program starts for itself,
+// the shop copied into a database on it and the raw statements run through libpq
+// (BM_PostSale_OnPg); =both posts on the file and on the server and compares the two. The
+// scans stay on the file.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/pos/cart.h"
@@ -22,6 +27,7 @@
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "gen/raw.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
 #include "gen/yardstick.h"
 #include "ui/kit/grid.h"
@@ -120,7 +126,8 @@ void scanCore(benchmark::State& state, const QString& card)
 // ---------------------------------------------------------------- the posting shop
 
 struct PostShop {
-    Db db{QStringLiteral("bench-pos-posting")};
+    explicit PostShop(Engine e) : db(QStringLiteral("bench-pos-posting-") + QLatin1String(EngineName(e))) {}
+    Db db;
     struct Goods {
         int goodsid;
         QString store;
@@ -130,33 +137,48 @@ struct PostShop {
     std::vector<Goods> goods;
 };
 
-PostShop& postShop()
+// Postings change the shop: work on a copy of the shared shop, a file beside it or a
+// database on the program's server.
+QString postShopCopy(Engine e)
 {
-    static PostShop* s = [] {
-        // Postings change the file: work on a copy of the shared shop.
-        const QString copy = bench::BenchFolder() + QStringLiteral("/bench-pos-posting.db");
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(copy + QLatin1String(suffix));
-        if (!QFile::copy(bench::BenchShopPath(), copy)) {
-            std::fprintf(stderr, "cannot copy the benchmark shop\n");
-            std::exit(1);
-        }
-        auto* sh = new PostShop;
-        sh->db.ConnectDatabase(copy);
-        Session::current().userid = 1;
-        sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
-        sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));
-        VoidCart(sh->db);
-        Query g(sh->db, QStringLiteral("select s.goodsid, s.store, p.price, g.hssl from t_store s "
-                                       "join t_goods_info g on g.goodsid=s.goodsid "
-                                       "join t_goods_price p on p.goodsid=s.goodsid and p.jgcl='零售价' "
-                                       "where s.goodsid <= 500 order by s.goodsid"));
-        g.exec();
-        while (g.next())
-            sh->goods.push_back({g.toInt(QStringLiteral("goodsid")), g.str(QStringLiteral("store")),
-                                 Round2(g.dbl(QStringLiteral("price"))), g.dbl(QStringLiteral("hssl")) > 0});
-        return sh;
-    }();
+    if (e == Engine::Postgres)
+        return ServerCopyOfShop(bench::BenchShopPath(), QStringLiteral("bench_pos_posting"));
+    const QString copy = bench::BenchFolder() + QStringLiteral("/bench-pos-posting.db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(copy + QLatin1String(suffix));
+    if (!QFile::copy(bench::BenchShopPath(), copy)) {
+        std::fprintf(stderr, "cannot copy the benchmark shop\n");
+        std::exit(1);
+    }
+    return copy;
+}
+
+PostShop* makePostShop(Engine e)
+{
+    auto* sh = new PostShop(e);
+    sh->db.ConnectDatabase(postShopCopy(e));
+    Session::current().userid = 1;
+    sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
+    sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));
+    VoidCart(sh->db);
+    Query g(sh->db, QStringLiteral("select s.goodsid, s.store, p.price, g.hssl from t_store s "
+                                   "join t_goods_info g on g.goodsid=s.goodsid "
+                                   "join t_goods_price p on p.goodsid=s.goodsid and p.jgcl='零售价' "
+                                   "where s.goodsid <= 500 order by s.goodsid"));
+    g.exec();
+    while (g.next())
+        sh->goods.push_back({g.toInt(QStringLiteral("goodsid")), g.str(QStringLiteral("store")),
+                             Round2(g.dbl(QStringLiteral("price"))), g.dbl(QStringLiteral("hssl")) > 0});
+    return sh;
+}
+
+PostShop& postShop(Engine e)
+{
+    static PostShop* file = nullptr;
+    static PostShop* server = nullptr;
+    PostShop*& s = e == Engine::Postgres ? server : file;
+    if (!s)
+        s = makePostShop(e);
     return *s;
 }
 
@@ -232,7 +254,7 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
 
 qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
 {
-    r.exec("BEGIN IMMEDIATE");
+    r.begin();
     std::vector<RawLine> lines;
     r.run("select ID, goodsid, goods, spec, unit, jj, cc, company, store, color, price, total, amount, bz, dpzk, hs "
           "from t_sale where workstation=? order by ID")
@@ -347,28 +369,27 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         .b(card).b(QStringLiteral("零售出库")).b(s).b(points).b(0.0 - t.storedValue).null().null().null().b(now).b(userid)
         .b(bseqid).b(e.remark.trimmed()).done();
     r.run("delete from t_sale where workstation=?").b(workstation).done();
-    r.resetAll();
-    r.exec("COMMIT");
+    r.commit();
     return bseqid;
 }
 
 // The sale of the cart last filled.
 RetailSaleEntry g_sale;
 
-PostingYardstick& yardstick()
+PostingYardstick& yardstick(Engine e)
 {
-    static PostingYardstick y = [] {
-        PostingYardstick p;
-        p.name = QStringLiteral("10-line retail sale");
-        p.kind = QStringLiteral("零售出库");
-        p.fill = [](Db& db, std::mt19937& rng) {
-            fillCart(postShop(), db, rng);
+    static PostingYardstick ys[2];
+    PostingYardstick& y = ys[e == Engine::Postgres ? 1 : 0];
+    if (y.name.isEmpty()) {
+        y.name = QStringLiteral("10-line retail sale");
+        y.kind = QStringLiteral("零售出库");
+        y.fill = [e](Db& db, std::mt19937& rng) {
+            fillCart(postShop(e), db, rng);
             g_sale = saleEntry(db);
         };
-        p.program = [](Db& db) { return PostRetailSale(db, g_sale).bseqid; };
-        p.raw = [](Db& db, Raw& r) { return rawPostSale(r, db.workstation(), g_sale); };
-        return p;
-    }();
+        y.program = [](Db& db) { return PostRetailSale(db, g_sale).bseqid; };
+        y.raw = [](Db& db, Raw& r) { return rawPostSale(r, db.workstation(), g_sale); };
+    }
     return y;
 }
 
@@ -436,15 +457,6 @@ static void BM_ScanToLine_Screen(benchmark::State& state)
 }
 BENCHMARK(BM_ScanToLine_Screen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The posting, the raw statements kept prepared and prepared anew, in turn: the time is the
-// posting's, the counters the medians of each and the ratio of the posting's to the kept ones'
-// (over every repetition so far).
-static void BM_PostSale(benchmark::State& state)
-{
-    TimeInterleaved(state, yardstick(), postShop().db);
-}
-BENCHMARK(BM_PostSale)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Runs(300));
-
 namespace {
 
 // Prints the figures against their bars after the table: the median of the repetitions.
@@ -478,14 +490,29 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RequireSameWork(yardstick(), postShop().db);
+    const std::vector<Engine> engines = BenchEngines();
+    for (const Engine e : engines) {
+        RequireSameWork(yardstick(e), postShop(e).db);
+        // The posting, the raw statements kept prepared and prepared anew, in turn: the time
+        // is the posting's, the counters the medians of each and the ratio of the posting's to
+        // the kept ones' (over every repetition so far).
+        benchmark::RegisterBenchmark(e == Engine::Postgres ? "BM_PostSale_OnPg" : "BM_PostSale",
+                                     [e](benchmark::State& state) { TimeInterleaved(state, yardstick(e), postShop(e).db); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(bench::Runs(300));
+    }
     BarReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(yardstick());
+    for (const Engine e : engines)
+        PrintRatio(yardstick(e));
+    if (engines.size() == 2)
+        PrintEngines(yardstick(Engine::Sqlite), yardstick(Engine::Postgres), 3);
     benchmark::Shutdown();
     if (g_till)
         g_till->screen.reset();
     Db::main().close();
-    postShop().db.close();
+    for (const Engine e : engines)
+        postShop(e).db.close();
     return 0;
 }

@@ -5,6 +5,10 @@
 // on two copies of the shop and must write the same rows through the same statement texts
 // (gen/yardstick.h). The three are timed in turn and the last line prints the engine's
 // median as a multiple of the raw statements' median.
+//
+// $SYT_BENCH_ENGINE=pg does the same on a PostgreSQL server the program starts for itself,
+// the shop copied into a database on it and the raw statements run through libpq
+// (BM_PostReceipt_OnPg); =both runs the file and the server and compares the two.
 #include "core/data/db.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/posting/stock.h"
@@ -12,6 +16,7 @@
 #include "core/shell/session.h"
 #include "core/util/numbers.h"
 #include "gen/raw.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
 #include "gen/yardstick.h"
 
@@ -36,42 +41,58 @@ namespace {
 constexpr int kLines = 20;
 
 struct Shop {
-    Db db{QStringLiteral("bench-posting")};
+    explicit Shop(Engine e) : db(QStringLiteral("bench-posting-") + QLatin1String(EngineName(e))) {}
+    Db db;
     std::vector<int> goods;
     QStringList stores;
     DocumentEntry entry;
 };
 
-Shop& shop()
+// Postings change the shop: work on a copy of the shared shop, a file beside it or a
+// database on the program's server.
+QString shopCopy(Engine e)
 {
-    static Shop* s = [] {
-        // Postings change the file: work on a copy of the shared shop.
-        const QString copy = bench::BenchFolder() + QStringLiteral("/bench-posting.db");
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(copy + QLatin1String(suffix));
-        if (!QFile::copy(bench::BenchShopPath(), copy)) {
-            std::fprintf(stderr, "cannot copy the benchmark shop\n");
-            std::exit(1);
-        }
-        auto* sh = new Shop;
-        sh->db.ConnectDatabase(copy);
-        Session::current().userid = 1;
-        Query g(sh->db, QStringLiteral("select goodsid from t_goods_info order by goodsid limit 500"));
-        g.exec();
-        while (g.next())
-            sh->goods.push_back(g.value(0).toInt());
-        Query st(sh->db, QStringLiteral("select store from t_store_info where IsBase=0"));
-        st.exec();
-        while (st.next())
-            sh->stores << st.value(0).toString();
-        sh->entry.partner = sh->db.scalar(QStringLiteral("select companyinfo from t_company_info order by companyid limit 1")).toString();
-        sh->entry.handler = sh->db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
-        sh->entry.warehouse = sh->stores.value(0);
-        sh->entry.remark = QStringLiteral("基准测试");
-        sh->entry.discount = QStringLiteral("10");
-        sh->entry.account = QStringLiteral("现金");
-        return sh;
-    }();
+    if (e == Engine::Postgres)
+        return ServerCopyOfShop(bench::BenchShopPath(), QStringLiteral("bench_posting"));
+    const QString copy = bench::BenchFolder() + QStringLiteral("/bench-posting.db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(copy + QLatin1String(suffix));
+    if (!QFile::copy(bench::BenchShopPath(), copy)) {
+        std::fprintf(stderr, "cannot copy the benchmark shop\n");
+        std::exit(1);
+    }
+    return copy;
+}
+
+Shop* makeShop(Engine e)
+{
+    auto* sh = new Shop(e);
+    sh->db.ConnectDatabase(shopCopy(e));
+    Session::current().userid = 1;
+    Query g(sh->db, QStringLiteral("select goodsid from t_goods_info order by goodsid limit 500"));
+    g.exec();
+    while (g.next())
+        sh->goods.push_back(g.value(0).toInt());
+    Query st(sh->db, QStringLiteral("select store from t_store_info where IsBase=0"));
+    st.exec();
+    while (st.next())
+        sh->stores << st.value(0).toString();
+    sh->entry.partner = sh->db.scalar(QStringLiteral("select companyinfo from t_company_info order by companyid limit 1")).toString();
+    sh->entry.handler = sh->db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
+    sh->entry.warehouse = sh->stores.value(0);
+    sh->entry.remark = QStringLiteral("基准测试");
+    sh->entry.discount = QStringLiteral("10");
+    sh->entry.account = QStringLiteral("现金");
+    return sh;
+}
+
+Shop& shop(Engine e)
+{
+    static Shop* file = nullptr;
+    static Shop* server = nullptr;
+    Shop*& s = e == Engine::Postgres ? server : file;
+    if (!s)
+        s = makeShop(e);
     return *s;
 }
 
@@ -135,7 +156,7 @@ double rawStockIn(Raw& r, const char* select, const char* update, const char* in
 
 qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
 {
-    r.exec("BEGIN IMMEDIATE");
+    r.begin();
     std::vector<RawLine> lines;
     r.run("select ID, goodsid, goods, company, store, bz, price, amount, total from t_buy_rk order by ID");
     while (r.row())
@@ -200,8 +221,9 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             .done();
         r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,?,?,?,?,?) "
               "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-              "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
-              "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
+              "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
+              "else t_packno.zdjj end, "
+              "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
               "pjcb=excluded.pjcb")
             .b(l.goodsid).b(n).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
         S += l.amount;
@@ -218,11 +240,13 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
     r.run("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
           "yfwjs=coalesce(yfwjs,0)+? where companyid=?")
         .b(S).b(P + D).b(S - P - D).b(companyid).done();
-    if (Cents(S) != Cents(P + D))
+    if (Cents(S) != Cents(P + D)) {
         r.run("insert into t_yfjs_detail(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
               "values(?,?,?,?,?,?,?,?,?,?)")
             .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S).b(D).b(P + D).b(S - P - D)
             .b(fsrq).b(e.remark.trimmed()).done();
+        r.lastInsertId();  // the open bill's key, which the program reads
+    }
     r.run("select max(jsbseqid) as id from t_js_bseqid");
     r.row();
     const qint64 jsbseqid = r.i(0) + 1;
@@ -245,44 +269,50 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
     r.run("update t_yh_detail set zc=coalesce(zc,0)+?, amount=coalesce(amount,0)-? where yhname=?")
         .b(P).b(P).b(e.account.trimmed()).done();
     r.run("delete from t_buy_rk").done();
-    r.resetAll();
-    r.exec("COMMIT");
+    r.commit();
     return bseqid;
 }
 
-PostingYardstick& yardstick()
+PostingYardstick& yardstick(Engine e)
 {
-    static PostingYardstick y = [] {
-        PostingYardstick p;
-        p.name = QStringLiteral("20-line purchase receipt");
-        p.kind = QStringLiteral("购进入库");
-        p.fill = [](Db& db, std::mt19937& rng) { fillReceipt(shop(), db, rng); };
-        p.program = [](Db& db) { return PostPurchaseReceipt(db, shop().entry); };
-        p.raw = [](Db&, Raw& r) { return rawPostReceipt(r, shop().entry); };
-        return p;
-    }();
+    static PostingYardstick ys[2];
+    PostingYardstick& y = ys[e == Engine::Postgres ? 1 : 0];
+    if (y.name.isEmpty()) {
+        y.name = QStringLiteral("20-line purchase receipt");
+        y.kind = QStringLiteral("购进入库");
+        y.networkBarMs = 300;
+        y.fill = [e](Db& db, std::mt19937& rng) { fillReceipt(shop(e), db, rng); };
+        y.program = [e](Db& db) { return PostPurchaseReceipt(db, shop(e).entry); };
+        y.raw = [e](Db&, Raw& r) { return rawPostReceipt(r, shop(e).entry); };
+    }
     return y;
 }
 
 }  // namespace
 
-// The engine, the raw statements kept prepared and prepared anew, in turn: the time is the
-// engine's, the counters the medians of each and the ratio of the engine's to the kept ones'
-// (over every repetition so far).
-static void BM_PostReceipt(benchmark::State& state)
-{
-    TimeInterleaved(state, yardstick(), shop().db);
-}
-BENCHMARK(BM_PostReceipt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Runs(200));
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RequireSameWork(yardstick(), shop().db);
+    const std::vector<Engine> engines = BenchEngines();
+    for (const Engine e : engines) {
+        RequireSameWork(yardstick(e), shop(e).db);
+        // The engine, the raw statements kept prepared and prepared anew, in turn: the time is
+        // the engine's, the counters the medians of each and the ratio of the engine's to the
+        // kept ones' (over every repetition so far).
+        benchmark::RegisterBenchmark(e == Engine::Postgres ? "BM_PostReceipt_OnPg" : "BM_PostReceipt",
+                                     [e](benchmark::State& state) { TimeInterleaved(state, yardstick(e), shop(e).db); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(bench::Runs(200));
+    }
     benchmark::RunSpecifiedBenchmarks();
-    PrintRatio(yardstick());
+    for (const Engine e : engines)
+        PrintRatio(yardstick(e));
+    if (engines.size() == 2)
+        PrintEngines(yardstick(Engine::Sqlite), yardstick(Engine::Postgres), 3);
     benchmark::Shutdown();
-    shop().db.close();
+    for (const Engine e : engines)
+        shop(e).db.close();
     return 0;
 }

@@ -1,10 +1,12 @@
 // The stock picker and the stock view: opening and searching over the stock of several
 // warehouses, from the typed text to the rows on screen: the list (its rows and footer sums)
 // and the grid model's first page. Two shops: 10,000 goods and 100,000 goods, each goods held
-// in three warehouses.
+// in three warehouses. On the file, on a server's copy of it (_OnPg) or both ($SYT_BENCH_ENGINE).
 #include "core/data/db.h"
 #include "core/masterdata/goodslist.h"
 #include "core/masterdata/stockview.h"
+#include "gen/engineshop.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
 #include "ui/masterdata/f_store_fb.h"
@@ -12,25 +14,28 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace syt;
 
 namespace {
 
-Db& shop(int goods)
+Db& shop(int goods, Engine e)
 {
     // Left open at exit: the SQL driver goes with the application object, before statics.
-    static Db& small = *new Db(QStringLiteral("bench-stock-10k"));
-    static Db& large = *new Db(QStringLiteral("bench-stock-100k"));
-    Db& db = goods > 10000 ? large : small;
-    if (!db.connected()) {
+    static std::map<std::pair<int, Engine>, Db*> open;
+    Db*& db = open[{goods, e}];
+    if (!db) {
         bench::GenOptions o;
         o.goods = goods;
         o.storesPerGoods = 3;
         o.lines = 20000;
-        db.ConnectDatabase(bench::BenchShopPath(QStringLiteral("bench-stock-%1k.db").arg(goods / 1000), o));
+        const QString file = bench::BenchShopPath(QStringLiteral("bench-stock-%1k.db").arg(goods / 1000), o);
+        db = new Db(QStringLiteral("bench-stock-%1k-%2").arg(goods / 1000).arg(QLatin1String(bench::EngineName(e))));
+        db->ConnectDatabase(bench::ShopOn(e, file, QStringLiteral("bench_stock_%1k").arg(goods / 1000)));
     }
-    return db;
+    return *db;
 }
 
 // What the screen does with a list: the grid model takes it and reads the first page to show.
@@ -43,10 +48,10 @@ int toScreen(const StockList& list, Db& db)
     return model.rowCount();
 }
 
-void run(benchmark::State& state, const std::function<StockList(Db&)>& search)
+void run(benchmark::State& state, Engine e, const std::function<StockList(Db&)>& search)
 {
     // The search runs on the program's connection, as the screen's does.
-    Db& db = shop(int(state.range(0)));
+    Db& db = shop(int(state.range(0)), e);
     ResetGoodsSearchIndex();
     search(db);  // the goods' search index is built once, at the first fuzzy search
     int rows = 0;
@@ -73,33 +78,37 @@ std::function<StockList(Db&)> listSearch(StockSearch mode, bool fuzzy, const cha
     return [=](Db& db) { return StoreStockSearch(db, mode, fuzzy, QString::fromUtf8(text)); };
 }
 
-}  // namespace
+using Search = std::function<StockList(Db&)>;
 
-// The till and the documents open the picker on what the clerk typed.
-static void BM_PickerOpensOnBarcode(benchmark::State& s) { run(s, openerSearch(3, 0, "6900000004321")); }
-static void BM_PickerOpensOnPinyinPart(benchmark::State& s) { run(s, openerSearch(3, 1, "mkblpgz")); }
-static void BM_PickerOpensOnNamePart(benchmark::State& s) { run(s, openerSearch(8, 2, "蒙娜丽莎木纹")); }
-static void BM_PickerOpensOnOwnCode(benchmark::State& s) { run(s, openerSearch(6, 3, "104321")); }
-static void BM_PickerOpensOnGoodsId(benchmark::State& s) { run(s, openerSearch(7, 4, "4321")); }
-static void BM_PickerOpensOnBarcodePart(benchmark::State& s) { run(s, openerSearch(3, 5, "0004321")); }
-static void BM_PickerOpensOnOwnCodePart(benchmark::State& s) { run(s, openerSearch(3, 6, "04321")); }
-static void BM_PickerOpensOnEveryRow(benchmark::State& s) { run(s, openerSearch(3, 4, "")); }
-// The list's own search bar.
-static void BM_SearchPinyinFuzzy(benchmark::State& s) { run(s, listSearch(StockSearch::Pinyin, true, "dpwq")); }
-static void BM_SearchBrandFuzzy(benchmark::State& s) { run(s, listSearch(StockSearch::Brand, true, "箭牌马赛")); }
-static void BM_SearchBarcodeExact(benchmark::State& s) { run(s, listSearch(StockSearch::Barcode, false, "6900000001234")); }
-static void BM_SearchOwnCodeExact(benchmark::State& s) { run(s, listSearch(StockSearch::OwnCode, false, "101234")); }
-static void BM_SearchCode(benchmark::State& s) { run(s, listSearch(StockSearch::Code, true, "1234")); }
-// Opening from the menu lists every row; a warehouse of the tree a sixth of them.
-static void BM_OpenAllRows(benchmark::State& s) { run(s, [](Db& db) { return StoreStockAll(db); }); }
-static void BM_OpenOneWarehouse(benchmark::State& s)
+const std::vector<std::pair<const char*, Search>>& cases()
 {
-    run(s, [](Db& db) { return StoreStockOfWarehouse(db, QStringLiteral("一号库")); });
+    static const std::vector<std::pair<const char*, Search>> c = {
+        // The till and the documents open the picker on what the clerk typed.
+        {"BM_PickerOpensOnBarcode", openerSearch(3, 0, "6900000004321")},
+        {"BM_PickerOpensOnPinyinPart", openerSearch(3, 1, "mkblpgz")},
+        {"BM_PickerOpensOnNamePart", openerSearch(8, 2, "蒙娜丽莎木纹")},
+        {"BM_PickerOpensOnOwnCode", openerSearch(6, 3, "104321")},
+        {"BM_PickerOpensOnGoodsId", openerSearch(7, 4, "4321")},
+        {"BM_PickerOpensOnBarcodePart", openerSearch(3, 5, "0004321")},
+        {"BM_PickerOpensOnOwnCodePart", openerSearch(3, 6, "04321")},
+        {"BM_PickerOpensOnEveryRow", openerSearch(3, 4, "")},
+        // The list's own search bar.
+        {"BM_SearchPinyinFuzzy", listSearch(StockSearch::Pinyin, true, "dpwq")},
+        {"BM_SearchBrandFuzzy", listSearch(StockSearch::Brand, true, "箭牌马赛")},
+        {"BM_SearchBarcodeExact", listSearch(StockSearch::Barcode, false, "6900000001234")},
+        {"BM_SearchOwnCodeExact", listSearch(StockSearch::OwnCode, false, "101234")},
+        {"BM_SearchCode", listSearch(StockSearch::Code, true, "1234")},
+        // Opening from the menu lists every row; a warehouse of the tree a sixth of them.
+        {"BM_OpenAllRows", [](Db& db) { return StoreStockAll(db); }},
+        {"BM_OpenOneWarehouse", [](Db& db) { return StoreStockOfWarehouse(db, QStringLiteral("一号库")); }},
+    };
+    return c;
 }
+
 // Stock by category over every goods.
-static void BM_StockByCategory(benchmark::State& state)
+void stockByCategory(benchmark::State& state, Engine e)
 {
-    Db& db = shop(int(state.range(0)));
+    Db& db = shop(int(state.range(0)), e);
     int rows = 0;
     for (auto _ : state) {
         ui::GridModel model;
@@ -111,28 +120,25 @@ static void BM_StockByCategory(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
-#define SHOPS ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_PickerOpensOnBarcode) SHOPS;
-BENCHMARK(BM_PickerOpensOnPinyinPart) SHOPS;
-BENCHMARK(BM_PickerOpensOnNamePart) SHOPS;
-BENCHMARK(BM_PickerOpensOnOwnCode) SHOPS;
-BENCHMARK(BM_PickerOpensOnGoodsId) SHOPS;
-BENCHMARK(BM_PickerOpensOnBarcodePart) SHOPS;
-BENCHMARK(BM_PickerOpensOnOwnCodePart) SHOPS;
-BENCHMARK(BM_PickerOpensOnEveryRow) SHOPS;
-BENCHMARK(BM_SearchPinyinFuzzy) SHOPS;
-BENCHMARK(BM_SearchBrandFuzzy) SHOPS;
-BENCHMARK(BM_SearchBarcodeExact) SHOPS;
-BENCHMARK(BM_SearchOwnCodeExact) SHOPS;
-BENCHMARK(BM_SearchCode) SHOPS;
-BENCHMARK(BM_OpenAllRows) SHOPS;
-BENCHMARK(BM_OpenOneWarehouse) SHOPS;
-BENCHMARK(BM_StockByCategory) SHOPS;
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (const Engine e : bench::BenchEngines()) {
+        for (const auto& [name, search] : cases())
+            benchmark::RegisterBenchmark(bench::OnEngine(name, e).c_str(),
+                                         [e, search = search](benchmark::State& state) { run(state, e, search); })
+                ->Arg(10000)
+                ->Arg(100000)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_StockByCategory", e).c_str(),
+                                     [e](benchmark::State& state) { stockByCategory(state, e); })
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -14,7 +14,7 @@
 #include "gen/shopgen.h"
 #include "gen/yardstick.h"
 #include "ui/kit/grid.h"
-#include "ui/reports/pagedrows.h"
+#include "ui/kit/pagedrows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 # Runs as root (or through sudo); does nothing when everything is present.
 set -e
 PKGS="build-essential cmake ninja-build ccache pkg-config
-qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-contrib qt6-translations-l10n qt6-multimedia-dev qt6-serialport-dev
+qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql postgresql-contrib libpq-dev qt6-translations-l10n qt6-multimedia-dev qt6-serialport-dev
 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 libsqlite3-dev libjpeg-dev libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
 libgtest-dev googletest libbenchmark-dev

@@ -88,6 +88,7 @@ class Col:
         self.total = total  # None, "sum" or "count"
         self.weight = weight
         self.stamp = False  # a stored date and time printed as it stands
+        self.as_text = False  # a flag's tick already as text: printed as it stands
 
     def is_number(self):
         return self.fmt not in ("", DATE, CHECK)
@@ -167,6 +168,13 @@ def s(caption, field, fmt=M):
 def n(caption, field):
     """A text column with the record count under it."""
     return Col(caption, field, "", "count")
+
+
+def tick(caption, field):
+    """A column whose statement already shows a flag as "√" or nothing: laid out as a flag."""
+    col = Col(caption, field, CHECK)
+    col.as_text = True
+    return col
 
 
 GOODS = [c("代号", "goodsid"), c("品牌/品名", "company"), c("规格/型号", "cc"), c("单位", "unit"),
@@ -299,7 +307,8 @@ def data_cells(cols, xs, size, tier, stretch=True):
     out = []
     for col, x, y, w, h in slots(cols, xs, tier):
         align = "right" if col.is_number() else ("center" if col.fmt == CHECK else "left")
-        out.append(text(cell_text(col), x, y, w, h, size=size, fmt=col.fmt, halign=align, frame=True,
+        fmt = "" if col.as_text else col.fmt
+        out.append(text(cell_text(col), x, y, w, h, size=size, fmt=fmt, halign=align, frame=True,
                         wrap=not col.one_line(), stretch=stretch and not stacked, shrink=True))
     return out
 
@@ -665,7 +674,7 @@ REPORTS = [
     ("请假报表", "请假报表", [Col("请假日期", "gzrq", DATE, "count"), c("编号", "userbh"), c("员工", "name"),
                         s("请假时间(H)", "qjsj", "0.##"), c("请假原因", "qjyy"), c("批准人", "pzr")]),
     ("日程安排", "日程安排", [Col("提醒时间", "txtime", "", "count", 1.8), c("日程安排", "bz", weight=5),
-                        c("每日提醒", "mr", CHECK)]),
+                        tick("每日提醒", "mrtext")]),
 ]
 
 
@@ -700,7 +709,7 @@ PERIOD_REPORTS = {
     "零售分类汇总", "销售分类汇总", "销售排行", "客户销售汇总", "日统计汇总", "经办人销售汇总", "销售明细",
     "单据明细", "商品跟踪", "盈亏汇总", "报溢汇总", "盘点明细", "报溢明细",
     "移库调拨汇总", "其它方式入库汇总", "其它方式出库汇总", "移库调拨明细", "其它方式入库明细", "其它方式出库明细",
-    "会员消费汇总", "会员消费明细", "会员跟踪",
+    "会员消费汇总", "会员消费明细", "会员跟踪", "单据目录", "钱箱款出入历史",
 }
 
 # Report windows without a period bar: they too hand [search] and [classname].

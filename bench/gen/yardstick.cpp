@@ -1,5 +1,7 @@
 #include "gen/yardstick.h"
 
+#include "gen/server.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,9 +10,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
+#include <sqlite3.h>
 #include <time.h>
 
 namespace syt::bench {
@@ -110,6 +116,7 @@ int traceStatement(unsigned, void* ctx, void*, void* x)
 struct Work {
     QStringList rows;
     QStringList statements;
+    QStringList counts;  // the rows of each table afterwards (a server's deleted rows show there)
 };
 
 Work watched(Db& db, const QString& kind, const std::function<void()>& post)
@@ -152,6 +159,171 @@ void removeFile(const QString& path)
         QFile::remove(path + QLatin1String(s));
 }
 
+// ---- the same on a server
+
+// Every message libpq sends while it lives, as PQtrace writes them.
+class PgTrace {
+public:
+    explicit PgTrace(PGconn* c) : m_c(c)
+    {
+        m_f = open_memstream(&m_buf, &m_size);
+        PQtrace(m_c, m_f);
+        PQsetTraceFlags(m_c, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    ~PgTrace()
+    {
+        stop();
+        std::free(m_buf);
+    }
+    // The messages sent to the server: "Query\t \"BEGIN\"", "Bind\t \"\" \"s1\" ...".
+    QStringList sent()
+    {
+        stop();
+        static const QRegularExpression message(QStringLiteral("\n(?=[FB]\t\\d+\t)"));
+        QStringList out;
+        for (const QString& m : QString::fromUtf8(m_buf, qsizetype(m_size)).split(message, Qt::SkipEmptyParts))
+            if (m.startsWith(QLatin1String("F\t")))
+                out << m.section(u'\t', 2);
+        return out;
+    }
+
+private:
+    void stop()
+    {
+        if (!m_f)
+            return;
+        PQuntrace(m_c);
+        std::fclose(m_f);
+        m_f = nullptr;
+    }
+    PGconn* m_c;
+    FILE* m_f = nullptr;
+    char* m_buf = nullptr;
+    size_t m_size = 0;
+};
+
+// What one side sent for a posting: the statements it ran (a prepared one by its text) and
+// its round trips (each simple query, each extended query's Sync).
+struct Sent {
+    QStringList statements;
+    int roundTrips = 0;
+};
+
+std::vector<QStringList> pgRows(PGconn* c, const QString& sql)
+{
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n%s\n", PQresultErrorMessage(r), qPrintable(sql));
+        std::exit(1);
+    }
+    std::vector<QStringList> out;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QStringList row;
+        for (int j = 0; j < PQnfields(r); ++j)
+            row << (PQgetisnull(r, i, j) ? QStringLiteral("NULL") : QString::fromUtf8(PQgetvalue(r, i, j)));
+        out.push_back(row);
+    }
+    PQclear(r);
+    return out;
+}
+
+Sent sentOf(PGconn* c, const QStringList& messages)
+{
+    // The program's driver prepares with "PREPARE name AS text" and runs "EXECUTE name (values)";
+    // libpq's statements are prepared under their name.
+    std::map<QString, QString> prepared;
+    static const QRegularExpression sqlPrepare(QStringLiteral("^PREPARE\\s+(\\S+)\\s+AS\\s+"), QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList& r : pgRows(c, QStringLiteral("select name, statement from pg_prepared_statements")))
+        prepared[r[0]] = QString(r[1]).remove(sqlPrepare).simplified();
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    Sent s;
+    for (const QString& m : messages) {
+        const QString type = m.section(u'\t', 0, 0);
+        if (type == QLatin1String("Sync")) {
+            ++s.roundTrips;
+        } else if (type == QLatin1String("Query")) {
+            ++s.roundTrips;
+            const qsizetype open = m.indexOf(u'"');
+            const QString text = m.mid(open + 1, m.lastIndexOf(u'"') - open - 1).simplified();
+            if (text.startsWith(QLatin1String("PREPARE "), Qt::CaseInsensitive))
+                continue;
+            if (text.startsWith(QLatin1String("EXECUTE "), Qt::CaseInsensitive))
+                s.statements << prepared[text.section(u' ', 1, 1)];
+            else
+                s.statements << text;
+        } else if (type == QLatin1String("Bind")) {
+            auto it = quoted.globalMatch(m);
+            it.next();
+            s.statements << (it.hasNext() ? prepared[it.next().captured(1)] : QString());
+        }
+    }
+    return s;
+}
+
+// A row of the server as "name=value|...", times of day left out as on the file.
+QString pgRowText(const QStringList& names, const QStringList& values)
+{
+    static const QRegularExpression clock(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d (?!00:00:00)\\d\\d:\\d\\d:\\d\\d$"));
+    QStringList cols;
+    for (int c = 0; c < names.size(); ++c)
+        cols << names[c] + u'=' + (clock.match(values[c]).hasMatch() ? QStringLiteral("<now>") : values[c]);
+    return cols.join(u'|');
+}
+
+qint64 pgTransactionNumber(PGconn* c)
+{
+    return pgRows(c, QStringLiteral("select txid_current()"))[0][0].toLongLong();
+}
+
+// Every row a transaction numbered between after and before wrote (inserted or updated), and
+// the rows each table holds (which shows the deleted ones).
+void writtenOnServer(PGconn* c, qint64 after, qint64 before, Work& w)
+{
+    for (const QStringList& t : pgRows(c, QStringLiteral("select table_name from information_schema.tables "
+                                                         "where table_schema=current_schema() and table_type='BASE TABLE' "
+                                                         "order by table_name"))) {
+        const QString table = t[0];
+        QStringList names;
+        for (const QStringList& n : pgRows(c, QStringLiteral("select column_name from information_schema.columns where "
+                                                             "table_schema=current_schema() and table_name='%1' "
+                                                             "order by ordinal_position")
+                                                  .arg(table)))
+            names << n[0];
+        QStringList rows;
+        for (const QStringList& r : pgRows(c, QStringLiteral("select * from \"%1\" where xmin::text::bigint > %2 "
+                                                             "and xmin::text::bigint < %3")
+                                                  .arg(table)
+                                                  .arg(after)
+                                                  .arg(before)))
+            rows << table + u' ' + pgRowText(names, r);
+        rows.sort();
+        w.rows << rows;
+        w.counts << table + QStringLiteral(" rows=") + pgRows(c, QStringLiteral("select count(*) from \"%1\"").arg(table))[0][0];
+    }
+}
+
+Work watchedOnServer(Db& db, const std::function<void()>& post)
+{
+    PGconn* c = PgConnection(db);
+    const qint64 after = pgTransactionNumber(c);
+    QStringList messages;
+    {
+        PgTrace trace(c);
+        post();
+        messages = trace.sent();
+    }
+    const qint64 before = pgTransactionNumber(c);
+    Work w;
+    w.statements = sentOf(c, messages).statements;
+    writtenOnServer(c, after, before, w);
+    return w;
+}
+
+QString databaseOf(const Db& db)
+{
+    return ServerAddress::parse(db.path())->database;
+}
+
 template <class T>
 int firstDifference(const T& a, const T& b)
 {
@@ -172,20 +344,46 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
     y.program(shop);
 
     Work sides[2];
-    const QString paths[2] = {copyOf(shop, QStringLiteral(".program")), copyOf(shop, QStringLiteral(".raw"))};
-    for (int side = 0; side < 2; ++side) {
-        Db db(QStringLiteral("yardstick-check-%1").arg(side));
-        db.ConnectDatabase(paths[side]);
-        std::mt19937 rng(99);
-        y.fill(db, rng);
-        if (side == 0) {
-            sides[0] = watched(db, y.kind, [&] { y.program(db); });
-        } else {
-            Raw raw(db.raw());
-            sides[1] = watched(db, y.kind, [&] { y.raw(db, raw); });
+    if (shop.engine() == Engine::Postgres) {
+        // Copies of the shop's database, to which nobody may be connected meanwhile.
+        PgCluster& cluster = PgCluster::instance();
+        const QString address = shop.path();
+        const QString names[2] = {databaseOf(shop) + QStringLiteral("_check_program"), databaseOf(shop) + QStringLiteral("_check_raw")};
+        shop.close();
+        for (const QString& name : names)
+            cluster.copyDatabase(name, ServerAddress::parse(address)->database);
+        shop.ConnectDatabase(address);
+        for (int side = 0; side < 2; ++side) {
+            {
+                Db db(QStringLiteral("yardstick-check-%1").arg(side));
+                db.ConnectDatabase(cluster.address(names[side]));
+                std::mt19937 rng(99);
+                y.fill(db, rng);
+                if (side == 0) {
+                    sides[0] = watchedOnServer(db, [&] { y.program(db); });
+                } else {
+                    PgRaw raw(PgConnection(db), true);
+                    sides[1] = watchedOnServer(db, [&] { y.raw(db, raw); });
+                }
+            }
+            cluster.drop(names[side]);
         }
-        db.close();
-        removeFile(paths[side]);
+    } else {
+        const QString paths[2] = {copyOf(shop, QStringLiteral(".program")), copyOf(shop, QStringLiteral(".raw"))};
+        for (int side = 0; side < 2; ++side) {
+            Db db(QStringLiteral("yardstick-check-%1").arg(side));
+            db.ConnectDatabase(paths[side]);
+            std::mt19937 rng(99);
+            y.fill(db, rng);
+            if (side == 0) {
+                sides[0] = watched(db, y.kind, [&] { y.program(db); });
+            } else {
+                SqliteRaw raw(db.raw());
+                sides[1] = watched(db, y.kind, [&] { y.raw(db, raw); });
+            }
+            db.close();
+            removeFile(paths[side]);
+        }
     }
     const Work& program = sides[0];
     const Work& raw = sides[1];
@@ -197,6 +395,12 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
                      qPrintable(raw.rows.value(i)));
         same = false;
     }
+    if (const int i = firstDifference(program.counts, raw.counts); i >= 0) {
+        std::fprintf(stderr, "the raw statements leave other rows than the program's %s, first at %d:\n"
+                             "  program: %s\n  raw:     %s\n",
+                     qPrintable(y.name), i, qPrintable(program.counts.value(i)), qPrintable(raw.counts.value(i)));
+        same = false;
+    }
     if (const int i = firstDifference(program.statements, raw.statements); i >= 0) {
         std::fprintf(stderr, "the raw statements differ from the program's %s (%d against %d), first at %d:\n"
                              "  program: %s\n  raw:     %s\n",
@@ -206,8 +410,19 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
     }
     if (!same)
         std::exit(1);
-    std::fprintf(stderr, "the program's %s and the raw statements write the same %d rows through the same %d statements\n",
-                 qPrintable(y.name), int(program.rows.size()), int(program.statements.size()));
+    std::fprintf(stderr, "the program's %s and the raw statements write the same %d rows through the same %d statements (%s)\n",
+                 qPrintable(y.name), int(program.rows.size()), int(program.statements.size()), EngineName(shop.engine()));
+    if (qEnvironmentVariableIsSet("SYT_BENCH_STATEMENTS")) {
+        // Each text with the times it ran, in the order of its first run: where the round
+        // trips go.
+        QStringList order;
+        std::map<QString, int> runs;
+        for (const QString& st : program.statements)
+            if (runs[st]++ == 0)
+                order << st;
+        for (const QString& st : order)
+            std::fprintf(stderr, "%4d  %s\n", runs[st], qPrintable(st));
+    }
 }
 
 double Median(std::vector<double> v)
@@ -221,10 +436,70 @@ double Median(std::vector<double> v)
     return (*mid + *std::max_element(v.begin(), mid)) / 2;
 }
 
+namespace {
+
+// A statement the posting ran; a trigger's, which SQLite reports as a comment, is none.
+int countStatement(unsigned, void* ctx, void*, void* x)
+{
+    if (std::strncmp(static_cast<const char*>(x), "--", 2) != 0)
+        ++*static_cast<int*>(ctx);
+    return 0;
+}
+
+std::unique_ptr<Raw> rawOf(Db& db, bool kept)
+{
+    if (db.engine() == Engine::Postgres)
+        return std::make_unique<PgRaw>(PgConnection(db), kept);
+    return std::make_unique<SqliteRaw>(db.raw());
+}
+
+// One posting of each side after one that prepared its statements, both of the same lines:
+// the statements each ran, and on a server its round trips.
+void countWork(PostingYardstick& y, Db& db, std::mt19937& rng)
+{
+    std::unique_ptr<Raw> raw = rawOf(db, true);
+    for (int side = 0; side < 2; ++side) {
+        const std::function<void()> post = [&] {
+            if (side == 0)
+                y.program(db);
+            else
+                y.raw(db, *raw);
+        };
+        y.fill(db, rng);
+        post();
+        std::mt19937 same(4242);
+        y.fill(db, same);
+        if (db.engine() == Engine::Postgres) {
+            PGconn* c = PgConnection(db);
+            QStringList messages;
+            {
+                PgTrace trace(c);
+                post();
+                messages = trace.sent();
+            }
+            const Sent sent = sentOf(c, messages);
+            y.statements[side] = int(sent.statements.size());
+            y.roundTrips[side] = sent.roundTrips;
+        } else {
+            int n = 0;
+            sqlite3_trace_v2(db.raw(), SQLITE_TRACE_STMT, countStatement, &n);
+            post();
+            sqlite3_trace_v2(db.raw(), 0, nullptr, nullptr);
+            y.statements[side] = n;
+        }
+    }
+    raw->clear();
+}
+
+}  // namespace
+
 void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
 {
     static std::mt19937 rng(7);
-    Raw kept(db.raw());
+    y.engine = db.engine();
+    if (y.statements[0] < 0)
+        countWork(y, db, rng);
+    std::unique_ptr<Raw> kept = rawOf(db, true);
     int turn = 0;
     for (auto _ : state) {
         double programSeconds = 0;
@@ -239,10 +514,10 @@ void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
             if (side == 0) {
                 benchmark::DoNotOptimize(y.program(db));
             } else if (side == 1) {
-                benchmark::DoNotOptimize(y.raw(db, kept));
+                benchmark::DoNotOptimize(y.raw(db, *kept));
             } else {
-                Raw fresh(db.raw());
-                benchmark::DoNotOptimize(y.raw(db, fresh));
+                std::unique_ptr<Raw> fresh = rawOf(db, false);
+                benchmark::DoNotOptimize(y.raw(db, *fresh));
             }
             const double seconds = double(t.nsecsElapsed()) / 1e9;
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
@@ -254,7 +529,7 @@ void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
         ++turn;
         state.SetIterationTime(programSeconds);
     }
-    kept.clear();
+    kept->clear();
     const double program = Median(y.times[0]), prepared = Median(y.times[1]);
     state.counters["program_ms"] = program;
     state.counters["prepared_ms"] = prepared;
@@ -264,6 +539,13 @@ void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
     state.counters["cpu_program_ms"] = programCpu;
     state.counters["cpu_prepared_ms"] = preparedCpu;
     state.counters["cpu_ratio"] = preparedCpu > 0 ? programCpu / preparedCpu : 0;
+    state.counters["statements"] = y.statements[0];
+    if (y.engine == Engine::Postgres) {
+        state.counters["round_trips"] = y.roundTrips[0];
+        state.counters["raw_round_trips"] = y.roundTrips[1];
+        state.counters["program_net_ms"] = program + y.roundTrips[0] * kNetworkMs;
+        state.counters["prepared_net_ms"] = prepared + y.roundTrips[1] * kNetworkMs;
+    }
 }
 
 void PrintRatio(const PostingYardstick& y)
@@ -272,10 +554,31 @@ void PrintRatio(const PostingYardstick& y)
     const double programCpu = Median(y.cpu[0]), preparedCpu = Median(y.cpu[1]);
     if (program <= 0 || prepared <= 0 || preparedCpu <= 0)
         return;
-    std::printf("%s, medians of %d: program / raw statements kept prepared: %.3f ms / %.3f ms = %.2fx "
-                "(raw statements prepared anew: %.3f ms; bar: 1.25x); processor time: %.3f ms / %.3f ms = %.2fx\n",
-                qPrintable(y.name), int(y.times[0].size()), program, prepared, program / prepared, Median(y.times[2]),
-                programCpu, preparedCpu, programCpu / preparedCpu);
+    const bool server = y.engine == Engine::Postgres;
+    std::printf("%s (%s), medians of %d: program / raw statements kept prepared: %.3f ms / %.3f ms = %.2fx "
+                "(raw statements %s: %.3f ms; bar: 1.25x); processor time: %.3f ms / %.3f ms = %.2fx\n",
+                qPrintable(y.name), EngineName(y.engine), int(y.times[0].size()), program, prepared, program / prepared,
+                server ? "unprepared" : "prepared anew", Median(y.times[2]), programCpu, preparedCpu, programCpu / preparedCpu);
+    if (!server) {
+        std::printf("%s (file): statements per posting: program %d, raw %d\n", qPrintable(y.name), y.statements[0], y.statements[1]);
+        return;
+    }
+    const double programNet = program + y.roundTrips[0] * kNetworkMs, rawNet = prepared + y.roundTrips[1] * kNetworkMs;
+    std::printf("%s (pg): round trips per posting: program %d, raw %d; at %.1f ms per round trip: program %.1f ms, raw %.1f ms "
+                "= %.2fx",
+                qPrintable(y.name), y.roundTrips[0], y.roundTrips[1], kNetworkMs, programNet, rawNet, programNet / rawNet);
+    if (y.networkBarMs > 0)
+        std::printf(" (bar: %.0f ms)", y.networkBarMs);
+    std::printf("\n");
+}
+
+void PrintEngines(const PostingYardstick& file, const PostingYardstick& server, double bar)
+{
+    const double f = Median(file.times[0]), s = Median(server.times[0]);
+    if (f <= 0 || s <= 0)
+        return;
+    std::printf("%s, the program's medians on the server / on the file: %.3f ms / %.3f ms = %.2fx (bar: %.0fx)\n",
+                qPrintable(server.name), s, f, s / f, bar);
 }
 
 }  // namespace syt::bench

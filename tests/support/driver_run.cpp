@@ -93,10 +93,21 @@ QString StopArg(const char* soakVariable, int postings)
 
 int DriverSwitches(Db& db)
 {
-    return db.scalar(QStringLiteral("select count(*) from (select who, lag(who) over (order by bseqid) as before from "
-                                    "(select bseqid, replace(substr(bz, 1, instr(bz, '-')), '零售', '第') as who "
-                                    "from t_bill_header where bz like '第%-%单' or bz like '零售%-%')) where who <> before"))
-        .toInt();
+    // Who wrote each document, in posting order: its remark up to the first '-', a till's
+    // "零售" read as the driver's "第".
+    Query q(db, QStringLiteral("select bz from t_bill_header where bz like '第%-%单' or bz like '零售%-%' order by bseqid"));
+    q.exec();
+    int switches = 0;
+    QString before;
+    while (q.next()) {
+        const QString bz = q.str(QStringLiteral("bz"));
+        QString who = bz.left(bz.indexOf(u'-') + 1);
+        who.replace(QStringLiteral("零售"), QStringLiteral("第"));
+        if (!before.isNull() && who != before)
+            ++switches;
+        before = who;
+    }
+    return switches;
 }
 
 }  // namespace syt::test

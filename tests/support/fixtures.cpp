@@ -53,12 +53,12 @@ void LogInAs(int userid, const QString& name)
     Session::current() = s;
 }
 
-TempShop::TempShop(bool connect) : m_dir(std::make_unique<QTemporaryDir>())
+TempShop::TempShop(bool connect, ShopPlace place) : m_dir(std::make_unique<QTemporaryDir>())
 {
     if (!m_dir->isValid())
         throw DbError(QStringLiteral("no temp folder"));
     AppPaths::setProgramDir(m_dir->path());
-    if (OnServer())
+    if (place == ShopPlace::Server || (OnServer() && place == ShopPlace::AsRun))
         m_server = serverName("shop");
     CopyFreshShop(dbPath());
     if (connect)

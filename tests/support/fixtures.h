@@ -14,11 +14,16 @@ namespace syt::test {
 // Writes a fresh shop database (schema, administrator, rights) to path.
 void CopyFreshShop(const QString& path);
 
+// Where a test's shop lives: where the run puts shops (the test server with
+// SYT_TEST_SERVER, else a file), or whatever the run in a file (a test about the file
+// itself) or on the test server (one about the server's own plans).
+enum class ShopPlace { AsRun, File, Server };
+
 class TempShop {
 public:
     // Makes the temp folder the program folder and creates data.db from the schema.
     // With connect, Db::main() is connected to it.
-    explicit TempShop(bool connect = true);
+    explicit TempShop(bool connect = true, ShopPlace place = ShopPlace::AsRun);
     ~TempShop();
 
     QString dir() const;           // with trailing '/'
@@ -38,10 +43,18 @@ void LogInAs(int userid, const QString& name = QStringLiteral("系统管理员")
 // gtest fixture holding a TempShop connected through Db::main().
 class ShopTest : public ::testing::Test {
 protected:
-    void SetUp() override { shop = std::make_unique<TempShop>(); }
+    void SetUp() override { shop = std::make_unique<TempShop>(true, place); }
     void TearDown() override { shop.reset(); }
     Db& db() { return Db::main(); }
     std::unique_ptr<TempShop> shop;
+    ShopPlace place = ShopPlace::AsRun;  // a fixture's constructor may keep its shops in files
+};
+
+// The same for a test of the SQLite file itself (its backup, locks, WAL, size): a file shop
+// on every run.
+class FileShopTest : public ShopTest {
+protected:
+    FileShopTest() { place = ShopPlace::File; }
 };
 
 }  // namespace syt::test

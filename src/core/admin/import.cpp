@@ -217,6 +217,29 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
+// A server's fast path: every statement is a round trip to the server, so each writes a
+// hundred rows (more make no statement faster). Values are bound and stored as Query stores
+// them.
+void insertInBatches(Db& db, const QString& table, const QStringList& columns, const QVector<QVector<QVariant>>& rows)
+{
+    constexpr int kRows = 100;
+    for (qsizetype from = 0; from < rows.size(); from += kRows) {
+        const qsizetype n = std::min<qsizetype>(kRows, rows.size() - from);
+        QStringList tuples;
+        Params params;
+        params.reserve(n * columns.size());
+        for (qsizetype r = 0; r < n; ++r) {
+            QStringList marks;
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                marks << QStringLiteral(":v%1_%2").arg(r).arg(c);
+                params.append({marks.last(), rows[from + r].value(c)});
+            }
+            tuples << u'(' + marks.join(u',') + u')';
+        }
+        db.exec(QStringLiteral("insert into %1(%2) values%3").arg(table, columns.join(u','), tuples.join(u',')), params);
+    }
+}
+
 }  // namespace
 
 const ImportSpec& ImportSpecOf(ImportKind kind)
@@ -373,9 +396,13 @@ int WriteStagedSheet(Db& db, const StagedSheet& sheet)
                                   .arg(spec.table, names.join(u','), marks.join(u','))
                                   .toUtf8();
     Transaction t(db);
-    RawInsert insertRow(db, insert);
-    for (const QVector<QVariant>& row : sheet.rows)
-        insertRow.run(row);
+    if (db.engine() == Engine::Postgres) {
+        insertInBatches(db, spec.table, names, sheet.rows);
+    } else {
+        RawInsert insertRow(db, insert);
+        for (const QVector<QVariant>& row : sheet.rows)
+            insertRow.run(row);
+    }
     t.commit();
     return int(sheet.rows.size());
 }

@@ -55,15 +55,100 @@ QString errorText(const QSqlError& e)
     return t;
 }
 
+// The code of SQLite's failure of the same kind as a server's, by its SQLSTATE: what the
+// user is told depends on the kind alone (core/data/failurelog.h).
+int sqliteCodeOf(const QString& state)
+{
+    // A refused row: a key, a check, a trigger's refusal (SQLite's raise(abort) is one too).
+    if (state.startsWith(QLatin1String("23")) || state == QLatin1String("P0001"))
+        return SQLITE_CONSTRAINT;
+    if (state == QLatin1String("53100"))
+        return SQLITE_FULL;
+    if (state == QLatin1String("53200"))
+        return SQLITE_NOMEM;
+    if (state == QLatin1String("25006"))
+        return SQLITE_READONLY;
+    if (state == QLatin1String("42501") || state.startsWith(QLatin1String("28")))
+        return SQLITE_PERM;
+    if (state == QLatin1String("58030"))
+        return SQLITE_IOERR;
+    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+        return SQLITE_CORRUPT;
+    return SQLITE_ERROR;
+}
+
 // A failed statement: busy as DbBusy, anything else with its statement text.
-[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql)
+[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql, Engine engine)
 {
     const QString state = e.nativeErrorCode();
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
-        throw DbConflict();
+    if (engine == Engine::Postgres) {
+        if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+            throw DbConflict();
+        if (isServerBusy(state))
+            throw DbBusy();
+        throw DbError(errorText(e) + QStringLiteral("\n") + sql, sqliteCodeOf(state), state);
+    }
     if (isBusyError(e))
         throw DbBusy();
-    throw DbError(errorText(e) + QStringLiteral("\n") + sql, e.nativeErrorCode().toInt());
+    throw DbError(errorText(e) + QStringLiteral("\n") + sql, state.toInt());
+}
+
+// The statements of a script for a server, each without its ';': split at the semicolons
+// outside quotes, comments and dollar-quoted bodies ($$ ... $$, $tag$ ... $tag$). A piece
+// of nothing but blanks and comments is no statement.
+QStringList scriptStatements(const QString& sql)
+{
+    QStringList out;
+    const int n = int(sql.size());
+    int start = 0;
+    bool solid = false;  // the current piece holds more than blanks and comments
+    const auto identifier = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            int j = i + 1;
+            while (j < n && !(sql[j] == c && !(j + 1 < n && sql[j + 1] == c)))
+                j += sql[j] == c ? 2 : 1;
+            i = j;
+            solid = true;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const int eol = int(sql.indexOf(u'\n', i));
+            i = eol < 0 ? n : eol;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+            i = end < 0 ? n : end + 1;
+        } else if (c == u'$' && (i == 0 || !identifier(sql[i - 1]))) {
+            int j = i + 1;
+            while (j < n && identifier(sql[j]) && !(j == i + 1 && sql[j].isDigit()))
+                ++j;
+            if (j < n && sql[j] == u'$') {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int end = int(sql.indexOf(tag, j + 1));
+                i = end < 0 ? n : end + int(tag.size()) - 1;
+            }
+            solid = true;
+        } else if (c == u';') {
+            if (solid)
+                out << sql.mid(start, i - start).trimmed();
+            start = i + 1;
+            solid = false;
+        } else if (!c.isSpace()) {
+            solid = true;
+        }
+    }
+    if (solid)
+        out << sql.mid(start).trimmed();
+    return out;
+}
+
+// Whether the server can prepare the statement: PREPARE takes select, insert, update, delete
+// and values only; create, drop, alter, comment and the like run as they are.
+bool preparable(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*\\(*\\s*(\\w+)"));
+    const QString word = first.match(sql).captured(1).toLower();
+    return word.isEmpty() || word == QLatin1String("select") || word == QLatin1String("insert") || word == QLatin1String("update")
+           || word == QLatin1String("delete") || word == QLatin1String("with") || word == QLatin1String("values");
 }
 
 // Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
@@ -369,6 +454,12 @@ QString Db::workstation()
     return m_folderWorkstation;
 }
 
+void Db::noteFailure()
+{
+    if (m_inTransaction)
+        m_failedInTransaction = true;
+}
+
 void Db::unmarkOpen()
 {
     if (m_markedPath.isEmpty())
@@ -424,14 +515,50 @@ bool Db::hasColumn(const QString& table, const QString& column) const
     return columnNames(table).contains(column, Qt::CaseInsensitive);
 }
 
+bool Db::hasIndex(const QString& name) const
+{
+    QSqlQuery q(handle());
+    q.prepare(m_engine == Engine::Postgres
+                  ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)")
+                  : QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"));
+    q.addBindValue(name);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+    return q.next();
+}
+
+bool Db::isView(const QString& name) const
+{
+    QSqlQuery q(handle());
+    q.prepare(m_engine == Engine::Postgres
+                  ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)")
+                  : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
+    q.addBindValue(name);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+    return q.next();
+}
+
+void Db::setLockWait(int ms)
+{
+    execScript(m_engine == Engine::Postgres ? QStringLiteral("set lock_timeout = %1").arg(std::max(ms, 1))
+                                            : QStringLiteral("PRAGMA busy_timeout=%1").arg(std::max(ms, 0)));
+}
+
 void Db::execScript(const QString& sql)
 {
     if (m_engine == Engine::Postgres) {
         if (!connected())
             throw DbError(QStringLiteral("数据库未连接"));
-        QSqlQuery q(handle());
-        if (!q.exec(sql))
-            throwQueryError(q.lastError(), sql);
+        // One statement at a time: the server's driver reads the answer to the first
+        // statement of a text only, and would lose the failure of a later one.
+        for (const QString& statement : scriptStatements(sql)) {
+            QSqlQuery q(handle());
+            if (!q.exec(statement)) {
+                noteFailure();
+                throwQueryError(q.lastError(), statement, m_engine);
+            }
+        }
         return;
     }
     sqlite3* h = raw();
@@ -563,12 +690,25 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
     }
     auto st = std::make_shared<Statement>();
     st->query = QSqlQuery(handle());
-    st->query.setForwardOnly(true);
+    // A server's forward-only query reads its rows one at a time, and loses the rest when
+    // another statement runs on the connection meanwhile (a loop that writes per row): there
+    // a query takes its whole result at once.
+    st->query.setForwardOnly(m_engine == Engine::Sqlite);
     QString converted = rewritePlaceholders(sql, st->names);
-    if (m_engine == Engine::Postgres)
+    if (m_engine == Engine::Postgres) {
         converted = ToPostgres(converted);
-    if (!st->query.prepare(converted))
-        throwQueryError(st->query.lastError(), sql);
+        if (!preparable(converted)) {
+            if (!st->names.isEmpty())
+                throw DbError(QStringLiteral("此语句不能带参数: %1").arg(sql), SQLITE_MISUSE);
+            st->direct = converted;
+        }
+    }
+    if (st->direct.isEmpty() && !st->query.prepare(converted)) {
+        noteFailure();
+        throwQueryError(st->query.lastError(), sql, m_engine);
+    }
+    for (int i = 0; i < st->names.size(); ++i)
+        st->places[st->names[i]].append(i);
     st->inUse = true;
     if (it == m_statements.cend()) {
         // Texts made at run time (reports) would grow the cache without end: start afresh.
@@ -599,16 +739,14 @@ Query& Query::bind(const QString& name, const QVariant& value)
     QString key = name.toLower();
     if (!key.startsWith(u':'))
         key.prepend(u':');
-    bool found = false;
-    for (int i = 0; i < m_names.size(); ++i) {
-        if (m_names[i] == key) {
-            m_values[i] = storable(value);
-            m_bound[i] = true;
-            found = true;
-        }
-    }
-    if (!found)
+    const auto at = m_statement->places.constFind(key);
+    if (at == m_statement->places.cend())
         throw DbError(QStringLiteral("参数 %1 不在语句中: %2").arg(name, m_sql), SQLITE_MISUSE);
+    const QVariant v = storable(value);
+    for (const int i : *at) {
+        m_values[i] = v;
+        m_bound[i] = true;
+    }
     return *this;
 }
 
@@ -626,8 +764,10 @@ Query& Query::exec()
             throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);
         m_query.bindValue(i, m_values[i]);
     }
-    if (!m_query.exec())
-        throwQueryError(m_query.lastError(), m_sql);
+    if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct))) {
+        m_db.noteFailure();
+        throwQueryError(m_query.lastError(), m_sql, m_db.engine());
+    }
     m_record = m_query.record();
     m_executed = true;
     return *this;
@@ -712,8 +852,16 @@ Transaction::Transaction(Db& db) : m_db(db)
     if (db.engine() == Engine::Postgres) {
         db.execScript(QStringLiteral("BEGIN"));
         db.m_inTransaction = true;
+        db.m_failedInTransaction = false;
         m_open = true;
-        db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        try {
+            db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (...) {
+            // No destructor runs for a constructor that throws: end the transaction here, or
+            // the lock's failure leaves it open and refusing every later statement.
+            rollback();
+            throw;
+        }
         return;
     }
     db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -737,6 +885,12 @@ void Transaction::commit()
 {
     if (!m_open)
         throw DbError(QStringLiteral("事务未开始"));
+    // A server ends a transaction in which a statement failed at its first failure, and
+    // answers COMMIT with a rollback that is no error: that is said, not taken as success.
+    if (m_db.engine() == Engine::Postgres && m_db.m_failedInTransaction) {
+        rollback();
+        throw DbError(QStringLiteral("事务中有语句失败，全部已撤销"), SQLITE_ABORT);
+    }
     m_db.execScript(QStringLiteral("COMMIT"));
     m_open = false;
     m_db.m_inTransaction = false;
@@ -785,11 +939,63 @@ QString NormalisedSql(const QString& sql)
     return out;
 }
 
+namespace {
+
+// A server's object of a kind StoredSql names, as the catalogue of comments knows it: its
+// oid and catalogue, or none.
+std::optional<std::pair<qint64, QString>> serverObject(Db& db, const QString& type, const QString& name)
+{
+    Query q(db, type == QLatin1String("trigger")
+                    ? QStringLiteral("select cast(oid as bigint) as o, 'pg_trigger' as c from pg_trigger "
+                                     "where tgname=lower(:n) and not tgisinternal")
+                    : QStringLiteral("select cast(c.oid as bigint) as o, 'pg_class' as c from pg_class c join pg_namespace s "
+                                     "on s.oid=c.relnamespace where s.nspname=current_schema() and c.relname=lower(:n) "
+                                     "and c.relkind=:k"));
+    q.bind(QStringLiteral(":n"), name);
+    if (type != QLatin1String("trigger"))
+        q.bind(QStringLiteral(":k"), type == QLatin1String("view")    ? QStringLiteral("v")
+                                     : type == QLatin1String("index") ? QStringLiteral("i")
+                                                                      : QStringLiteral("r"));
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    return std::pair{q.toInt64(QStringLiteral("o")), q.str(QStringLiteral("c"))};
+}
+
+}  // namespace
+
 QString StoredSql(Db& db, const QString& type, const QString& name)
 {
+    if (db.engine() == Engine::Postgres) {
+        const auto object = serverObject(db, type, name);
+        if (!object)
+            return {};
+        return db.scalar(QStringLiteral("select coalesce(obj_description(cast(:o as oid), :c), '')"),
+                         {{QStringLiteral(":o"), object->first}, {QStringLiteral(":c"), object->second}})
+            .toString();
+    }
     return NormalisedSql(db.scalar(QStringLiteral("select sql from sqlite_master where type=:t and name=:n"),
                                    {{QStringLiteral(":t"), type}, {QStringLiteral(":n"), name}})
                              .toString());
+}
+
+void RecordStoredSql(Db& db, const QString& type, const QString& name, const QString& create)
+{
+    if (db.engine() != Engine::Postgres)
+        return;
+    QString target = type + u' ' + name;
+    if (type == QLatin1String("trigger")) {
+        const QVariant table = db.scalar(QStringLiteral("select cast(cast(tgrelid as regclass) as text) from pg_trigger "
+                                                        "where tgname=lower(:n) and not tgisinternal"),
+                                         {{QStringLiteral(":n"), name}});
+        if (!table.isValid())
+            throw DbError(QStringLiteral("没有触发器 %1").arg(name));
+        target += QStringLiteral(" on ") + table.toString();
+    }
+    // A comment takes no parameter: the program's own text, its quotes doubled.
+    QString text = NormalisedSql(create);
+    text.replace(u'\'', QStringLiteral("''"));
+    db.execScript(QStringLiteral("comment on %1 is '%2'").arg(target, text));
 }
 
 void RequireTransaction(const Db& db, const QString& step)

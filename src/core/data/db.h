@@ -24,12 +24,20 @@ namespace syt {
 // Any database failure: connection, SQL, constraint. Carries the driver's text.
 class DbError : public Error {
 public:
-    explicit DbError(const QString& message, int code = 0) : Error(message), m_code(code) {}
-    // SQLite's (extended) result code of the failure; 0 for the program's own errors.
+    explicit DbError(const QString& message, int code = 0, const QString& state = QString())
+        : Error(message), m_code(code), m_state(state)
+    {
+    }
+    // SQLite's (extended) result code of the failure; 0 for the program's own errors. A
+    // server's failure gets the code of SQLite's failure of the same kind (a refused row
+    // SQLITE_CONSTRAINT, a full disk SQLITE_FULL...), so that both read the same to the user.
     int code() const { return m_code; }
+    // The server's SQLSTATE of the failure ("23505"); empty on a file.
+    QString state() const { return m_state; }
 
 private:
     int m_code = 0;
+    QString m_state;
 };
 
 // Another program kept the file's write lock longer than the wait allows; nothing was
@@ -83,6 +91,13 @@ public:
     QStringList columnNames(const QString& table) const;
     bool hasTable(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;
+    bool hasIndex(const QString& name) const;
+    // Whether the name is one of the views (not a table).
+    bool isView(const QString& name) const;
+
+    // How long a write waits for another program's lock before it gives up with DbBusy
+    // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
+    void setLockWait(int ms);
 
     // Runs several statements separated by ';' (schema scripts). Throws DbError.
     void execScript(const QString& sql);
@@ -114,11 +129,14 @@ private:
     struct Statement {
         QSqlQuery query;
         QStringList names;  // placeholder names in order of appearance, with ':'
+        QHash<QString, QVector<int>> places;  // each name's places among them
+        QString direct;     // a server's statement that cannot be prepared (create, drop...), run as it is
         bool inUse = false;
     };
     std::shared_ptr<Statement> statement(const QString& sql);
     void release();
     void unmarkOpen();
+    void noteFailure();
     void useDriver(Engine engine);
     void connectServer(const QString& address);
     QString m_name;
@@ -127,6 +145,7 @@ private:
     bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;
+    bool m_failedInTransaction = false;  // a statement of the open transaction failed
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;
@@ -228,7 +247,12 @@ void RequireTransaction(const Db& db, const QString& step);
 // CREATE statement as it was typed but for its leading words, which it writes in capitals.
 QString NormalisedSql(const QString& sql);
 // The statement that made a view, trigger, table or index, normalised; empty when there is
-// none of that name.
+// none of that name. A server keeps no statement text: there it is the text the program
+// recorded with the object (RecordStoredSql; the schema of a new server database records
+// schema.sql's statement of each view and trigger).
 QString StoredSql(Db& db, const QString& type, const QString& name);
+// On a server, records create as the statement that made the view, trigger or index name
+// (a comment on it), for StoredSql. Nothing on a file, which keeps the text itself.
+void RecordStoredSql(Db& db, const QString& type, const QString& name, const QString& create);
 
 }  // namespace syt

@@ -213,8 +213,34 @@ QVector<Node> orderItem(QVector<Node> item)
     return item;
 }
 
+// "x collate nocase" as cast(x as citext), before ORDER BY lists are rebuilt around it.
+void rewriteCollate(QVector<Node>& nodes)
+{
+    for (int i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWord("collate"))
+            continue;
+        const int c = nextSolid(nodes, i + 1);
+        const int p = previousSolid(nodes, i - 1);
+        if (c >= 0 && nodes[c].isWord("nocase") && p >= 0) {
+            // The operand: a call, a :name parameter, or one node.
+            int from = p;
+            if (from > 0 && nodes[p].kind == Node::Group && nodes[p - 1].kind == Node::Word)
+                --from;
+            else if (from > 0 && nodes[p].kind == Node::Word && nodes[p - 1].kind == Node::Sign
+                     && nodes[p - 1].text == QLatin1String(":"))
+                --from;
+            const QVector<Node> cast = castTo(nodes.mid(from, p - from + 1), QStringLiteral("citext"));
+            nodes.remove(from, c - from + 1);
+            for (int k = 0; k < cast.size(); ++k)
+                nodes.insert(from + k, cast[k]);
+            i = from + int(cast.size()) - 1;
+        }
+    }
+}
+
 void rewrite(QVector<Node>& nodes)
 {
+    rewriteCollate(nodes);
     for (Node& n : nodes)
         if (n.kind == Node::Group)
             rewrite(n.children);
@@ -226,6 +252,8 @@ void rewrite(QVector<Node>& nodes)
         const bool call = g == i + 1 && nodes[g].kind == Node::Group;
         if (call && n.isWord("ifnull")) {
             n.text = QStringLiteral("coalesce");
+        } else if (call && n.isWord("instr") && arguments(nodes[g].children).size() == 2) {
+            n.text = QStringLiteral("strpos");
         } else if (call && (n.isWord("max") || n.isWord("min")) && arguments(nodes[g].children).size() >= 2) {
             n.text = n.isWord("max") ? QStringLiteral("greatest") : QStringLiteral("least");
         } else if (call && n.isWord("round")) {
@@ -261,15 +289,6 @@ void rewrite(QVector<Node>& nodes)
                 inner[t].text = QStringLiteral("double precision");
             else if (t >= 0 && inner[t].isWord("integer"))
                 inner[t].text = QStringLiteral("bigint");
-        } else if (n.isWord("collate")) {
-            const int c = nextSolid(nodes, i + 1);
-            if (c >= 0 && nodes[c].isWord("nocase")) {
-                int from = i;
-                while (from > 0 && nodes[from - 1].kind == Node::Space)
-                    --from;
-                nodes.remove(from, c - from + 1);
-                i = from - 1;
-            }
         } else if (n.isWord("like")) {
             n.text = QStringLiteral("ilike");
         } else if (n.isWord("is")) {

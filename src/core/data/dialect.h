@@ -3,6 +3,7 @@
 // SQL the shop's file speaks (SQLite); on a PostgreSQL server each statement is rewritten
 // once, when it is prepared, into PostgreSQL's form of the same meaning:
 //   ifnull(a, b)              coalesce(a, b)
+//   instr(a, b)               strpos(a, b)
 //   x collate nocase          x              (the columns that ignore letter case are citext)
 //   a like b                  a ilike b      (SQLite's LIKE ignores the case of ASCII letters)
 //   max(a, b) / min(a, b)     greatest(a, b) / least(a, b)    (two or more arguments)

@@ -16,6 +16,9 @@ QString databaseReason(const DbError& e)
     // No SQLite code: the program's own words ("数据库文件不存在: ...").
     if (e.code() == 0)
         return e.message();
+    // A server that went away or shut down in the middle.
+    if (e.state().startsWith(QLatin1String("08")) || e.state().startsWith(QLatin1String("57P")))
+        return QStringLiteral("与数据库服务器的连接已断开");
     switch (e.code() & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("磁盘空间已满，数据库文件不能再写入");
@@ -57,6 +60,9 @@ QString FailureReason(const std::exception& e)
 
 QString FailureLogPath(const QString& databasePath)
 {
+    // A server's database has no folder of its own here: its log goes to the program folder.
+    if (const std::optional<ServerAddress> a = ServerAddress::parse(databasePath))
+        return AppPaths::programDir() + a->database + QStringLiteral(".error.log");
     return databasePath + QStringLiteral(".error.log");
 }
 
@@ -69,7 +75,8 @@ void LogFailure(const QString& what, const std::exception& e)
         QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                         QStringLiteral("  ") + what.trimmed();
         if (const auto* db = dynamic_cast<const DbError*>(&e))
-            entry += QStringLiteral("  [SQLite %1]").arg(db->code());
+            entry += db->state().isEmpty() ? QStringLiteral("  [SQLite %1]").arg(db->code())
+                                           : QStringLiteral("  [PostgreSQL %1]").arg(db->state());
         QString detail = ErrorText(e);
         detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");

@@ -16,7 +16,8 @@ namespace syt {
 // message, for anything else that the program failed inside.
 QString FailureReason(const std::exception& e);
 
-// The error log of a database file: beside it, its name with ".error.log" added.
+// The error log of a database file: beside it, its name with ".error.log" added; of a
+// server's database: in the program folder, the database's name with ".error.log" added.
 QString FailureLogPath(const QString& databasePath);
 
 // Appends the time, what failed and the whole error (database code and statement included)

@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace syt {
@@ -188,6 +189,56 @@ QString PostgresOwnSql()
     return QString::fromUtf8(f.readAll());
 }
 
+QVector<PostgresTrigger> PostgresTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+)\\s[^;]*?\\bon\\s+(\\w+)[^;]*;"),
+                                            QRegularExpression::MultilineOption | kCaseless);
+    QVector<PostgresTrigger> out;
+    for (auto it = trigger.globalMatch(PostgresOwnSql()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString create = m.captured(0);
+        create.chop(1);
+        out.append({m.captured(1), m.captured(2), create});
+    }
+    return out;
+}
+
+namespace {
+
+// schema.sql's statement of each view and trigger as the comment of the server's object of
+// that name (what StoredSql reads there).
+QStringList storedSqlComments()
+{
+    QHash<QString, QString> tableOf;
+    for (const PostgresTrigger& t : PostgresTriggers())
+        tableOf.insert(t.name.toLower(), t.table);
+    static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList out;
+    const auto comment = [&out](const QString& target, const QString& create) {
+        QString text = NormalisedSql(create);
+        text.replace(u'\'', QStringLiteral("''"));
+        out << QStringLiteral("comment on %1 is '%2'").arg(target, text);
+    };
+    const QString script = Db::schemaSql();
+    for (auto it = view.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        comment(QStringLiteral("view ") + m.captured(1), m.captured(0));
+    }
+    for (auto it = trigger.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString table = tableOf.value(m.captured(1).toLower());
+        if (table.isEmpty())
+            throw DbError(QStringLiteral("schema_pg.sql 缺少触发器 %1").arg(m.captured(1)));
+        comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), table), m.captured(0));
+    }
+    return out;
+}
+
+}  // namespace
+
 QString PostgresSchemaSql()
 {
     QStringList tables, views, inserts, sequences;
@@ -223,7 +274,8 @@ QString PostgresSchemaSql()
     }
     const QString end = QStringLiteral(";\n");
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
-           PostgresOwnSql() + QStringLiteral("\n") + inserts.join(end) + end + sequences.join(end) + end;
+           PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + inserts.join(end) + end +
+           sequences.join(end) + end;
 }
 
 }  // namespace syt

@@ -8,6 +8,8 @@
 // under the same names: the triggers that keep the summary buckets (PL/pgSQL functions),
 // the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
 // function with the rows of the SQLite table-valued function of core/data/billsums.h.
+// Each view and trigger carries schema.sql's statement of it as its comment (StoredSql), so
+// that the login finds them current as it finds a new file's.
 //
 // The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
 // 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:
@@ -18,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace syt {
 
@@ -37,5 +40,14 @@ QStringList PostgresOwnViews();
 
 // schema_pg.sql itself: the triggers, functions and views written for PostgreSQL.
 QString PostgresOwnSql();
+
+// A trigger of schema_pg.sql: its name (that of its SQLite twin), the table it is on and
+// its create trigger statement (its function is made with the schema and stays).
+struct PostgresTrigger {
+    QString name;
+    QString table;
+    QString create;
+};
+QVector<PostgresTrigger> PostgresTriggers();
 
 }  // namespace syt

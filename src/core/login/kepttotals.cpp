@@ -1,5 +1,6 @@
 #include "core/login/kepttotals.h"
 
+#include "core/data/pgschema.h"
 #include "core/login/upgrade.h"
 #include "core/posting/kinds.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace syt {
@@ -23,22 +25,32 @@ QString kindsOf(char dim)
     return posting::YwlxIn(posting::BucketKinds(QLatin1Char(dim)));
 }
 
-QString sum(const QString& column)
+// The merge of a bucket into the one the table holds already, the held one named by its table
+// (a server takes no other form).
+QString sum(const QString& into, const QString& column)
 {
-    return QStringLiteral("%1=coalesce(%1+excluded.%1, %1, excluded.%1)").arg(column);
+    return QStringLiteral("%2=coalesce(%1.%2+excluded.%2, %1.%2, excluded.%2)").arg(into, column);
 }
 
-QString sums(const QStringList& columns)
+QString sums(const QString& into, const QStringList& columns)
 {
     QStringList out;
     for (const QString& c : columns)
-        out << sum(c);
+        out << sum(into, c);
     return out.join(QStringLiteral(", "));
+}
+
+// The quarter ("2025-Q1") of a business time or month: a server reads the month's number as
+// SQLite's arithmetic does with kept_quarter() of its schema.
+QString quarterOf(Engine e, const QString& time)
+{
+    return e == Engine::Postgres ? QStringLiteral("kept_quarter(%1)").arg(time)
+                                 : QStringLiteral("substr(%1, 1, 5)||'Q'||((substr(%1, 6, 2)+2)/3)").arg(time);
 }
 
 // A bucket of one period per row, as yf: month, year, quarter ("2025-Q1") or the business
 // time itself.
-QString periodOf(char grain)
+QString periodOf(Engine e, char grain)
 {
     switch (grain) {
     case 'm':
@@ -46,7 +58,7 @@ QString periodOf(char grain)
     case 'y':
         return QStringLiteral("substr(fsrq, 1, 4)");
     case 'q':
-        return QStringLiteral("substr(fsrq, 1, 5)||'Q'||((substr(fsrq, 6, 2)+2)/3)");
+        return quarterOf(e, QStringLiteral("fsrq"));
     default:
         return QStringLiteral("fsrq");
     }
@@ -54,16 +66,19 @@ QString periodOf(char grain)
 
 // The statements that add the rows of the source with :a < ID <= :b to the table into,
 // merged with the buckets it holds. "not indexed": the rows are read by their ID range,
-// never through an index on the kinds, which would read every row of the file.
-QStringList addStatements(const QString& table, const QString& into)
+// never through an index on the kinds, which would read every row of the file (a server
+// chooses by the range itself and knows no such words).
+QStringList addStatements(Engine e, const QString& table, const QString& into)
 {
+    const QString notIndexed = e == Engine::Postgres ? QString() : QStringLiteral(" not indexed");
     QStringList out;
     if (table == QLatin1String("t_bill_sums")) {
-        const QString merge = QStringLiteral(" on conflict do update set n=n+excluded.n, ") +
-                              sums({QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("ml"), QStringLiteral("cb"),
-                                    QStringLiteral("jjtc")}) +
-                              QStringLiteral(", minprice=coalesce(min(minprice, excluded.minprice), minprice, excluded.minprice), "
-                                             "maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice)");
+        const QString merge = QStringLiteral(" on conflict(ywlx, dim, grain, yf, k) do update set n=%1.n+excluded.n, ").arg(into) +
+                              sums(into, {QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("ml"), QStringLiteral("cb"),
+                                          QStringLiteral("jjtc")}) +
+                              QStringLiteral(", minprice=coalesce(min(%1.minprice, excluded.minprice), %1.minprice, excluded.minprice), "
+                                             "maxprice=coalesce(max(%1.maxprice, excluded.maxprice), %1.maxprice, excluded.maxprice)")
+                                  .arg(into);
         const struct {
             char dim;
             const char* key;
@@ -74,15 +89,16 @@ QStringList addStatements(const QString& table, const QString& into)
             const QString prices = d.dim == 'g' ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
             for (const char* g = d.grains; *g; ++g)
                 out << QStringLiteral("insert into %1 select ywlx, '%2', '%3', %4, %5, count(*), sum(total), sum(amount), sum(ml), "
-                                      "sum(cb), sum(jjtc), %6 from t_bill_detail not indexed where ID > :a and ID <= :b "
+                                      "sum(cb), sum(jjtc), %6 from t_bill_detail%8 where ID > :a and ID <= :b "
                                       "and fsrq is not null and %7 group by ywlx, %4, %5")
-                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(*g), key, prices, kindsOf(d.dim)) +
+                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(e, *g), key, prices, kindsOf(d.dim),
+                                    notIndexed) +
                            merge;
         }
         out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), "
-                              "sum(jjtc), null, null from t_bill_detail not indexed where ID > :a and ID <= :b "
+                              "sum(jjtc), null, null from t_bill_detail%3 where ID > :a and ID <= :b "
                               "and fsrq is not null and %2 group by ywlx, fsrq")
-                       .arg(into, kindsOf('d')) +
+                       .arg(into, kindsOf('d'), notIndexed) +
                    merge;
     } else if (table == QLatin1String("t_header_sums")) {
         const QStringList figures = {QStringLiteral("amount"), QStringLiteral("mlje"), QStringLiteral("zkje"),
@@ -91,23 +107,24 @@ QStringList addStatements(const QString& table, const QString& into)
         QStringList summed;
         for (const QString& f : figures)
             summed << QStringLiteral("sum(%1)").arg(f);
-        const QString merge = QStringLiteral(" on conflict do update set n=n+excluded.n, ") + sums(figures);
+        const QString merge =
+            QStringLiteral(" on conflict(ywlx, dim, grain, yf, k) do update set n=%1.n+excluded.n, ").arg(into) + sums(into, figures);
         const QString select = QStringLiteral("count(*), ") + summed.join(QStringLiteral(", ")) +
-                               QStringLiteral(" from t_bill_header not indexed where ID > :a and ID <= :b and fsrq is not null "
-                                              "and ") +
+                               QStringLiteral(" from t_bill_header%1 where ID > :a and ID <= :b and fsrq is not null and ")
+                                   .arg(notIndexed) +
                                posting::YwlxIn(posting::TakingsKinds());
         out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, ").arg(into) + select +
                    QStringLiteral(" group by ywlx, fsrq") + merge;
         for (const char grain : {'m', 'y'})
             out << QStringLiteral("insert into %1 select ywlx, 'u', '%2', %3, coalesce(userid, -2147483648), ")
-                           .arg(into, QChar::fromLatin1(grain), periodOf(grain)) +
-                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(grain)) + merge;
+                           .arg(into, QChar::fromLatin1(grain), periodOf(e, grain)) +
+                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(e, grain)) + merge;
     } else {
         out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
-                              "from t_bill_detail not indexed where ID > :a and ID <= :b and ywlx is not null "
-                              "group by ywlx, coalesce(substr(fsrq, 1, 7), '') on conflict do update set n=n+excluded.n, ")
-                       .arg(into) +
-                   sums({QStringLiteral("total"), QStringLiteral("amount")});
+                              "from t_bill_detail%2 where ID > :a and ID <= :b and ywlx is not null "
+                              "group by ywlx, coalesce(substr(fsrq, 1, 7), '') on conflict(ywlx, yf) do update set n=%1.n+excluded.n, ")
+                       .arg(into, notIndexed) +
+                   sums(into, {QStringLiteral("total"), QStringLiteral("amount")});
     }
     return out;
 }
@@ -122,8 +139,9 @@ QString buildName(const QString& table)
     return table + QStringLiteral("_build");
 }
 
-// The table's statement in schema.sql, making it under the name into.
-QString createStatement(const QString& table, const QString& into)
+// The table's statement in schema.sql, making it under the name into (in the server's form on
+// a server).
+QString createStatement(Engine e, const QString& table, const QString& into)
 {
     const QRegularExpression re(QStringLiteral("^create table %1\\(.*?^\\)[^;\\n]*;$").arg(table),
                                 QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
@@ -132,20 +150,55 @@ QString createStatement(const QString& table, const QString& into)
         throw DbError(QStringLiteral("数据库结构脚本缺少%1").arg(table));
     QString sql = m.captured(0);
     sql.replace(0, QStringLiteral("create table %1(").arg(table).size(), QStringLiteral("create table %1(").arg(into));
-    return sql;
+    sql.chop(1);  // its ';'
+    return e == Engine::Postgres ? PostgresTableSql(sql) : sql;
 }
 
 void add(Db& db, const QString& table, qint64 from, qint64 to)
 {
-    for (const QString& sql : addStatements(table, buildName(table)))
+    for (const QString& sql : addStatements(db.engine(), table, buildName(table)))
         db.exec(sql, {{QStringLiteral(":a"), from}, {QStringLiteral(":b"), to}});
+}
+
+// A server's trigger of the name, with the table it is on (the server names it in drop).
+std::optional<PostgresTrigger> serverTrigger(const QString& name)
+{
+    for (const PostgresTrigger& t : PostgresTriggers())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    return std::nullopt;
+}
+
+void dropTrigger(Db& db, const QString& name)
+{
+    if (db.engine() != Engine::Postgres) {
+        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+        return;
+    }
+    const std::optional<PostgresTrigger> t = serverTrigger(name);
+    if (!t)
+        throw DbError(QStringLiteral("服务器的数据库结构缺少触发器%1").arg(name));
+    db.execScript(QStringLiteral("drop trigger if exists %1 on %2").arg(t->name, t->table));
+}
+
+// The trigger as schema.sql has it, in the server's form on a server (its function is there
+// from the schema on).
+void makeTrigger(Db& db, const QString& name, const QString& create)
+{
+    dropTrigger(db, name);
+    if (db.engine() != Engine::Postgres) {
+        db.execScript(create);
+        return;
+    }
+    db.execScript(serverTrigger(name)->create);
+    RecordStoredSql(db, QStringLiteral("trigger"), name, create);
 }
 
 void dropTriggersOf(Db& db, const QString& table)
 {
     for (const auto& [name, create] : SchemaTriggers())
         if (KeptTableOfTrigger(create) == table)
-            db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
+            dropTrigger(db, name);
 }
 
 struct Build {
@@ -176,9 +229,10 @@ void begin(Db& db, const QString& table)
 {
     const QString source = sourceOf(table);
     db.execScript(QStringLiteral("drop table if exists %1").arg(buildName(table)));
-    db.execScript(createStatement(table, buildName(table)));
-    db.exec(QStringLiteral("insert or replace into t_kept_totals_build(tbl, boundary, lines, done, made) "
-                           "select :t, coalesce(max(ID), 0), count(*), 0, 0 from %1")
+    db.execScript(createStatement(db.engine(), table, buildName(table)));
+    db.exec(QStringLiteral("insert into t_kept_totals_build(tbl, boundary, lines, done, made) "
+                           "select :t, coalesce(max(ID), 0), count(*), 0, 0 from %1 where true on conflict(tbl) do update set "
+                           "boundary=excluded.boundary, lines=excluded.lines, done=0, made=0")
                 .arg(source),
             {{QStringLiteral(":t"), table}});
 }
@@ -240,11 +294,12 @@ int SetKeptTotalsSliceRows(int rows)
 
 void RebuildGoodsQuarters(Db& db)
 {
-    db.execScript(QStringLiteral(
-        "delete from t_bill_sums where dim='g' and grain='q';"
-        "insert into t_bill_sums select ywlx, 'g', 'q', substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k, "
-        "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
-        "from t_bill_sums where dim='g' and grain='m' group by ywlx, substr(yf, 1, 5)||'Q'||((substr(yf, 6, 2)+2)/3), k"));
+    const QString quarter = quarterOf(db.engine(), QStringLiteral("yf"));
+    db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q'"));
+    db.exec(QStringLiteral("insert into t_bill_sums select ywlx, 'g', 'q', %1, k, "
+                           "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
+                           "from t_bill_sums where dim='g' and grain='m' group by ywlx, %1, k")
+                .arg(quarter));
 }
 
 bool KeptTotalsDue(Db& db)
@@ -336,22 +391,24 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
         }
         for (Build* g : group) {
             add(db, g->table, g->boundary, std::numeric_limits<qint64>::max());
-            // The legacy rename reads no other view or trigger, which an older file may hold
-            // in a form that no longer parses.
-            db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-            try {
-                db.execScript(QStringLiteral("alter table %1 rename to %2").arg(buildName(g->table), g->table));
-            } catch (...) {
+            const QString rename = QStringLiteral("alter table %1 rename to %2").arg(buildName(g->table), g->table);
+            if (db.engine() == Engine::Postgres) {
+                db.execScript(rename);
+            } else {
+                // The legacy rename reads no other view or trigger, which an older file may
+                // hold in a form that no longer parses.
+                db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+                try {
+                    db.execScript(rename);
+                } catch (...) {
+                    db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+                    throw;
+                }
                 db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-                throw;
             }
-            db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-            for (const auto& [name, create] : SchemaTriggers()) {
-                if (KeptTableOfTrigger(create) != g->table)
-                    continue;
-                db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
-                db.execScript(create);
-            }
+            for (const auto& [name, create] : SchemaTriggers())
+                if (KeptTableOfTrigger(create) == g->table)
+                    makeTrigger(db, name, create);
             db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), g->table}});
             g->made = true;
         }

@@ -206,10 +206,13 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
         // Views and triggers as this build has them: compared, written only where they differ.
+        // A server's are schema_pg.sql's, made with its database.
         try {
-            EnsureKeyViews(db);
-            EnsureSchemaViews(db);
-            EnsureSchemaTriggers(db);
+            if (db.engine() == Engine::Sqlite) {
+                EnsureKeyViews(db);
+                EnsureSchemaViews(db);
+                EnsureSchemaTriggers(db);
+            }
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.
             logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);

@@ -174,7 +174,10 @@ void EnsureVersionColumn(Db& db)
 
 QString SchemaVersion(Db& db)
 {
-    return db.scalar(QStringLiteral("select BBH from t_jbsz order by rowid limit 1")).toString().trimmed();
+    // A server has no rowid; its settings table was made with its key.
+    const QString sql = db.engine() == Engine::Postgres ? QStringLiteral("select BBH from t_jbsz order by ID limit 1")
+                                                        : QStringLiteral("select BBH from t_jbsz order by rowid limit 1");
+    return db.scalar(sql).toString().trimmed();
 }
 
 bool SchemaNeedsUpgrade(const QString& version)
@@ -352,8 +355,12 @@ int HashPlainPasswords(Db& db)
         QString hash;
     };
     QVector<Plain> plain;
+    // An old file's users may lack a key of their own: its rows are told apart by rowid. A
+    // server's users were made with userid as their key.
+    const bool server = db.engine() == Engine::Postgres;
+    const QString row = server ? QStringLiteral("userid") : QStringLiteral("rowid");
     {
-        Query q(db, QStringLiteral("select rowid, pass from t_user_info where pass is not null"));
+        Query q(db, QStringLiteral("select %1, pass from t_user_info where pass is not null").arg(row));
         q.exec();
         while (q.next()) {
             const QString pass = q.str(QStringLiteral("pass"));
@@ -366,14 +373,21 @@ int HashPlainPasswords(Db& db)
     // Hashing is slow on purpose: done before the write lock is taken.
     for (Plain& p : plain)
         p.hash = HashPassword(p.pass);
+    const QString update = QStringLiteral("update t_user_info set pass=:h where %1=:r and pass=:p").arg(row);
+    if (server) {
+        Transaction t(db);
+        for (const Plain& p : plain)
+            db.exec(update, {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
+        t.commit();
+        return int(plain.size());
+    }
     // The plain texts are overwritten in the file's pages, not only left as free space.
     const int secure = db.scalar(QStringLiteral("PRAGMA secure_delete")).toInt();
     db.execScript(QStringLiteral("PRAGMA secure_delete=ON"));
     try {
         Transaction t(db);
         for (const Plain& p : plain)
-            db.exec(QStringLiteral("update t_user_info set pass=:h where rowid=:r and pass=:p"),
-                    {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
+            db.exec(update, {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
         t.commit();
     } catch (...) {
         db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));

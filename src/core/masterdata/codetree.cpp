@@ -279,15 +279,16 @@ QString CodeSubtreeSelect(CodeTable t, const QString& param)
 {
     const CodeTableInfo& i = CodeTableOf(t);
     const QString p = param.isEmpty() ? QStringLiteral(":node") : param;
-    // union (not union all) ends the walk should old data hold a parent loop.
-    return QStringLiteral("(with recursive sub(n) as (select %1 union select c.%2 from %3 c join sub on c.parentname=sub.n) "
+    // union (not union all) ends the walk should old data hold a parent loop; the names
+    // compare ignoring letter case, as the columns do.
+    return QStringLiteral("(with recursive sub(n) as (select %1 collate nocase union select c.%2 from %3 c join sub on c.parentname=sub.n) "
                           "select n from sub)")
         .arg(p, i.column, i.table);
 }
 
 QStringList CodeSubtree(Db& db, CodeTable t, const QString& name)
 {
-    Query q(db, QStringLiteral("select n from ") + CodeSubtreeSelect(t));
+    Query q(db, QStringLiteral("select n from ") + CodeSubtreeSelect(t) + QStringLiteral(" as tree"));
     q.bind(QStringLiteral(":node"), name).exec();
     QStringList names;
     while (q.next())

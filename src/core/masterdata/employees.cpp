@@ -281,7 +281,7 @@ ListSql EmployeeListSearch(EmployeeSearch mode, bool fuzzy, const QString& text)
         bool ok = false;
         const qint64 id = t.toLongLong(&ok);
         const QVariant v = ok ? QVariant(id) : QVariant(-1);  // no number: nobody
-        return {kColumns + (fuzzy ? QStringLiteral(" where userid like :a") : QStringLiteral(" where userid=:a")) + kOrder,
+        return {kColumns + (fuzzy ? QStringLiteral(" where cast(userid as text) like :a") : QStringLiteral(" where userid=:a")) + kOrder,
                 {{a, v}}};
     }
     case EmployeeSearch::Name:

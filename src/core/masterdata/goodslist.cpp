@@ -405,10 +405,12 @@ QVector<int> GoodsLike(Db& db, const QString& column, const QString& text)
 {
     const int c = indexedColumn(column);
     CheckSearchText(text);
-    // The index ends each value with a 0 byte: a text holding one is left to SQLite.
-    if (text.contains(QChar(0)))
-        return ids(db, QStringLiteral("select goodsid from t_goods_info where ") + LikeSql(QLatin1String(kIndexed[c]), QStringLiteral(":a"))
-                           + kOrder,
+    // A server searches its goods itself, through its trigram indexes of the column as text
+    // (schema_pg.sql). The index ends each value with a 0 byte: a text holding one is left to
+    // SQLite.
+    if (db.engine() == Engine::Postgres || text.contains(QChar(0)))
+        return ids(db, QStringLiteral("select goodsid from t_goods_info where ")
+                           + LikeSql(QStringLiteral("cast(%1 as text)").arg(QLatin1String(kIndexed[c])), QStringLiteral(":a")) + kOrder,
                    {{QStringLiteral(":a"), ContainsPattern(text)}});
     return indexSearch(db, c, text);
 }

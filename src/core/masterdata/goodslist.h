@@ -6,7 +6,8 @@
 // A list is the ids of its goods in goodsid order; the grid fetches the rows of the ids it
 // shows (GoodsRows). Fuzzy searches (the typed text anywhere, "%" and "_" as typed) run over
 // an in-memory index of the searched columns, rebuilt when goods change (GoodsSearchIndex),
-// and give exactly what SQLite's LIKE with the escaped pattern gives (ContainsPattern).
+// and give exactly what SQLite's LIKE with the escaped pattern gives (ContainsPattern); on a
+// server the server runs that LIKE itself.
 
 #include "core/data/db.h"
 
@@ -98,8 +99,8 @@ QString DeleteGoodsQuestion(const QString& goods);
 // ---- fuzzy search
 
 // The goods whose column holds the text (letter case ignored for ASCII, every character
-// literal), in goodsid order: pym, company, tm or zbtm. Uses the in-memory index (rebuilt
-// when the goods changed since it was made, here or in another program).
+// literal), in goodsid order: pym, company, tm or zbtm. On a file it uses the in-memory index
+// (rebuilt when the goods changed since it was made, here or in another program).
 QVector<int> GoodsLike(Db& db, const QString& column, const QString& text);
 // Tests and benchmarks: drops the index so the next search rebuilds it.
 void ResetGoodsSearchIndex();

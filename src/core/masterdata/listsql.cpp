@@ -15,13 +15,20 @@ QString IdArray(const QVector<int>& ids)
     return list + u']';
 }
 
+QString IdsSelect(const Db& db, const QString& param)
+{
+    if (db.engine() == Engine::Postgres)
+        return QStringLiteral("(select cast(value as bigint) from json_array_elements_text(cast(%1 as json)) as ids)").arg(param);
+    return QStringLiteral("(select value from json_each(%1))").arg(param);
+}
+
 QVector<QVector<QVariant>> RowsByIds(Db& db, const QString& table, const QStringList& fields, const QVector<int>& ids)
 {
     QVector<QVector<QVariant>> rows(ids.size());
     if (ids.isEmpty())
         return rows;
-    Query q(db, QStringLiteral("select %1 from %2 where %3 in (select value from json_each(:ids))")
-                    .arg(fields.join(QStringLiteral(", ")), table, fields.first()));
+    Query q(db, QStringLiteral("select %1 from %2 where %3 in %4")
+                    .arg(fields.join(QStringLiteral(", ")), table, fields.first(), IdsSelect(db, QStringLiteral(":ids"))));
     q.bind(QStringLiteral(":ids"), IdArray(ids)).exec();
     QHash<int, QVector<QVariant>> found;
     found.reserve(ids.size());

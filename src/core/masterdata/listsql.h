@@ -16,8 +16,11 @@ struct ListSql {
     Params params;
 };
 
-// The ids as a JSON array ("[4,99,1]"), bound for "in (select value from json_each(:ids))".
+// The ids as a JSON array ("[4,99,1]"), bound as param of IdsSelect.
 QString IdArray(const QVector<int>& ids);
+// The subquery that lists the ids of the JSON array bound as param, on either engine:
+//     "goodsid in " + IdsSelect(db, ":ids")   with  bind(":ids", IdArray(ids))
+QString IdsSelect(const Db& db, const QString& param);
 
 // The rows of the ids, in their order and one per id, with the columns fields of table (the
 // first field is the key the ids name). An id that names no row (deleted meanwhile) gives

@@ -304,7 +304,7 @@ void StoreGoodsPrice(Db& db, int goodsid, const QString& strategy, double price)
                         {QStringLiteral(":n"), s ? s->jgcl : strategy},
                         {QStringLiteral(":p"), Round6(price)}};
     const int changed = s ? db.exec(QStringLiteral("update t_goods_price set price=:p, jgcl=:n "
-                                                   "where goodsid=:g and jgclid=:s and :s is not null"),
+                                                   "where goodsid=:g and jgclid=:s"),
                                     key)
                           : db.exec(QStringLiteral("update t_goods_price set price=:p "
                                                    "where goodsid=:g and jgclid is :s and jgcl=:n"),

@@ -25,7 +25,7 @@ Filter where(const QString& condition, const QVariant& value)
 // The stock rows of the goods whose column is like '%text%' (the goods' search index).
 Filter goodsLike(Db& db, const QString& column, const QString& text)
 {
-    return {QStringLiteral("goodsid in (select value from json_each(:ids))"),
+    return {QStringLiteral("goodsid in ") + IdsSelect(db, QStringLiteral(":ids")),
             {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, text))}}};
 }
 

@@ -79,7 +79,8 @@ void NumberOldHolds(Db& db)
     QVector<Hold> holds;
     {
         // One key per row of the old list, oldest first, after any key already given.
-        Query q(db, QStringLiteral("select fsrq, card, jgcl, cxyname from t_sale_gdqd where gdid is null "
+        Query q(db, QStringLiteral("select fsrq, coalesce(card,'') as card, coalesce(jgcl,'') as jgcl, coalesce(cxyname,'') as cxyname "
+                                   "from t_sale_gdqd where gdid is null "
                                    "group by fsrq, coalesce(card,''), coalesce(jgcl,''), coalesce(cxyname,'') "
                                    "order by fsrq, coalesce(card,''), coalesce(jgcl,''), coalesce(cxyname,'')"));
         q.exec();

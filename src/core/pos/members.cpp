@@ -195,11 +195,11 @@ ListSql MemberSearch(int field, bool fuzzy, const QString& text)
 {
     const QVector<reports::SearchKey>& fields = MemberSearchFields();
     if (field < 0 || field >= fields.size())
-        return {QStringLiteral("select * from t_member where 0"), {}};
+        return {QStringLiteral("select * from t_member where 1=0"), {}};
     // The column comes from the fixed list; only the text is bound.
     const reports::Condition c = reports::SearchCondition(
         fields[field], fuzzy ? reports::MatchMode::Fuzzy : reports::MatchMode::Exact, text);
-    return {QStringLiteral("select * from t_member where 1") + c.sql + QStringLiteral(" order by memberid"), c.params};
+    return {QStringLiteral("select * from t_member where 1=1") + c.sql + QStringLiteral(" order by memberid"), c.params};
 }
 
 ListSql MemberPickerList(const QString& filter)

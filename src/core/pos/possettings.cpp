@@ -11,7 +11,7 @@ namespace syt::pos {
 
 namespace {
 
-const QString kFirst = QStringLiteral("select * from t_jbsz order by rowid limit 1");
+const QString kFirst = QStringLiteral("select * from t_jbsz order by ID limit 1");
 
 // The columns of a page with their values, in the order they are written.
 Params PageColumns(SettingsPage page, const PosSettings& s)
@@ -166,12 +166,12 @@ bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSet
         if (const std::optional<SettingsRefusal> r = CheckSettingsPage(page, s))
             throw Error(r->message);
     Transaction t(db);
-    const QVariant id = db.scalar(QStringLiteral("select rowid from t_jbsz order by rowid limit 1"));
-    const bool existed = id.isValid();
-    qint64 rowid = existed ? id.toLongLong() : 0;
+    const QVariant first = db.scalar(QStringLiteral("select ID from t_jbsz order by ID limit 1"));
+    const bool existed = first.isValid();
+    qint64 id = existed ? first.toLongLong() : 0;
     if (!existed) {
         db.exec(QStringLiteral("insert into t_jbsz default values"));
-        rowid = db.lastInsertId();
+        id = db.lastInsertId();
     }
     Params columns;
     for (const SettingsPage page : pages)
@@ -185,9 +185,9 @@ bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSet
             sets << columns[i].first + QStringLiteral("=") + p;
             params.append({p, columns[i].second});
         }
-        params.append({QStringLiteral(":id"), rowid});
+        params.append({QStringLiteral(":id"), id});
         db.exec(QStringLiteral("update t_jbsz set ") + sets.join(QStringLiteral(", ")) +
-                    QStringLiteral(" where rowid=:id"),
+                    QStringLiteral(" where ID=:id"),
                 params);
     }
     t.commit();

@@ -49,26 +49,35 @@ int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductio
         double amount, price;
         int dpzk;
     };
+    struct Line {
+        qint64 id;
+        int goodsid;
+        double price, total, amount;
+    };
+    QVector<Line> lines;
     QVector<Change> changes;
     Transaction t(db);
     {
+        // Read whole before the prices are looked up: a server's driver drops the rest of a
+        // result when another statement runs.
         Query q(db, QStringLiteral("select ID, goodsid, price, total, amount from t_sale where workstation=:ws order by ID"));
         q.bind(CartParams(db)).exec();
-        while (q.next()) {
-            const double a = q.dbl(QStringLiteral("amount"));
-            const qint64 ac = Cents(a);
-            if (x > ac)
-                continue;
-            const double n = double(ac / x);
-            Change c;
-            c.id = q.toInt64(QStringLiteral("ID"));
-            c.amount = a - y * n;
-            const double total = q.dbl(QStringLiteral("total"));
-            // A line of quantity 0 keeps its price: there is nothing to divide by.
-            c.price = total != 0 ? Round2(c.amount / total) : q.dbl(QStringLiteral("price"));
-            c.dpzk = ItemDiscount(c.price, PriceOf(db, q.toInt(QStringLiteral("goodsid")), strategy.trimmed()));
-            changes << c;
-        }
+        while (q.next())
+            lines << Line{q.toInt64(QStringLiteral("ID")), q.toInt(QStringLiteral("goodsid")), q.dbl(QStringLiteral("price")),
+                          q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount"))};
+    }
+    for (const Line& l : lines) {
+        const qint64 ac = Cents(l.amount);
+        if (x > ac)
+            continue;
+        const double n = double(ac / x);
+        Change c;
+        c.id = l.id;
+        c.amount = l.amount - y * n;
+        // A line of quantity 0 keeps its price: there is nothing to divide by.
+        c.price = l.total != 0 ? Round2(c.amount / l.total) : l.price;
+        c.dpzk = ItemDiscount(c.price, PriceOf(db, l.goodsid, strategy.trimmed()));
+        changes << c;
     }
     for (const Change& c : changes)
         db.exec(QStringLiteral("update t_sale set amount=:a, price=:p, dpzk=:d, bz=:bz where ID=:id"),

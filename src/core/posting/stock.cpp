@@ -295,8 +295,9 @@ void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c)
     // below it.
     db.exec(QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,:n,:p,:p,:p,:c) "
                            "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-                           "zdjj=case when zdjj is null or zdjj>excluded.zdjj then excluded.zdjj else zdjj end, "
-                           "zgjj=case when zgjj<excluded.zgjj then excluded.zgjj else zgjj end, "
+                           "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
+                           "else t_packno.zdjj end, "
+                           "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
                            "pjcb=excluded.pjcb"),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":p"), p}, {QStringLiteral(":c"), c}});
 }

@@ -140,8 +140,11 @@ struct ReportDef {
     QVector<ReportColumn> columns;
     QVector<ReportFooterItem> footer;
     ReportGrouping grouping;
-    // Rows read a page at a time (core/reports/paging.h): the columns that order them, the
-    // last a unique key of a row ("fsrq, ID"); a sort orders by its column, then that key.
+    // Rows read a page at a time (core/reports/paging.h), for lists too long to read whole;
+    // grouped, each group's rows a page at a time.
+    bool paged = false;
+    // The columns that order a paged list, the last a unique key of a row ("fsrq, ID"); a
+    // sort orders by its column, then that key. Empty: read by position.
     QString pageOrder;
     int indicatorWidth = 40;
     std::optional<DrillDown> drillDown;

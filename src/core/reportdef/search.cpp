@@ -26,8 +26,10 @@ Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& t
         if (c.isEmpty())
             return mode == MatchMode::Fuzzy ? Condition{} : Condition{QStringLiteral(" and ") + key.column + QStringLiteral("=0"), {}};
         const int v = GoodsCodeValue(c);
-        const QString op = mode == MatchMode::Fuzzy ? QStringLiteral(" like ") : QStringLiteral("=");
-        return {QStringLiteral(" and ") + key.column + op + param, {{param, v}}};
+        // LIKE compares text: the code as text, which a server does not make of a number itself.
+        if (mode == MatchMode::Fuzzy)
+            return {QStringLiteral(" and cast(") + key.column + QStringLiteral(" as text) like ") + param, {{param, v}}};
+        return {QStringLiteral(" and ") + key.column + QStringLiteral("=") + param, {{param, v}}};
     }
     if (mode == MatchMode::Fuzzy)
         return {QStringLiteral(" and ") + LikeSql(key.column, param), {{param, ContainsPattern(c)}}};

@@ -38,8 +38,9 @@ struct Condition {
 // long, core/util/search.h):
 //   fuzzy " and col like :c escape '\'" with ContainsPattern(text): the text as typed
 //   anywhere, "%" and "_" included; exact " and col=:c" with the text;
-//   the goods code binds the text's integer value, and with an empty text adds nothing
-//   (fuzzy) or " and goodsid=0" (exact, no rows).
+//   the goods code binds the text's integer value (fuzzy " and cast(col as text) like :c",
+//   the whole code), and with an empty text adds nothing (fuzzy) or " and goodsid=0" (exact,
+//   no rows).
 // Throws ReportInputError when a goods code is no integer, Error when the text is too long.
 Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text,
                           const QString& param = QStringLiteral(":c"));

@@ -2,6 +2,7 @@
 
 #include "core/documents/doc_register.h"
 #include "core/posting/kinds.h"
+#include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
 #include "core/util/search.h"
 
@@ -45,7 +46,7 @@ QString lineTotals(const QString& searched)
         source = lines + QStringLiteral("j.name from t_bill_detail d left join t_user_info j on j.userid = d.jbrid");
     else
         return QStringLiteral("select ywlx, total, amount from t_detail where ");
-    return QStringLiteral("select ywlx, total, amount from (") + source + QStringLiteral(") where ");
+    return QStringLiteral("select ywlx, total, amount from (") + source + QStringLiteral(") l where ");
 }
 
 QVector<ReportColumn> lineColumns()
@@ -203,11 +204,12 @@ ReportStatement goodsPriceStatement(const ReportRequest& r)
             conditions << QStringLiteral("goodsid=0");
     } else if (r.search.match == MatchMode::Fuzzy) {
         // The goods code, too, is matched as text: "12" finds 112 and 120.
-        conditions << LikeSql(key.column, QStringLiteral(":c"));
+        const QString column = isGoodsKey(key) ? QStringLiteral("cast(") + key.column + QStringLiteral(" as text)") : key.column;
+        conditions << LikeSql(column, QStringLiteral(":c"));
         st.params.append({QStringLiteral(":c"), ContainsPattern(t)});
     } else {
         conditions << key.column + QStringLiteral("=:c");
-        st.params.append({QStringLiteral(":c"), t});
+        st.params.append({QStringLiteral(":c"), isGoodsKey(key) ? CodeValue(t) : QVariant(t)});
     }
     if (!strategy.isEmpty()) {
         conditions << QStringLiteral("jgcl=:a");
@@ -330,7 +332,8 @@ const ReportDef& BillDetailDef()
         d.periodFromOpener = {int(BillDetailMode::FromRegister)};
         d.columns = lineColumns();
         d.footer = FooterSums({"total", "amount"});
-        // A month of every kind is read a page at a time, by time.
+        // A month of every kind is tens of thousands of lines: a page at a time, by time.
+        d.paged = true;
         d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = billDetailStatement;
         return d;
@@ -365,7 +368,9 @@ const ReportDef& KcfbDef()
                         QStringLiteral("total")},
                        {ReportFooterItem::Sum, QStringLiteral("amount"), QStringLiteral("金额:0.00;金额:-0.00"),
                         QStringLiteral("amount")}}};
-        // Read a page at a time (every line of the shop), each kind's lines by time.
+        // Every posted line of the shop may be millions: each kind's lines a page at a time,
+        // by time.
+        d.paged = true;
         d.pageOrder = QStringLiteral("fsrq, ID");
         d.statement = kcfbStatement;
         return d;
@@ -417,7 +422,9 @@ const ReportDef& JxcDef()
                                   "totalyd", "amountqc", "amountcg", "amountls", "lsml", "amountxs", "ml", "amountby",
                                   "amountyk", "amountyd"})
             d.footer.push_back({ReportFooterItem::Sum, QString::fromLatin1(field), f, QString::fromLatin1(field)});
-        d.pageOrder = QStringLiteral("goodsid");  // a row per goods
+        // Every goods: a page at a time, a row per goods.
+        d.paged = true;
+        d.pageOrder = QStringLiteral("goodsid");
         d.statement = jxcStatement;
         return d;
     }();

@@ -30,10 +30,11 @@ struct Term {
 };
 
 // Column names come from the statements themselves (their own columns, the definitions'
-// orders), never from what a user typed.
+// orders), never from what a user typed. In lower case: a quoted name keeps its case on a
+// server, where the statements' unquoted names (ID) are lower case; SQLite ignores it.
 QString quoted(const QString& column)
 {
-    return u'"' + column + u'"';
+    return u'"' + column.toLower() + u'"';
 }
 
 // Whether the statement's own order places every row (it ends in a unique key).
@@ -85,7 +86,7 @@ Narrowing ofGroup(const QString& field, const QVariant& group)
 QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms,
                                int n, int offset, QStringList* fields)
 {
-    const QString rows = QStringLiteral("select * from (") + p.rows.sql + QStringLiteral(")");
+    const QString rows = QStringLiteral("select * from (") + p.rows.sql + QStringLiteral(") r");
     QString narrowed;
     if (!where.conditions.isEmpty())
         narrowed = QStringLiteral(" where ") + where.conditions.join(QStringLiteral(" and "));
@@ -97,7 +98,7 @@ QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing&
         // database would otherwise make for every row it orders or skips.
         const QString key = quoted(p.order.last());
         sql = rows + QStringLiteral(" where ") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from (") +
-              p.rows.sql + QStringLiteral(")") + narrowed + page + QStringLiteral(")") + orderBy(terms);
+              p.rows.sql + QStringLiteral(") k") + narrowed + page + QStringLiteral(")") + orderBy(terms);
     } else {
         sql = rows + narrowed + page;
     }
@@ -189,7 +190,7 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
     for (const QString& f : p.sumFields)
         totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
-    p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(")"), st.params, st.run};
+    p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(") t"), st.params, st.run};
     p.rows = {st.sql, st.params, st.run};
     for (const QString& c : def.pageOrder.split(u',', Qt::SkipEmptyParts))
         p.order << c.trimmed();
@@ -262,7 +263,7 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
         groups += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     // The counts and sums from the cheaper statement of the same rows, where there is one.
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
-    g.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") group by ") + g.field, st.params, st.run};
+    g.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") t group by ") + g.field, st.params, st.run};
     if (!st.keptGroupsSql.isEmpty()) {
         g.keptGroups = {st.keptGroupsSql, st.params, st.run};
         g.keptTable = st.keptTable;

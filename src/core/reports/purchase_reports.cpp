@@ -85,9 +85,8 @@ ReportStatement buyDetailOpen(const ReportRequest& r)
         case 4:
             if (c.isEmpty())
                 return {head + receipt, {}};
-            // The text as it stands: the integer column's affinity turns "15" into 15, and
-            // anything else matches nothing.
-            return {head + QStringLiteral("goodsid=:a") + receipts, {{QStringLiteral(":a"), c}}};
+            // The text as a number: "15" finds 15, and anything else nothing.
+            return {head + QStringLiteral("goodsid=:a") + receipts, {{QStringLiteral(":a"), CodeValue(c)}}};
         default:
             return {QString(), {}, false};
         }

@@ -51,7 +51,7 @@ ReportStatement rxsLsStatement(const ReportRequest& r)
     ReportStatement st = SummedByDay(RetailKinds(), r.period);
     st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
              RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
-             st.sql + QStringLiteral(") order by fsrq");
+             st.sql + QStringLiteral(") d order by fsrq");
     return st;
 }
 

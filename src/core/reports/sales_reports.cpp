@@ -39,7 +39,7 @@ ReportStatement rxsDetailStatement(const ReportRequest& r)
     ReportStatement st = SummedByDay(SalesKinds(), r.period);
     st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
              RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
-             st.sql + QStringLiteral(") order by fsrq");
+             st.sql + QStringLiteral(") d order by fsrq");
     return st;
 }
 
@@ -88,7 +88,9 @@ ReportStatement saleDetailStatement(const ReportRequest& r)
 }
 
 // A category summary: the lines added up per goods first, then per value of the goods
-// column; the unit column shows the group's unit, or its units joined by "/".
+// column and unit, then per value of the goods column; the unit column shows the group's
+// unit, or its units in order joined by "/" (each engine joins them in the order the
+// ordered groups reach it).
 ReportStatement categoryStatement(const ReportRequest& r, const QStringList& kinds)
 {
     const QVector<CategoryGrouping>& groups = CategoryGroupings();
@@ -96,11 +98,13 @@ ReportStatement categoryStatement(const ReportRequest& r, const QStringList& kin
     const QString k = QStringLiteral("g.") + groups.value(g, groups.first()).column;
     ReportStatement st = SummedByKey(kinds, u'g', r.period, false);
     st.sql = QStringLiteral("select saleclass, unit, sl, je, xsml, ") + RateOf(QStringLiteral("xsml"), QStringLiteral("je")) +
-             QStringLiteral(" as xsmll, zdjj, zgjj from (select ") + k +
-             QStringLiteral(" as saleclass, replace(group_concat(distinct g.unit), ',', '/') as unit, sum(s.total) as sl, "
-                            "sum(s.amount) as je, sum(s.ml) as xsml, min(s.minprice) as zdjj, max(s.maxprice) as zgjj from (") +
-             st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k group by ") + k + QStringLiteral(" having ") +
-             NonZero(QStringLiteral("sum(s.amount)")) + QStringLiteral(") order by saleclass");
+             QStringLiteral(" as xsmll, zdjj, zgjj from (select saleclass, group_concat(unit, '/') as unit, sum(sl) as sl, "
+                            "sum(je) as je, sum(xsml) as xsml, min(zdjj) as zdjj, max(zgjj) as zgjj from (select ") +
+             k + QStringLiteral(" as saleclass, g.unit as unit, sum(s.total) as sl, sum(s.amount) as je, sum(s.ml) as xsml, "
+                                "min(s.minprice) as zdjj, max(s.maxprice) as zgjj from (") +
+             st.sql + QStringLiteral(") s left join t_goods_info g on g.goodsid=s.k group by ") + k +
+             QStringLiteral(", g.unit order by saleclass, unit) u group by saleclass having ") + NonZero(QStringLiteral("sum(je)")) +
+             QStringLiteral(") c order by saleclass");
     return st;
 }
 

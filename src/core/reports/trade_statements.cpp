@@ -4,6 +4,7 @@
 #include "core/posting/kinds.h"
 #include "core/util/numbers.h"
 
+#include <cmath>
 #include <optional>
 
 namespace syt::reports {
@@ -139,7 +140,7 @@ ReportStatement TakingsByCashier(const Period& p)
                             RetailKinds() + QStringLiteral(" and dim='u' and grain=");
     ReportStatement st = PeriodUnion(headers, buckets, p);
     st.sql = QStringLiteral("select nullif(k, ") + kNoKey + QStringLiteral(") as userid, ") + kTakingsSums +
-             QStringLiteral(" from (") + st.sql + QStringLiteral(") group by k");
+             QStringLiteral(" from (") + st.sql + QStringLiteral(") t group by k");
     return st;
 }
 
@@ -158,6 +159,15 @@ ReportStatement SummedByDay(const QString& kinds, const Period& p)
                 kinds + QStringLiteral(" and dim='d' and grain='d' and (yf between :a and :b) group by yf having ") +
                 NonZero(QStringLiteral("sum(amount)")),
             PeriodParams(p)};
+}
+
+QVariant CodeValue(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v != std::trunc(v) || std::fabs(v) >= 9.0e18)
+        return QVariant(QMetaType(QMetaType::LongLong));
+    return qint64(v);
 }
 
 QString GoodsNames()

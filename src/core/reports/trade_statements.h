@@ -48,6 +48,12 @@ QString SalesLineColumns();
 // empty) when the amount rounds to 0.00.
 QString RateOf(const QString& margin, const QString& amount);
 
+// The value a typed code is compared with an integer column by ("goodsid=:a"): the whole
+// number the text reads as ("15", "015", "15.0"), as the file's integer column takes a text,
+// or null, which matches no row, for a text that reads as none (a server refuses to compare
+// such a text with a number at all).
+QVariant CodeValue(const QString& text);
+
 // Names looked up for grouped goods: "g.goods, g.spec, ..." from t_goods_info g.
 QString GoodsNames();
 

@@ -57,8 +57,7 @@ void EnsureKeyViews(Db& db)
         if (StoredSql(db, QStringLiteral("view"), v) != NormalisedSql(schemaView(v)))
             stale << v;
     }
-    const bool indexMissing =
-        !db.scalar(QStringLiteral("select name from sqlite_master where type='index' and name='ix_sz_company'")).isValid();
+    const bool indexMissing = !db.hasIndex(QStringLiteral("ix_sz_company"));
     if (stale.isEmpty() && !indexMissing)
         return;
     std::optional<Transaction> t;
@@ -69,6 +68,7 @@ void EnsureKeyViews(Db& db)
     for (const QString& v : stale) {
         db.exec(QStringLiteral("drop view if exists ") + v);
         db.exec(schemaView(v));
+        RecordStoredSql(db, QStringLiteral("view"), v, schemaView(v));
     }
     if (t)
         t->commit();

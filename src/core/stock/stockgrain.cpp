@@ -10,14 +10,14 @@ namespace {
 int roundRows(Db& db, bool perStore)
 {
     struct Off {
-        qint64 rowid;
+        qint64 key;
         int goodsid;
         double total;
     };
     QVector<Off> off;
     {
-        Query q(db, perStore ? QStringLiteral("select rowid as r, goodsid, total from t_store where total is not null")
-                             : QStringLiteral("select rowid as r, goodsid, total from t_stock where total is not null"));
+        Query q(db, perStore ? QStringLiteral("select ID as r, goodsid, total from t_store where total is not null")
+                             : QStringLiteral("select goodsid as r, goodsid, total from t_stock where total is not null"));
         q.exec();
         while (q.next()) {
             const double total = q.dbl(QStringLiteral("total"));
@@ -26,17 +26,18 @@ int roundRows(Db& db, bool perStore)
         }
     }
     const QString table = perStore ? QStringLiteral("t_store") : QStringLiteral("t_stock");
+    const QString key = perStore ? QStringLiteral("ID") : QStringLiteral("goodsid");
     for (const Off& o : off) {
         const double total = Round6(o.total);
         if (total != 0) {
-            db.exec(QStringLiteral("update %1 set total=:t where rowid=:r").arg(table),
-                    {{QStringLiteral(":t"), total}, {QStringLiteral(":r"), o.rowid}});
+            db.exec(QStringLiteral("update %1 set total=:t where %2=:r").arg(table, key),
+                    {{QStringLiteral(":t"), total}, {QStringLiteral(":r"), o.key}});
             continue;
         }
         const double cost = db.scalar(QStringLiteral("select pjcb from t_packno where goodsid=:g"), {{QStringLiteral(":g"), o.goodsid}})
                                 .toDouble();
-        db.exec(QStringLiteral("update %1 set total=0, price=:p where rowid=:r").arg(table),
-                {{QStringLiteral(":p"), cost > 0 ? cost : 0.0}, {QStringLiteral(":r"), o.rowid}});
+        db.exec(QStringLiteral("update %1 set total=0, price=:p where %2=:r").arg(table, key),
+                {{QStringLiteral(":p"), cost > 0 ? cost : 0.0}, {QStringLiteral(":r"), o.key}});
     }
     return int(off.size());
 }

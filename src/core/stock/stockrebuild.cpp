@@ -143,7 +143,8 @@ int RebuildGoodsStock(Db& db, int userid, const QDateTime& now)
             db.exec(QStringLiteral("update t_stock set total=:t, amount=:a, price=:p where goodsid=:k"), p);
     }
     if (first) {
-        db.exec(QStringLiteral("create table if not exists t_stock_rule(version integer)"));
+        // A statement that makes a table is run as a script: a server prepares no such statement.
+        db.execScript(QStringLiteral("create table if not exists t_stock_rule(version integer)"));
         db.exec(QStringLiteral("insert into t_stock_rule(version) values(:v)"), {{QStringLiteral(":v"), kRuleVersion}});
     }
     if (!writes.isEmpty())

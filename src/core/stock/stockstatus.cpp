@@ -18,20 +18,63 @@ namespace {
 // goods would otherwise read the whole goods table.
 
 // The stock records of the goods that still exist, walking the goods in id order (the stock
-// rows are then read in their own order).
-const QString kAll = QStringLiteral(
-    "select s.goodsid, s.total, s.amount from t_goods_info g cross join t_stock s on s.goodsid=g.goodsid ");
+// rows are then read in their own order: SQLite's cross join keeps the tables in the order
+// written; a server plans the join itself).
+QString allOf(const Db& db)
+{
+    return db.engine() == Engine::Postgres
+               ? QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g join t_stock s on s.goodsid=g.goodsid ")
+               : QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g cross join t_stock s on s.goodsid=g.goodsid ");
+}
 const QString kAllOrder = QStringLiteral(" order by g.goodsid");
 
 // The stock records of a list of goods ids read from the goods themselves (so the goods
 // exist), in id order.
 const QString kOfGoods = QStringLiteral(
-    "select s.goodsid, s.total, s.amount from t_stock s where s.goodsid in (%1) order by s.goodsid");
+    "select s.goodsid, s.total, s.amount from t_stock s where s.goodsid in %1 order by s.goodsid");
+
+// Sums a list's rows as they come: a column left null in every row sums to none.
+struct Sums {
+    double total = 0, amount = 0;
+    bool anyTotal = false, anyAmount = false;
+    void end(StockStatusList& l) const
+    {
+        if (anyTotal)
+            l.total = total;
+        if (anyAmount)
+            l.amount = amount;
+    }
+};
+
+// The same through the server's driver.
+StockStatusList serverListOf(Db& db, const QString& sql, const Params& params)
+{
+    Query q(db, sql);
+    q.bind(params).exec();
+    StockStatusList l;
+    Sums sums;
+    while (q.next()) {
+        l.ids << q.value(0).toInt();
+        const QVariant t = q.value(1), a = q.value(2);
+        if (!t.isNull()) {
+            sums.total += t.toDouble();
+            sums.anyTotal = true;
+        }
+        if (!a.isNull()) {
+            sums.amount += a.toDouble();
+            sums.anyAmount = true;
+        }
+    }
+    sums.end(l);
+    return l;
+}
 
 // Runs a statement of (goodsid, total, amount) into a list, through SQLite's own calls: at
 // 100,000 rows the Qt layer's variant per value costs more than the statement itself.
 StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
 {
+    if (db.engine() == Engine::Postgres)
+        return serverListOf(db, sql, params);
     sqlite3* h = db.raw();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
@@ -59,26 +102,22 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
             throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));
     }
     StockStatusList l;
-    double total = 0, amount = 0;
-    bool anyTotal = false, anyAmount = false;
+    Sums sums;
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         l.ids << sqlite3_column_int(raw, 0);
         if (sqlite3_column_type(raw, 1) != SQLITE_NULL) {
-            total += sqlite3_column_double(raw, 1);
-            anyTotal = true;
+            sums.total += sqlite3_column_double(raw, 1);
+            sums.anyTotal = true;
         }
         if (sqlite3_column_type(raw, 2) != SQLITE_NULL) {
-            amount += sqlite3_column_double(raw, 2);
-            anyAmount = true;
+            sums.amount += sqlite3_column_double(raw, 2);
+            sums.anyAmount = true;
         }
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));
-    if (anyTotal)
-        l.total = total;
-    if (anyAmount)
-        l.amount = amount;
+    sums.end(l);
     return l;
 }
 
@@ -93,7 +132,7 @@ StockStatusList where(Db& db, const QString& condition, const Params& params = {
 // The goods whose limit breaks: a condition on g's limits (as the view gives them) and s.total.
 StockStatusList alarm(Db& db, const QString& condition)
 {
-    return listOf(db, kAll + QStringLiteral("where ") + condition + kAllOrder);
+    return listOf(db, allOf(db) + QStringLiteral("where ") + condition + kAllOrder);
 }
 
 const char* columnOf(StockStatusSearch field)
@@ -112,7 +151,7 @@ const char* columnOf(StockStatusSearch field)
 
 StockStatusList StockStatusAll(Db& db)
 {
-    return listOf(db, kAll + kAllOrder);
+    return listOf(db, allOf(db) + kAllOrder);
 }
 
 StockStatusList StockStatusOfClass(Db& db, const QString& className)
@@ -120,8 +159,8 @@ StockStatusList StockStatusOfClass(Db& db, const QString& className)
     if (className == CodeRootName())
         return StockStatusAll(db);
     return listOf(db,
-                  kOfGoods.arg(QStringLiteral("select goodsid from t_goods_info where class in ")
-                               + CodeSubtreeSelect(CodeTable::GoodsClasses)),
+                  kOfGoods.arg(QStringLiteral("(select goodsid from t_goods_info where class in ")
+                               + CodeSubtreeSelect(CodeTable::GoodsClasses) + u')'),
                   {{QStringLiteral(":node"), className}});
 }
 
@@ -147,7 +186,7 @@ StockStatusList StockStatusSearchList(Db& db, StockStatusSearch field, bool fuzz
     if (!fuzzy)
         return where(db, column + QStringLiteral("=:a"), {{QStringLiteral(":a"), t}});
     // The goods list's index finds the goods as LIKE would, without scanning them all.
-    return listOf(db, kOfGoods.arg(QStringLiteral("select value from json_each(:ids)")),
+    return listOf(db, kOfGoods.arg(IdsSelect(db, QStringLiteral(":ids"))),
                   {{QStringLiteral(":ids"), IdArray(GoodsLike(db, column, t))}});
 }
 

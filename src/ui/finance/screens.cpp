@@ -8,12 +8,10 @@
 #include "ui/finance/f_qtzc.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yf_detail.h"
-#include "ui/finance/f_yf_hz.h"
 #include "ui/finance/f_yfjs_detail.h"
 #include "ui/finance/f_yh_cq.h"
 #include "ui/finance/f_yh_detail.h"
 #include "ui/finance/f_ys_detail.h"
-#include "ui/finance/f_ys_hz.h"
 #include "ui/finance/f_ysjs_detail.h"
 #include "ui/kit/screens.h"
 
@@ -56,8 +54,8 @@ void RegisterFinanceScreens()
     registerReport<Tt_yf_detail>("Tt_yf_detail");
     registerReport<Tt_ys_detail>("Tt_ys_detail");
     registerReport<Tt_company_js_detail>("Tt_company_js_detail");
-    registerPlain<Tt_yf_hz>("Tt_yf_hz");
-    registerPlain<Tt_ys_hz>("Tt_ys_hz");
+    // 应付汇总 and 应收汇总 are the report window over their definitions
+    // (RegisterReportScreens).
     registerPlain<Tt_company_js>("Tt_company_js");
 }
 

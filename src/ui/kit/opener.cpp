@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMetaClassInfo>
 #include <QMetaObject>
+#include <QVariant>
 
 namespace syt::ui {
 
@@ -16,15 +17,27 @@ OpenerHook& hook()
 
 }  // namespace
 
+namespace {
+constexpr const char* kScreenClass = "sytScreenClass";
+}  // namespace
+
 QString ScreenClassName(const QObject& screen)
 {
+    const QVariant given = screen.property(kScreenClass);
+    if (given.isValid())
+        return given.toString();
     const QMetaObject* meta = screen.metaObject();
-    const int given = meta->indexOfClassInfo("screen");
-    if (given >= 0)
-        return QString::fromLatin1(meta->classInfo(given).value());
+    const int info = meta->indexOfClassInfo("screen");
+    if (info >= 0)
+        return QString::fromLatin1(meta->classInfo(info).value());
     QString name = QString::fromLatin1(meta->className());
     const int colon = int(name.lastIndexOf(u':'));
     return colon >= 0 ? name.mid(colon + 1) : name;
+}
+
+void SetScreenClassName(QObject& screen, const QString& name)
+{
+    screen.setProperty(kScreenClass, name);
 }
 
 OpenerHook SetOpenerHook(OpenerHook h)

@@ -41,8 +41,13 @@ private:
 };
 
 // The name a screen goes by (help boxes, grid layouts, tests): its class name without
-// namespace ("Tt_bfhf"), or the name a class gives itself with Q_CLASSINFO("screen", ...) when
-// its C++ name differs from the one the menu, the rights and the saved layouts know.
+// namespace ("Tt_bfhf"), the name it was given, or the name a class gives itself with
+// Q_CLASSINFO("screen", ...) when its C++ name differs from the one the menu, the rights and
+// the saved layouts know.
 QString ScreenClassName(const QObject& screen);
+// Names the screen class a screen stands for when it is an object of a shared class (the
+// report window over a definition is "Tt_buy_hz"): openers, tests and saved grid layouts
+// know it by that name.
+void SetScreenClassName(QObject& screen, const QString& name);
 
 }  // namespace syt::ui

@@ -7,6 +7,7 @@
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/kit/pagedrows.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/shellrun.h"
@@ -120,6 +121,9 @@ QDateTime ReportWindow::now()
 ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget* parent)
     : Tt_base_1(parent), m_def(def), m_open(open)
 {
+    // Known by its definition's screen class (the opener, saved layouts), whatever class shows it.
+    if (!def.screen.isEmpty())
+        SetScreenClassName(*this, def.screen);
     setWindowTitle(def.title);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -477,6 +481,10 @@ bool ReportWindow::runRequest(Trigger trigger, const QString& className)
 
 bool ReportWindow::loadRows(const ReportStatement& st)
 {
+    if (m_def.paged && !m_def.grouping.field.isEmpty())
+        return LoadGroupedPagedRows(*m_grid, m_def, st, this);
+    if (m_def.paged)
+        return LoadPagedRows(*m_grid, m_def, st, this);
     return m_grid->loadStatement(st.sql, st.params);
 }
 
@@ -526,6 +534,13 @@ void ReportWindow::btn14Click()
 void ReportWindow::btn13Click()
 {
     pm1->popup(QCursor::pos());
+}
+
+void RegisterReportWindow(const ReportDef& def)
+{
+    RegisterScreen(def.screen, [&def](QWidget* parent, const ScreenArgs& args) {
+        return std::make_unique<ReportWindow>(def, args.reportOpen(), parent);
+    });
 }
 
 }  // namespace syt::ui

@@ -4,14 +4,19 @@
 // calculator, help, the period bar, the search bar and class tree of detail reports, the
 // grid with its footer, and the drill-down from a summary row.
 //
-// A report screen is a thin subclass that names its definition:
+// A report screen is its definition: the window over it is registered under the definition's
+// screen class (RegisterReportWindow; every definition of AllReports(), core/admin/report_list.h,
+// in RegisterReportScreens), and is known by that class name (ScreenClassName). A subclass is
+// written only where the screen does more (buttons, panels, a drill-down of its own):
 //
-//     class Tt_buy_hz : public ReportWindow {
+//     class Tt_sale_detail : public ReportWindow {
 //     public:
-//         explicit Tt_buy_hz(QWidget* parent = nullptr) : ReportWindow(BuyHzDef(), {}, parent) {}
+//         explicit Tt_sale_detail(const reports::ReportOpen& open, QWidget* parent = nullptr)
+//             : ReportWindow(SaleDetailDef(), open, parent) { ... btn1 综合毛利率 ... }
 //     };
 //
 // A summary's drill-down opens the definition's DrillDown::screen through the screen registry.
+// A paged definition's rows are read a page at a time (ui/kit/pagedrows.h).
 //
 // Component names are the report window's: cxlbl5, btn14 导出, btn13 打印 (menu pm1 with N1
 // and N3), btn12 计算, btn10 帮助, cbb1, dtp1, dtp2, btn8 查询, pnl5 with lbl5, cbb2, rb1, rb2,
@@ -92,9 +97,6 @@ protected:
     // Runs the statement of the request and shows its rows; false when nothing ran or the
     // database refused it (the message has been shown, the grid is empty).
     bool runRequest(reports::Trigger trigger, const QString& className = QString());
-    // Puts the rows of a statement into the grid (all at once; long lists override to read
-    // them a page at a time). False when the database refused it, after showing the error.
-    virtual bool loadRows(const reports::ReportStatement& st);
 
     QLabel* cxlbl5 = nullptr;
     QPushButton* btn14 = nullptr;
@@ -119,6 +121,9 @@ protected:
     QPushButton* btn9 = nullptr;
 
 private:
+    // Puts the rows of a statement into the grid: all at once, or a page at a time for a
+    // paged definition. False when the database refused it, after showing the error.
+    bool loadRows(const reports::ReportStatement& st);
     void buildToolbar(QHBoxLayout* bar);
     void buildTree();
     void cbb1PropertiesChange(int index);
@@ -143,5 +148,10 @@ private:
     QHBoxLayout* m_tools = nullptr;
     bool m_shown = false;
 };
+
+// Registers the report window over def under def.screen, opened with the opener's
+// ScreenArgs (mode 1 when none was set). def must live as long as the registry (the
+// definitions' functions return statics).
+void RegisterReportWindow(const reports::ReportDef& def);
 
 }  // namespace syt::ui

@@ -1,7 +1,6 @@
 #include "ui/reports/f_bill_detail.h"
 
 #include "ui/kit/waitwindow.h"
-#include "ui/reports/pagedrows.h"
 #include "ui/reports/kindpanel.h"
 
 #include <QVBoxLayout>
@@ -20,12 +19,6 @@ Tt_bill_detail::Tt_bill_detail(const ReportOpen& open, QWidget* parent) : Report
 void Tt_bill_detail::extendRequest(ReportRequest& r) const
 {
     r.extra.insert(KindsExtra(), pnl4->ticked());
-}
-
-bool Tt_bill_detail::loadRows(const ReportStatement& st)
-{
-    // A month of every kind is tens of thousands of lines: a page at a time.
-    return LoadPagedRows(*cxgrd1, definition(), st, this);
 }
 
 void Tt_bill_detail::btn8Click()

@@ -19,7 +19,6 @@ public:
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;
-    bool loadRows(const reports::ReportStatement& st) override;
 
 private:
     KindPanel* pnl4 = nullptr;

@@ -6,7 +6,6 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/screens.h"
-#include "ui/reports/pagedrows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -64,12 +63,6 @@ Tt_jxc::Tt_jxc(QWidget* parent) : ReportWindow(JxcDef(), {}, parent)
     bar->insertWidget(0, btn3);
     connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
     connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
-}
-
-bool Tt_jxc::loadRows(const ReportStatement& st)
-{
-    // Every goods: a page at a time.
-    return LoadPagedRows(*cxgrd1, definition(), st, this);
 }
 
 double Tt_jxc::footerSum(const QString& field) const

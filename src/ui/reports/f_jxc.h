@@ -16,9 +16,6 @@ public:
     void btn2Click();  // 销售毛利率
     void gridDoubleClick() override;
 
-protected:
-    bool loadRows(const reports::ReportStatement& st) override;
-
 private:
     void showMarginRate(bool retail);
     double footerSum(const QString& field) const;

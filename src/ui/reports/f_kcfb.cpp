@@ -2,7 +2,6 @@
 
 #include "ui/kit/waitwindow.h"
 #include "ui/reports/kindpanel.h"
-#include "ui/reports/pagedrows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,12 +34,6 @@ Tt_kcfb::Tt_kcfb(const ReportOpen& open, QWidget* parent) : ReportWindow(KcfbDef
 void Tt_kcfb::extendRequest(ReportRequest& r) const
 {
     r.extra.insert(KindsExtra(), pnl4->ticked());
-}
-
-bool Tt_kcfb::loadRows(const ReportStatement& st)
-{
-    // Every posted line of the shop may be millions: each kind's lines a page at a time.
-    return LoadGroupedPagedRows(*cxgrd1, definition(), st, this);
 }
 
 void Tt_kcfb::btn8Click()

@@ -3,7 +3,8 @@
 
 namespace syt::ui {
 
-// The trade and stock report screens.
+// The trade and stock report screens, and the report window for every definition of
+// AllReports() (core/admin/report_list.h) that no area registers a class for.
 void RegisterReportScreens();
 
 }  // namespace syt::ui

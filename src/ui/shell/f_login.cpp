@@ -3,19 +3,19 @@
 #include "core/data/apppaths.h"
 #include "core/data/failurelog.h"
 #include "core/data/db.h"
-#include "core/data/dbsettings.h"
+#include "core/login/dbchoice.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "ui/kit/f_base_1.h"
-#include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/shell/f_main.h"
+#include "ui/shell/f_sjklj.h"
 #include "ui/shell/version_check.h"
 
 #include <QCoreApplication>
@@ -84,6 +84,8 @@ void nameCaption(QWidget* control, const char* name)
 
 bool samePath(const QString& a, const QString& b)
 {
+    if (IsServerAddress(a) || IsServerAddress(b))
+        return a.trimmed() == b.trimmed();
     return QFileInfo(a.trimmed()).absoluteFilePath() == QFileInfo(b.trimmed()).absoluteFilePath();
 }
 
@@ -210,7 +212,9 @@ void Tt_login::showEvent(QShowEvent* e)
 
 void Tt_login::FormShow()
 {
-    m_database->setText(DatabasePath());
+    m_choice = ChosenDatabase();
+    m_lookupFailed.clear();
+    showChoice();
     m_programFolder->setText(AppPaths::programDir());
     m_number->setFocus();
 }
@@ -247,13 +251,48 @@ void Tt_login::keyPressEvent(QKeyEvent* e)
         QDialog::keyPressEvent(e);
 }
 
+void Tt_login::showChoice()
+{
+    // A server shows as "服务器 host:port/database"; a file as its path, which the login reads back.
+    m_database->setText(m_choice.server ? m_choice.address.display() : m_choice.file);
+    m_database->setToolTip(m_database->text());
+    m_database->setCursorPosition(0);
+}
+
+DatabaseChoice Tt_login::currentChoice() const
+{
+    DatabaseChoice c = m_choice;
+    if (!c.server)
+        c.file = m_database->text().trimmed();
+    return c;
+}
+
+QString Tt_login::databasePath() const
+{
+    return currentChoice().path().trimmed();
+}
+
+bool Tt_login::serverFieldsComplete()
+{
+    if (!m_choice.server)
+        return true;
+    const QString missing = CheckServerFields(m_choice.address);
+    if (missing.isEmpty())
+        return true;
+    ShowMessage(ConnectFailedText() + u'\n' + missing, this);
+    return false;
+}
+
 void Tt_login::logIn()
 {
-    const QString path = m_database->text().trimmed();
+    m_lookupFailed.clear();
+    if (!serverFieldsComplete())
+        return;
+    const QString path = databasePath();
     try {
-        SetDatabasePath(path);
+        SaveDatabaseChoice(currentChoice());
     } catch (const std::exception& e) {
-        // Only the remembered path is lost; the login itself goes on.
+        // Only the remembered choice is lost; the login itself goes on.
         LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
     LoginHooks hooks;
@@ -294,7 +333,8 @@ void Tt_login::logIn()
         m_number->setFocus();
         break;
     case LoginStatus::ConnectFailed:
-        ShowMessage(ConnectFailedText(), this);
+        LogFailure(ConnectFailedText(), DbError(r.error));
+        ShowMessage(ConnectFailureText(path, r.error), this);
         break;
     }
 }
@@ -312,10 +352,29 @@ void Tt_login::checkVersion()
 
 bool Tt_login::connectForLookup()
 {
-    const QString path = m_database->text().trimmed();
+    const QString path = databasePath();
+    Db& db = Db::main();
+    if (m_choice.server) {
+        // A server is reached over the network: one connection serves every key typed, and one
+        // that failed is not tried again per key (登陆 tries it again).
+        if (db.connected() && db.path() == path)
+            return true;
+        if (m_lookupFailed == path)
+            return false;
+        if (!serverFieldsComplete()) {
+            m_lookupFailed = path;
+            return false;
+        }
+    }
     try {
         EnsureDefaultDatabase(path);
-        Db::main().ConnectDatabase(path);
+        db.ConnectDatabase(path);
+    } catch (const DbError& e) {
+        LogFailure(ConnectFailedText(), e);
+        if (m_choice.server)
+            m_lookupFailed = path;
+        ShowMessage(ConnectFailureText(path, e.message()), this);
+        return false;
     } catch (const std::exception& e) {
         LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
@@ -365,21 +424,17 @@ void Tt_login::chooseDatabase()
             QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, this)
         != QMessageBox::Yes)
         return;
-    FileDialogRequest req;
-    req.kind = FileDialogRequest::Open;
-    req.title = QStringLiteral("数据库");
-    req.filter = QStringLiteral("数据库文件 (*.db)|*.db|所有文件 (*)|*");
-    req.initialDir = QFileInfo(m_database->text().trimmed()).absolutePath();
-    // The one chooser that may pick the open database: it only keeps the path.
-    req.databaseChoice = true;
-    const QString file = RunFileDialog(req, this);
-    if (file.isEmpty())
+    Tt_sjklj chooser(currentChoice(), this);
+    if (OpenModal(chooser) != QDialog::Accepted)
         return;
-    m_database->setText(file);
+    m_choice = chooser.choice();
+    m_lookupFailed.clear();
+    showChoice();
+    // No connection is tried until the next login, name preview or picker.
     try {
-        SetDatabasePath(file.trimmed());
+        SaveDatabaseChoice(m_choice);
     } catch (const std::exception& e) {
-        // The path box keeps the choice for this login.
+        // The dialog keeps the choice for this login.
         LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Tt_login: the login dialog. Chooses the database file, connects, upgrades the schema,
+// Tt_login: the login dialog. Chooses the database (a file or a server, Tt_sjklj), connects, upgrades the schema,
 // runs the start-up reminders and checks the employee number and password (core/login/
 // login.h); a successful check sets the Session, which the status bar shows, and runs the
 // named migrations the file lacks, showing what they do in the wait window.
@@ -7,6 +7,8 @@
 // Closing it without a successful login since the program started asks the application
 // to end (RequestTerminate). An abandoned re-login keeps the operator and reconnects the
 // operator's database when the dialog had switched to another one.
+
+#include "core/login/dbchoice.h"
 
 #include <QDialog>
 #include <functional>
@@ -53,6 +55,13 @@ private:
     void numberChanged();  // cxtxtdt1 edited
     void FormClose();
     bool connectForLookup();
+    void showChoice();
+    // The choice with the file as the path box holds it.
+    DatabaseChoice currentChoice() const;
+    // What the login connects to: the file's path or the server's address.
+    QString databasePath() const;
+    // False after saying what a server choice lacks.
+    bool serverFieldsComplete();
 
     QLineEdit* m_number = nullptr;         // cxtxtdt1 employee number
     QLineEdit* m_password = nullptr;       // cxtxtdt2 password
@@ -65,6 +74,8 @@ private:
     QTimer* m_clockTimer = nullptr;        // tmr1
     bool m_loggedInHere = false;
     bool m_closed = false;
+    DatabaseChoice m_choice;
+    QString m_lookupFailed;  // a server the name preview could not reach
 };
 
 // Opens the login dialog modally. Returns true when the program goes on: a user has

@@ -541,7 +541,7 @@ void Tt_main::showSession()
         return;
     setPanelText(0, QString::number(s.userid));
     setPanelText(1, QStringLiteral("操作员:") + s.name);
-    setPanelText(3, s.dbPath.trimmed());
+    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()));
     setPanelText(4, supportLine());
 }
 

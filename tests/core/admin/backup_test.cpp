@@ -64,11 +64,12 @@ const bool g_writerMode = [] {
     return false;
 }();
 
-class BackupTest : public test::ShopTest {
+// Backup, restore and compacting of the SQLite file: a file shop on every run.
+class BackupTest : public test::FileShopTest {
 protected:
     void SetUp() override
     {
-        test::ShopTest::SetUp();
+        test::FileShopTest::SetUp();
         backups = shop->file(QStringLiteral("backups"));
         QDir().mkpath(backups);
     }

@@ -26,14 +26,9 @@ protected:
     QMap<QString, int> counts()
     {
         QMap<QString, int> m;
-        const QStringList views = db().tableNames();
-        for (const QString& t : views) {
-            const QString type = db().scalar(QStringLiteral("select type from sqlite_master where name=:a"),
-                                             {{QStringLiteral(":a"), t}})
-                                     .toString();
-            if (type == u"table")
+        for (const QString& t : db().tableNames())
+            if (!db().isView(t))
                 m.insert(t, count(t));
-        }
         return m;
     }
 
@@ -80,6 +75,9 @@ protected:
             } else if (t == u"t_bmfl" || t == u"t_store_info" || t == u"t_kh_class" || t == u"t_goods_class") {
                 const QString column = db().columnNames(t).value(1);
                 db().exec(QStringLiteral("insert into %1(%2, parentname) values('子节点', '全部')").arg(t, column));
+            } else if (const QString first = db().columnNames(t).value(0); first.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0) {
+                // A key of its own (goodsid, companyid...) is given: only the file counts one up.
+                db().exec(QStringLiteral("insert into %1(%2) values(1)").arg(t, first));
             } else {
                 db().exec(QStringLiteral("insert into %1 default values").arg(t));
             }

@@ -70,8 +70,10 @@ TEST_F(DbTest, NamedParametersAndTypedAccess)
     EXPECT_THROW(q.value(QStringLiteral("nope")), DbError);
     EXPECT_FALSE(q.next());
 
-    // A repeated name binds every occurrence; a colon inside quotes is no parameter.
-    EXPECT_EQ(db().scalar(QStringLiteral("select (:x + :x) || ':y'"), {{QStringLiteral(":x"), 2}}).toString(),
+    // A repeated name binds every occurrence; a colon inside quotes is no parameter. (A
+    // server types a parameter by its use: here it is told.)
+    EXPECT_EQ(db().scalar(QStringLiteral("select (cast(:x as integer) + cast(:x as integer)) || ':y'"), {{QStringLiteral(":x"), 2}})
+                  .toString(),
               QStringLiteral("4:y"));
 }
 
@@ -106,6 +108,40 @@ TEST_F(DbTest, TransactionsCommitRollBackAndDoNotNest)
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(czzy) from t_log")).toString(), QStringLiteral("a"));
     EXPECT_FALSE(db().inTransaction());
+}
+
+// A script runs its statements in order and stops at the first that fails, saying so (a
+// server's driver would read the answer to the first statement alone).
+TEST_F(DbTest, AScriptStopsAtItsFirstFailingStatementAndSaysSo)
+{
+    EXPECT_THROW(db().execScript(QStringLiteral("insert into t_log(czzy) values('a;1'); -- a note; with a semicolon\n"
+                                                "insert into no_such_table values(1);"
+                                                "insert into t_log(czzy) values('b')")),
+                 DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(czzy) from t_log")).toString(), QStringLiteral("a;1"));
+    db().execScript(QStringLiteral("insert into t_log(czzy) values('c'); ; insert into t_log(czzy) values('d');"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 3);
+}
+
+// A commit after a statement of its transaction failed claims no more than is kept: the
+// file keeps the other statements, a server none, and says so.
+TEST_F(DbTest, ACommitAfterAFailedStatementKeepsWhatItSays)
+{
+    Transaction t(db());
+    db().exec(QStringLiteral("insert into t_log(czzy) values('a')"));
+    EXPECT_THROW(db().exec(QStringLiteral("insert into no_such_table values(1)")), DbError);
+    if (shop->onServer()) {
+        EXPECT_THROW(t.commit(), DbError);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 0);
+    } else {
+        t.commit();
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 1);
+    }
+    EXPECT_FALSE(db().inTransaction());
+    Transaction again(db());
+    db().exec(QStringLiteral("insert into t_log(czzy) values('b')"));
+    again.commit();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy='b'")).toInt(), 1);
 }
 
 namespace {
@@ -149,12 +185,14 @@ TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
 {
     Db other(QStringLiteral("t-other-writer"));
     other.ConnectDatabase(shop->dbPath());
-    other.execScript(QStringLiteral("PRAGMA busy_timeout=50"));
+    other.setLockWait(50);
     Transaction t(db());
-    // Busy, in the transaction's start and in a plain write alike, says so in words.
+    db().exec(QStringLiteral("update t_jbsz set BBH=BBH"));
+    // Busy, in the transaction's start and in a plain write alike, says so in words (a
+    // server locks a plain write out of the rows the transaction wrote, a file out of all).
     EXPECT_THROW(Transaction t2(other), DbBusy);
     try {
-        other.exec(QStringLiteral("update t_stock set total=1"));
+        other.exec(QStringLiteral("update t_jbsz set BBH=BBH"));
         ADD_FAILURE() << "a write past the lock";
     } catch (const DbBusy& e) {
         EXPECT_EQ(e.message(), QStringLiteral("数据库正被另一个程序使用，请稍后再试"));
@@ -172,7 +210,8 @@ TEST_F(DbTest, TableAndColumnLists)
     EXPECT_FALSE(tables.contains(QStringLiteral("sqlite_sequence")));
     EXPECT_TRUE(db().hasTable(QStringLiteral("T_RC")));
     const QStringList cols = db().columnNames(QStringLiteral("t_buy_tj"));
-    EXPECT_EQ(cols.first(), QStringLiteral("ID"));
+    // As declared on a file; a server keeps names in lower case (SQL ignores their case).
+    EXPECT_EQ(cols.first().toLower(), QStringLiteral("id"));
     EXPECT_TRUE(cols.contains(QStringLiteral("dh")));
     EXPECT_TRUE(db().hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("bbh")));
     EXPECT_TRUE(db().columnNames(QStringLiteral("no_such")).isEmpty());

@@ -13,7 +13,11 @@ TEST(Dialect, EachRewriteOfAStatementForPostgres)
         const char* postgres;
     } cases[] = {
         {"select ifnull(a, 0) from t", "select coalesce(a, 0) from t"},
-        {"select * from t where name=? collate nocase", "select * from t where name=?"},
+        {"select substr(bz, 1, instr(bz, '-')) from t", "select substr(bz, 1, strpos(bz, '-')) from t"},
+        {"select * from t where name=? collate nocase", "select * from t where name=cast(? as citext)"},
+        {"select n from sub where n=:node collate nocase order by c.name collate nocase",
+         "select n from sub where n=cast(:node as citext) order by cast(c.name as citext) nulls first"},
+        {"where lower(x) collate nocase = 'a'", "where cast(lower(x) as citext) = 'a'"},
         {"select * from t where pym like ? escape '\\'", "select * from t where pym ilike ? escape '\\'"},
         {"select * from t where pym not like ?", "select * from t where pym not ilike ?"},
         {"select max(a, b), min(a, b, c), max(a) from t", "select greatest(a, b), least(a, b, c), max(a) from t"},

@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "support/fixtures.h"
+#include "support/injected_fault.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -36,17 +37,31 @@ class FailureLogTest : public ShopTest {};
 
 TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
 {
-    // A file that may not grow: the disk is full.
-    db().exec(QStringLiteral("create table big(x blob)"));
-    db().execScript(QStringLiteral("pragma max_page_count=") + db().scalar(QStringLiteral("pragma page_count")).toString());
-    const DbError full = Failure([&] { db().exec(QStringLiteral("insert into big values(zeroblob(1000000))")); });
-    db().execScript(QStringLiteral("pragma max_page_count=1073741823"));
+    const bool server = shop->onServer();
+    // A file that may not grow: the disk is full (a server's full disk fails the write with
+    // its code for it).
+    DbError full{QString()};
+    if (server) {
+        InjectedFault disk(db(), QStringLiteral("before insert"), QStringLiteral("t_log"), QStringLiteral("could not extend file"),
+                           QString(), QStringLiteral("53100"));
+        full = Failure([&] { db().exec(QStringLiteral("insert into t_log(czzy) values('x')")); });
+    } else {
+        db().exec(QStringLiteral("create table big(x blob)"));
+        db().execScript(QStringLiteral("pragma max_page_count=") + db().scalar(QStringLiteral("pragma page_count")).toString());
+        full = Failure([&] { db().exec(QStringLiteral("insert into big values(zeroblob(1000000))")); });
+        db().execScript(QStringLiteral("pragma max_page_count=1073741823"));
+    }
     // A key that exists already, a trigger's refusal: the database refused the data.
     const DbError key = Failure([&] { db().exec(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')")); });
+    DbError refused{QString()};
+    {
+        InjectedFault trigger(db(), QStringLiteral("before delete"), QStringLiteral("t_user_info"), QStringLiteral("kept"));
+        refused = Failure([&] { db().exec(QStringLiteral("delete from t_user_info")); });
+    }
     // A connection that may only read.
-    db().execScript(QStringLiteral("pragma query_only=1"));
+    db().execScript(server ? QStringLiteral("set default_transaction_read_only = on") : QStringLiteral("pragma query_only=1"));
     const DbError readOnly = Failure([&] { db().exec(QStringLiteral("delete from t_log")); });
-    db().execScript(QStringLiteral("pragma query_only=0"));
+    db().execScript(server ? QStringLiteral("set default_transaction_read_only = off") : QStringLiteral("pragma query_only=0"));
 
     const struct {
         const std::exception* e;
@@ -54,6 +69,7 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
     } cases[] = {
         {&full, "磁盘空间已满，数据库文件不能再写入"},
         {&key, "数据库拒绝了不合规则的数据"},
+        {&refused, "数据库拒绝了不合规则的数据"},
         {&readOnly, "数据库文件是只读的，不能写入"},
     };
     for (const auto& c : cases) {
@@ -79,14 +95,20 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
 
 TEST_F(FailureLogTest, TheWholeErrorIsAppendedBesideTheDatabase)
 {
-    const QString log = shop->dbPath() + QStringLiteral(".error.log");
+    // Beside the file; a server's database has no folder here: the program folder, by its name.
+    const QString log = shop->onServer()
+                            ? shop->dir() + ServerAddress::parse(shop->dbPath())->database + QStringLiteral(".error.log")
+                            : shop->dbPath() + QStringLiteral(".error.log");
     EXPECT_EQ(FailureLogPath(shop->dbPath()), log);
     EXPECT_FALSE(QFile::exists(log));
     const DbError key = Failure([&] { db().exec(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')")); });
     LogFailure(QStringLiteral("库存盘点失败"), key);
     LogFailure(QStringLiteral("入库失败"), Error(QStringLiteral("这张票据已经结清或已被删除")));
     const QString text = ReadLog(log);
-    EXPECT_TRUE(text.contains(QStringLiteral("库存盘点失败  [SQLite 1555]"))) << text.toStdString();
+    // With the database's own code of the failure.
+    EXPECT_TRUE(text.contains(shop->onServer() ? QStringLiteral("库存盘点失败  [PostgreSQL 23505]")
+                                               : QStringLiteral("库存盘点失败  [SQLite 1555]")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("insert into t_user_info(userid,name) values(1,'重复')"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("入库失败\n    这张票据已经结清或已被删除\n"))) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("库存盘点失败")), text.indexOf(QStringLiteral("入库失败")));

@@ -16,7 +16,8 @@ using namespace syt;
 
 namespace {
 
-class OpenMarksTest : public test::ShopTest {
+// The marks are files beside the database file: a file shop on every run.
+class OpenMarksTest : public test::FileShopTest {
 protected:
     // Whether this process holds a POSIX lock on the file, as the system lists it.
     static bool lockedHere(const QString& path)

@@ -185,6 +185,10 @@ TEST_F(PgSchemaTest, AppliesOnAnEmptyDatabaseWithTheFreshShopsRows)
     // Every table holds on the server what schema.sql's rows put in the file.
     for (const QString& table :
          textRows(lite, QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'"))) {
+        // But t_migration: every named step is applied on a new server database (the login's
+        // tests check them by name), a file's first login runs them.
+        if (table == QLatin1String("t_migration"))
+            continue;
         const QString sql = QStringLiteral("select * from ") + table;
         EXPECT_EQ(lines(sorted(textRows(pg, sql))), lines(sorted(textRows(lite, sql)))) << table;
     }
@@ -294,7 +298,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     QStringList pgIndexes;
     static const QRegularExpression def(QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*)\\)$"));
     for (const QString& row : textRows(pg, QStringLiteral("select indexname, indexdef from pg_indexes where schemaname='public' "
-                                                          "and indexname not like '%\\_pkey'"))) {
+                                                          "and indexname not like '%\\_pkey' and indexdef not like '%gin_trgm_ops%'"))) {
         const qsizetype bar = row.indexOf(u'|');
         const QRegularExpressionMatch m = def.match(row.mid(bar + 1));
         ASSERT_TRUE(m.hasMatch()) << row;
@@ -303,6 +307,11 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                          .join(u'|');
     }
     EXPECT_EQ(lines(sorted(pgIndexes)), lines(sorted(wantIndexes)));
+    // The server's own: the trigram indexes of the goods' fuzzy searches.
+    EXPECT_EQ(lines(textRows(pg, QStringLiteral("select indexname from pg_indexes where schemaname='public' "
+                                                "and indexdef like '%gin_trgm_ops%' order by indexname"))),
+              lines({QStringLiteral("ix_goods_company_trgm"), QStringLiteral("ix_goods_pym_trgm"), QStringLiteral("ix_goods_tm_trgm"),
+                     QStringLiteral("ix_goods_zbtm_trgm")}));
 
     // Views, each column in its place; every view selects.
     const QStringList views = liteRows(QStringLiteral("select name from sqlite_master where type='view' order by name"));

@@ -62,7 +62,7 @@ TEST_F(SchemaTest, FreshShopRows)
                   1)
             << tree;
     EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='现金'")).toDouble(), 0.0);
-    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgcl) from (select jgcl from t_price_cl order by jgclid)")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgcl) from (select jgcl from t_price_cl order by jgclid) as p")).toString(),
               QStringLiteral("零售价,会员价"));
 }
 

@@ -13,13 +13,15 @@
 
 namespace syt::test {
 
-// A row read back for assertions, by column name.
+// A row read back for assertions, by column name, whatever its letter case (SQL's names
+// ignore it; a server gives them in lower case).
 struct Row {
     QVariantMap v;
-    double d(const char* k) const { return v.value(QLatin1String(k)).toDouble(); }
-    QString s(const char* k) const { return v.value(QLatin1String(k)).toString(); }
-    qint64 i(const char* k) const { return v.value(QLatin1String(k)).toLongLong(); }
-    bool isNull(const char* k) const { return v.value(QLatin1String(k)).isNull(); }
+    QVariant at(const char* k) const { return v.value(QString::fromLatin1(k).toLower()); }
+    double d(const char* k) const { return at(k).toDouble(); }
+    QString s(const char* k) const { return at(k).toString(); }
+    qint64 i(const char* k) const { return at(k).toLongLong(); }
+    bool isNull(const char* k) const { return at(k).isNull(); }
 };
 
 inline QVector<Row> rows(Db& db, const QString& sql, const Params& p = {})
@@ -30,7 +32,7 @@ inline QVector<Row> rows(Db& db, const QString& sql, const Params& p = {})
     while (q.next()) {
         Row r;
         for (const QString& f : q.fieldNames())
-            r.v.insert(f, q.value(f));
+            r.v.insert(f.toLower(), q.value(f));
         out << r;
     }
     return out;
@@ -43,28 +45,27 @@ inline Row one(Db& db, const QString& sql, const Params& p = {})
     return r.value(0);
 }
 
-// Every row of every table, to show that a refused call wrote nothing. The key counters
-// (sqlite_sequence) are left out: work lines a test adds and removes move them.
+// Every row of every table and view, to show that a refused call wrote nothing; the rows of
+// each in sorted order, as a server need not give them back in the order they were written.
+// The key counters (SQLite's sqlite_sequence, a server's sequences) are not tables and stay
+// out: work lines a test adds and removes move them.
 inline QString EveryRow(Db& db)
 {
-    QStringList names;
-    {
-        Query tables(db, QStringLiteral("select name from sqlite_master where type='table' and name<>'sqlite_sequence' "
-                                        "order by name"));
-        tables.exec();
-        while (tables.next())
-            names << tables.str(QStringLiteral("name"));
-    }
     QStringList out;
-    for (const QString& t : names) {
+    for (const QString& t : db.tableNames()) {
         Query q(db, QStringLiteral("select * from \"%1\"").arg(t));
         q.exec();
-        out << t;
-        while (q.next())
-            for (const QString& f : q.fieldNames())
-                out << (q.isNull(f) ? QStringLiteral("-") : q.value(f).toString());
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+            rows << cells.join(u',');
+        }
+        rows.sort();
+        out << t + u':' + rows.join(u';');
     }
-    return out.join(u',');
+    return out.join(u'\n');
 }
 
 class PostingTest : public ShopTest {

@@ -6,6 +6,7 @@
 #include "core/documents/purchase_return.h"
 #include "core/util/numbers.h"
 #include "posting_fixture.h"
+#include "support/injected_fault.h"
 
 using namespace syt;
 using namespace syt::documents;
@@ -242,8 +243,7 @@ TEST_F(PurchaseReceiptTest, FailureRollsBackEverything)
 {
     line(WorkTable::BuyRk, goodsA, 10, 50);
     line(WorkTable::BuyRk, goodsB, 20, 25);
-    db().exec(QStringLiteral("create temp trigger fail_settlement before insert on t_js_detail "
-                             "begin select raise(abort, 'disk full'); end"));
+    InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_js_detail"), QStringLiteral("disk full"));
     EXPECT_THROW(PostPurchaseReceipt(db(), entry(QStringLiteral("100"), QString(), QStringLiteral("工商银行"))), DbError);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_buy_rk")), 2);
@@ -252,7 +252,7 @@ TEST_F(PurchaseReceiptTest, FailureRollsBackEverything)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select amountyf from t_company_info")), 0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select amount from t_yh_detail where yhname='工商银行'")), 5000);
 
-    db().exec(QStringLiteral("drop trigger temp.fail_settlement"));
+    fault.remove();
     EXPECT_EQ(PostPurchaseReceipt(db(), entry(QStringLiteral("100"), QString(), QStringLiteral("工商银行"))), 1);
     EXPECT_TRUE(BooksBalance(db()));
 }

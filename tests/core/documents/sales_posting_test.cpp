@@ -10,6 +10,7 @@
 #include "core/reports/trade_statements.h"
 #include "core/util/numbers.h"
 #include "posting_fixture.h"
+#include "support/injected_fault.h"
 
 using namespace syt;
 using namespace syt::documents;
@@ -403,8 +404,8 @@ TEST_F(SalesPostingTest, FailureRollsBackEverything)
 {
     receive(goodsA, 10, 6, QStringLiteral("一号仓"));
     const int before = count(QStringLiteral("select count(*) from t_bill_detail"));
-    db().exec(QStringLiteral("create temp trigger fail_cash before insert on t_sz_detail when new.szxm<>'支付货款' "
-                             "begin select raise(abort, 'disk full'); end"));
+    const InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_sz_detail"), QStringLiteral("disk full"),
+                              QStringLiteral("new.szxm<>'支付货款'"));
     line(WorkTable::SaleCk, goodsA, 4, 9.5);
     EXPECT_THROW(PostSalesDelivery(db(), sale(QStringLiteral("38"))), DbError);
     line(WorkTable::SaleTh, goodsA, 1, 9.5);

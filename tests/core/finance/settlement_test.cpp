@@ -7,6 +7,7 @@
 #include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
 #include "finance_fixture.h"
+#include "support/injected_fault.h"
 
 using namespace syt;
 using namespace syt::finance;
@@ -452,10 +453,9 @@ TEST_F(SettlementTest, AFailedWriteRollsTheWholeSettlementBack)
 {
     const qint64 b = receipt(10, 10);
     const qint64 id = billOf(b);
-    db().exec(QStringLiteral("create trigger fail_cash before insert on t_sz_detail "
-                             "begin select raise(abort, '磁盘已满'); end"));
+    InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_sz_detail"), QStringLiteral("磁盘已满"));
     EXPECT_THROW(SettleBill(db(), settlement(id, QStringLiteral("100"))), std::exception);
-    db().exec(QStringLiteral("drop trigger fail_cash"));
+    fault.remove();
     EXPECT_FALSE(db().inTransaction());
     // Bill, header, partner, ledger and account as before the press.
     EXPECT_DOUBLE_EQ(one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs"), 100);

@@ -2,6 +2,7 @@
 // refusals per screen (unknown partners and accounts included), signs, and the rollback.
 #include "core/finance/vouchers.h"
 #include "finance_fixture.h"
+#include "support/injected_fault.h"
 
 using namespace syt;
 using namespace syt::finance;
@@ -126,10 +127,9 @@ TEST_F(VoucherTest, TheFirstDepositMakesThePseudoPartnerTheSecondReusesIt)
 
 TEST_F(VoucherTest, AFailedDepositTakesThePseudoPartnerBackWithIt)
 {
-    db().exec(QStringLiteral("create trigger fail_cash before insert on t_sz_detail "
-                             "begin select raise(abort, '磁盘已满'); end"));
+    InjectedFault fault(db(), QStringLiteral("before insert"), QStringLiteral("t_sz_detail"), QStringLiteral("磁盘已满"));
     EXPECT_THROW(PostVoucher(db(), voucher(VoucherKind::Deposit, QStringLiteral("100"))), std::exception);
-    db().exec(QStringLiteral("drop trigger fail_cash"));
+    fault.remove();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_company_info where companyinfo='账户往来'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_kh_class where khmc='期初新增'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);

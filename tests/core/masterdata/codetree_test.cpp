@@ -1,4 +1,5 @@
 #include "core/masterdata/codetree.h"
+#include "support/failing_writes.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ void referEverywhere(Db& db, CodeTable t, const QString& value)
             const QString key = r.table == QLatin1String("t_goods_info")     ? QStringLiteral("goodsid")
                                 : r.table == QLatin1String("t_company_info") ? QStringLiteral("companyid")
                                                                               : QStringLiteral("userid");
-            db.exec(QStringLiteral("insert or ignore into %1(%2) values(7)").arg(r.table, key));
+            db.exec(QStringLiteral("insert into %1(%2) values(7) on conflict do nothing").arg(r.table, key));
             db.exec(QStringLiteral("update %1 set %2=:v where %3=7").arg(r.table, r.column, key),
                     {{QStringLiteral(":v"), value}});
             continue;
@@ -217,8 +218,7 @@ TEST_F(CodeTreeTest, RenameOfAWarehouseWithStockIsOneTransaction)
     db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('主仓',1,5)"));
     db().exec(QStringLiteral("insert into t_sale_ck(store,goodsid) values('主仓',1)"));
     // The last step of the cascade fails: nothing of the rename may stay.
-    db().exec(QStringLiteral("create trigger stop_cascade before update of store on t_sale_ck "
-                             "begin select raise(abort, 'stopped'); end"));
+    FailWrites(db(), QStringLiteral("stop_cascade"), QStringLiteral("update of store"), QStringLiteral("t_sale_ck"));
     EXPECT_THROW(ModifyCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("一号仓"), QStringLiteral("全部"), QString()),
                  DbError);
     EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("主仓")));
@@ -313,8 +313,8 @@ TEST_F(CodeTreeTest, RenameAndCascadeAreOneTransaction)
     const CodeTable t = CodeTable::Departments;
     buildChain(t);
     // The cascade to the children fails: the rename of the node must not stay.
-    db().exec(QStringLiteral("create trigger stop_cascade before update of parentname on t_bmfl "
-                             "when new.parentname='A2' begin select raise(abort, 'stopped'); end"));
+    FailWrites(db(), QStringLiteral("stop_cascade"), QStringLiteral("update of parentname"), QStringLiteral("t_bmfl"),
+              QStringLiteral("new.parentname='A2'"));
     EXPECT_THROW(ModifyCodeNode(db(), t, QStringLiteral("A"), QStringLiteral("A2"), QStringLiteral("全部"), QString()),
                  DbError);
     EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("A")));

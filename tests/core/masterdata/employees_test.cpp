@@ -2,6 +2,7 @@
 #include "core/masterdata/employees.h"
 #include "core/shell/passwords.h"
 #include "core/shell/rights.h"
+#include "support/failing_writes.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST_F(EmployeesTest, FailedDeleteLeavesEverything)
     EmployeeContact c;
     c.userid = id;
     AddContact(db(), c);
-    db().exec(QStringLiteral("create trigger keep before delete on t_user_info begin select raise(abort,'kept'); end"));
+    FailWrites(db(), QStringLiteral("keep"), QStringLiteral("delete"), QStringLiteral("t_user_info"));
     EXPECT_THROW(DeleteEmployee(db(), id), DbError);
     EXPECT_TRUE(LoadEmployee(db(), id));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_user_fz")).toInt(), 1);

@@ -114,7 +114,7 @@ TEST_F(GoodsTest, ChecksRunInOrderAndTheStrategiesComeAfterTheFirst)
         EXPECT_EQ(count("t_goods_price"), 0) << c.what;
     }
     // The first saved goods made 零售价 and then 会员价; its rows refer to them.
-    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgclid || jgcl) from (select * from t_price_cl order by jgclid)"))
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgclid || jgcl) from (select * from t_price_cl order by jgclid) as s"))
                   .toString(),
               QStringLiteral("1零售价,2会员价"));
     // An empty conversion unit passes whatever the unit; an empty points box is 0.

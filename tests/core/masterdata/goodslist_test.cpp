@@ -16,6 +16,10 @@ protected:
     {
         ShopTest::SetUp();
         ResetGoodsSearchIndex();
+        seed();
+    }
+    void seed()
+    {
         db().execScript(QStringLiteral(
             "insert into t_goods_info(goodsid,company,pym,tm,zbtm,class,unit,spjr,ty) values"
             "(1,'东鹏抛光砖','dppgz','6901','A-1','抛光砖','箱',0,0),"
@@ -131,6 +135,11 @@ TEST_F(GoodsListTest, TheIndexFollowsChangesHereAndInAnotherProgram)
 
 TEST_F(GoodsListTest, ARestoredDatabaseIsSearchedAfresh)
 {
+    // The index of a file's connection after a restore of the file: on a file on both passes.
+    const QString file = shop->file(QStringLiteral("file.db"));
+    CopyFreshShop(file);
+    db().ConnectDatabase(file);
+    seed();
     const QString copy = shop->file(QStringLiteral("copy.db"));
     admin::BackupDatabase(db(), copy);
     EXPECT_EQ(GoodsLike(db(), QStringLiteral("pym"), QStringLiteral("mkbl")), QVector<int>{2});

@@ -1,6 +1,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/partners.h"
 #include "core/shell/session.h"
+#include "support/failing_writes.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(PartnersTest, RenameAndItsCascadeAreOneTransaction)
 {
     const int id = add(QStringLiteral("老名"));
     openBill("t_yfjs_detail", id, QStringLiteral("老名"));
-    db().exec(QStringLiteral("create trigger stop before update on t_yfjs_detail begin select raise(abort,'stopped'); end"));
+    FailWrites(db(), QStringLiteral("stop"), QStringLiteral("update"), QStringLiteral("t_yfjs_detail"));
     Partner p = *LoadPartner(db(), id);
     p.companyinfo = QStringLiteral("新名");
     EXPECT_THROW(ModifyPartner(db(), p), DbError);
@@ -153,10 +154,10 @@ TEST_F(PartnersTest, DeleteTakesTheContactsAlongOrNothing)
         c.companyid = owner;
         AddPartnerContact(db(), c);
     }
-    db().exec(QStringLiteral("create trigger stop before delete on t_company_info begin select raise(abort,'kept'); end"));
+    FailWrites(db(), QStringLiteral("stop"), QStringLiteral("delete"), QStringLiteral("t_company_info"));
     EXPECT_THROW(DeletePartner(db(), id), DbError);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_company_fz")).toInt(), 3);
-    db().exec(QStringLiteral("drop trigger stop"));
+    StopFailingWrites(db(), QStringLiteral("stop"), QStringLiteral("t_company_info"));
     DeletePartner(db(), id);
     EXPECT_FALSE(LoadPartner(db(), id));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_company_fz")).toInt(), 1);

@@ -107,7 +107,7 @@ TEST_F(PriceStrategyTest, BuiltinStrategiesComeBackWithTheNextFreeIds)
     price(1, 5, QStringLiteral("旧策略"), 3);  // an id still carried by prices is not given again
     EnsureBuiltinStrategies(db());
     EnsureBuiltinStrategies(db());
-    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgclid || jgcl) from (select * from t_price_cl order by jgclid)"))
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(jgclid || jgcl) from (select * from t_price_cl order by jgclid) as s"))
                   .toString(),
               QStringLiteral("6零售价,7会员价"));
 }

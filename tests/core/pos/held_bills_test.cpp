@@ -4,6 +4,7 @@
 #include "core/login/upgrade.h"
 #include "core/pos/heldbills.h"
 #include "till_fixture.h"
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::pos;
@@ -113,12 +114,12 @@ TEST_F(HeldBillsTest, AFailedHoldOrRecallChangesNothing)
 {
     const int a = goods(QStringLiteral("抛光砖"), 10);
     add(a, QStringLiteral("一号仓"), 1, 10);
-    db().exec(QStringLiteral("create trigger no_clear before delete on t_sale begin select raise(abort, 'locked'); end"));
+    FailWrites(db(), QStringLiteral("no_clear"), QStringLiteral("delete"), QStringLiteral("t_sale"));
     EXPECT_THROW(HoldCart(db(), hold(QString())), std::exception);
     EXPECT_EQ(HeldLineCount(db()), 0);
-    db().exec(QStringLiteral("drop trigger no_clear"));
+    StopFailingWrites(db(), QStringLiteral("no_clear"), QStringLiteral("t_sale"));
     HoldCart(db(), hold(QString()));
-    db().exec(QStringLiteral("create trigger no_recall before delete on t_sale_gdqd begin select raise(abort, 'locked'); end"));
+    FailWrites(db(), QStringLiteral("no_recall"), QStringLiteral("delete"), QStringLiteral("t_sale_gdqd"));
     EXPECT_THROW(RecallHeldBill(db(), list()[0].i("gdid")), std::exception);
     EXPECT_EQ(CartLineCount(db()), 0);
     EXPECT_EQ(HeldLineCount(db()), 1);

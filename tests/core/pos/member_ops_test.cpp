@@ -3,6 +3,7 @@
 #include "core/pos/gifts.h"
 #include "core/pos/member_ops.h"
 #include "core/pos/members.h"
+#include "support/failing_writes.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(MemberOpsTest, TransferMovesTheStoredBalancesWithTwoOppositeLogRows)
 
 TEST_F(MemberOpsTest, AFailingLogRowUndoesTheCardsChange)
 {
-    db().exec("create trigger no_log before insert on t_member_gz begin select raise(abort, 'log full'); end");
+    FailWrites(db(), "no_log", "insert", "t_member_gz");
     EXPECT_THROW(run(MemberMoneyOpMode::Recharge, "A001", 200), DbError);
     EXPECT_THROW(run(MemberMoneyOpMode::Transfer, "A001", 0, 0, "B002"), DbError);
     EXPECT_EQ(Balances(db(), "A001"), "100|50|2|0");
@@ -202,7 +203,7 @@ TEST_F(GiftsTest, RefusedRedemptionsWriteNothing)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.message, c.message);
     }
-    db().exec("create trigger no_log before insert on t_member_gz begin select raise(abort, 'log full'); end");
+    FailWrites(db(), "no_log", "insert", "t_member_gz");
     EXPECT_THROW(RedeemGift(db(), {"A001", "保温杯", 100, 1}, 7, kNow), DbError);
     EXPECT_EQ(Balances(db(), "A001"), "100|50|2|0");
     EXPECT_EQ(Balances(db(), "B002"), "10|5|0|0");

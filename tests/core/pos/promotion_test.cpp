@@ -2,6 +2,7 @@
 // thresholds and reductions, the guarded divisions and the one transaction.
 #include "core/pos/promotion.h"
 #include "till_fixture.h"
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::pos;
@@ -132,8 +133,8 @@ TEST_F(PromotionTest, RefusalsGuardsAndOneTransaction)
     EXPECT_DOUBLE_EQ(ReadCart(db())[0].price, 150);
 
     // A failure on the second line leaves the first one as it was.
-    db().exec(QStringLiteral("create trigger stop before update on t_sale when old.ID=:id begin select raise(abort, 'x'); end")
-                  .replace(QStringLiteral(":id"), QString::number(cart[1].id)));
+    FailWrites(db(), QStringLiteral("stop"), QStringLiteral("update"), QStringLiteral("t_sale"),
+              QStringLiteral("old.ID=%1").arg(cart[1].id));
     EXPECT_THROW(ApplyPromotion(db(), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("零售价")), std::exception);
     EXPECT_DOUBLE_EQ(ReadCart(db())[0].amount, 140);
     EXPECT_DOUBLE_EQ(ReadCart(db())[1].amount, 270);

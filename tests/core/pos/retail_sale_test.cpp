@@ -6,6 +6,7 @@
 #include "till_fixture.h"
 
 #include <cmath>
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::pos;
@@ -406,11 +407,11 @@ TEST_F(RetailSaleTest, AFailureLeavesCartStockAndMemberAsTheyWere)
     const QStringList before = snapshot();
 
     // The member's log is the last write of a sale: refusing it must undo the rest.
-    db().exec(QStringLiteral("create trigger refuse_log before insert on t_member_gz begin select raise(abort, 'disk full'); end"));
+    FailWrites(db(), QStringLiteral("refuse_log"), QStringLiteral("insert"), QStringLiteral("t_member_gz"));
     EXPECT_THROW(settle(QStringLiteral("C01")), std::exception);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
-    db().exec(QStringLiteral("drop trigger refuse_log"));
+    StopFailingWrites(db(), QStringLiteral("refuse_log"), QStringLiteral("t_member_gz"));
 
     // The wallet spent at another till between the check and the posting.
     RetailSaleEntry e;
@@ -433,8 +434,11 @@ TEST_F(RetailSaleTest, AFailureLeavesCartStockAndMemberAsTheyWere)
     // Another program holds the file: the sale waits its turn or fails whole.
     Db other(QStringLiteral("other-till"));
     other.ConnectDatabase(shop->dbPath());
-    other.execScript(QStringLiteral("PRAGMA busy_timeout=0"));
-    db().execScript(QStringLiteral("PRAGMA busy_timeout=0"));
+    // No wait for the lock (a server's lock_timeout of 0 would wait for ever).
+    const QString noWait = db().engine() == Engine::Postgres ? QStringLiteral("set lock_timeout = 1")
+                                                               : QStringLiteral("PRAGMA busy_timeout=0");
+    other.execScript(noWait);
+    db().execScript(noWait);
     {
         Transaction lock(other);
         EXPECT_THROW(settle(), std::exception);

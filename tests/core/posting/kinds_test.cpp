@@ -282,7 +282,7 @@ TEST_F(KindsUpgradeTest, TheBackfillsFillTheBucketsOfEveryKindAsTheTriggersDo)
     for (const KindEntry& k : AllKinds()) {
         SCOPED_TRACE(k.ywlx.toStdString());
         const QString dims = db().scalar(QStringLiteral("select coalesce(group_concat(dim, ''), '') from "
-                                                        "(select distinct dim from t_bill_sums where ywlx=:k order by dim)"),
+                                                        "(select distinct dim from t_bill_sums where ywlx=:k order by dim) as d"),
                                          {{QStringLiteral(":k"), k.ywlx}})
                                  .toString();
         QString expected = k.buckets;
@@ -308,4 +308,18 @@ TEST_F(KindsUpgradeTest, TheBackfillsFillTheBucketsOfEveryKindAsTheTriggersDo)
     };
     EXPECT_EQ(differences(rows(lineBuckets), lines), "");
     EXPECT_EQ(differences(rows(headerBuckets), headers), "");
+    // The triggers came back with the tables: what is posted after the build counts.
+    db().exec(QStringLiteral("insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) "
+                             "values(:b,'销售出库',1,2,1,2,'2024-06-01 00:00:00')"),
+              {{QStringLiteral(":b"), bseqid + 1}});
+    db().exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(:b,'零售出库',2,5,'2024-06-01 00:00:00')"),
+              {{QStringLiteral(":b"), bseqid + 2}});
+    EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_bill_sums where ywlx='销售出库' and dim='g' and grain='m' "
+                                         "and yf='2024-06'"))
+                  .toDouble(),
+              2.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_header_sums where ywlx='零售出库' and dim='d' "
+                                         "and yf='2024-06-01 00:00:00'"))
+                  .toDouble(),
+              5.0);
 }

@@ -1,6 +1,7 @@
 #include "core/printing/data.h"
 #include "support/fixtures.h"
 
+#include <QSqlDriver>
 #include <QSqlQueryModel>
 #include <gtest/gtest.h>
 
@@ -33,10 +34,13 @@ TEST_F(ReportDataTest, TakesEveryRowOfAQueryOrAModel)
     EXPECT_TRUE(fromSql.cell(0, 3).isNull());
     EXPECT_TRUE(fromSql.cell(9999, 0).isNull());
 
-    // A model fetches lazily (256 rows at a time); the snapshot still has them all.
+    // A model over the file fetches lazily (256 rows at a time; a server's driver counts every
+    // row at once); the snapshot still has them all.
     QSqlQueryModel model;
     model.setQuery(QStringLiteral("select goodsid, company from t_goods_info order by goodsid desc"), db().handle());
-    ASSERT_LT(model.rowCount(), 600);
+    if (!db().handle().driver()->hasFeature(QSqlDriver::QuerySize)) {
+        ASSERT_LT(model.rowCount(), 600);
+    }
     const ReportData fromModel = ReportData::fromModel(model);
     EXPECT_EQ(fromModel.columns(), QStringList({QStringLiteral("goodsid"), QStringLiteral("company")}));
     ASSERT_EQ(fromModel.rowCount(), 600);

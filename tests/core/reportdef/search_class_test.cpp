@@ -43,7 +43,7 @@ TEST(SearchCondition, FuzzyExactAndTheGoodsCode)
         {kPym, MatchMode::Fuzzy, "50%_\\", " and pym like :c escape '\\'", "%50\\%\\_\\\\%"},
         {kPym, MatchMode::Exact, "50%", " and pym=:c", "50%"},
         {kPym, MatchMode::Exact, "  ", " and pym=:c", ""},
-        {kCode, MatchMode::Fuzzy, " 15 ", " and goodsid like :c", 15},
+        {kCode, MatchMode::Fuzzy, " 15 ", " and cast(goodsid as text) like :c", 15},
         {kCode, MatchMode::Exact, "15", " and goodsid=:c", 15},
         {kCode, MatchMode::Fuzzy, " ", "", QVariant()},
         {kCode, MatchMode::Exact, "", " and goodsid=0", QVariant()},

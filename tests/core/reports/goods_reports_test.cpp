@@ -344,6 +344,8 @@ insert into t_goods_price(goodsid,jgclid,jgcl,price) values
     // The code is matched as text.
     EXPECT_EQ(rows(code, MatchMode::Fuzzy, "12", "零售价"), "12|零售价|30,112|零售价|80");
     EXPECT_EQ(rows(code, MatchMode::Exact, "12"), "12|零售价|30");
+    EXPECT_EQ(rows(code, MatchMode::Exact, "012"), "12|零售价|30");  // exactly: as a number
+    EXPECT_EQ(rows(code, MatchMode::Exact, "1x"), "");
     EXPECT_EQ(rows(code, MatchMode::Fuzzy, "", "会员价"), "1|会员价|140,112|会员价|75,120|会员价|90");
     EXPECT_EQ(rows(code, MatchMode::Exact, ""), "");
     EXPECT_EQ(rows(code, MatchMode::Exact, "", "会员价"), "");

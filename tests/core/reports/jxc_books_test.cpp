@@ -39,11 +39,26 @@ QStringList JxcFaults(Db& db)
 {
     QStringList faults;
     const ReportStatement st = JxcDef().statement(ReportRequest{});
-    Query q(db, st.sql);
-    q.bind(st.params).exec();
-    int rows = 0;
-    while (q.next()) {
-        ++rows;
+    // The summary's rows read whole first: a server's connection reads one statement at a time.
+    QVector<QVariantMap> summary;
+    {
+        Query q(db, st.sql);
+        q.bind(st.params).exec();
+        while (q.next()) {
+            QVariantMap row;
+            for (const QString& f : q.fieldNames())
+                row.insert(f, q.value(f));
+            summary << row;
+        }
+    }
+    const int rows = int(summary.size());
+    auto sums = [&](const QString& sql, const Params& params) {
+        Query s(db, sql);
+        s.bind(params).exec();
+        s.next();
+        return std::pair<double, double>{s.value("t").toDouble(), s.value("a").toDouble()};
+    };
+    for (const QVariantMap& q : summary) {
         const int goodsid = q.value("goodsid").toInt();
         auto check = [&](const QString& what, double shown, double expected) {
             if (Fmt2(shown) != Fmt2(expected))
@@ -56,18 +71,17 @@ QStringList JxcFaults(Db& db)
                 in += (i ? QStringLiteral(",:k") : QStringLiteral(":k")) + QString::number(i);
                 params.append({QStringLiteral(":k") + QString::number(i), p.kinds[i]});
             }
-            Query s(db, QStringLiteral("select coalesce(sum(total),0) as t, coalesce(sum(amount),0) as a from t_bill_detail "
-                                       "where goodsid=:g and ywlx in (") + in + QStringLiteral(")"));
-            s.bind(params).exec();
-            s.next();
-            check(QString::fromLatin1(p.total), q.value(p.total).toDouble(), s.value("t").toDouble());
-            check(QString::fromLatin1(p.amount), q.value(p.amount).toDouble(), s.value("a").toDouble());
+            const auto [t, a] = sums(QStringLiteral("select coalesce(sum(total),0) as t, coalesce(sum(amount),0) as a "
+                                                     "from t_bill_detail where goodsid=:g and ywlx in (") + in + QStringLiteral(")"),
+                                     params);
+            check(QString::fromLatin1(p.total), q.value(p.total).toDouble(), t);
+            check(QString::fromLatin1(p.amount), q.value(p.amount).toDouble(), a);
         }
-        Query stock(db, QStringLiteral("select coalesce(sum(total),0) as t, coalesce(sum(amount),0) as a from t_stock where goodsid=:g"));
-        stock.bind({{":g", goodsid}}).exec();
-        stock.next();
-        check(QStringLiteral("total"), q.value("total").toDouble(), stock.value("t").toDouble());
-        check(QStringLiteral("amount"), q.value("amount").toDouble(), stock.value("a").toDouble());
+        const auto [t, a] = sums(QStringLiteral("select coalesce(sum(total),0) as t, coalesce(sum(amount),0) as a from t_stock "
+                                                "where goodsid=:g"),
+                                 {{":g", goodsid}});
+        check(QStringLiteral("total"), q.value("total").toDouble(), t);
+        check(QStringLiteral("amount"), q.value("amount").toDouble(), a);
     }
     if (rows != db.scalar(QStringLiteral("select count(*) from t_goods_info")).toInt())
         faults << QStringLiteral("not every goods listed");

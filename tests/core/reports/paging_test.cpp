@@ -4,6 +4,7 @@
 #include "core/reports/paging.h"
 #include "support/fixtures.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ insert into t_jxc(goodsid,total,amount,lsml,amountls)
   select i, i * 0.5, i * 1.25, 1, 10 from n;
 insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq)
   with recursive n(i) as (select 0 union all select i+1 from n where i<61)
-  select i, '购进入库', i + 1, 2, i, i * 2, date('2024-03-01', '+' || (i / 2) || ' days') || ' 10:00:00' from n;
+  select i, '购进入库', i + 1, 2, i, i * 2, '2024-03-' || (case when i < 18 then '0' else '' end) || (1 + i / 2) || ' 10:00:00'
+  from n;
 )");
     }
 };
@@ -208,11 +210,13 @@ ThreeWays ReadThreeWays(int count, const QVector<int>& keyColumns, const At& at,
     return w;
 }
 
+// As the window finds them: letter case ignored (a server names the columns in lower case).
 QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderFields)
 {
     QVector<int> keys;
     for (const QString& f : orderFields)
-        keys << int(fields.indexOf(f));
+        keys << int(fields.indexOf(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(f)),
+                                                      QRegularExpression::CaseInsensitiveOption)));
     return keys;
 }
 
@@ -244,7 +248,8 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
     const PagedStatement p = Paged(BillDetailDef(), BillDetailDef().statement(r));
     QStringList fields;
     ReadPage(db(), p, {}, 0, 0, 7, &fields);
-    ASSERT_EQ(fields.value(0), QStringLiteral("ID"));
+    // A server names the statement's unquoted columns in lower case.
+    ASSERT_EQ(fields.value(0), shop->onServer() ? QStringLiteral("id") : QStringLiteral("ID"));
 
     // Only the statement's own columns sort, as it spells them.
     EXPECT_EQ(SortBy(fields, QStringLiteral("AMOUNT"), true)->field, QStringLiteral("amount"));

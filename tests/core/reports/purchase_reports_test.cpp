@@ -244,6 +244,9 @@ TEST_F(PurchaseReportsTest, PriceAdjustPickerListsReceiptLinesOfEveryDate)
     EXPECT_EQ(seqs(4, "15"), QList<int>{9});             // goods code
     EXPECT_EQ(seqs(4, ""), (QList<int>{1, 2, 4, 5, 9, 10}));
     EXPECT_EQ(seqs(4, "x1"), QList<int>{});
+    EXPECT_EQ(seqs(4, "015"), QList<int>{9});            // the number the text reads as
+    EXPECT_EQ(seqs(4, "15.0"), QList<int>{9});
+    EXPECT_EQ(seqs(4, "15.5"), QList<int>{});
     EXPECT_FALSE(def.statement(Opened(PurchaseDetailMode::PriceAdjustPick, "15", today, -1)).run);
 
     PriceAdjustPick pick{15, "二号库", "木纹砖", 12.5};

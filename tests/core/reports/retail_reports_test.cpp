@@ -186,7 +186,7 @@ TEST_F(TradeShopTest, RateOfAnAmountThatRoundsToZeroIsEmpty)
     } cases[] = {{50, 200, "25"}, {2.2e-16, 4.4e-16, "-"}, {0.004, 0.004, "-"}, {-3, -0.004, "-"}, {0.5, 0.01, "5000"}};
     for (const auto& c : cases) {
         const QVariant v = db().scalar(QStringLiteral("select ") + RateOf(QStringLiteral("m"), QStringLiteral("a")) +
-                                           QStringLiteral(" from (select :m as m, :a as a)"),
+                                           QStringLiteral(" from (select cast(:m as real) as m, cast(:a as real) as a) t"),
                                        {{QStringLiteral(":m"), c.margin}, {QStringLiteral(":a"), c.amount}});
         EXPECT_EQ(v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble()), QString::fromUtf8(c.rate))
             << c.margin << "/" << c.amount;

@@ -116,8 +116,8 @@ TEST_F(TradeShopTest, CategorySummariesPerGrouping)
     const QStringList grades = Rows(db(), SaleLsClassDef(), Grouped(2), f);
     ASSERT_EQ(grades.size(), 3);
     EXPECT_EQ(grades[0], "-|-|1|20|15|75|20|20");
-    EXPECT_TRUE(grades[1] == "优等品|箱/片|7|150|50|33.3333|10|50" || grades[1] == "优等品|片/箱|7|150|50|33.3333|10|50")
-        << grades[1].toStdString();
+    // Units in order.
+    EXPECT_EQ(grades[1], "优等品|片/箱|7|150|50|33.3333|10|50");
     EXPECT_EQ(grades[2], "合格品|件|2|160|60|37.5|80|80");
     EXPECT_EQ(Rows(db(), SaleLsClassDef(), Grouped(5), {"saleclass", "je"}),
               (QStringList{"-|20", "800抛光|100", "抛光砖|50", "石材|160"}));
@@ -135,9 +135,17 @@ TEST_F(TradeShopTest, CategorySummariesPerGrouping)
     EXPECT_EQ(CategoryGroupings()[5].heading, "分类");
 }
 
+namespace {
+// SQLite's own plans: on a file in both passes.
+class TradeShopFileTest : public TradeShopTest {
+protected:
+    TradeShopFileTest() { place = ShopPlace::File; }
+};
+}  // namespace
+
 // Every trade summary adds up the buckets of the period's whole months and years by their
 // key and reads the lines of the partial months from the covering index alone.
-TEST_F(TradeShopTest, SummariesReadBucketsAndTheCoveringIndex)
+TEST_F(TradeShopFileTest, SummariesReadBucketsAndTheCoveringIndex)
 {
     const ReportDef* lineSummaries[] = {&BuyHzDef(),       &CompanyGzDef(), &JbCgDetailDef(), &BuyTjHzDef(), &SyDetailDef(),
                                         &CxDetailDef(),    &SaleLsHzDef(),  &SaleLsClassDef(), &SaleClassDef(), &SaleHzDef(),

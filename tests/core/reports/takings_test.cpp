@@ -124,10 +124,18 @@ TEST_F(TakingsTest, BucketsAgreeWithTheHeaders)
     EXPECT_EQ(db().scalar("select count(*) from t_header_sums").toInt(), 0);
 }
 
+namespace {
+// About an older file's own tables and triggers: on a file in both passes.
+class TakingsFileTest : public TakingsTest {
+protected:
+    TakingsFileTest() { place = ShopPlace::File; }
+};
+}  // namespace
+
 // A file that lacks the bucket tables gets both, filled as the triggers fill them, and
 // keeps them growing; a file that has them is left alone; one without the goods quarters
 // gets them, by the buckets step or with the goods triggers.
-TEST_F(TakingsTest, MissingBucketsAreMadeFromThePostedDocuments)
+TEST_F(TakingsFileTest, MissingBucketsAreMadeFromThePostedDocuments)
 {
     auto all = [&](const QString& table, const QStringList& figures) {
         return ReportRows(db(), {"select * from " + table + " order by ywlx, dim, grain, yf, k", {}},

@@ -73,12 +73,26 @@ TEST_F(KeysTest, MemberKeysCoverCardsAndLinesAndTheViewStillListsEveryCard)
     db().exec(QStringLiteral("insert into t_bill_detail(bseqid,goodsid,memberid) values(1,1,15)"));
     EXPECT_EQ(NextMemberId(db()), 16);
     EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(memberid) from (select memberid from t_member_id "
-                                         "where card is not null order by memberid)"))
+                                         "where card is not null order by memberid) as m"))
                   .toString(),
               QStringLiteral("4,7"));
 }
 
-TEST_F(KeysTest, OlderKeyViewsAreReplacedOnce)
+// A new shop's key views are this build's: the check writes nothing (a server keeps the
+// statement of each with it).
+TEST_F(KeysTest, ANewShopsKeyViewsAreLeftAlone)
+{
+    const bool server = shop->onServer();
+    db().execScript(server ? QStringLiteral("set default_transaction_read_only = on") : QStringLiteral("pragma query_only=1"));
+    EXPECT_NO_THROW(EnsureKeyViews(db()));
+    db().execScript(server ? QStringLiteral("set default_transaction_read_only = off") : QStringLiteral("pragma query_only=0"));
+    EXPECT_EQ(NextGoodsId(db()), 1);
+}
+
+// Views of an earlier build are in files only: a file shop on every run.
+class OlderKeyViewsTest : public FileShopTest {};
+
+TEST_F(OlderKeyViewsTest, AreReplacedOnce)
 {
     // A file written before the views read each part as a seek.
     db().execScript(QStringLiteral(
@@ -93,7 +107,7 @@ TEST_F(KeysTest, OlderKeyViewsAreReplacedOnce)
     EnsureKeyViews(db());
     EXPECT_EQ(NextMemberId(db()), 31);
     EXPECT_EQ(NextGoodsId(db()), 13);
-    EXPECT_TRUE(db().scalar(QStringLiteral("select name from sqlite_master where name='ix_sz_company'")).isValid());
+    EXPECT_TRUE(db().hasIndex(QStringLiteral("ix_sz_company")));
     const QString sql = db().scalar(QStringLiteral("select sql from sqlite_master where name='t_goods_id'")).toString();
     EnsureKeyViews(db());  // current views are left alone
     EXPECT_EQ(db().scalar(QStringLiteral("select sql from sqlite_master where name='t_goods_id'")).toString(), sql);

@@ -39,7 +39,7 @@ protected:
     // driver types (1 to 120), however far below cost it takes goods out.
     ::testing::AssertionResult costsStayInBounds()
     {
-        const QVariant bad = db().scalar(QStringLiteral("select store || ' ' || goodsid || ': ' || total || ' @ ' || coalesce(price, 'null') "
+        const QVariant bad = db().scalar(QStringLiteral("select store || ' ' || goodsid || ': ' || total || ' @ ' || coalesce(cast(price as text), 'null') "
                                                         "from t_store where price is null or price < 0 or price > 1200.01 limit 1"));
         if (bad.isValid())
             return ::testing::AssertionFailure() << bad.toString().toStdString();

@@ -3,6 +3,7 @@
 // by the rule the first time, negative costs lifted; in one transaction, with the count logged.
 #include "core/stock/stockrebuild.h"
 #include "core/documents/rows.h"
+#include "support/failing_writes.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 
@@ -107,7 +108,7 @@ TEST_F(StockRebuildTest, AFailureLeavesEveryRowAsItWas)
     stock(1, 10, 70, 7);
     store("一号仓", 2, 1, 5, -1);
     const QStringList before = stockRows() + storeRows();
-    db().exec(QStringLiteral("create trigger no_stock_update before update on t_stock begin select raise(abort, 'locked'); end"));
+    FailWrites(db(), QStringLiteral("no_stock_update"), QStringLiteral("update"), QStringLiteral("t_stock"));
     EXPECT_THROW(stock::RebuildGoodsStock(db(), 1, kNow), DbError);
     EXPECT_EQ(stockRows() + storeRows(), before);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log")).toInt(), 0);

@@ -4,6 +4,7 @@
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
 #include "stock_fixture.h"
+#include "support/failing_writes.h"
 
 using namespace syt;
 using namespace syt::documents;
@@ -310,8 +311,7 @@ TEST_F(StockCountTest, AFailureRollsTheWholePostingBack)
     counted(goodsA, kOne, 12);
     counted(goodsA, kTwo, 1);
     const QString before = books();
-    db().exec(QStringLiteral("create trigger no_headers before insert on t_bill_header "
-                             "begin select raise(abort, 'disk full'); end"));
+    FailWrites(db(), QStringLiteral("no_headers"), QStringLiteral("insert"), QStringLiteral("t_bill_header"));
     EXPECT_THROW(PostStockCount(db(), countEntry()), DbError);
     EXPECT_EQ(books(), before);
     EXPECT_EQ(WorkLineCount(db(), WorkTable::CheckCk), 2);

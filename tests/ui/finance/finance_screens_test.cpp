@@ -7,6 +7,7 @@
 #include "core/finance/vouchers.h"
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
+#include "core/reports/finance_reports.h"
 #include "core/util/clock.h"
 #include "support/widgets.h"
 #include "ui/finance/f_company_js.h"
@@ -17,7 +18,6 @@
 #include "ui/finance/f_qtzc.h"
 #include "ui/finance/f_sz_detail.h"
 #include "ui/finance/f_yf_detail.h"
-#include "ui/finance/f_yf_hz.h"
 #include "ui/finance/f_yfjs_detail.h"
 #include "ui/finance/f_yh_cq.h"
 #include "ui/finance/f_yh_detail.h"
@@ -600,7 +600,7 @@ TEST_F(FinanceScreensTest, CashBookGroupsMoneyInAndOutAndOpensWhatIsBehindARow)
 TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
 {
     const qint64 b = receipt(10, 10, QStringLiteral("30"), QStringLiteral("工商银行"));
-    Tt_yf_hz hz;
+    ReportWindow hz(YfHzDef(), {});
     hz.show();
     hz.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
     hz.btn8Click();
@@ -705,7 +705,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();
     }
     {
-        Tt_yf_hz w;
+        ReportWindow w(YfHzDef(), {});
         w.show();
         w.setPeriod(march);
         w.btn8Click();

@@ -2,20 +2,12 @@
 // printable on a fresh install, the document slips only use columns of t_detail and the
 // header values of their document, a large shop's figures print whole on one line, and a
 // report says what its rows were chosen by.
-#include "core/admin/schedule_list.h"
+#include "core/admin/report_list.h"
 #include "core/data/db.h"
 #include "core/printing/design.h"
 #include "core/printing/document.h"
 #include "core/printing/expr.h"
 #include "core/printing/template.h"
-#include "core/reports/finance_reports.h"
-#include "core/reports/goods_reports.h"
-#include "core/reports/member_reports.h"
-#include "core/reports/price_adjust_reports.h"
-#include "core/reports/purchase_reports.h"
-#include "core/reports/retail_reports.h"
-#include "core/reports/sales_reports.h"
-#include "core/reports/stock_reports.h"
 #include "support/fixtures.h"
 #include "ui/kit/report_render.h"
 
@@ -143,23 +135,32 @@ BandKind bandOf(const LaidOutReport& laid, const ReportObject* o)
     return BandKind::MasterData;
 }
 
-// Every report window, with the template its print menu prints.
-std::vector<const reports::ReportDef*> reportWindows()
+// The template a report screen's print menu prints.
+QString templateOf(const reports::ReportDef& def)
 {
-    using namespace syt::reports;
-    std::vector<const ReportDef*> defs = {
-        &SzDetailDef(), &YfHzDef(), &YsHzDef(), &YfDetailDef(), &YsDetailDef(), &CompanyJsDef(),
-        &CompanyJsDetailDef(), &BillDetailDef(), &KcfbDef(), &JxcDef(), &GoodsPriceDetailDef(), &MemberGzDef(),
-        &MemberXsHzDef(), &MemberXsDetailDef(), &BuyTjHzDef(), &BuyTjDetailDef(), &BuyHzDef(), &CompanyGzDef(),
-        &JbCgDetailDef(), &BuyDetailDef(), &SyDetailDef(), &CxDetailDef(), &SyRhzDef(), &SyyHzDef(),
-        &SaleLsHzDef(), &RxsLsDetailDef(), &SaleLsDetailDef(), &SaleHzDef(), &CompanyXsDef(), &RxsDetailDef(),
-        &JbDetailDef(), &SaleDetailDef(), &SaleLsClassDef(), &SaleClassDef(), &admin::ScheduleListDef()};
-    for (Movement m : {Movement::Stocktake, Movement::Surplus, Movement::Transfer, Movement::OtherStockIn,
-                       Movement::OtherStockOut}) {
-        defs.push_back(&MovementSummaryDef(m));
-        defs.push_back(&MovementDetailDef(m));
+    return def.templateFile.isEmpty() ? def.templateName : def.templateFile;
+}
+
+// The names a template's fields read, less the built-ins: columns of the rows, and the
+// values the screen hands.
+QStringList fieldNames(const ReportTemplate& t)
+{
+    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_.]*"));
+    QStringList names;
+    for (const Band& b : t.bands) {
+        if (!b.group.isEmpty() && !names.contains(b.group))
+            names << b.group;
+        for (const ReportObject& o : b.objects)
+            for (const QString& field : FieldSources(o.text)) {
+                const qsizetype bar = field.indexOf(u'|');
+                for (const auto& m : name.globalMatch(bar >= 0 ? field.left(bar) : field)) {
+                    const QString id = m.captured();
+                    if (!builtIns().contains(id.toUpper()) && !names.contains(id))
+                        names << id;
+                }
+            }
     }
-    return defs;
+    return names;
 }
 
 }  // namespace
@@ -268,8 +269,8 @@ TEST(DefaultTemplates, LargeFiguresPrintWholeOnOneLine)
 TEST(DefaultTemplates, ReportsSayTheSearchAndTheClassUnderThePeriod)
 {
     QStringList checked;
-    for (const reports::ReportDef* def : reportWindows()) {
-        const QString file = def->templateFile.isEmpty() ? def->templateName : def->templateFile;
+    for (const reports::ReportDef* def : reports::AllReports()) {
+        const QString file = templateOf(*def);
         if (checked.contains(file))
             continue;
         checked << file;
@@ -303,6 +304,34 @@ TEST(DefaultTemplates, ReportsSayTheSearchAndTheClassUnderThePeriod)
                 << file.toStdString() << ": " << text.toStdString();
     }
     EXPECT_GE(checked.size(), 40);
+    // The two report windows of other areas than the reports menu's.
+    EXPECT_TRUE(checked.contains(QStringLiteral("钱箱款出入历史")));
+    EXPECT_TRUE(checked.contains(QStringLiteral("单据目录")));
+}
+
+// The generator writes each report's columns again, beside the definition's: every field
+// a report's shipped template reads is a column of its definition (or its grouping field),
+// and every column of the definition is printed. A field that is no column prints what the
+// screen does not show, or nothing where the statement has no such field.
+TEST(DefaultTemplates, ReportTemplatesPrintTheirDefinitionsColumns)
+{
+    const QStringList windowValues = {"firm", "title", "period", "search", "classname"};
+    for (const reports::ReportDef* def : reports::AllReports()) {
+        const QString file = templateOf(*def);
+        const std::string where = def->screen.toStdString() + " " + file.toStdString();
+        ASSERT_TRUE(QFile::exists(shippedDir() + file + QStringLiteral(".frf"))) << where;
+        QStringList columns;
+        for (const reports::ReportColumn& c : def->columns)
+            columns << c.field;
+        QStringList printed = fieldNames(shipped(file));
+        for (const QString& v : windowValues)
+            printed.removeAll(v);
+        for (const QString& field : printed)
+            EXPECT_TRUE(columns.contains(field) || field == def->grouping.field)
+                << where << ": prints " << field.toStdString() << ", no column of the definition";
+        for (const QString& column : columns)
+            EXPECT_TRUE(printed.contains(column)) << where << ": column " << column.toStdString() << " not printed";
+    }
 }
 
 // A partner's name of 40 characters prints whole on the slips, in the PDF as printed.

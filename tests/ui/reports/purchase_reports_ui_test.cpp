@@ -4,25 +4,24 @@
 #include "core/data/inifile.h"
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
+#include "core/reports/purchase_reports.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
-#include "ui/kit/f_base_1.h"
 #include "ui/kit/datebox.h"
+#include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
 #include "ui/kit/shellrun.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/reports/f_buy_detail.h"
-#include "ui/reports/f_buy_hz.h"
-#include "ui/reports/f_company_gz.h"
-#include "ui/reports/f_jb_cg_detail.h"
 #include "ui/reports/screens.h"
 
 #include <QAction>
@@ -115,7 +114,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,price,total,amount,jbrid
 
 TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)
 {
-    Tt_buy_hz w;
+    ReportWindow w(BuyHzDef(), {});
     w.show();
     EXPECT_EQ(child<QLabel>(w, "cxlbl5")->text(), "采购进货排行");
     EXPECT_EQ(child<QComboBox>(w, "cbb1")->currentText(), "指定时间段");
@@ -142,7 +141,7 @@ TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)
 TEST_F(ReportWindowTest, DrillDownHandsOverThePeriodBarAndTheRowsKey)
 {
     grant("采购进货明细");
-    Tt_buy_hz w;
+    ReportWindow w(BuyHzDef(), {});
     w.show();
     // The bar changed but not queried: the detail still takes it.
     w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
@@ -173,7 +172,7 @@ TEST_F(ReportWindowTest, DrillDownNeedsTheDetailRight)
 {
     MsgCapture msgs;
     OpenCapture cap;
-    Tt_jb_cg_detail w;
+    ReportWindow w(JbCgDetailDef(), {});
     w.show();
     EXPECT_EQ(column(w.grid(), "name"), (QStringList{"张三", "李四"}));
     w.gridDoubleClick();
@@ -185,7 +184,7 @@ TEST_F(ReportWindowTest, DrillDownFromAnEmptySummaryHandsOverZero)
 {
     grant("采购进货明细");
     db().exec("delete from t_bill_detail");
-    Tt_company_gz w;
+    ReportWindow w(CompanyGzDef(), {});
     w.show();
     ASSERT_EQ(w.grid()->rowCount(), 0);
     int rows = -1;
@@ -204,7 +203,7 @@ TEST_F(ReportWindowTest, DrillDownFromAnEmptySummaryHandsOverZero)
 
 TEST_F(ReportWindowTest, SupplierClassTreeFiltersAndAllClassesListsEverything)
 {
-    Tt_company_gz w;
+    ReportWindow w(CompanyGzDef(), {});
     w.show();
     QTreeWidget* tv = child<QTreeWidget>(w, "tv1");
     ASSERT_EQ(tv->topLevelItemCount(), 1);
@@ -372,7 +371,7 @@ TEST_F(ReportWindowTest, ExportPrintCalculatorHelpAndHelpBox)
         return true;
     });
     {
-        Tt_company_gz w;
+        ReportWindow w(CompanyGzDef(), {});
         w.show();
         EXPECT_EQ(boxes, QStringList{"供应商采购汇总 3 1"});
 
@@ -442,7 +441,7 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         return QStringList{v.value("period").toString(), v.value("search").toString(), v.value("classname").toString()};
     };
     {
-        Tt_company_gz w;
+        ReportWindow w(CompanyGzDef(), {});
         w.show();
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "", ""}));
         w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));

@@ -6,6 +6,7 @@
 #include "core/printing/layout.h"
 #include "core/printing/template.h"
 #include "core/reports/goods_reports.h"
+#include "core/reports/stock_reports.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
@@ -18,15 +19,13 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
+#include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_goods_price_detail.h"
 #include "ui/reports/f_jxc.h"
 #include "ui/reports/f_kcfb.h"
-#include "ui/reports/f_store_yd_detail.h"
-#include "ui/reports/f_store_yd_hz.h"
-#include "ui/reports/f_yd_ck_detail.h"
 #include "ui/reports/screens.h"
 
 #include <QAction>
@@ -245,7 +244,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
 TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
 {
     grant("移库调拨明细");
-    Tt_store_yd_hz w;
+    ReportWindow w(MovementSummaryDef(Movement::Transfer), {});
     w.show();
     EXPECT_EQ(w.grid()->rowCount(), 0);  // nothing moved today
     w.setPeriod(WholeDays(QDate(2024, 3, 14), QDate(2024, 3, 14)));
@@ -254,7 +253,7 @@ TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
     QStringList rows;
     OpenCapture cap([&](QDialog& s) {
         s.show();
-        auto& d = dynamic_cast<Tt_store_yd_detail&>(s);
+        auto& d = dynamic_cast<ReportWindow&>(s);
         rows = column(d.grid(), "store");
         return int(QDialog::Rejected);
     });
@@ -270,7 +269,7 @@ TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
 
 TEST_F(StockReportsUiTest, OtherStockOutDetailLeavesNoConfigBehind)
 {
-    Tt_yd_ck_detail w(ReportOpen{1});
+    ReportWindow w(MovementDetailDef(Movement::OtherStockOut), ReportOpen{1});
     w.show();
     EXPECT_EQ(child<QComboBox>(w, "cbb2")->currentText(), "按[拼音码]");
     EXPECT_FALSE(Config().exists());

@@ -11,14 +11,11 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/reports/f_company_xs.h"
-#include "ui/reports/f_rxs_detail.h"
-#include "ui/reports/f_rxs_ls_detail.h"
-#include "ui/reports/f_sale_class.h"
+#include "ui/kit/reportwindow.h"
+#include "ui/kit/screens.h"
+#include "ui/reports/category_window.h"
 #include "ui/reports/f_sale_detail.h"
-#include "ui/reports/f_sale_ls_class.h"
 #include "ui/reports/f_sale_ls_detail.h"
-#include "ui/reports/f_sy_detail.h"
 #include "ui/reports/f_sy_rhz.h"
 #include "ui/reports/screens.h"
 
@@ -109,7 +106,7 @@ TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDa
     }));
     grant("零售出库明细");
     {
-        Tt_rxs_ls_detail w;
+        ReportWindow w(RxsLsDetailDef(), {});
         w.show();
         EXPECT_EQ(w.period(), WholeDays(QDate(2024, 3, 9), QDate(2024, 3, 15)));
         EXPECT_EQ(child<QComboBox>(w, "cbb1")->currentText(), "指定时间段");
@@ -168,7 +165,7 @@ TEST_F(TradeReportWindowTest, TakingsPerDayAndRefusedDrillDown)
 TEST_F(TradeReportWindowTest, CashierDrillDownAndOverallMargin)
 {
     grant("零售出库明细");
-    Tt_sy_detail w;
+    ReportWindow w(SyDetailDef(), {});
     w.show();
     w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
     child<QPushButton>(w, "btn8")->click();
@@ -199,7 +196,8 @@ TEST_F(TradeReportWindowTest, CashierDrillDownAndOverallMargin)
 // takes a new period.
 TEST_F(TradeReportWindowTest, CategoryGroupings)
 {
-    Tt_sale_ls_class w;
+    const std::unique_ptr<QDialog> retail = CreateScreen("Tt_sale_ls_class", nullptr);
+    auto& w = dynamic_cast<CategoryReportWindow&>(*retail);
     w.show();
     EXPECT_FALSE(child<QPushButton>(w, "btn8")->isVisible());
     EXPECT_EQ(column(w.grid(), "saleclass"), QStringList{"马可抛光"});
@@ -217,7 +215,8 @@ TEST_F(TradeReportWindowTest, CategoryGroupings)
     EXPECT_EQ(w.grid()->columns().first().caption, "分类");
     EXPECT_EQ(column(w.grid(), "unit"), QStringList{"箱"});
 
-    Tt_sale_class s;
+    const std::unique_ptr<QDialog> sales = CreateScreen("Tt_sale_class", nullptr);
+    auto& s = dynamic_cast<CategoryReportWindow&>(*sales);
     s.show();
     EXPECT_EQ(child<QRadioButton>(s, "rb2")->text(), "规格型号");
     EXPECT_EQ(column(s.grid(), "je"), QStringList{"600"});
@@ -227,13 +226,13 @@ TEST_F(TradeReportWindowTest, CategoryGroupings)
 // summary's drill-down opens goods tracking for the customer.
 TEST_F(TradeReportWindowTest, SalesScreens)
 {
-    Tt_rxs_detail days;
+    ReportWindow days(RxsDetailDef(), {});
     days.show();
     EXPECT_EQ(days.period(), WholeDays(QDate(2024, 3, 9), QDate(2024, 3, 15)));
     EXPECT_EQ(child<QMenu>(days, "pm1")->findChild<QAction*>("N1")->text(), "<日销售统计汇总>设计");
 
     grant("商品跟踪");
-    Tt_company_xs customers;
+    ReportWindow customers(CompanyXsDef(), {});
     customers.show();
     customers.setPeriod(WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 15)));
     customers.btn8Click();

@@ -11,6 +11,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
 #include "ui/kit/report_designer.h"
 #include "ui/kit/report_print.h"
 #include "ui/masterdata/f_goods_wh.h"
@@ -184,7 +185,17 @@ TEST_F(FileDialogLocksTest, EveryFileDialogOnTheDatabaseFolderKeepsTheLocks)
              d.findChild<QAction*>(QStringLiteral("actImage"))->trigger();
              d.findChild<QPushButton*>(QStringLiteral("btnPickImage"))->click();
          }},
-        {"选择数据库", [] { Tt_login f; f.show(); f.findChild<QPushButton*>(QStringLiteral("rzbtbtn1"))->click(); }},
+        {"选择数据库",
+         [] {
+             OpenCapture chooser([](QDialog& d) {
+                 d.show();
+                 d.findChild<QPushButton*>(QStringLiteral("btnFile"))->click();
+                 return int(QDialog::Rejected);
+             });
+             Tt_login f;
+             f.show();
+             f.findChild<QPushButton*>(QStringLiteral("rzbtbtn1"))->click();
+         }},
     };
     for (const Opening& o : openings) {
         const int before = shown;

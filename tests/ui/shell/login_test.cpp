@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -72,6 +73,19 @@ protected:
         child<QLineEdit>(dlg, "cxtxtdt2")->setText(password);
     }
     static void press(Tt_login& dlg, const char* button) { child<QPushButton>(dlg, button)->click(); }
+    // 数据库, then in its chooser 浏览... (answered by the caller's FileDialogCapture) and the
+    // chooser's closing button.
+    static void chooseFile(Tt_login& dlg, const char* closeWith = "btnOk")
+    {
+        OpenCapture chooser([closeWith](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(child<QRadioButton>(d, "rbFile")->isChecked());
+            child<QPushButton>(d, "btnFile")->click();
+            child<QPushButton>(d, closeWith)->click();
+            return d.result();
+        });
+        press(dlg, "rzbtbtn1");
+    }
 
     // Logs in through a dialog as the administrator.
     void loginOnce()
@@ -175,7 +189,7 @@ TEST_F(LoginTest, AbandonedReloginKeepsTheOperatorAndHisDatabase)
     FileDialogCapture files({path("other.db")});
     Tt_login dlg;
     dlg.show();
-    press(dlg, "rzbtbtn1");
+    chooseFile(dlg);
     ASSERT_EQ(files.requests().size(), 1);
     EXPECT_EQ(files.requests()[0].filter, QStringLiteral("数据库文件 (*.db)|*.db|所有文件 (*)|*"));
     EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)"));
@@ -205,7 +219,7 @@ TEST_F(LoginTest, DatabaseButtonMayChooseTheOpenDatabase)
     EXPECT_EQ(child<QLabel>(dlg, "lbl3")->text(), QStringLiteral("系统管理员"));
     MsgCapture msgs({QMessageBox::Yes});
     FileDialogCapture files({path()});
-    press(dlg, "rzbtbtn1");
+    chooseFile(dlg);
     ASSERT_EQ(files.requests().size(), 1);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)")});
     EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), path());
@@ -229,14 +243,20 @@ TEST_F(LoginTest, QuitButtonEndsTheProgramAlsoAfterALogin)
 
 TEST_F(LoginTest, DatabaseButtonAnsweredNoOrCancelledChangesNothing)
 {
-    MsgCapture msgs({QMessageBox::No, QMessageBox::Yes});
-    FileDialogCapture files({QString()});
+    MsgCapture msgs({QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes});
+    FileDialogCapture files({QString(), path("other.db")});
     Tt_login dlg;
     dlg.show();
-    press(dlg, "rzbtbtn1");  // No
-    EXPECT_TRUE(files.requests().isEmpty());
-    press(dlg, "rzbtbtn1");  // Yes, then cancel
+    {
+        OpenCapture none;
+        press(dlg, "rzbtbtn1");  // No
+        EXPECT_TRUE(none.opened().isEmpty());
+    }
+    chooseFile(dlg, "btnCancel");  // Yes, the file dialog cancelled, the chooser cancelled
     EXPECT_EQ(files.requests().size(), 1);
+    EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), AppPaths::defaultDatabase());
+    chooseFile(dlg, "btnCancel");  // Yes, a file chosen, then the chooser cancelled
+    EXPECT_EQ(files.requests().size(), 2);
     EXPECT_EQ(child<QLineEdit>(dlg, "cxtxtdt3")->text(), AppPaths::defaultDatabase());
     EXPECT_FALSE(Config().exists());
 }

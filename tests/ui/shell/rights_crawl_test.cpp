@@ -1,13 +1,11 @@
 // A crawl of the program as clerks with one right each: every menu entry, then every button,
 // popup menu entry, picker and drill-down of every screen it reaches. No path may let a clerk
 // change a code table, or open a maintenance editor, that needs a right he does not hold.
+#include "menu_walk.h"
+
 #include "core/masterdata/codetree.h"
 #include "core/shell/menu.h"
 #include "core/shell/rights.h"
-#include "core/util/scopedhook.h"
-#include "devices/display.h"
-#include "devices/printer.h"
-#include "devices/voice.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 #include "ui/kit/codetree.h"
@@ -15,11 +13,8 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_print.h"
 #include "ui/kit/screens.h"
-#include "ui/kit/shellrun.h"
 #include "ui/masterdata/f_flwh.h"
-#include "ui/shell/f_login.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/screens.h"
 
@@ -188,31 +183,24 @@ protected:
 
 TEST_F(RightsCrawlTest, NoPathFromAnyEntryLeadsPastARightTheClerkLacks)
 {
-    // Nothing leaves the program: dialogs are cancelled, helpers and devices are stand-ins.
     MsgCapture msgs;
     FileDialogCapture files;
-    ScopedHook print(&SetPrintDialogHook, PrintDialogHook([](QPrinter&) { return false; }));
-    ScopedHook starter(&SetProgramStarter, ProgramStarter([](const QString&, const QStringList&) { return false; }));
-    ScopedHook terminate(&SetTerminateHandler, TerminateHandler([] {}));
-    ScopedHook display(&devices::SetCustomerDisplay, std::shared_ptr<devices::DisplayDriver>(std::make_shared<devices::RecordingDisplayDriver>()));
-    ScopedHook printers(&devices::SetPrinterTransports,
-                        std::shared_ptr<devices::PrinterTransports>(std::make_shared<devices::RecordingTransports>()));
-    ScopedHook clips(&devices::SetClipPlayer, std::shared_ptr<devices::ClipPlayer>(std::make_shared<devices::RecordingClipPlayer>()));
+    const test::MenuWalk walk;
     OpenCapture screens([this](QDialog& s) { return visit(s); });
     QWidget host;
 
-    int entries = 0;
-    for (const MenuItem& m : MainMenuItems()) {
-        if (m.kind != MenuItem::Entry || m.action != MenuAction::Screen || !ScreenRegistered(m.screen))
-            continue;
-        ++entries;
-        startEntry(m.right.isEmpty() ? QStringList() : QStringList{m.right});
-        const int before = m_screens;
-        m_path << m.caption;
-        RunMenuEntry(m.handler, &host);
-        m_path.clear();
-        EXPECT_GT(m_screens, before) << m.caption.toStdString() << " did not open for a clerk holding its right";
-    }
+    int before = 0;
+    const int entries = walk.run(
+        &host,
+        [&](const MenuItem& m) {
+            startEntry(m.right.isEmpty() ? QStringList() : QStringList{m.right});
+            before = m_screens;
+            m_path << m.caption;
+        },
+        [&](const MenuItem& m) {
+            m_path.clear();
+            EXPECT_GT(m_screens, before) << m.caption.toStdString() << " did not open for a clerk holding its right";
+        });
     EXPECT_GT(entries, 80);
     EXPECT_TRUE(m_ways.isEmpty()) << m_ways.join(QLatin1Char('\n')).toStdString();
 }

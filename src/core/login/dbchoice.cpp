@@ -1,0 +1,152 @@
+#include "core/login/dbchoice.h"
+
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/login/login.h"
+
+#include <QRegularExpression>
+
+namespace syt {
+
+namespace {
+
+const QString kData = QStringLiteral("DATA");
+const QString kFile = QStringLiteral("DATAONE");
+const QString kServer = QStringLiteral("FUWUQI");
+const QString kHost = QStringLiteral("ZHUJI");
+const QString kPort = QStringLiteral("DUANKOU");
+const QString kDatabase = QStringLiteral("SHUJUKU");
+const QString kUser = QStringLiteral("YONGHU");
+
+QString where(const ServerAddress& a)
+{
+    return QStringLiteral("%1:%2").arg(a.host).arg(a.port);
+}
+
+}  // namespace
+
+QString DatabaseChoice::path() const
+{
+    return server ? address.text() : file;
+}
+
+DatabaseChoice ChosenDatabase()
+{
+    DatabaseChoice c;
+    const IniFile ini = Config();
+    c.file = ini.ReadString(kData, kFile).trimmed();
+    c.address.host = ini.ReadString(kData, kHost).trimmed();
+    c.address.port = ini.ReadInteger(kData, kPort, 5432);
+    c.address.database = ini.ReadString(kData, kDatabase).trimmed();
+    c.address.user = ini.ReadString(kData, kUser).trimmed();
+    c.server = ini.ReadBool(kData, kServer, false);
+    if (const std::optional<ServerAddress> written = ServerAddress::parse(c.file)) {
+        // An address written into DATAONE by hand: the server, and the default file beside it.
+        if (!ini.ValueExists(kData, kServer)) {
+            c.server = true;
+            c.address = *written;
+        }
+        c.file.clear();
+    }
+    if (c.file.isEmpty())
+        c.file = AppPaths::defaultDatabase();
+    // A server half written by hand stays the choice: the login says what is missing rather
+    // than open a file of nobody's data.
+    return c;
+}
+
+void SaveDatabaseChoice(const DatabaseChoice& choice)
+{
+    IniFile ini = Config();
+    ini.WriteString(kData, kFile, choice.file.trimmed());
+    ini.WriteBool(kData, kServer, choice.server);
+    if (choice.server || !choice.address.host.isEmpty()) {
+        ini.WriteString(kData, kHost, choice.address.host.trimmed());
+        ini.WriteInteger(kData, kPort, choice.address.port);
+        ini.WriteString(kData, kDatabase, choice.address.database.trimmed());
+        ini.WriteString(kData, kUser, choice.address.user.trimmed());
+    }
+}
+
+QString CheckServerFields(const ServerAddress& a)
+{
+    if (a.host.trimmed().isEmpty())
+        return QStringLiteral("请填写服务器地址（主机名、IP 地址，或本机套接字目录）");
+    if (a.port <= 0 || a.port > 65535)
+        return QStringLiteral("端口应是 1 到 65535 之间的数");
+    if (a.database.trimmed().isEmpty())
+        return QStringLiteral("请填写数据库名");
+    if (!ServerAddress::parse(a.text()))
+        return QStringLiteral("服务器地址不正确: %1").arg(a.host);
+    return {};
+}
+
+bool PlainDatabaseName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString ServerPasswordNote()
+{
+    return QStringLiteral("本程序不保存口令：口令写在本机用户的 ~/.pgpass 文件中（权限 0600），"
+                          "或在服务器本机经套接字以同名系统用户登录");
+}
+
+namespace {
+
+QString userName(const ServerAddress& a)
+{
+    return a.user.isEmpty() ? QStringLiteral("（本机用户名）") : a.user;
+}
+
+// Why a server refused or never answered, naming it; empty when the error is of another kind.
+QString connectReason(const ServerAddress& a, const QString& error)
+{
+    // libpq words its failures in English or, under a Chinese locale, in Chinese.
+    const QString e = error.toLower();
+    if (e.contains(QLatin1String("pg_hba.conf")))
+        return QStringLiteral("数据库服务器 %1 不允许本机以用户 %2 连接数据库 %3，请服务器管理员在 pg_hba.conf 中允许")
+            .arg(where(a), userName(a), a.database);
+    if (e.contains(QLatin1String("password")) || e.contains(QLatin1String("authentication")) ||
+        e.contains(QStringLiteral("口令")) || e.contains(QStringLiteral("认证")) || e.contains(QLatin1String("role \"")))
+        return QStringLiteral("数据库服务器 %1 拒绝了用户 %2 的登录：请在本机用户的 ~/.pgpass 中写入口令（权限 0600），或核对用户名")
+            .arg(where(a), userName(a));
+    if (e.contains(QStringLiteral("database \"%1\"").arg(a.database.toLower())) ||
+        e.contains(QStringLiteral("数据库 \"%1\"").arg(a.database.toLower())))
+        return QStringLiteral("数据库服务器 %1 上没有数据库 %2").arg(where(a), a.database);
+    if (error.startsWith(QStringLiteral("无法连接数据库服务器")))
+        return QStringLiteral("无法连接数据库服务器 %1，请确认服务器已开启，地址和端口无误").arg(where(a));
+    return {};
+}
+
+}  // namespace
+
+QString ConnectFailureText(const QString& path, const QString& error)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(path);
+    if (!a)
+        return ConnectFailedText();
+    QString reason = connectReason(*a, error);
+    if (reason.isEmpty()) {
+        reason = error.startsWith(QStringLiteral("不是本软件的数据库"))
+                     ? QStringLiteral("数据库服务器 %1 上的数据库 %2 不是本软件的数据库").arg(where(*a), a->database)
+                     : QStringLiteral("在数据库服务器 %1 上登录时出错").arg(where(*a));
+    }
+    return ConnectFailedText() + u'\n' + reason;
+}
+
+QString CreateFailureText(const ServerAddress& a, const QString& error)
+{
+    const QString failed = QStringLiteral("新建数据库失败\n");
+    // The program's own refusals are written for the user.
+    if (error.startsWith(QStringLiteral("数据库已存在")) || error.startsWith(QStringLiteral("数据库名只能")))
+        return failed + error.section(u'\n', 0, 0);
+    const QString e = error.toLower();
+    if (e.contains(QLatin1String("permission denied to create database")) || e.contains(QStringLiteral("创建数据库权限")))
+        return failed + QStringLiteral("用户 %1 没有在数据库服务器 %2 上新建数据库的权限（CREATEDB）").arg(userName(a), where(a));
+    const QString reason = connectReason(a, error);
+    return failed + (reason.isEmpty() ? QStringLiteral("在数据库服务器 %1 上新建数据库时出错").arg(where(a)) : reason);
+}
+
+}  // namespace syt

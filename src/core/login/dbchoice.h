@@ -1,0 +1,44 @@
+#pragma once
+// Which database the login opens, as config.ini [DATA] keeps it: the file of DATAONE, or a
+// PostgreSQL server's database (FUWUQI=1, with ZHUJI, DUANKOU, SHUJUKU and YONGHU). DATAONE
+// keeps the file's path while a server is chosen, so going back to the file is one choice.
+// No password is ever kept: libpq reads it from the user's password file (~/.pgpass, mode
+// 0600), or the server trusts the user of this computer over its local socket (peer).
+
+#include "core/data/db.h"
+
+#include <QString>
+
+namespace syt {
+
+struct DatabaseChoice {
+    bool server = false;
+    QString file;           // DATAONE, or the default database when unset
+    ServerAddress address;  // kept while the file is chosen too
+
+    // What Db::ConnectDatabase takes: the file's path or the server's address.
+    QString path() const;
+};
+
+// The choice of this program folder. A DATAONE written as a server address
+// ("postgresql://...") counts as the server, with the default database as its file.
+DatabaseChoice ChosenDatabase();
+// Writes every key of the choice. Throws syt::Error when config.ini cannot be written.
+void SaveDatabaseChoice(const DatabaseChoice& choice);
+
+// Empty when the dialog's server fields make an address, else what is missing, in Chinese.
+QString CheckServerFields(const ServerAddress& a);
+// A database that the login's dialog may make on a server: a name of letters, digits and
+// underscores that does not begin with a digit (it goes into SQL as an identifier).
+bool PlainDatabaseName(const QString& name);
+
+// The dialog's one line on passwords.
+QString ServerPasswordNote();
+
+// What a failed connection says: "连接失败", and for a server the reason naming host and port
+// on the next line (the DbError that Db::ConnectDatabase threw, its first line).
+QString ConnectFailureText(const QString& path, const QString& error);
+// What a failed CreateShopDatabase on a server says: "新建数据库失败" and the reason.
+QString CreateFailureText(const ServerAddress& a, const QString& error);
+
+}  // namespace syt

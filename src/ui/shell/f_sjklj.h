@@ -1,0 +1,52 @@
+#pragma once
+// Tt_sjklj: the login's choice of database, opened by its 数据库 button: the file (as before,
+// through the file dialog) or a PostgreSQL server's database (host or socket folder, port,
+// database name, user; never a password). It can try the server's connection and make a new
+// shop database there. OK hands the choice back; the login keeps it in config.ini.
+
+#include "core/login/dbchoice.h"
+#include "ui/kit/f_base_1.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+
+namespace syt::ui {
+
+class Tt_sjklj : public Tt_base_1 {
+    Q_OBJECT
+public:
+    explicit Tt_sjklj(const DatabaseChoice& current, QWidget* parent = nullptr);
+
+    // The choice as the boxes hold it (valid after OK).
+    DatabaseChoice choice() const;
+
+    void btnFileClick();    // 浏览...
+    bool btnTestClick();    // 测试连接: true when the server answered as a database of ours
+    bool btnCreateClick();  // 新建数据库: true when it was made
+    void btnOkClick();      // 确定
+
+protected:
+    void FormShow() override;
+
+private:
+    ServerAddress address() const;
+    // The server's fields as an address, or false after saying what is missing.
+    bool checkedAddress(ServerAddress* a);
+    void followChoice();
+
+    QRadioButton* m_rbFile = nullptr;
+    QRadioButton* m_rbServer = nullptr;
+    QGroupBox* m_fileBox = nullptr;
+    QGroupBox* m_serverBox = nullptr;
+    QLineEdit* m_txtFile = nullptr;
+    QLineEdit* m_txtHost = nullptr;
+    QLineEdit* m_txtPort = nullptr;
+    QLineEdit* m_txtDatabase = nullptr;
+    QLineEdit* m_txtUser = nullptr;
+    DatabaseChoice m_current;
+};
+
+}  // namespace syt::ui

@@ -1,0 +1,37 @@
+#include "failing_writes.h"
+
+namespace syt::test {
+
+namespace {
+
+QString functionOf(const QString& name)
+{
+    return QStringLiteral("syt_fail_%1").arg(name);
+}
+
+}  // namespace
+
+void FailWrites(Db& db, const QString& name, const QString& event, const QString& table, const QString& when)
+{
+    const QString condition = when.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(when);
+    if (db.engine() == Engine::Postgres) {
+        db.execScript(QStringLiteral("create or replace function %1() returns trigger language plpgsql as "
+                                     "$$ begin raise exception '%2'; end $$;"
+                                     "create trigger %2 before %3 on %4 for each row%5 execute function %1()")
+                          .arg(functionOf(name), name, event, table, condition));
+        return;
+    }
+    db.execScript(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort, '%1'); end")
+                      .arg(name, event, table, condition));
+}
+
+void StopFailingWrites(Db& db, const QString& name, const QString& table)
+{
+    if (db.engine() == Engine::Postgres) {
+        db.execScript(QStringLiteral("drop trigger %1 on %2; drop function %3()").arg(name, table, functionOf(name)));
+        return;
+    }
+    db.execScript(QStringLiteral("drop trigger %1").arg(name));
+}
+
+}  // namespace syt::test

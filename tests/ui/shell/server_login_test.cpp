@@ -1,0 +1,252 @@
+// A shop on a PostgreSQL server, chosen at the login as a new user would: 数据库, the server's
+// fields, 新建数据库, 确定, then the login. The status bar names the server, and every entry of
+// the main menu opens there as it opens on the file. A server that is not there is said at
+// once, naming host and port.
+#include "menu_walk.h"
+
+#include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/login/dbchoice.h"
+#include "core/login/login.h"
+#include "core/shell/session.h"
+#include "core/util/scopedhook.h"
+#include "support/fixtures.h"
+#include "support/pg_server.h"
+#include "support/widgets.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/msg.h"
+#include "ui/kit/opener.h"
+#include "ui/kit/screens.h"
+#include "ui/shell/f_login.h"
+#include "ui/shell/f_main.h"
+#include "ui/shell/f_sjklj.h"
+#include "ui/shell/main_menu.h"
+#include "ui/shell/screens.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::ui;
+
+namespace {
+
+class ServerLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setProgramDir(dir.path());
+        Session::current() = Session();
+        SetLoggedIn(false);
+        ResetTerminateRequested();
+    }
+    void TearDown() override
+    {
+        ResetTerminateRequested();
+        Db::main().close();
+        Session::current() = Session();
+        SetLoggedIn(false);
+        AppPaths::setProgramDir(QString());
+    }
+
+    // Fills the chooser's server fields.
+    static void server(Tt_sjklj& d, const QString& host, int port, const QString& database, const QString& user)
+    {
+        child<QRadioButton>(d, "rbServer")->click();
+        setText(d, "txtHost", host);
+        setText(d, "txtPort", QString::number(port));
+        setText(d, "txtDatabase", database);
+        setText(d, "txtUser", user);
+    }
+
+    // Each screen entry of the menu run as the administrator: the screens it opened (shown and
+    // closed again) and the boxes they said, entry by entry.
+    static QStringList walkMenu()
+    {
+        RegisterBuiltinScreens();
+        MsgCapture msgs;
+        FileDialogCapture files;
+        const MenuWalk walk;
+        QStringList opened;
+        OpenCapture screens([&opened](QDialog& s) {
+            opened << ScreenClassName(s);
+            s.show();
+            s.close();
+            return int(QDialog::Rejected);
+        });
+        QWidget host;
+        QStringList seen;
+        const int entries = walk.run(
+            &host, [&](const MenuItem&) { msgs.clear(), opened.clear(); },
+            [&](const MenuItem& m) {
+                seen << QStringLiteral("%1: %2 %3").arg(m.caption, opened.join(u','), msgs.texts().join(u'|'));
+            });
+        EXPECT_GT(entries, 80);
+        return seen;
+    }
+
+    QTemporaryDir dir;
+    ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [] {}};
+    ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};
+    ScopedHook<StartupReminders> noReminders{&SetStartupReminders, StartupReminders()};
+};
+
+int closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+}  // namespace
+
+TEST_F(ServerLoginTest, ANewShopOnTheServerLogsInAndEveryEntryOpensAsOnTheFile)
+{
+    // The walk on a file first, for what each entry opens and says there.
+    QStringList onFile;
+    {
+        TempShop file;
+        LogInAs(1);
+        onFile = walkMenu();
+    }
+    AppPaths::setProgramDir(dir.path());
+
+    PgServer& pg = PgServer::instance();
+    const QString name = QStringLiteral("login_walk_%1").arg(QCoreApplication::applicationPid());
+    pg.drop(name);
+    const QString address = QStringLiteral("postgresql://%1@/%2?host=%3&port=5432").arg(pg.user(), name, pg.socketDir());
+    const QString shown = QStringLiteral("服务器 %1:5432/%2").arg(pg.socketDir(), name);
+
+    ScopedHook login(&Tt_main::setLoginHook, [](Tt_main& w) { RunLoginDialog(&w); });
+    MsgCapture msgs;  // Yes to the questions
+    OpenCapture cap([&](QDialog& d) {
+        d.show();
+        if (auto* chooser = qobject_cast<Tt_sjklj*>(&d)) {
+            EXPECT_TRUE(child<QRadioButton>(d, "rbFile")->isChecked());
+            EXPECT_EQ(text(d, "lblPassword"), ServerPasswordNote());
+            server(*chooser, pg.socketDir(), 5432, name, pg.user());
+            EXPECT_TRUE(chooser->btnCreateClick());
+            click(d, "btnOk");
+        } else if (auto* dlg = qobject_cast<Tt_login*>(&d)) {
+            EXPECT_EQ(text(d, "cxtxtdt3"), AppPaths::defaultDatabase());
+            click(d, "rzbtbtn1");
+            EXPECT_EQ(text(d, "cxtxtdt3"), shown);
+            setText(d, "cxtxtdt1", QStringLiteral("001"));
+            EXPECT_EQ(text(d, "lbl3"), QStringLiteral("系统管理员"));
+            setText(d, "cxtxtdt2", QStringLiteral("666"));
+            click(*dlg, "btn1");
+        }
+        return d.result();
+    });
+    Tt_main w;
+    BuildMainMenu(w);
+    w.show();
+    EXPECT_EQ(cap.opened(), QStringList({QStringLiteral("Tt_login"), QStringLiteral("Tt_sjklj")}));
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)"),
+                                         QStringLiteral("在数据库服务器 %1:5432 上新建数据库 %2 吗？").arg(pg.socketDir(), name),
+                                         QStringLiteral("已新建数据库：%1\n按“确定”选用它，再以系统管理员（用户编号 001）登录").arg(shown)}));
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_EQ(Session::current().dbPath, address);
+    EXPECT_EQ(Db::main().engine(), Engine::Postgres);
+    EXPECT_EQ(w.panelText(3), shown);
+    EXPECT_EQ(w.panelText(1), QStringLiteral("操作员:系统管理员"));
+    // The file stays the choice to go back to, and no file was made for the server's shop.
+    EXPECT_EQ(Config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE")), AppPaths::defaultDatabase());
+    EXPECT_EQ(Config().ReadString(QStringLiteral("DATA"), QStringLiteral("FUWUQI")), QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::defaultDatabase()));
+
+    // Every entry opens on the server as it does on the file.
+    const QStringList onServer = walkMenu();
+    ASSERT_EQ(onServer.size(), onFile.size());
+    QStringList differ;
+    for (int i = 0; i < onFile.size(); ++i)
+        if (onServer[i] != onFile[i])
+            differ << QStringLiteral("file   %1\nserver %2").arg(onFile[i], onServer[i]);
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(u'\n').toStdString();
+    Db::main().close();
+    pg.drop(name);
+}
+
+TEST_F(ServerLoginTest, AServerThatIsNotThereIsNamedWithinSeconds)
+{
+    QTemporaryDir noServer;
+    const int port = closedPort();
+    const struct {
+        QString host;
+        int port;
+    } cases[] = {{QStringLiteral("127.0.0.1"), port}, {noServer.path(), 5432}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        const QString said = QStringLiteral("连接失败\n无法连接数据库服务器 %1:%2，请确认服务器已开启，地址和端口无误").arg(c.host).arg(c.port);
+        MsgCapture msgs;
+        Tt_login dlg;
+        dlg.show();
+        {
+            OpenCapture cap([&](QDialog& d) {
+                d.show();
+                server(static_cast<Tt_sjklj&>(d), c.host, c.port, QStringLiteral("shiyuntong"), QStringLiteral("shop"));
+                // 测试连接 says it too.
+                EXPECT_FALSE(static_cast<Tt_sjklj&>(d).btnTestClick());
+                click(d, "btnOk");
+                return d.result();
+            });
+            click(dlg, "rzbtbtn1");
+        }
+        ASSERT_EQ(msgs.count(), 2);
+        EXPECT_EQ(msgs.last().text, said);
+
+        // The name preview tries the server once, not at every key.
+        setText(dlg, "cxtxtdt1", QStringLiteral("0"));
+        setText(dlg, "cxtxtdt1", QStringLiteral("00"));
+        setText(dlg, "cxtxtdt1", QStringLiteral("001"));
+        EXPECT_EQ(msgs.count(), 3);
+        EXPECT_EQ(msgs.last().text, said);
+
+        setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+        QElapsedTimer t;
+        t.start();
+        click(dlg, "btn1");
+        EXPECT_LT(t.elapsed(), 6000);
+        EXPECT_EQ(msgs.count(), 4);
+        EXPECT_EQ(msgs.last().text, said);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(LoggedIn());
+        EXPECT_FALSE(Db::main().connected());
+    }
+}
+
+TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
+{
+    // Takes the connection and says nothing, as a machine that is not a database server might.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    DatabaseChoice c = ChosenDatabase();
+    c.server = true;
+    c.address.host = QStringLiteral("127.0.0.1");
+    c.address.port = silent.serverPort();
+    c.address.database = QStringLiteral("shiyuntong");
+    c.address.user = QStringLiteral("shop");
+    SaveDatabaseChoice(c);
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    EXPECT_EQ(text(dlg, "cxtxtdt3"), QStringLiteral("服务器 127.0.0.1:%1/shiyuntong").arg(c.address.port));
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    QElapsedTimer t;
+    t.start();
+    click(dlg, "btn1");
+    EXPECT_LT(t.elapsed(), 6500);
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
+                                             .arg(c.address.port)}));
+    EXPECT_FALSE(LoggedIn());
+}
