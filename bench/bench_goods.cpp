@@ -72,10 +72,10 @@ void search(benchmark::State& state, Engine e, int mode, bool fuzzy, const QStri
     auto* box = f.findChild<QLineEdit*>(QStringLiteral("cxtxtdt1"));
     f.findChild<QRadioButton*>(fuzzy ? QStringLiteral("rb1") : QStringLiteral("rb2"))->setChecked(true);
     combo->setCurrentIndex(mode);
-    f.btn8Click();  // the index of a file's connection is made once, before the timing
+    f.query();  // the index of a file's connection is made once, before the timing
     for (auto _ : state) {
         box->setText(text);
-        f.btn8Click();
+        f.query();
         benchmark::DoNotOptimize(firstScreen(f.grid()));
     }
     state.counters["rows"] = f.grid()->rowCount();

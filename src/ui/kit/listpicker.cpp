@@ -27,17 +27,17 @@ ListPickerScreen::ListPickerScreen(const SearchModeSetting& search, QWidget* par
 
 QLabel* ListPickerScreen::makeTitle(const QString& text)
 {
-    m_cxlbl5 = ScreenTitle(this, text);
-    return m_cxlbl5;
+    m_title = ScreenTitle(this, text);
+    return m_title;
 }
 
 QHBoxLayout* ListPickerScreen::makeTools(QLabel* title)
 {
     QHBoxLayout* bar =
-        ButtonBar(this, {{"btn14", QStringLiteral("导出"), &m_btn14, [this] { ExportGridWithDialog(*m_grid, this); }},
-                         {"btn13", QStringLiteral("打印"), &m_btn13, [this] { m_printMenu->popup(QCursor::pos()); }},
-                         {"btn12", QStringLiteral("计算"), &m_btn12, [this] { StartCalculator(this); }},
-                         {"btn10", QStringLiteral("帮助"), &m_btn10, [this] { OpenHelp(this); }}});
+        ButtonBar(this, {{"btn14", QStringLiteral("导出"), &m_exportButton, [this] { ExportGridWithDialog(*m_grid, this); }},
+                         {"btn13", QStringLiteral("打印"), &m_printButton, [this] { m_printMenu->popup(QCursor::pos()); }},
+                         {"btn12", QStringLiteral("计算"), &m_calculatorButton, [this] { StartCalculator(this); }},
+                         {"btn10", QStringLiteral("帮助"), &m_helpButton, [this] { OpenHelp(this); }}});
     if (title)
         bar->insertWidget(0, title);
     return bar;
@@ -67,9 +67,9 @@ QWidget* ListPickerScreen::makeTreeSide(int maxWidth)
 
 QPushButton* ListPickerScreen::makePanelButton(QWidget* parent)
 {
-    m_btn11 = PlainButton(parent, "btn11", QStringLiteral("分类操作"));
-    OnClick(m_btn11, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
-    return m_btn11;
+    m_treeButton = PlainButton(parent, "btn11", QStringLiteral("分类操作"));
+    OnClick(m_treeButton, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
+    return m_treeButton;
 }
 
 CodeTreeEditor* ListPickerScreen::makeTree(QWidget* side, CodeTable table, bool guarded)
@@ -102,8 +102,8 @@ Grid* ListPickerScreen::makeList(const char* name, const QVector<GridColumn>& co
 
 QLabel* ListPickerScreen::makeStatus()
 {
-    m_lbl1 = named(new QLabel(this), "lbl1");
-    return m_lbl1;
+    m_contactsCaption = named(new QLabel(this), "lbl1");
+    return m_contactsCaption;
 }
 
 Grid* ListPickerScreen::makeContacts(const char* name, const QVector<GridColumn>& columns)
@@ -115,32 +115,32 @@ Grid* ListPickerScreen::makeContacts(const char* name, const QVector<GridColumn>
 
 void ListPickerScreen::makeSearchBox(const QStringList& modes)
 {
-    m_cbb2 = named(new QComboBox(this), "cbb2");
-    m_cbb2->addItems(modes);
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    m_rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    m_btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
-    OnClick(m_btn8, [this] { btn8Click(); });
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, m_search);
+    m_searchField = named(new QComboBox(this), "cbb2");
+    m_searchField->addItems(modes);
+    m_fuzzy = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    m_exact = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_fuzzy->setChecked(true);
+    m_searchText = named(new QLineEdit(this), "cxtxtdt1");
+    m_searchButton = PlainButton(this, "btn8", QStringLiteral("查询"));
+    OnClick(m_searchButton, [this] { query(); });
+    ConnectSearchMode(m_searchField, m_searchText, m_search);
 }
 
 QHBoxLayout* ListPickerScreen::searchRow()
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(m_cbb2);
-    row->addWidget(m_rb1);
-    row->addWidget(m_rb2);
+    row->addWidget(m_searchField);
+    row->addWidget(m_fuzzy);
+    row->addWidget(m_exact);
     row->addWidget(new QLabel(QStringLiteral("编码"), this));
-    row->addWidget(m_cxtxtdt1, 1);
-    row->addWidget(m_btn8);
+    row->addWidget(m_searchText, 1);
+    row->addWidget(m_searchButton);
     return row;
 }
 
 void ListPickerScreen::restoreSearchMode(MissingMode missing)
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, m_search, missing);
+    RestoreSearchMode(m_searchField, m_searchText, m_search, missing);
 }
 
 void ListPickerScreen::rebuildTree()
@@ -163,7 +163,7 @@ bool ListPickerScreen::listEmpty() const
 void ListPickerScreen::showContactsOf(const ListSql& s, const QString& name)
 {
     loadContacts(s);
-    m_lbl1->setText(QStringLiteral("\"") + name + QStringLiteral("\"联系信息:"));
+    m_contactsCaption->setText(QStringLiteral("\"") + name + QStringLiteral("\"联系信息:"));
 }
 
 void ListPickerScreen::loadContacts(const ListSql& s)
@@ -191,7 +191,7 @@ void ListPickerScreen::reloadContacts(int row)
 void ListPickerScreen::clearContacts()
 {
     m_contacts->clear();
-    m_lbl1->clear();
+    m_contactsCaption->clear();
 }
 
 bool ListPickerScreen::allowed(const std::function<EntryCheck()>& rule)
@@ -216,15 +216,15 @@ bool ListPickerScreen::FormKeyDown(QKeyEvent* e)
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
     QWidget* f = focusWidget();
-    if (f == m_cxtxtdt1) {
-        Guarded(this, [this] { btn8Click(); });
+    if (f == m_searchText) {
+        Guarded(this, [this] { query(); });
         return true;
     }
     if (f == m_grid) {
         if (picking())
             Guarded(this, [this] { gridEnter(); });
         else
-            m_cxtxtdt1->setFocus();
+            m_searchText->setFocus();
         return true;
     }
     return false;

@@ -66,8 +66,8 @@ class ListPickerScreen : public Tt_base_1 {
     Q_OBJECT
 public:
     // The operations every such screen has, as a click runs them.
-    virtual void btn8Click() = 0;  // search
-    virtual void pick() = 0;       // the picker's choice of the focused row
+    virtual void query() = 0;  // btn8 查询
+    virtual void pick() = 0;   // the picker's choice of the focused row
 
 protected:
     ListPickerScreen(const SearchModeSetting& search, QWidget* parent);
@@ -138,22 +138,25 @@ protected:
     bool FormKeyDown(QKeyEvent* e) override;
 
     SearchModeSetting m_search;
-    ListSql m_last;          // what the list shows
-    ListSql m_lastContacts;  // what the contact list shows
-    QLabel* m_cxlbl5 = nullptr;
-    QPushButton *m_btn14 = nullptr, *m_btn13 = nullptr, *m_btn12 = nullptr, *m_btn10 = nullptr;
-    QMenu* m_printMenu = nullptr;
+    ListSql m_last;                             // what the list shows
+    ListSql m_lastContacts;                     // what the contact list shows
+    QLabel* m_title = nullptr;                  // cxlbl5
+    QPushButton* m_exportButton = nullptr;      // btn14 导出
+    QPushButton* m_printButton = nullptr;       // btn13 打印
+    QPushButton* m_calculatorButton = nullptr;  // btn12 计算
+    QPushButton* m_helpButton = nullptr;        // btn10 帮助
+    QMenu* m_printMenu = nullptr;               // pm1
     QWidget* m_treeSide = nullptr;
-    QPushButton* m_btn11 = nullptr;
+    QPushButton* m_treeButton = nullptr;        // btn11 分类操作
     CodeTreeEditor* m_tree = nullptr;
     Grid* m_grid = nullptr;
-    QLabel* m_lbl1 = nullptr;
+    QLabel* m_contactsCaption = nullptr;        // lbl1
     Grid* m_contacts = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QRadioButton* m_rb2 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
-    QPushButton* m_btn8 = nullptr;
+    QComboBox* m_searchField = nullptr;         // cbb2 search mode
+    QRadioButton* m_fuzzy = nullptr;            // rb1 模糊查询
+    QRadioButton* m_exact = nullptr;            // rb2 精确查询
+    QLineEdit* m_searchText = nullptr;          // cxtxtdt1 the code box
+    QPushButton* m_searchButton = nullptr;      // btn8 查询
 };
 
 }  // namespace syt::ui

@@ -53,21 +53,21 @@ TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Q
     bevel->setFrameShadow(QFrame::Raised);
     bevel->setGeometry(0, 0, 520, 44);
 
-    m_ani1 = new QLabel(this);
-    m_ani1->setObjectName(QStringLiteral("ani1"));
-    m_ani1->setGeometry(8, 7, 33, 33);
-    m_ani1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("ani1"));
+    m_icon->setGeometry(8, 7, 33, 33);
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
 
-    m_lbl1 = new QLabel(this);
-    m_lbl1->setObjectName(QStringLiteral("lbl1"));
-    m_lbl1->setGeometry(48, 13, 459, 20);
-    m_lbl1->setWordWrap(true);
-    QFont f = m_lbl1->font();
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("lbl1"));
+    m_text->setGeometry(48, 13, 459, 20);
+    m_text->setWordWrap(true);
+    QFont f = m_text->font();
     f.setPixelSize(16);
-    m_lbl1->setFont(f);
-    QPalette p = m_lbl1->palette();
+    m_text->setFont(f);
+    QPalette p = m_text->palette();
     p.setColor(QPalette::WindowText, Qt::blue);
-    m_lbl1->setPalette(p);
+    m_text->setPalette(p);
 
     // Lives until the program ends.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
@@ -92,12 +92,12 @@ const QStringList& TFrmWait::history()
 
 QString TFrmWait::text() const
 {
-    return m_lbl1->text();
+    return m_text->text();
 }
 
 void TFrmWait::SetWaitText(const QString& t)
 {
-    m_lbl1->setText(t);
+    m_text->setText(t);
     if (t.isEmpty()) {
         hide();
         return;

@@ -38,8 +38,8 @@ public:
 
 private:
     TFrmWait();
-    QLabel* m_lbl1 = nullptr;
-    QLabel* m_ani1 = nullptr;
+    QLabel* m_text = nullptr;  // lbl1 the wait text
+    QLabel* m_icon = nullptr;  // ani1
 };
 
 }  // namespace syt::ui

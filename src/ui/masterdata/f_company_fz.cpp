@@ -28,38 +28,38 @@ Tt_company_fz::Tt_company_fz(CompanyContactEditMode mode, int key, QWidget* pare
     QPalette cream = box->palette();
     cream.setColor(QPalette::Window, QColor(0xFF, 0xFB, 0xF0));
     box->setPalette(cream);
-    m_btn8 = named(new QPushButton(QStringLiteral("..."), box), "btn8");
-    m_btn8->setToolTip(QStringLiteral("模糊查询"));
-    m_btn8->setAutoDefault(false);
-    m_btn8->setFocusPolicy(Qt::NoFocus);
+    m_departmentButton = named(new QPushButton(QStringLiteral("..."), box), "btn8");
+    m_departmentButton->setToolTip(QStringLiteral("模糊查询"));
+    m_departmentButton->setAutoDefault(false);
+    m_departmentButton->setFocusPolicy(Qt::NoFocus);
     FormRows rows(box);
-    m_cxtxtdt8 = rows.add<QLineEdit>(QStringLiteral("联系人"), "cxtxtdt8", Required);
-    m_cxtxtdt8->setReadOnly(true);
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("办公电话"), "cxtxtdt1");
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("移动电话"), "cxtxtdt2");
-    m_cxtxtdt6 = rows.add<QLineEdit>(QStringLiteral("传真电话"), "cxtxtdt6");
-    m_cxtxtdt7 = rows.add<QLineEdit>(QStringLiteral("住宅电话"), "cxtxtdt7");
-    m_cbb2 = rows.add<QLineEdit>(QStringLiteral("部门"), "cbb2", Required, m_btn8);
-    m_cbb2->setReadOnly(true);  // the department picker fills it; Backspace empties it
-    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("电子邮件"), "cxtxtdt4");
-    m_cbb3 = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
-    m_cbb3->setEditable(true);
-    m_cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    m_partner = rows.add<QLineEdit>(QStringLiteral("联系人"), "cxtxtdt8", Required);
+    m_partner->setReadOnly(true);
+    m_officePhone = rows.add<QLineEdit>(QStringLiteral("办公电话"), "cxtxtdt1");
+    m_mobile = rows.add<QLineEdit>(QStringLiteral("移动电话"), "cxtxtdt2");
+    m_fax = rows.add<QLineEdit>(QStringLiteral("传真电话"), "cxtxtdt6");
+    m_homePhone = rows.add<QLineEdit>(QStringLiteral("住宅电话"), "cxtxtdt7");
+    m_department = rows.add<QLineEdit>(QStringLiteral("部门"), "cbb2", Required, m_departmentButton);
+    m_department->setReadOnly(true);  // the department picker fills it; Backspace empties it
+    m_email = rows.add<QLineEdit>(QStringLiteral("电子邮件"), "cxtxtdt4");
+    m_post = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
+    m_post->setEditable(true);
+    m_remark = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
     rows.stretch();
-    m_cxtxtdt9 = named(new QLineEdit(box), "cxtxtdt9");
-    m_cxtxtdt9->setVisible(false);
+    m_partnerId = named(new QLineEdit(box), "cxtxtdt9");
+    m_partnerId->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
-    OnClick(m_btn8, [this] { btn8Click(); });
+    OnClick(m_departmentButton, [this] { pickDepartment(); });
 }
 
 void Tt_company_fz::FormShow()
 {
     Guarded(this, [this] { fill(); });
-    m_cxtxtdt1->setFocus();
+    m_officePhone->setFocus();
 }
 
 void Tt_company_fz::fill()
@@ -67,45 +67,45 @@ void Tt_company_fz::fill()
     if (m_mode == CompanyContactEditMode::Add) {
         setWindowTitle(QStringLiteral("新增"));
         const std::optional<Partner> p = LoadPartner(Db::main(), m_key);
-        m_cxtxtdt9->setText(QString::number(m_key));
-        m_cxtxtdt8->setText(p ? p->companyinfo : QString());
+        m_partnerId->setText(QString::number(m_key));
+        m_partner->setText(p ? p->companyinfo : QString());
     } else {
         setWindowTitle(QStringLiteral("修改"));
         if (const std::optional<PartnerContact> c = LoadPartnerContact(Db::main(), m_key)) {
-            m_cxtxtdt9->setText(QString::number(c->companyid));
-            m_cxtxtdt8->setText(c->company);
-            m_cxtxtdt1->setText(c->bgdh);
-            m_cxtxtdt2->setText(c->yddh);
-            m_cxtxtdt6->setText(c->czdh);
-            m_cxtxtdt7->setText(c->zzdh);
-            m_cxtxtdt4->setText(c->email);
-            m_cbb2->setText(c->bm);
-            m_cbb3->setEditText(c->zw);
-            m_cxtxtdt3->setText(c->bz);
+            m_partnerId->setText(QString::number(c->companyid));
+            m_partner->setText(c->company);
+            m_officePhone->setText(c->bgdh);
+            m_mobile->setText(c->yddh);
+            m_fax->setText(c->czdh);
+            m_homePhone->setText(c->zzdh);
+            m_email->setText(c->email);
+            m_department->setText(c->bm);
+            m_post->setEditText(c->zw);
+            m_remark->setText(c->bz);
         }
     }
 }
 
-void Tt_company_fz::btn8Click()
+void Tt_company_fz::pickDepartment()
 {
     if (const std::optional<QString> name = PickCategory(CategoryEditorMode::ContactDepartment, this))
-        m_cbb2->setText(*name);
+        m_department->setText(*name);
 }
 
-void Tt_company_fz::btn1Click()
+void Tt_company_fz::save()
 {
     PartnerContact c;
-    c.bgdh = m_cxtxtdt1->text();
-    c.yddh = m_cxtxtdt2->text();
-    c.czdh = m_cxtxtdt6->text();
-    c.zzdh = m_cxtxtdt7->text();
-    c.email = m_cxtxtdt4->text();
-    c.bm = m_cbb2->text();
-    c.zw = m_cbb3->currentText();
-    c.bz = m_cxtxtdt3->text();
+    c.bgdh = m_officePhone->text();
+    c.yddh = m_mobile->text();
+    c.czdh = m_fax->text();
+    c.zzdh = m_homePhone->text();
+    c.email = m_email->text();
+    c.bm = m_department->text();
+    c.zw = m_post->currentText();
+    c.bz = m_remark->text();
     if (m_mode == CompanyContactEditMode::Add) {
-        c.companyid = m_cxtxtdt9->text().toInt();
-        c.company = m_cxtxtdt8->text();
+        c.companyid = m_partnerId->text().toInt();
+        c.company = m_partner->text();
         AddPartnerContact(Db::main(), c);
     } else {
         c.id = m_key;
@@ -119,17 +119,17 @@ bool Tt_company_fz::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     QWidget* f = focusWidget();
-    if (f == m_cbb2 && e->key() == Qt::Key_Backspace) {
-        m_cbb2->clear();
+    if (f == m_department && e->key() == Qt::Key_Backspace) {
+        m_department->clear();
         return true;
     }
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
-    if (f == m_cbb2) {
-        if (m_cbb2->text().trimmed().isEmpty())
-            Guarded(this, [this] { btn8Click(); });
+    if (f == m_department) {
+        if (m_department->text().trimmed().isEmpty())
+            Guarded(this, [this] { pickDepartment(); });
         else
-            m_cxtxtdt4->setFocus();
+            m_email->setFocus();
         return true;
     }
     if (auto* b = qobject_cast<QPushButton*>(f)) {

@@ -21,10 +21,8 @@ public:
     CompanyContactEditMode mode() const { return m_mode; }
     int savedCount() const { return m_saved; }
 
-    // 保存.
-    void btn1Click();
-    // The department picker.
-    void btn8Click();
+    void save();            // btn1 保存
+    void pickDepartment();  // btn8 the department picker
 
 protected:
     void FormShow() override;
@@ -36,17 +34,17 @@ private:
     CompanyContactEditMode m_mode;
     int m_key;
     int m_saved = 0;
-    QLineEdit* m_cxtxtdt8 = nullptr;  // the partner's name, read-only
-    QLineEdit* m_cxtxtdt9 = nullptr;  // the partner's id, hidden
-    QLineEdit* m_cxtxtdt1 = nullptr;  // bgdh
-    QLineEdit* m_cxtxtdt2 = nullptr;  // yddh
-    QLineEdit* m_cxtxtdt6 = nullptr;  // czdh
-    QLineEdit* m_cxtxtdt7 = nullptr;  // zzdh
-    QLineEdit* m_cxtxtdt4 = nullptr;  // email
-    QLineEdit* m_cbb2 = nullptr;      // department, filled by the picker
-    QPushButton* m_btn8 = nullptr;
-    QComboBox* m_cbb3 = nullptr;      // post, free text
-    QLineEdit* m_cxtxtdt3 = nullptr;  // remark
+    QLineEdit* m_partner = nullptr;             // cxtxtdt8 the partner's name, read-only
+    QLineEdit* m_partnerId = nullptr;           // cxtxtdt9 the partner's id, hidden
+    QLineEdit* m_officePhone = nullptr;         // cxtxtdt1 bgdh
+    QLineEdit* m_mobile = nullptr;              // cxtxtdt2 yddh
+    QLineEdit* m_fax = nullptr;                 // cxtxtdt6 czdh
+    QLineEdit* m_homePhone = nullptr;           // cxtxtdt7 zzdh
+    QLineEdit* m_email = nullptr;               // cxtxtdt4 email
+    QLineEdit* m_department = nullptr;          // cbb2 department, filled by the picker
+    QPushButton* m_departmentButton = nullptr;  // btn8 the department picker
+    QComboBox* m_post = nullptr;                // cbb3 post, free text
+    QLineEdit* m_remark = nullptr;              // cxtxtdt3 remark
 };
 
 }  // namespace syt::ui

@@ -47,7 +47,7 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent)
     auto* treeLayout = new QVBoxLayout(side);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
-    treeLayout->addWidget(m_btn11);
+    treeLayout->addWidget(m_treeButton);
 
     // Partners.
     makeList("cxgrd2",
@@ -64,21 +64,21 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent)
                  {QStringLiteral("备注"), QStringLiteral("bz"), 100},
              },
              QStringLiteral("companyinfo"));
-    QPushButton* btn5 = PlainButton(this, "btn5", QStringLiteral("新增"));
-    QPushButton* btn6 = PlainButton(this, "btn6", QStringLiteral("修改"));
-    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("删除"));
-    QPushButton* btn1 = PlainButton(this, "btn1", QStringLiteral("复制"));
-    QPushButton* btn2 = PlainButton(this, "btn2", QStringLiteral("采购汇总"));
-    m_btn21 = PlainButton(this, "btn21", QStringLiteral("客户选择"));
-    QPushButton* btn22 = PlainButton(this, "btn22", QStringLiteral("销售汇总"));
+    QPushButton* addButton = PlainButton(this, "btn5", QStringLiteral("新增"));
+    QPushButton* modifyButton = PlainButton(this, "btn6", QStringLiteral("修改"));
+    QPushButton* deleteButton = PlainButton(this, "btn7", QStringLiteral("删除"));
+    QPushButton* copyButton = PlainButton(this, "btn1", QStringLiteral("复制"));
+    QPushButton* purchaseButton = PlainButton(this, "btn2", QStringLiteral("采购汇总"));
+    m_pickButton = PlainButton(this, "btn21", QStringLiteral("客户选择"));
+    QPushButton* salesButton = PlainButton(this, "btn22", QStringLiteral("销售汇总"));
     auto* partnerButtons = new QVBoxLayout;
-    for (QPushButton* b : {btn5, btn6, btn7, btn1, btn2, m_btn21, btn22})
+    for (QPushButton* b : {addButton, modifyButton, deleteButton, copyButton, purchaseButton, m_pickButton, salesButton})
         partnerButtons->addWidget(b);
     partnerButtons->addStretch();
 
     // Contacts.
     makeStatus();
-    QPushButton* btn3 = PlainButton(this, "btn3", QStringLiteral("刷新"));
+    QPushButton* refreshButton = PlainButton(this, "btn3", QStringLiteral("刷新"));
     makeContacts("cxgrd1", {
                                {QStringLiteral("代号"), QStringLiteral("companyid"), 45},
                                {QStringLiteral("联系人"), QStringLiteral("name"), 110},
@@ -90,29 +90,29 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent)
                                {QStringLiteral("职务"), QStringLiteral("zw"), 60},
                                {QStringLiteral("备注"), QStringLiteral("bz"), 100},
                            });
-    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("新增"));
-    QPushButton* btn16 = PlainButton(this, "btn16", QStringLiteral("修改"));
-    QPushButton* btn17 = PlainButton(this, "btn17", QStringLiteral("删除"));
+    QPushButton* addContactButton = PlainButton(this, "btn4", QStringLiteral("新增"));
+    QPushButton* modifyContactButton = PlainButton(this, "btn16", QStringLiteral("修改"));
+    QPushButton* deleteContactButton = PlainButton(this, "btn17", QStringLiteral("删除"));
     auto* contactBar = new QHBoxLayout;
-    contactBar->addWidget(m_lbl1, 1);
-    contactBar->addWidget(btn3);
+    contactBar->addWidget(m_contactsCaption, 1);
+    contactBar->addWidget(refreshButton);
     auto* contactButtons = new QVBoxLayout;
-    for (QPushButton* b : {btn4, btn16, btn17})
+    for (QPushButton* b : {addContactButton, modifyContactButton, deleteContactButton})
         contactButtons->addWidget(b);
     contactButtons->addStretch();
 
     // Search bar.
     makeSearchBox(PartnerSearchModes());
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("查询方式"), this));
-    search->addWidget(m_cbb2);
+    search->addWidget(m_searchField);
     search->addWidget(new QLabel(QStringLiteral("编码"), this));
-    search->addWidget(m_cxtxtdt1, 1);
-    search->addWidget(m_rb1);
-    search->addWidget(m_rb2);
-    search->addWidget(m_btn8);
-    search->addWidget(btn9);
+    search->addWidget(m_searchText, 1);
+    search->addWidget(m_fuzzy);
+    search->addWidget(m_exact);
+    search->addWidget(m_searchButton);
+    search->addWidget(quit);
 
     auto* partnerRow = new QHBoxLayout;
     partnerRow->addWidget(m_grid, 1);
@@ -133,18 +133,18 @@ Tt_company_info::Tt_company_info(CompanyPickerMode mode, QWidget* parent)
     layout->addLayout(search);
 
     connect(m_grid, &QAbstractItemView::clicked, this, [this] { showContacts(); });
-    OnClick(m_btn21, [this] { btn21Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
-    OnClick(btn6, [this] { btn6Click(); });
-    OnClick(btn1, [this] { btn1Click(); });
-    OnClick(btn7, [this] { btn7Click(); });
-    OnClick(btn4, [this] { btn4Click(); });
-    OnClick(btn16, [this] { btn16Click(); });
-    OnClick(btn17, [this] { btn17Click(); });
-    OnClick(btn3, [this] { btn3Click(); });
-    OnClick(btn2, [this] { btn2Click(); });
-    OnClick(btn22, [this] { btn22Click(); });
-    OnClick(btn9, CloseScreen(this));
+    OnClick(m_pickButton, [this] { pickPartner(); });
+    OnClick(addButton, [this] { addPartner(); });
+    OnClick(modifyButton, [this] { modifyPartner(); });
+    OnClick(copyButton, [this] { copyPartner(); });
+    OnClick(deleteButton, [this] { deletePartner(); });
+    OnClick(addContactButton, [this] { addContact(); });
+    OnClick(modifyContactButton, [this] { editContact(); });
+    OnClick(deleteContactButton, [this] { deleteContact(); });
+    OnClick(refreshButton, [this] { showAllContacts(); });
+    OnClick(purchaseButton, [this] { purchaseSummary(); });
+    OnClick(salesButton, [this] { salesSummary(); });
+    OnClick(quit, CloseScreen(this));
 }
 
 void Tt_company_info::FormShow()
@@ -153,11 +153,11 @@ void Tt_company_info::FormShow()
     rebuildScreen();
     if (m_mode == CompanyPickerMode::List) {
         setWindowTitle(QStringLiteral("客户信息"));
-        m_btn21->setVisible(false);
-        m_cxtxtdt1->setFocus();
+        m_pickButton->setVisible(false);
+        m_searchText->setFocus();
     } else {
         setWindowTitle(QStringLiteral("客户选择"));
-        m_btn21->setVisible(true);
+        m_pickButton->setVisible(true);
         m_grid->setFocus();
     }
 }
@@ -183,12 +183,12 @@ bool Tt_company_info::maintenanceAllowed()
     return allowed([this] { return CheckPartnerMaintenance(Db::main(), Session::current(), m_mode); });
 }
 
-void Tt_company_info::btn8Click()
+void Tt_company_info::query()
 {
-    const int i = m_cbb2->currentIndex();
+    const int i = m_searchField->currentIndex();
     if (i < 0 || i > int(PartnerSearch::Bank))
         return;
-    loadList(PartnerListSearch(PartnerSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    loadList(PartnerListSearch(PartnerSearch(i), m_fuzzy->isChecked(), m_searchText->text()));
 }
 
 void Tt_company_info::filterClass(const QString& name)
@@ -203,7 +203,7 @@ void Tt_company_info::showContacts()
     showContactsOf(PartnerContactsOf(currentId()), currentName());
 }
 
-void Tt_company_info::btn21Click()
+void Tt_company_info::pickPartner()
 {
     if (m_mode == CompanyPickerMode::List || listEmpty())
         return;
@@ -237,22 +237,22 @@ void Tt_company_info::openEditor(int editMode)
     }
 }
 
-void Tt_company_info::btn5Click()
+void Tt_company_info::addPartner()
 {
     openEditor(int(CompanyEditMode::Add));
 }
 
-void Tt_company_info::btn6Click()
+void Tt_company_info::modifyPartner()
 {
     openEditor(int(CompanyEditMode::Modify));
 }
 
-void Tt_company_info::btn1Click()
+void Tt_company_info::copyPartner()
 {
     openEditor(int(CompanyEditMode::Copy));
 }
 
-void Tt_company_info::btn7Click()
+void Tt_company_info::deletePartner()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
@@ -279,7 +279,7 @@ void Tt_company_info::btn7Click()
     clearContacts();
 }
 
-void Tt_company_info::btn4Click()
+void Tt_company_info::addContact()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
@@ -289,12 +289,12 @@ void Tt_company_info::btn4Click()
     showContacts();
 }
 
-void Tt_company_info::btn16Click()
+void Tt_company_info::editContact()
 {
     modifyContact<Tt_company_fz>(CompanyContactEditMode::Modify);
 }
 
-void Tt_company_info::btn17Click()
+void Tt_company_info::deleteContact()
 {
     if (!maintenanceAllowed() || contactsEmpty())
         return;
@@ -306,22 +306,22 @@ void Tt_company_info::btn17Click()
     reloadContacts(row);
 }
 
-void Tt_company_info::btn3Click()
+void Tt_company_info::showAllContacts()
 {
     loadContacts(AllPartnerContacts());
 }
 
-void Tt_company_info::btn2Click()
+void Tt_company_info::purchaseSummary()
 {
     RunScreenEntry(QStringLiteral("N509Click"), this);
 }
 
-void Tt_company_info::btn22Click()
+void Tt_company_info::salesSummary()
 {
     RunScreenEntry(QStringLiteral("N510Click"), this);
 }
 
-void Tt_company_info::btn14Click()
+void Tt_company_info::exportList()
 {
     ExportGridWithDialog(*m_grid, this);
 }

@@ -29,21 +29,21 @@ public:
     std::optional<PartnerChoice> choice() const { return m_choice; }
 
     // The operations of the buttons, as a click runs them.
-    void btn8Click() override;  // search
-    void btn21Click();          // 客户选择 (also a double click and Enter in the partner grid)
-    void pick() override { btn21Click(); }
-    void btn5Click();    // new partner
-    void btn6Click();    // modify
-    void btn1Click();    // copy
-    void btn7Click();    // delete
-    void btn4Click();    // new contact
-    void btn16Click();   // modify contact
-    void btn17Click();   // delete contact
-    void btn3Click();    // every contact
-    void btn2Click();    // 采购汇总
-    void btn22Click();   // 销售汇总
-    void btn14Click();   // export
-    void showContacts();  // of the current partner
+    void query() override;  // btn8 search
+    void pickPartner();     // btn21 客户选择 (also a double click and Enter in the partner grid)
+    void pick() override { pickPartner(); }
+    void addPartner();       // btn5 new partner
+    void modifyPartner();    // btn6 modify
+    void copyPartner();      // btn1 copy
+    void deletePartner();    // btn7 delete
+    void addContact();       // btn4 new contact
+    void editContact();      // btn16 modify contact
+    void deleteContact();    // btn17 delete contact
+    void showAllContacts();  // btn3 every contact
+    void purchaseSummary();  // btn2 采购汇总
+    void salesSummary();     // btn22 销售汇总
+    void exportList();       // btn14 export
+    void showContacts();     // of the current partner
     void filterClass(const QString& name);
 
     Grid* partnerGrid() const { return m_grid; }
@@ -66,7 +66,7 @@ private:
 
     CompanyPickerMode m_mode;
     std::optional<PartnerChoice> m_choice;
-    QPushButton* m_btn21 = nullptr;
+    QPushButton* m_pickButton = nullptr;  // btn21 客户选择
 };
 
 // Opens the picker in the mode and returns the chosen partner.

@@ -38,31 +38,31 @@ Tt_company_wh::Tt_company_wh(CompanyEditMode mode, int companyid, QWidget* paren
     resize(460, 380);
 
     auto* box = named(new QGroupBox(QStringLiteral("客户信息"), this), "grp1");
-    m_btn8 = named(new QPushButton(QStringLiteral("..."), box), "btn8");
-    m_btn8->setToolTip(QStringLiteral("模糊查询"));
-    m_btn8->setAutoDefault(false);
-    m_btn8->setFocusPolicy(Qt::NoFocus);
+    m_classButton = named(new QPushButton(QStringLiteral("..."), box), "btn8");
+    m_classButton->setToolTip(QStringLiteral("模糊查询"));
+    m_classButton->setAutoDefault(false);
+    m_classButton->setFocusPolicy(Qt::NoFocus);
     FormRows rows(box);
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("单位名称"), "cxtxtdt1", Required);
-    m_cbb2 = rows.add<QLineEdit>(QStringLiteral("类别"), "cbb2", Required, m_btn8);
-    m_cbb2->setReadOnly(true);  // the class picker fills it; Backspace empties it
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("地址"), "cxtxtdt2");
-    m_cbb1 = rows.add<QComboBox>(QStringLiteral("省份"), "cbb1");
-    m_cbb1->setEditable(true);
-    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("开户银行"), "cxtxtdt4");
-    m_cxtxtdt5 = rows.add<QLineEdit>(QStringLiteral("账号"), "cxtxtdt5");
-    m_cxtxtdt6 = rows.add<QLineEdit>(QStringLiteral("开户名称"), "cxtxtdt6");
-    m_cxtxtdt7 = rows.add<QLineEdit>(QStringLiteral("税号"), "cxtxtdt7");
-    m_cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    m_name = rows.add<QLineEdit>(QStringLiteral("单位名称"), "cxtxtdt1", Required);
+    m_class = rows.add<QLineEdit>(QStringLiteral("类别"), "cbb2", Required, m_classButton);
+    m_class->setReadOnly(true);  // the class picker fills it; Backspace empties it
+    m_address = rows.add<QLineEdit>(QStringLiteral("地址"), "cxtxtdt2");
+    m_province = rows.add<QComboBox>(QStringLiteral("省份"), "cbb1");
+    m_province->setEditable(true);
+    m_bank = rows.add<QLineEdit>(QStringLiteral("开户银行"), "cxtxtdt4");
+    m_accountNo = rows.add<QLineEdit>(QStringLiteral("账号"), "cxtxtdt5");
+    m_accountHolder = rows.add<QLineEdit>(QStringLiteral("开户名称"), "cxtxtdt6");
+    m_taxNo = rows.add<QLineEdit>(QStringLiteral("税号"), "cxtxtdt7");
+    m_remark = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
     rows.stretch();
-    m_cxtxtdt8 = named(new QLineEdit(box), "cxtxtdt8");
-    m_cxtxtdt8->setVisible(false);
+    m_id = named(new QLineEdit(box), "cxtxtdt8");
+    m_id->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), nullptr, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
-    OnClick(m_btn8, [this] { btn8Click(); });
+    OnClick(m_classButton, [this] { pickClass(); });
 }
 
 void Tt_company_wh::FormShow()
@@ -72,39 +72,39 @@ void Tt_company_wh::FormShow()
     if (m_mode != CompanyEditMode::Add)
         Guarded(this, [&] { p = LoadPartner(Db::main(), m_companyid); });
     if (p) {
-        m_cxtxtdt1->setText(p->companyinfo);
-        m_cbb2->setText(p->khmc);
-        m_cxtxtdt2->setText(p->address);
-        m_cxtxtdt4->setText(p->khh);
-        m_cxtxtdt5->setText(p->zh);
-        m_cxtxtdt6->setText(p->khxm);
-        m_cxtxtdt7->setText(p->sh);
-        m_cxtxtdt8->setText(QString::number(p->companyid));
-        m_cbb1->setEditText(p->sf);
-        m_cxtxtdt3->setText(p->bz);
+        m_name->setText(p->companyinfo);
+        m_class->setText(p->khmc);
+        m_address->setText(p->address);
+        m_bank->setText(p->khh);
+        m_accountNo->setText(p->zh);
+        m_accountHolder->setText(p->khxm);
+        m_taxNo->setText(p->sh);
+        m_id->setText(QString::number(p->companyid));
+        m_province->setEditText(p->sf);
+        m_remark->setText(p->bz);
     }
-    m_cxtxtdt1->setFocus();
+    m_name->setFocus();
 }
 
-void Tt_company_wh::btn8Click()
+void Tt_company_wh::pickClass()
 {
     if (const std::optional<QString> name = PickCategory(CategoryEditorMode::PartnerClass, this))
-        m_cbb2->setText(*name);
+        m_class->setText(*name);
 }
 
-void Tt_company_wh::btn1Click()
+void Tt_company_wh::save()
 {
     Partner p;
     p.companyid = m_mode == CompanyEditMode::Modify ? m_companyid : 0;
-    p.companyinfo = m_cxtxtdt1->text();
-    p.khmc = m_cbb2->text();
-    p.address = m_cxtxtdt2->text();
-    p.sf = m_cbb1->currentText();
-    p.khh = m_cxtxtdt4->text();
-    p.zh = m_cxtxtdt5->text();
-    p.khxm = m_cxtxtdt6->text();
-    p.sh = m_cxtxtdt7->text();
-    p.bz = m_cxtxtdt3->text();
+    p.companyinfo = m_name->text();
+    p.khmc = m_class->text();
+    p.address = m_address->text();
+    p.sf = m_province->currentText();
+    p.khh = m_bank->text();
+    p.zh = m_accountNo->text();
+    p.khxm = m_accountHolder->text();
+    p.sh = m_taxNo->text();
+    p.bz = m_remark->text();
 
     PartnerSaveResult r = CheckPartnerRequired(p);
     if (r.ok())
@@ -117,17 +117,17 @@ void Tt_company_wh::btn1Click()
     }
     switch (r.status) {
     case PartnerSaveResult::MissingName:
-        m_cxtxtdt1->setFocus();
+        m_name->setFocus();
         return;
     case PartnerSaveResult::MissingClass:
-        m_cbb2->setFocus();
+        m_class->setFocus();
         return;
     case PartnerSaveResult::Gone:
         return;
     case PartnerSaveResult::NameTaken:
         if (m_mode != CompanyEditMode::Add) {
-            m_cxtxtdt1->setFocus();
-            m_cxtxtdt1->selectAll();
+            m_name->setFocus();
+            m_name->selectAll();
             return;
         }
         break;  // an add empties the boxes as after a save
@@ -139,10 +139,10 @@ void Tt_company_wh::btn1Click()
         break;
     }
     if (m_mode == CompanyEditMode::Add) {
-        for (QLineEdit* e : {m_cxtxtdt1, m_cxtxtdt2, m_cxtxtdt4, m_cxtxtdt5, m_cxtxtdt6, m_cxtxtdt7})
+        for (QLineEdit* e : {m_name, m_address, m_bank, m_accountNo, m_accountHolder, m_taxNo})
             e->clear();
-        m_cbb1->setEditText(QString());
-        m_cxtxtdt1->setFocus();
+        m_province->setEditText(QString());
+        m_name->setFocus();
     }
 }
 
@@ -151,14 +151,14 @@ bool Tt_company_wh::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     QWidget* f = focusWidget();
-    if (f == m_cbb2 && e->key() == Qt::Key_Backspace) {
-        m_cbb2->clear();
+    if (f == m_class && e->key() == Qt::Key_Backspace) {
+        m_class->clear();
         return true;
     }
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
-    if (f == m_cbb2 && m_cbb2->text().trimmed().isEmpty()) {
-        Guarded(this, [this] { btn8Click(); });
+    if (f == m_class && m_class->text().trimmed().isEmpty()) {
+        Guarded(this, [this] { pickClass(); });
         return true;
     }
     if (auto* b = qobject_cast<QPushButton*>(f)) {

@@ -24,10 +24,8 @@ public:
     // Partners written while the editor was open (the list reloads when any).
     int savedCount() const { return m_saved; }
 
-    // 保存.
-    void btn1Click();
-    // The class picker.
-    void btn8Click();
+    void save();       // btn1 保存
+    void pickClass();  // btn8 the class picker
 
 protected:
     void FormShow() override;
@@ -37,17 +35,17 @@ private:
     CompanyEditMode m_mode;
     int m_companyid;
     int m_saved = 0;
-    QLineEdit* m_cxtxtdt1 = nullptr;  // name
-    QLineEdit* m_cbb2 = nullptr;      // class, filled by the class picker
-    QPushButton* m_btn8 = nullptr;
-    QLineEdit* m_cxtxtdt2 = nullptr;  // address
-    QComboBox* m_cbb1 = nullptr;      // province, free text
-    QLineEdit* m_cxtxtdt4 = nullptr;  // bank
-    QLineEdit* m_cxtxtdt5 = nullptr;  // account number
-    QLineEdit* m_cxtxtdt6 = nullptr;  // account holder
-    QLineEdit* m_cxtxtdt7 = nullptr;  // tax number
-    QLineEdit* m_cxtxtdt3 = nullptr;  // remark
-    QLineEdit* m_cxtxtdt8 = nullptr;  // id, hidden
+    QLineEdit* m_name = nullptr;           // cxtxtdt1 name
+    QLineEdit* m_class = nullptr;          // cbb2 class, filled by the class picker
+    QPushButton* m_classButton = nullptr;  // btn8 the class picker
+    QLineEdit* m_address = nullptr;        // cxtxtdt2 address
+    QComboBox* m_province = nullptr;       // cbb1 province, free text
+    QLineEdit* m_bank = nullptr;           // cxtxtdt4 bank
+    QLineEdit* m_accountNo = nullptr;      // cxtxtdt5 account number
+    QLineEdit* m_accountHolder = nullptr;  // cxtxtdt6 account holder
+    QLineEdit* m_taxNo = nullptr;          // cxtxtdt7 tax number
+    QLineEdit* m_remark = nullptr;         // cxtxtdt3 remark
+    QLineEdit* m_id = nullptr;             // cxtxtdt8 id, hidden
 };
 
 }  // namespace syt::ui

@@ -17,35 +17,35 @@ Tt_flwh::Tt_flwh(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode), m
     setObjectName(QStringLiteral("t_flwh"));
     setWindowTitle(QStringLiteral("分类维护"));
 
-    m_lbl1 = new QLabel(this);
-    m_lbl1->setObjectName(QStringLiteral("lbl1"));
-    m_lbl1->setVisible(false);
-    m_btn5 = new QPushButton(QStringLiteral("选择"), this);
-    m_btn5->setObjectName(QStringLiteral("btn5"));
-    m_btn5->setAutoDefault(false);
+    m_shown = new QLabel(this);
+    m_shown->setObjectName(QStringLiteral("lbl1"));
+    m_shown->setVisible(false);
+    m_choose = new QPushButton(QStringLiteral("选择"), this);
+    m_choose->setObjectName(QStringLiteral("btn5"));
+    m_choose->setAutoDefault(false);
 
     m_editor = new CodeTreeEditor(this);
     m_editor->setObjectName(QStringLiteral("codetree"));
-    m_btn4 = new QPushButton(QStringLiteral("退出(Esc)"), m_editor->panel());
-    m_btn4->setObjectName(QStringLiteral("btn4"));
-    m_btn4->setAutoDefault(false);
-    m_editor->buttonRow()->addWidget(m_btn4);
+    m_quit = new QPushButton(QStringLiteral("退出(Esc)"), m_editor->panel());
+    m_quit->setObjectName(QStringLiteral("btn4"));
+    m_quit->setAutoDefault(false);
+    m_editor->buttonRow()->addWidget(m_quit);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(m_lbl1, 1);
-    bar->addWidget(m_btn5);
+    bar->addWidget(m_shown, 1);
+    bar->addWidget(m_choose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_editor, 1);
 
-    connect(m_btn5, &QPushButton::clicked, this, &Tt_flwh::btn5Click);
-    connect(m_btn4, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_editor, &CodeTreeEditor::nodeActivated, this, [this] { btn5Click(); });
+    connect(m_choose, &QPushButton::clicked, this, &Tt_flwh::choose);
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_editor, &CodeTreeEditor::nodeActivated, this, [this] { choose(); });
     connect(m_editor, &CodeTreeEditor::nodeShown, this, [this](const QString& name) {
         if (!m_table)
             return;
-        m_lbl1->setText(CodeTableOf(*m_table).nodePrefix + name);
-        m_lbl1->setVisible(true);
+        m_shown->setText(CodeTableOf(*m_table).nodePrefix + name);
+        m_shown->setVisible(true);
     });
 }
 
@@ -58,7 +58,7 @@ void Tt_flwh::FormShow()
     m_editor->rebuild();
 }
 
-void Tt_flwh::btn5Click()
+void Tt_flwh::choose()
 {
     if (!CategoryModePicks(m_mode))
         return;  // maintenance only

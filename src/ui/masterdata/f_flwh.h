@@ -32,8 +32,7 @@ public:
     std::optional<QString> chosen() const { return m_chosen; }
     CodeTreeEditor* editor() const { return m_editor; }
 
-    // 选择 (also a double click and Enter in the tree).
-    void btn5Click();
+    void choose();  // btn5 选择 (also a double click and Enter in the tree)
 
 protected:
     void FormShow() override;
@@ -43,9 +42,9 @@ private:
     std::optional<CodeTable> m_table;
     std::optional<QString> m_chosen;
     CodeTreeEditor* m_editor = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QPushButton* m_btn5 = nullptr;
-    QPushButton* m_btn4 = nullptr;
+    QLabel* m_shown = nullptr;        // lbl1 the node shown
+    QPushButton* m_choose = nullptr;  // btn5 选择
+    QPushButton* m_quit = nullptr;    // btn4 退出(Esc)
 };
 
 // Opens the category editor as a picker and returns the chosen name.

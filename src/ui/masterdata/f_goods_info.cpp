@@ -66,21 +66,21 @@ void Tt_goods_info::build()
     // Title and its buttons.
     makeTitle(QStringLiteral("商品信息"));
     makePrintMenu({{QStringLiteral("商品信息表"), QStringLiteral("商品信息"), "N1", "N2", [this] { return GridRows(*m_grid); }}});
-    QHBoxLayout* title = makeTools(m_cxlbl5);
+    QHBoxLayout* title = makeTools(m_title);
 
     // Class tree with its panel and the bar that shows the panel.
     QWidget* side = makeTreeSide(220);
     makeTree(side, CodeTable::GoodsClasses, false);
     m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
-    m_pnl7 = named(new QWidget(side), "pnl7");
-    auto* bar = new QHBoxLayout(m_pnl7);
+    m_treeBar = named(new QWidget(side), "pnl7");
+    auto* bar = new QHBoxLayout(m_treeBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addStretch(1);
-    bar->addWidget(makePanelButton(m_pnl7));
+    bar->addWidget(makePanelButton(m_treeBar));
     auto* treeLayout = new QVBoxLayout(side);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
-    treeLayout->addWidget(m_pnl7);
+    treeLayout->addWidget(m_treeBar);
 
     // The goods.
     makeList("cxgrd1",
@@ -109,7 +109,7 @@ void Tt_goods_info::build()
     makeStatus()->setStyleSheet(QStringLiteral("color: blue;"));
     auto* middle = new QVBoxLayout;
     middle->addWidget(m_grid, 1);
-    middle->addWidget(m_lbl1);
+    middle->addWidget(m_contactsCaption);
 
     // Buttons on the right.
     auto* right = new QVBoxLayout;
@@ -117,29 +117,29 @@ void Tt_goods_info::build()
         {"btn5", QStringLiteral("新增")},     {"btn6", QStringLiteral("修改")},     {"btn7", QStringLiteral("删除")},
         {"btn1", QStringLiteral("复制")},     {"btn2", QStringLiteral("价格维护")}, {"btn21", QStringLiteral("商品选择")},
         {"btn3", QStringLiteral("价格一览")}, {"btn4", QStringLiteral("库存分布")}, {"btn15", QStringLiteral("库存信息")}};
-    const std::function<void()> actions[] = {[this] { btn5Click(); }, [this] { btn6Click(); },  [this] { btn7Click(); },
-                                              [this] { btn1Click(); }, [this] { btn2Click(); },  [this] { pick(); },
-                                              [this] { btn3Click(); }, [this] { btn4Click(); }, [this] { btn15Click(); }};
+    const std::function<void()> actions[] = {[this] { addGoods(); }, [this] { modifyGoods(); },  [this] { deleteGoods(); },
+                                              [this] { copyGoods(); }, [this] { editPrices(); },  [this] { pick(); },
+                                              [this] { priceList(); }, [this] { stockSpread(); }, [this] { stockInfo(); }};
     for (size_t i = 0; i < std::size(names); ++i) {
         QPushButton* b = PlainButton(this, names[i].first, names[i].second);
         OnClick(b, actions[i]);
         right->addWidget(b);
         if (i == 5)
-            m_btn21 = b;
+            m_pickButton = b;
         else if (i == 6)
-            m_btn3 = b;
+            m_priceListButton = b;
         else if (i == 7)
-            m_btn4 = b;
+            m_spreadButton = b;
     }
     right->addStretch();
 
     // Search bar.
     makeSearchBox(GoodsSearchModes());
-    m_btn8->setToolTip(QStringLiteral("模糊查询"));
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
-    connect(btn9, &QPushButton::clicked, this, &QDialog::close);
+    m_searchButton->setToolTip(QStringLiteral("模糊查询"));
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
+    connect(quit, &QPushButton::clicked, this, &QDialog::close);
     QHBoxLayout* search = searchRow();
-    search->insertWidget(0, btn9);
+    search->insertWidget(0, quit);
 
     auto* body = new QHBoxLayout;
     body->addWidget(side);
@@ -163,16 +163,16 @@ void Tt_goods_info::opening()
     restoreSearchMode(MissingMode::WriteFirst);
     rebuildTree();
     // Screens of later areas: their buttons work once the screen is built.
-    m_btn3->setEnabled(ScreenRegistered(QStringLiteral("Tt_goods_price_detail")));
-    m_btn4->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_fb")));
+    m_priceListButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_goods_price_detail")));
+    m_spreadButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_fb")));
 
     const bool picker = IsGoodsPicker(m_request.mode);
-    m_btn21->setVisible(picker);
-    m_pnl7->setVisible(!picker);
+    m_pickButton->setVisible(picker);
+    m_treeBar->setVisible(!picker);
     try {
         if (!picker) {
             showIds(AllGoodsIds(Db::main()));
-            m_cxtxtdt1->setFocus();
+            m_searchText->setFocus();
             return;
         }
         QString codeBox;
@@ -222,11 +222,12 @@ bool Tt_goods_info::maintenanceAllowed()
     return RightCheck(QStringLiteral("商品信息"), RefusalWording::A, this);
 }
 
-void Tt_goods_info::btn8Click()
+void Tt_goods_info::query()
 {
     QVector<int> found;
     try {
-        found = SearchGoodsIds(Db::main(), GoodsSearch(m_cbb2->currentIndex()), m_rb1->isChecked(), m_cxtxtdt1->text());
+        const GoodsSearch by = GoodsSearch(m_searchField->currentIndex());
+        found = SearchGoodsIds(Db::main(), by, m_fuzzy->isChecked(), m_searchText->text());
     } catch (...) {
         showIds({});
         throw;
@@ -239,7 +240,7 @@ void Tt_goods_info::filterClass(const QString& cls)
     showIds(GoodsIdsOfClass(Db::main(), cls));
 }
 
-void Tt_goods_info::btn15Click()
+void Tt_goods_info::stockInfo()
 {
     showIds(GoodsIdsInStock(Db::main()));
 }
@@ -247,13 +248,13 @@ void Tt_goods_info::btn15Click()
 void Tt_goods_info::showStockLine()
 {
     if (listEmpty()) {
-        m_lbl1->clear();
+        m_contactsCaption->clear();
         return;
     }
     try {
-        m_lbl1->setText(GoodsStockLine(Db::main(), currentId(), currentGoods()));
+        m_contactsCaption->setText(GoodsStockLine(Db::main(), currentId(), currentGoods()));
     } catch (const std::exception&) {
-        m_lbl1->clear();
+        m_contactsCaption->clear();
     }
 }
 
@@ -284,25 +285,25 @@ void Tt_goods_info::openEditor(int editMode, int goodsid)
         showIds(AllGoodsIds(Db::main()), *f.lastSaved());
 }
 
-void Tt_goods_info::btn5Click()
+void Tt_goods_info::addGoods()
 {
     if (maintenanceAllowed())
         openEditor(int(GoodsEditMode::New), 0);
 }
 
-void Tt_goods_info::btn6Click()
+void Tt_goods_info::modifyGoods()
 {
     if (!listEmpty() && maintenanceAllowed())
         openEditor(int(GoodsEditMode::Modify), currentId());
 }
 
-void Tt_goods_info::btn1Click()
+void Tt_goods_info::copyGoods()
 {
     if (!listEmpty() && maintenanceAllowed())
         openEditor(int(GoodsEditMode::Copy), currentId());
 }
 
-void Tt_goods_info::btn7Click()
+void Tt_goods_info::deleteGoods()
 {
     if (listEmpty() || !maintenanceAllowed())
         return;
@@ -320,7 +321,7 @@ void Tt_goods_info::btn7Click()
     m_grid->setCurrentRowIndex(std::min(row, m_grid->rowCount() - 1));
 }
 
-void Tt_goods_info::btn2Click()
+void Tt_goods_info::editPrices()
 {
     if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
         return;
@@ -328,12 +329,12 @@ void Tt_goods_info::btn2Click()
     OpenModal(f);
 }
 
-void Tt_goods_info::btn3Click()
+void Tt_goods_info::priceList()
 {
     RunScreenEntry(QStringLiteral("N516Click"), this);
 }
 
-void Tt_goods_info::btn4Click()
+void Tt_goods_info::stockSpread()
 {
     if (listEmpty() || !RightCheck(QStringLiteral("库存分布"), RefusalWording::A, this))
         return;

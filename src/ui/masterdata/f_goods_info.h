@@ -44,16 +44,16 @@ public:
     GoodsPickOutcome outcome() const { return m_outcome; }
 
     // The operations of the buttons, as a click runs them.
-    void btn8Click() override;  // search
-    void pick() override;       // 商品选择, double click, Enter in the grid
-    void btn5Click();   // 新增
-    void btn6Click();   // 修改
-    void btn1Click();   // 复制
-    void btn7Click();   // 删除
-    void btn2Click();   // 价格维护
-    void btn3Click();   // 价格一览
-    void btn4Click();   // 库存分布
-    void btn15Click();  // 库存信息
+    void query() override;  // btn8 search
+    void pick() override;   // 商品选择, double click, Enter in the grid
+    void addGoods();        // btn5 新增
+    void modifyGoods();     // btn6 修改
+    void copyGoods();       // btn1 复制
+    void deleteGoods();     // btn7 删除
+    void editPrices();      // btn2 价格维护
+    void priceList();       // btn3 价格一览
+    void stockSpread();     // btn4 库存分布
+    void stockInfo();       // btn15 库存信息
     void filterClass(const QString& cls);
     void showStockLine();
 
@@ -81,10 +81,10 @@ private:
     GoodsPickOutcome m_outcome;
     QVector<int> m_ids;  // what the list shows
 
-    QWidget* m_pnl7 = nullptr;
-    QPushButton* m_btn21 = nullptr;
-    QPushButton* m_btn3 = nullptr;
-    QPushButton* m_btn4 = nullptr;
+    QWidget* m_treeBar = nullptr;              // pnl7 the tree's bar
+    QPushButton* m_pickButton = nullptr;       // btn21 商品选择
+    QPushButton* m_priceListButton = nullptr;  // btn3 价格一览
+    QPushButton* m_spreadButton = nullptr;     // btn4 库存分布
 };
 
 // Opens the picker for the request and returns what it hands back.

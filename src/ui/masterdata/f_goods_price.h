@@ -23,12 +23,12 @@ public:
 
     GoodsPriceListMode mode() const { return m_mode; }
     Grid* grid() const { return m_grid; }
-    QMenu* printMenu() const { return m_pm1; }
+    QMenu* printMenu() const { return m_printMenu; }
 
-    void btn5Click();  // 新增
-    void btn6Click();  // 修改 (also a double click, Enter in the grid)
-    void btn7Click();  // 删除
-    void btn8Click();  // 刷新
+    void addPrice();     // btn5 新增
+    void modifyPrice();  // btn6 修改 (also a double click, Enter in the grid)
+    void deletePrice();  // btn7 删除
+    void refresh();      // btn8 刷新
 
 protected:
     void FormShow() override;
@@ -40,13 +40,12 @@ private:
     GoodsPriceListMode m_mode;
     int m_goodsid;
     QString m_description;
-    QLabel* m_lbl8 = nullptr;
-    QLabel* m_lbl1 = nullptr;
-    QLabel* m_lbl5 = nullptr;
-    QLabel* m_lbl6 = nullptr;
-    QLabel* m_lbl7 = nullptr;
+    QLabel* m_goods = nullptr;        // lbl8 the goods' description
+    QLabel* m_latestCost = nullptr;   // lbl5
+    QLabel* m_lowestCost = nullptr;   // lbl6
+    QLabel* m_averageCost = nullptr;  // lbl7
     Grid* m_grid = nullptr;
-    QMenu* m_pm1 = nullptr;
+    QMenu* m_printMenu = nullptr;     // pm1
 };
 
 }  // namespace syt::ui

@@ -22,8 +22,8 @@ public:
     // Price rows written while the editor was open.
     int savedCount() const { return m_saved; }
 
-    void btn5Click();  // 保存
-    void btn8Click();  // 选择策略
+    void save();          // btn5 保存
+    void pickStrategy();  // btn8 选择策略
 
 protected:
     void FormShow() override;
@@ -35,14 +35,14 @@ private:
     QString m_description;
     int m_priceId;
     int m_saved = 0;
-    QLineEdit* m_cbb2 = nullptr;      // strategy, from the picker only
-    QPushButton* m_btn8 = nullptr;
-    QLineEdit* m_cxclcdt1 = nullptr;  // price
-    QLineEdit* m_cxtxtdt2 = nullptr;  // remark
-    QLineEdit* m_cxtxtdt1 = nullptr;  // goods id
-    QLineEdit* m_cxtxtdt3 = nullptr;  // goods description
-    QLineEdit* m_cxtxtdt4 = nullptr;  // strategy id, hidden
-    QPushButton* m_btn5 = nullptr;
+    QLineEdit* m_strategy = nullptr;          // cbb2 strategy, from the picker only
+    QPushButton* m_strategyButton = nullptr;  // btn8 选择策略
+    QLineEdit* m_price = nullptr;             // cxclcdt1 price
+    QLineEdit* m_remark = nullptr;            // cxtxtdt2 remark
+    QLineEdit* m_goodsidBox = nullptr;        // cxtxtdt1 goods id
+    QLineEdit* m_goods = nullptr;             // cxtxtdt3 goods description
+    QLineEdit* m_strategyId = nullptr;        // cxtxtdt4 strategy id, hidden
+    QPushButton* m_save = nullptr;            // btn5 保存
 };
 
 }  // namespace syt::ui

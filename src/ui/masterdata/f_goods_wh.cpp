@@ -143,27 +143,27 @@ void Tt_goods_wh::build()
     // ---- page 1
     auto* page1 = named(new QWidget(m_pages), "ts1");
     auto* basic = named(new QGroupBox(QStringLiteral("基础项目"), page1), "grp1");
-    auto* btn5 = pickerButton(basic, "btn5", QStringLiteral("品牌查询"));
-    auto* btn6 = pickerButton(basic, "btn6", QStringLiteral("尺寸查询"));
-    auto* btn8 = pickerButton(basic, "btn8", QStringLiteral("分类查询"));
-    auto* btn4 = pickerButton(basic, "btn4", QStringLiteral("颜色查询"));
+    auto* brandButton = pickerButton(basic, "btn5", QStringLiteral("品牌查询"));
+    auto* sizeButton = pickerButton(basic, "btn6", QStringLiteral("尺寸查询"));
+    auto* classButton = pickerButton(basic, "btn8", QStringLiteral("分类查询"));
+    auto* gradeButton = pickerButton(basic, "btn4", QStringLiteral("颜色查询"));
     FormRows rows(basic);
-    m_cbb5 = rows.add(QStringLiteral("品牌/品名"), named(new CodeListBox(basic, values(CodeTable::Brands)), "cbb5"),
-                      Required, btn5);
-    m_cbb1 = rows.add(QStringLiteral("规格型号"), named(new CodeListBox(basic, values(CodeTable::Sizes)), "cbb1"),
-                      Optional, btn6);
-    m_cbb6 = rows.add(QStringLiteral("单位"), freeList(basic, "cbb6", UnitChoices()));
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("厂家/产地"), "cxtxtdt2");
-    m_cbb4 = rows.add(QStringLiteral("色号"), freeList(basic, "cbb4", {}));
-    m_cbb2 = rows.add(QStringLiteral("分类"), named(new CodeListBox(basic, values(CodeTable::GoodsClasses)), "cbb2"),
-                      Required, btn8);
-    m_cbb3 = rows.add(QStringLiteral("等级"), named(new CodeListBox(basic, values(CodeTable::Grades)), "cbb3"),
-                      Optional, btn4);
-    m_cxtxtdt6 = rows.add<QLineEdit>(QStringLiteral("条码"), "cxtxtdt6");
-    m_cxtxtdt7 = rows.add<QLineEdit>(QStringLiteral("自编码"), "cxtxtdt7");
-    m_cxtxtdt11 = rows.add<QLineEdit>(QStringLiteral("货架编号"), "cxtxtdt11");
-    m_cbb7 = rows.add(QStringLiteral("换算单位"), freeList(basic, "cbb7", UnitChoices()));
-    m_cxclcdt8 = rows.add(QStringLiteral("换算数量"), numberBox(basic, "cxclcdt8"));
+    m_brand = rows.add(QStringLiteral("品牌/品名"), named(new CodeListBox(basic, values(CodeTable::Brands)), "cbb5"),
+                      Required, brandButton);
+    m_size = rows.add(QStringLiteral("规格型号"), named(new CodeListBox(basic, values(CodeTable::Sizes)), "cbb1"),
+                      Optional, sizeButton);
+    m_unit = rows.add(QStringLiteral("单位"), freeList(basic, "cbb6", UnitChoices()));
+    m_maker = rows.add<QLineEdit>(QStringLiteral("厂家/产地"), "cxtxtdt2");
+    m_colourNo = rows.add(QStringLiteral("色号"), freeList(basic, "cbb4", {}));
+    m_goodsClass = rows.add(QStringLiteral("分类"), named(new CodeListBox(basic, values(CodeTable::GoodsClasses)), "cbb2"),
+                      Required, classButton);
+    m_grade = rows.add(QStringLiteral("等级"), named(new CodeListBox(basic, values(CodeTable::Grades)), "cbb3"),
+                      Optional, gradeButton);
+    m_barcode = rows.add<QLineEdit>(QStringLiteral("条码"), "cxtxtdt6");
+    m_ownCode = rows.add<QLineEdit>(QStringLiteral("自编码"), "cxtxtdt7");
+    m_shelf = rows.add<QLineEdit>(QStringLiteral("货架编号"), "cxtxtdt11");
+    m_conversionUnit = rows.add(QStringLiteral("换算单位"), freeList(basic, "cbb7", UnitChoices()));
+    m_conversionQty = rows.add(QStringLiteral("换算数量"), numberBox(basic, "cxclcdt8"));
     rows.stretch();
 
     m_priceGroup = named(new QGroupBox(QStringLiteral("参考价格与基础价格策略设置"), page1), "grp2");
@@ -176,37 +176,37 @@ void Tt_goods_wh::build()
             prices->addWidget(extra, row, 2);
         ++row;
     };
-    m_cxlbl15 = named(new QLabel(QStringLiteral("参考进价"), m_priceGroup), "cxlbl15");
-    m_cxclcdt6 = numberBox(m_priceGroup, "cxclcdt6");
-    addPrice(m_cxlbl15, m_cxclcdt6);
-    m_cxlbl16 = named(new QLabel(QStringLiteral("参考售价"), m_priceGroup), "cxlbl16");
-    m_cxclcdt7 = numberBox(m_priceGroup, "cxclcdt7");
-    addPrice(m_cxlbl16, m_cxclcdt7);
+    m_firstPriceLabel = named(new QLabel(QStringLiteral("参考进价"), m_priceGroup), "cxlbl15");
+    m_firstPrice = numberBox(m_priceGroup, "cxclcdt6");
+    addPrice(m_firstPriceLabel, m_firstPrice);
+    m_secondPriceLabel = named(new QLabel(QStringLiteral("参考售价"), m_priceGroup), "cxlbl16");
+    m_secondPrice = numberBox(m_priceGroup, "cxclcdt7");
+    addPrice(m_secondPriceLabel, m_secondPrice);
     m_storeLabel = named(new QLabel(QStringLiteral("存放仓库"), m_priceGroup), "cxlbl17");
-    m_cxtxtdt10 = named(new QLineEdit(m_priceGroup), "cxtxtdt10");
-    m_btn3 = pickerButton(m_priceGroup, "btn3", QStringLiteral("选择仓库"));
-    addPrice(m_storeLabel, m_cxtxtdt10, m_btn3);
-    m_cxclcdt1 = numberBox(m_priceGroup, "cxclcdt1");
-    addPrice(new QLabel(QStringLiteral("零售价格"), m_priceGroup), m_cxclcdt1);
-    m_cxclcdt2 = numberBox(m_priceGroup, "cxclcdt2");
-    addPrice(new QLabel(QStringLiteral("会员价格"), m_priceGroup), m_cxclcdt2);
-    m_cxclcdt3 = numberBox(m_priceGroup, "cxclcdt3");
-    addPrice(new QLabel(QStringLiteral("提成奖金"), m_priceGroup), m_cxclcdt3);
+    m_store = named(new QLineEdit(m_priceGroup), "cxtxtdt10");
+    m_storeButton = pickerButton(m_priceGroup, "btn3", QStringLiteral("选择仓库"));
+    addPrice(m_storeLabel, m_store, m_storeButton);
+    m_retailPrice = numberBox(m_priceGroup, "cxclcdt1");
+    addPrice(new QLabel(QStringLiteral("零售价格"), m_priceGroup), m_retailPrice);
+    m_memberPrice = numberBox(m_priceGroup, "cxclcdt2");
+    addPrice(new QLabel(QStringLiteral("会员价格"), m_priceGroup), m_memberPrice);
+    m_commission = numberBox(m_priceGroup, "cxclcdt3");
+    addPrice(new QLabel(QStringLiteral("提成奖金"), m_priceGroup), m_commission);
 
     auto* limits = named(new QGroupBox(QStringLiteral("库存量控制与积分"), page1), "grp3");
     FormRows limitRows(limits);
-    m_cxclcdt4 = limitRows.add(QStringLiteral("库存上限"), numberBox(limits, "cxclcdt4"));
-    m_cxclcdt5 = limitRows.add(QStringLiteral("库存下限"), numberBox(limits, "cxclcdt5"));
+    m_upperLimit = limitRows.add(QStringLiteral("库存上限"), numberBox(limits, "cxclcdt4"));
+    m_lowerLimit = limitRows.add(QStringLiteral("库存下限"), numberBox(limits, "cxclcdt5"));
 
     auto* bottom = new QGridLayout;
-    m_cxtxtdt3 = named(new QLineEdit(page1), "cxtxtdt3");
+    m_remark = named(new QLineEdit(page1), "cxtxtdt3");
     m_codeLabel = new QLabel(QStringLiteral("代号"), page1);
-    m_cxtxtdt9 = named(new QLineEdit(page1), "cxtxtdt9");
-    m_cxtxtdt9->setReadOnly(true);
+    m_goodsid = named(new QLineEdit(page1), "cxtxtdt9");
+    m_goodsid->setReadOnly(true);
     bottom->addWidget(new QLabel(QStringLiteral("备注"), page1), 0, 0);
-    bottom->addWidget(m_cxtxtdt3, 0, 1);
+    bottom->addWidget(m_remark, 0, 1);
     bottom->addWidget(m_codeLabel, 1, 0);
-    bottom->addWidget(m_cxtxtdt9, 1, 1);
+    bottom->addWidget(m_goodsid, 1, 1);
 
     auto* right = new QVBoxLayout;
     right->addWidget(m_priceGroup);
@@ -221,50 +221,50 @@ void Tt_goods_wh::build()
     // ---- page 2
     auto* page2 = named(new QWidget(m_pages), "ts2");
     auto* points = named(new QGroupBox(QStringLiteral("积分"), page2), "grp4");
-    m_cxchckbx4 = named(new QCheckBox(QStringLiteral("启用积分"), points), "cxchckbx4");
-    m_cxchckbx4->setChecked(true);
-    m_cxtxtdt12 = new NumberBox(points, "cxtxtdt12", NumberRule::Whole(9));
-    m_cxtxtdt12->setText(QStringLiteral("0"));
-    m_cxtxtdt12->setMaximumWidth(80);
+    m_pointsOn = named(new QCheckBox(QStringLiteral("启用积分"), points), "cxchckbx4");
+    m_pointsOn->setChecked(true);
+    m_pointsRate = new NumberBox(points, "cxtxtdt12", NumberRule::Whole(9));
+    m_pointsRate->setText(QStringLiteral("0"));
+    m_pointsRate->setMaximumWidth(80);
     auto* pointsLayout = new QHBoxLayout(points);
-    pointsLayout->addWidget(m_cxchckbx4);
+    pointsLayout->addWidget(m_pointsOn);
     pointsLayout->addWidget(new QLabel(QStringLiteral("单品积分比例:每销售一个单位商品积"), points));
-    pointsLayout->addWidget(m_cxtxtdt12);
+    pointsLayout->addWidget(m_pointsRate);
     pointsLayout->addWidget(new QLabel(QStringLiteral("分"), points));
     pointsLayout->addStretch();
 
     auto* other = named(new QGroupBox(QStringLiteral("其它项目"), page2), "grp5");
-    m_cxchckbx1 = named(new QCheckBox(QStringLiteral("禁入"), other), "cxchckbx1");
-    m_cxchckbx2 = named(new QCheckBox(QStringLiteral("禁销"), other), "cxchckbx2");
-    m_cxchckbx3 = named(new QCheckBox(QStringLiteral("负库存销售"), other), "cxchckbx3");
-    m_cxchckbx3->setVisible(false);
+    m_noPurchase = named(new QCheckBox(QStringLiteral("禁入"), other), "cxchckbx1");
+    m_noSale = named(new QCheckBox(QStringLiteral("禁销"), other), "cxchckbx2");
+    m_negativeStock = named(new QCheckBox(QStringLiteral("负库存销售"), other), "cxchckbx3");
+    m_negativeStock->setVisible(false);
     auto* otherLayout = new QHBoxLayout(other);
-    otherLayout->addWidget(m_cxchckbx1);
-    otherLayout->addWidget(m_cxchckbx2);
-    otherLayout->addWidget(m_cxchckbx3);
+    otherLayout->addWidget(m_noPurchase);
+    otherLayout->addWidget(m_noSale);
+    otherLayout->addWidget(m_negativeStock);
     otherLayout->addStretch();
 
     auto* video = named(new QGroupBox(QStringLiteral("视频预览"), page2), "grp6");
-    m_videoCap1 = named(new QLabel(video), "VideoCap1");
-    m_videoCap1->setFixedSize(170, 140);
-    m_videoCap1->setAlignment(Qt::AlignCenter);
-    m_videoCap1->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    m_video = named(new QLabel(video), "VideoCap1");
+    m_video->setFixedSize(170, 140);
+    m_video->setAlignment(Qt::AlignCenter);
+    m_video->setStyleSheet(QStringLiteral("background: black; color: white;"));
     auto* videoLayout = new QVBoxLayout(video);
-    videoLayout->addWidget(m_videoCap1, 0, Qt::AlignCenter);
-    videoLayout->addLayout(ButtonBar(video, {{"rzbtbtn1", QStringLiteral("准备拍照"), nullptr, [this] { rzbtbtn1Click(); }},
-                                             {"rzbtbtn2", QStringLiteral("拍照"), nullptr, [this] { rzbtbtn2Click(); }}}));
-    videoLayout->addLayout(ButtonBar(video, {{"rzbtbtn5", QStringLiteral("视频格式"), nullptr, [this] { rzbtbtn5Click(); }},
-                                             {"rzbtbtn6", QStringLiteral("视频调整"), nullptr, [this] { rzbtbtn6Click(); }}}));
+    videoLayout->addWidget(m_video, 0, Qt::AlignCenter);
+    videoLayout->addLayout(ButtonBar(video, {{"rzbtbtn1", QStringLiteral("准备拍照"), nullptr, [this] { startCamera(); }},
+                                             {"rzbtbtn2", QStringLiteral("拍照"), nullptr, [this] { takePhoto(); }}}));
+    videoLayout->addLayout(ButtonBar(video, {{"rzbtbtn5", QStringLiteral("视频格式"), nullptr, [this] { videoFormat(); }},
+                                             {"rzbtbtn6", QStringLiteral("视频调整"), nullptr, [this] { videoSettings(); }}}));
 
     auto* photoBox = named(new QGroupBox(QStringLiteral("照片预览"), page2), "grp7");
-    m_image1 = named(new QLabel(photoBox), "Image1");
-    m_image1->setMinimumSize(200, 160);
-    m_image1->setAlignment(Qt::AlignCenter);
-    m_image1->setFrameShape(QFrame::StyledPanel);
+    m_picture = named(new QLabel(photoBox), "Image1");
+    m_picture->setMinimumSize(200, 160);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setFrameShape(QFrame::StyledPanel);
     auto* photoLayout = new QVBoxLayout(photoBox);
-    photoLayout->addWidget(m_image1, 1);
-    photoLayout->addLayout(ButtonBar(photoBox, {{"btn12", QStringLiteral("选择图片"), nullptr, [this] { btn12Click(); }},
-                                                {"btn13", QStringLiteral("清空图片"), nullptr, [this] { btn13Click(); }}}));
+    photoLayout->addWidget(m_picture, 1);
+    photoLayout->addLayout(ButtonBar(photoBox, {{"btn12", QStringLiteral("选择图片"), nullptr, [this] { choosePhoto(); }},
+                                                {"btn13", QStringLiteral("清空图片"), nullptr, [this] { clearPhoto(); }}}));
 
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(video);
@@ -277,18 +277,18 @@ void Tt_goods_wh::build()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
                                        {"btn2", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
 
-    OnClick(btn5, [this] { pick(CategoryEditorMode::GoodsBrand, m_cbb5); });
-    OnClick(btn6, [this] { pick(CategoryEditorMode::GoodsSize, m_cbb1); });
-    OnClick(btn8, [this] { pick(CategoryEditorMode::GoodsClass, m_cbb2); });
-    OnClick(btn4, [this] { pick(CategoryEditorMode::GoodsGrade, m_cbb3); });
-    OnClick(m_btn3, [this] { pickStore(); });
+    OnClick(brandButton, [this] { pick(CategoryEditorMode::GoodsBrand, m_brand); });
+    OnClick(sizeButton, [this] { pick(CategoryEditorMode::GoodsSize, m_size); });
+    OnClick(classButton, [this] { pick(CategoryEditorMode::GoodsClass, m_goodsClass); });
+    OnClick(gradeButton, [this] { pick(CategoryEditorMode::GoodsGrade, m_grade); });
+    OnClick(m_storeButton, [this] { pickStore(); });
 
-    QWidget* order[] = {m_cxtxtdt3, m_cbb5,     m_cbb1,     m_cbb6,     m_cxtxtdt2, m_cbb4,     m_cbb2,    m_cbb3,
-                        m_cxtxtdt6, m_cxtxtdt7, m_cxtxtdt11, m_cbb7,    m_cxclcdt8, m_cxclcdt6, m_cxclcdt7, m_cxtxtdt10,
-                        m_cxclcdt1, m_cxclcdt2, m_cxclcdt3, m_cxclcdt4, m_cxclcdt5, m_cxtxtdt9};
+    QWidget* order[] = {m_remark, m_brand, m_size, m_unit, m_maker, m_colourNo, m_goodsClass, m_grade, m_barcode,
+                        m_ownCode, m_shelf, m_conversionUnit, m_conversionQty, m_firstPrice, m_secondPrice, m_store,
+                        m_retailPrice, m_memberPrice, m_commission, m_upperLimit, m_lowerLimit, m_goodsid};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -309,21 +309,21 @@ void Tt_goods_wh::FormShow()
     // Opening stock books stock and money: the right is checked whoever opened the screen.
     if (opening && !RightCheck(QStringLiteral("期初新增"), RefusalWording::A, this)) {
         m_loaded = false;
-        m_btn1->setEnabled(false);
+        m_save->setEnabled(false);
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
     setWindowTitle(captionOf(m_mode));
     m_codeLabel->setVisible(m_mode == GoodsEditMode::Modify);
-    m_cxtxtdt9->setVisible(m_mode == GoodsEditMode::Modify);
-    m_cxlbl15->setText(opening ? QStringLiteral("初始进价") : QStringLiteral("参考进价"));
-    m_cxlbl16->setText(opening ? QStringLiteral("库存数量") : QStringLiteral("参考售价"));
+    m_goodsid->setVisible(m_mode == GoodsEditMode::Modify);
+    m_firstPriceLabel->setText(opening ? QStringLiteral("初始进价") : QStringLiteral("参考进价"));
+    m_secondPriceLabel->setText(opening ? QStringLiteral("库存数量") : QStringLiteral("参考售价"));
     m_storeLabel->setVisible(opening);
-    m_cxtxtdt10->setVisible(opening);
-    m_btn3->setVisible(opening);
+    m_store->setVisible(opening);
+    m_storeButton->setVisible(opening);
     m_priceGroup->setTitle(opening ? QStringLiteral("库存新增与定价") : QStringLiteral("参考价格与基础价格策略设置"));
     m_pages->setCurrentIndex(0);
-    m_cbb5->setFocus();
+    m_brand->setFocus();
 
     try {
         WaitGuard wait(QStringLiteral("正在处理数据！请稍候..."));
@@ -334,7 +334,7 @@ void Tt_goods_wh::FormShow()
             m_goods = g;
             fill(g->entry);
             if (m_mode == GoodsEditMode::Modify)
-                m_cxtxtdt9->setText(QString::number(g->goodsid));
+                m_goodsid->setText(QString::number(g->goodsid));
             try {
                 setPhoto(PhotoFromStore(g->photo));
             } catch (const std::exception&) {
@@ -349,7 +349,7 @@ void Tt_goods_wh::FormShow()
     } catch (const std::exception& e) {
         // Nothing of a goods that could not be read may be written back over it.
         m_loaded = false;
-        m_btn1->setEnabled(false);
+        m_save->setEnabled(false);
         ShowError(e, this, QStringLiteral("读取商品信息失败："));
     }
 }
@@ -362,63 +362,63 @@ void Tt_goods_wh::FormClose()
 
 void Tt_goods_wh::fill(const GoodsEntry& e)
 {
-    m_cbb5->setEditText(e.company);
-    m_cbb1->setEditText(e.cc);
-    m_cbb6->setEditText(e.unit);
-    m_cxtxtdt2->setText(e.spec);
-    m_cbb4->setEditText(e.jj);
-    m_cbb2->setEditText(e.cls);
-    m_cbb3->setEditText(e.color);
-    m_cxtxtdt6->setText(e.tm);
-    m_cxtxtdt7->setText(e.zbtm);
-    m_cxtxtdt11->setText(e.gtbh);
-    m_cbb7->setEditText(e.hsdw);
-    m_cxclcdt8->setText(e.hssl);
-    m_cxclcdt4->setText(e.kcsx);
-    m_cxclcdt5->setText(e.kcxx);
-    m_cxclcdt6->setText(e.ckjj);
-    m_cxclcdt7->setText(e.cksj);
-    m_cxclcdt3->setText(e.jjtc);
-    m_cxclcdt1->setText(e.retail);
-    m_cxclcdt2->setText(e.member);
-    m_cxchckbx1->setChecked(e.spjr);
-    m_cxchckbx2->setChecked(e.spjx);
-    m_cxchckbx3->setChecked(e.fkc);
-    m_cxchckbx4->setChecked(e.dpjfqy);
-    m_cxtxtdt12->setText(e.dpjf);
-    m_cxtxtdt3->setText(e.bz);
-    m_cxtxtdt10->setText(e.store);
+    m_brand->setEditText(e.company);
+    m_size->setEditText(e.cc);
+    m_unit->setEditText(e.unit);
+    m_maker->setText(e.spec);
+    m_colourNo->setEditText(e.jj);
+    m_goodsClass->setEditText(e.cls);
+    m_grade->setEditText(e.color);
+    m_barcode->setText(e.tm);
+    m_ownCode->setText(e.zbtm);
+    m_shelf->setText(e.gtbh);
+    m_conversionUnit->setEditText(e.hsdw);
+    m_conversionQty->setText(e.hssl);
+    m_upperLimit->setText(e.kcsx);
+    m_lowerLimit->setText(e.kcxx);
+    m_firstPrice->setText(e.ckjj);
+    m_secondPrice->setText(e.cksj);
+    m_commission->setText(e.jjtc);
+    m_retailPrice->setText(e.retail);
+    m_memberPrice->setText(e.member);
+    m_noPurchase->setChecked(e.spjr);
+    m_noSale->setChecked(e.spjx);
+    m_negativeStock->setChecked(e.fkc);
+    m_pointsOn->setChecked(e.dpjfqy);
+    m_pointsRate->setText(e.dpjf);
+    m_remark->setText(e.bz);
+    m_store->setText(e.store);
 }
 
 GoodsEntry Tt_goods_wh::entry() const
 {
     GoodsEntry e;
-    e.company = m_cbb5->currentText();
-    e.cc = m_cbb1->currentText();
-    e.unit = m_cbb6->currentText();
-    e.spec = m_cxtxtdt2->text();
-    e.jj = m_cbb4->currentText();
-    e.cls = m_cbb2->currentText();
-    e.color = m_cbb3->currentText();
-    e.tm = m_cxtxtdt6->text();
-    e.zbtm = m_cxtxtdt7->text();
-    e.gtbh = m_cxtxtdt11->text();
-    e.hsdw = m_cbb7->currentText();
-    e.hssl = m_cxclcdt8->text();
-    e.kcsx = m_cxclcdt4->text();
-    e.kcxx = m_cxclcdt5->text();
-    e.ckjj = m_cxclcdt6->text();
-    e.cksj = m_cxclcdt7->text();
-    e.jjtc = m_cxclcdt3->text();
-    e.retail = m_cxclcdt1->text();
-    e.member = m_cxclcdt2->text();
-    e.dpjf = m_cxtxtdt12->text();
-    e.store = m_cxtxtdt10->text();
-    e.spjr = m_cxchckbx1->isChecked();
-    e.spjx = m_cxchckbx2->isChecked();
-    e.fkc = m_cxchckbx3->isChecked();
-    e.dpjfqy = m_cxchckbx4->isChecked();
-    e.bz = m_cxtxtdt3->text();
+    e.company = m_brand->currentText();
+    e.cc = m_size->currentText();
+    e.unit = m_unit->currentText();
+    e.spec = m_maker->text();
+    e.jj = m_colourNo->currentText();
+    e.cls = m_goodsClass->currentText();
+    e.color = m_grade->currentText();
+    e.tm = m_barcode->text();
+    e.zbtm = m_ownCode->text();
+    e.gtbh = m_shelf->text();
+    e.hsdw = m_conversionUnit->currentText();
+    e.hssl = m_conversionQty->text();
+    e.kcsx = m_upperLimit->text();
+    e.kcxx = m_lowerLimit->text();
+    e.ckjj = m_firstPrice->text();
+    e.cksj = m_secondPrice->text();
+    e.jjtc = m_commission->text();
+    e.retail = m_retailPrice->text();
+    e.member = m_memberPrice->text();
+    e.dpjf = m_pointsRate->text();
+    e.store = m_store->text();
+    e.spjr = m_noPurchase->isChecked();
+    e.spjx = m_noSale->isChecked();
+    e.fkc = m_negativeStock->isChecked();
+    e.dpjfqy = m_pointsOn->isChecked();
+    e.bz = m_remark->text();
     return e;
 }
 
@@ -429,7 +429,7 @@ void Tt_goods_wh::toFirstPage(QWidget* focus)
         focus->setFocus();
 }
 
-void Tt_goods_wh::btn1Click()
+void Tt_goods_wh::save()
 {
     if (!m_loaded)
         return;
@@ -451,19 +451,19 @@ void Tt_goods_wh::btn1Click()
     switch (r.status) {
     case GoodsSave::UnitClash:
         ShowMessage(r.message, this);
-        toFirstPage(m_cbb7);
+        toFirstPage(m_conversionUnit);
         return;
     case GoodsSave::MissingBrand:
         ShowMessage(r.message, this);
-        toFirstPage(m_cbb5);
+        toFirstPage(m_brand);
         return;
     case GoodsSave::MissingClass:
         ShowMessage(r.message, this);
-        toFirstPage(m_cbb2);
+        toFirstPage(m_goodsClass);
         return;
     case GoodsSave::MissingStore:
         ShowMessage(r.message, this);
-        toFirstPage(m_cxtxtdt10);
+        toFirstPage(m_store);
         return;
     case GoodsSave::NotBuilt:
         ShowMessage(r.message, this);
@@ -485,18 +485,18 @@ void Tt_goods_wh::btn1Click()
         return;
     }
     if (m_mode != GoodsEditMode::Modify)
-        toFirstPage(m_cbb5);
+        toFirstPage(m_brand);
 }
 
 void Tt_goods_wh::clearAfterSave()
 {
-    for (QComboBox* c : {static_cast<QComboBox*>(m_cbb5), m_cbb7, static_cast<QComboBox*>(m_cbb2)})
+    for (QComboBox* c : {static_cast<QComboBox*>(m_brand), m_conversionUnit, static_cast<QComboBox*>(m_goodsClass)})
         c->setEditText(QString());
-    for (QLineEdit* b : {m_cxtxtdt2, m_cxtxtdt3, m_cxtxtdt6})
+    for (QLineEdit* b : {m_maker, m_remark, m_barcode})
         b->clear();
-    for (QLineEdit* b : {m_cxclcdt6, m_cxclcdt7, m_cxclcdt8})
+    for (QLineEdit* b : {m_firstPrice, m_secondPrice, m_conversionQty})
         b->setText(QStringLiteral("0"));
-    for (QCheckBox* c : {m_cxchckbx1, m_cxchckbx2, m_cxchckbx3})
+    for (QCheckBox* c : {m_noPurchase, m_noSale, m_negativeStock})
         c->setChecked(false);
 }
 
@@ -509,8 +509,8 @@ void Tt_goods_wh::pick(CategoryEditorMode mode, QComboBox* box)
 void Tt_goods_wh::pickStore()
 {
     if (const std::optional<QString> name = PickCategory(CategoryEditorMode::GoodsStore, this)) {
-        m_cxtxtdt10->setText(*name);
-        m_cxclcdt1->setFocus();
+        m_store->setText(*name);
+        m_retailPrice->setFocus();
     }
 }
 
@@ -526,12 +526,12 @@ void Tt_goods_wh::setPhoto(const Photo& p)
 void Tt_goods_wh::showPhoto()
 {
     if (m_photo.isNull()) {
-        m_image1->setPixmap(QPixmap());
-        m_image1->setText(m_photoNote);
+        m_picture->setPixmap(QPixmap());
+        m_picture->setText(m_photoNote);
         return;
     }
-    m_image1->setPixmap(QPixmap::fromImage(
-        m_photo.image.scaled(m_image1->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_picture->setPixmap(QPixmap::fromImage(
+        m_photo.image.scaled(m_picture->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void Tt_goods_wh::resizeEvent(QResizeEvent* e)
@@ -541,7 +541,7 @@ void Tt_goods_wh::resizeEvent(QResizeEvent* e)
         showPhoto();
 }
 
-void Tt_goods_wh::btn12Click()
+void Tt_goods_wh::choosePhoto()
 {
     FileDialogRequest r;
     r.kind = FileDialogRequest::Open;
@@ -553,7 +553,7 @@ void Tt_goods_wh::btn12Click()
     setPhoto(PhotoFromFile(path));  // a file that is no picture is reported; the box keeps its picture
 }
 
-void Tt_goods_wh::btn13Click()
+void Tt_goods_wh::clearPhoto()
 {
     if (m_photo.isNull() && m_photoNote.isEmpty())
         return;
@@ -562,20 +562,20 @@ void Tt_goods_wh::btn13Click()
     setPhoto(Photo());
 }
 
-void Tt_goods_wh::rzbtbtn1Click()
+void Tt_goods_wh::startCamera()
 {
     if (!m_camera) {
         m_camera = CreateCamera();
         connect(m_camera.get(), &Camera::frameChanged, this, [this](const QImage& frame) {
-            m_videoCap1->setPixmap(
-                QPixmap::fromImage(frame.scaled(m_videoCap1->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+            m_video->setPixmap(
+                QPixmap::fromImage(frame.scaled(m_video->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
         });
     }
     if (!m_camera->open(0))
-        m_videoCap1->setText(QStringLiteral("未找到摄像头"));
+        m_video->setText(QStringLiteral("未找到摄像头"));
 }
 
-void Tt_goods_wh::rzbtbtn2Click()
+void Tt_goods_wh::takePhoto()
 {
     const QImage frame = m_camera ? m_camera->frame() : QImage();
     const QString bmp = AppPaths::programDir() + QStringLiteral("Capture.bmp");
@@ -594,7 +594,7 @@ void Tt_goods_wh::rzbtbtn2Click()
     setPhoto(p);
 }
 
-void Tt_goods_wh::rzbtbtn5Click()
+void Tt_goods_wh::videoFormat()
 {
     if (!m_camera || m_camera->device() < 0)
         return;
@@ -603,23 +603,23 @@ void Tt_goods_wh::rzbtbtn5Click()
         m_camera->setFormat(f.chosen());
 }
 
-void Tt_goods_wh::rzbtbtn6Click()
+void Tt_goods_wh::videoSettings()
 {
     if (!m_camera || m_camera->device() < 0)
         return;
     Tt_spsz f(Tt_spsz::Source, m_camera->devices(), m_camera->device(), this);
     if (OpenModal(f) == QDialog::Accepted && f.chosen() >= 0 && !m_camera->open(f.chosen()))
-        m_videoCap1->setText(QStringLiteral("未找到摄像头"));
+        m_video->setText(QStringLiteral("未找到摄像头"));
 }
 
 // ---- keys
 
 QWidget* Tt_goods_wh::enterTarget(QWidget* from) const
 {
-    const QWidget* order[] = {m_cxtxtdt3, m_cbb5,     m_cbb1,      m_cbb6,     m_cxtxtdt2, m_cbb4,     m_cbb2,
-                              m_cbb3,     m_cxtxtdt6, m_cxtxtdt7,  m_cxtxtdt11, m_cbb7,    m_cxclcdt8, m_cxclcdt6,
-                              m_cxclcdt7, m_cxtxtdt10, m_cxclcdt1, m_cxclcdt2, m_cxclcdt3, m_cxclcdt4, m_cxclcdt5,
-                              m_cxtxtdt9};
+    const QWidget* order[] = {m_remark, m_brand, m_size, m_unit, m_maker, m_colourNo, m_goodsClass, m_grade, m_barcode,
+                              m_ownCode, m_shelf, m_conversionUnit, m_conversionQty, m_firstPrice, m_secondPrice,
+                              m_store, m_retailPrice, m_memberPrice, m_commission, m_upperLimit, m_lowerLimit,
+                              m_goodsid};
     const size_t n = std::size(order);
     for (size_t i = 0; i < n; ++i) {
         if (order[i] != from)
@@ -651,11 +651,11 @@ bool Tt_goods_wh::FormKeyDown(QKeyEvent* e)
         QString text;
     };
     const PickBox picks[] = {
-        {m_cbb5, m_cbb1, [this] { pick(CategoryEditorMode::GoodsBrand, m_cbb5); }, m_cbb5->currentText()},
-        {m_cbb1, m_cbb6, [this] { pick(CategoryEditorMode::GoodsSize, m_cbb1); }, m_cbb1->currentText()},
-        {m_cbb2, m_cbb3, [this] { pick(CategoryEditorMode::GoodsClass, m_cbb2); }, m_cbb2->currentText()},
-        {m_cbb3, m_cxtxtdt6, [this] { pick(CategoryEditorMode::GoodsGrade, m_cbb3); }, m_cbb3->currentText()},
-        {m_cxtxtdt10, m_cxclcdt1, [this] { pickStore(); }, m_cxtxtdt10->text()},
+        {m_brand, m_size, [this] { pick(CategoryEditorMode::GoodsBrand, m_brand); }, m_brand->currentText()},
+        {m_size, m_unit, [this] { pick(CategoryEditorMode::GoodsSize, m_size); }, m_size->currentText()},
+        {m_goodsClass, m_grade, [this] { pick(CategoryEditorMode::GoodsClass, m_goodsClass); }, m_goodsClass->currentText()},
+        {m_grade, m_barcode, [this] { pick(CategoryEditorMode::GoodsGrade, m_grade); }, m_grade->currentText()},
+        {m_store, m_retailPrice, [this] { pickStore(); }, m_store->text()},
     };
     for (const PickBox& p : picks) {
         if (f != p.box)
@@ -673,8 +673,8 @@ bool Tt_goods_wh::FormKeyDown(QKeyEvent* e)
     }
     if (!enter)
         return false;
-    if (f == m_cxclcdt3) {
-        m_btn1->setFocus();
+    if (f == m_commission) {
+        m_save->setFocus();
         return true;
     }
     if (QWidget* next = enterTarget(f)) {

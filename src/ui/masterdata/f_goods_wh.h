@@ -61,13 +61,13 @@ public:
     // Whether the goods of mode 2 or 3 could be read; a save is refused otherwise.
     bool loaded() const { return m_loaded; }
 
-    void btn1Click();      // 保存
-    void btn12Click();     // 选择图片
-    void btn13Click();     // 清空图片
-    void rzbtbtn1Click();  // 准备拍照
-    void rzbtbtn2Click();  // 拍照
-    void rzbtbtn5Click();  // 视频格式
-    void rzbtbtn6Click();  // 视频调整
+    void save();           // btn1 保存
+    void choosePhoto();    // btn12 选择图片
+    void clearPhoto();     // btn13 清空图片
+    void startCamera();    // rzbtbtn1 准备拍照
+    void takePhoto();      // rzbtbtn2 拍照
+    void videoFormat();    // rzbtbtn5 视频格式
+    void videoSettings();  // rzbtbtn6 视频调整
 
 protected:
     void FormShow() override;
@@ -100,41 +100,41 @@ private:
 
     QTabWidget* m_pages = nullptr;
     QGroupBox* m_priceGroup = nullptr;
-    CodeListBox* m_cbb5 = nullptr;  // brand
-    CodeListBox* m_cbb1 = nullptr;  // size
-    QComboBox* m_cbb6 = nullptr;    // unit
-    QLineEdit* m_cxtxtdt2 = nullptr;  // maker
-    QComboBox* m_cbb4 = nullptr;    // colour number
-    CodeListBox* m_cbb2 = nullptr;  // class
-    CodeListBox* m_cbb3 = nullptr;  // grade
-    QLineEdit* m_cxtxtdt6 = nullptr;   // barcode
-    QLineEdit* m_cxtxtdt7 = nullptr;   // own code
-    QLineEdit* m_cxtxtdt11 = nullptr;  // shelf
-    QComboBox* m_cbb7 = nullptr;       // conversion unit
-    QLineEdit* m_cxclcdt8 = nullptr;   // conversion quantity
-    QLabel* m_cxlbl15 = nullptr;
-    QLabel* m_cxlbl16 = nullptr;
-    QLineEdit* m_cxclcdt6 = nullptr;   // reference purchase price / opening cost
-    QLineEdit* m_cxclcdt7 = nullptr;   // reference sale price / opening quantity
+    CodeListBox* m_brand = nullptr;         // cbb5 品牌/品名
+    CodeListBox* m_size = nullptr;          // cbb1 规格型号
+    QComboBox* m_unit = nullptr;            // cbb6 单位
+    QLineEdit* m_maker = nullptr;           // cxtxtdt2 厂家/产地
+    QComboBox* m_colourNo = nullptr;        // cbb4 色号
+    CodeListBox* m_goodsClass = nullptr;    // cbb2 分类
+    CodeListBox* m_grade = nullptr;         // cbb3 等级
+    QLineEdit* m_barcode = nullptr;         // cxtxtdt6 条码
+    QLineEdit* m_ownCode = nullptr;         // cxtxtdt7 自编码
+    QLineEdit* m_shelf = nullptr;           // cxtxtdt11 货架编号
+    QComboBox* m_conversionUnit = nullptr;  // cbb7 换算单位
+    QLineEdit* m_conversionQty = nullptr;   // cxclcdt8 换算数量
+    QLabel* m_firstPriceLabel = nullptr;    // cxlbl15 参考进价 / 初始进价
+    QLabel* m_secondPriceLabel = nullptr;   // cxlbl16 参考售价 / 库存数量
+    QLineEdit* m_firstPrice = nullptr;      // cxclcdt6 reference purchase price / opening cost
+    QLineEdit* m_secondPrice = nullptr;     // cxclcdt7 reference sale price / opening quantity
     QLabel* m_storeLabel = nullptr;
-    QLineEdit* m_cxtxtdt10 = nullptr;  // warehouse
-    QPushButton* m_btn3 = nullptr;
-    QLineEdit* m_cxclcdt1 = nullptr;   // retail price
-    QLineEdit* m_cxclcdt2 = nullptr;   // member price
-    QLineEdit* m_cxclcdt3 = nullptr;   // commission
-    QLineEdit* m_cxclcdt4 = nullptr;   // upper limit
-    QLineEdit* m_cxclcdt5 = nullptr;   // lower limit
-    QLineEdit* m_cxtxtdt3 = nullptr;   // remark
+    QLineEdit* m_store = nullptr;          // cxtxtdt10 warehouse
+    QPushButton* m_storeButton = nullptr;  // btn3 选择仓库
+    QLineEdit* m_retailPrice = nullptr;    // cxclcdt1 retail price
+    QLineEdit* m_memberPrice = nullptr;    // cxclcdt2 member price
+    QLineEdit* m_commission = nullptr;     // cxclcdt3 commission
+    QLineEdit* m_upperLimit = nullptr;     // cxclcdt4 upper limit
+    QLineEdit* m_lowerLimit = nullptr;     // cxclcdt5 lower limit
+    QLineEdit* m_remark = nullptr;         // cxtxtdt3 remark
     QLabel* m_codeLabel = nullptr;
-    QLineEdit* m_cxtxtdt9 = nullptr;   // 代号
-    QCheckBox* m_cxchckbx4 = nullptr;  // points on
-    QLineEdit* m_cxtxtdt12 = nullptr;  // points per unit
-    QCheckBox* m_cxchckbx1 = nullptr;  // 禁入
-    QCheckBox* m_cxchckbx2 = nullptr;  // 禁销
-    QCheckBox* m_cxchckbx3 = nullptr;  // 负库存销售, hidden
-    QLabel* m_videoCap1 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QPushButton* m_btn1 = nullptr;
+    QLineEdit* m_goodsid = nullptr;        // cxtxtdt9 代号
+    QCheckBox* m_pointsOn = nullptr;       // cxchckbx4 points on
+    QLineEdit* m_pointsRate = nullptr;     // cxtxtdt12 points per unit
+    QCheckBox* m_noPurchase = nullptr;     // cxchckbx1 禁入
+    QCheckBox* m_noSale = nullptr;         // cxchckbx2 禁销
+    QCheckBox* m_negativeStock = nullptr;  // cxchckbx3 负库存销售, hidden
+    QLabel* m_video = nullptr;             // VideoCap1 the camera picture
+    QLabel* m_picture = nullptr;           // Image1 the goods photo
+    QPushButton* m_save = nullptr;         // btn1 保存
 };
 
 }  // namespace syt::ui

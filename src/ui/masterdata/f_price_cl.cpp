@@ -27,21 +27,21 @@ Tt_price_cl::Tt_price_cl(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(
                         {QStringLiteral("备注"), QStringLiteral("bz"), 240}});
 
     m_pick = named(new QWidget(this), "pnl1");
-    auto* pickRow = ButtonBar(m_pick, {{"btn1", QStringLiteral("策略选择"), &m_btn1, [this] { btn1Click(); }}});
+    auto* pickRow = ButtonBar(m_pick, {{"btn1", QStringLiteral("策略选择"), &m_pickButton, [this] { pickStrategy(); }}});
     pickRow->setContentsMargins(0, 0, 0, 0);
     m_pick->setLayout(pickRow);
 
     m_edit = named(new QGroupBox(QStringLiteral("策略维护"), this), "pnl2");
     FormRows rows(m_edit);
-    m_cbb1 = rows.add<QLineEdit>(QStringLiteral("价格策略"), "cbb1", Required);
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("策略摘要"), "cxtxtdt1");
-    m_cxtxtdt2 = named(new QLineEdit(m_edit), "cxtxtdt2");
-    m_cxtxtdt2->setVisible(false);
-    rows.addWide(m_cxtxtdt2);
+    m_name = rows.add<QLineEdit>(QStringLiteral("价格策略"), "cbb1", Required);
+    m_remark = rows.add<QLineEdit>(QStringLiteral("策略摘要"), "cxtxtdt1");
+    m_id = named(new QLineEdit(m_edit), "cxtxtdt2");
+    m_id->setVisible(false);
+    rows.addWide(m_id);
     auto* editButtons = new QWidget(m_edit);
-    editButtons->setLayout(ButtonBar(editButtons, {{"btn5", QStringLiteral("新增"), nullptr, [this] { btn5Click(); }},
-                                                   {"btn6", QStringLiteral("修改"), nullptr, [this] { btn6Click(); }},
-                                                   {"btn7", QStringLiteral("删除"), nullptr, [this] { btn7Click(); }},
+    editButtons->setLayout(ButtonBar(editButtons, {{"btn5", QStringLiteral("新增"), nullptr, [this] { addStrategy(); }},
+                                                   {"btn6", QStringLiteral("修改"), nullptr, [this] { modifyStrategy(); }},
+                                                   {"btn7", QStringLiteral("删除"), nullptr, [this] { deleteStrategy(); }},
                                                    {"btn4", QStringLiteral("退出(Esc)"), nullptr, CloseScreen(this)}}));
     rows.addWide(editButtons);
 
@@ -50,7 +50,7 @@ Tt_price_cl::Tt_price_cl(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(
     layout->addWidget(m_pick);
     layout->addWidget(m_edit);
 
-    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { btn1Click(); }); });
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pickStrategy(); }); });
     // Every move of the current row shows its strategy, so a rename acts on what is shown.
     connect(m_grid, &Grid::currentRowChanged, this, [this] { showCurrent(); });
 }
@@ -85,15 +85,15 @@ bool Tt_price_cl::listEmpty() const
 void Tt_price_cl::showCurrent()
 {
     if (listEmpty()) {
-        m_cxtxtdt2->clear();
+        m_id->clear();
         return;
     }
-    m_cbb1->setText(m_grid->currentValue(QStringLiteral("jgcl")).toString());
-    m_cxtxtdt1->setText(m_grid->currentValue(QStringLiteral("bz")).toString());
-    m_cxtxtdt2->setText(QString::number(m_grid->currentValue(QStringLiteral("jgclid")).toInt()));
+    m_name->setText(m_grid->currentValue(QStringLiteral("jgcl")).toString());
+    m_remark->setText(m_grid->currentValue(QStringLiteral("bz")).toString());
+    m_id->setText(QString::number(m_grid->currentValue(QStringLiteral("jgclid")).toInt()));
 }
 
-void Tt_price_cl::btn1Click()
+void Tt_price_cl::pickStrategy()
 {
     PriceStrategyChoice c;
     if (!listEmpty()) {
@@ -110,38 +110,38 @@ void Tt_price_cl::btn1Click()
     accept();
 }
 
-void Tt_price_cl::btn5Click()
+void Tt_price_cl::addStrategy()
 {
     if (!StrategyPickerMaintains(m_mode))
         return;
-    const StrategyEdit r = AddPriceStrategy(Db::main(), m_cbb1->text(), m_cxtxtdt1->text());
+    const StrategyEdit r = AddPriceStrategy(Db::main(), m_name->text(), m_remark->text());
     if (!r.ok()) {
         ShowMessage(r.message, this);
-        m_cbb1->setFocus();
+        m_name->setFocus();
         return;
     }
     reload(r.jgclid);
-    m_cbb1->clear();
-    m_cxtxtdt1->clear();
+    m_name->clear();
+    m_remark->clear();
 }
 
-void Tt_price_cl::btn6Click()
+void Tt_price_cl::modifyStrategy()
 {
     if (!StrategyPickerMaintains(m_mode) || listEmpty())
         return;
     const int id = m_grid->currentValue(QStringLiteral("jgclid")).toInt();
-    const StrategyEdit r = RenamePriceStrategy(Db::main(), id, m_cbb1->text(), m_cxtxtdt1->text());
+    const StrategyEdit r = RenamePriceStrategy(Db::main(), id, m_name->text(), m_remark->text());
     if (!r.ok()) {
         ShowMessage(r.message, this);
-        m_cbb1->setFocus();
+        m_name->setFocus();
         return;
     }
     reload(id);
-    m_cbb1->clear();
-    m_cxtxtdt1->clear();
+    m_name->clear();
+    m_remark->clear();
 }
 
-void Tt_price_cl::btn7Click()
+void Tt_price_cl::deleteStrategy()
 {
     if (!StrategyPickerMaintains(m_mode) || listEmpty())
         return;
@@ -159,7 +159,7 @@ bool Tt_price_cl::FormKeyDown(QKeyEvent* e)
     if (Tt_base_1::FormKeyDown(e))
         return true;
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == m_grid) {
-        Guarded(this, [this] { btn1Click(); });
+        Guarded(this, [this] { pickStrategy(); });
         return true;
     }
     return false;

@@ -36,10 +36,10 @@ public:
     std::optional<PriceStrategyChoice> choice() const { return m_choice; }
     Grid* grid() const { return m_grid; }
 
-    void btn1Click();  // 策略选择 (also a double click, Enter in the grid)
-    void btn5Click();  // 新增
-    void btn6Click();  // 修改
-    void btn7Click();  // 删除
+    void pickStrategy();    // btn1 策略选择 (also a double click, Enter in the grid)
+    void addStrategy();     // btn5 新增
+    void modifyStrategy();  // btn6 修改
+    void deleteStrategy();  // btn7 删除
 
 protected:
     void FormShow() override;
@@ -53,12 +53,12 @@ private:
     int m_mode;
     std::optional<PriceStrategyChoice> m_choice;
     Grid* m_grid = nullptr;
-    QWidget* m_pick = nullptr;   // the selection panel
-    QWidget* m_edit = nullptr;   // the maintenance panel
-    QLineEdit* m_cbb1 = nullptr;      // name
-    QLineEdit* m_cxtxtdt1 = nullptr;  // remark
-    QLineEdit* m_cxtxtdt2 = nullptr;  // id, hidden
-    QPushButton* m_btn1 = nullptr;
+    QWidget* m_pick = nullptr;            // the selection panel
+    QWidget* m_edit = nullptr;            // the maintenance panel
+    QLineEdit* m_name = nullptr;          // cbb1 name
+    QLineEdit* m_remark = nullptr;        // cxtxtdt1 remark
+    QLineEdit* m_id = nullptr;            // cxtxtdt2 id, hidden
+    QPushButton* m_pickButton = nullptr;  // btn1 策略选择
 };
 
 // Opens the strategy list in the mode and returns the strategy picked.

@@ -25,12 +25,12 @@ Tt_spsz::Tt_spsz(Kind kind, const QStringList& items, int current, QWidget* pare
     if (items.isEmpty())
         layout->addWidget(new QLabel(QStringLiteral("（无可选项）"), this));
     layout->addWidget(m_list, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定"), nullptr, [this] { btn1Click(); }},
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("确定"), nullptr, [this] { choose(); }},
                                        {"btn2", QStringLiteral("取消"), nullptr, [this] { reject(); }}}));
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { btn1Click(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
 }
 
-void Tt_spsz::btn1Click()
+void Tt_spsz::choose()
 {
     m_chosen = m_list->currentRow();
     accept();

@@ -18,7 +18,7 @@ public:
 
     int chosen() const { return m_chosen; }
     QListWidget* list() const { return m_list; }
-    void btn1Click();  // 确定 (also a double click)
+    void choose();  // btn1 确定 (also a double click)
 
 private:
     QListWidget* m_list = nullptr;

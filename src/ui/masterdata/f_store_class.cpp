@@ -38,14 +38,14 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: blue;"));
-    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* printButton = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calculatorButton = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* helpButton = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
-    for (QPushButton* b : {btn14, btn13, btn12, btn10})
+    for (QPushButton* b : {exportButton, printButton, calculatorButton, helpButton})
         top->addWidget(b);
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(QStringLiteral("pm1"));
@@ -58,9 +58,9 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
     sky.setColor(QPalette::Window, kSkyBlue);
     bar->setPalette(sky);
     auto* barLayout = new QHBoxLayout(bar);
-    QPushButton* btn1 = PlainButton(bar, "btn1", QStringLiteral("分类类型:"));
-    btn1->setFlat(true);
-    barLayout->addWidget(btn1);
+    QPushButton* kindCaption = PlainButton(bar, "btn1", QStringLiteral("分类类型:"));
+    kindCaption->setFlat(true);
+    barLayout->addWidget(kindCaption);
     for (int i = 0; i < 6; ++i) {
         const StockCategory c = StockCategory(i);
         m_rb[i] = new QRadioButton(StockCategoryCaption(c), bar);
@@ -81,10 +81,10 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
                             {FooterItem::Sum, QStringLiteral("totalhj"), QStringLiteral("0.00"), QStringLiteral("totalhj")},
                             {FooterItem::Sum, QStringLiteral("amounthj"), QStringLiteral("0.00"), QStringLiteral("amounthj")}});
 
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btn9);
+    bottom->addWidget(quit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -93,11 +93,11 @@ Tt_store_class::Tt_store_class(QWidget* parent) : Tt_base_1(parent)
     layout->addLayout(bottom);
 
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { gridDoubleClick(); }); });
-    OnClick(btn14, [this] { btn14Click(); });
-    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
-    OnClick(btn12, [] { StartCalculator(); });
-    OnClick(btn10, [] { OpenHelp(); });
-    OnClick(btn9, CloseScreen(this));
+    OnClick(exportButton, [this] { exportList(); });
+    OnClick(printButton, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(calculatorButton, [] { StartCalculator(); });
+    OnClick(helpButton, [] { OpenHelp(); });
+    OnClick(quit, CloseScreen(this));
 }
 
 void Tt_store_class::FormShow()
@@ -136,7 +136,7 @@ void Tt_store_class::gridDoubleClick()
     OpenModal(f);
 }
 
-void Tt_store_class::btn14Click()
+void Tt_store_class::exportList()
 {
     ExportGridWithDialog(*m_grid, this);
 }

@@ -24,7 +24,7 @@ public:
     void group(StockCategory c);
     // Double click: the stock view of the current row's value.
     void gridDoubleClick();
-    void btn14Click();
+    void exportList();  // btn14 导出
 
     Grid* grid() const { return m_grid; }
     QMenu* printMenu() const { return m_printMenu; }

@@ -78,25 +78,25 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     setWindowTitle(QStringLiteral("库存分布"));
     resize(980, 600);
 
-    m_cxlbl5 = named(new QLabel(QStringLiteral("库存分布"), this), "cxlbl5");
-    QFont tf = m_cxlbl5->font();
+    m_title = named(new QLabel(QStringLiteral("库存分布"), this), "cxlbl5");
+    QFont tf = m_title->font();
     tf.setPixelSize(21);
     tf.setBold(true);
-    m_cxlbl5->setFont(tf);
-    m_cxlbl5->setStyleSheet(QStringLiteral("color: blue;"));
+    m_title->setFont(tf);
+    m_title->setStyleSheet(QStringLiteral("color: blue;"));
 
-    QPushButton* btn1 = PlainButton(this, "btn1", QStringLiteral("选择商品"));
-    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("价格信息"));
-    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("删除"));
-    btn4->setToolTip(QStringLiteral("删除0库存"));
-    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* pickButton = PlainButton(this, "btn1", QStringLiteral("选择商品"));
+    QPushButton* pricesButton = PlainButton(this, "btn7", QStringLiteral("价格信息"));
+    QPushButton* deleteButton = PlainButton(this, "btn4", QStringLiteral("删除"));
+    deleteButton->setToolTip(QStringLiteral("删除0库存"));
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* printButton = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calculatorButton = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* helpButton = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
-    top->addWidget(m_cxlbl5);
+    top->addWidget(m_title);
     top->addStretch();
-    for (QPushButton* b : {btn1, btn7, btn4, btn14, btn13, btn12, btn10})
+    for (QPushButton* b : {pickButton, pricesButton, deleteButton, exportButton, printButton, calculatorButton, helpButton})
         top->addWidget(b);
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(QStringLiteral("pm1"));
@@ -112,15 +112,15 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     m_tree->addButton()->setObjectName(QStringLiteral("btn17"));
     m_tree->modifyButton()->setObjectName(QStringLiteral("btn18"));
     m_tree->deleteButton()->setObjectName(QStringLiteral("btn19"));
-    m_pnl7 = named(new QWidget(m_treeSide), "pnl7");
-    QPushButton* btn11 = PlainButton(m_pnl7, "btn11", QStringLiteral("分类操作"));
-    auto* bar = new QHBoxLayout(m_pnl7);
+    m_treeBar = named(new QWidget(m_treeSide), "pnl7");
+    QPushButton* treeButton = PlainButton(m_treeBar, "btn11", QStringLiteral("分类操作"));
+    auto* bar = new QHBoxLayout(m_treeBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(btn11);
+    bar->addWidget(treeButton);
     auto* treeLayout = new QVBoxLayout(m_treeSide);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
-    treeLayout->addWidget(m_pnl7);
+    treeLayout->addWidget(m_treeBar);
     m_treeSide->setMaximumWidth(200);
 
     m_grid = named(new Grid(this), "cxgrd1");
@@ -143,23 +143,23 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
                             {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
 
     // Search bar.
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
-    m_cbb2 = named(new QComboBox(this), "cbb2");
-    m_cbb2->addItems(StockSearchModes());
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
-    btn8->setToolTip(QStringLiteral("模糊查询"));
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
+    m_searchField = named(new QComboBox(this), "cbb2");
+    m_searchField->addItems(StockSearchModes());
+    m_fuzzy = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    auto* exact = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_fuzzy->setChecked(true);
+    m_searchText = named(new QLineEdit(this), "cxtxtdt1");
+    QPushButton* queryButton = PlainButton(this, "btn8", QStringLiteral("查询"));
+    queryButton->setToolTip(QStringLiteral("模糊查询"));
     auto* search = new QHBoxLayout;
-    search->addWidget(m_cbb2);
-    search->addWidget(m_rb1);
-    search->addWidget(rb2);
+    search->addWidget(m_searchField);
+    search->addWidget(m_fuzzy);
+    search->addWidget(exact);
     search->addWidget(new QLabel(QStringLiteral("编码"), this));
-    search->addWidget(m_cxtxtdt1, 1);
-    search->addWidget(btn8);
-    search->addWidget(btn9);
+    search->addWidget(m_searchText, 1);
+    search->addWidget(queryButton);
+    search->addWidget(quit);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_treeSide);
@@ -169,25 +169,25 @@ Tt_store_fb::Tt_store_fb(StoreStockMode mode, const StockViewOpen& open, QWidget
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(StockSearch::Code)});
+    ConnectSearchMode(m_searchField, m_searchText, {.key = kKey, .digitsItem = int(StockSearch::Code)});
     connect(m_tree, &CodeTreeEditor::nodeShown, this, &Tt_store_fb::filterWarehouse);
     connect(m_tree, &CodeTreeEditor::treeChanged, this, &Tt_store_fb::openingSequence);
     connect(m_grid, &Grid::gridDoubleClicked, this, [this] { Guarded(this, [this] { pick(); }); });
-    OnClick(btn11, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
-    OnClick(btn1, [this] { pick(); });
-    OnClick(btn7, [this] { btn7Click(); });
-    OnClick(btn4, [this] { btn4Click(); });
-    OnClick(btn14, [this] { btn14Click(); });
-    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
-    OnClick(btn12, [] { StartCalculator(); });
-    OnClick(btn10, [] { OpenHelp(); });
-    OnClick(btn8, [this] { btn8Click(); });
-    OnClick(btn9, CloseScreen(this));
+    OnClick(treeButton, [this] { m_tree->panel()->setVisible(!m_tree->panel()->isVisible()); });
+    OnClick(pickButton, [this] { pick(); });
+    OnClick(pricesButton, [this] { showPrices(); });
+    OnClick(deleteButton, [this] { deleteZeroRow(); });
+    OnClick(exportButton, [this] { exportList(); });
+    OnClick(printButton, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(calculatorButton, [] { StartCalculator(); });
+    OnClick(helpButton, [] { OpenHelp(); });
+    OnClick(queryButton, [this] { query(); });
+    OnClick(quit, CloseScreen(this));
 }
 
 void Tt_store_fb::FormShow()
 {
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kKey, .digitsItem = int(StockSearch::Code)}, MissingMode::WriteFirst);
+    RestoreSearchMode(m_searchField, m_searchText, {.key = kKey, .digitsItem = int(StockSearch::Code)}, MissingMode::WriteFirst);
     enableColumnChoice();
     openingSequence();
 }
@@ -224,18 +224,18 @@ void Tt_store_fb::openingSequence()
     m_tree->rebuild();
     m_tree->panel()->setVisible(false);
     if (StockModePicks(int(m_mode))) {
-        m_cxlbl5->setText(QStringLiteral("商品信息"));
+        m_title->setText(QStringLiteral("商品信息"));
         setWindowTitle(QStringLiteral("商品信息"));
-        m_pnl7->setVisible(false);
+        m_treeBar->setVisible(false);
         std::optional<StockList> list;
         if (Guarded(this, [&] { list = StoreStockOpenerSearch(Db::main(), int(m_mode), m_open.picker); }) && list)
             showList(*list);
         m_grid->setFocus();
         return;
     }
-    m_cxlbl5->setText(QStringLiteral("库存分布"));
+    m_title->setText(QStringLiteral("库存分布"));
     setWindowTitle(QStringLiteral("库存分布"));
-    m_pnl7->setVisible(true);
+    m_treeBar->setVisible(true);
     Guarded(this, [this] {
         Db& db = Db::main();
         switch (m_mode) {
@@ -247,7 +247,7 @@ void Tt_store_fb::openingSequence()
         default: showList(StoreStockAll(db)); break;
         }
     });
-    m_cxtxtdt1->setFocus();
+    m_searchText->setFocus();
 }
 
 void Tt_store_fb::showList(const StockList& list)
@@ -282,12 +282,12 @@ bool Tt_store_fb::listEmpty() const
     return m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0;
 }
 
-void Tt_store_fb::btn8Click()
+void Tt_store_fb::query()
 {
-    const int i = m_cbb2->currentIndex();
+    const int i = m_searchField->currentIndex();
     if (i < 0 || i > int(StockSearch::OwnCode))
         return;
-    showList(StoreStockSearch(Db::main(), StockSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    showList(StoreStockSearch(Db::main(), StockSearch(i), m_fuzzy->isChecked(), m_searchText->text()));
 }
 
 void Tt_store_fb::filterWarehouse(const QString& name)
@@ -313,7 +313,7 @@ void Tt_store_fb::pick()
     case StockPick::Refused:
         ShowMessage(p.message, this);
         if (m_mode == StoreStockMode::Pos)
-            m_cxtxtdt1->setFocus();
+            m_searchText->setFocus();
         return;
     case StockPick::Picked:
         m_choice = p.choice;
@@ -322,7 +322,7 @@ void Tt_store_fb::pick()
     }
 }
 
-void Tt_store_fb::btn4Click()
+void Tt_store_fb::deleteZeroRow()
 {
     if (listEmpty() || m_grid->currentValue(QStringLiteral("total")).toDouble() != 0)
         return;
@@ -334,7 +334,7 @@ void Tt_store_fb::btn4Click()
                        m_grid->currentValue(QStringLiteral("store")).toString());
 }
 
-void Tt_store_fb::btn7Click()
+void Tt_store_fb::showPrices()
 {
     if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
         return;
@@ -343,7 +343,7 @@ void Tt_store_fb::btn7Click()
     OpenModal(f);
 }
 
-void Tt_store_fb::btn14Click()
+void Tt_store_fb::exportList()
 {
     ExportGridWithDialog(*m_grid, this);
 }
@@ -354,8 +354,8 @@ bool Tt_store_fb::FormKeyDown(QKeyEvent* e)
         return true;
     QWidget* f = focusWidget();
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (f == m_cxtxtdt1 && enter) {
-        Guarded(this, [this] { btn8Click(); });
+    if (f == m_searchText && enter) {
+        Guarded(this, [this] { query(); });
         return true;
     }
     // Any character typed in the grid chooses its row.

@@ -61,11 +61,11 @@ public:
     std::optional<StockChoice> choice() const { return m_choice; }
 
     // The operations, as their buttons and keys run them.
-    void btn8Click();   // search
-    void pick();        // 选择商品, double click, a character typed in the grid
-    void btn4Click();   // delete a row of zero stock
-    void btn7Click();   // the goods' prices
-    void btn14Click();  // export
+    void query();          // btn8 search
+    void pick();           // 选择商品, double click, a character typed in the grid
+    void deleteZeroRow();  // btn4 delete a row of zero stock
+    void showPrices();     // btn7 the goods' prices
+    void exportList();     // btn14 export
     void filterWarehouse(const QString& name);
 
     Grid* grid() const { return m_grid; }
@@ -88,14 +88,14 @@ private:
     std::optional<StockChoice> m_choice;
     bool m_sized = false;
 
-    QLabel* m_cxlbl5 = nullptr;
+    QLabel* m_title = nullptr;  // cxlbl5
     QWidget* m_treeSide = nullptr;
-    QWidget* m_pnl7 = nullptr;
+    QWidget* m_treeBar = nullptr;  // pnl7
     CodeTreeEditor* m_tree = nullptr;
     Grid* m_grid = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
+    QComboBox* m_searchField = nullptr;  // cbb2 search mode
+    QRadioButton* m_fuzzy = nullptr;     // rb1 模糊查询
+    QLineEdit* m_searchText = nullptr;   // cxtxtdt1 the code box
     QMenu* m_printMenu = nullptr;
 };
 

@@ -136,10 +136,11 @@ Tt_login::Tt_login(QWidget* parent)
     setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(512, 390);
 
-    auto* lbl6 = label(this, "lbl6", QStringLiteral(" 版本号:V1.7.0"));
-    QPushButton* btn3 = nullptr;
-    QHBoxLayout* top = ButtonBar(this, {{"btn3", QStringLiteral("(新版本检测）"), &btn3, [this] { btn3Click(); }}}, lbl6);
-    btn3->setFlat(true);
+    auto* version = label(this, "lbl6", QStringLiteral(" 版本号:V1.7.0"));
+    QPushButton* versionButton = nullptr;
+    QHBoxLayout* top =
+        ButtonBar(this, {{"btn3", QStringLiteral("(新版本检测）"), &versionButton, [this] { checkVersion(); }}}, version);
+    versionButton->setFlat(true);
     auto* img1 = label(this, "img1", QStringLiteral("石韵通"));
     img1->setAlignment(Qt::AlignCenter);
     img1->setMinimumHeight(70);
@@ -148,32 +149,32 @@ Tt_login::Tt_login(QWidget* parent)
     auto* fields = new QWidget(this);
     FormRows rows(fields);
     rows.layout()->setContentsMargins(0, 0, 0, 0);
-    m_btn4 = PlainButton(fields, "btn4", QStringLiteral("选择账户"));
-    m_btn4->setToolTip(QStringLiteral("选择登录用户"));
-    m_cxtxtdt1 = rows.add(QStringLiteral("用户编号"), textBox(fields, "cxtxtdt1", false), Optional, m_btn4);
-    nameCaption(m_cxtxtdt1, "lbl1");
-    m_lbl3 = rows.add(QStringLiteral("您选择的用户是:"), label(fields, "lbl3", QString()));
-    nameCaption(m_lbl3, "lbl11");
-    m_cxtxtdt2 = rows.add(QStringLiteral("口令"), textBox(fields, "cxtxtdt2", false));
-    nameCaption(m_cxtxtdt2, "lbl2");
-    m_cxtxtdt2->setEchoMode(QLineEdit::Password);
+    m_pickUser = PlainButton(fields, "btn4", QStringLiteral("选择账户"));
+    m_pickUser->setToolTip(QStringLiteral("选择登录用户"));
+    m_number = rows.add(QStringLiteral("用户编号"), textBox(fields, "cxtxtdt1", false), Optional, m_pickUser);
+    nameCaption(m_number, "lbl1");
+    m_userName = rows.add(QStringLiteral("您选择的用户是:"), label(fields, "lbl3", QString()));
+    nameCaption(m_userName, "lbl11");
+    m_password = rows.add(QStringLiteral("口令"), textBox(fields, "cxtxtdt2", false));
+    nameCaption(m_password, "lbl2");
+    m_password->setEchoMode(QLineEdit::Password);
     // The initial password of new users is a setting and is never shown here.
     rows.addWide(label(fields, "lbl7", QStringLiteral("新用户的初始口令请向系统管理员索取")));
-    auto* rzbtbtn1 = PlainButton(fields, "rzbtbtn1", QStringLiteral("数据库"));
-    m_cxtxtdt3 = rows.add(QString(), textBox(fields, "cxtxtdt3", true), Optional, rzbtbtn1);
-    auto* rzbtbtn2 = PlainButton(fields, "rzbtbtn2", QStringLiteral("校对时间"));
-    m_cxtxtdt4 = rows.add(QString(), textBox(fields, "cxtxtdt4", true), Optional, rzbtbtn2);
-    auto* RzBitBtn1 = PlainButton(fields, "RzBitBtn1", QStringLiteral("安装路径"));
-    m_cxtxtdt5 = rows.add(QString(), textBox(fields, "cxtxtdt5", true), Optional, RzBitBtn1);
+    auto* databaseButton = PlainButton(fields, "rzbtbtn1", QStringLiteral("数据库"));
+    m_database = rows.add(QString(), textBox(fields, "cxtxtdt3", true), Optional, databaseButton);
+    auto* timeButton = PlainButton(fields, "rzbtbtn2", QStringLiteral("校对时间"));
+    m_clock = rows.add(QString(), textBox(fields, "cxtxtdt4", true), Optional, timeButton);
+    auto* folderButton = PlainButton(fields, "RzBitBtn1", QStringLiteral("安装路径"));
+    m_programFolder = rows.add(QString(), textBox(fields, "cxtxtdt5", true), Optional, folderButton);
     rows.layout()->setColumnStretch(1, 1);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(label(this, "lbl4", QStringLiteral("石韵通 建材陶瓷进销存管理系统")));
     texts->addWidget(label(this, "lbl5", Tt_main::supportLine()));
-    QHBoxLayout* bottom = ButtonBar(this, {{"btn1", QStringLiteral("登陆"), &m_btn1, [this] { btn1Click(); }},
-                                           {"btn2", QStringLiteral("退出"), nullptr, [this] { btn2Click(); }}});
+    QHBoxLayout* bottom = ButtonBar(this, {{"btn1", QStringLiteral("登陆"), &m_logIn, [this] { logIn(); }},
+                                           {"btn2", QStringLiteral("退出"), nullptr, [this] { quitProgram(); }}});
     bottom->insertLayout(0, texts, 1);
-    m_btn1->setAutoDefault(true);  // Enter on the focused button logs in
+    m_logIn->setAutoDefault(true);  // Enter on the focused button logs in
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -182,24 +183,24 @@ Tt_login::Tt_login(QWidget* parent)
     layout->addStretch();
     layout->addLayout(bottom);
 
-    m_tmr1 = new QTimer(this);
-    m_tmr1->setObjectName(QStringLiteral("tmr1"));
-    m_tmr1->setInterval(1000);
-    connect(m_tmr1, &QTimer::timeout, this, &Tt_login::tmr1Timer);
-    m_tmr1->start();
-    tmr1Timer();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("tmr1"));
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &Tt_login::showClock);
+    m_clockTimer->start();
+    showClock();
 
-    m_btn4->setEnabled(bool(userPicker()));
+    m_pickUser->setEnabled(bool(userPicker()));
     if (!userPicker())
-        m_btn4->setToolTip(QStringLiteral("选择登录用户（尚未开放）"));
+        m_pickUser->setToolTip(QStringLiteral("选择登录用户（尚未开放）"));
 
-    OnClick(m_btn4, [this] { btn4Click(); });
-    OnClick(rzbtbtn1, [this] { rzbtbtn1Click(); });
-    OnClick(rzbtbtn2, [this] { rzbtbtn2Click(); });
-    OnClick(RzBitBtn1, [this] { RzBitBtn1Click(); });
-    connect(m_cxtxtdt1, &QLineEdit::textChanged, this, &Tt_login::cxtxtdt1PropertiesChange);
-    m_cxtxtdt1->installEventFilter(this);
-    m_cxtxtdt2->installEventFilter(this);
+    OnClick(m_pickUser, [this] { pickUser(); });
+    OnClick(databaseButton, [this] { chooseDatabase(); });
+    OnClick(timeButton, [this] { setSystemTime(); });
+    OnClick(folderButton, [this] { openProgramFolder(); });
+    connect(m_number, &QLineEdit::textChanged, this, &Tt_login::numberChanged);
+    m_number->installEventFilter(this);
+    m_password->installEventFilter(this);
 }
 
 void Tt_login::showEvent(QShowEvent* e)
@@ -214,13 +215,13 @@ void Tt_login::FormShow()
     m_choice = ChosenDatabase();
     m_lookupFailed.clear();
     showChoice();
-    m_cxtxtdt5->setText(AppPaths::programDir());
-    m_cxtxtdt1->setFocus();
+    m_programFolder->setText(AppPaths::programDir());
+    m_number->setFocus();
 }
 
-void Tt_login::tmr1Timer()
+void Tt_login::showClock()
 {
-    m_cxtxtdt4->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")));
+    m_clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")));
 }
 
 bool Tt_login::eventFilter(QObject* watched, QEvent* event)
@@ -228,15 +229,15 @@ bool Tt_login::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_cxtxtdt1) {
-                if (m_cxtxtdt1->text().trimmed().isEmpty())
-                    btn4Click();
+            if (watched == m_number) {
+                if (m_number->text().trimmed().isEmpty())
+                    pickUser();
                 else
-                    m_cxtxtdt2->setFocus();
+                    m_password->setFocus();
                 return true;
             }
-            if (watched == m_cxtxtdt2) {
-                m_btn1->setFocus();
+            if (watched == m_password) {
+                m_logIn->setFocus();
                 return true;
             }
         }
@@ -253,16 +254,16 @@ void Tt_login::keyPressEvent(QKeyEvent* e)
 void Tt_login::showChoice()
 {
     // A server shows as "服务器 host:port/database"; a file as its path, which the login reads back.
-    m_cxtxtdt3->setText(m_choice.server ? m_choice.address.display() : m_choice.file);
-    m_cxtxtdt3->setToolTip(m_cxtxtdt3->text());
-    m_cxtxtdt3->setCursorPosition(0);
+    m_database->setText(m_choice.server ? m_choice.address.display() : m_choice.file);
+    m_database->setToolTip(m_database->text());
+    m_database->setCursorPosition(0);
 }
 
 DatabaseChoice Tt_login::currentChoice() const
 {
     DatabaseChoice c = m_choice;
     if (!c.server)
-        c.file = m_cxtxtdt3->text().trimmed();
+        c.file = m_database->text().trimmed();
     return c;
 }
 
@@ -282,7 +283,7 @@ bool Tt_login::serverFieldsComplete()
     return false;
 }
 
-void Tt_login::btn1Click()
+void Tt_login::logIn()
 {
     m_lookupFailed.clear();
     if (!serverFieldsComplete())
@@ -316,7 +317,7 @@ void Tt_login::btn1Click()
         waiting = true;
         ShowWait(text);
     };
-    const LoginOutcome r = RunLoginSequence(Db::main(), path, m_cxtxtdt1->text(), m_cxtxtdt2->text(), hooks);
+    const LoginOutcome r = RunLoginSequence(Db::main(), path, m_number->text(), m_password->text(), hooks);
     if (waiting)
         ShowWait(QString());
     switch (r.status) {
@@ -328,8 +329,8 @@ void Tt_login::btn1Click()
         break;
     case LoginStatus::WrongUser:
         Msg(WrongUserText(), QStringLiteral("提示"), QMessageBox::Critical, QMessageBox::Ok, this);
-        m_cxtxtdt1->selectAll();
-        m_cxtxtdt1->setFocus();
+        m_number->selectAll();
+        m_number->setFocus();
         break;
     case LoginStatus::ConnectFailed:
         LogFailure(ConnectFailedText(), DbError(r.error));
@@ -338,13 +339,13 @@ void Tt_login::btn1Click()
     }
 }
 
-void Tt_login::btn2Click()
+void Tt_login::quitProgram()
 {
     RequestTerminate();
     reject();
 }
 
-void Tt_login::btn3Click()
+void Tt_login::checkVersion()
 {
     ShowMessage(RunVersionCheck(), this);
 }
@@ -382,7 +383,7 @@ bool Tt_login::connectForLookup()
     return true;
 }
 
-void Tt_login::btn4Click()
+void Tt_login::pickUser()
 {
     if (!userPicker())
         return;
@@ -400,24 +401,24 @@ void Tt_login::btn4Click()
     }
     if (!chosen)
         return;
-    m_cxtxtdt1->setText(userbh);
-    m_lbl3->setText(name);
-    m_cxtxtdt2->setFocus();
+    m_number->setText(userbh);
+    m_userName->setText(name);
+    m_password->setFocus();
 }
 
-void Tt_login::cxtxtdt1PropertiesChange()
+void Tt_login::numberChanged()
 {
     if (!connectForLookup())
         return;
     try {
-        m_lbl3->setText(UserNameByNumber(Db::main(), m_cxtxtdt1->text()));
+        m_userName->setText(UserNameByNumber(Db::main(), m_number->text()));
     } catch (const std::exception& e) {
         LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);
     }
 }
 
-void Tt_login::rzbtbtn1Click()
+void Tt_login::chooseDatabase()
 {
     if (Msg(QStringLiteral("您确定要调整数据库连接吗？(首次登陆用户建议不要随意调整)"), QStringLiteral("小提示"),
             QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, this)
@@ -438,14 +439,14 @@ void Tt_login::rzbtbtn1Click()
     }
 }
 
-void Tt_login::rzbtbtn2Click()
+void Tt_login::setSystemTime()
 {
     StartHelper(QProcess::splitCommand(DateTimeSettingsCommand()), MissingDateTimeSettingsText(), this);
 }
 
-void Tt_login::RzBitBtn1Click()
+void Tt_login::openProgramFolder()
 {
-    const QString dir = m_cxtxtdt5->text().trimmed();
+    const QString dir = m_programFolder->text().trimmed();
     if (!dir.isEmpty())
         OpenDocument(dir, this);
 }
@@ -461,7 +462,7 @@ void Tt_login::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    m_tmr1->stop();
+    m_clockTimer->stop();
     if (!LoggedIn()) {
         RequestTerminate();
         return;

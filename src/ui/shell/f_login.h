@@ -31,14 +31,14 @@ public:
 
     // Handlers, public so that the window's owner and tests can run them.
     void FormShow();
-    void btn1Click();     // 登陆
-    void btn2Click();     // 退出
-    void btn3Click();     // (新版本检测）
-    void btn4Click();     // 选择账户
-    void rzbtbtn1Click(); // 数据库
-    void rzbtbtn2Click(); // 校对时间
-    void RzBitBtn1Click();// 安装路径
-    void tmr1Timer();
+    void logIn();              // btn1 登陆
+    void quitProgram();        // btn2 退出
+    void checkVersion();       // btn3 (新版本检测）
+    void pickUser();           // btn4 选择账户
+    void chooseDatabase();     // rzbtbtn1 数据库
+    void setSystemTime();      // rzbtbtn2 校对时间
+    void openProgramFolder();  // RzBitBtn1 安装路径
+    void showClock();          // tmr1
 
     // True when this dialog logged a user in.
     bool loggedInHere() const { return m_loggedInHere; }
@@ -52,7 +52,7 @@ public Q_SLOTS:
     void done(int r) override;
 
 private:
-    void cxtxtdt1PropertiesChange();
+    void numberChanged();  // cxtxtdt1 edited
     void FormClose();
     bool connectForLookup();
     void showChoice();
@@ -63,15 +63,15 @@ private:
     // False after saying what a server choice lacks.
     bool serverFieldsComplete();
 
-    QLineEdit* m_cxtxtdt1 = nullptr;  // employee number
-    QLineEdit* m_cxtxtdt2 = nullptr;  // password
-    QLineEdit* m_cxtxtdt3 = nullptr;  // database path
-    QLineEdit* m_cxtxtdt4 = nullptr;  // clock
-    QLineEdit* m_cxtxtdt5 = nullptr;  // program folder
-    QLabel* m_lbl3 = nullptr;         // name of the typed number
-    QPushButton* m_btn1 = nullptr;
-    QPushButton* m_btn4 = nullptr;
-    QTimer* m_tmr1 = nullptr;
+    QLineEdit* m_number = nullptr;         // cxtxtdt1 employee number
+    QLineEdit* m_password = nullptr;       // cxtxtdt2 password
+    QLineEdit* m_database = nullptr;       // cxtxtdt3 database path
+    QLineEdit* m_clock = nullptr;          // cxtxtdt4 clock
+    QLineEdit* m_programFolder = nullptr;  // cxtxtdt5 program folder
+    QLabel* m_userName = nullptr;          // lbl3 name of the typed number
+    QPushButton* m_logIn = nullptr;        // btn1 登陆
+    QPushButton* m_pickUser = nullptr;     // btn4 选择账户
+    QTimer* m_clockTimer = nullptr;        // tmr1
     bool m_loggedInHere = false;
     bool m_closed = false;
     DatabaseChoice m_choice;

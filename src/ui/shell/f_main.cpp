@@ -112,10 +112,10 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     for (const QString& caption : topCaptions())
         m_tops << menuBar()->addMenu(caption);
 
-    m_tlb1 = addToolBar(QStringLiteral("tlb1"));
-    m_tlb1->setObjectName(QStringLiteral("tlb1"));
-    m_tlb1->setMovable(false);
-    m_tlb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar = addToolBar(QStringLiteral("tlb1"));
+    m_toolBar->setObjectName(QStringLiteral("tlb1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     buildCentre();
 
@@ -138,28 +138,28 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     m_panels[0]->setText(QStringLiteral("1"));
 
     addMenuEntries({
-        {topCaptions()[0], QStringLiteral("用户登录"), QStringLiteral("N100Click"), QString(), [this] { N100Click(); }},
+        {topCaptions()[0], QStringLiteral("用户登录"), QStringLiteral("N100Click"), QString(), [this] { logIn(); }},
         {topCaptions()[0], QStringLiteral("备份恢复"), QStringLiteral("N107Click"), QStringLiteral("备份恢复"),
-         [this] { N107Click(); }},
-        {topCaptions()[6], QStringLiteral("关于系统"), QStringLiteral("N612Click"), QString(), [this] { N612Click(); }},
+         [this] { backupRestore(); }},
+        {topCaptions()[6], QStringLiteral("关于系统"), QStringLiteral("N612Click"), QString(), [this] { showAbout(); }},
         {topCaptions()[6], QStringLiteral("使用帮助"), QString(), QString(), {}},
-        {topCaptions()[6], QStringLiteral("官方网站"), QStringLiteral("N610Click"), QString(), [this] { N610Click(); }},
-        {topCaptions()[6], QStringLiteral("在线留言"), QStringLiteral("N608Click"), QString(), [this] { N608Click(); }},
+        {topCaptions()[6], QStringLiteral("官方网站"), QStringLiteral("N610Click"), QString(), [this] { openWebsite(); }},
+        {topCaptions()[6], QStringLiteral("在线留言"), QStringLiteral("N608Click"), QString(), [this] { leaveMessage(); }},
         {topCaptions()[6], QString(), QString(), QString(), {}},
-        {topCaptions()[6], QStringLiteral("计算器"), QStringLiteral("N604Click"), QString(), [this] { N604Click(); }},
-        {topCaptions()[6], QStringLiteral("记事本"), QStringLiteral("N605Click"), QString(), [this] { N605Click(); }},
+        {topCaptions()[6], QStringLiteral("计算器"), QStringLiteral("N604Click"), QString(), [this] { openCalculator(); }},
+        {topCaptions()[6], QStringLiteral("记事本"), QStringLiteral("N605Click"), QString(), [this] { openNotepad(); }},
         {topCaptions()[6], QString(), QString(), QString(), {}},
-        {topCaptions()[6], QStringLiteral("退出系统"), QStringLiteral("N607Click"), QString(), [this] { N607Click(); }},
+        {topCaptions()[6], QStringLiteral("退出系统"), QStringLiteral("N607Click"), QString(), [this] { quitProgram(); }},
     });
-    addToolButton(QStringLiteral("btn9"), QStringLiteral("退出"), [this] { N607Click(); });
+    addToolButton(QStringLiteral("btn9"), QStringLiteral("退出"), [this] { quitProgram(); });
 
     // The clock runs from now on, before and during the login.
-    m_tmr2 = new QTimer(this);
-    m_tmr2->setObjectName(QStringLiteral("tmr2"));
-    m_tmr2->setInterval(1000);
-    connect(m_tmr2, &QTimer::timeout, this, &Tt_main::tmr2Timer);
-    m_tmr2->start();
-    tmr2Timer();
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("tmr2"));
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &Tt_main::showClock);
+    m_clockTimer->start();
+    showClock();
 
     setWindowState(Qt::WindowMaximized);
 }
@@ -178,19 +178,19 @@ void Tt_main::buildCentre()
     spl1->setHandleWidth(5);
 
     // Left column: the area buttons (added by the dashboard).
-    m_pnl1 = panel(spl1, "pnl1", kCream);
-    m_pnl1->setMinimumWidth(40);
-    auto* left = new QVBoxLayout(m_pnl1);
+    m_areaPanel = panel(spl1, "pnl1", kCream);
+    m_areaPanel->setMinimumWidth(40);
+    auto* left = new QVBoxLayout(m_areaPanel);
     left->setContentsMargins(9, 9, 9, 9);
     left->setSpacing(8);
     QFont areaFont = font();
     areaFont.setBold(true);
     areaFont.setPixelSize(15);
-    const QVector<void (Tt_main::*)()> areaSlots = {&Tt_main::btn10Click, &Tt_main::btn11Click, &Tt_main::btn12Click,
-                                                    &Tt_main::btn50Click, &Tt_main::btn24Click};
+    const QVector<void (Tt_main::*)()> areaSlots = {&Tt_main::purchaseArea, &Tt_main::salesArea, &Tt_main::storageArea,
+                                                    &Tt_main::queryArea, &Tt_main::maintenanceArea};
     for (int i = 0; i < AreaViews().size(); ++i) {
         const AreaView& v = AreaViews()[i];
-        auto* b = new QPushButton(QStringLiteral("   ") + v.caption, m_pnl1);
+        auto* b = new QPushButton(QStringLiteral("   ") + v.caption, m_areaPanel);
         b->setObjectName(v.button);
         b->setFont(areaFont);
         b->setFixedSize(146, 33);
@@ -201,11 +201,11 @@ void Tt_main::buildCentre()
     left->addStretch();
 
     // Dashboard.
-    m_pnl8 = panel(spl1, "pnl8");
-    auto* dash = new QVBoxLayout(m_pnl8);
+    m_dashboard = panel(spl1, "pnl8");
+    auto* dash = new QVBoxLayout(m_dashboard);
     dash->setContentsMargins(0, 0, 0, 0);
     dash->setSpacing(0);
-    auto* strip = new QFrame(m_pnl8);
+    auto* strip = new QFrame(m_dashboard);
     strip->setObjectName(QStringLiteral("bvl1"));
     strip->setFrameShape(QFrame::Panel);
     strip->setFrameShadow(QFrame::Raised);
@@ -221,16 +221,16 @@ void Tt_main::buildCentre()
     stripRow->addStretch();
     dash->addWidget(strip);
 
-    m_pnl4 = panel(m_pnl8, "pnl4");
-    auto* reminders = new QVBoxLayout(m_pnl4);
+    m_remindersPanel = panel(m_dashboard, "pnl4");
+    auto* reminders = new QVBoxLayout(m_remindersPanel);
     reminders->setContentsMargins(0, 0, 0, 0);
-    m_reminderNote = new QLabel(m_pnl4);
+    m_reminderNote = new QLabel(m_remindersPanel);
     m_reminderNote->setObjectName(QStringLiteral("lblReminderError"));
     m_reminderNote->setWordWrap(true);
     m_reminderNote->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_reminderNote->hide();
     reminders->addWidget(m_reminderNote);
-    auto* pages = new QTabWidget(m_pnl4);
+    auto* pages = new QTabWidget(m_remindersPanel);
     pages->setObjectName(QStringLiteral("RzPageControl1"));
     auto addGrid = [pages](const char* name, const QString& tab, int indicator, const QVector<GridColumn>& cols,
                            const QVector<FooterItem>& footer) {
@@ -264,66 +264,66 @@ void Tt_main::buildCentre()
              {QStringLiteral("建档日期"), QStringLiteral("jdrq")}, {QStringLiteral("备注"), QStringLiteral("bz")}},
             {{FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("member")}});
     reminders->addWidget(pages);
-    dash->addWidget(m_pnl4, 1);
+    dash->addWidget(m_remindersPanel, 1);
 
-    m_pnl6 = panel(m_pnl8, "pnl6");
-    auto* reports = new QVBoxLayout(m_pnl6);
+    m_reportsPanel = panel(m_dashboard, "pnl6");
+    auto* reports = new QVBoxLayout(m_reportsPanel);
     reports->setContentsMargins(0, 0, 0, 0);
-    auto* scrlbx1 = new QScrollArea(m_pnl6);
+    auto* scrlbx1 = new QScrollArea(m_reportsPanel);
     scrlbx1->setObjectName(QStringLiteral("scrlbx1"));
     scrlbx1->setWidgetResizable(true);
     scrlbx1->setWidget(new QWidget(scrlbx1));
     reports->addWidget(scrlbx1);
-    m_pnl6->hide();
-    dash->addWidget(m_pnl6, 1);
+    m_reportsPanel->hide();
+    dash->addWidget(m_reportsPanel, 1);
     // Takes the room of the hidden panels, so the help panel stays at the bottom.
     dash->addStretch(0);
 
-    m_pnl5 = panel(m_pnl8, "pnl5");
-    m_pnl5->setFixedHeight(24);
-    auto* sw = new QHBoxLayout(m_pnl5);
+    m_switchBar = panel(m_dashboard, "pnl5");
+    m_switchBar->setFixedHeight(24);
+    auto* sw = new QHBoxLayout(m_switchBar);
     sw->setContentsMargins(6, 0, 6, 0);
-    m_chk1 = new QCheckBox(QStringLiteral("开机报警提醒"), m_pnl5);
-    m_chk1->setObjectName(QStringLiteral("chk1"));
-    sw->addWidget(m_chk1);
+    m_startupAlarm = new QCheckBox(QStringLiteral("开机报警提醒"), m_switchBar);
+    m_startupAlarm->setObjectName(QStringLiteral("chk1"));
+    sw->addWidget(m_startupAlarm);
     sw->addStretch();
-    connect(m_chk1, &QCheckBox::clicked, this, &Tt_main::chk1Click);
-    dash->addWidget(m_pnl5);
+    connect(m_startupAlarm, &QCheckBox::clicked, this, &Tt_main::startupAlarmClicked);
+    dash->addWidget(m_switchBar);
 
     // Help panel: the module screens' tip boxes cover the fixed box while they are open.
-    m_pnl3 = panel(m_pnl8, "pnl3");
-    m_pnl3->setFixedHeight(75);
-    auto* help = new QVBoxLayout(m_pnl3);
+    m_helpPanel = panel(m_dashboard, "pnl3");
+    m_helpPanel->setFixedHeight(75);
+    auto* help = new QVBoxLayout(m_helpPanel);
     help->setContentsMargins(0, 0, 0, 0);
-    auto* fixed = new QGroupBox(m_pnl3);
+    auto* fixed = new QGroupBox(m_helpPanel);
     fixed->setObjectName(QStringLiteral("RzGroupBox1"));
     auto* fixedRows = new QVBoxLayout(fixed);
     fixedRows->addWidget(new QLabel(QStringLiteral("简单易用，不懂电脑也可轻松上手"), fixed));
     auto* linkRow = new QHBoxLayout;
     linkRow->addWidget(new QLabel(QStringLiteral("更多资讯,请访问官方网站:"), fixed));
-    auto* lbl38 = new LinkLabel(makerPage(), makerPage(), fixed);
-    lbl38->setObjectName(QStringLiteral("lbl38"));
-    linkRow->addWidget(lbl38);
+    auto* makerLink = new LinkLabel(makerPage(), makerPage(), fixed);
+    makerLink->setObjectName(QStringLiteral("lbl38"));
+    linkRow->addWidget(makerLink);
     linkRow->addStretch();
     fixedRows->addLayout(linkRow);
     help->addWidget(fixed);
     m_fixedHelpBox = fixed;
-    m_pnl3->installEventFilter(this);
-    dash->addWidget(m_pnl3);
+    m_helpPanel->installEventFilter(this);
+    dash->addWidget(m_helpPanel);
 
-    spl1->addWidget(m_pnl1);
-    spl1->addWidget(m_pnl8);
+    spl1->addWidget(m_areaPanel);
+    spl1->addWidget(m_dashboard);
     spl1->setStretchFactor(1, 1);
     spl1->setSizes({164, 800});
     row->addWidget(spl1, 1);
 
     // Right: the query panel.
-    m_pnl2 = panel(central, "pnl2");
-    m_pnl2->setFixedWidth(144);
-    auto* lbl1 = new QLabel(QStringLiteral("【查询及报表】"), m_pnl2);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setGeometry(kQueryLeft, 20, kQueryWidth, kQueryHeight);
-    row->addWidget(m_pnl2);
+    m_queryPanel = panel(central, "pnl2");
+    m_queryPanel->setFixedWidth(144);
+    auto* queryHeading = new QLabel(QStringLiteral("【查询及报表】"), m_queryPanel);
+    queryHeading->setObjectName(QStringLiteral("lbl1"));
+    queryHeading->setGeometry(kQueryLeft, 20, kQueryWidth, kQueryHeight);
+    row->addWidget(m_queryPanel);
 
     setCentralWidget(central);
     buildDashboardButtons();
@@ -334,19 +334,19 @@ void Tt_main::buildDashboardButtons()
     // Shortcut and query buttons wait hidden until an area button places them.
     for (const MenuButton& b : MenuButtons()) {
         if (b.place == ButtonPlace::Dashboard && !FixedStripButtons().contains(b.name)) {
-            QPushButton* btn = tableButton(m_pnl8, b.name);
+            QPushButton* btn = tableButton(m_dashboard, b.name);
             const int need = btn->fontMetrics().horizontalAdvance(b.caption) + 16;
             btn->resize(std::max(kShortcutWidth, need), kShortcutHeight);
             btn->hide();
         } else if (b.place == ButtonPlace::SidePanel) {
-            QPushButton* btn = tableButton(m_pnl2, b.name);
+            QPushButton* btn = tableButton(m_queryPanel, b.name);
             btn->resize(kQueryWidth, kQueryHeight);
             btn->hide();
         }
     }
 
     // The report panel: seven headed groups of three columns.
-    auto* box = m_pnl6->findChild<QScrollArea*>(QStringLiteral("scrlbx1"))->widget();
+    auto* box = m_reportsPanel->findChild<QScrollArea*>(QStringLiteral("scrlbx1"))->widget();
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(24, 12, 24, 12);
     rows->setSpacing(4);
@@ -491,7 +491,7 @@ void Tt_main::setRightCheck(RightCheck check)
 
 QAction* Tt_main::addToolButton(const QString& name, const QString& caption, std::function<void()> run)
 {
-    QAction* a = m_tlb1->addAction(caption);
+    QAction* a = m_toolBar->addAction(caption);
     a->setObjectName(name);
     if (run)
         connect(a, &QAction::triggered, this, [this, run = std::move(run)] { Guarded(this, run); });
@@ -500,12 +500,12 @@ QAction* Tt_main::addToolButton(const QString& name, const QString& caption, std
 
 void Tt_main::addToolSeparator()
 {
-    m_tlb1->addSeparator();
+    m_toolBar->addSeparator();
 }
 
 void Tt_main::clearToolBar()
 {
-    m_tlb1->clear();
+    m_toolBar->clear();
 }
 
 Tt_main::LoginHook Tt_main::setLoginHook(LoginHook hook)
@@ -545,7 +545,7 @@ void Tt_main::showSession()
     setPanelText(4, supportLine());
 }
 
-void Tt_main::tmr2Timer()
+void Tt_main::showClock()
 {
     setPanelText(2, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     showSession();
@@ -566,9 +566,9 @@ void Tt_main::FormShow()
         if (config.exists()) {
             firm = config.ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")).trimmed();
             const bool remind = config.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
-            m_pnl4->setVisible(remind);
-            m_pnl5->setVisible(remind);
-            m_chk1->setChecked(remind);
+            m_remindersPanel->setVisible(remind);
+            m_switchBar->setVisible(remind);
+            m_startupAlarm->setChecked(remind);
         }
         if (firm.isEmpty())
             firm = defaultFirmName();
@@ -586,68 +586,68 @@ void Tt_main::FormShow()
 void Tt_main::neutralState()
 {
     // The query panel's heading and buttons.
-    for (QWidget* w : m_pnl2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* w : m_queryPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->hide();
     // Shortcut buttons sit on the dashboard itself; the fixed ones are in its top strip.
-    for (QAbstractButton* b : m_pnl8->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton* b : m_dashboard->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         b->hide();
-    for (QGroupBox* g : m_pnl3->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QGroupBox* g : m_helpPanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (g != m_fixedHelpBox)
             g->hide();
     }
     m_helpShows.clear();
     fitHelpPanel();
-    m_pnl6->hide();
+    m_reportsPanel->hide();
 }
 
 void Tt_main::showArea(int view)
 {
     const AreaView& v = AreaViews()[view];
     // The reminders come back only with the next login.
-    m_pnl4->hide();
-    m_pnl5->hide();
-    for (QAbstractButton* b : m_pnl8->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    m_remindersPanel->hide();
+    m_switchBar->hide();
+    for (QAbstractButton* b : m_dashboard->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         b->hide();
     for (const PlacedButton& p : v.shortcuts) {
-        if (auto* b = m_pnl8->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
+        if (auto* b = m_dashboard->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
             b->move(p.left, p.top);
             b->show();
             b->raise();
         }
     }
-    for (QWidget* w : m_pnl2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* w : m_queryPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->hide();
-    m_pnl2->findChild<QLabel*>(QStringLiteral("lbl1"))->setVisible(v.heading);
+    m_queryPanel->findChild<QLabel*>(QStringLiteral("lbl1"))->setVisible(v.heading);
     for (const PlacedButton& p : v.queries) {
-        if (auto* b = m_pnl2->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
+        if (auto* b = m_queryPanel->findChild<QAbstractButton*>(p.name, Qt::FindDirectChildrenOnly)) {
             b->move(p.left, p.top);
             b->show();
         }
     }
-    m_pnl6->setVisible(v.reports);
+    m_reportsPanel->setVisible(v.reports);
 }
 
-void Tt_main::btn10Click()
+void Tt_main::purchaseArea()
 {
     showArea(0);
 }
 
-void Tt_main::btn11Click()
+void Tt_main::salesArea()
 {
     showArea(1);
 }
 
-void Tt_main::btn12Click()
+void Tt_main::storageArea()
 {
     showArea(2);
 }
 
-void Tt_main::btn50Click()
+void Tt_main::queryArea()
 {
     showArea(3);
 }
 
-void Tt_main::btn24Click()
+void Tt_main::maintenanceArea()
 {
     showArea(4);
 }
@@ -658,7 +658,7 @@ void Tt_main::showHelpBox(const QString& screenKey, bool visible)
     if (!known)
         return;
     const QString name = known->box;
-    auto* box = m_pnl3->findChild<QGroupBox*>(name, Qt::FindDirectChildrenOnly);
+    auto* box = m_helpPanel->findChild<QGroupBox*>(name, Qt::FindDirectChildrenOnly);
     if (!visible) {
         // A box two open screens share (the level list and its editor) stays for the other.
         if (--m_helpShows[name] > 0)
@@ -671,7 +671,7 @@ void Tt_main::showHelpBox(const QString& screenKey, bool visible)
     }
     ++m_helpShows[name];
     if (!box) {
-        box = new QGroupBox(known->caption, m_pnl3);
+        box = new QGroupBox(known->caption, m_helpPanel);
         box->setObjectName(name);
         box->setAutoFillBackground(true);  // covers the fixed box behind it
         auto* rows = new QVBoxLayout(box);
@@ -691,20 +691,20 @@ void Tt_main::fitHelpPanel()
 {
     // 75 high, or what the tips in front need.
     int height = 75;
-    for (QGroupBox* g : m_pnl3->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QGroupBox* g : m_helpPanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (g != m_fixedHelpBox && !g->isHidden())
             height = std::max(height, g->sizeHint().height());
     }
-    m_pnl3->setFixedHeight(height);
-    for (QGroupBox* g : m_pnl3->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+    m_helpPanel->setFixedHeight(height);
+    for (QGroupBox* g : m_helpPanel->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (g != m_fixedHelpBox)
-            g->setGeometry(0, 0, m_pnl3->width(), height);
+            g->setGeometry(0, 0, m_helpPanel->width(), height);
     }
 }
 
 bool Tt_main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pnl3 && event->type() == QEvent::Resize)
+    if (watched == m_helpPanel && event->type() == QEvent::Resize)
         fitHelpPanel();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -738,7 +738,7 @@ void Tt_main::loadReminders(Db& db, const QDate& today)
     m_reminderNote->setVisible(!failed.isEmpty());
 }
 
-void Tt_main::chk1Click(bool checked)
+void Tt_main::startupAlarmClicked(bool checked)
 {
     try {
         Config().WriteBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), checked);
@@ -774,45 +774,45 @@ void Tt_main::quitWithoutQuestion()
     close();
 }
 
-void Tt_main::N100Click()
+void Tt_main::logIn()
 {
     // Showing the window again runs FormShow: caption, login, neutral dashboard.
     hide();
     show();
 }
 
-void Tt_main::N107Click()
+void Tt_main::backupRestore()
 {
     Tt_bfhf screen(this);
     OpenModal(screen);
 }
 
-void Tt_main::N604Click()
+void Tt_main::openCalculator()
 {
     StartCalculator(this);
 }
 
-void Tt_main::N605Click()
+void Tt_main::openNotepad()
 {
     StartNotepad(this);
 }
 
-void Tt_main::N607Click()
+void Tt_main::quitProgram()
 {
     close();
 }
 
-void Tt_main::N608Click()
+void Tt_main::leaveMessage()
 {
     OpenDocument(messagePage(), this);
 }
 
-void Tt_main::N610Click()
+void Tt_main::openWebsite()
 {
     OpenDocument(makerPage(), this);
 }
 
-void Tt_main::N612Click()
+void Tt_main::showAbout()
 {
     Tt_gyxt about(this);
     OpenModal(about);

@@ -101,21 +101,21 @@ public:
     void loadReminders(Db& db, const QDate& today);
 
 public Q_SLOTS:
-    void N100Click();  // 用户登录: show the window again, which runs FormShow
-    void N107Click();  // 备份恢复
-    void N604Click();  // 计算器
-    void N605Click();  // 记事本
-    void N607Click();  // 退出系统
-    void N608Click();  // 在线留言
-    void N610Click();  // 官方网站
-    void N612Click();  // 关于系统
-    void tmr2Timer();  // the clock
+    void logIn();           // N100 用户登录: show the window again, which runs FormShow
+    void backupRestore();   // N107 备份恢复
+    void openCalculator();  // N604 计算器
+    void openNotepad();     // N605 记事本
+    void quitProgram();     // N607 退出系统
+    void leaveMessage();    // N608 在线留言
+    void openWebsite();     // N610 官方网站
+    void showAbout();       // N612 关于系统
+    void showClock();       // tmr2 the clock
     // The area buttons: each shows its shortcut and query buttons (ui/shell/dashboard.h).
-    void btn10Click();  // 采购业务
-    void btn11Click();  // 销售业务
-    void btn12Click();  // 仓储业务
-    void btn50Click();  // 统计查询
-    void btn24Click();  // 系统维护
+    void purchaseArea();     // btn10 采购业务
+    void salesArea();        // btn11 销售业务
+    void storageArea();      // btn12 仓储业务
+    void queryArea();        // btn50 统计查询
+    void maintenanceArea();  // btn24 系统维护
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,21 +128,21 @@ private:
     void showArea(int view);
     void buildDashboardButtons();
     void fitHelpPanel();
-    void chk1Click(bool checked);
+    void startupAlarmClicked(bool checked);  // chk1
     void buildCentre();
     QMenu* topMenu(const QString& caption) const;
 
-    QToolBar* m_tlb1 = nullptr;
+    QToolBar* m_toolBar = nullptr;  // tlb1
     QVector<QLabel*> m_panels;
-    QTimer* m_tmr2 = nullptr;
-    QFrame* m_pnl1 = nullptr;
-    QFrame* m_pnl2 = nullptr;
-    QFrame* m_pnl3 = nullptr;
-    QFrame* m_pnl4 = nullptr;
-    QFrame* m_pnl5 = nullptr;
-    QFrame* m_pnl6 = nullptr;
-    QFrame* m_pnl8 = nullptr;
-    QCheckBox* m_chk1 = nullptr;
+    QTimer* m_clockTimer = nullptr;       // tmr2
+    QFrame* m_areaPanel = nullptr;        // pnl1 the area buttons
+    QFrame* m_queryPanel = nullptr;       // pnl2 查询及报表
+    QFrame* m_helpPanel = nullptr;        // pnl3
+    QFrame* m_remindersPanel = nullptr;   // pnl4
+    QFrame* m_switchBar = nullptr;        // pnl5
+    QFrame* m_reportsPanel = nullptr;     // pnl6
+    QFrame* m_dashboard = nullptr;        // pnl8
+    QCheckBox* m_startupAlarm = nullptr;  // chk1 开机报警提醒
     QWidget* m_fixedHelpBox = nullptr;
     QHash<QString, int> m_helpShows;  // per box: the open screens that showed it
     QLabel* m_reminderNote = nullptr;

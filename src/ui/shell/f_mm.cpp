@@ -32,38 +32,38 @@ Tt_mm::Tt_mm(QWidget* parent) : Tt_base_1(parent)
     resize(320, 220);
 
     auto* oldBox = new QGroupBox(QStringLiteral("原密码"), this);
-    m_cxtxtdt1 = passwordBox(oldBox, "cxtxtdt1");
-    (new QVBoxLayout(oldBox))->addWidget(m_cxtxtdt1);
+    m_oldPassword = passwordBox(oldBox, "cxtxtdt1");
+    (new QVBoxLayout(oldBox))->addWidget(m_oldPassword);
     auto* newBox = new QGroupBox(QStringLiteral("新密码"), this);
-    m_cxtxtdt2 = passwordBox(newBox, "cxtxtdt2");
-    m_cxtxtdt3 = passwordBox(newBox, "cxtxtdt3");
+    m_newPassword = passwordBox(newBox, "cxtxtdt2");
+    m_repeated = passwordBox(newBox, "cxtxtdt3");
     auto* nl = new QVBoxLayout(newBox);
-    nl->addWidget(m_cxtxtdt2);
-    nl->addWidget(m_cxtxtdt3);
+    nl->addWidget(m_newPassword);
+    nl->addWidget(m_repeated);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(oldBox);
     layout->addWidget(newBox);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
-                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_exit, CloseScreen(this)}}));
 }
 
 void Tt_mm::FormShow()
 {
-    m_cxtxtdt1->setFocus();
+    m_oldPassword->setFocus();
 }
 
-bool Tt_mm::btn1Click()
+bool Tt_mm::save()
 {
     PasswordChangeResult r;
     if (!Guarded(this, [this, &r] {
-            r = ChangePassword(Db::main(), Session::current().userid, m_cxtxtdt1->text(), m_cxtxtdt2->text(),
-                               m_cxtxtdt3->text());
+            r = ChangePassword(Db::main(), Session::current().userid, m_oldPassword->text(), m_newPassword->text(),
+                               m_repeated->text());
         }))
         return false;
     ShowMessage(r.message, this);
-    QLineEdit* again = r.status == PasswordChangeResult::WrongOld   ? m_cxtxtdt1
-                       : r.status == PasswordChangeResult::Mismatch ? m_cxtxtdt2
+    QLineEdit* again = r.status == PasswordChangeResult::WrongOld   ? m_oldPassword
+                       : r.status == PasswordChangeResult::Mismatch ? m_newPassword
                                                                     : nullptr;
     if (again) {
         again->selectAll();
@@ -79,12 +79,12 @@ bool Tt_mm::FormKeyDown(QKeyEvent* e)
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
     QWidget* f = focusWidget();
-    if (f == m_cxtxtdt1)
-        m_cxtxtdt2->setFocus();
-    else if (f == m_cxtxtdt2)
-        m_cxtxtdt3->setFocus();
-    else if (f == m_cxtxtdt3)
-        m_btn1->setFocus();
+    if (f == m_oldPassword)
+        m_newPassword->setFocus();
+    else if (f == m_newPassword)
+        m_repeated->setFocus();
+    else if (f == m_repeated)
+        m_save->setFocus();
     else if (auto* b = qobject_cast<QPushButton*>(f))
         b->click();
     else

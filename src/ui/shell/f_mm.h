@@ -13,19 +13,19 @@ class Tt_mm : public Tt_base_1 {
 public:
     explicit Tt_mm(QWidget* parent = nullptr);
 
-    // 保存: true when the password was changed. The dialog stays open.
-    bool btn1Click();
+    // btn1 保存: true when the password was changed. The dialog stays open.
+    bool save();
 
 protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent* e) override;
 
 private:
-    QLineEdit* m_cxtxtdt1 = nullptr;  // old
-    QLineEdit* m_cxtxtdt2 = nullptr;  // new
-    QLineEdit* m_cxtxtdt3 = nullptr;  // new, again
-    QPushButton* m_btn1 = nullptr;
-    QPushButton* m_btn2 = nullptr;
+    QLineEdit* m_oldPassword = nullptr;  // cxtxtdt1 old
+    QLineEdit* m_newPassword = nullptr;  // cxtxtdt2 new
+    QLineEdit* m_repeated = nullptr;     // cxtxtdt3 new, again
+    QPushButton* m_save = nullptr;       // btn1 保存
+    QPushButton* m_exit = nullptr;       // btn2 退出(Esc)
 };
 
 }  // namespace syt::ui

@@ -24,29 +24,29 @@ Tt_user_fz::Tt_user_fz(EmployeeContactEditMode mode, int key, QWidget* parent)
     auto* fields = new QWidget(this);
     FormRows rows(fields);
     // The owner, beside his id; neither is typed.
-    m_cxtxtdt9 = named(new QLineEdit(fields), "cxtxtdt9");
-    m_cxtxtdt9->setMaximumWidth(60);
-    m_cxtxtdt8 = rows.add(QStringLiteral("姓名"), named(new QLineEdit(fields), "cxtxtdt8"), Optional, m_cxtxtdt9);
-    for (QLineEdit* e : {m_cxtxtdt8, m_cxtxtdt9}) {
+    m_useridBox = named(new QLineEdit(fields), "cxtxtdt9");
+    m_useridBox->setMaximumWidth(60);
+    m_employee = rows.add(QStringLiteral("姓名"), named(new QLineEdit(fields), "cxtxtdt8"), Optional, m_useridBox);
+    for (QLineEdit* e : {m_employee, m_useridBox}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("办公电话"), "cxtxtdt1");
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("移动电话"), "cxtxtdt2");
-    m_cxtxtdt6 = rows.add<QLineEdit>(QStringLiteral("传真电话"), "cxtxtdt6");
-    m_cxtxtdt7 = rows.add<QLineEdit>(QStringLiteral("住宅电话"), "cxtxtdt7");
-    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("电子邮件"), "cxtxtdt4");
-    m_cxtxtdt5 = rows.add<QLineEdit>(QStringLiteral("毕业院校"), "cxtxtdt5");
-    m_cbb2 = rows.add<QComboBox>(QStringLiteral("学历"), "cbb2");
-    m_cbb2->addItems(EducationLevels());
-    m_cbb2->setCurrentIndex(-1);
-    m_cxtxtdt3 = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    m_officePhone = rows.add<QLineEdit>(QStringLiteral("办公电话"), "cxtxtdt1");
+    m_mobile = rows.add<QLineEdit>(QStringLiteral("移动电话"), "cxtxtdt2");
+    m_fax = rows.add<QLineEdit>(QStringLiteral("传真电话"), "cxtxtdt6");
+    m_homePhone = rows.add<QLineEdit>(QStringLiteral("住宅电话"), "cxtxtdt7");
+    m_email = rows.add<QLineEdit>(QStringLiteral("电子邮件"), "cxtxtdt4");
+    m_school = rows.add<QLineEdit>(QStringLiteral("毕业院校"), "cxtxtdt5");
+    m_education = rows.add<QComboBox>(QStringLiteral("学历"), "cbb2");
+    m_education->addItems(EducationLevels());
+    m_education->setCurrentIndex(-1);
+    m_remark = rows.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
     rows.stretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fields, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
-                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_exit, CloseScreen(this)}}));
 }
 
 void Tt_user_fz::FormShow()
@@ -55,41 +55,41 @@ void Tt_user_fz::FormShow()
         if (m_mode == EmployeeContactEditMode::Add) {
             setWindowTitle(QStringLiteral("新增"));
             const std::optional<Employee> e = LoadEmployee(Db::main(), m_key);
-            m_cxtxtdt8->setText(e ? e->name : QString());
-            m_cxtxtdt9->setText(QString::number(m_key));
+            m_employee->setText(e ? e->name : QString());
+            m_useridBox->setText(QString::number(m_key));
         } else {
             setWindowTitle(QStringLiteral("修改"));
             if (const std::optional<EmployeeContact> c = LoadContact(Db::main(), m_key)) {
-                m_cxtxtdt9->setText(QString::number(c->userid));
-                m_cxtxtdt8->setText(c->name);
-                m_cxtxtdt1->setText(c->bgdh);
-                m_cxtxtdt2->setText(c->yddh);
-                m_cxtxtdt6->setText(c->czdh);
-                m_cxtxtdt7->setText(c->zzdh);
-                m_cxtxtdt4->setText(c->email);
-                m_cxtxtdt5->setText(c->byyx);
-                m_cbb2->setCurrentIndex(m_cbb2->findText(c->xl));
-                m_cxtxtdt3->setText(c->bz);
+                m_useridBox->setText(QString::number(c->userid));
+                m_employee->setText(c->name);
+                m_officePhone->setText(c->bgdh);
+                m_mobile->setText(c->yddh);
+                m_fax->setText(c->czdh);
+                m_homePhone->setText(c->zzdh);
+                m_email->setText(c->email);
+                m_school->setText(c->byyx);
+                m_education->setCurrentIndex(m_education->findText(c->xl));
+                m_remark->setText(c->bz);
             }
         }
     });
-    m_cxtxtdt1->setFocus();
+    m_officePhone->setFocus();
 }
 
-void Tt_user_fz::btn1Click()
+void Tt_user_fz::save()
 {
     EmployeeContact c;
-    c.bgdh = m_cxtxtdt1->text();
-    c.yddh = m_cxtxtdt2->text();
-    c.czdh = m_cxtxtdt6->text();
-    c.zzdh = m_cxtxtdt7->text();
-    c.email = m_cxtxtdt4->text();
-    c.byyx = m_cxtxtdt5->text();
-    c.xl = m_cbb2->currentText();
-    c.bz = m_cxtxtdt3->text();
+    c.bgdh = m_officePhone->text();
+    c.yddh = m_mobile->text();
+    c.czdh = m_fax->text();
+    c.zzdh = m_homePhone->text();
+    c.email = m_email->text();
+    c.byyx = m_school->text();
+    c.xl = m_education->currentText();
+    c.bz = m_remark->text();
     if (m_mode == EmployeeContactEditMode::Add) {
-        c.userid = m_cxtxtdt9->text().toInt();
-        c.name = m_cxtxtdt8->text();
+        c.userid = m_useridBox->text().toInt();
+        c.name = m_employee->text();
         AddContact(Db::main(), c);
     } else {
         c.id = m_key;

@@ -21,8 +21,7 @@ public:
     EmployeeContactEditMode mode() const { return m_mode; }
     int savedCount() const { return m_saved; }
 
-    // 保存. Throws DbError (the button shows it).
-    void btn1Click();
+    void save();  // btn1 保存; throws DbError (the button shows it)
 
 protected:
     void FormShow() override;
@@ -32,18 +31,18 @@ private:
     EmployeeContactEditMode m_mode;
     int m_key;
     int m_saved = 0;
-    QLineEdit* m_cxtxtdt8 = nullptr;  // name, read-only
-    QLineEdit* m_cxtxtdt9 = nullptr;  // userid, read-only
-    QLineEdit* m_cxtxtdt1 = nullptr;  // bgdh
-    QLineEdit* m_cxtxtdt2 = nullptr;  // yddh
-    QLineEdit* m_cxtxtdt6 = nullptr;  // czdh
-    QLineEdit* m_cxtxtdt7 = nullptr;  // zzdh
-    QLineEdit* m_cxtxtdt4 = nullptr;  // email
-    QLineEdit* m_cxtxtdt5 = nullptr;  // byyx
-    QComboBox* m_cbb2 = nullptr;      // xl
-    QLineEdit* m_cxtxtdt3 = nullptr;  // bz
-    QPushButton* m_btn1 = nullptr;
-    QPushButton* m_btn2 = nullptr;
+    QLineEdit* m_employee = nullptr;     // cxtxtdt8 name, read-only
+    QLineEdit* m_useridBox = nullptr;    // cxtxtdt9 userid, read-only
+    QLineEdit* m_officePhone = nullptr;  // cxtxtdt1 bgdh
+    QLineEdit* m_mobile = nullptr;       // cxtxtdt2 yddh
+    QLineEdit* m_fax = nullptr;          // cxtxtdt6 czdh
+    QLineEdit* m_homePhone = nullptr;    // cxtxtdt7 zzdh
+    QLineEdit* m_email = nullptr;        // cxtxtdt4 email
+    QLineEdit* m_school = nullptr;       // cxtxtdt5 byyx
+    QComboBox* m_education = nullptr;    // cbb2 xl
+    QLineEdit* m_remark = nullptr;       // cxtxtdt3 bz
+    QPushButton* m_save = nullptr;       // btn1 保存
+    QPushButton* m_exit = nullptr;       // btn2 退出(Esc)
 };
 
 }  // namespace syt::ui

@@ -46,7 +46,7 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent)
     makeTree(side, CodeTable::Departments);
     auto* treeLayout = new QVBoxLayout(side);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    treeLayout->addWidget(m_btn11);
+    treeLayout->addWidget(m_treeButton);
     treeLayout->addWidget(m_tree, 1);
 
     // Employees.
@@ -67,11 +67,11 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent)
                  {QStringLiteral("备注"), QStringLiteral("bz"), 100},
              },
              QStringLiteral("name"));
-    QHBoxLayout* empButtons = ButtonBar(this, {{"btn5", QStringLiteral("新增"), &m_btn5, [this] { btn5Click(); }},
-                                               {"btn6", QStringLiteral("修改"), &m_btn6, [this] { btn6Click(); }},
-                                               {"btn7", QStringLiteral("删除"), &m_btn7, [this] { btn7Click(); }},
-                                               {"btn2", QStringLiteral("权限"), &m_btn2, [this] { btn2Click(); }},
-                                               {"btn21", QStringLiteral("员工选择"), &m_btn21, [this] { pick(); }}});
+    QHBoxLayout* empButtons = ButtonBar(this, {{"btn5", QStringLiteral("新增"), &m_add, [this] { addEmployee(); }},
+                                               {"btn6", QStringLiteral("修改"), &m_modify, [this] { modifyEmployee(); }},
+                                               {"btn7", QStringLiteral("删除"), &m_delete, [this] { deleteEmployee(); }},
+                                               {"btn2", QStringLiteral("权限"), &m_rights, [this] { editRights(); }},
+                                               {"btn21", QStringLiteral("员工选择"), &m_pickButton, [this] { pick(); }}});
 
     // Contacts.
     makeStatus();
@@ -87,11 +87,11 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent)
                                {QStringLiteral("备注"), QStringLiteral("bz"), 90},
                            });
     QHBoxLayout* contactButtons =
-        ButtonBar(this, {{"btn4", QStringLiteral("新增"), &m_btn4, [this] { btn4Click(); }},
-                         {"btn16", QStringLiteral("修改"), &m_btn16, [this] { btn16Click(); }},
-                         {"btn17", QStringLiteral("删除"), &m_btn17, [this] { btn17Click(); }},
-                         {"btn3", QStringLiteral("刷新"), &m_btn3, [this] { btn3Click(); }}},
-                  m_lbl1);
+        ButtonBar(this, {{"btn4", QStringLiteral("新增"), &m_addContact, [this] { addContact(); }},
+                         {"btn16", QStringLiteral("修改"), &m_modifyContact, [this] { editContact(); }},
+                         {"btn17", QStringLiteral("删除"), &m_deleteContact, [this] { deleteContact(); }},
+                         {"btn3", QStringLiteral("刷新"), &m_allContacts, [this] { showAllContacts(); }}},
+                  m_contactsCaption);
 
     // The employee table prints the list's rows (never a password), the contact table
     // the contact list's rows.
@@ -99,9 +99,9 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent)
                    {QStringLiteral("员工联系表"), QStringLiteral("用户联络信息"), "N2", "N4",
                     [this] { return GridRows(*m_contacts); }}});
     QHBoxLayout* bottom = makeTools();
-    m_btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
-    OnClick(m_btn9, CloseScreen(this));
-    bottom->addWidget(m_btn9);
+    m_quit = PlainButton(this, "btn9", QStringLiteral("退出"));
+    OnClick(m_quit, CloseScreen(this));
+    bottom->addWidget(m_quit);
 
     auto* right = new QVBoxLayout;
     right->addWidget(m_grid, 3);
@@ -112,7 +112,7 @@ Tt_user_info::Tt_user_info(EmployeePickerMode mode, QWidget* parent)
     middle->addWidget(side);
     middle->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_cxlbl5);
+    layout->addWidget(m_title);
     layout->addLayout(search);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
@@ -137,18 +137,19 @@ void Tt_user_info::applyLook()
 {
     const EmployeePickTarget t = EmployeePickTargetOf(int(m_mode));
     if (m_mode == EmployeePickerMode::List) {
-        m_cxlbl5->setText(QStringLiteral("员工维护"));
+        m_title->setText(QStringLiteral("员工维护"));
         setWindowTitle(QStringLiteral("员工维护"));
-        m_btn21->setVisible(false);
-        m_cxtxtdt1->setFocus();
+        m_pickButton->setVisible(false);
+        m_searchText->setFocus();
         return;
     }
-    m_cxlbl5->setText(QStringLiteral("员工选择"));
+    m_title->setText(QStringLiteral("员工选择"));
     setWindowTitle(QStringLiteral("员工选择"));
-    m_btn21->setVisible(true);
+    m_pickButton->setVisible(true);
     if (t.bare) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_btn2, m_btn5, m_btn6, m_btn7, m_btn4, m_btn16, m_btn17,
-                                                          m_btn12, m_btn13, m_btn14, m_treeSide})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_rights, m_add, m_modify, m_delete, m_addContact, m_modifyContact,
+                                                          m_deleteContact, m_calculatorButton, m_printButton, m_exportButton,
+                                                          m_treeSide})
             w->setVisible(false);
     }
     m_grid->setFocus();
@@ -169,11 +170,11 @@ bool Tt_user_info::maintenanceAllowed()
     return allowed([this] { return CheckEmployeeMaintenance(Db::main(), Session::current(), m_mode); });
 }
 
-void Tt_user_info::btn8Click()
+void Tt_user_info::query()
 {
-    const int i = m_cbb2->currentIndex();
+    const int i = m_searchField->currentIndex();
     const EmployeeSearch mode = i == 1 ? EmployeeSearch::Code : i == 2 ? EmployeeSearch::Name : EmployeeSearch::Pinyin;
-    loadList(EmployeeListSearch(mode, m_rb1->isChecked(), m_cxtxtdt1->text()));
+    loadList(EmployeeListSearch(mode, m_fuzzy->isChecked(), m_searchText->text()));
 }
 
 void Tt_user_info::filterDepartment(const QString& name)
@@ -206,7 +207,7 @@ void Tt_user_info::pick()
     accept();
 }
 
-void Tt_user_info::btn5Click()
+void Tt_user_info::addEmployee()
 {
     if (!maintenanceAllowed())
         return;
@@ -215,7 +216,7 @@ void Tt_user_info::btn5Click()
     reloadList();
 }
 
-void Tt_user_info::btn6Click()
+void Tt_user_info::modifyEmployee()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
@@ -229,7 +230,7 @@ void Tt_user_info::btn6Click()
     m_grid->setCurrentRowIndex(row);
 }
 
-void Tt_user_info::btn7Click()
+void Tt_user_info::deleteEmployee()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
@@ -245,7 +246,7 @@ void Tt_user_info::btn7Click()
     clearContacts();
 }
 
-void Tt_user_info::btn2Click()
+void Tt_user_info::editRights()
 {
     if (listEmpty() || !allowed([] { return CheckRightsEditorEntry(Db::main(), Session::current()); }))
         return;
@@ -253,7 +254,7 @@ void Tt_user_info::btn2Click()
     OpenModal(f);
 }
 
-void Tt_user_info::btn4Click()
+void Tt_user_info::addContact()
 {
     if (!maintenanceAllowed() || listEmpty())
         return;
@@ -263,12 +264,12 @@ void Tt_user_info::btn4Click()
     showContactsOf(ContactsOf(userid), currentName());
 }
 
-void Tt_user_info::btn16Click()
+void Tt_user_info::editContact()
 {
     modifyContact<Tt_user_fz>(EmployeeContactEditMode::Modify);
 }
 
-void Tt_user_info::btn17Click()
+void Tt_user_info::deleteContact()
 {
     if (!maintenanceAllowed() || contactsEmpty())
         return;
@@ -279,12 +280,12 @@ void Tt_user_info::btn17Click()
     loadContacts(m_lastContacts);
 }
 
-void Tt_user_info::btn3Click()
+void Tt_user_info::showAllContacts()
 {
     loadContacts(AllContacts());
 }
 
-void Tt_user_info::btn14Click()
+void Tt_user_info::exportList()
 {
     ExportGridWithDialog(*m_grid, this);
 }

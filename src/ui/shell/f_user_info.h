@@ -29,18 +29,18 @@ public:
     std::optional<EmployeeChoice> choice() const { return m_choice; }
 
     // The operations of the buttons, as a click runs them (guarded: a failure is shown).
-    void btn8Click() override;  // search
-    void pick() override;       // 员工选择, double click, Enter in the grid
-    void btn5Click();   // new employee
-    void btn6Click();   // modify
-    void btn7Click();   // delete
-    void btn2Click();   // rights
-    void btn4Click();   // new contact
-    void btn16Click();  // modify contact
-    void btn17Click();  // delete contact
-    void btn3Click();   // every contact
-    void btn14Click();  // export
-    void showContacts();  // of the current employee
+    void query() override;   // btn8 search
+    void pick() override;    // 员工选择, double click, Enter in the grid
+    void addEmployee();      // btn5 new employee
+    void modifyEmployee();   // btn6 modify
+    void deleteEmployee();   // btn7 delete
+    void editRights();       // btn2 rights
+    void addContact();       // btn4 new contact
+    void editContact();      // btn16 modify contact
+    void deleteContact();    // btn17 delete contact
+    void showAllContacts();  // btn3 every contact
+    void exportList();       // btn14 export
+    void showContacts();     // of the current employee
     void filterDepartment(const QString& name);
 
     Grid* employeeGrid() const { return m_grid; }
@@ -65,8 +65,16 @@ private:
 
     EmployeePickerMode m_mode;
     std::optional<EmployeeChoice> m_choice;
-    QPushButton *m_btn5 = nullptr, *m_btn6 = nullptr, *m_btn7 = nullptr, *m_btn2 = nullptr, *m_btn21 = nullptr;
-    QPushButton *m_btn4 = nullptr, *m_btn16 = nullptr, *m_btn17 = nullptr, *m_btn3 = nullptr, *m_btn9 = nullptr;
+    QPushButton* m_add = nullptr;            // btn5 新增
+    QPushButton* m_modify = nullptr;         // btn6 修改
+    QPushButton* m_delete = nullptr;         // btn7 删除
+    QPushButton* m_rights = nullptr;         // btn2 权限
+    QPushButton* m_pickButton = nullptr;     // btn21 员工选择
+    QPushButton* m_addContact = nullptr;     // btn4 contact 新增
+    QPushButton* m_modifyContact = nullptr;  // btn16 contact 修改
+    QPushButton* m_deleteContact = nullptr;  // btn17 contact 删除
+    QPushButton* m_allContacts = nullptr;    // btn3 刷新: every contact
+    QPushButton* m_quit = nullptr;           // btn9 退出
 };
 
 // Opens the picker in the mode and returns the chosen employee.

@@ -29,8 +29,8 @@ Tt_user_qx::Tt_user_qx(QWidget* parent) : Tt_base_1(parent)
     setObjectName(QStringLiteral("t_user_qx"));
     setWindowTitle(QStringLiteral("权限设置"));
 
-    m_lbl1 = new QLabel(this);
-    m_lbl1->setObjectName(QStringLiteral("lbl1"));
+    m_shownUser = new QLabel(this);
+    m_shownUser->setObjectName(QStringLiteral("lbl1"));
 
     m_police = new QTreeWidget(this);
     m_police->setObjectName(QStringLiteral("PoliceTree"));
@@ -49,10 +49,10 @@ Tt_user_qx::Tt_user_qx(QWidget* parent) : Tt_base_1(parent)
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lbl1);
+    layout->addWidget(m_shownUser);
     layout->addWidget(split, 1);
-    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { Save(); }},
-                                       {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}}));
+    layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("保存"), &m_save, [this] { Save(); }},
+                                       {"btn2", QStringLiteral("退出(Esc)"), &m_exit, CloseScreen(this)}}));
 
     // The fixed tree; parents follow their children (checked, unchecked or partial).
     QTreeWidgetItem* root = nullptr;
@@ -105,8 +105,8 @@ void Tt_user_qx::FormCreate()
     }
     root->setExpanded(true);
     if (lastId > 0)
-        m_lbl1->setText(labelText(lastName + QStringLiteral("[") + QString::number(lastId) + QStringLiteral("]")));
-    m_btn1->setEnabled(lastId > 0);
+        m_shownUser->setText(labelText(lastName + QStringLiteral("[") + QString::number(lastId) + QStringLiteral("]")));
+    m_save->setEnabled(lastId > 0);
     LoadUserRights(lastId);
 }
 
@@ -155,7 +155,7 @@ void Tt_user_qx::PoliceTreeClick()
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* node = selected.first();
-    m_lbl1->setText(labelText(node->text(0)));
+    m_shownUser->setText(labelText(node->text(0)));
     if (!node->parent())
         return;
     if (RightsChanged
@@ -168,7 +168,7 @@ void Tt_user_qx::PoliceTreeClick()
     }
     if (!Guarded(this, [this, node] { LoadUserRights(node->data(0, UserIdRole).toInt()); }))
         return;
-    m_btn1->setEnabled(true);
+    m_save->setEnabled(true);
 }
 
 bool Tt_user_qx::eventFilter(QObject* watched, QEvent* event)

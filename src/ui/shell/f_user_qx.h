@@ -38,11 +38,11 @@ private:
     void FormCreate();
     void LoadUserRights(int userid);
 
-    QLabel* m_lbl1 = nullptr;
-    QTreeWidget* m_police = nullptr;   // PoliceTree
-    QTreeWidget* m_purview = nullptr;  // PurviewTree
-    QPushButton* m_btn1 = nullptr;
-    QPushButton* m_btn2 = nullptr;
+    QLabel* m_shownUser = nullptr;      // lbl1 the user whose rights show
+    QTreeWidget* m_police = nullptr;    // PoliceTree
+    QTreeWidget* m_purview = nullptr;   // PurviewTree
+    QPushButton* m_save = nullptr;      // btn1 保存
+    QPushButton* m_exit = nullptr;      // btn2 退出(Esc)
     QVector<QTreeWidgetItem*> m_nodes;  // rights tree in tree order
     int ShownUserId = 0;
     bool RightsChanged = false;

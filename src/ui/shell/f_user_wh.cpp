@@ -32,36 +32,36 @@ Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
     resize(560, 380);
 
     auto* basic = named(new QGroupBox(QStringLiteral("基础信息"), this), "grp1");
-    m_btn8 = named(new QPushButton(QStringLiteral("..."), basic), "btn8");
-    m_btn8->setToolTip(QStringLiteral("模糊查询"));
-    m_btn8->setAutoDefault(false);
-    m_btn8->setFocusPolicy(Qt::NoFocus);
+    m_departmentButton = named(new QPushButton(QStringLiteral("..."), basic), "btn8");
+    m_departmentButton->setToolTip(QStringLiteral("模糊查询"));
+    m_departmentButton->setAutoDefault(false);
+    m_departmentButton->setFocusPolicy(Qt::NoFocus);
     FormRows rows(basic);
-    m_cxtxtdt1 = rows.add<QLineEdit>(QStringLiteral("联系人"), "cxtxtdt1", Required);
-    m_cbb2 = rows.add<QLineEdit>(QStringLiteral("部门"), "cbb2", Required, m_btn8);
-    m_cbb2->setReadOnly(true);  // filled by the department picker only
-    m_cbb1 = rows.add<QComboBox>(QStringLiteral("性别"), "cbb1");
-    m_cbb1->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    m_cbb1->setCurrentIndex(-1);
-    m_cxclcdt1 = rows.add(QStringLiteral("年龄"), new NumberBox(basic, "cxclcdt1", NumberRule::Whole(3)));
-    m_cxtxtdt2 = rows.add<QLineEdit>(QStringLiteral("身份证号"), "cxtxtdt2");
-    m_cxdtdt1 = rows.add<DateBox>(QStringLiteral("出生日期"), "cxdtdt1");
-    m_cbb3 = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
-    m_cbb3->setEditable(true);
-    m_cxtxtdt4 = rows.add<QLineEdit>(QStringLiteral("编号"), "cxtxtdt4", Required);
+    m_name = rows.add<QLineEdit>(QStringLiteral("联系人"), "cxtxtdt1", Required);
+    m_department = rows.add<QLineEdit>(QStringLiteral("部门"), "cbb2", Required, m_departmentButton);
+    m_department->setReadOnly(true);  // filled by the department picker only
+    m_sex = rows.add<QComboBox>(QStringLiteral("性别"), "cbb1");
+    m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    m_sex->setCurrentIndex(-1);
+    m_age = rows.add(QStringLiteral("年龄"), new NumberBox(basic, "cxclcdt1", NumberRule::Whole(3)));
+    m_idCard = rows.add<QLineEdit>(QStringLiteral("身份证号"), "cxtxtdt2");
+    m_birthDate = rows.add<DateBox>(QStringLiteral("出生日期"), "cxdtdt1");
+    m_post = rows.add<QComboBox>(QStringLiteral("职务"), "cbb3");
+    m_post->setEditable(true);
+    m_loginNo = rows.add<QLineEdit>(QStringLiteral("编号"), "cxtxtdt4", Required);
 
     auto* other = named(new QGroupBox(QStringLiteral("其他情况"), this), "grp2");
     FormRows others(other);
-    m_cxclcdt2 = others.add(QStringLiteral("基本工资"), new NumberBox(other, "cxclcdt2", NumberRule::Money()));
-    m_cxclcdt3 = others.add(QStringLiteral("津贴"), new NumberBox(other, "cxclcdt3", NumberRule::Money()));
-    for (NumberBox* b : {m_cxclcdt1, m_cxclcdt2, m_cxclcdt3})
+    m_basePay = others.add(QStringLiteral("基本工资"), new NumberBox(other, "cxclcdt2", NumberRule::Money()));
+    m_allowance = others.add(QStringLiteral("津贴"), new NumberBox(other, "cxclcdt3", NumberRule::Money()));
+    for (NumberBox* b : {m_age, m_basePay, m_allowance})
         b->setNumber(0);
-    m_cxtxtdt3 = others.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
-    m_cxdtdt2 = others.add<DateBox>(QStringLiteral("上岗日期"), "cxdtdt2");
+    m_remark = others.add<QLineEdit>(QStringLiteral("备注"), "cxtxtdt3");
+    m_startDate = others.add<DateBox>(QStringLiteral("上岗日期"), "cxdtdt2");
     others.stretch();
 
-    m_lbl1 = named(new QLabel(this), "lbl1");
-    m_lbl1->setStyleSheet(QStringLiteral("color: red;"));
+    m_note = named(new QLabel(this), "lbl1");
+    m_note->setStyleSheet(QStringLiteral("color: red;"));
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(basic, 1);
@@ -69,18 +69,18 @@ Tt_user_wh::Tt_user_wh(EmployeeEditMode mode, int userid, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
     layout->addLayout(ButtonBar(this,
-                                {{"btn1", QStringLiteral("保存"), &m_btn1, [this] { btn1Click(); }},
-                                 {"btn2", QStringLiteral("退出(Esc)"), &m_btn2, CloseScreen(this)}},
-                                m_lbl1));
-    OnClick(m_btn8, [this] { btn8Click(); });
+                                {{"btn1", QStringLiteral("保存"), &m_save, [this] { save(); }},
+                                 {"btn2", QStringLiteral("退出(Esc)"), &m_exit, CloseScreen(this)}},
+                                m_note));
+    OnClick(m_departmentButton, [this] { pickDepartment(); });
 }
 
 void Tt_user_wh::FormShow()
 {
     if (m_mode == EmployeeEditMode::Add) {
         setWindowTitle(QStringLiteral("新增"));
-        m_lbl1->setText(QStringLiteral("注意:新增用户默认密码是：“") + DefaultPassword() + QStringLiteral("”"));
-        m_cxtxtdt1->setFocus();
+        m_note->setText(QStringLiteral("注意:新增用户默认密码是：“") + DefaultPassword() + QStringLiteral("”"));
+        m_name->setFocus();
         return;
     }
     setWindowTitle(QStringLiteral("修改"));
@@ -88,58 +88,58 @@ void Tt_user_wh::FormShow()
     Guarded(this, [this, &e] { e = LoadEmployee(Db::main(), m_userid); });
     if (!e)
         return;
-    m_cxtxtdt1->setText(e->name);
-    m_cxtxtdt4->setText(e->userbh);
-    m_cbb1->setCurrentIndex(m_cbb1->findText(e->sex));
-    m_cxtxtdt2->setText(e->sfz);
-    m_cxclcdt1->setNumber(e->age);
-    m_cbb2->setText(e->bm);
-    m_cbb3->setEditText(e->zw);
-    m_cxtxtdt3->setText(e->bz);
-    m_cxdtdt1->setDateOrEmpty(e->csrq);
-    m_cxdtdt2->setDateOrEmpty(e->sgrq);
-    m_cxclcdt2->setNumber(e->jbgz);
-    m_cxclcdt3->setNumber(e->jt);
-    m_cxtxtdt1->setFocus();
+    m_name->setText(e->name);
+    m_loginNo->setText(e->userbh);
+    m_sex->setCurrentIndex(m_sex->findText(e->sex));
+    m_idCard->setText(e->sfz);
+    m_age->setNumber(e->age);
+    m_department->setText(e->bm);
+    m_post->setEditText(e->zw);
+    m_remark->setText(e->bz);
+    m_birthDate->setDateOrEmpty(e->csrq);
+    m_startDate->setDateOrEmpty(e->sgrq);
+    m_basePay->setNumber(e->jbgz);
+    m_allowance->setNumber(e->jt);
+    m_name->setFocus();
 }
 
-void Tt_user_wh::btn8Click()
+void Tt_user_wh::pickDepartment()
 {
     if (const std::optional<QString> name = PickCategory(CategoryEditorMode::EmployeeDepartment, this))
-        m_cbb2->setText(*name);
+        m_department->setText(*name);
 }
 
 void Tt_user_wh::clearPersonal()
 {
-    m_cxtxtdt1->clear();
-    m_cbb1->setCurrentIndex(-1);
-    m_cxtxtdt2->clear();
-    m_cbb3->setEditText(QString());
-    m_cxclcdt1->setNumber(0);
-    m_cxclcdt2->setNumber(0);
-    m_cxclcdt3->setNumber(0);
+    m_name->clear();
+    m_sex->setCurrentIndex(-1);
+    m_idCard->clear();
+    m_post->setEditText(QString());
+    m_age->setNumber(0);
+    m_basePay->setNumber(0);
+    m_allowance->setNumber(0);
     // The dates as on a fresh form: emptied boxes would store the next employee without them.
-    m_cxdtdt1->setDate(QDate::currentDate());
-    m_cxdtdt2->setDate(QDate::currentDate());
-    m_cxtxtdt1->setFocus();
+    m_birthDate->setDate(QDate::currentDate());
+    m_startDate->setDate(QDate::currentDate());
+    m_name->setFocus();
 }
 
-void Tt_user_wh::btn1Click()
+void Tt_user_wh::save()
 {
     Employee e;
     e.userid = m_mode == EmployeeEditMode::Modify ? m_userid : 0;
-    e.name = m_cxtxtdt1->text();
-    e.bm = m_cbb2->text();
-    e.sex = m_cbb1->currentText();
-    e.age = int(m_cxclcdt1->number().value_or(0));
-    e.sfz = m_cxtxtdt2->text();
-    e.csrq = m_cxdtdt1->dateOrNull();
-    e.zw = m_cbb3->currentText();
-    e.userbh = m_cxtxtdt4->text();
-    e.jbgz = m_cxclcdt2->figure();
-    e.jt = m_cxclcdt3->figure();
-    e.bz = m_cxtxtdt3->text();
-    e.sgrq = m_cxdtdt2->dateOrNull();
+    e.name = m_name->text();
+    e.bm = m_department->text();
+    e.sex = m_sex->currentText();
+    e.age = int(m_age->number().value_or(0));
+    e.sfz = m_idCard->text();
+    e.csrq = m_birthDate->dateOrNull();
+    e.zw = m_post->currentText();
+    e.userbh = m_loginNo->text();
+    e.jbgz = m_basePay->figure();
+    e.jt = m_allowance->figure();
+    e.bz = m_remark->text();
+    e.sgrq = m_startDate->dateOrNull();
 
     EmployeeSaveResult r = CheckEmployeeRequired(e);
     if (r.ok() && !Guarded(this, [this, &e, &r] {
@@ -151,26 +151,26 @@ void Tt_user_wh::btn1Click()
         ShowMessage(r.message, this);
     switch (r.status) {
     case EmployeeSaveResult::MissingName:
-        m_cxtxtdt1->setFocus();
+        m_name->setFocus();
         return;
     case EmployeeSaveResult::MissingDepartment:
-        m_cbb2->setFocus();
+        m_department->setFocus();
         return;
     case EmployeeSaveResult::BadBasePay:
-        m_cxclcdt2->setFocus();
+        m_basePay->setFocus();
         return;
     case EmployeeSaveResult::BadAllowance:
-        m_cxclcdt3->setFocus();
+        m_allowance->setFocus();
         return;
     case EmployeeSaveResult::MissingNumber:
     case EmployeeSaveResult::NumberTaken:
-        m_cxtxtdt4->setFocus();
-        m_cxtxtdt4->selectAll();
+        m_loginNo->setFocus();
+        m_loginNo->selectAll();
         return;
     case EmployeeSaveResult::NameTaken:
         if (m_mode == EmployeeEditMode::Modify) {
-            m_cxtxtdt1->setFocus();
-            m_cxtxtdt1->selectAll();
+            m_name->setFocus();
+            m_name->selectAll();
             return;
         }
         break;  // an add empties the personal boxes as after a save
@@ -189,11 +189,11 @@ bool Tt_user_wh::FormKeyDown(QKeyEvent* e)
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
     QWidget* f = focusWidget();
-    if (f == m_cbb2) {
-        if (m_cbb2->text().trimmed().isEmpty())
-            btn8Click();
+    if (f == m_department) {
+        if (m_department->text().trimmed().isEmpty())
+            pickDepartment();
         else
-            m_cbb1->setFocus();
+            m_sex->setFocus();
         return true;
     }
     if (auto* b = qobject_cast<QPushButton*>(f)) {

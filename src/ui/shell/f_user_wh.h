@@ -29,10 +29,8 @@ public:
     // Employees written while the dialog was open (the list reloads when any).
     int savedCount() const { return m_saved; }
 
-    // 保存.
-    void btn1Click();
-    // The department picker.
-    void btn8Click();
+    void save();            // btn1 保存
+    void pickDepartment();  // btn8 the department picker
 
 protected:
     void FormShow() override;
@@ -44,22 +42,22 @@ private:
     EmployeeEditMode m_mode;
     int m_userid;
     int m_saved = 0;
-    QLineEdit* m_cxtxtdt1 = nullptr;  // name
-    QLineEdit* m_cbb2 = nullptr;      // department, filled by the picker only
-    QPushButton* m_btn8 = nullptr;
-    QComboBox* m_cbb1 = nullptr;      // sex
-    NumberBox* m_cxclcdt1 = nullptr;  // age
-    QLineEdit* m_cxtxtdt2 = nullptr;  // identity card
-    DateBox* m_cxdtdt1 = nullptr;     // birth date
-    QComboBox* m_cbb3 = nullptr;      // post
-    QLineEdit* m_cxtxtdt4 = nullptr;  // login number
-    NumberBox* m_cxclcdt2 = nullptr;  // base pay
-    NumberBox* m_cxclcdt3 = nullptr;  // allowance
-    QLineEdit* m_cxtxtdt3 = nullptr;  // remark
-    DateBox* m_cxdtdt2 = nullptr;     // start date
-    QLabel* m_lbl1 = nullptr;
-    QPushButton* m_btn1 = nullptr;
-    QPushButton* m_btn2 = nullptr;
+    QLineEdit* m_name = nullptr;                // cxtxtdt1 name
+    QLineEdit* m_department = nullptr;          // cbb2 department, filled by the picker only
+    QPushButton* m_departmentButton = nullptr;  // btn8 the department picker
+    QComboBox* m_sex = nullptr;                 // cbb1 sex
+    NumberBox* m_age = nullptr;                 // cxclcdt1 age
+    QLineEdit* m_idCard = nullptr;              // cxtxtdt2 identity card
+    DateBox* m_birthDate = nullptr;             // cxdtdt1 birth date
+    QComboBox* m_post = nullptr;                // cbb3 post
+    QLineEdit* m_loginNo = nullptr;             // cxtxtdt4 login number
+    NumberBox* m_basePay = nullptr;             // cxclcdt2 base pay
+    NumberBox* m_allowance = nullptr;           // cxclcdt3 allowance
+    QLineEdit* m_remark = nullptr;              // cxtxtdt3 remark
+    DateBox* m_startDate = nullptr;             // cxdtdt2 start date
+    QLabel* m_note = nullptr;                   // lbl1 the default password
+    QPushButton* m_save = nullptr;              // btn1 保存
+    QPushButton* m_exit = nullptr;              // btn2 退出(Esc)
 };
 
 }  // namespace syt::ui

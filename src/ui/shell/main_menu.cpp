@@ -276,10 +276,10 @@ void BuildMainMenu(Tt_main& window)
         layOut(place == ButtonPlace::ReportBox ? reportBox : sidePanel, place, btn);
     };
     host.actions = {
-        {QStringLiteral("N100Click"), [w] { w->N100Click(); }}, {QStringLiteral("N107Click"), [w] { w->N107Click(); }},
-        {QStringLiteral("N604Click"), [w] { w->N604Click(); }}, {QStringLiteral("N605Click"), [w] { w->N605Click(); }},
-        {QStringLiteral("N607Click"), [w] { w->N607Click(); }}, {QStringLiteral("N608Click"), [w] { w->N608Click(); }},
-        {QStringLiteral("N610Click"), [w] { w->N610Click(); }}, {QStringLiteral("N612Click"), [w] { w->N612Click(); }},
+        {QStringLiteral("N100Click"), [w] { w->logIn(); }}, {QStringLiteral("N107Click"), [w] { w->backupRestore(); }},
+        {QStringLiteral("N604Click"), [w] { w->openCalculator(); }}, {QStringLiteral("N605Click"), [w] { w->openNotepad(); }},
+        {QStringLiteral("N607Click"), [w] { w->quitProgram(); }}, {QStringLiteral("N608Click"), [w] { w->leaveMessage(); }},
+        {QStringLiteral("N610Click"), [w] { w->openWebsite(); }}, {QStringLiteral("N612Click"), [w] { w->showAbout(); }},
     };
     BuildMainMenu(host);
     // Known only now: which handlers the window serves and which screens are registered.

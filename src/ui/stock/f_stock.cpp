@@ -84,16 +84,16 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: blue;"));
-    QPushButton* btn3 = PlainButton(this, "btn3", QStringLiteral("删除"));
-    btn3->setToolTip(QStringLiteral("删除0库存,请先删除[库存分布]中同一商品0库存"));
-    QPushButton* btn14 = PlainButton(this, "btn14", QStringLiteral("导出"));
-    QPushButton* btn13 = PlainButton(this, "btn13", QStringLiteral("打印"));
-    QPushButton* btn12 = PlainButton(this, "btn12", QStringLiteral("计算"));
-    QPushButton* btn10 = PlainButton(this, "btn10", QStringLiteral("帮助"));
+    QPushButton* deleteButton = PlainButton(this, "btn3", QStringLiteral("删除"));
+    deleteButton->setToolTip(QStringLiteral("删除0库存,请先删除[库存分布]中同一商品0库存"));
+    QPushButton* exportButton = PlainButton(this, "btn14", QStringLiteral("导出"));
+    QPushButton* printButton = PlainButton(this, "btn13", QStringLiteral("打印"));
+    QPushButton* calculatorButton = PlainButton(this, "btn12", QStringLiteral("计算"));
+    QPushButton* helpButton = PlainButton(this, "btn10", QStringLiteral("帮助"));
     auto* top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
-    for (QPushButton* b : {btn3, btn14, btn13, btn12, btn10})
+    for (QPushButton* b : {deleteButton, exportButton, printButton, calculatorButton, helpButton})
         top->addWidget(b);
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(QStringLiteral("pm1"));
@@ -101,7 +101,7 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
 
     // Class tree and its panel.
     auto* treeSide = named(new QWidget(this), "pnlTree");
-    QPushButton* btn11 = PlainButton(treeSide, "btn11", QStringLiteral("分类操作"));
+    QPushButton* treeButton = PlainButton(treeSide, "btn11", QStringLiteral("分类操作"));
     m_tree = new CodeTreeEditor(treeSide);
     m_tree->setObjectName(QStringLiteral("codetree"));
     m_tree->setTable(CodeTable::GoodsClasses);
@@ -113,7 +113,7 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     auto* treeLayout = new QVBoxLayout(treeSide);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->addWidget(m_tree, 1);
-    treeLayout->addWidget(btn11);
+    treeLayout->addWidget(treeButton);
     treeSide->setMaximumWidth(220);
 
     m_grid = named(new Grid(this), "cxgrd1");
@@ -143,41 +143,41 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     });
 
     // Right column.
-    QPushButton* btn5 = PlainButton(this, "btn5", QStringLiteral("库存新增"));
-    QPushButton* btn6 = PlainButton(this, "btn6", QStringLiteral("库存分布"));
-    QPushButton* btn7 = PlainButton(this, "btn7", QStringLiteral("价格维护"));
-    m_btn1 = PlainButton(this, "btn1", QStringLiteral("商品跟踪"));
-    QPushButton* btn2 = PlainButton(this, "btn2", QStringLiteral("下限报警"));
-    QPushButton* btn4 = PlainButton(this, "btn4", QStringLiteral("上限报警"));
-    m_cxchckbx1 = named(new QCheckBox(QStringLiteral("0下限不报警"), this), "cxchckbx1");
-    m_cxchckbx2 = named(new QCheckBox(QStringLiteral("0上限不报警"), this), "cxchckbx2");
+    QPushButton* addButton = PlainButton(this, "btn5", QStringLiteral("库存新增"));
+    QPushButton* spreadButton = PlainButton(this, "btn6", QStringLiteral("库存分布"));
+    QPushButton* pricesButton = PlainButton(this, "btn7", QStringLiteral("价格维护"));
+    m_trackButton = PlainButton(this, "btn1", QStringLiteral("商品跟踪"));
+    QPushButton* lowerButton = PlainButton(this, "btn2", QStringLiteral("下限报警"));
+    QPushButton* upperButton = PlainButton(this, "btn4", QStringLiteral("上限报警"));
+    m_noZeroLower = named(new QCheckBox(QStringLiteral("0下限不报警"), this), "cxchckbx1");
+    m_noZeroUpper = named(new QCheckBox(QStringLiteral("0上限不报警"), this), "cxchckbx2");
     auto* side = new QVBoxLayout;
-    for (QPushButton* b : {btn5, btn6, btn7, m_btn1})
+    for (QPushButton* b : {addButton, spreadButton, pricesButton, m_trackButton})
         side->addWidget(b);
     side->addSpacing(16);
-    side->addWidget(btn2);
-    side->addWidget(m_cxchckbx1);
-    side->addWidget(btn4);
-    side->addWidget(m_cxchckbx2);
+    side->addWidget(lowerButton);
+    side->addWidget(m_noZeroLower);
+    side->addWidget(upperButton);
+    side->addWidget(m_noZeroUpper);
     side->addStretch();
 
     // Search bar.
-    m_cxtxtdt1 = named(new QLineEdit(this), "cxtxtdt1");
-    m_cbb2 = named(new QComboBox(this), "cbb2");
-    m_cbb2->addItems(stock::StockStatusSearchItems());
-    m_rb1 = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
-    auto* rb2 = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
-    m_rb1->setChecked(true);
-    QPushButton* btn8 = PlainButton(this, "btn8", QStringLiteral("查询"));
-    QPushButton* btn9 = PlainButton(this, "btn9", QStringLiteral("退出"));
+    m_searchText = named(new QLineEdit(this), "cxtxtdt1");
+    m_searchField = named(new QComboBox(this), "cbb2");
+    m_searchField->addItems(stock::StockStatusSearchItems());
+    m_fuzzy = named(new QRadioButton(QStringLiteral("模糊查询"), this), "rb1");
+    auto* exact = named(new QRadioButton(QStringLiteral("精确查询"), this), "rb2");
+    m_fuzzy->setChecked(true);
+    QPushButton* queryButton = PlainButton(this, "btn8", QStringLiteral("查询"));
+    QPushButton* quit = PlainButton(this, "btn9", QStringLiteral("退出"));
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("编码"), this));
-    search->addWidget(m_cxtxtdt1, 1);
-    search->addWidget(m_cbb2);
-    search->addWidget(m_rb1);
-    search->addWidget(rb2);
-    search->addWidget(btn8);
-    search->addWidget(btn9);
+    search->addWidget(m_searchText, 1);
+    search->addWidget(m_searchField);
+    search->addWidget(m_fuzzy);
+    search->addWidget(exact);
+    search->addWidget(queryButton);
+    search->addWidget(quit);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(treeSide);
@@ -188,27 +188,28 @@ Tt_stock::Tt_stock(QWidget* parent) : Tt_base_1(parent)
     layout->addLayout(middle, 1);
     layout->addLayout(search);
 
-    ConnectSearchMode(m_cbb2, m_cxtxtdt1, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)});
-    connect(m_tree, &CodeTreeEditor::nodeShown, this, [this](const QString& name) { Guarded(this, [&] { tv1Click(name); }); });
+    ConnectSearchMode(m_searchField, m_searchText, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)});
+    connect(m_tree, &CodeTreeEditor::nodeShown, this,
+            [this](const QString& name) { Guarded(this, [&] { filterClass(name); }); });
     connect(m_tree, &CodeTreeEditor::treeChanged, this, [this] { Guarded(this, [this] { rebuildScreen(); }); });
-    connect(m_cxchckbx1, &QCheckBox::clicked, this,
+    connect(m_noZeroLower, &QCheckBox::clicked, this,
             [this](bool on) { saveSwitch(QStringLiteral("XIAXIAN"), on); });
-    connect(m_cxchckbx2, &QCheckBox::clicked, this,
+    connect(m_noZeroUpper, &QCheckBox::clicked, this,
             [this](bool on) { saveSwitch(QStringLiteral("SHANGXIAN"), on); });
-    OnClick(btn8, [this] { btn8Click(); });
-    OnClick(btn2, [this] { btn2Click(); });
-    OnClick(btn4, [this] { btn4Click(); });
-    OnClick(btn3, [this] { btn3Click(); });
-    OnClick(btn5, [this] { btn5Click(); });
-    OnClick(btn6, [this] { btn6Click(); });
-    OnClick(btn7, [this] { btn7Click(); });
-    OnClick(m_btn1, [this] { btn1Click(); });
-    OnClick(btn11, [this] { btn11Click(); });
-    OnClick(btn14, [this] { btn14Click(); });
-    OnClick(btn13, [this] { m_printMenu->popup(QCursor::pos()); });
-    OnClick(btn12, [this] { StartCalculator(this); });
-    OnClick(btn10, [this] { OpenHelp(this); });
-    OnClick(btn9, CloseScreen(this));
+    OnClick(queryButton, [this] { query(); });
+    OnClick(lowerButton, [this] { lowerLimitAlarm(); });
+    OnClick(upperButton, [this] { upperLimitAlarm(); });
+    OnClick(deleteButton, [this] { deleteStockRecord(); });
+    OnClick(addButton, [this] { addStock(); });
+    OnClick(spreadButton, [this] { stockSpread(); });
+    OnClick(pricesButton, [this] { editPrices(); });
+    OnClick(m_trackButton, [this] { trackGoods(); });
+    OnClick(treeButton, [this] { toggleTreePanel(); });
+    OnClick(exportButton, [this] { exportList(); });
+    OnClick(printButton, [this] { m_printMenu->popup(QCursor::pos()); });
+    OnClick(calculatorButton, [this] { StartCalculator(this); });
+    OnClick(helpButton, [this] { OpenHelp(this); });
+    OnClick(quit, CloseScreen(this));
 }
 
 void Tt_stock::FormShow()
@@ -216,14 +217,15 @@ void Tt_stock::FormShow()
     {
         const IniFile ini = Config();
         const bool config = ini.exists();
-        m_cxchckbx1->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), true));
-        m_cxchckbx2->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), true));
+        m_noZeroLower->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("XIAXIAN"), true));
+        m_noZeroUpper->setChecked(config && ini.ReadBool(QStringLiteral("BAOJING"), QStringLiteral("SHANGXIAN"), true));
     }
-    RestoreSearchMode(m_cbb2, m_cxtxtdt1, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)}, MissingMode::WriteFirst);
+    RestoreSearchMode(m_searchField, m_searchText, {.key = kSearchKey, .digitsItem = int(stock::StockStatusSearch::Code)},
+                      MissingMode::WriteFirst);
     // Goods tracking belongs to the stock reports: the button waits for its screen.
-    m_btn1->setEnabled(ScreenRegistered(kTracking));
+    m_trackButton->setEnabled(ScreenRegistered(kTracking));
     Guarded(this, [this] { rebuildScreen(); });
-    m_cxtxtdt1->setFocus();
+    m_searchText->setFocus();
 }
 
 void Tt_stock::rebuildScreen()
@@ -256,32 +258,33 @@ void Tt_stock::saveSwitch(const QString& key, bool on)
     }
 }
 
-void Tt_stock::tv1Click(const QString& className)
+void Tt_stock::filterClass(const QString& className)
 {
     showList(stock::StockStatusOfClass(Db::main(), className));
 }
 
-void Tt_stock::btn8Click()
+void Tt_stock::query()
 {
-    const int i = m_cbb2->currentIndex();
+    const int i = m_searchField->currentIndex();
     if (i < 0)
         return;
-    showList(stock::StockStatusSearchList(Db::main(), stock::StockStatusSearch(i), m_rb1->isChecked(), m_cxtxtdt1->text()));
+    const auto by = stock::StockStatusSearch(i);
+    showList(stock::StockStatusSearchList(Db::main(), by, m_fuzzy->isChecked(), m_searchText->text()));
 }
 
-void Tt_stock::btn2Click()
+void Tt_stock::lowerLimitAlarm()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    showList(stock::LowerLimitAlarm(Db::main(), m_cxchckbx1->isChecked()));
+    showList(stock::LowerLimitAlarm(Db::main(), m_noZeroLower->isChecked()));
 }
 
-void Tt_stock::btn4Click()
+void Tt_stock::upperLimitAlarm()
 {
     WaitGuard wait(QStringLiteral("正在查询数据！请稍候..."));
-    showList(stock::UpperLimitAlarm(Db::main(), m_cxchckbx2->isChecked()));
+    showList(stock::UpperLimitAlarm(Db::main(), m_noZeroUpper->isChecked()));
 }
 
-void Tt_stock::btn3Click()
+void Tt_stock::deleteStockRecord()
 {
     if (listEmpty())
         return;
@@ -300,7 +303,7 @@ void Tt_stock::btn3Click()
     stock::DeleteStockRecord(Db::main(), goodsid);
 }
 
-void Tt_stock::btn5Click()
+void Tt_stock::addStock()
 {
     // Opening stock is entered under the right of its menu entry.
     if (!RightCheck(QStringLiteral("期初新增"), RefusalWording::A, this))
@@ -311,7 +314,7 @@ void Tt_stock::btn5Click()
         OpenModal(*f);
 }
 
-void Tt_stock::btn6Click()
+void Tt_stock::stockSpread()
 {
     if (listEmpty() || !RightCheck(QStringLiteral("库存分布"), RefusalWording::A, this))
         return;
@@ -322,7 +325,7 @@ void Tt_stock::btn6Click()
         OpenModal(*f);
 }
 
-void Tt_stock::btn7Click()
+void Tt_stock::editPrices()
 {
     if (!RightCheck(QStringLiteral("价格维护"), RefusalWording::B, this) || listEmpty())
         return;
@@ -334,7 +337,7 @@ void Tt_stock::btn7Click()
         OpenModal(*f);
 }
 
-void Tt_stock::btn1Click()
+void Tt_stock::trackGoods()
 {
     if (!ScreenRegistered(kTracking) || !RightCheck(QStringLiteral("商品跟踪"), RefusalWording::A, this) || listEmpty())
         return;
@@ -345,12 +348,12 @@ void Tt_stock::btn1Click()
         OpenModal(*f);
 }
 
-void Tt_stock::btn11Click()
+void Tt_stock::toggleTreePanel()
 {
     m_tree->panel()->setVisible(!m_tree->panel()->isVisible());
 }
 
-void Tt_stock::btn14Click()
+void Tt_stock::exportList()
 {
     ExportGridWithDialog(*m_grid, this);
 }
@@ -359,8 +362,8 @@ bool Tt_stock::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == m_cxtxtdt1) {
-        Guarded(this, [this] { btn8Click(); });
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == m_searchText) {
+        Guarded(this, [this] { query(); });
         return true;
     }
     return false;

@@ -27,17 +27,17 @@ public:
     explicit Tt_stock(QWidget* parent = nullptr);
 
     // The operations, as their buttons run them.
-    void btn8Click();   // search (Enter in the code box)
-    void btn2Click();   // 下限报警
-    void btn4Click();   // 上限报警
-    void btn3Click();   // 删除 the current goods' stock record
-    void btn5Click();   // 库存新增
-    void btn6Click();   // 库存分布
-    void btn7Click();   // 价格维护
-    void btn1Click();   // 商品跟踪
-    void btn11Click();  // 分类操作: shows or hides the class panel
-    void btn14Click();  // 导出
-    void tv1Click(const QString& className);
+    void query();              // btn8 search (Enter in the code box)
+    void lowerLimitAlarm();    // btn2 下限报警
+    void upperLimitAlarm();    // btn4 上限报警
+    void deleteStockRecord();  // btn3 删除 the current goods' stock record
+    void addStock();           // btn5 库存新增
+    void stockSpread();        // btn6 库存分布
+    void editPrices();         // btn7 价格维护
+    void trackGoods();         // btn1 商品跟踪
+    void toggleTreePanel();    // btn11 分类操作: shows or hides the class panel
+    void exportList();         // btn14 导出
+    void filterClass(const QString& className);  // tv1 a class clicked
 
     Grid* grid() const { return m_grid; }
     CodeTreeEditor* classes() const { return m_tree; }
@@ -61,12 +61,12 @@ private:
 
     CodeTreeEditor* m_tree = nullptr;
     Grid* m_grid = nullptr;
-    QComboBox* m_cbb2 = nullptr;
-    QRadioButton* m_rb1 = nullptr;
-    QLineEdit* m_cxtxtdt1 = nullptr;
-    QCheckBox* m_cxchckbx1 = nullptr;
-    QCheckBox* m_cxchckbx2 = nullptr;
-    QPushButton* m_btn1 = nullptr;
+    QComboBox* m_searchField = nullptr;    // cbb2 search mode
+    QRadioButton* m_fuzzy = nullptr;       // rb1 模糊查询
+    QLineEdit* m_searchText = nullptr;     // cxtxtdt1 the code box
+    QCheckBox* m_noZeroLower = nullptr;    // cxchckbx1 0下限不报警
+    QCheckBox* m_noZeroUpper = nullptr;    // cxchckbx2 0上限不报警
+    QPushButton* m_trackButton = nullptr;  // btn1 商品跟踪
     QMenu* m_printMenu = nullptr;
 };
 

@@ -198,7 +198,7 @@ TEST_F(GoodsEditorTest, PickBoxesTakeNoTypingAndEnterOpensThePicker)
         d.show();
         if (flwh && flwh->mode() == int(CategoryEditorMode::GoodsBrand)) {
             flwh->editor()->selectNode(QStringLiteral("东鹏"));
-            flwh->btn5Click();
+            flwh->choose();
         }
         return d.result();
     });

@@ -68,7 +68,7 @@ protected:
         child<QComboBox>(f, "cbb2")->setCurrentIndex(mode);
         (fuzzy ? child<QRadioButton>(f, "rb1") : child<QRadioButton>(f, "rb2"))->setChecked(true);
         setText(f, "cxtxtdt1", t);
-        f.btn8Click();
+        f.query();
     }
 };
 

@@ -123,7 +123,7 @@ TEST_F(PartnerScreensTest, TheMenuListPicksNothingAndAnEmptyPickerNeither)
         QTest::keyClick(f.partnerGrid(), Qt::Key_Return);  // Enter goes to the search box
         EXPECT_EQ(f.focusWidget(), child<QLineEdit>(f, "cxtxtdt1"));
         Q_EMIT f.partnerGrid()->gridDoubleClicked();
-        f.btn21Click();
+        f.pickPartner();
         EXPECT_TRUE(f.isVisible());
         EXPECT_FALSE(f.choice());
     }

@@ -147,7 +147,7 @@ TEST_F(PriceScreensTest, GoodsPriceListAddsThroughTheEditorAndThePicker)
             EXPECT_TRUE(child<QWidget>(d, "pnl2")->isVisible());
             auto* g = child<Grid>(d, "cxgrd1");
             selectRow(g, "jgcl", QStringLiteral("批发价"));
-            picker->btn1Click();
+            picker->pickStrategy();
         }
         return d.result();
     });

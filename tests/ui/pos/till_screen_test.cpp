@@ -211,6 +211,29 @@ TEST_F(TillScreenTest, ScanSettleAndTheDevicesAfterTheCommit)
     EXPECT_TRUE(test::BooksBalance(db()));
 }
 
+// One clock: the day the till shows and the entry time its posting stamps come from the one
+// hook the fixture sets.
+TEST_F(TillScreenTest, TheSaleIsDatedAndStampedByTheOneClock)
+{
+    open();
+    EXPECT_EQ(child<DateBox>(*till, "cxdtdt1")->text(), QStringLiteral("2025-03-03"));
+    scan(QStringLiteral("6901"));
+    OpenCapture screens([&](QDialog& s) {
+        Front(s);
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        type(cash, QStringLiteral("20"));
+        QTest::keyClick(cash, Qt::Key_F2);
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    const QString header = QStringLiteral(" from t_bill_header where ywlx='零售出库'");
+    EXPECT_EQ(db().scalar(QStringLiteral("select fsrq") + header).toString(), QStringLiteral("2025-03-03 00:00:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select czrq") + header).toString(), QStringLiteral("2025-03-03 09:30:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select tjyf from t_bill_detail where ywlx='零售出库'")).toString(),
+              QStringLiteral("2025-03"));
+}
+
 TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
 {
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);

@@ -225,7 +225,7 @@ TEST_F(DashboardTest, EachAreaButtonShowsItsButtonsWhereTheyBelong)
                      }));
 
     // A new login brings the neutral state and the reminders back.
-    w.N100Click();
+    w.logIn();
     EXPECT_TRUE(shownOn(pnl8).isEmpty());
     EXPECT_TRUE(shownOn(pnl2).isEmpty());
     EXPECT_FALSE(shown("pnl6"));

@@ -419,7 +419,7 @@ TEST_F(EmployeeScreensTest, EmployeeEditorAddsWithTheDefaultPasswordAndUniqueNum
         picker.show();
         EXPECT_EQ(picker.windowTitle(), QStringLiteral("部门维护"));
         picker.editor()->selectNode(QStringLiteral("门店"));
-        picker.btn5Click();
+        picker.choose();
         return picker.result();
     });
     Tt_user_wh f(EmployeeEditMode::Add, 0);
@@ -557,13 +557,13 @@ TEST_F(EmployeeScreensTest, ContactsAreAddedForTheCurrentEmployeeAndModified)
         if (ed.mode() == EmployeeContactEditMode::Add) {
             EXPECT_EQ(ed.findChild<QLineEdit*>(QStringLiteral("cxtxtdt8"))->text(), QStringLiteral("张三"));
             ed.findChild<QLineEdit*>(QStringLiteral("cxtxtdt2"))->setText(QStringLiteral(" 13900000000 "));
-            ed.btn1Click();
+            ed.save();
             ed.findChild<QLineEdit*>(QStringLiteral("cxtxtdt2"))->setText(QStringLiteral("13800000000"));
-            ed.btn1Click();  // a second entry
+            ed.save();  // a second entry
         } else {
             EXPECT_EQ(ed.findChild<QLineEdit*>(QStringLiteral("cxtxtdt2"))->text(), QStringLiteral("13900000000"));
             ed.findChild<QComboBox*>(QStringLiteral("cbb2"))->setCurrentText(QStringLiteral("本科"));
-            ed.btn1Click();
+            ed.save();
         }
         ed.close();
         return ed.result();

@@ -176,7 +176,7 @@ TEST_F(FileDialogLocksTest, EveryFileDialogOnTheDatabaseFolderKeepsTheLocks)
         {"备份路径", [] { Tt_bfhf f; f.show(); f.findChild<QPushButton*>(QStringLiteral("rzbtbtn4"))->click(); }},
         {"数据导入", [] { Tt_qcdr f; f.show(); f.pathClick(admin::ImportKind::Goods); }},
         {"导出", [&grid] { ExportGridWithDialog(grid); }},
-        {"商品图片", [] { Tt_goods_wh f(GoodsEditMode::New); f.show(); f.btn12Click(); }},
+        {"商品图片", [] { Tt_goods_wh f(GoodsEditMode::New); f.show(); f.choosePhoto(); }},
         {"报表图片",
          [this] {
              ReportDesigner d(shop->file(QStringLiteral("prints/x.frf")), printing::ReportTemplate(), printing::ReportData(),

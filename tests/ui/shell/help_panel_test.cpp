@@ -187,7 +187,7 @@ TEST_F(HelpPanelTest, ScreensShowTheirBoxWhileOpen)
     EXPECT_TRUE(tipsOf(w, QStringLiteral("rzgrpbx14")).contains(DefaultPassword()));
     w.showHelpBox(QStringLiteral("Tt_gyxt"), true);
     EXPECT_EQ(shownBoxes(w).size(), 2);
-    w.N100Click();
+    w.logIn();
     EXPECT_TRUE(shownBoxes(w).isEmpty());
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("RzGroupBox1"))->isHidden());
 }
@@ -206,7 +206,7 @@ TEST_F(HelpPanelTest, ABoxTwoOpenScreensShareStaysUntilTheLastCloses)
     EXPECT_TRUE(shownBoxes(w).isEmpty());
     // A new login starts from none open.
     w.showHelpBox(QStringLiteral("Tt_member_dj"), true);
-    w.N100Click();
+    w.logIn();
     w.showHelpBox(QStringLiteral("Tt_member_dj"), true);
     w.showHelpBox(QStringLiteral("Tt_member_dj"), false);
     EXPECT_TRUE(shownBoxes(w).isEmpty());

@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, CaptionAndReminderPanelFollowConfigAtEveryShow)
     Tt_main w;
     for (const Case& c : cases) {
         c.prepare();
-        w.N100Click();  // re-login shows the window again
+        w.logIn();  // re-login shows the window again
         EXPECT_EQ(w.windowTitle(), c.caption) << c.what;
         EXPECT_EQ(shown(w, "pnl4"), c.panels) << c.what;
         EXPECT_EQ(shown(w, "pnl5"), c.panels) << c.what;
@@ -76,10 +76,10 @@ TEST_F(MainWindowTest, CaptionAndReminderPanelFollowConfigAtEveryShow)
     }
     // Hidden by the setting, then config.ini goes away: the panels keep their state.
     write("KAIJITIXING", QStringLiteral("0"));
-    w.N100Click();
+    w.logIn();
     ASSERT_FALSE(shown(w, "pnl4"));
     QFile::remove(AppPaths::configIni());
-    w.N100Click();
+    w.logIn();
     EXPECT_FALSE(shown(w, "pnl4"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("您的单位名称") + product);
     // A fresh window on a fresh folder.
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, TheSwitchWritesTheSettingWhenTheUserClicksIt)
     EXPECT_FALSE(config().ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true));
     // The panel changes only at the next show.
     EXPECT_TRUE(shown(w, "pnl4"));
-    w.N100Click();
+    w.logIn();
     EXPECT_FALSE(shown(w, "pnl4"));
 }
 
@@ -254,11 +254,11 @@ TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndSayWhatIsMissing)
     config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("JISHIBEN"), QStringLiteral("\"/opt/my editor/ed\""));
     MsgCapture msgs;
     Tt_main w;
-    w.N604Click();
-    w.N605Click();
-    w.N610Click();
+    w.openCalculator();
+    w.openNotepad();
+    w.openWebsite();
     config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("LIULANQI"), QStringLiteral("firefox --new-window"));
-    w.N608Click();
+    w.leaveMessage();
     EXPECT_EQ(started, (QStringList{QStringLiteral("galculator --x"), QStringLiteral("/opt/my editor/ed"),
                                     QStringLiteral("xdg-open ") + Tt_main::makerPage(),
                                     QStringLiteral("firefox --new-window ") + Tt_main::messagePage()}));
@@ -266,9 +266,9 @@ TEST_F(MainWindowTest, HelpersStartConfiguredCommandsAndSayWhatIsMissing)
 
     // A program that does not start: one box each, saying which program is missing.
     starts = false;
-    w.N604Click();
-    w.N605Click();
-    w.N610Click();
+    w.openCalculator();
+    w.openNotepad();
+    w.openWebsite();
     EXPECT_EQ(msgs.texts(), (QStringList{MissingCalculatorText(), MissingNotepadText(), MissingOpenerText()}));
     EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("未找到打开网页")));
     EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));

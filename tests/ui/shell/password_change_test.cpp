@@ -57,14 +57,14 @@ TEST_F(PasswordChangeTest, WrongOldMismatchAndSuccess)
 
     // A wrong old password changes nothing, also when the new ones match.
     fill(f, QStringLiteral("665"), QStringLiteral("new1"), QStringLiteral("new1"));
-    EXPECT_FALSE(f.btn1Click());
+    EXPECT_FALSE(f.save());
     EXPECT_EQ(msgs.last().text, QStringLiteral("原密码输入错误，请重新输入！"));
     EXPECT_EQ(f.focusWidget(), box(f, "cxtxtdt1"));
     EXPECT_EQ(box(f, "cxtxtdt1")->selectedText(), QStringLiteral("665"));
     EXPECT_EQ(pass(), before);
 
     fill(f, QStringLiteral("666"), QStringLiteral("new1"), QStringLiteral("new2"));
-    EXPECT_FALSE(f.btn1Click());
+    EXPECT_FALSE(f.save());
     EXPECT_EQ(msgs.last().text, QStringLiteral("两次密码输入不一致，请重新输入！"));
     EXPECT_EQ(f.focusWidget(), box(f, "cxtxtdt2"));
     EXPECT_EQ(pass(), before);
@@ -77,7 +77,7 @@ TEST_F(PasswordChangeTest, WrongOldMismatchAndSuccess)
 
     // The old password is now the new one; an empty new password is accepted when repeated.
     fill(f, QStringLiteral("new1"), QString(), QString());
-    EXPECT_TRUE(f.btn1Click());
+    EXPECT_TRUE(f.save());
     EXPECT_TRUE(VerifyPassword(pass(), QString()));
     EXPECT_EQ(msgs.count(), 4);
 }
