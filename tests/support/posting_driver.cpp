@@ -318,9 +318,11 @@ int main(int argc, char** argv)
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
             // A run of N postings is two drivers taking turns at the file: a pause between
-            // postings lets the other's wait for the lock end, as a clerk's typing would.
+            // postings lets the other's wait for the lock end, as a clerk's typing would. A
+            // file's waiter sleeps up to 100 ms between tries, so a pause much shorter than a
+            // posting on a loaded machine lets one driver post many times in a row.
             if (postings > 0 && turn > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(0, 10)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(10, 40)));
             try {
                 if (kind.opening()) {
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
