@@ -41,7 +41,8 @@ awk -F '\t' -v files="$tmp/files" -v words="$tmp/words" '
     doc = $1; name = $2
     if (name == "" || name ~ /[^A-Za-z0-9_:.\/()-]/) next        # text, commands, SQL
     if (name ~ /^\// || name ~ /\/$/ || name ~ /_$/) next          # devices, folders a shop makes, patterns
-    if (name ~ /^_/ || name ~ /^(\.\/)?build\//) next              # name parts, what the build makes
+    if (name ~ /^_/ || name ~ /^\.[A-Za-z0-9]+$/) next             # parts of names: "_OnPg", ".xlsx"
+    if (name ~ /^(\.\/)?build\//) next                            # what the build makes
     if (name ~ /\// || name ~ /\.(h|cpp|sql|sh|md|py)$/) {
       p = name
       sub(/\(.*$/, "", p); sub(/^\.\//, "", p)
