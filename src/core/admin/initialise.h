@@ -50,6 +50,8 @@ struct InitOperation {
     QVector<InitStep> steps;  // in order; an operation without a Log step logs last
 };
 
+// A table of a new subsystem that an operation must empty goes into its steps here (and
+// the test fills every table the operations name).
 const QVector<InitOperation>& InitOperations();
 const InitOperation& InitOperationOf(InitOp op);
 

@@ -22,7 +22,10 @@
 
 namespace syt {
 
-// t_bill_sums, t_header_sums, t_kind_sums.
+// t_bill_sums, t_header_sums, t_kind_sums. A new kept table is one more here and a new
+// migration step running KeptTotalsSlice; a new summary dimension is a trigger pair in
+// schema.sql and schema_pg.sql, its statements in the build (kepttotals.cpp) and a named
+// migration that adds it to files that have the table.
 const QStringList& KeptTotalsTables();
 
 // The kept table a trigger statement of schema.sql writes to, empty for none.

@@ -99,7 +99,8 @@ struct CodeReference {
     QString pinyin;  // a search-code column made from this name, refreshed by a rename
 };
 
-// Every column that refers to nodes of the table by name.
+// Every column that refers to nodes of the table by name. A new table that stores a node's
+// name adds its column here, so that renames carry into it and deletes see it.
 const QVector<CodeReference>& CodeReferencesOf(CodeTable t);
 
 // What still uses a node: one entry per kind of row (references with the same wording

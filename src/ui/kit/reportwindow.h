@@ -66,7 +66,8 @@ public:
     //   period     "2024-03-01 至 2024-03-31", or "全部日期" when the statement took no dates
     //   search     the search text that narrowed the rows, else empty
     //   classname  the class clicked in the tree, else empty ("全部" included)
-    // They describe the last query that ran, not the bars edited since.
+    // They describe the last query that ran, not the bars edited since. A screen that prints
+    // a report template without the report window hands these values itself.
     printing::ReportValues reportValues() const;
 
     // Runs the query as "查询" does (screens that show a wait window around it override).
