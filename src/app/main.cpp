@@ -1,3 +1,4 @@
+#include "core/util/clock.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/placement.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     // Every screen shows its tips in the main window's help panel while it is open.
     syt::ui::Tt_base_1::SetHelpHook(syt::ui::Tt_main::screenHelpHook());
     syt::ui::SetStartupReminders(
-        [&mainWindow](syt::Db& db) { mainWindow.loadReminders(db, QDate::currentDate()); });
+        [&mainWindow](syt::Db& db) { mainWindow.loadReminders(db, syt::Now().date()); });
     splash.reset();
 
     // Shown once the loop runs, so that a login closed without logging in can end it.

@@ -9,6 +9,7 @@
 #include "core/shell/oplog.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
+#include "core/util/clock.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ void logMaintenanceFailure(Db& db, const QString& what, const std::exception& e,
     try {
         Transaction t(db);
         AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e),
-                  QDateTime::currentDateTime());
+                  Now());
         t.commit();
     } catch (const std::exception& again) {
         LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
@@ -217,7 +218,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             // A file that cannot be written keeps the views and triggers it has until a login that can.
             logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);
         }
-        const MigrationRun run = RunMigrations(db, user->userid, QDateTime::currentDateTime(), hooks.progress);
+        const MigrationRun run = RunMigrations(db, user->userid, Now(), hooks.progress);
         out.migrationsApplied = run.applied;
         out.migrationNotes = run.notes;
         out.migrationFailed = run.failed;

@@ -2,6 +2,7 @@
 
 #include "core/pos/members.h"
 #include "core/posting/worktable.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 
 namespace syt::pos {
@@ -20,7 +21,7 @@ int HoldCart(Db& db, const HoldInput& in)
     if (lines == 0)
         return 0;
     const qint64 gdid = db.scalar(QStringLiteral("select coalesce(max(gdid),0)+1 from t_sale_gdqd")).toLongLong();
-    const QDateTime when = in.now.isValid() ? in.now : QDateTime::currentDateTime();
+    const QDateTime when = in.now.isValid() ? in.now : Now();
     db.exec(QStringLiteral("insert into t_sale_gdqd(gdid, fsrq, %1, card, jgcl, cxyname) "
                            "select :gdid, :fsrq, %1, :card, :jgcl, :cxy from t_sale where workstation=:ws order by ID")
                 .arg(kLineColumns),

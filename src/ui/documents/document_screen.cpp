@@ -6,17 +6,18 @@
 #include "core/masterdata/partners.h"
 #include "core/posting/worktable.h"
 #include "core/printing/document.h"
+#include "core/util/clock.h"
 #include "core/util/numbers.h"
 #include "ui/documents/f_xg.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
-#include "ui/kit/searchmode.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/rightcheck.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/searchmode.h"
 #include "ui/kit/waitwindow.h"
 #include "ui/masterdata/f_company_info.h"
 #include "ui/masterdata/f_flwh.h"
@@ -221,7 +222,7 @@ void DocumentScreen::FormShow()
     printSlip->setChecked(ini.exists() && ini.ReadBool(QStringLiteral("PRINTS"), m_config.printKey, true));
     RestoreSearchMode(searchModes, codeBox, codeSearch(m_config), MissingMode::NoneWithoutFile);
     reloadLines();
-    dateBox->setDateOrEmpty(QDate::currentDate());
+    dateBox->setDateOrEmpty(Now().date());
     // Screens of later areas come with their issues: their buttons wait for them.
     upperHistoryButton->setEnabled(ScreenRegistered(m_config.upperHistory.screenClass));
     lowerHistoryButton->setEnabled(ScreenRegistered(m_config.lowerHistory.screenClass));

@@ -1,5 +1,7 @@
 #include "ui/kit/datebox.h"
 
+#include "core/util/clock.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -12,7 +14,7 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
     setMinimumDate(emptyMark());
     // The minimum stands for "no date" and shows as nothing.
     setSpecialValueText(QStringLiteral(" "));
-    setDate(QDate::currentDate());
+    setDate(Now().date());
 }
 
 QDate DateBox::emptyMark()
@@ -62,8 +64,10 @@ void DateBox::mousePressEvent(QMouseEvent* e)
 {
     // A click into an empty box starts from today, not from the empty mark.
     if (isEmpty())
-        setDate(QDate::currentDate());
+        setDate(Now().date());
     QDateEdit::mousePressEvent(e);
 }
 
 }  // namespace syt::ui
+
+#include "core/util/clock.h"

@@ -480,7 +480,7 @@ void TillScreen::holdBill()
     in.card = e.card->text();
     in.strategy = e.strategy->text();
     in.salesperson = e.salesperson->text();
-    in.now = QDateTime::currentDateTime();
+    in.now = Now();
     {
         WaitGuard wait(QStringLiteral("正在挂单数据！请稍候..."));
         try {

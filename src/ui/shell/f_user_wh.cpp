@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/masterdata/employees.h"
 #include "core/shell/passwords.h"
+#include "core/util/clock.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -119,8 +120,8 @@ void Tt_user_wh::clearPersonal()
     m_basePay->setNumber(0);
     m_allowance->setNumber(0);
     // The dates as on a fresh form: emptied boxes would store the next employee without them.
-    m_birthDate->setDate(QDate::currentDate());
-    m_startDate->setDate(QDate::currentDate());
+    m_birthDate->setDate(Now().date());
+    m_startDate->setDate(Now().date());
     m_name->setFocus();
 }
 
