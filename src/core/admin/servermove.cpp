@@ -107,17 +107,17 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
         return;
     const bool shop = std::any_of(tables.cbegin(), tables.cend(), [](const Table& t) { return t.name == QLatin1String("t_jbsz"); });
     if (!shop)
-        throw MoveRefused(QStringLiteral("服务器上的数据库 %1 已有别的表，不是本软件的空数据库，不能迁入。").arg(DatabaseDisplayName(address)));
+        throw MoveRefused(QStringLiteral("%1 已有别的表，不是本软件的空数据库，不能迁入。").arg(DatabaseDisplayName(address)));
     if (fresh.isEmpty())
         fresh = freshShopRows();
     const QStringList full = tablesWithData(db, tables, fresh);
     if (full.isEmpty())
         return;
-    QStringList shown = full.mid(0, 5);
-    if (full.size() > shown.size())
-        shown << QStringLiteral("等 %1 张表").arg(full.size());
-    throw MoveRefused(QStringLiteral("服务器上的数据库 %1 已有数据（%2），不能迁入。\n请选择一个空的数据库，或在服务器上新建一个。")
-                          .arg(DatabaseDisplayName(address), shown.join(QStringLiteral("、"))));
+    QString shown = full.mid(0, 5).join(QStringLiteral("、"));
+    if (full.size() > 5)
+        shown += QStringLiteral("等 %1 张表").arg(full.size());
+    throw MoveRefused(QStringLiteral("%1 已有数据（%2），不能迁入。\n请选择一个空的数据库，或在服务器上新建一个。")
+                          .arg(DatabaseDisplayName(address), shown));
 }
 
 // The file brought up to date as a login brings it (RunLoginSequence): the steps before and
@@ -164,6 +164,29 @@ QHash<QString, SourceTable> sourceTables(Db& src)
         out.insert(t.toLower(), s);
     }
     return out;
+}
+
+// The tables the file made at run time and the server's schema lacks (the stock rebuild's
+// marker t_stock_rule), made on the server as the file has them. True when it made any.
+bool makeFileOwnTables(Db& src, Db& dst, const QHash<QString, SourceTable>& source, const QVector<Table>& target)
+{
+    QSet<QString> onServer;
+    for (const Table& t : target)
+        onServer.insert(t.name);
+    bool made = false;
+    for (const SourceTable& s : source) {
+        if (onServer.contains(s.name.toLower()))
+            continue;
+        QString create;
+        try {
+            create = PostgresTableSql(StoredSql(src, QStringLiteral("table"), s.name));
+        } catch (const DbError&) {
+            continue;  // not a table the server can take: refused below when it holds rows
+        }
+        dst.execScript(create);
+        made = true;
+    }
+    return made;
 }
 
 // What of the file the server's schema has no place for: refused when it holds anything,
@@ -260,7 +283,11 @@ qint64 copyTable(Db& src, Db& dst, const SourceTable& s, const Table& t)
                 out.bind(names[i], values[i]);
             out.exec();
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("复制表 %1 的第 %2 至 %3 行时出错：%4").arg(t.name).arg(copied + 1).arg(copied + rows).arg(e.message()),
+            // The server's reason without the long statement after it.
+            QString reason = e.message();
+            if (const qsizetype at = reason.indexOf(QLatin1String("\ninsert into ")); at >= 0)
+                reason.truncate(at);
+            throw DbError(QStringLiteral("复制表 %1 的第 %2 至 %3 行时出错：%4").arg(t.name).arg(copied + 1).arg(copied + rows).arg(reason),
                           e.code(), e.state());
         }
         copied += rows;
@@ -418,12 +445,14 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     // One moment of the file: its write lock until the check is done.
     Transaction hold(src);
     const QHash<QString, SourceTable> source = sourceTables(src);
+    if (makeFileOwnTables(src, dst, source, tables))
+        tables = serverTables(dst);
     refuseWhatWouldBeLost(src, source, tables);
 
     switchTriggers(dst, tables, false);
-    if (!result.schemaMade)
-        for (const Table& t : tables)
-            dst.exec(QStringLiteral("delete from %1").arg(quoted(t.name)));
+    // The new shop's rows (of the schema just made, or of 新建数据库) give way to the file's.
+    for (const Table& t : tables)
+        dst.exec(QStringLiteral("delete from %1").arg(quoted(t.name)));
     for (int i = 0; i < tables.size(); ++i) {
         const Table& t = tables[i];
         say(QStringLiteral("正在迁移 %1（%2/%3）...").arg(t.name).arg(i + 1).arg(tables.size()));
