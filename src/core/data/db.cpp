@@ -430,6 +430,16 @@ void Db::ConnectDatabase(const QString& path)
     }
 }
 
+void Db::ConnectServerDatabase(const QString& address)
+{
+    close();
+    const QString p = address.trimmed();
+    if (!IsServerAddress(p))
+        throw DbError(QStringLiteral("数据库服务器地址不正确: %1").arg(p));
+    connectServer(p);
+    m_path = p;
+}
+
 void Db::close()
 {
     unmarkOpen();

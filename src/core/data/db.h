@@ -78,6 +78,10 @@ public:
     // DbError when the path is empty, the file is missing, is not an SQLite file, the server
     // cannot be reached, or the database holds no settings table t_jbsz.
     void ConnectDatabase(const QString& path);
+    // Opens a server's database whatever it holds, none of the shop's tables included (one
+    // the server's set-up made empty for a shop file to be moved into), which ConnectDatabase
+    // refuses. Throws DbError when address is no server address or the server cannot be reached.
+    void ConnectServerDatabase(const QString& address);
     Engine engine() const { return m_engine; }
     void close();
     bool connected() const;

@@ -1,7 +1,9 @@
 #include "ui/shell/f_sjklj.h"
 
+#include "core/admin/servermove.h"
 #include "core/data/failurelog.h"
 #include "core/shell/newshop.h"
+#include "core/shell/session.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -67,7 +69,9 @@ Tt_sjklj::Tt_sjklj(const DatabaseChoice& current, QWidget* parent) : Tt_base_1(p
         rows.addWide(note);
         QHBoxLayout* serverButtons = ButtonBar(m_serverBox, {{"btnTest", QStringLiteral("测试连接"), nullptr, [this] { btnTestClick(); }},
                                                              {"btnCreate", QStringLiteral("新建数据库"), nullptr,
-                                                              [this] { btnCreateClick(); }}});
+                                                              [this] { btnCreateClick(); }},
+                                                             {"btnMove", QStringLiteral("把数据文件迁移到服务器…"), nullptr,
+                                                              [this] { btnMoveClick(); }}});
         rows.layout()->addLayout(serverButtons, rows.rowCount(), 0, 1, rows.layout()->columnCount());
     }
 
@@ -201,6 +205,42 @@ bool Tt_sjklj::btnCreateClick()
     }
     ShowMessage(QStringLiteral("已新建数据库：%1\n按“确定”选用它，再以系统管理员（用户编号 001）登录").arg(a.display()), this);
     return true;
+}
+
+bool Tt_sjklj::btnMoveClick()
+{
+    ServerAddress a;
+    if (!checkedAddress(&a))
+        return false;
+    FileDialogRequest req;
+    req.kind = FileDialogRequest::Open;
+    req.title = QStringLiteral("选择要迁移的数据文件");
+    req.filter = QStringLiteral("数据库文件 (*.db)|*.db|所有文件 (*)|*");
+    req.initialDir = QFileInfo(m_txtFile->text().trimmed()).absolutePath();
+    // Only the path is kept: the move opens the file through SQLite, as a login does.
+    req.databaseChoice = true;
+    const QString file = RunFileDialog(req, this).trimmed();
+    if (file.isEmpty())
+        return false;
+    if (Msg(QStringLiteral("把数据文件 %1 迁移到 %2 吗？\n数据文件会先像登录时一样升级到当前版本；服务器上的数据库必须是空的。")
+                .arg(file, a.display()),
+            QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return false;
+    QString text;
+    bool moved = false;
+    {
+        WaitGuard wait(QStringLiteral("正在迁移数据，请稍候..."));
+        try {
+            const ServerMove m = MoveFileToServer(file, a.text(), Session::current().userid, [](const QString& step) { ShowWait(step); });
+            text = ServerMoveText(m, a.text());
+            moved = true;
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("迁移数据失败"), e);
+            text = QStringLiteral("迁移失败，服务器上的数据库没有改变：\n") + ErrorText(e);
+        }
+    }
+    ShowMessage(text, this);
+    return moved;
 }
 
 void Tt_sjklj::btnOkClick()

@@ -1,8 +1,10 @@
 #pragma once
 // Tt_sjklj: the login's choice of database, opened by its 数据库 button: the file (as before,
 // through the file dialog) or a PostgreSQL server's database (host or socket folder, port,
-// database name, user; never a password). It can try the server's connection and make a new
-// shop database there. OK hands the choice back; the login keeps it in config.ini.
+// database name, user; never a password). It can try the server's connection, make a new
+// shop database there, and move a shop file into an empty one (core/admin/servermove.h), the
+// wait window naming each table as it goes. OK hands the choice back; the login keeps it in
+// config.ini.
 
 #include "core/login/dbchoice.h"
 #include "ui/kit/f_base_1.h"
@@ -26,6 +28,7 @@ public:
     void btnFileClick();    // 浏览...
     bool btnTestClick();    // 测试连接: true when the server answered as a database of ours
     bool btnCreateClick();  // 新建数据库: true when it was made
+    bool btnMoveClick();    // 把数据文件迁移到服务器…: true when the file moved and checked out
     void btnOkClick();      // 确定
 
 protected:

@@ -1,0 +1,82 @@
+#pragma once
+// Moving a shop kept in a file (data.db) onto a PostgreSQL server's database, as a shop does
+// once when a second computer joins it.
+//
+//     const ServerMove m = MoveFileToServer(file, address, userid, progress);  // throws on any failure
+//
+// The file is first brought up to date as a login would: the version column, UpgradeSchema
+// when its version asks for it, hashed passwords, the views and triggers of schema.sql, the
+// named migrations. That writes to the file as its next login would; nothing else does.
+// A step that fails refuses the move.
+//
+// The target is a database that exists on the server (made empty by the server's set-up, or
+// by the login's 新建数据库). It takes the shop when it holds no tables at all (the server's
+// schema is then made in the move's transaction) or the shop's schema and no more rows in any
+// table than a new shop database holds (the settings row, the administrator and his rights,
+// the tree roots, the cash account, the price strategies; t_migration, which says what the
+// schema has applied, does not count). Any other target "holds data" and is refused
+// (MoveRefused) before anything is written. The fresh rows are replaced by the file's.
+//
+// Everything happens in one transaction on the server: the schema when it is missing, every
+// table's rows (bound values, many rows per insert, each statement prepared once; keys with
+// their ids, after which every identity continues past the highest id), then the check. The
+// summary triggers are off while the rows go in (their tables are copied as the file keeps
+// them), so nothing is counted twice. The check compares every table's row count, and the
+// sum of each of its number columns, between file and server: integers exactly, other
+// numbers to 1e-6 (plus a millionth of a millionth of the column's absolute sum, the
+// rounding of adding many doubles in another order). Any failure or difference rolls the
+// whole back: the server's database is left as it was, the file as its login left it.
+//
+// The file is held for writing while its rows are read (its write lock), so what moves is
+// one moment of the shop: a till posting into the file meanwhile waits, and is refused as
+// busy if the move takes longer than the wait.
+
+#include "core/data/db.h"
+#include "core/util/error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace syt {
+
+// A target that holds data, a file that is no shop or cannot be brought up to date, or a
+// table or column of the file that the server's schema lacks and that holds data. Nothing
+// was written to the server.
+class MoveRefused : public Error {
+public:
+    using Error::Error;
+};
+
+// The check after the copy found a difference (named in the message); rolled back.
+class MoveCheckFailed : public Error {
+public:
+    using Error::Error;
+};
+
+struct MovedTable {
+    QString name;
+    qint64 rows = 0;
+};
+
+struct ServerMove {
+    QVector<MovedTable> tables;  // every table of the server's schema, in the order copied
+    qint64 rows = 0;             // rows copied in all
+    bool schemaMade = false;     // the target held no tables: the move made the schema
+};
+
+// Told what the move is doing: "正在迁移 t_goods_info（12/98）…", the check, the commit.
+using MoveProgress = std::function<void(const QString& text)>;
+
+// file: the path of a shop file (never a server address); address: the server's database
+// (ServerAddress::text()); userid: the operator of the t_log lines the file's migrations
+// write (0 before anyone logged in). Throws MoveRefused, MoveCheckFailed, or DbError for a
+// failed statement (the table and the first row of the batch named).
+ServerMove MoveFileToServer(const QString& file, const QString& address, int userid,
+                            const MoveProgress& progress = {});
+
+// What the screen says when the move is done: the tables, the rows and "核对一致".
+QString ServerMoveText(const ServerMove& m, const QString& address);
+
+}  // namespace syt

@@ -1,0 +1,388 @@
+// Moving a shop file onto the test server: a day of documents moves row for row, the server
+// goes on numbering and keeping its totals from there, a database that holds data is refused,
+// and a move that fails or does not check out leaves the server's database as it was.
+// The shop is a file on both passes (it is what moves); the targets are databases of the
+// test server on both.
+#include "core/admin/servermove.h"
+#include "core/data/pgschema.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/documents/sales_delivery.h"
+#include "core/login/login.h"
+#include "core/login/migrations.h"
+#include "core/login/upgrade.h"
+#include "core/pos/cart.h"
+#include "core/pos/retail_sale.h"
+#include "core/posting/worktable.h"
+#include "core/shell/newshop.h"
+#include "core/shell/session.h"
+#include "core/util/clock.h"
+#include "core/util/scopedhook.h"
+#include "support/books.h"
+#include "support/failing_writes.h"
+#include "support/fixtures.h"
+#include "support/old_shop.h"
+#include "support/pg_server.h"
+#include "support/trading.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::test;
+using namespace syt::posting;
+using namespace syt::documents;
+
+namespace {
+
+QString cell(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("∅");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toHex());
+    default:
+        return v.toString();
+    }
+}
+
+// Every row of the table, each as its cells in the server's column order, sorted.
+QStringList tableRows(Db& db, const QString& table, const QStringList& columns)
+{
+    QStringList quotedColumns;
+    for (const QString& c : columns)
+        quotedColumns << u'"' + c + u'"';
+    Query q(db, QStringLiteral("select %1 from \"%2\"").arg(quotedColumns.join(u','), table));
+    q.exec();
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < columns.size(); ++i)
+            cells << cell(q.value(i));
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The base tables of a database (views left out).
+QStringList baseTables(Db& db)
+{
+    QStringList out;
+    for (const QString& t : db.tableNames())
+        if (!db.isView(t))
+            out << t.toLower();
+    out.sort();
+    return out;
+}
+
+// Every row of every base table of the database, in one text.
+QString everyRow(Db& db)
+{
+    QStringList out;
+    for (const QString& t : baseTables(db))
+        out << t + u':' + tableRows(db, t, db.columnNames(t)).join(u';');
+    return out.join(u'\n');
+}
+
+class ServerMoveTest : public FileShopTest {
+protected:
+    void SetUp() override
+    {
+        FileShopTest::SetUp();
+        clock = std::make_unique<ScopedHook<ClockHook>>(&SetClock, [this] { return now; });
+        LogInAs(1);
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        AddWarehouse(db(), QStringLiteral("二号仓"));
+        GoodsSpec a;
+        a.company = QStringLiteral("抛光砖");
+        goodsA = AddGoods(db(), a);
+        GoodsSpec b;
+        b.company = QStringLiteral("釉面砖");
+        b.unit = QStringLiteral("片");
+        goodsB = AddGoods(db(), b);
+        AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        AddPartner(db(), QStringLiteral("城东装修队"), QStringLiteral("客户"));
+        AddEmployee(db(), QStringLiteral("张三"));
+        AddAccount(db(), QStringLiteral("工商银行"), 5000.1);
+        file = shop->dbPath();
+    }
+    void TearDown() override
+    {
+        Db::main().close();
+        for (const QString& name : made)
+            PgServer::instance().drop(name);
+        clock.reset();
+        FileShopTest::TearDown();
+    }
+
+    // A new database on the server, with no tables, dropped after the test.
+    QString emptyDatabase(const char* tag)
+    {
+        const QString name = QStringLiteral("move_%1_%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
+        PgServer::instance().drop(name);
+        PgServer::instance().createEmpty(name);
+        made << name;
+        return PgServer::instance().address(name);
+    }
+    // A new shop database as the login's 新建数据库 makes it.
+    QString newShopDatabase(const char* tag)
+    {
+        const QString name = QStringLiteral("move_%1_%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
+        PgServer::instance().drop(name);
+        made << name;
+        const QString address = PgServer::instance().address(name);
+        CreateShopDatabase(address);
+        return address;
+    }
+
+    void line(Db& on, WorkTable table, int goodsid, double qty, double price, const QString& store)
+    {
+        NewWorkLine l;
+        l.goodsid = goodsid;
+        l.quantity = qty;
+        l.price = price;
+        l.store = store;
+        ASSERT_GT(AddWorkLine(on, table, l), 0);
+    }
+    DocumentEntry entry(const QString& partner, const QString& settled, const QString& account)
+    {
+        DocumentEntry e;
+        e.partner = partner;
+        e.handler = QStringLiteral("张三");
+        e.warehouse = QStringLiteral("一号仓");
+        e.date = now.date();
+        e.remark = QStringLiteral("到货");
+        e.settled = settled;
+        e.discount = QStringLiteral("0");
+        e.account = account;
+        return e;
+    }
+    // A day of the shop: a receipt paid in part from the bank, a delivery on credit, a till sale.
+    void postDay(Db& on)
+    {
+        line(on, WorkTable::BuyRk, goodsA, 120, 33.35, QStringLiteral("一号仓"));
+        line(on, WorkTable::BuyRk, goodsB, 1000, 1.17, QStringLiteral("二号仓"));
+        ASSERT_NE(PostPurchaseReceipt(on, entry(QStringLiteral("华南陶瓷厂"), QStringLiteral("2000.05"), QStringLiteral("工商银行"))), 0);
+        now = now.addSecs(3600);
+        line(on, WorkTable::SaleCk, goodsA, 17.5, 52.1, QStringLiteral("一号仓"));
+        ASSERT_NE(PostSalesDelivery(on, entry(QStringLiteral("城东装修队"), QStringLiteral("0"), QString())), 0);
+        now = now.addSecs(3600);
+        pos::AddPickedLine(on, goodsB, QStringLiteral("二号仓"), QStringLiteral("2.3"), QStringLiteral("13"), false);
+        pos::RetailSaleEntry sale;
+        sale.tender = {29.9, 100, 29.9, 0, 0, 0, 50, 20.1};
+        ASSERT_NE(pos::PostRetailSale(on, sale).bseqid, 0);
+        now = now.addSecs(3600);
+    }
+
+    // Every base table of the file and of the server holds the same rows, cell for cell.
+    void expectSameRows(Db& src, Db& dst)
+    {
+        const QStringList tables = baseTables(dst);
+        EXPECT_EQ(baseTables(src).join(u','), tables.join(u','));
+        for (const QString& t : tables) {
+            const QStringList columns = dst.columnNames(t);
+            EXPECT_EQ(tableRows(src, t, columns).join(u'\n'), tableRows(dst, t, columns).join(u'\n')) << t.toStdString();
+        }
+    }
+
+    QDateTime now{QDate(2025, 3, 2), QTime(9, 30, 15)};
+    std::unique_ptr<ScopedHook<ClockHook>> clock;
+    int goodsA = 0;
+    int goodsB = 0;
+    QString file;
+    QStringList made;
+};
+
+TEST_F(ServerMoveTest, ADayOfTheShopMovesRowForRowAndTheServerGoesOnFromThere)
+{
+    postDay(db());
+    ASSERT_TRUE(BooksBalance(db()));
+    const int files = db().scalar(QStringLiteral("select count(*) from t_bill_detail")).toInt();
+    ASSERT_EQ(files, 4);  // two goods received, one delivered, one sold at the till
+
+    struct Target {
+        const char* what;
+        bool newShop;  // made by 新建数据库 (and logged in once), else made empty by the set-up
+    };
+    for (const Target& target : {Target{"no tables", false}, Target{"new shop", true}}) {
+        SCOPED_TRACE(target.what);
+        const QString address = target.newShop ? newShopDatabase("newshop") : emptyDatabase("empty");
+        if (target.newShop) {
+            // Its first login leaves it a database without data still.
+            Db once(QStringLiteral("move-login"));
+            ASSERT_EQ(RunLoginSequence(once, address, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+        }
+        QStringList said;
+        const ServerMove m = MoveFileToServer(file, address, 1, [&](const QString& t) { said << t; });
+        EXPECT_EQ(m.schemaMade, !target.newShop);
+        EXPECT_TRUE(said.contains(QStringLiteral("正在迁移 t_bill_detail（%1/%2）...")
+                                      .arg(std::find_if(m.tables.cbegin(), m.tables.cend(),
+                                                        [](const MovedTable& t) { return t.name == QLatin1String("t_bill_detail"); }) -
+                                           m.tables.cbegin() + 1)
+                                      .arg(m.tables.size())))
+            << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("正在核对数据...")));
+
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectDatabase(address);
+        expectSameRows(db(), dst);
+        qint64 rows = 0;
+        for (const MovedTable& t : m.tables) {
+            EXPECT_EQ(t.rows, dst.scalar(QStringLiteral("select count(*) from %1").arg(t.name)).toLongLong()) << t.name.toStdString();
+            rows += t.rows;
+        }
+        EXPECT_EQ(m.rows, rows);
+        for (const char* t : {"t_bill_detail", "t_bill_header", "t_stock_rule", "t_jbsz", "t_user_info", "t_account"})
+            EXPECT_GT(std::find_if(m.tables.cbegin(), m.tables.cend(), [t](const MovedTable& x) { return x.name == QLatin1String(t); })->rows, 0) << t;
+        EXPECT_EQ(ServerMoveText(m, address),
+                  QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。")
+                      .arg(DatabaseDisplayName(address))
+                      .arg(m.tables.size())
+                      .arg(std::count_if(m.tables.cbegin(), m.tables.cend(), [](const MovedTable& t) { return t.rows > 0; }))
+                      .arg(rows));
+    }
+
+    // The second target goes on from the file: the same day's next documents on both give the
+    // same rows (new ids past the file's, the kept totals counted once by the triggers).
+    const QString address = PgServer::instance().address(made.last());
+    const QDateTime later = now;
+    {
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectDatabase(address);
+        postDay(dst);
+        EXPECT_TRUE(BooksBalance(dst));
+        EXPECT_EQ(dst.scalar(QStringLiteral("select min(id) from t_bill_detail where id > :a"), {{QStringLiteral(":a"), files}}).toInt(), files + 1);
+    }
+    now = later;
+    postDay(db());
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectDatabase(address);
+    expectSameRows(db(), dst);
+}
+
+TEST_F(ServerMoveTest, AFileOfAnEarlierReleaseMovesAsItsLoginBringsItUp)
+{
+    Db::main().close();
+    const QString old = shop->file(QStringLiteral("old.db"));
+    OldShopOptions o;
+    o.plainPasswords = true;
+    MakeOldShop(old, o);
+    const QString address = emptyDatabase("old");
+    MoveFileToServer(old, address, 0);
+
+    Db src(QStringLiteral("move-source"));
+    src.ConnectDatabase(old);
+    EXPECT_EQ(SchemaVersion(src), QStringLiteral("235"));
+    EXPECT_TRUE(MigrationApplied(src, migration::kGoodsStock));
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectDatabase(address);
+    expectSameRows(src, dst);
+    EXPECT_NE(dst.scalar(QStringLiteral("select pass from t_user_info where userid=1")).toString(), QStringLiteral("666"));
+}
+
+TEST_F(ServerMoveTest, ADatabaseThatHoldsDataIsRefusedAndNothingChanges)
+{
+    postDay(db());
+    const QString address = emptyDatabase("twice");
+    MoveFileToServer(file, address, 1);
+
+    struct Case {
+        const char* what;
+        std::function<QString()> target;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"moved once already", [&] { return address; }, "已有数据（t_bill_detail（4 行）、t_bill_header（3 行）、"},
+        {"a goods added to a new shop",
+         [&] {
+             const QString a = newShopDatabase("goods");
+             Db s(QStringLiteral("move-seed"));
+             s.ConnectDatabase(a);
+             AddGoods(s, QStringLiteral("马赛克"));
+             return a;
+         },
+         "/move_goods_%1 已有数据（t_goods_info（1 行）），不能迁入。\n请选择一个空的数据库，或在服务器上新建一个。"},
+        {"another program's tables",
+         [&] {
+             const QString a = emptyDatabase("foreign");
+             Db s(QStringLiteral("move-seed"));
+             s.ConnectServerDatabase(a);
+             s.execScript(QStringLiteral("create table orders(id bigint)"));
+             return a;
+         },
+         "已有别的表，不是本软件的空数据库"},
+    };
+    // One more line in the file: a move that went through would show it.
+    line(db(), WorkTable::BuyRk, goodsA, 1, 1, QStringLiteral("一号仓"));
+    const QString fileBefore = everyRow(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString a = c.target();
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectServerDatabase(a);
+        const QString before = everyRow(dst);
+        try {
+            MoveFileToServer(file, a, 1);
+            ADD_FAILURE() << "moved";
+        } catch (const MoveRefused& e) {
+            const QString says = QString::fromUtf8(c.says).replace(QStringLiteral("%1"), QString::number(QCoreApplication::applicationPid()));
+            EXPECT_TRUE(e.message().contains(says)) << e.message().toStdString();
+        }
+        EXPECT_EQ(everyRow(dst), before);
+        EXPECT_EQ(everyRow(db()), fileBefore);
+    }
+}
+
+TEST_F(ServerMoveTest, AMoveThatFailsHalfwayLeavesTheServerDatabaseAsItWas)
+{
+    postDay(db());
+    // A value the file took and the server's number column refuses, in a table copied late.
+    db().exec(QStringLiteral("update t_goods_info set kcsx='十二' where goodsid=:g"), {{QStringLiteral(":g"), goodsA}});
+    const QString empty = emptyDatabase("half");
+    try {
+        MoveFileToServer(file, empty, 1);
+        ADD_FAILURE() << "moved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("复制表 t_goods_info 的第 1 至 2 行时出错"))) << e.message().toStdString();
+    }
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectServerDatabase(empty);
+    EXPECT_EQ(baseTables(dst).join(u','), QString());
+    dst.close();
+
+    // A new shop whose inserts fail in the middle: its fresh rows stay, its triggers stay on.
+    db().exec(QStringLiteral("update t_goods_info set kcsx=12 where goodsid=:g"), {{QStringLiteral(":g"), goodsA}});
+    const QString fresh = newShopDatabase("half2");
+    dst.ConnectDatabase(fresh);
+    FailWrites(dst, "full_disk", "insert", "t_bill_detail", {}, "53100");
+    const QString before = everyRow(dst);
+    EXPECT_THROW(MoveFileToServer(file, fresh, 1), DbError);
+    EXPECT_EQ(everyRow(dst), before);
+    EXPECT_EQ(dst.scalar(QStringLiteral("select count(*) from pg_trigger where tgenabled='D'")).toInt(), 0);
+}
+
+TEST_F(ServerMoveTest, ADifferenceFoundByTheCheckRollsTheMoveBack)
+{
+    postDay(db());
+    const QString fresh = newShopDatabase("check");
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectDatabase(fresh);
+    // A server that keeps another amount than it was given.
+    dst.execScript(QStringLiteral(
+        "create function shave() returns trigger language plpgsql as $$ begin new.amount := new.amount - 0.01; return new; end $$"));
+    dst.execScript(QStringLiteral("create trigger shave before insert on t_bill_detail for each row execute function shave()"));
+    const QString before = everyRow(dst);
+    try {
+        MoveFileToServer(file, fresh, 1);
+        ADD_FAILURE() << "moved";
+    } catch (const MoveCheckFailed& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("t_bill_detail.amount：合计 "))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("t_bill_detail.total"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(everyRow(dst), before);
+}
+
+}  // namespace
