@@ -278,6 +278,23 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
     sql(db(), QStringLiteral("revoke select on t_log from %1").arg(role));
     test::PgServer::instance().admin(QStringLiteral("drop role %1").arg(role));
 
+    // Another server database with a settings table and nothing else of the shop's.
+    const QString foreign = backups + QStringLiteral("/foreign.db");
+    {
+        const QString name = QStringLiteral("foreign_%1").arg(QCoreApplication::applicationPid());
+        test::PgServer::instance().createEmpty(name);
+        {
+            const QSqlDatabase h = test::PgServer::instance().connect(name, QStringLiteral("test-foreign"));
+            QSqlQuery(h).exec(QStringLiteral("create table t_jbsz(bbh text)"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test-foreign"));
+        Db other(QStringLiteral("test-foreign-db"));
+        other.ConnectDatabase(test::PgServer::instance().address(name));
+        BackupDatabase(other, foreign);
+        other.close();
+        test::PgServer::instance().drop(name);
+    }
+
     addLogRows(4, QStringLiteral("since the backup"));
     const QMap<QString, QString> now = fingerprint(db());
     const QString damaged = DamagedBackupText();
@@ -289,6 +306,7 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         {written(QStringLiteral("list-cut.db"), bytes.left(200)), damaged},
         {written(QStringLiteral("text.db"), QByteArray("PGDMP 其实是一段文字\n").repeated(50)), damaged},
         {written(QStringLiteral("notes.db"), QByteArray("这不是备份\n").repeated(50)), damaged},
+        {foreign, QStringLiteral("所选文件缺少本软件的数据表：t_bill_detail、t_bill_header、")},
         {grantsGone, QStringLiteral("failed: 数据库程序 psql 出错")},
     };
     for (const auto& c : cases) {
