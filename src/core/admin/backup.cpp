@@ -256,16 +256,20 @@ void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, con
 
     if (step)
         step(RestoreStep::Replace);
-    // A private copy is checked and then restored, so the chosen file cannot change in between.
-    QTemporaryDir work;
+    // A private copy is checked and then restored, so the chosen file cannot change in between;
+    // beside the safety copy, where there is room for copies (the script it becomes is
+    // larger than the archive).
+    QTemporaryDir work(QFileInfo(safetyCopy).absoluteDir().filePath(QStringLiteral(".restore-XXXXXX")));
     const QString staged = work.filePath(QStringLiteral("restore.dump"));
-    if (!work.isValid() || !QFile::copy(chosen, staged))
+    if (!work.isValid())
+        throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(work.errorString()));
+    if (!QFile::copy(chosen, staged))
         throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
     try {
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
-        RestoreServerDump(db, staged);
+        RestoreServerDump(db, staged, work.path());
     } catch (const DumpUnreadable& e) {
         // The user is told the file is damaged; whoever mends it reads pg_restore's words.
         LogFailure(QStringLiteral("恢复失败"), e);

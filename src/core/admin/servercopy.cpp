@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QVersionNumber>
 #include <algorithm>
 
@@ -174,15 +173,16 @@ QStringList TablesInDump(Db& db, const QString& dump)
     return tables;
 }
 
-void RestoreServerDump(Db& db, const QString& dump)
+void RestoreServerDump(Db& db, const QString& dump, const QString& workFolder)
 {
     const int major = serverMajor(db);
     const QProcessEnvironment env = serverEnvironment(db);
-    // The script holds the shop's data: in a folder of this user's alone, removed at the end.
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw BackupError(QStringLiteral("无法建立临时文件夹: %1").arg(work.errorString()));
-    const QString script = work.filePath(QStringLiteral("restore.sql"));
+    const QString script = QDir(workFolder).filePath(QStringLiteral("restore.sql"));
+    // Whatever happens, the shop's data does not stay behind in plain text.
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } removeScript{script};
     try {
         runTool(QStringLiteral("pg_restore"), major, {QStringLiteral("--no-owner"), QStringLiteral("--file"), script, dump}, env,
                 kPgToolTimeoutMs);

@@ -56,10 +56,10 @@ QStringList TablesInDump(Db& db, const QString& dump);
 
 // Replaces every object of db's database (its schema public: tables, views, functions,
 // triggers, sequences, the citext extension) by the archive's, in one transaction: the
-// archive is written out as a script first (an archive cut short fails there, before the
-// database is touched), then psql runs it after dropping the schema, stopping at the first
+// archive is written out as a script into workFolder first (an archive cut short fails
+// there, before the database is touched; the script is removed at the end), then psql runs it after dropping the schema, stopping at the first
 // failure and then rolling all back. Objects made after the backup are gone afterwards too.
 // Throws DumpUnreadable (the archive) or BackupError; the database is then as it was.
-void RestoreServerDump(Db& db, const QString& dump);
+void RestoreServerDump(Db& db, const QString& dump, const QString& workFolder);
 
 }  // namespace syt::admin

@@ -110,6 +110,13 @@ protected:
             QThread::msleep(25);
     }
 
+    // The restore's work folder (its staged archive and the script, the shop's data in plain
+    // text) is gone when the restore ends, however it ends.
+    QStringList workLeft()
+    {
+        return QDir(backups).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
     QString safetyCopy() { return BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")); }
 
     QString restoreRefusal(const QString& chosen)
@@ -161,6 +168,7 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
         EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
     EXPECT_FALSE(after.contains(QStringLiteral("table t_after_backup")));
     EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(workLeft(), QStringList());
 
     // The safety copy holds the data as it was just before.
     EXPECT_EQ(BackupKindOf(safety), BackupKind::Server);
@@ -314,6 +322,7 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
                                                                      << restoreRefusal(c.chosen).toStdString();
         ASSERT_TRUE(db().connected());
         EXPECT_EQ(fingerprint(db()), now) << c.chosen.toStdString();
+        EXPECT_EQ(workLeft(), QStringList());
     }
     QFile log(FailureLogPath(shop->dbPath()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
