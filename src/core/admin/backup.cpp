@@ -1,6 +1,8 @@
 #include "core/admin/backup.h"
 
+#include "core/admin/servercopy.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
 #include "core/login/upgrade.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -132,14 +135,16 @@ private:
     int m_fd = -1;
 };
 
+// An SQLite file, a server's archive (pg_dump's "PGDMP") or nothing yet.
 bool looksLikeOurCopy(int fd)
 {
     char head[16] = {};
     const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0);
+    return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0)
+           || (n >= 5 && std::memcmp(head, "PGDMP", 5) == 0);
 }
 
-// Removes the part file at path when nobody writes it and it is an SQLite file (or empty).
+// Removes the part file at path when nobody writes it and it is one of our copies (or empty).
 void removeIfStale(const QString& path)
 {
     const QByteArray name = fileName(path);
@@ -209,6 +214,75 @@ void backupFrom(sqlite3* src, const QString& target)
     if (!replaceFile(part, target)) {
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    }
+}
+
+// A server's database to target, through pg_dump into target + ".part" under the part lock,
+// renamed into place when complete.
+void backupServer(Db& db, const QString& target)
+{
+    if (target.trimmed().isEmpty())
+        throw BackupError(QStringLiteral("没有指定备份文件"));
+    RemoveStaleCopies(QFileInfo(target).absolutePath());
+    const QString part = target + QStringLiteral(".part");
+    PartLock lock;
+    if (!lock.create(part))
+        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    try {
+        DumpServerDatabase(db, part);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (!replaceFile(part, target)) {
+        QFile::remove(part);
+        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    }
+}
+
+void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step)
+{
+    switch (BackupKindOf(chosen)) {
+    case BackupKind::Server:
+        break;
+    case BackupKind::File:
+        throw RestoreRefused(FileBackupOnServerText());
+    case BackupKind::Unknown:
+        throw RestoreRefused(DamagedBackupText());
+    }
+    if (step)
+        step(RestoreStep::SafetyCopy);
+    BackupDatabase(db, safetyCopy);
+
+    if (step)
+        step(RestoreStep::Replace);
+    // A private copy is checked and then restored, so the chosen file cannot change in between;
+    // beside the safety copy, where there is room for copies (the script it becomes is
+    // larger than the archive).
+    QTemporaryDir work(QFileInfo(safetyCopy).absoluteDir().filePath(QStringLiteral(".restore-XXXXXX")));
+    const QString staged = work.filePath(QStringLiteral("restore.dump"));
+    if (!work.isValid())
+        throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(work.errorString()));
+    if (!QFile::copy(chosen, staged))
+        throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
+    try {
+        // An archive of another database would leave the program unable even to log in.
+        if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
+            throw RestoreRefused(MissingTablesText(missing));
+        RestoreServerDump(db, staged, work.path());
+    } catch (const DumpUnreadable& e) {
+        // The user is told the file is damaged; whoever mends it reads pg_restore's words.
+        LogFailure(QStringLiteral("恢复失败"), e);
+        throw RestoreRefused(DamagedBackupText());
+    }
+    // Statements prepared on the old tables go with the old connection; a new one marks the
+    // program open again. The restore stands when that fails: the program ends after a
+    // restore, and the next login connects.
+    const QString address = db.path();
+    try {
+        db.ConnectDatabase(address);
+    } catch (const DbError& e) {
+        LogFailure(QStringLiteral("恢复后重新连接数据库失败"), e);
     }
 }
 
@@ -327,7 +401,10 @@ void BackupDatabase(Db& db, const QString& target)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
-    backupFrom(db.raw(), target);
+    if (db.engine() == Engine::Postgres)
+        backupServer(db, target);
+    else
+        backupFrom(db.raw(), target);
 }
 
 void BackupDatabaseFile(const QString& dbPath, const QString& target)
@@ -352,10 +429,15 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target)
 
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target)
 {
-    if (db.connected())
+    if (db.connected()) {
         BackupDatabase(db, target);
-    else
+    } else if (IsServerAddress(configuredPath)) {
+        Db server(QStringLiteral("syt-backup-server"));
+        server.ConnectDatabase(configuredPath.trimmed());
+        BackupDatabase(server, target);
+    } else {
         BackupDatabaseFile(configuredPath.trimmed(), target);
+    }
 }
 
 QString IntegrityCheck(Db& db)
@@ -396,7 +478,8 @@ void RefuseRestoreWhileInUse(Db& db)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
-    if (const int others = OtherProgramsUsing(db.path()); others > 0)
+    const int others = db.engine() == Engine::Postgres ? OtherProgramsOnServer(db) : OtherProgramsUsing(db.path());
+    if (others > 0)
         throw RestoreRefused(OtherProgramsText(others));
 }
 
@@ -417,6 +500,10 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
     RefuseRestoreWhileInUse(db);
+    if (db.engine() == Engine::Postgres) {
+        restoreServer(db, chosen, safetyCopy, step);
+        return;
+    }
     const QString live = db.path();
 
     if (step)
@@ -435,7 +522,8 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         Handle copy(staged.path);
         matchPageSize(copy, db.raw());
     } catch (const DamagedSource&) {
-        throw RestoreRefused(DamagedBackupText());
+        // SQLite has let go of the chosen file: its first bytes may be read.
+        throw RestoreRefused(BackupKindOf(chosen) == BackupKind::Server ? ServerBackupOnFileText() : DamagedBackupText());
     }
     {
         Db check(QStringLiteral("syt-restore-check"));
@@ -475,8 +563,16 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
 
 void CompactDatabase(Db& db, const QString& safetyCopy)
 {
+    if (db.inTransaction())
+        throw BackupError(QStringLiteral("数据库正在保存，请稍后再优化"));
     BackupDatabase(db, safetyCopy);
     try {
+        if (db.engine() == Engine::Postgres) {
+            // The server reuses the space of deleted rows and plans from fresh statistics;
+            // VACUUM runs outside any transaction.
+            db.execScript(QStringLiteral("VACUUM ANALYZE"));
+            return;
+        }
         db.execScript(QStringLiteral("VACUUM"));
         // Write the compacted pages back into the file now, so that it shrinks.
         db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

@@ -2,6 +2,11 @@
 // Copies of the database file: backup through SQLite's online backup (never a copy of a
 // live file), restore from a copy, and compacting. The screens resolve folders and names
 // here and show their own words for failures.
+//
+// On a server (Db::engine() Postgres) the same functions work through PostgreSQL's own
+// programs (core/admin/servercopy.h): a backup is a pg_dump archive under the same names
+// (".db"), told from a file's copy by its first bytes; neither kind of copy restores into the
+// other kind of database, and the refusal points at the login's "数据库" button.
 
 #include "core/util/error.h"
 
@@ -54,15 +59,17 @@ QString WithDbExtension(const QString& name);
 // write to it. The copy is a single file (no -wal) and appears only when complete; an
 // existing target is replaced then. It is written to target + ".part", which a copy that
 // dies leaves behind: every copy first removes such leftovers from its folder
-// (RemoveStaleCopies). Throws BackupError.
+// (RemoveStaleCopies). On a server the copy is pg_dump's archive (custom format), one
+// snapshot of the database. Throws BackupError.
 void BackupDatabase(Db& db, const QString& target);
 // The same for a database file that is not open here (opened read-only for the copy).
 void BackupDatabaseFile(const QString& dbPath, const QString& target);
-// The program's database: db's file when db is connected, else the configured file.
+// The program's database: db's when db is connected, else the configured file or server.
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target);
 
 // Removes the unfinished copies ("*.db.part", "*.db.restore.part" and their journals) in
-// folder that no running copy is writing. Other files are never touched.
+// folder that no running copy is writing: SQLite files, server archives or empty files.
+// Other files are never touched.
 void RemoveStaleCopies(const QString& folder);
 
 // "ok", or the first problem PRAGMA integrity_check reports.
@@ -78,7 +85,8 @@ QString OtherProgramsText(int count);
 // database (a text file, a truncated or damaged copy).
 QString DamagedBackupText();
 // Throws RestoreRefused(OtherProgramsText(n)) while n other programs have db's database
-// open (core/data/openmarks.h): a restore would replace the data under them.
+// open (core/data/openmarks.h; on a server, n other connections hold the program's open
+// mark): a restore would replace the data under them.
 void RefuseRestoreWhileInUse(Db& db);
 
 // "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
@@ -97,12 +105,22 @@ QString MissingTablesText(const QStringList& missing);
 //    then read the restored database; none of them can mix the two.
 // Any failure leaves the old database in place with db connected to it, and throws
 // BackupError. step, when given, is told before steps 1 and 2.
+// A copy of the other kind (a server's archive here, a file's copy on a server) is refused
+// (ServerBackupOnFileText, FileBackupOnServerText in core/admin/servercopy.h).
+//
+// On a server: 0. as above; the chosen file must be a server's archive, else RestoreRefused
+// before anything is written; 1. the safety copy (an archive); 2. a private copy of the
+// chosen file must list every table the program needs (pg_restore --list; unreadable:
+// DamagedBackupText, its error logged); 3. RestoreServerDump replaces every object of the
+// database in one transaction (core/admin/servercopy.h), and db connects anew, so it
+// prepares its statements on the restored tables. Other programs' connections are refused
+// in 0; the login after the restore runs the schema check and the migrations.
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step = {});
 
 // Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one
 // transaction, so a failure leaves the database as it was. The connection stays open.
-// Throws BackupError.
+// On a server: VACUUM ANALYZE (outside a transaction). Throws BackupError.
 void CompactDatabase(Db& db, const QString& safetyCopy);
 
 }  // namespace syt::admin

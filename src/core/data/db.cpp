@@ -411,6 +411,8 @@ void Db::ConnectDatabase(const QString& path)
             close();
             throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(DatabaseDisplayName(p)));
         }
+        if (m_marksOpen)
+            MarkServerOpen(*this);
         return;
     }
     useDriver(Engine::Sqlite);

@@ -70,7 +70,8 @@ public:
     Db& operator=(const Db&) = delete;
 
     // The program's connection, shared by every screen. While it is connected, other
-    // programs count it among those that have the file open (core/data/openmarks.h).
+    // programs count it among those that have the file or the server's database open
+    // (core/data/openmarks.h).
     static Db& main();
 
     // Closes any open database, then opens path: a file, or a PostgreSQL server's database
@@ -154,7 +155,7 @@ private:
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;
-    bool m_marksOpen = false;  // main(): marks its file open for other programs (openmarks.h)
+    bool m_marksOpen = false;  // main(): marks its database open for other programs (openmarks.h)
     QString m_markedPath;
 };
 

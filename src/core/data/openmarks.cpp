@@ -1,5 +1,7 @@
 #include "core/data/openmarks.h"
 
+#include "core/data/db.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -13,6 +15,9 @@ namespace {
 
 // One byte per program; more programs on one shop's file than this are not marked.
 constexpr off_t kSlots = 1024;
+
+// The key of the server's open mark; the writing transactions' lock is 0x5359540001.
+constexpr qint64 kOpenMark = 0x5359540002LL;
 
 struct Mark {
     int fd = -1;
@@ -118,6 +123,23 @@ int OtherProgramsUsing(const QString& dbPath)
     if (!own)
         ::close(fd);
     return others;
+}
+
+void MarkServerOpen(Db& db)
+{
+    db.execScript(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kOpenMark));
+}
+
+int OtherProgramsOnServer(Db& db)
+{
+    // A bigint key shows in pg_locks as its high and low halves, objsubid 1.
+    return db
+        .scalar(QStringLiteral("select count(distinct pid) from pg_locks where locktype='advisory' and granted "
+                               "and database=(select oid from pg_database where datname=current_database()) "
+                               "and classid=%1 and objid=%2 and objsubid=1 and pid<>pg_backend_pid()")
+                    .arg(kOpenMark >> 32)
+                    .arg(kOpenMark & 0xffffffffLL))
+        .toInt();
 }
 
 }  // namespace syt

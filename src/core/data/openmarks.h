@@ -9,6 +9,8 @@
 
 namespace syt {
 
+class Db;
+
 // "<database>.open". Nothing of ours reads, writes or removes it but the functions below: a
 // process loses its locks on it whenever any descriptor of it is closed in the process.
 QString OpenMarkPath(const QString& dbPath);
@@ -21,5 +23,14 @@ void UnmarkDatabaseOpen(const QString& dbPath);
 
 // How many other programs have marked the database open now.
 int OtherProgramsUsing(const QString& dbPath);
+
+// A server's database has no side file: there the program's connection holds a shared
+// session advisory lock of the program's one key while it is open (Db::main() takes it as
+// it connects). The server drops it when the connection ends, however it ends. Nothing
+// waits on it: the lock is shared, and only counted.
+void MarkServerOpen(Db& db);
+// How many other connections to db's database hold that lock now (each running program
+// holds it once). Throws DbError.
+int OtherProgramsOnServer(Db& db);
 
 }  // namespace syt

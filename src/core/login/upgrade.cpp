@@ -329,8 +329,11 @@ QStringList MigrationTables()
 
 QStringList MissingShopTables(Db& db)
 {
-    const QStringList present = db.tableNames();
-    const bool upgrade = upgradeAhead(db);
+    return MissingShopTables(db.tableNames(), upgradeAhead(db));
+}
+
+QStringList MissingShopTables(const QStringList& present, bool upgrade)
+{
     QStringList missing;
     for (const QString& table : schemaTables()) {
         if (present.contains(table, Qt::CaseInsensitive))

@@ -55,6 +55,9 @@ QStringList MigrationTables();
 // make on it: the upgrade's tables are left out when the file's version asks for the upgrade,
 // those of the named migrations always. Empty for a file the program can work on. Throws DbError.
 QStringList MissingShopTables(Db& db);
+// The same for a database whose tables are named (a server's backup); upgrade: whether its
+// version asks for the upgrade.
+QStringList MissingShopTables(const QStringList& present, bool upgrade);
 
 // Hashes every password that an earlier release stored in plain (an old shop's file, or a
 // backup of one), in one transaction, then checkpoints, so that no plain password stays in

@@ -1,0 +1,401 @@
+// Backup, restore and compacting of a server's database through PostgreSQL's programs.
+#include "core/admin/backup.h"
+#include "core/admin/servercopy.h"
+#include "core/data/db.h"
+#include "core/data/failurelog.h"
+#include "core/data/openmarks.h"
+#include "support/fixtures.h"
+#include "support/pg_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace syt;
+using namespace syt::admin;
+
+namespace {
+
+// The server's copies: on the test server in both passes.
+class ServerBackupTest : public test::ShopTest {
+protected:
+    ServerBackupTest() { place = test::ShopPlace::Server; }
+
+    void SetUp() override
+    {
+        test::ShopTest::SetUp();
+        backups = shop->file(QStringLiteral("backups"));
+        QDir().mkpath(backups);
+    }
+
+    // Runs statements as they are, not through the program's rewriting.
+    void sql(Db& d, const QString& statements)
+    {
+        for (const QString& s : statements.split(u';', Qt::SkipEmptyParts)) {
+            if (s.trimmed().isEmpty())
+                continue;
+            QSqlQuery q(d.handle());
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+    }
+    QStringList column(Db& d, const QString& select)
+    {
+        QSqlQuery q(d.handle());
+        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    // What the database holds: per table its row count and a checksum of its rows in order;
+    // per sequence its last value; the views with their recorded statements, the triggers
+    // and the functions.
+    QMap<QString, QString> fingerprint(Db& d)
+    {
+        QMap<QString, QString> out;
+        for (const QString& table : column(d, QStringLiteral("select tablename from pg_tables where schemaname='public'"))) {
+            const QStringList row = column(d, QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(cast(t as text), "
+                                                             "'|' order by cast(t as text)), '')) from \"%1\" t")
+                                                  .arg(table));
+            out.insert(QStringLiteral("table ") + table, row.value(0));
+        }
+        for (const QString& s : column(d, QStringLiteral("select sequencename || ' ' || coalesce(cast(last_value as text), '-') "
+                                                         "from pg_sequences where schemaname='public'")))
+            out.insert(QStringLiteral("sequence ") + s.section(u' ', 0, 0), s.section(u' ', 1));
+        for (const QString& v : column(d, QStringLiteral("select c.relname || ' ' || coalesce(obj_description(c.oid, 'pg_class'), '') "
+                                                         "from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                                         "where n.nspname='public' and c.relkind='v'")))
+            out.insert(QStringLiteral("view ") + v.section(u' ', 0, 0), v.section(u' ', 1));
+        for (const QString& t : column(d, QStringLiteral("select tgname from pg_trigger where not tgisinternal")))
+            out.insert(QStringLiteral("trigger ") + t, QString());
+        for (const QString& f : column(d, QStringLiteral("select p.proname from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                                                         "where n.nspname='public' and not exists (select 1 from pg_depend e "
+                                                         "where e.objid=p.oid and e.deptype='e')")))
+            out.insert(QStringLiteral("function ") + f, QString());
+        return out;
+    }
+
+    int logRows(Db& d) { return d.scalar(QStringLiteral("select count(*) from t_log")).toInt(); }
+    void addLogRows(int n, const QString& tag)
+    {
+        Transaction t(db());
+        for (int i = 0; i < n; ++i)
+            db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, :z)"),
+                      {{QStringLiteral(":z"), tag}});
+        t.commit();
+    }
+
+    // Another program on the same database: a connection of its own that holds the mark.
+    std::unique_ptr<Db> otherProgram(const QString& name)
+    {
+        auto d = std::make_unique<Db>(name);
+        d->ConnectDatabase(shop->dbPath());
+        MarkServerOpen(*d);
+        return d;
+    }
+
+    // A closed connection's server process lets go of its locks a moment after the close.
+    void waitForOthers(int count)
+    {
+        for (int i = 0; i < 200 && OtherProgramsOnServer(db()) != count; ++i)
+            QThread::msleep(25);
+    }
+
+    // The restore's work folder (its staged archive and the script, the shop's data in plain
+    // text) is gone when the restore ends, however it ends.
+    QStringList workLeft()
+    {
+        return QDir(backups).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QString safetyCopy() { return BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")); }
+
+    QString restoreRefusal(const QString& chosen)
+    {
+        try {
+            RestoreDatabase(db(), chosen, safetyCopy());
+        } catch (const RestoreRefused& e) {
+            return e.message();
+        } catch (const BackupError& e) {
+            return QStringLiteral("failed: ") + e.message();
+        }
+        return QStringLiteral("restored");
+    }
+
+    QString backups;
+};
+
+}  // namespace
+
+// Everything changed after the backup, rows, the settings, a table made since, goes back;
+// every table, sequence, view (with its recorded statement), trigger and function is as
+// the backup had it, and the program goes on writing.
+TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
+{
+    addLogRows(20, QStringLiteral("before"));
+    const QMap<QString, QString> before = fingerprint(db());
+    ASSERT_TRUE(before.contains(QStringLiteral("table t_goods_info")));
+    ASSERT_TRUE(before.contains(QStringLiteral("view t_detail")));
+    const QString copy = BackupFileIn(backups, BackupTimeStamp());
+    BackupDatabase(db(), copy);
+    EXPECT_EQ(BackupKindOf(copy), BackupKind::Server);
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+
+    addLogRows(5, QStringLiteral("after"));
+    sql(db(), QStringLiteral("delete from t_log where czzy='before' and ID % 2 = 0; update t_jbsz set BBH='999';"
+                             "update t_user_info set name='改过的名字' where userid=1; create table t_after_backup(x integer);"
+                             "insert into t_after_backup values (1); drop view t_detail_detail"));
+    ASSERT_NE(fingerprint(db()), before);
+    const int changedRows = logRows(db());
+
+    QVector<RestoreStep> steps;
+    const QString safety = safetyCopy();
+    RestoreDatabase(db(), copy, safety, [&](RestoreStep s) { steps << s; });
+    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::SafetyCopy, RestoreStep::Replace}));
+    ASSERT_TRUE(db().connected());
+    EXPECT_EQ(db().path(), shop->dbPath());
+    const QMap<QString, QString> after = fingerprint(db());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("table t_after_backup")));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(workLeft(), QStringList());
+
+    // The safety copy holds the data as it was just before.
+    EXPECT_EQ(BackupKindOf(safety), BackupKind::Server);
+    RestoreDatabase(db(), safety, safetyCopy());
+    EXPECT_EQ(logRows(db()), changedRows);
+    EXPECT_EQ(db().scalar(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("999"));
+    RestoreDatabase(db(), copy, safetyCopy());
+
+    // The keys go on from where the backup left them, and the connection is marked open again.
+    const qint64 lastId = db().scalar(QStringLiteral("select max(ID) from t_log")).toLongLong();
+    addLogRows(1, QStringLiteral("new"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select max(ID) from t_log")).toLongLong(), lastId + 1);
+    Db watcher(QStringLiteral("test-watcher"));
+    watcher.ConnectDatabase(shop->dbPath());
+    EXPECT_EQ(OtherProgramsOnServer(watcher), 1);
+}
+
+// Another program connected would have the data replaced under it: refused, naming how
+// many, before the safety copy; a connection that is no program (no mark) is not counted.
+TEST_F(ServerBackupTest, RestoreIsRefusedWhileOtherProgramsAreConnected)
+{
+    addLogRows(3, QStringLiteral("keep"));
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    addLogRows(2, QStringLiteral("more"));
+    Db plain(QStringLiteral("test-plain"));
+    plain.ConnectDatabase(shop->dbPath());
+    std::unique_ptr<Db> first = otherProgram(QStringLiteral("test-first"));
+    std::unique_ptr<Db> second = otherProgram(QStringLiteral("test-second"));
+
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有2个程序正在使用此数据库，请先关闭它们再恢复"));
+    first->close();
+    waitForOthers(1);
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
+    EXPECT_THROW(RefuseRestoreWhileInUse(db()), RestoreRefused);
+    EXPECT_EQ(logRows(db()), 5);
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}, QDir::Files).size(), 0);
+
+    second.reset();
+    waitForOthers(0);
+    EXPECT_NO_THROW(RefuseRestoreWhileInUse(db()));
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("restored"));
+    EXPECT_EQ(logRows(db()), 3);
+}
+
+// A copy of the other kind of database is refused with words that say which kind it is;
+// the database is not touched.
+TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
+{
+    addLogRows(3, QStringLiteral("keep"));
+    const QString serverCopy = backups + QStringLiteral("/server.db");
+    BackupDatabase(db(), serverCopy);
+
+    // A file shop's backup on the server.
+    const QString fileCopy = backups + QStringLiteral("/file.db");
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fileCopy).constData(), &h), SQLITE_OK);
+        sqlite3_exec(h, "create table t_jbsz(BBH text); insert into t_jbsz values('235');", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    EXPECT_EQ(BackupKindOf(fileCopy), BackupKind::File);
+    EXPECT_EQ(restoreRefusal(fileCopy),
+              QStringLiteral("所选文件是单机数据库文件的备份，不能恢复到数据库服务器；要把单机的数据搬到服务器上，"
+                             "请在登录窗口点“数据库”按钮操作"));
+    EXPECT_EQ(logRows(db()), 3);
+
+    // The server's backup on a file shop.
+    QTemporaryDir fileShop;
+    const QString filePath = fileShop.filePath(QStringLiteral("data.db"));
+    test::CopyFreshShop(filePath);
+    Db file(QStringLiteral("test-file-shop"));
+    file.ConnectDatabase(filePath);
+    const int fileRows = logRows(file);
+    QString refusal;
+    try {
+        RestoreDatabase(file, serverCopy, fileShop.filePath(QStringLiteral("safety.db")));
+    } catch (const RestoreRefused& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("所选文件是数据库服务器的备份，不能恢复到单机的数据库文件；"
+                                      "请在登录窗口点“数据库”按钮连接到数据库服务器后再恢复"));
+    EXPECT_EQ(logRows(file), fileRows);
+    EXPECT_EQ(IntegrityCheck(file), QStringLiteral("ok"));
+}
+
+// A copy pg_restore cannot read whole (cut short in its data or in its list, or no archive
+// at all), and one that reads but fails half-way into the database (a grant to a role that
+// no longer exists, near the end of the script), both leave the database as it was and
+// report failure; pg_restore's and psql's own words go to the error log.
+TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
+{
+    // Rows that do not compress away, so that the archive is mostly data.
+    sql(db(), QStringLiteral("insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, "
+                             "md5(cast(random() as text)) || md5(cast(i as text)) from generate_series(1, 20000) as i"));
+    const QString whole = backups + QStringLiteral("/whole.db");
+    BackupDatabase(db(), whole);
+    QByteArray bytes;
+    {
+        QFile f(whole);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    const auto written = [&](const QString& name, const QByteArray& content) {
+        QFile f(backups + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    const QString role = QStringLiteral("gone_%1").arg(QCoreApplication::applicationPid());
+    test::PgServer::instance().admin(QStringLiteral("create role %1").arg(role));
+    sql(db(), QStringLiteral("grant select on t_log to %1").arg(role));
+    const QString grantsGone = backups + QStringLiteral("/grant.db");
+    BackupDatabase(db(), grantsGone);
+    sql(db(), QStringLiteral("revoke select on t_log from %1").arg(role));
+    test::PgServer::instance().admin(QStringLiteral("drop role %1").arg(role));
+
+    // Another server database with a settings table and nothing else of the shop's.
+    const QString foreign = backups + QStringLiteral("/foreign.db");
+    {
+        const QString name = QStringLiteral("foreign_%1").arg(QCoreApplication::applicationPid());
+        test::PgServer::instance().createEmpty(name);
+        {
+            const QSqlDatabase h = test::PgServer::instance().connect(name, QStringLiteral("test-foreign"));
+            QSqlQuery(h).exec(QStringLiteral("create table t_jbsz(bbh text)"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test-foreign"));
+        Db other(QStringLiteral("test-foreign-db"));
+        other.ConnectDatabase(test::PgServer::instance().address(name));
+        BackupDatabase(other, foreign);
+        other.close();
+        test::PgServer::instance().drop(name);
+    }
+
+    addLogRows(4, QStringLiteral("since the backup"));
+    const QMap<QString, QString> now = fingerprint(db());
+    const QString damaged = DamagedBackupText();
+    const struct {
+        QString chosen;
+        QString expected;
+    } cases[] = {
+        {written(QStringLiteral("data-cut.db"), bytes.left(bytes.size() * 3 / 4)), damaged},
+        {written(QStringLiteral("list-cut.db"), bytes.left(200)), damaged},
+        {written(QStringLiteral("text.db"), QByteArray("PGDMP 其实是一段文字\n").repeated(50)), damaged},
+        {written(QStringLiteral("notes.db"), QByteArray("这不是备份\n").repeated(50)), damaged},
+        {foreign, QStringLiteral("所选文件缺少本软件的数据表：t_bill_detail、t_bill_header、")},
+        {grantsGone, QStringLiteral("failed: 数据库程序 psql 出错")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(restoreRefusal(c.chosen).startsWith(c.expected)) << c.chosen.toStdString() << " → "
+                                                                     << restoreRefusal(c.chosen).toStdString();
+        ASSERT_TRUE(db().connected());
+        EXPECT_EQ(fingerprint(db()), now) << c.chosen.toStdString();
+        EXPECT_EQ(workLeft(), QStringList());
+    }
+    QFile log(FailureLogPath(shop->dbPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("pg_restore"))) << logged.toStdString();
+    addLogRows(1, QStringLiteral("still usable"));
+}
+
+// Compacting makes its safety copy, then VACUUM ANALYZE; every row stays.
+TEST_F(ServerBackupTest, CompactingVacuumsAndAnalyses)
+{
+    addLogRows(400, QStringLiteral("行"));
+    db().exec(QStringLiteral("delete from t_log where ID % 4 <> 0"));
+    const int rows = logRows(db());
+    const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("优化前的备份"));
+    CompactDatabase(db(), safety);
+    EXPECT_EQ(BackupKindOf(safety), BackupKind::Server);
+    ASSERT_TRUE(db().connected());
+    EXPECT_EQ(logRows(db()), rows);
+    EXPECT_EQ(column(db(), QStringLiteral("select (last_vacuum is not null and last_analyze is not null) "
+                                          "from pg_stat_user_tables where relname='t_log'")),
+              QStringList{QStringLiteral("true")});
+}
+
+// What a pg_dump killed half-way leaves is removed by the next copy, like a file's.
+TEST_F(ServerBackupTest, ALeftoverArchiveOfADeadCopyIsRemoved)
+{
+    const QString dead = backups + QStringLiteral("/2024-03-05 07-08-09.db.part");
+    {
+        QFile f(dead);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PGDMP\x01\x0e\x00half an archive");
+    }
+    BackupDatabase(db(), BackupFileIn(backups, BackupTimeStamp()));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+}
+
+// Where the programs are found: the search path first, else the server's version among
+// those installed side by side, else the newest (by number: 10 is newer than 9).
+TEST(PgToolLookup, SearchPathThenServerVersionThenNewest)
+{
+    QTemporaryDir dir;
+    const auto tool = [&](const QString& path, bool executable) {
+        QDir().mkpath(QFileInfo(dir.filePath(path)).absolutePath());
+        QFile f(dir.filePath(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+        return dir.filePath(path);
+    };
+    tool(QStringLiteral("bin-a/pg_dump"), false);  // not executable: skipped
+    const QString inPath = tool(QStringLiteral("bin-b/pg_dump"), true);
+    const QString v9 = tool(QStringLiteral("lib/9/bin/pg_dump"), true);
+    const QString v10 = tool(QStringLiteral("lib/10/bin/pg_dump"), true);
+    tool(QStringLiteral("lib/11/bin/pg_dump"), false);
+    tool(QStringLiteral("lib/12/bin/psql"), true);
+    const QStringList path{dir.filePath(QStringLiteral("bin-a")), dir.filePath(QStringLiteral("bin-b"))};
+    const QString lib = dir.filePath(QStringLiteral("lib"));
+    const QStringList onlyA{dir.filePath(QStringLiteral("bin-a"))};
+
+    const struct {
+        QStringList path;
+        int major;
+        QString expected;
+    } cases[] = {
+        {path, 9, inPath},
+        {onlyA, 9, v9},
+        {onlyA, 15, v10},
+        {onlyA, 0, v10},
+        {onlyA, 11, v10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindPgTool(QStringLiteral("pg_dump"), c.major, c.path, lib), c.expected) << c.major;
+    EXPECT_EQ(FindPgTool(QStringLiteral("pg_restore"), 15, onlyA, lib), QString());
+}
