@@ -32,7 +32,11 @@ namespace {
 
 const char* const kBin = "/usr/lib/postgresql/15/bin/";
 const char* const kUser = "syt";
-const char* const kFolderPrefix = "/tmp/syt-bench-pg-";
+// The cluster's folder: in $TMPDIR (a roomier or faster disk than /tmp), else /tmp.
+QString folderPrefix()
+{
+    return QDir::tempPath() + QStringLiteral("/syt-bench-pg-");
+}
 
 [[noreturn]] void die(const QString& what)
 {
@@ -107,7 +111,7 @@ bool alive(pid_t pid)
 // Folders of earlier runs that died before removing theirs: the owner's pid is in the folder.
 void removeOrphans()
 {
-    const QString prefix = QString::fromLatin1(kFolderPrefix);
+    const QString prefix = folderPrefix();
     const QDir tmp(QFileInfo(prefix).path());
     for (const QString& name : tmp.entryList({QFileInfo(prefix).fileName() + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString dir = tmp.filePath(name);
@@ -344,7 +348,7 @@ PgCluster& PgCluster::instance()
 PgCluster::PgCluster()
 {
     removeOrphans();
-    QByteArray tmpl = (QString::fromLatin1(kFolderPrefix) + QStringLiteral("XXXXXX")).toLocal8Bit();
+    QByteArray tmpl = (folderPrefix() + QStringLiteral("XXXXXX")).toLocal8Bit();
     if (!mkdtemp(tmpl.data()))
         die(QStringLiteral("no temp folder for the server"));
     m_dir = QString::fromLocal8Bit(tmpl);
