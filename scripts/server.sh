@@ -179,7 +179,7 @@ if [ "$install" = 1 ]; then
         line=$(pg_lsclusters -h | awk '$1 == "15" && $2 == "main"')
     fi
     pgport=$(echo "$line" | awk '{print $3}')
-    if [ "$(echo "$line" | awk '{print $4}')" != online ]; then
+    if [[ $(echo "$line" | awk '{print $4}') != online* ]]; then
         echo "Starting PostgreSQL 15..."
         pg_ctlcluster 15 main start
     fi
@@ -205,28 +205,28 @@ sql() {
     fi
 }
 
-sql postgres <<<'select 1' >/dev/null ||
-    die "cannot connect to the server as $superuser (socket folder $pghost, port $pgport)"
-[ "$(sql postgres <<<'select rolsuper from pg_roles where rolname = current_user')" = t ] ||
-    die "$superuser is not a superuser of the server"
-[ "$(sql postgres <<<'show server_version_num')" -ge 150000 ] || die "the server is older than PostgreSQL 15"
-[ "$(sql postgres <<<"select count(*) from pg_available_extensions where name in ('citext', 'pg_trgm')")" = 2 ] ||
-    die "the server lacks the extensions citext and pg_trgm: install postgresql-contrib"
-
-# ---- what is there ----
-
-role_state=$(sql postgres <<'SQL'
-select case when shobj_description(oid, 'pg_authid') = :'mark' then 'ours' else 'other' end
-from pg_roles where rolname = :'role';
+# One look at the server: who we are on it, its version, the extensions the schema needs,
+# its files and port, and the role and database of these names.
+state=$(sql postgres <<'SQL'
+select concat_ws('|',
+  (select rolsuper from pg_roles where rolname = current_user),
+  current_setting('server_version_num'),
+  (select count(*) from pg_available_extensions where name in ('citext', 'pg_trgm')),
+  current_setting('hba_file'),
+  current_setting('port'),
+  coalesce((select case when shobj_description(oid, 'pg_authid') = :'mark' then 'ours' else 'other' end
+            from pg_roles where rolname = :'role'), ''),
+  coalesce((select case when shobj_description(oid, 'pg_database') is distinct from :'mark' then 'other'
+                        when pg_get_userbyid(datdba) <> :'role' then 'owner ' || pg_get_userbyid(datdba)
+                        else 'ours' end
+            from pg_database where datname = :'db'), ''));
 SQL
-)
-db_state=$(sql postgres <<'SQL'
-select case when shobj_description(oid, 'pg_database') is distinct from :'mark' then 'other'
-            when pg_get_userbyid(datdba) <> :'role' then 'owner ' || pg_get_userbyid(datdba)
-            else 'ours' end
-from pg_database where datname = :'db';
-SQL
-)
+) || die "cannot connect to the server as $superuser (socket folder $pghost, port $pgport)"
+IFS='|' read -r is_super version extensions hba_file port role_state db_state <<<"$state"
+[ "$is_super" = t ] || die "$superuser is not a superuser of the server"
+[ "$version" -ge 150000 ] || die "the server is older than PostgreSQL 15"
+[ "$extensions" = 2 ] || die "the server lacks the extensions citext and pg_trgm: install postgresql-contrib"
+
 [ "$role_state" != other ] ||
     die "a role '$role' exists and was not made by this script: it is left as it is (choose another --user)"
 case "$db_state" in
@@ -289,7 +289,6 @@ filled=$(sql "$database" <<<"select to_regclass('public.t_jbsz') is not null")
 
 # ---- the shop's network ----
 
-hba_file=$(sql postgres <<<'show hba_file')
 hba_line="host all $role $network scram-sha-256"
 hba_changed=0
 restart_note=
@@ -322,9 +321,8 @@ if [ -n "$network" ]; then
     fi
     # listen_addresses as the server reads it at its next start.
     # (the last one of the files wins; one that waits for a restart counts).
-    had=$(sql postgres <<<"select count(*) from pg_file_settings where name = 'listen_addresses'")
-    listen=$(sql postgres <<<"select setting from pg_file_settings where name = 'listen_addresses' order by seqno desc limit 1")
-    [ "$had" -gt 0 ] || listen=localhost
+    listen=$(sql postgres <<<"select coalesce((select setting from pg_file_settings where name = 'listen_addresses'
+        order by seqno desc limit 1), 'localhost')")
     covered=0
     IFS=, read -r -a parts <<<"$listen"
     for p in "${parts[@]}"; do
@@ -356,7 +354,6 @@ if [ -z "$address" ]; then
     done
     [ -n "$address" ] || address=localhost
 fi
-port=$(sql postgres <<<'show port')
 pgpass_host=${address//:/\\:}
 
 echo
