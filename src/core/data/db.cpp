@@ -630,30 +630,46 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
             throw DbError(QStringLiteral("数据库名只能由字母、数字和下划线组成: %1").arg(a->database));
         ServerAddress maintenance = *a;
         maintenance.database = QStringLiteral("postgres");
+        bool made = false;
         {
             Db admin(QStringLiteral("syt-create-admin-") + path);
             admin.connectServer(maintenance.text());
-            if (admin.scalar(QStringLiteral("select 1 from pg_database where datname=:n"), {{QStringLiteral(":n"), a->database}})
-                    .isValid())
-                throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
-            // Byte order, as the file compares text.
-            admin.execScript(QStringLiteral("create database \"%1\" template template0 encoding 'UTF8' "
-                                            "lc_collate 'C.UTF-8' lc_ctype 'C.UTF-8'")
-                                 .arg(a->database));
+            // A database that exists is filled only while it holds nothing (the one the
+            // server's set-up made for the shop, scripts/server.sh); it is checked below.
+            if (!admin.scalar(QStringLiteral("select 1 from pg_database where datname=:n"), {{QStringLiteral(":n"), a->database}})
+                     .isValid()) {
+                // Byte order, as the file compares text.
+                admin.execScript(QStringLiteral("create database \"%1\" template template0 encoding 'UTF8' "
+                                                "lc_collate 'C.UTF-8' lc_ctype 'C.UTF-8'")
+                                     .arg(a->database));
+                made = true;
+            }
         }
         try {
             Db db(QStringLiteral("syt-create-") + path);
             db.connectServer(path);
             db.m_path = path;
             db.execScript(QStringLiteral("BEGIN"));
+            if (!made) {
+                // Two computers filling the same empty database: the second waits, then finds it full.
+                db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+                if (db.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                             "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
+                                             "and n.nspname not in ('pg_catalog','information_schema','pg_toast')"))
+                        .toLongLong() > 0)
+                    throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
+            }
             db.execScript(PostgresSchemaSql());
             if (seed)
                 seed(db);
             db.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
-            Db admin(QStringLiteral("syt-create-admin-") + path);
-            admin.connectServer(maintenance.text());
-            admin.execScript(QStringLiteral("drop database if exists \"%1\"").arg(a->database));
+            // Only a database made here is dropped; an empty one found is left empty.
+            if (made) {
+                Db admin(QStringLiteral("syt-create-admin-") + path);
+                admin.connectServer(maintenance.text());
+                admin.execScript(QStringLiteral("drop database if exists \"%1\"").arg(a->database));
+            }
             throw;
         }
         return;

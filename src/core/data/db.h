@@ -122,7 +122,9 @@ public:
 
     // Writes a fresh database at schema version 235 to path (which must not exist). seed runs
     // in the same transaction; the file only appears when everything succeeded. A server
-    // address creates the database on the server (it must not exist there either).
+    // address creates the database on the server, or fills one there that holds no table
+    // yet (as scripts/server.sh makes it, owned by the shop's role); one with tables is
+    // refused as it stands.
     static void CreateDatabase(const QString& path, const std::function<void(Db&)>& seed = {});
     // The schema script shipped with the program.
     static QString schemaSql();

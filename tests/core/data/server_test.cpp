@@ -5,6 +5,7 @@
 #include "support/pg_server.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -62,6 +63,49 @@ TEST(ServerTest, AShopOnTheServerTakesTheFilesStatements)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
     db.close();
     server.drop(QStringLiteral("server_test_shop"));
+}
+
+TEST(ServerTest, ANewShopFillsAnEmptyDatabaseAndLeavesOneWithTablesAlone)
+{
+    PgServer& server = PgServer::instance();
+    const QString empty = QStringLiteral("server_test_empty");
+    const QString used = QStringLiteral("server_test_used");
+    server.drop(empty);
+    server.drop(used);
+    // As the server's set-up script leaves it for the first workstation.
+    server.createEmpty(empty);
+    server.createEmpty(used);
+    {
+        QSqlDatabase db = server.connect(used, QStringLiteral("server-test-used"));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table notes(a integer); insert into notes values (7)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server-test-used"));
+
+    Db::CreateDatabase(server.address(empty));
+    {
+        Db db(QStringLiteral("server-test-filled"));
+        db.ConnectDatabase(server.address(empty));
+        EXPECT_EQ(db.scalar(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("235"));
+    }
+    try {
+        Db::CreateDatabase(server.address(used));
+        ADD_FAILURE() << "filled a database that holds a table";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库已存在"))) << e.message().toStdString();
+    }
+    {
+        // Still there, as it was: neither dropped nor half filled.
+        QSqlDatabase db = server.connect(used, QStringLiteral("server-test-used"));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select string_agg(tablename, ',') || ':' || (select a from notes) from pg_tables "
+                                          "where schemaname='public'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("notes:7"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server-test-used"));
+    server.drop(empty);
+    server.drop(used);
 }
 
 TEST(ServerTest, AServerThatCannotBeReachedIsSaidWithinSeconds)
