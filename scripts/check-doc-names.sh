@@ -63,9 +63,11 @@ awk -F '\t' -v files="$tmp/files" -v words="$tmp/words" '
     id = name
     sub(/\(.*$/, "", id); sub(/^.*::/, "", id); sub(/\.$/, "", id)
     if (id == "" || id ~ /\./) next
-    # test names the build makes: test_<area>_<folder> of tests/<area>/<folder>, a smoke run
+    # test names the build makes: test_<area>_<folder> of tests/<area>/<folder> (test_<folder> of
+    # a folder of tests/ with no areas), a smoke run
     # smoke_<program>, a server pass <test>_OnPg
     t = id; sub(/_OnPg$/, "", t); sub(/^smoke_/, "", t)
+    if (t ~ /^test_[a-z]+$/ && (("tests/" substr(t, 6)) in have)) next
     if (t ~ /^test_[a-z]+_/) {
       area = substr(t, 6); sub(/_.*$/, "", area)
       if (("tests/" area "/" substr(t, 7 + length(area))) in have) next
