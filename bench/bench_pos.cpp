@@ -279,10 +279,14 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
     r.run("select * from t_member where card=? order by memberid limit 1").b(card);
     r.row();
     const qint64 memberid = r.i(0);
-    r.run("select ZHENGDANJIFEN, ZHENGDANBEISHU from t_jbsz where ZHENGDAN<>0 limit 1");
-    const bool whole = r.row();
-    const double base = whole ? r.d(0) : 1, factor = whole ? r.d(1) : 1;
-    r.run("select DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1").done();
+    r.run("select w.found, w.ZHENGDANJIFEN, w.ZHENGDANBEISHU, i.found, i.DANPINBEISHU from (select 1 as one) o "
+          "left join (select 1 as found, ZHENGDANJIFEN, ZHENGDANBEISHU from t_jbsz where ZHENGDAN<>0 limit 1) w "
+          "on 1=1 "
+          "left join (select 1 as found, DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1) i on 1=1");
+    r.row();
+    const bool whole = !r.isNull(0);
+    const double base = whole ? r.d(1) : 1, factor = whole ? r.d(2) : 1;
+    r.done();
     const double d = e.tender.discount;
     const Settled settled = Settle(e.tender);
     // The goods of every line first, then the lines' amounts spread to the due to the cent.
@@ -310,8 +314,6 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         const bool converted = l.hs && hssl > 0;
         const double t = l.total;
         const double q = converted ? t / hssl : t;
-        r.run("select packthno from t_packthno where goodsid=?").b(l.goodsid);
-        const int n = r.row() ? int(r.i(0)) + 1 : 1;
         r.run("select total,amount,price from t_store where store=? and goodsid=?").b(l.store).b(l.goodsid);
         r.row();
         const RawStock storeRow{r.d(0), r.d(1)};
@@ -321,18 +323,16 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         const double after = rawStockOut(r, rawStockRow(r, "select total,amount,price from t_stock where goodsid=?", nullptr, l.goodsid),
                                          "update t_stock set total=?, amount=?, price=? where goodsid=?", nullptr, l.goodsid,
                                          q, t * c);
-        r.run("select totalls as pq, amountls as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);
+        r.run("select totalls as pq, amountls as pv, total, amount, lsml as m from t_jxc where goodsid=?").b(l.goodsid);
         r.row();
         const double pq = Round6(r.d(0) + q);
         const double pv = r.d(1) + ad;
         const double jt = Round6(r.d(2) - q);
         const double ja = Round6(r.d(3) - t * c);
-        r.run("update t_jxc set totalls=?, amountls=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(jt).b(ja).b(l.goodsid).done();
-        r.run("select lsml as m, amountls as b from t_jxc where goodsid=?").b(l.goodsid);
-        r.row();
-        const double m = r.d(0) + (ad - t * c);
-        const double rate = posting::MarginRate(m, r.d(1));
-        r.run("update t_jxc set lsml=?, lsmll=? where goodsid=?").b(m).b(rate).b(l.goodsid).done();
+        const double m = r.d(4) + (ad - t * c);
+        const double rate = posting::MarginRate(m, pv);
+        r.run("update t_jxc set totalls=?, amountls=?, total=?, amount=?, lsml=?, lsmll=? where goodsid=?")
+            .b(pq).b(pv).b(jt).b(ja).b(m).b(rate).b(l.goodsid).done();
         const double amount = Round6(ad);
         const double ml = Round6(ad - t * c);
         r.run("insert into t_bill_detail(bseqid,goodsid,ywlx,companyid,price,total,amount,userid,jbrid,store,tjyf,"
@@ -344,9 +344,9 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
             .b(l.store).b(tjyf).b(fsrq).b(now).b(l.bz).b(Round6(t * c)).b(ml).b(posting::MarginRate(ml, amount))
             .b(Round6(jjtc * t / (converted ? hssl : 1))).b(memberid).b(cxy).null().b(converted ? 0 : pointsGoods ? 1 : 0)
             .null().null().done();
-        r.run("insert into t_packthno(goodsid,packthno,pjcb) values(?,?,?) "
-              "on conflict(goodsid) do update set packthno=excluded.packthno, pjcb=excluded.pjcb")
-            .b(l.goodsid).b(n).b(after).done();
+        r.run("insert into t_packthno(goodsid,packthno,pjcb) values(?,1,?) "
+              "on conflict(goodsid) do update set packthno=coalesce(t_packthno.packthno,0)+1, pjcb=excluded.pjcb")
+            .b(l.goodsid).b(after).done();
         if (!converted && !pointsGoods)
             nonPoints += ad;
     }
@@ -361,7 +361,6 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         .b(fsrq).b(now).b(e.remark.trimmed()).b(d).b(settled.discount).b(card).b(t.writeOff)
         .b(Round6(t.cash - settled.change)).b(t.bankCard).b(t.storedValue).b(t.cash).b(settled.change).b(1).b(points)
         .done();
-    r.run("select * from t_member where card=? order by memberid limit 1").b(card).done();
     r.run("update t_member set xfcs=coalesce(xfcs,0)+1, jf=coalesce(jf,0)+?, dzqb=coalesce(dzqb,0)-? where memberid=?")
         .b(points).b(t.storedValue).b(memberid).done();
     r.run("insert into t_member_gz(card,cznr,amount,xfjf,xfqb,dhzp,total,xcard,fsrq,userid,bseqid,bz) "

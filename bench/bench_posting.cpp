@@ -161,19 +161,24 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
     r.run("select ID, goodsid, goods, company, store, bz, price, amount, total from t_buy_rk order by ID");
     while (r.row())
         lines.push_back({r.i(0), int(r.i(1)), r.s(2), r.s(4), r.d(6), r.d(7), r.d(8)});
-    r.run("select companyid from t_company_info where companyinfo=? order by companyid limit 1").b(e.partner.trimmed());
+    const QString warehouse = e.warehouse.trimmed();
+    r.run("select (select companyid from t_company_info where companyinfo=? order by companyid limit 1), "
+          "(select userid from t_user_info_detail where name=? order by userid limit 1), "
+          "case when exists(select 1 from t_store_info where store=?) then 1 else 0 end, "
+          "case when exists(select 1 from t_yh_detail where yhname=?) then 1 else 0 end")
+        .b(e.partner.trimmed()).b(e.handler.trimmed()).b(warehouse).b(e.account.trimmed());
     r.row();
     const qint64 companyid = r.i(0);
-    r.run("select userid from t_user_info_detail where name=? order by userid limit 1").b(e.handler.trimmed());
-    r.row();
-    const int jbrid = int(r.i(0));
-    const QString warehouse = e.warehouse.trimmed();
-    r.run("select 1 from t_store_info where store=?").b(warehouse).done();
+    const int jbrid = int(r.i(1));
     const double settled = e.settled.toDouble();
     const double discount = e.discount.toDouble();
-    r.run("select 1 from t_yh_detail where yhname=?").b(e.account.trimmed()).done();
-    for (const RawLine& l : lines)
-        r.run("select 1 from t_goods_info where goodsid=?").b(l.goodsid).done();
+    // Every line's goods first, which checks them too.
+    std::vector<QString> bzs;
+    for (const RawLine& l : lines) {
+        r.run("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info where goodsid=?").b(l.goodsid);
+        r.row();
+        bzs.push_back(r.s(3));
+    }
     r.run("select max(bseqid) as id from t_bseqid");
     r.row();
     const qint64 bseqid = r.i(0) + 1;
@@ -182,18 +187,15 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
     const QString tjyf = now.left(7);
     const int userid = Session::current().userid;
     double S = 0;
-    for (const RawLine& l : lines) {
-        r.run("select goodsid, goods, company, bz, hssl, jjtc, dpjfqy, dpjf from t_goods_info where goodsid=?").b(l.goodsid);
-        r.row();
-        const QString bz = r.s(3);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const RawLine& l = lines[i];
+        const QString& bz = bzs[i];
         QString w = warehouse;
         if (!l.store.isEmpty()) {
             r.run("select 1 from t_store_info where store=?").b(l.store);
             if (r.row())
                 w = l.store;
         }
-        r.run("select packno from t_packno where goodsid=?").b(l.goodsid);
-        const int n = r.row() ? int(r.i(0)) + 1 : 1;
         double total = 0;
         const double amount = rawStockIn(r, "select total,amount,price from t_stock where goodsid=?",
                                          "update t_stock set total=?, amount=?, price=? where goodsid=?",
@@ -219,13 +221,13 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             .b(userid).b(jbrid).b(w).b(tjyf).b(fsrq).b(now).b(bz)
             .null().null().null().null().null().null().null().b(0).null().null()
             .done();
-        r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,?,?,?,?,?) "
-              "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
+        r.run("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(?,1,?,?,?,?) "
+              "on conflict(goodsid) do update set packno=coalesce(t_packno.packno,0)+1, zjjj=excluded.zjjj, "
               "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
               "else t_packno.zdjj end, "
               "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
               "pjcb=excluded.pjcb")
-            .b(l.goodsid).b(n).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
+            .b(l.goodsid).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
         S += l.amount;
     }
     const double P = settled, D = discount;
@@ -242,10 +244,9 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
         .b(S).b(P + D).b(S - P - D).b(companyid).done();
     if (Cents(S) != Cents(P + D)) {
         r.run("insert into t_yfjs_detail(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
-              "values(?,?,?,?,?,?,?,?,?,?)")
+              "values(?,?,?,?,?,?,?,?,?,?) returning ID")
             .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S).b(D).b(P + D).b(S - P - D)
-            .b(fsrq).b(e.remark.trimmed()).done();
-        r.lastInsertId();  // the open bill's key, which the program reads
+            .b(fsrq).b(e.remark.trimmed()).done();  // the open bill's key comes back, which the program reads
     }
     r.run("select max(jsbseqid) as id from t_js_bseqid");
     r.row();

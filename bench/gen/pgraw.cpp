@@ -11,9 +11,10 @@ namespace syt::bench {
 
 namespace {
 
-// The program's lock that serialises writing transactions on a server (core/data/db.cpp);
-// the check of the statements compares the texts, so a change there shows.
-const char* const kWriteLockSql = "select pg_advisory_xact_lock(357980962817)";
+// BEGIN and the program's lock that serialises writing transactions on a server, in one
+// message as the program sends them (core/data/db.cpp); the check of the statements compares
+// the texts, so a change there shows.
+const char* const kBeginSql = "BEGIN; select pg_advisory_xact_lock(357980962817)";
 
 std::atomic<int> g_names{0};
 
@@ -82,8 +83,7 @@ void PgRaw::exec(const char* sql)
 
 void PgRaw::begin()
 {
-    exec("BEGIN");
-    exec(kWriteLockSql);
+    exec(kBeginSql);
 }
 
 void PgRaw::commit()

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace syt {
@@ -557,6 +559,25 @@ void Db::setLockWait(int ms)
                                             : QStringLiteral("PRAGMA busy_timeout=%1").arg(std::max(ms, 0)));
 }
 
+void Db::serverExec(const QString& sql)
+{
+    const QVariant h = connected() ? handle().driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw DbError(QStringLiteral("数据库未连接"));
+    PGconn* c = *static_cast<PGconn* const*>(h.constData());
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(r);
+        return;
+    }
+    const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    PQclear(r);
+    noteFailure();
+    throwQueryError(QSqlError(QString(), text, QSqlError::StatementError, state), sql, m_engine);
+}
+
 void Db::execScript(const QString& sql)
 {
     if (m_engine == Engine::Postgres) {
@@ -796,7 +817,7 @@ Query& Query::exec()
         m_db.noteFailure();
         throwQueryError(m_query.lastError(), m_sql, m_db.engine());
     }
-    m_record = m_query.record();
+    m_columnsRead = false;
     m_executed = true;
     return *this;
 }
@@ -806,23 +827,50 @@ bool Query::next()
     return m_query.next();
 }
 
+const QStringList& Query::columns() const
+{
+    if (m_columnsRead || !m_executed)
+        return m_columns;
+    m_columns.clear();
+    const QSqlResult* result = m_query.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (m_query.isActive() && h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0)) {
+        // The names straight from the server's answer: QPSQL's record() would look up the
+        // table of every column in the catalogue, a round trip per table.
+        const PGresult* r = *static_cast<PGresult* const*>(h.constData());
+        const int n = r ? PQnfields(r) : 0;
+        for (int i = 0; i < n; ++i)
+            m_columns << QString::fromUtf8(PQfname(r, i));
+    } else {
+        const QSqlRecord rec = m_query.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_columns << rec.fieldName(i);
+    }
+    m_columnsRead = true;
+    return m_columns;
+}
+
 QStringList Query::fieldNames() const
 {
-    QStringList names;
-    for (int i = 0; i < m_record.count(); ++i)
-        names << m_record.fieldName(i);
-    return names;
+    return columns();
 }
 
 bool Query::hasField(const QString& name) const
 {
-    return m_record.indexOf(name) >= 0;
+    return index(name, false) >= 0;
 }
 
-int Query::index(const QString& column) const
+int Query::index(const QString& column, bool required) const
 {
-    const int i = m_record.indexOf(column);
-    if (i < 0)
+    const QStringList& names = columns();
+    int i = -1;
+    for (int c = 0; c < names.size() && i < 0; ++c)
+        if (names[c].compare(column, Qt::CaseInsensitive) == 0)
+            i = c;
+    // "table.column" names a column by its table, which only the driver's record knows.
+    if (i < 0 && column.contains(u'.'))
+        i = m_query.record().indexOf(column);
+    if (i < 0 && required)
         throw DbError(QStringLiteral("没有字段 %1: %2").arg(column, m_sql), SQLITE_MISUSE);
     return i;
 }
@@ -878,12 +926,13 @@ Transaction::Transaction(Db& db) : m_db(db)
     if (db.m_inTransaction)
         throw DbError(QStringLiteral("事务不能嵌套"));
     if (db.engine() == Engine::Postgres) {
-        db.execScript(QStringLiteral("BEGIN"));
         db.m_inTransaction = true;
         db.m_failedInTransaction = false;
         m_open = true;
         try {
-            db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+            // BEGIN and the lock in one message, one round trip: libpq's PQexec answers with
+            // the first failure of the two, which the driver's query would not.
+            db.serverExec(QStringLiteral("BEGIN; select pg_advisory_xact_lock(%1)").arg(kWriteLock));
         } catch (...) {
             // No destructor runs for a constructor that throws: end the transaction here, or
             // the lock's failure leaves it open and refusing every later statement.

@@ -142,6 +142,9 @@ private:
         bool inUse = false;
     };
     std::shared_ptr<Statement> statement(const QString& sql);
+    // A server's text of one or more statements sent as one message; throws at the first
+    // that fails.
+    void serverExec(const QString& sql);
     void release();
     void unmarkOpen();
     void noteFailure();
@@ -174,7 +177,9 @@ public:
     Query& exec();
 
     bool next();
-    // The result's columns (names and types) of the executed statement.
+    // The result's columns (names and types) of the executed statement. On a server the
+    // driver looks up each column's table name for it (a catalogue query per table the first
+    // time): a reading by name does not go through it.
     QSqlRecord record() const { return m_query.record(); }
     QStringList fieldNames() const;
     bool hasField(const QString& name) const;
@@ -192,7 +197,8 @@ public:
     QSqlQuery& raw() { return m_query; }
 
 private:
-    int index(const QString& column) const;
+    int index(const QString& column, bool required = true) const;
+    const QStringList& columns() const;
     Db& m_db;
     QString m_sql;
     std::shared_ptr<Db::Statement> m_statement;
@@ -200,7 +206,9 @@ private:
     QVector<QVariant> m_values;
     QVector<bool> m_bound;
     QSqlQuery& m_query;
-    mutable QSqlRecord m_record;
+    // The executed statement's column names, read from its result when first asked for.
+    mutable QStringList m_columns;
+    mutable bool m_columnsRead = false;
     bool m_executed = false;
 };
 

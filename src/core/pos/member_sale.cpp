@@ -10,21 +10,24 @@ namespace syt::pos {
 
 PointsSettings LoadPointsSettings(Db& db)
 {
-    PointsSettings s;
-    {
-        Query q(db, QStringLiteral("select ZHENGDANJIFEN, ZHENGDANBEISHU from t_jbsz where ZHENGDAN<>0 limit 1"));
-        q.exec();
-        if (q.next()) {
-            s.wholeOrder = true;
-            s.wholeOrderBase = q.dbl(QStringLiteral("ZHENGDANJIFEN"));
-            s.wholeOrderFactor = q.dbl(QStringLiteral("ZHENGDANBEISHU"));
-        }
-    }
-    Query q(db, QStringLiteral("select DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1"));
+    // The first row of each kind of points, as two reads of their own would find them, in
+    // one statement.
+    Query q(db, QStringLiteral("select w.found, w.ZHENGDANJIFEN, w.ZHENGDANBEISHU, i.found, i.DANPINBEISHU from (select 1 as one) o "
+                               "left join (select 1 as found, ZHENGDANJIFEN, ZHENGDANBEISHU from t_jbsz where ZHENGDAN<>0 limit 1) w "
+                               "on 1=1 "
+                               "left join (select 1 as found, DANPINBEISHU from t_jbsz where DANPIN<>0 limit 1) i on 1=1"));
     q.exec();
-    if (q.next()) {
+    PointsSettings s;
+    if (!q.next())
+        return s;
+    if (!q.value(0).isNull()) {
+        s.wholeOrder = true;
+        s.wholeOrderBase = q.value(1).toDouble();
+        s.wholeOrderFactor = q.value(2).toDouble();
+    }
+    if (!q.value(3).isNull()) {
         s.perItem = true;
-        s.perItemFactor = q.dbl(QStringLiteral("DANPINBEISHU"));
+        s.perItemFactor = q.value(4).toDouble();
     }
     return s;
 }
@@ -79,13 +82,14 @@ std::optional<int> MemberIdOfCard(Db& db, const QString& card)
     return m ? std::optional<int>(m->memberid) : std::nullopt;
 }
 
-QString CheckStoredValuePayment(Db& db, const QString& card, double czje)
+namespace {
+
+QString storedValueRefusal(const QString& card, double czje, const std::optional<Member>& m)
 {
     if (czje == 0)
         return {};
     if (card.trimmed().isEmpty())
         return QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员");
-    const std::optional<Member> m = FindMemberByCard(db, card);
     if (!m)
         return QStringLiteral("您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员");
     if (Round2(czje) > Round2(m->dzqb))
@@ -93,17 +97,31 @@ QString CheckStoredValuePayment(Db& db, const QString& card, double czje)
     return {};
 }
 
+}  // namespace
+
+QString CheckStoredValuePayment(Db& db, const QString& card, double czje)
+{
+    if (czje == 0)
+        return {};
+    return storedValueRefusal(card, czje, FindMemberByCard(db, card));
+}
+
 bool PostMemberSale(Db& db, const MemberSale& sale)
 {
     RequireTransaction(db, QStringLiteral("会员消费"));
-    const std::optional<Member> m = FindMemberByCard(db, sale.card);
+    return PostMemberSale(db, sale, FindMemberByCard(db, sale.card));
+}
+
+bool PostMemberSale(Db& db, const MemberSale& sale, const std::optional<Member>& m)
+{
+    RequireTransaction(db, QStringLiteral("会员消费"));
     if (!m) {
         if (sale.storedValue != 0)
-            throw Error(CheckStoredValuePayment(db, sale.card, sale.storedValue));
+            throw Error(storedValueRefusal(sale.card, sale.storedValue, m));
         return false;
     }
     // Checked again inside the posting: the wallet read before may have been spent since.
-    const QString refused = CheckStoredValuePayment(db, sale.card, sale.storedValue);
+    const QString refused = storedValueRefusal(sale.card, sale.storedValue, m);
     if (!refused.isEmpty())
         throw Error(refused);
     const double points = sale.points.value_or(0);

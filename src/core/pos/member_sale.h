@@ -13,6 +13,7 @@
 //     PostMemberSale(db, {card, s, header.jfamount, czje, bseqid, remark, userid, czrq});
 
 #include "core/data/db.h"
+#include "core/pos/members.h"
 
 #include <QDateTime>
 #include <QString>
@@ -88,6 +89,9 @@ struct MemberSale {
 // nothing) when the card is blank or unknown. Throws Error when the wallet no longer covers
 // the stored value paid (another till spent it since the check).
 bool PostMemberSale(Db& db, const MemberSale& sale);
+// The same with the card's member as the posting read it under its lock (FindMemberByCard):
+// nothing between changes the member, so it is not read again.
+bool PostMemberSale(Db& db, const MemberSale& sale, const std::optional<Member>& member);
 
 struct MemberReturn {
     QString card;

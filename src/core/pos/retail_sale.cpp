@@ -32,7 +32,6 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     const bool converted = line.hs;
     const double t = line.total;
     const double q = converted ? t / g.hssl : t;
-    const int n = NextPackReturnNo(db, line.goodsid);
 
     const StockRow before = ReadStock(db, StockKey::Store(line.store, line.goodsid));
     const double c = !before.found ? 0 : converted ? Round6(before.price / g.hssl) : before.price;
@@ -46,8 +45,7 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     m.atRowCost = true;
     const StockRow goodsRow = MoveStoreAndGoods(db, line.store, line.goodsid, before, m).goods;
 
-    JxcUpdate(db, line.goodsid, JxcPair::Retail, q, ad, -q, -(t * c), JxcRoundStockValue);
-    JxcMarginUpdate(db, line.goodsid, MarginKind::Retail, ad - t * c);
+    JxcSaleUpdate(db, line.goodsid, MarginKind::Retail, q, ad, -q, -(t * c), JxcRoundStockValue, ad - t * c);
 
     BillLine l = f.line(line.goodsid);
     l.jbrid = 0;  // the salesperson goes to cxyid; retail lines have no handler
@@ -66,7 +64,7 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     l.jf = lp.jf;
     l.jfbs = lp.jfbs;
     BillLineWrite(db, l);
-    PackReturnNoUpdate(db, line.goodsid, n, goodsRow.price);
+    PackReturnNoUpdate(db, line.goodsid, goodsRow.price);
 }
 
 }  // namespace
@@ -129,8 +127,8 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         f.companyinfo = WalkInPartnerName();
         f.jbrid = FindHandler(db, e.salesperson);
         f.remark = e.remark.trimmed();
-        const std::optional<int> member = MemberIdOfCard(db, card);
-        const std::optional<qint64> memberid = member ? std::optional<qint64>(*member) : std::nullopt;
+        const std::optional<Member> member = FindMemberByCard(db, card);
+        const std::optional<qint64> memberid = member ? std::optional<qint64>(member->memberid) : std::nullopt;
 
         BillPoints points(PostingPointsSettings(db));
 
@@ -189,7 +187,7 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         ms.remark = f.remark;
         ms.userid = f.userid;
         ms.czrq = QDateTime::fromString(f.czrq, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        posted.member = PostMemberSale(db, ms);
+        posted.member = PostMemberSale(db, ms, member);
 
         ClearWorkTable(db, WorkTable::Sale);
         posted.bseqid = f.bseqid;

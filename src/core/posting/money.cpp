@@ -181,8 +181,9 @@ void MovePartnerTotals(Db& db, qint64 companyid, Side side, double total, double
 qint64 AppendOpenBill(Db& db, Side side, const OpenBill& b)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
+    // The key comes back with the insert: on a server no second statement asks for it.
     Query q(db, QStringLiteral("insert into %1(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
-                               "values(:ywlx,:bseqid,:companyid,:companyinfo,:amount,:yhje,:yjs,:wjs,:fsrq,:bz)")
+                               "values(:ywlx,:bseqid,:companyid,:companyinfo,:amount,:yhje,:yjs,:wjs,:fsrq,:bz) returning ID")
                     .arg(openBillTable(side)));
     q.bind(QStringLiteral(":ywlx"), b.ywlx)
         .bind(QStringLiteral(":bseqid"), b.bseqid)
@@ -195,7 +196,9 @@ qint64 AppendOpenBill(Db& db, Side side, const OpenBill& b)
         .bind(QStringLiteral(":fsrq"), b.fsrq)
         .bind(QStringLiteral(":bz"), b.bz)
         .exec();
-    return db.lastInsertId();
+    if (!q.next())
+        throw DbError(QStringLiteral("未结票据没有写入"));
+    return q.value(0).toLongLong();
 }
 
 std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id)

@@ -134,6 +134,48 @@ void RefuseLinesWithoutGoods(Db& db, const QVector<WorkLine>& lines)
     }
 }
 
+QVector<PostingGoods> LoadLinesGoods(Db& db, const QVector<WorkLine>& lines)
+{
+    QVector<PostingGoods> goods;
+    goods.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const WorkLine& l = lines[i];
+        std::optional<PostingGoods> g = LoadPostingGoods(db, l.goodsid);
+        if (!g)
+            throw Refusal(EntryField::Lines,
+                          QStringLiteral("第%1行的商品[%2]%3已被删除，请删除这一行后再审核")
+                              .arg(i + 1)
+                              .arg(l.goodsid)
+                              .arg(l.goods));
+        goods.append(*g);
+    }
+    return goods;
+}
+
+HeaderNames FindHeaderNames(Db& db, const QString& partner, const QString& handler, const QString& warehouse,
+                            const QString& account)
+{
+    // A blank name is bound as null, which no row matches.
+    const auto name = [](const QString& n) { return n.trimmed().isEmpty() ? QVariant() : QVariant(n.trimmed()); };
+    Query q(db, QStringLiteral("select (select companyid from t_company_info where companyinfo=:p order by companyid limit 1), "
+                               "(select userid from t_user_info_detail where name=:h order by userid limit 1), "
+                               "case when exists(select 1 from t_store_info where store=:w) then 1 else 0 end, "
+                               "case when exists(select 1 from t_yh_detail where yhname=:a) then 1 else 0 end"));
+    q.bind(QStringLiteral(":p"), name(partner))
+        .bind(QStringLiteral(":h"), name(handler))
+        .bind(QStringLiteral(":w"), name(warehouse))
+        .bind(QStringLiteral(":a"), name(account))
+        .exec();
+    HeaderNames n;
+    if (q.next()) {
+        n.companyid = q.value(0).toLongLong();
+        n.jbrid = q.value(1).toInt();
+        n.warehouse = q.value(2).toInt() != 0;
+        n.account = q.value(3).toInt() != 0;
+    }
+    return n;
+}
+
 qint64 FindPartner(Db& db, const QString& name)
 {
     const QString n = name.trimmed();
@@ -336,12 +378,11 @@ LineSteps StockInSteps(JxcPair pair)
         const double q = line.work.total;
         const double a = line.work.amount;
         const double p = line.work.price;
-        const int n = NextPackNo(db, goodsid);
         const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), q, a, p);
         StockInUpdate(db, StockKey::Store(line.store, goodsid), q, a, p);
         JxcUpdate(db, goodsid, pair, q, a, q, a);
         BillLineWrite(db, TradeLine(frame, line));
-        PurchasePriceUpdate(db, goodsid, n, p, stock.price);
+        PurchasePriceUpdate(db, goodsid, p, stock.price);
         return a;
     };
 }
@@ -356,14 +397,16 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         RefuseChangedLines(FiguresOf(lines), entry.shown);
         if (lines.isEmpty())
             return 0;
-        const qint64 companyid = FindPartner(db, entry.partner);
+        const QString warehouse = entry.warehouse.trimmed();
+        const QString account = entry.account.trimmed();
+        const HeaderNames names = FindHeaderNames(db, entry.partner, entry.handler, warehouse, account);
+        const qint64 companyid = names.companyid;
         if (companyid == 0)
             throw Refusal(EntryField::Partner, kind.partnerRefusal);
-        const int jbrid = FindHandler(db, entry.handler);
+        const int jbrid = names.jbrid;
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, kind.handlerRefusal);
-        const QString warehouse = entry.warehouse.trimmed();
-        if (!WarehouseExists(db, warehouse))
+        if (!names.warehouse)
             throw Refusal(EntryField::Warehouse, kind.warehouseRefusal);
         DocumentMoney money;
         money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
@@ -371,10 +414,9 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         // Against the total as the footer shows it (9971381.475 shows as 9971381.48).
         if (Cents(FiguresOf(lines).amount) < Cents(money.settled + money.discount))
             throw Refusal(EntryField::Settled, kind.amountRefusal);
-        const QString account = entry.account.trimmed();
-        if (!account.isEmpty() && !AccountExists(db, account))
+        if (!account.isEmpty() && !names.account)
             throw Refusal(EntryField::Account, QStringLiteral("账户【%1】不存在，请重新选择账户").arg(account));
-        RefuseLinesWithoutGoods(db, lines);
+        const QVector<PostingGoods> goods = LoadLinesGoods(db, lines);
 
         PostingFrame frame = BeginFrame(db, kind.ywlx, kind.sign, entry.date);
         frame.jbrid = jbrid;
@@ -382,12 +424,10 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         frame.companyinfo = entry.partner.trimmed();
         frame.remark = entry.remark.trimmed();
         frame.account = account;
-        for (const WorkLine& work : lines) {
+        for (int i = 0; i < lines.size(); ++i) {
+            const WorkLine& work = lines[i];
             ProgressScope wait(progress, kind.waitText.arg(work.goods));
-            const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid);
-            if (!goods)
-                continue;  // refused above; a goods deleted since cannot be under our lock
-            money.total += steps(db, frame, PostingLine{work, *goods, StoreOfLine(db, work.store, warehouse)});
+            money.total += steps(db, frame, PostingLine{work, goods[i], StoreOfLine(db, work.store, warehouse)});
         }
         WriteHeaderAndMoney(db, frame, kind.money, money);
         ClearWorkTable(db, kind.table);

@@ -177,6 +177,9 @@ std::optional<PostingGoods> LoadPostingGoods(Db& db, int goodsid);
 // Refuses when a line's goods record was deleted after the line was added: it could move no
 // stock, yet the clerk sees it in the document's total.
 void RefuseLinesWithoutGoods(Db& db, const QVector<WorkLine>& lines);
+// The goods of every line, in the lines' order, refused as RefuseLinesWithoutGoods refuses:
+// the check and the posting's reading in one statement per line.
+QVector<PostingGoods> LoadLinesGoods(Db& db, const QVector<WorkLine>& lines);
 
 // What the clerk typed in the header boxes.
 struct DocumentEntry {
@@ -195,6 +198,16 @@ struct DocumentEntry {
 qint64 FindPartner(Db& db, const QString& name);
 int FindHandler(Db& db, const QString& name);
 bool WarehouseExists(Db& db, const QString& name);
+// The four lookups of a document's header in one statement: what FindPartner, FindHandler,
+// WarehouseExists and AccountExists each say of the same names (a blank name finds nothing).
+struct HeaderNames {
+    qint64 companyid = 0;
+    int jbrid = 0;
+    bool warehouse = false;
+    bool account = false;
+};
+HeaderNames FindHeaderNames(Db& db, const QString& partner, const QString& handler, const QString& warehouse,
+                            const QString& account);
 // A money box's text (结算金额, 优惠金额) as a number ("" is 0); refuses a text that is not
 // a number and a negative amount, which would move the account without a cash-book row.
 double MoneyBoxValue(const QString& text, EntryField field);

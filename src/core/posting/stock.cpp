@@ -287,18 +287,79 @@ void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta)
             {{QStringLiteral(":m"), m}, {QStringLiteral(":r"), rate}, {QStringLiteral(":g"), goodsid}});
 }
 
+namespace {
+
+// The lowest and highest purchase prices and the rest as PurchasePriceUpdate's comment says.
+QString purchasePriceSql(const QString& packno)
+{
+    return QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,%1,:p,:p,:p,:c) "
+                          "on conflict(goodsid) do update set packno=%2, zjjj=excluded.zjjj, "
+                          "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
+                          "else t_packno.zdjj end, "
+                          "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
+                          "pjcb=excluded.pjcb")
+        .arg(packno.isEmpty() ? QStringLiteral(":n") : QStringLiteral("1"),
+             packno.isEmpty() ? QStringLiteral("excluded.packno") : packno);
+}
+
+}  // namespace
+
+void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta)
+{
+    RequireTransaction(db, QStringLiteral("进销存统计"));
+    const bool retail = kind == MarginKind::Retail;
+    const PairColumns c = pairColumns(retail ? JxcPair::Retail : JxcPair::Wholesale);
+    const QString qtyCol = QString::fromLatin1(c.qty);
+    const QString valueCol = QString::fromLatin1(c.value);
+    const QString marginCol = retail ? QStringLiteral("lsml") : QStringLiteral("ml");
+    const QString rateCol = retail ? QStringLiteral("lsmll") : QStringLiteral("mll");
+    Query read(db, QStringLiteral("select %1 as pq, %2 as pv, total, amount, %3 as m from t_jxc where goodsid=:g")
+                       .arg(qtyCol, valueCol, marginCol));
+    read.bind(QStringLiteral(":g"), goodsid).exec();
+    double oldPq = 0, oldPv = 0, oldSq = 0, oldSv = 0, oldM = 0;
+    const bool exists = read.next();
+    if (exists) {
+        oldPq = read.dbl(QStringLiteral("pq"));
+        oldPv = read.dbl(QStringLiteral("pv"));
+        oldSq = read.dbl(QStringLiteral("total"));
+        oldSv = read.dbl(QStringLiteral("amount"));
+        oldM = read.dbl(QStringLiteral("m"));
+    }
+    // A new row's margin starts from the column's default, 0.
+    const double newPv = rounded(oldPv + pv, round & JxcRoundPairValue);
+    const double m = oldM + delta;
+    const Params p{{QStringLiteral(":g"), goodsid},
+                   {QStringLiteral(":pq"), Round6(oldPq + pq)},
+                   {QStringLiteral(":pv"), newPv},
+                   {QStringLiteral(":t"), Round6(oldSq + sq)},
+                   {QStringLiteral(":a"), rounded(oldSv + sv, round & JxcRoundStockValue)},
+                   {QStringLiteral(":m"), m},
+                   {QStringLiteral(":r"), MarginRate(m, newPv)}};
+    if (exists)
+        db.exec(QStringLiteral("update t_jxc set %1=:pq, %2=:pv, total=:t, amount=:a, %3=:m, %4=:r where goodsid=:g")
+                    .arg(qtyCol, valueCol, marginCol, rateCol),
+                p);
+    else
+        db.exec(QStringLiteral("insert into t_jxc(goodsid,%1,%2,total,amount,%3,%4) values(:g,:pq,:pv,:t,:a,:m,:r)")
+                    .arg(qtyCol, valueCol, marginCol, rateCol),
+                p);
+}
+
+void PurchasePriceUpdate(Db& db, int goodsid, double p, double c)
+{
+    RequireTransaction(db, QStringLiteral("进价记录"));
+    // A missing or empty number counts as 0, as NextPackNo reads it.
+    db.exec(purchasePriceSql(QStringLiteral("coalesce(t_packno.packno,0)+1")),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":p"), p}, {QStringLiteral(":c"), c}});
+}
+
 void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c)
 {
     RequireTransaction(db, QStringLiteral("进价记录"));
     // A present row: zdjj falls to p only when above it, or takes p where the record has
     // none yet (made by a sale or return before the first purchase); zgjj rises only when
     // below it.
-    db.exec(QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,:n,:p,:p,:p,:c) "
-                           "on conflict(goodsid) do update set packno=excluded.packno, zjjj=excluded.zjjj, "
-                           "zdjj=case when t_packno.zdjj is null or t_packno.zdjj>excluded.zdjj then excluded.zdjj "
-                           "else t_packno.zdjj end, "
-                           "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
-                           "pjcb=excluded.pjcb"),
+    db.exec(purchasePriceSql(QString()),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":p"), p}, {QStringLiteral(":c"), c}});
 }
 
@@ -317,6 +378,15 @@ void PackReturnNoUpdate(Db& db, int goodsid, int n, double c)
     db.exec(QStringLiteral("insert into t_packthno(goodsid,packthno,pjcb) values(:g,:n,:c) "
                            "on conflict(goodsid) do update set packthno=excluded.packthno, pjcb=excluded.pjcb"),
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), c}});
+}
+
+void PackReturnNoUpdate(Db& db, int goodsid, double c)
+{
+    RequireTransaction(db, QStringLiteral("退货流水"));
+    // A missing or empty number counts as 0, as NextPackReturnNo reads it.
+    db.exec(QStringLiteral("insert into t_packthno(goodsid,packthno,pjcb) values(:g,1,:c) "
+                           "on conflict(goodsid) do update set packthno=coalesce(t_packthno.packthno,0)+1, pjcb=excluded.pjcb"),
+            {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":c"), c}});
 }
 
 }  // namespace syt::posting

@@ -128,14 +128,21 @@ void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double s
 // (lsml, lsmll over amountls): margin += delta, rate := MarginRate(margin, pair value).
 enum class MarginKind { Wholesale, Retail };
 void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta);
+// JxcUpdate of the kind's pair (Retail: totalls/amountls, Wholesale: totalxs/amountxs) and
+// then JxcMarginUpdate, the row read and written once: the same row as the two in turn.
+void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta);
 
 // The purchase-price record of a purchase: packno := n, zjjj := p, zdjj lowered to p (or set
 // where the record has none: zdjj null), zgjj raised to p, pjcb := c. A missing row takes p as
 // latest, lowest and highest price.
 void PurchasePriceUpdate(Db& db, int goodsid, int n, double p, double c);
+// The same with n the record's next number (NextPackNo), drawn by the statement itself.
+void PurchasePriceUpdate(Db& db, int goodsid, double p, double c);
 // The running counters: t_packno's packno := n, pjcb := c (a new record has no purchase
 // price: zdjj null); t_packthno's packthno := n, pjcb := c.
 void PackNoUpdate(Db& db, int goodsid, int n, double c);
 void PackReturnNoUpdate(Db& db, int goodsid, int n, double c);
+// packthno := the next number (NextPackReturnNo), drawn by the statement itself; pjcb := c.
+void PackReturnNoUpdate(Db& db, int goodsid, double c);
 
 }  // namespace syt::posting

@@ -197,6 +197,69 @@ TEST_F(StockRulesTest, StatisticsAndCostRecords)
     t.commit();
 }
 
+// The counters a posting draws in its upsert count on from the record as NextPackNo and
+// NextPackReturnNo read it: a missing record and an empty number start at 1.
+TEST_F(StockRulesTest, CountersDrawnByTheirUpsert)
+{
+    Transaction t(db());
+    db().exec(QStringLiteral("insert into t_packno(goodsid,packno,zjjj,zgjj,zdjj,pjcb) values(:g,null,10,10,10,10)"),
+              {{QStringLiteral(":g"), goodsB}});
+    PurchasePriceUpdate(db(), goodsA, 20, 20);  // no record: 1
+    PurchasePriceUpdate(db(), goodsA, 18, 19);  // 2
+    PurchasePriceUpdate(db(), goodsB, 12, 11);  // an empty number: 1
+    Query p(db(), QStringLiteral("select packno, zjjj, zdjj, zgjj, pjcb from t_packno order by goodsid"));
+    p.exec();
+    const double expected[][5] = {{2, 18, 18, 20, 19}, {1, 12, 10, 12, 11}};
+    for (const auto& row : expected) {
+        ASSERT_TRUE(p.next());
+        for (int c = 0; c < 5; ++c)
+            EXPECT_DOUBLE_EQ(p.value(c).toDouble(), row[c]) << c;
+    }
+    EXPECT_EQ(NextPackNo(db(), goodsA), 3);
+
+    db().exec(QStringLiteral("insert into t_packthno(goodsid,packthno,pjcb) values(:g,null,3)"), {{QStringLiteral(":g"), goodsB}});
+    PackReturnNoUpdate(db(), goodsA, 7.5);
+    PackReturnNoUpdate(db(), goodsA, 8);
+    PackReturnNoUpdate(db(), goodsB, 4);
+    Query r(db(), QStringLiteral("select goodsid, packthno, pjcb from t_packthno order by goodsid"));
+    r.exec();
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value(1).toInt(), 2);
+    EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 8);
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value(1).toInt(), 1);
+    EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 4);
+    t.commit();
+}
+
+// A sale's statistics and margin in one write: a goods without a row starts from zeros (and
+// a margin of 0), a row there adds on; the rate is over the pair's value after the sale.
+TEST_F(StockRulesTest, SaleStatisticsWithTheirMargin)
+{
+    Transaction t(db());
+    const struct {
+        MarginKind kind;
+        const char* qty;
+        const char* value;
+        const char* margin;
+        const char* rate;
+    } kinds[] = {{MarginKind::Retail, "totalls", "amountls", "lsml", "lsmll"},
+                 {MarginKind::Wholesale, "totalxs", "amountxs", "ml", "mll"}};
+    for (const auto& k : kinds) {
+        const int goodsid = k.kind == MarginKind::Retail ? goodsA : goodsB;
+        JxcSaleUpdate(db(), goodsid, k.kind, 2, 30, -2, -20.0000004, JxcRoundStockValue, 10);
+        JxcSaleUpdate(db(), goodsid, k.kind, 1, 20, -1, -12, JxcRoundStockValue, 8);
+        Query r(db(), QStringLiteral("select %1, %2, total, amount, %3, %4 from t_jxc where goodsid=:g")
+                          .arg(QLatin1String(k.qty), QLatin1String(k.value), QLatin1String(k.margin), QLatin1String(k.rate)));
+        r.bind(QStringLiteral(":g"), goodsid).exec();
+        ASSERT_TRUE(r.next());
+        const double expected[] = {3, 50, -3, -32, 18, 36};
+        for (int c = 0; c < 6; ++c)
+            EXPECT_DOUBLE_EQ(r.value(c).toDouble(), expected[c]) << k.margin << " column " << c;
+    }
+    t.commit();
+}
+
 // Outside a posting every shared update refuses before it writes.
 TEST_F(StockRulesTest, SharedUpdatesNeedThePostingsTransaction)
 {
@@ -209,9 +272,12 @@ TEST_F(StockRulesTest, SharedUpdatesNeedThePostingsTransaction)
         [&] { SetStoreAndGoods(db(), QStringLiteral("一号仓"), goodsA, 1, 1, 1); },
         [&] { JxcUpdate(db(), goodsA, JxcPair::Purchase, 1, 1, 1, 1); },
         [&] { JxcMarginUpdate(db(), goodsA, MarginKind::Retail, 1); },
+        [&] { JxcSaleUpdate(db(), goodsA, MarginKind::Retail, 1, 1, -1, -1, JxcRoundNone, 1); },
         [&] { PurchasePriceUpdate(db(), goodsA, 1, 1, 1); },
         [&] { PackNoUpdate(db(), goodsA, 1, 1); },
         [&] { PackReturnNoUpdate(db(), goodsA, 1, 1); },
+        [&] { PurchasePriceUpdate(db(), goodsA, 1, 1); },
+        [&] { PackReturnNoUpdate(db(), goodsA, 1.0); },
         [&] { BillLineWrite(db(), BillLine{}); },
         [&] { BillHeaderWrite(db(), BillHeader{}); },
         [&] { ClearWorkTable(db(), WorkTable::BuyRk); },
