@@ -85,6 +85,15 @@ QString StopArg(const char* soakVariable, int postings)
 
 ::testing::AssertionResult KilledWhileRunning(QProcess& driver, int ms)
 {
+    // The delay counts from the driver's "ready", so that a slow start-up does not eat it.
+    QByteArray said;
+    driver.setReadChannel(QProcess::StandardError);
+    while (!said.contains("ready") && driver.state() == QProcess::Running && driver.waitForReadyRead(60000))
+        said += driver.readAllStandardError();
+    driver.setReadChannel(QProcess::StandardOutput);
+    if (!said.contains("ready"))
+        return ::testing::AssertionFailure() << "the driver never got ready: " << said.toStdString()
+                                             << driver.readAllStandardError().toStdString();
     QThread::msleep(ms);
     if (driver.state() != QProcess::Running)
         return ::testing::AssertionFailure() << "the driver ended before the kill: " << driver.readAllStandardError().toStdString();

@@ -42,7 +42,8 @@ QString StopArg(const char* soakVariable, int postings);
 // printed "posted N" with N above 0.
 ::testing::AssertionResult EndedCleanly(QProcess& driver, const char* soakVariable, int fixedSeconds = 60);
 
-// After ms the driver is still running; killed (SIGKILL), it ends as a crash.
+// ms after the driver said "ready" (connected, its pools read) it is still running; killed
+// (SIGKILL), it ends as a crash.
 ::testing::AssertionResult KilledWhileRunning(QProcess& driver, int ms);
 
 // How often, in number order, a document of one driver follows one of another: the drivers

@@ -299,10 +299,12 @@ int main(int argc, char** argv)
         TillPools till{goods, stores, column(db, QStringLiteral("select card from t_member")), args[3]};
         if (till.cards.isEmpty())
             till.cards << QString();
+        // Connected and its pools read: a kill's delay counts from here, however long a loaded
+        // machine took to get this far.
+        std::fprintf(stderr, "ready\n");
+        std::fflush(stderr);
         // Drivers started together wait for each other at the gate, so that they post at once.
         if (const QString gate = qEnvironmentVariable("SYT_DRIVER_GATE"); !gate.isEmpty()) {
-            std::fprintf(stderr, "ready\n");
-            std::fflush(stderr);
             QElapsedTimer waited;
             waited.start();
             while (!QFileInfo::exists(gate)) {
