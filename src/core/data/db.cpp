@@ -79,6 +79,12 @@ int sqliteCodeOf(const QString& state)
     return SQLITE_ERROR;
 }
 
+// The SQLite code a failure is told by: a server's SQLSTATE is no SQLite number.
+int errorCodeOf(const QSqlError& e, Engine engine)
+{
+    return engine == Engine::Postgres ? sqliteCodeOf(e.nativeErrorCode()) : e.nativeErrorCode().toInt();
+}
+
 // A failed statement: busy as DbBusy, anything else with its statement text.
 [[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql, Engine engine)
 {
@@ -497,7 +503,7 @@ QStringList Db::tableNames() const
                             : QStringLiteral("select name from sqlite_master where type in ('table','view') and name not like "
                                              "'sqlite\\_%' escape '\\' order by name");
     if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -513,7 +519,7 @@ QStringList Db::columnNames(const QString& table) const
                   : QStringLiteral("select name from pragma_table_info(?)"));
     q.addBindValue(table);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
     while (q.next())
         cols << q.value(0).toString();
     return cols;
@@ -537,7 +543,7 @@ bool Db::hasIndex(const QString& name) const
                   : QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"));
     q.addBindValue(name);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
     return q.next();
 }
 
@@ -549,7 +555,7 @@ bool Db::isView(const QString& name) const
                   : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
     q.addBindValue(name);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), q.lastError().nativeErrorCode().toInt());
+        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
     return q.next();
 }
 
