@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/admin/log_rows.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 #include "support/shop_holder.h"
@@ -27,6 +28,8 @@
 
 using namespace syt;
 using namespace syt::admin;
+using syt::test::AddLogRows;
+using syt::test::LogRows;
 
 namespace {
 
@@ -74,15 +77,6 @@ protected:
         QDir().mkpath(backups);
     }
 
-    int logRows(Db& d) { return d.scalar(QStringLiteral("select count(*) from t_log")).toInt(); }
-    void addLogRows(int n, const QString& tag)
-    {
-        Transaction t(db());
-        for (int i = 0; i < n; ++i)
-            db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, :z)"),
-                      {{QStringLiteral(":z"), tag}});
-        t.commit();
-    }
     // Opens a copy on its own connection and reads it.
     int rowsIn(const QString& path, QString* integrity = nullptr)
     {
@@ -90,7 +84,7 @@ protected:
         other.ConnectDatabase(path);
         if (integrity)
             *integrity = IntegrityCheck(other);
-        return logRows(other);
+        return LogRows(other);
     }
 
     // A database of backups/name made by the statements, not by this program.
@@ -111,7 +105,7 @@ protected:
 
 TEST_F(BackupTest, BackupWhileAnotherConnectionWritesIsConsistent)
 {
-    addLogRows(500, QStringLiteral("before"));
+    AddLogRows(db(), 500, QStringLiteral("before"));
     std::atomic<bool> stop{false};
     std::atomic<int> committed{0};
     const QByteArray path = QFile::encodeName(shop->dbPath());
@@ -198,11 +192,11 @@ TEST_F(BackupTest, AnEmptyFolderBecomesTheDefaultFolderAndIsStored)
 
 TEST_F(BackupTest, RestoreReplacesTheDataAfterASafetyCopy)
 {
-    addLogRows(10, QStringLiteral("old"));
+    AddLogRows(db(), 10, QStringLiteral("old"));
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
-    addLogRows(7, QStringLiteral("after the copy"));
-    ASSERT_EQ(logRows(db()), 17);
+    AddLogRows(db(), 7, QStringLiteral("after the copy"));
+    ASSERT_EQ(LogRows(db()), 17);
 
     QVector<RestoreStep> steps;
     const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
@@ -210,17 +204,17 @@ TEST_F(BackupTest, RestoreReplacesTheDataAfterASafetyCopy)
     EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::SafetyCopy, RestoreStep::Replace}));
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(db().path(), shop->dbPath());
-    EXPECT_EQ(logRows(db()), 10);
+    EXPECT_EQ(LogRows(db()), 10);
     EXPECT_EQ(rowsIn(safety), 17);
     EXPECT_FALSE(QFileInfo::exists(shop->dbPath() + QStringLiteral(".restore")));
     // The restored database takes writes.
-    addLogRows(1, QStringLiteral("new"));
-    EXPECT_EQ(logRows(db()), 11);
+    AddLogRows(db(), 1, QStringLiteral("new"));
+    EXPECT_EQ(LogRows(db()), 11);
 }
 
 TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
 {
-    addLogRows(3, QStringLiteral("keep"));
+    AddLogRows(db(), 3, QStringLiteral("keep"));
     const QString text = backups + QStringLiteral("/notes.db");
     {
         QFile f(text);
@@ -245,19 +239,19 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
         EXPECT_THROW(RestoreDatabase(db(), chosen, safety), BackupError) << chosen.toStdString();
         ASSERT_TRUE(db().connected()) << chosen.toStdString();
-        EXPECT_EQ(logRows(db()), 3);
+        EXPECT_EQ(LogRows(db()), 3);
         EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
         EXPECT_FALSE(QFileInfo::exists(shop->dbPath() + QStringLiteral(".restore")));
     }
-    addLogRows(1, QStringLiteral("still usable"));
-    EXPECT_EQ(logRows(db()), 4);
+    AddLogRows(db(), 1, QStringLiteral("still usable"));
+    EXPECT_EQ(LogRows(db()), 4);
 }
 
 // A file that opens as ours but lacks the shop's tables would leave even the login failing
 // ("no such table: t_user_info"): refused, naming what is missing, before anything is replaced.
 TEST_F(BackupTest, RestoreRefusesAFileWithoutTheShopsTablesAndNamesThem)
 {
-    addLogRows(3, QStringLiteral("keep"));
+    AddLogRows(db(), 3, QStringLiteral("keep"));
     auto fileWith = [this](const QString& name, const std::function<void(Db&)>& change) {
         const QString path = backups + u'/' + name;
         test::CopyFreshShop(path);
@@ -292,7 +286,7 @@ TEST_F(BackupTest, RestoreRefusesAFileWithoutTheShopsTablesAndNamesThem)
         } catch (const RestoreRefused& e) {
             EXPECT_TRUE(e.message().startsWith(r.message)) << e.message().toStdString();
         }
-        EXPECT_EQ(logRows(db()), 3);
+        EXPECT_EQ(LogRows(db()), 3);
         EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
     }
     // The first eight are named, then how many there are.
@@ -313,35 +307,35 @@ TEST_F(BackupTest, RestoreRefusesAFileWithoutTheShopsTablesAndNamesThem)
 
 TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)
 {
-    addLogRows(2, QStringLiteral("keep"));
+    AddLogRows(db(), 2, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
-    addLogRows(5, QStringLiteral("more"));
+    AddLogRows(db(), 5, QStringLiteral("more"));
     QVector<RestoreStep> steps;
     EXPECT_THROW(RestoreDatabase(db(), copy, shop->file(QStringLiteral("no/such/folder/x.db")),
                                  [&](RestoreStep s) { steps << s; }),
                  BackupError);
     EXPECT_EQ(steps, QVector<RestoreStep>{RestoreStep::SafetyCopy});
     ASSERT_TRUE(db().connected());
-    EXPECT_EQ(logRows(db()), 7);
+    EXPECT_EQ(LogRows(db()), 7);
 }
 
 TEST_F(BackupTest, RestoreReachesAnotherConnectionThatHasTheFileOpen)
 {
-    addLogRows(2, QStringLiteral("keep"));
+    AddLogRows(db(), 2, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
-    addLogRows(1, QStringLiteral("more"));
+    AddLogRows(db(), 1, QStringLiteral("more"));
     Db other(QStringLiteral("test-open"));
     other.ConnectDatabase(shop->dbPath());
-    ASSERT_EQ(logRows(other), 3);
+    ASSERT_EQ(LogRows(other), 3);
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
     ASSERT_TRUE(db().connected());
-    EXPECT_EQ(logRows(db()), 2);
-    EXPECT_EQ(logRows(other), 2);
+    EXPECT_EQ(LogRows(db()), 2);
+    EXPECT_EQ(LogRows(other), 2);
     // A write of the other connection lands in the restored database.
     other.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-03 00:00:00', 3, 'other')"));
-    EXPECT_EQ(logRows(db()), 3);
+    EXPECT_EQ(LogRows(db()), 3);
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
 }
 
@@ -354,7 +348,7 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     const int counts[2] = {10, 20};
     for (int i = 0; i < 2; ++i) {
         db().exec(QStringLiteral("delete from t_log"));
-        addLogRows(counts[i], QLatin1String(tags[i]));
+        AddLogRows(db(), counts[i], QLatin1String(tags[i]));
         BackupDatabase(db(), copies[i]);
     }
     const QString stop = shop->file(QStringLiteral("stop-writer"));
@@ -424,10 +418,10 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
 // second connection of this program is no other program.
 TEST_F(BackupTest, RestoreIsRefusedWhileOtherProgramsHaveTheShopOpen)
 {
-    addLogRows(3, QStringLiteral("keep"));
+    AddLogRows(db(), 3, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
-    addLogRows(2, QStringLiteral("more"));
+    AddLogRows(db(), 2, QStringLiteral("more"));
     Db mine(QStringLiteral("test-mine"));
     mine.ConnectDatabase(shop->dbPath());
 
@@ -446,22 +440,22 @@ TEST_F(BackupTest, RestoreIsRefusedWhileOtherProgramsHaveTheShopOpen)
     test::StopShopHolder(*first);
     EXPECT_EQ(refusal(), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
     EXPECT_THROW(RefuseRestoreWhileInUse(db()), RestoreRefused);
-    EXPECT_EQ(logRows(db()), 5);
+    EXPECT_EQ(LogRows(db()), 5);
     EXPECT_FALSE(QFileInfo::exists(safety));
     // A program that dies lets go of the file as it ends.
     second->kill();
     ASSERT_TRUE(second->waitForFinished(5000));
     EXPECT_NO_THROW(RefuseRestoreWhileInUse(db()));
     RestoreDatabase(db(), copy, safety);
-    EXPECT_EQ(logRows(db()), 3);
-    EXPECT_EQ(logRows(mine), 3);
+    EXPECT_EQ(LogRows(db()), 3);
+    EXPECT_EQ(LogRows(mine), 3);
 }
 
 // A file SQLite cannot read as a database, a text file or a backup cut short, is refused
 // in words that say so; nothing is replaced.
 TEST_F(BackupTest, RestoreOfADamagedFileOrOneThatIsNoBackupSaysSo)
 {
-    addLogRows(2000, QStringLiteral("填充的日志行"));
+    AddLogRows(db(), 2000, QStringLiteral("填充的日志行"));
     const QString whole = backups + QStringLiteral("/whole.db");
     BackupDatabase(db(), whole);
     QByteArray bytes;
@@ -493,7 +487,7 @@ TEST_F(BackupTest, RestoreOfADamagedFileOrOneThatIsNoBackupSaysSo)
         } catch (const BackupError& e) {
             ADD_FAILURE() << file.toStdString() << " failed as if to be tried again: " << e.message().toStdString();
         }
-        EXPECT_EQ(logRows(db()), 2000);
+        EXPECT_EQ(LogRows(db()), 2000);
         EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
     }
 }
@@ -506,7 +500,7 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
     EXPECT_EQ(FirstIntegrityProblem(QStringLiteral("row 3 missing from index x")), QStringLiteral("row 3 missing from index x"));
 
     // A copy with many broken pages: the refusal says one line.
-    addLogRows(3000, QStringLiteral("填充的日志行"));
+    AddLogRows(db(), 3000, QStringLiteral("填充的日志行"));
     const QString damaged = backups + QStringLiteral("/damaged.db");
     BackupDatabase(db(), damaged);
     {
@@ -525,12 +519,12 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
         EXPECT_FALSE(e.message().contains(u'\n')) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("***"))) << e.message().toStdString();
     }
-    EXPECT_EQ(logRows(db()), 3000);
+    EXPECT_EQ(LogRows(db()), 3000);
 }
 
 TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
 {
-    addLogRows(4, QStringLiteral("old"));
+    AddLogRows(db(), 4, QStringLiteral("old"));
     const QString copy = backups + QStringLiteral("/small-pages.db");
     BackupDatabase(db(), copy);
     {
@@ -539,9 +533,9 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
         ASSERT_EQ(sqlite3_exec(h, "PRAGMA page_size=1024; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }
-    addLogRows(6, QStringLiteral("new"));
+    AddLogRows(db(), 6, QStringLiteral("new"));
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
-    EXPECT_EQ(logRows(db()), 4);
+    EXPECT_EQ(LogRows(db()), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA page_size")).toInt(), 4096);
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
 }
@@ -590,19 +584,19 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
 
 TEST_F(BackupTest, CompactingKeepsEveryRowAndShrinksTheFile)
 {
-    addLogRows(4000, QStringLiteral("行"));
+    AddLogRows(db(), 4000, QStringLiteral("行"));
     db().exec(QStringLiteral("delete from t_log where ID % 4 <> 0"));
     db().execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const qint64 before = QFileInfo(shop->dbPath()).size();
     const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("优化前的备份"));
     CompactDatabase(db(), safety);
     ASSERT_TRUE(db().connected());
-    EXPECT_EQ(logRows(db()), 1000);
+    EXPECT_EQ(LogRows(db()), 1000);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where ID % 4 <> 0")).toInt(), 0);
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
     EXPECT_LT(QFileInfo(shop->dbPath()).size(), before);
     EXPECT_EQ(rowsIn(safety), 1000);
     // A failed safety copy stops the compacting.
     EXPECT_THROW(CompactDatabase(db(), shop->file(QStringLiteral("no/such/x.db"))), BackupError);
-    EXPECT_EQ(logRows(db()), 1000);
+    EXPECT_EQ(LogRows(db()), 1000);
 }

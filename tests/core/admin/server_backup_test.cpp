@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
+#include "core/admin/log_rows.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
 
@@ -21,6 +22,8 @@
 
 using namespace syt;
 using namespace syt::admin;
+using syt::test::AddLogRows;
+using syt::test::LogRows;
 
 namespace {
 
@@ -84,15 +87,6 @@ protected:
         return out;
     }
 
-    int logRows(Db& d) { return d.scalar(QStringLiteral("select count(*) from t_log")).toInt(); }
-    void addLogRows(int n, const QString& tag)
-    {
-        Transaction t(db());
-        for (int i = 0; i < n; ++i)
-            db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, :z)"),
-                      {{QStringLiteral(":z"), tag}});
-        t.commit();
-    }
 
     // Another program on the same database: a connection of its own that holds the mark.
     std::unique_ptr<Db> otherProgram(const QString& name)
@@ -141,7 +135,7 @@ protected:
 // the backup had it, and the program goes on writing.
 TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
 {
-    addLogRows(20, QStringLiteral("before"));
+    AddLogRows(db(), 20, QStringLiteral("before"));
     const QMap<QString, QString> before = fingerprint(db());
     ASSERT_TRUE(before.contains(QStringLiteral("table t_goods_info")));
     ASSERT_TRUE(before.contains(QStringLiteral("view t_detail")));
@@ -150,12 +144,12 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
     EXPECT_EQ(BackupKindOf(copy), BackupKind::Server);
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
 
-    addLogRows(5, QStringLiteral("after"));
+    AddLogRows(db(), 5, QStringLiteral("after"));
     sql(db(), QStringLiteral("delete from t_log where czzy='before' and ID % 2 = 0; update t_jbsz set BBH='999';"
                              "update t_user_info set name='改过的名字' where userid=1; create table t_after_backup(x integer);"
                              "insert into t_after_backup values (1); drop view t_detail_detail"));
     ASSERT_NE(fingerprint(db()), before);
-    const int changedRows = logRows(db());
+    const int changedRows = LogRows(db());
 
     QVector<RestoreStep> steps;
     const QString safety = safetyCopy();
@@ -173,13 +167,13 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
     // The safety copy holds the data as it was just before.
     EXPECT_EQ(BackupKindOf(safety), BackupKind::Server);
     RestoreDatabase(db(), safety, safetyCopy());
-    EXPECT_EQ(logRows(db()), changedRows);
+    EXPECT_EQ(LogRows(db()), changedRows);
     EXPECT_EQ(db().scalar(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("999"));
     RestoreDatabase(db(), copy, safetyCopy());
 
     // The keys go on from where the backup left them, and the connection is marked open again.
     const qint64 lastId = db().scalar(QStringLiteral("select max(ID) from t_log")).toLongLong();
-    addLogRows(1, QStringLiteral("new"));
+    AddLogRows(db(), 1, QStringLiteral("new"));
     EXPECT_EQ(db().scalar(QStringLiteral("select max(ID) from t_log")).toLongLong(), lastId + 1);
     Db watcher(QStringLiteral("test-watcher"));
     watcher.ConnectDatabase(shop->dbPath());
@@ -190,10 +184,10 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
 // many, before the safety copy; a connection that is no program (no mark) is not counted.
 TEST_F(ServerBackupTest, RestoreIsRefusedWhileOtherProgramsAreConnected)
 {
-    addLogRows(3, QStringLiteral("keep"));
+    AddLogRows(db(), 3, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
-    addLogRows(2, QStringLiteral("more"));
+    AddLogRows(db(), 2, QStringLiteral("more"));
     Db plain(QStringLiteral("test-plain"));
     plain.ConnectDatabase(shop->dbPath());
     std::unique_ptr<Db> first = otherProgram(QStringLiteral("test-first"));
@@ -204,21 +198,21 @@ TEST_F(ServerBackupTest, RestoreIsRefusedWhileOtherProgramsAreConnected)
     waitForOthers(1);
     EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
     EXPECT_THROW(RefuseRestoreWhileInUse(db()), RestoreRefused);
-    EXPECT_EQ(logRows(db()), 5);
+    EXPECT_EQ(LogRows(db()), 5);
     EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}, QDir::Files).size(), 0);
 
     second.reset();
     waitForOthers(0);
     EXPECT_NO_THROW(RefuseRestoreWhileInUse(db()));
     EXPECT_EQ(restoreRefusal(copy), QStringLiteral("restored"));
-    EXPECT_EQ(logRows(db()), 3);
+    EXPECT_EQ(LogRows(db()), 3);
 }
 
 // A copy of the other kind of database is refused with words that say which kind it is;
 // the database is not touched.
 TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
 {
-    addLogRows(3, QStringLiteral("keep"));
+    AddLogRows(db(), 3, QStringLiteral("keep"));
     const QString serverCopy = backups + QStringLiteral("/server.db");
     BackupDatabase(db(), serverCopy);
 
@@ -234,7 +228,7 @@ TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
     EXPECT_EQ(restoreRefusal(fileCopy),
               QStringLiteral("所选文件是单机数据库文件的备份，不能恢复到数据库服务器；要把单机的数据搬到服务器上，"
                              "请在登录窗口点“数据库”按钮操作"));
-    EXPECT_EQ(logRows(db()), 3);
+    EXPECT_EQ(LogRows(db()), 3);
 
     // The server's backup on a file shop.
     QTemporaryDir fileShop;
@@ -242,7 +236,7 @@ TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
     test::CopyFreshShop(filePath);
     Db file(QStringLiteral("test-file-shop"));
     file.ConnectDatabase(filePath);
-    const int fileRows = logRows(file);
+    const int fileRows = LogRows(file);
     QString refusal;
     try {
         RestoreDatabase(file, serverCopy, fileShop.filePath(QStringLiteral("safety.db")));
@@ -251,7 +245,7 @@ TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
     }
     EXPECT_EQ(refusal, QStringLiteral("所选文件是数据库服务器的备份，不能恢复到单机的数据库文件；"
                                       "请在登录窗口点“数据库”按钮连接到数据库服务器后再恢复"));
-    EXPECT_EQ(logRows(file), fileRows);
+    EXPECT_EQ(LogRows(file), fileRows);
     EXPECT_EQ(IntegrityCheck(file), QStringLiteral("ok"));
 }
 
@@ -303,7 +297,7 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         test::PgServer::instance().drop(name);
     }
 
-    addLogRows(4, QStringLiteral("since the backup"));
+    AddLogRows(db(), 4, QStringLiteral("since the backup"));
     const QMap<QString, QString> now = fingerprint(db());
     const QString damaged = DamagedBackupText();
     const struct {
@@ -328,20 +322,20 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("pg_restore"))) << logged.toStdString();
-    addLogRows(1, QStringLiteral("still usable"));
+    AddLogRows(db(), 1, QStringLiteral("still usable"));
 }
 
 // Compacting makes its safety copy, then VACUUM ANALYZE; every row stays.
 TEST_F(ServerBackupTest, CompactingVacuumsAndAnalyses)
 {
-    addLogRows(400, QStringLiteral("行"));
+    AddLogRows(db(), 400, QStringLiteral("行"));
     db().exec(QStringLiteral("delete from t_log where ID % 4 <> 0"));
-    const int rows = logRows(db());
+    const int rows = LogRows(db());
     const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("优化前的备份"));
     CompactDatabase(db(), safety);
     EXPECT_EQ(BackupKindOf(safety), BackupKind::Server);
     ASSERT_TRUE(db().connected());
-    EXPECT_EQ(logRows(db()), rows);
+    EXPECT_EQ(LogRows(db()), rows);
     EXPECT_EQ(column(db(), QStringLiteral("select (last_vacuum is not null and last_analyze is not null) "
                                           "from pg_stat_user_tables where relname='t_log'")),
               QStringList{QStringLiteral("true")});
