@@ -1031,11 +1031,15 @@ std::optional<std::pair<qint64, QString>> serverObject(Db& db, const QString& ty
     Query q(db, type == QLatin1String("trigger")
                     ? QStringLiteral("select cast(oid as bigint) as o, 'pg_trigger' as c from pg_trigger "
                                      "where tgname=lower(:n) and not tgisinternal")
+                : type == QLatin1String("function")
+                    ? QStringLiteral("select cast(p.oid as bigint) as o, 'pg_proc' as c from pg_proc p join pg_namespace s "
+                                     "on s.oid=p.pronamespace where s.nspname=current_schema() and p.proname=lower(:n) "
+                                     "order by p.oid limit 1")
                     : QStringLiteral("select cast(c.oid as bigint) as o, 'pg_class' as c from pg_class c join pg_namespace s "
                                      "on s.oid=c.relnamespace where s.nspname=current_schema() and c.relname=lower(:n) "
                                      "and c.relkind=:k"));
     q.bind(QStringLiteral(":n"), name);
-    if (type != QLatin1String("trigger"))
+    if (type != QLatin1String("trigger") && type != QLatin1String("function"))
         q.bind(QStringLiteral(":k"), type == QLatin1String("view")    ? QStringLiteral("v")
                                      : type == QLatin1String("index") ? QStringLiteral("i")
                                                                       : QStringLiteral("r"));
@@ -1074,6 +1078,15 @@ void RecordStoredSql(Db& db, const QString& type, const QString& name, const QSt
         if (!table.isValid())
             throw DbError(QStringLiteral("没有触发器 %1").arg(name));
         target += QStringLiteral(" on ") + table.toString();
+    } else if (type == QLatin1String("function")) {
+        // A function is named with its argument types.
+        const auto object = serverObject(db, type, name);
+        if (!object)
+            throw DbError(QStringLiteral("没有函数 %1").arg(name));
+        target = QStringLiteral("function ") +
+                 db.scalar(QStringLiteral("select cast(cast(cast(:o as oid) as regprocedure) as text)"),
+                           {{QStringLiteral(":o"), object->first}})
+                     .toString();
     }
     // A comment takes no parameter: the program's own text, its quotes doubled.
     QString text = NormalisedSql(create);

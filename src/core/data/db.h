@@ -268,7 +268,8 @@ QString NormalisedSql(const QString& sql);
 // The statement that made a view, trigger, table or index, normalised; empty when there is
 // none of that name. A server keeps no statement text: there it is the text the program
 // recorded with the object (RecordStoredSql; the schema of a new server database records
-// schema.sql's statement of each view and trigger).
+// schema.sql's statement of each view and trigger, and schema_pg.sql's of each function). A
+// server's type may also be "function" (by name: schema_pg.sql gives each one signature).
 QString StoredSql(Db& db, const QString& type, const QString& name);
 // On a server, records create as the statement that made the view, trigger or index name
 // (a comment on it), for StoredSql. Nothing on a file, which keeps the text itself.

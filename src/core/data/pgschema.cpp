@@ -203,6 +203,21 @@ QVector<PostgresTrigger> PostgresTriggers()
     return out;
 }
 
+QVector<PostgresFunction> PostgresFunctions()
+{
+    // Each body is quoted in $$ and its statement ends at "$$;" closing a line.
+    static const QRegularExpression function(QStringLiteral("^create function (\\w+)\\(([^)]*)\\).*?\\$\\$;$"),
+                                             QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    QVector<PostgresFunction> out;
+    for (auto it = function.globalMatch(PostgresOwnSql()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString create = m.captured(0);
+        create.chop(1);
+        out.append({m.captured(1), m.captured(2), create});
+    }
+    return out;
+}
+
 namespace {
 
 // schema.sql's statement of each view and trigger as the comment of the server's object of
@@ -234,6 +249,8 @@ QStringList storedSqlComments()
             throw DbError(QStringLiteral("schema_pg.sql 缺少触发器 %1").arg(m.captured(1)));
         comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), table), m.captured(0));
     }
+    for (const PostgresFunction& f : PostgresFunctions())
+        comment(QStringLiteral("function %1(%2)").arg(f.name, f.arguments), f.create);
     return out;
 }
 

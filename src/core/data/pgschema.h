@@ -50,4 +50,15 @@ struct PostgresTrigger {
 };
 QVector<PostgresTrigger> PostgresTriggers();
 
+// A function of schema_pg.sql: its name (one signature each), its argument list as written and
+// its create function statement. A new server database records each statement as the
+// function's comment (StoredSql "function"); EnsureServerFunctions (core/login/upgrade.h)
+// replaces one whose recorded text differs.
+struct PostgresFunction {
+    QString name;
+    QString arguments;
+    QString create;
+};
+QVector<PostgresFunction> PostgresFunctions();
+
 }  // namespace syt

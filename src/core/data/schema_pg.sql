@@ -543,17 +543,18 @@ end $$;
 -- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
 -- in the order of the keys, the lines without one (k null) first; each figure the sum of the
 -- period's lines of the kinds (a list joined by ','), null where no line has a value; a sales
--- return's ml and cb with the opposite sign.
+-- return's ml and cb with the opposite sign. The millionths are added as bigint and divided
+-- in double precision, as the SQLite function does (no numeric multiplication on the way).
 create function bill_sums(kinds text, dim text, fromtime text, totime text)
 returns table(k bigint, total double precision, amount double precision, ml double precision, cb double precision,
               jjtc double precision, minprice double precision, maxprice double precision)
 language sql stable as $$
   select nullif(fig.k, -2147483648),
-         (sum(bill_sums_micro(fig.total)) * 0.000001)::double precision,
-         (sum(bill_sums_micro(fig.amount)) * 0.000001)::double precision,
-         (sum(case when fig.turn then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end) * 0.000001)::double precision,
-         (sum(case when fig.turn then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end) * 0.000001)::double precision,
-         (sum(bill_sums_micro(fig.jjtc)) * 0.000001)::double precision,
+         sum(bill_sums_micro(fig.total))::double precision / 1000000,
+         sum(bill_sums_micro(fig.amount))::double precision / 1000000,
+         sum(case when fig.turn then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end)::double precision / 1000000,
+         sum(case when fig.turn then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end)::double precision / 1000000,
+         sum(bill_sums_micro(fig.jjtc))::double precision / 1000000,
          min(fig.minprice), max(fig.maxprice)
   from bill_sums_figures($1, $2, $3, $4) as fig
   group by fig.k

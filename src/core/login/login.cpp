@@ -207,12 +207,15 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
         // Views and triggers as this build has them: compared, written only where they differ.
-        // A server's are schema_pg.sql's, made with its database.
+        // A server's are schema_pg.sql's, made with its database; its functions (the bucket
+        // triggers' and bill_sums) are this build's.
         try {
             if (db.engine() == Engine::Sqlite) {
                 EnsureKeyViews(db);
                 EnsureSchemaViews(db);
                 EnsureSchemaTriggers(db);
+            } else {
+                EnsureServerFunctions(db);
             }
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.

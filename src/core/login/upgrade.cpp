@@ -1,5 +1,6 @@
 #include "core/login/upgrade.h"
 
+#include "core/data/pgschema.h"
 #include "core/data/worktables.h"
 #include "core/login/kepttotals.h"
 #include "core/pos/heldbills.h"
@@ -264,6 +265,36 @@ bool EnsureSchemaViews(Db& db)
 bool EnsureSchemaTriggers(Db& db)
 {
     return remakeStale(db, QStringLiteral("trigger"), SchemaTriggers());
+}
+
+bool EnsureServerFunctions(Db& db)
+{
+    if (db.engine() != Engine::Postgres)
+        return false;
+    const QVector<PostgresFunction> functions = PostgresFunctions();
+    const auto stale = [&db](const PostgresFunction& f) {
+        return StoredSql(db, QStringLiteral("function"), f.name) != NormalisedSql(f.create);
+    };
+    if (std::none_of(functions.begin(), functions.end(), stale))
+        return false;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    // Read again under the write lock: another program's login may have replaced them.
+    bool changed = false;
+    static const QRegularExpression create(QStringLiteral("^create\\s+function\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const PostgresFunction& f : functions) {
+        if (!stale(f))
+            continue;
+        QString replace = f.create;
+        replace.replace(create, QStringLiteral("create or replace function"));
+        db.execScript(replace);
+        RecordStoredSql(db, QStringLiteral("function"), f.name, f.create);
+        changed = true;
+    }
+    if (t)
+        t->commit();
+    return changed;
 }
 
 bool EnsureSummaryBuckets(Db& db)

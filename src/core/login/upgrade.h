@@ -35,6 +35,13 @@ bool EnsureSchemaViews(Db& db);
 // the release); a trigger of a kept table the file lacks is left to the build of that table
 // (core/login/kepttotals.h).
 bool EnsureSchemaTriggers(Db& db);
+// On a server: replaces (create or replace) each function of schema_pg.sql whose recorded
+// statement (StoredSql "function") differs from this build's, or that the database lacks, in
+// schema_pg.sql's order and in one transaction, recording the new statement; the server's
+// views and triggers, made with its database, call them by name and stay. Writes nothing when
+// every function is current, and nothing on a file. A change of a function's arguments or
+// result type cannot be replaced so and needs a named migration. Throws DbError.
+bool EnsureServerFunctions(Db& db);
 
 // The triggers of schema.sql, as (name, statement), in order.
 QVector<std::pair<QString, QString>> SchemaTriggers();

@@ -141,6 +141,15 @@ QStringList StatementKinds(Side side)
     return out;
 }
 
+QStringList StatementHeaderKinds(Side side)
+{
+    QStringList out;
+    for (const KindEntry& k : AllKinds())
+        if (k.money && k.money->side == side && k.statement)
+            out << k.ywlx;
+    return out;
+}
+
 QStringList BucketKinds(QChar dim)
 {
     return ywlxWhere([dim](const KindEntry& k) { return k.buckets.contains(dim); });

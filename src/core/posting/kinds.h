@@ -117,6 +117,9 @@ QStringList SideKinds(Side side);
 // The business types the partner statements of the side list (opening stock under the
 // purchase receipt's).
 QStringList StatementKinds(Side side);
+// The business types of the headers those statements list, as the headers hold them (opening
+// stock itself): a condition on t_bill_header.ywlx that an index serves.
+QStringList StatementHeaderKinds(Side side);
 // The business types added up in the t_bill_sums buckets of dim.
 QStringList BucketKinds(QChar dim);
 // The business types of the till's takings (t_header_sums).

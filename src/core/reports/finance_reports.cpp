@@ -90,16 +90,19 @@ ReportStatement cashBookStatement(const ReportRequest& r)
 
 // ---- payables and receivables
 
-const QString kPayableKinds = QLatin1Char('(') + posting::YwlxIn(posting::StatementKinds(posting::Side::Payable)) + QLatin1Char(')');
-const QString kReceivableKinds =
-    QLatin1Char('(') + posting::YwlxIn(posting::StatementKinds(posting::Side::Receivable)) + QLatin1Char(')');
+const QString kPayableKinds = posting::YwlxIn(posting::StatementHeaderKinds(posting::Side::Payable));
+const QString kReceivableKinds = posting::YwlxIn(posting::StatementHeaderKinds(posting::Side::Receivable));
 
 ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
 {
-    // A partner whose sums are all zero still shows.
-    return {QStringLiteral("select companyid, companyinfo, sum(amount) as amounthj, sum(yjs) as yjshj, sum(wjs) as wjshj, "
-                           "sum(yhje) as yhhj from t_js_detail_hz where ") +
-                kPeriod + QStringLiteral(" and ") + kinds + QStringLiteral(" group by companyid, companyinfo"),
+    // The rows of t_js_detail_hz, read from the headers themselves: the view's ywlx is a case
+    // over the header's, which no index serves, and the summary shows no ywlx. A partner whose
+    // sums are all zero still shows.
+    return {QStringLiteral("select h.companyid, c.companyinfo, sum(h.amount) as amounthj, sum(h.yjs) as yjshj, "
+                           "sum(h.wjs) as wjshj, sum(h.yhje) as yhhj from t_bill_header h "
+                           "left join t_company_info c on c.companyid = h.companyid "
+                           "where h.fsrq between :a and :b and h.") +
+                kinds + QStringLiteral(" group by h.companyid, c.companyinfo"),
             PeriodParams(r.period)};
 }
 
