@@ -34,7 +34,6 @@
 #include "ui/pos/till.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -137,26 +136,10 @@ struct PostShop {
     std::vector<Goods> goods;
 };
 
-// Postings change the shop: work on a copy of the shared shop, a file beside it or a
-// database on the program's server.
-QString postShopCopy(Engine e)
-{
-    if (e == Engine::Postgres)
-        return ServerCopyOfShop(bench::BenchShopPath(), QStringLiteral("bench_pos_posting"));
-    const QString copy = bench::BenchFolder() + QStringLiteral("/bench-pos-posting.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(copy + QLatin1String(suffix));
-    if (!QFile::copy(bench::BenchShopPath(), copy)) {
-        std::fprintf(stderr, "cannot copy the benchmark shop\n");
-        std::exit(1);
-    }
-    return copy;
-}
-
 PostShop* makePostShop(Engine e)
 {
     auto* sh = new PostShop(e);
-    sh->db.ConnectDatabase(postShopCopy(e));
+    sh->db.ConnectDatabase(PostingShopCopy(e, QStringLiteral("bench_pos_posting")));
     Session::current().userid = 1;
     sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
     sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));

@@ -21,7 +21,6 @@
 #include "gen/yardstick.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -48,26 +47,10 @@ struct Shop {
     DocumentEntry entry;
 };
 
-// Postings change the shop: work on a copy of the shared shop, a file beside it or a
-// database on the program's server.
-QString shopCopy(Engine e)
-{
-    if (e == Engine::Postgres)
-        return ServerCopyOfShop(bench::BenchShopPath(), QStringLiteral("bench_posting"));
-    const QString copy = bench::BenchFolder() + QStringLiteral("/bench-posting.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(copy + QLatin1String(suffix));
-    if (!QFile::copy(bench::BenchShopPath(), copy)) {
-        std::fprintf(stderr, "cannot copy the benchmark shop\n");
-        std::exit(1);
-    }
-    return copy;
-}
-
 Shop* makeShop(Engine e)
 {
     auto* sh = new Shop(e);
-    sh->db.ConnectDatabase(shopCopy(e));
+    sh->db.ConnectDatabase(PostingShopCopy(e, QStringLiteral("bench_posting")));
     Session::current().userid = 1;
     Query g(sh->db, QStringLiteral("select goodsid from t_goods_info order by goodsid limit 500"));
     g.exec();

@@ -1,4 +1,5 @@
 #include "gen/server.h"
+#include "gen/shopgen.h"
 
 #include "core/data/db.h"
 
@@ -508,6 +509,20 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
     std::fprintf(stderr, "copied %lld rows of %d tables of %s to the server's database %s in %.1f s\n", n, int(common.size()),
                  qPrintable(path), qPrintable(database), timer.elapsed() / 1000.0);
     return address;
+}
+
+QString PostingShopCopy(Engine e, const QString& name)
+{
+    if (e == Engine::Postgres)
+        return ServerCopyOfShop(BenchShopPath(), name);
+    const QString copy = BenchFolder() + QLatin1Char('/') + name + QStringLiteral(".db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(copy + QLatin1String(suffix));
+    if (!QFile::copy(BenchShopPath(), copy)) {
+        std::fprintf(stderr, "cannot copy the benchmark shop\n");
+        std::exit(1);
+    }
+    return copy;
 }
 
 }  // namespace syt::bench

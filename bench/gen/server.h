@@ -52,4 +52,8 @@ private:
 // file's would go on, and the database analysed. Returns its address.
 QString ServerCopyOfShop(const QString& file, const QString& database);
 
+// A copy of the shared benchmark shop for postings to change: <name>.db beside it on a file,
+// or the database <name> on the cluster. Returns the file's path or the database's address.
+QString PostingShopCopy(Engine e, const QString& name);
+
 }  // namespace syt::bench
