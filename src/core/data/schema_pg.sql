@@ -17,17 +17,20 @@ create function kept_month(fsrq text) returns int language sql immutable as $$
   select coalesce((regexp_match(substr(fsrq, 6, 2), '^[[:space:]]*([+-]?[0-9]+)'))[1]::int, 0)
 $$;
 
--- The goods quarter bucket of a business time: 'yyyy-Qn'.
+-- The goods quarter bucket of a business time: 'yyyy-Qn'. Every step immutable (text || int
+-- is not), so that the planner writes it into the trigger's statement instead of calling it.
 create function kept_quarter(fsrq text) returns text language sql immutable as $$
-  select substr(fsrq, 1, 5) || 'Q' || ((kept_month(fsrq) + 2) / 3)
+  select substr(fsrq, 1, 5) || 'Q' || ((kept_month(fsrq) + 2) / 3)::text
 $$;
 
 -- Adds one line's figures to a bucket of t_bill_sums (the prices to the goods buckets only).
+-- PL/pgSQL keeps the insert's plan for the session; an SQL function would plan it every call.
 create function kept_bill_add(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint,
                               p_total double precision, p_amount double precision, p_ml double precision,
                               p_cb double precision, p_jjtc double precision,
                               p_minprice double precision, p_maxprice double precision)
-returns void language sql as $$
+returns void language plpgsql as $$
+begin
   insert into t_bill_sums as s values(p_ywlx, p_dim, p_grain, p_yf, p_k, 1,
     p_total, p_amount, p_ml, p_cb, p_jjtc, p_minprice, p_maxprice)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+1,
@@ -38,18 +41,20 @@ returns void language sql as $$
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc),
     minprice=coalesce(least(s.minprice, excluded.minprice), s.minprice, excluded.minprice),
     maxprice=coalesce(greatest(s.maxprice, excluded.maxprice), s.maxprice, excluded.maxprice);
-$$;
+end $$;
 
--- Takes a deleted line's figures off its bucket; a bucket left without lines goes.
+-- Takes a deleted line's figures off its bucket; a bucket left without lines goes. These
+-- helpers are PL/pgSQL for the same reason as kept_bill_add.
 create function kept_bill_take(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint,
                                p_total double precision, p_amount double precision, p_ml double precision,
                                p_cb double precision, p_jjtc double precision)
-returns void language sql as $$
+returns void language plpgsql as $$
+begin
   update t_bill_sums set n=n-1, total=coalesce(total-p_total, total), amount=coalesce(amount-p_amount, amount),
     ml=coalesce(ml-p_ml, ml), cb=coalesce(cb-p_cb, cb), jjtc=coalesce(jjtc-p_jjtc, jjtc)
     where ywlx=p_ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k;
   delete from t_bill_sums where ywlx=p_ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k and n<=0;
-$$;
+end $$;
 
 -- A goods bucket's lowest and highest price looked up again among the lines of its time
 -- (fsrq between p_from and p_to) when the deleted line held one of them.
@@ -311,7 +316,8 @@ create trigger tr_sums_doc_ins after insert on t_bill_header for each row
 -- ---------------------------------------------------------------- t_header_sums
 -- Adds a retail header's takings to a bucket of t_header_sums.
 create function kept_header_add(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)
-returns void language sql as $$
+returns void language plpgsql as $$
+begin
   insert into t_header_sums as s values(h.ywlx, p_dim, p_grain, p_yf, p_k, 1,
     h.amount, h.mlje, h.zkje, h.xjje, h.ylje, h.czje, h.ssje, h.zlje, h.kdsl)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+1,
@@ -320,18 +326,19 @@ returns void language sql as $$
     ylje=coalesce(s.ylje+excluded.ylje, s.ylje, excluded.ylje), czje=coalesce(s.czje+excluded.czje, s.czje, excluded.czje),
     ssje=coalesce(s.ssje+excluded.ssje, s.ssje, excluded.ssje), zlje=coalesce(s.zlje+excluded.zlje, s.zlje, excluded.zlje),
     kdsl=coalesce(s.kdsl+excluded.kdsl, s.kdsl, excluded.kdsl);
-$$;
+end $$;
 
 -- Takes a header's takings off a bucket; a bucket left without headers goes.
 create function kept_header_take(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)
-returns void language sql as $$
+returns void language plpgsql as $$
+begin
   update t_header_sums set n=n-1, amount=coalesce(amount-h.amount, amount), mlje=coalesce(mlje-h.mlje, mlje),
     zkje=coalesce(zkje-h.zkje, zkje), xjje=coalesce(xjje-h.xjje, xjje), ylje=coalesce(ylje-h.ylje, ylje),
     czje=coalesce(czje-h.czje, czje), ssje=coalesce(ssje-h.ssje, ssje), zlje=coalesce(zlje-h.zlje, zlje),
     kdsl=coalesce(kdsl-h.kdsl, kdsl)
     where ywlx=h.ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k;
   delete from t_header_sums where ywlx=h.ywlx and dim=p_dim and grain=p_grain and yf=p_yf and k=p_k and n<=0;
-$$;
+end $$;
 
 create function tr_hsums_ins() returns trigger language plpgsql as $$
 begin
