@@ -50,11 +50,12 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     const double qty = Round6(q);
     const double a = Round6(p * q);
 
-    const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), qty, a, price);
-    StockInUpdate(db, StockKey::Store(w, goodsid), qty, a, price);
+    const LineRows rows = ReadLineRows(db, w, goodsid, JxcPair::Opening);
+    const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), rows.goods, qty, a, price);
+    StockInUpdate(db, StockKey::Store(w, goodsid), rows.store, qty, a, price);
     const qint64 partner =
         EnsureFixedPartner(db, {OpeningPartnerName(), OpeningPartnerName(), QStringLiteral("期初账号")});
-    JxcUpdate(db, goodsid, JxcPair::Opening, qty, a, qty, a);
+    JxcUpdate(db, goodsid, JxcPair::Opening, rows.jxc, qty, a, qty, a);
     const MoneyRule& rule = kind.money.value();
     MovePartnerTotals(db, partner, rule.side, a, a, 0);
 

@@ -32,9 +32,10 @@ double PostAdjustmentLine(Db& db, const PostingFrame& frame, const WorkLine& wor
     move.value = work.amount;
     move.createAmount = work.amount;
     move.createPrice = work.price;
-    const StockRow stock = MoveStock(db, StockKey::Goods(goodsid), move);
-    MoveStock(db, StockKey::Store(work.store, goodsid), move);
-    JxcUpdate(db, goodsid, JxcPair::Adjustment, work.total, work.amount, 0, work.amount);
+    const LineRows rows = ReadLineRows(db, work.store, goodsid, JxcPair::Adjustment);
+    const StockRow stock = MoveStock(db, StockKey::Goods(goodsid), rows.goods, move);
+    MoveStock(db, StockKey::Store(work.store, goodsid), rows.store, move);
+    JxcUpdate(db, goodsid, JxcPair::Adjustment, rows.jxc, work.total, work.amount, 0, work.amount);
     BillLine line = frame.line(goodsid);
     line.price = work.price;
     line.total = work.total;

@@ -34,9 +34,10 @@ qint64 PostPurchaseReturn(Db& db, const DocumentEntry& entry, const LineProgress
             const int k = NextPackNo(d, goodsid);
             // The cost record takes the goods' stored price after the issue (the line price
             // when the row was just created).
-            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
-            StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
-            JxcUpdate(d, goodsid, JxcPair::Purchase, -q, -a, -q, -a);
+            const LineRows rows = ReadLineRows(d, line.store, goodsid, JxcPair::Purchase);
+            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), rows.goods, q, a, p).price;
+            StockOutUpdate(d, StockKey::Store(line.store, goodsid), rows.store, q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Purchase, rows.jxc, -q, -a, -q, -a);
             BillLineWrite(d, TradeLine(frame, line));
             PackNoUpdate(d, goodsid, k, c);
             PackReturnNoUpdate(d, goodsid, r, c);

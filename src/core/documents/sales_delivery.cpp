@@ -67,7 +67,8 @@ qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress&
             const int nR = NextPackReturnNo(d, goodsid);
             // The warehouse the goods leave sets the cost; the goods' row moves with it. A
             // missing warehouse row starts at -q with no value.
-            const StockRow before = ReadStock(d, StockKey::Store(line.store, goodsid));
+            const LineRows rows = ReadLineRows(d, line.store, goodsid, JxcPair::Wholesale, MarginKind::Wholesale);
+            const StockRow& before = rows.store;
             const double c = before.found ? before.price : 0;
             StockMove m;
             m.qty = -q;
@@ -75,10 +76,10 @@ qint64 PostSalesDelivery(Db& db, const DocumentEntry& entry, const LineProgress&
             m.roundAmount = true;
             m.atRowCost = true;
             m.createTotal = -q;
-            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, m);
+            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, rows.goods, m);
             const double cost = -moved.value;
-            JxcUpdate(d, goodsid, JxcPair::Wholesale, q, a, -q, -cost, JxcRoundStockValue);
-            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, a - cost);
+            const JxcRow jxc = JxcUpdate(d, goodsid, JxcPair::Wholesale, rows.jxc, q, a, -q, -cost, JxcRoundStockValue);
+            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, jxc, a - cost);
             WriteSalesLine(d, frame, line, cost, moved.goods.price, nP, nR);
             return Round6(a);
         },

@@ -37,7 +37,8 @@ qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& p
             // Back into the warehouse at its own cost, the goods' row by the same value: what
             // the warehouse took is the line's cost. A missing warehouse row takes the
             // return's price and amount.
-            const StockRow before = ReadStock(d, StockKey::Store(line.store, goodsid));
+            const LineRows rows = ReadLineRows(d, line.store, goodsid, JxcPair::Wholesale, MarginKind::Wholesale);
+            const StockRow& before = rows.store;
             const double c = before.found ? before.price : 0;
             StockMove m;
             m.qty = q;
@@ -47,10 +48,10 @@ qint64 PostSalesReturn(Db& db, const DocumentEntry& entry, const LineProgress& p
             m.createTotal = q;
             m.createAmount = a;
             m.createPrice = p;
-            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, m);
+            const StockPair moved = MoveStoreAndGoods(d, line.store, goodsid, before, rows.goods, m);
             const double cost = moved.value;
-            JxcUpdate(d, goodsid, JxcPair::Wholesale, -q, -a, q, cost, JxcRoundStockValue);
-            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, cost - a);
+            const JxcRow jxc = JxcUpdate(d, goodsid, JxcPair::Wholesale, rows.jxc, -q, -a, q, cost, JxcRoundStockValue);
+            JxcMarginUpdate(d, goodsid, MarginKind::Wholesale, jxc, cost - a);
             WriteSalesLine(d, frame, line, cost, moved.goods.price, nP, nR);
             return Round6(a);
         },

@@ -29,7 +29,8 @@ void postLine(Db& db, const PostingFrame& f, const WorkLine& line, double amt, c
     const int r = NextPackReturnNo(db, line.goodsid);
     const int k = NextPackNo(db, line.goodsid);
 
-    const StockRow before = ReadStock(db, StockKey::Store(store, line.goodsid));
+    const LineRows rows = ReadLineRows(db, store, line.goodsid, JxcPair::Retail, MarginKind::Retail);
+    const StockRow& before = rows.store;
     const double m = before.found ? before.price : 0;
     StockMove move;
     move.qty = qty;
@@ -39,11 +40,11 @@ void postLine(Db& db, const PostingFrame& f, const WorkLine& line, double amt, c
     move.createPrice = 0;
     move.roundAmount = true;
     move.atRowCost = true;
-    const double c = MoveStoreAndGoods(db, store, line.goodsid, before, move).goods.price;
+    const double c = MoveStoreAndGoods(db, store, line.goodsid, before, rows.goods, move).goods.price;
 
     const double margin = amt - qty * m;
-    JxcUpdate(db, line.goodsid, JxcPair::Retail, -qty, -amt, qty, qty * m, JxcRoundStockValue);
-    JxcMarginUpdate(db, line.goodsid, MarginKind::Retail, -margin);
+    const JxcRow jxc = JxcUpdate(db, line.goodsid, JxcPair::Retail, rows.jxc, -qty, -amt, qty, qty * m, JxcRoundStockValue);
+    JxcMarginUpdate(db, line.goodsid, MarginKind::Retail, jxc, -margin);
 
     BillLine l = f.line(line.goodsid);
     l.jbrid = 0;  // the salesperson goes to cxyid; retail lines have no handler

@@ -33,7 +33,8 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     const double t = line.total;
     const double q = converted ? t / g.hssl : t;
 
-    const StockRow before = ReadStock(db, StockKey::Store(line.store, line.goodsid));
+    const LineRows rows = ReadLineRows(db, line.store, line.goodsid, JxcPair::Retail, MarginKind::Retail);
+    const StockRow& before = rows.store;
     const double c = !before.found ? 0 : converted ? Round6(before.price / g.hssl) : before.price;
     StockMove m;
     m.qty = -q;
@@ -43,9 +44,9 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
     m.createPrice = 0;
     m.roundAmount = true;
     m.atRowCost = true;
-    const StockRow goodsRow = MoveStoreAndGoods(db, line.store, line.goodsid, before, m).goods;
+    const StockRow goodsRow = MoveStoreAndGoods(db, line.store, line.goodsid, before, rows.goods, m).goods;
 
-    JxcSaleUpdate(db, line.goodsid, MarginKind::Retail, q, ad, -q, -(t * c), JxcRoundStockValue, ad - t * c);
+    JxcSaleUpdate(db, line.goodsid, MarginKind::Retail, rows.jxc, q, ad, -q, -(t * c), JxcRoundStockValue, ad - t * c);
 
     BillLine l = f.line(line.goodsid);
     l.jbrid = 0;  // the salesperson goes to cxyid; retail lines have no handler

@@ -378,9 +378,10 @@ LineSteps StockInSteps(JxcPair pair)
         const double q = line.work.total;
         const double a = line.work.amount;
         const double p = line.work.price;
-        const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), q, a, p);
-        StockInUpdate(db, StockKey::Store(line.store, goodsid), q, a, p);
-        JxcUpdate(db, goodsid, pair, q, a, q, a);
+        const LineRows rows = ReadLineRows(db, line.store, goodsid, pair);
+        const StockRow stock = StockInUpdate(db, StockKey::Goods(goodsid), rows.goods, q, a, p);
+        StockInUpdate(db, StockKey::Store(line.store, goodsid), rows.store, q, a, p);
+        JxcUpdate(db, goodsid, pair, rows.jxc, q, a, q, a);
         BillLineWrite(db, TradeLine(frame, line));
         PurchasePriceUpdate(db, goodsid, p, stock.price);
         return a;

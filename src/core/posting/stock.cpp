@@ -181,15 +181,24 @@ StockRow MoveStock(Db& db, const StockKey& key, const StockMove& m)
     return moveRow(db, key, ReadStock(db, key), m);
 }
 
+StockRow MoveStock(Db& db, const StockKey& key, const StockRow& before, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    return moveRow(db, key, before, m);
+}
+
 StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost)
 {
     RequireTransaction(db, kStep);
     return setRow(db, key, ReadStock(db, key), total, amount, cost);
 }
 
-StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& m)
+namespace {
+
+// The goods' row moves after the warehouse's; it is read here unless the caller read it.
+StockPair moveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
+                            const std::optional<StockRow>& goodsBefore, const StockMove& m)
 {
-    RequireTransaction(db, kStep);
     StockPair p;
     p.store = moveRow(db, StockKey::Store(store, goodsid), before, m);
     p.qty = before.found ? m.qty : m.createTotal;
@@ -199,15 +208,37 @@ StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const Sto
     g.value = g.createAmount = p.value;
     g.createPrice = p.store.price;
     const StockKey goods = StockKey::Goods(goodsid);
-    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    p.goods = moveRow(db, goods, goodsBefore ? *goodsBefore : ReadStock(db, goods), g);
     return p;
+}
+
+}  // namespace
+
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    return moveStoreAndGoods(db, store, goodsid, before, std::nullopt, m);
+}
+
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
+                            const StockRow& goodsBefore, const StockMove& m)
+{
+    RequireTransaction(db, kStep);
+    return moveStoreAndGoods(db, store, goodsid, before, goodsBefore, m);
 }
 
 StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost)
 {
     RequireTransaction(db, kStep);
+    const StockRow before = ReadStock(db, StockKey::Store(store, goodsid));
+    return SetStoreAndGoods(db, store, goodsid, before, ReadStock(db, StockKey::Goods(goodsid)), total, amount, cost);
+}
+
+StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockRow& goodsBefore,
+                           double total, double amount, double cost)
+{
+    RequireTransaction(db, kStep);
     const StockKey key = StockKey::Store(store, goodsid);
-    const StockRow before = ReadStock(db, key);
     StockPair p;
     p.store = setRow(db, key, before, total, amount, cost);
     p.qty = total - before.total;
@@ -217,12 +248,13 @@ StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double tot
     g.value = g.createAmount = p.value;
     g.createPrice = cost;
     g.roundAmount = true;
-    const StockKey goods = StockKey::Goods(goodsid);
-    p.goods = moveRow(db, goods, ReadStock(db, goods), g);
+    p.goods = moveRow(db, StockKey::Goods(goodsid), goodsBefore, g);
     return p;
 }
 
-StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p)
+namespace {
+
+StockMove stockIn(double q, double v, double p)
 {
     StockMove m;
     m.qty = q;
@@ -230,10 +262,10 @@ StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p
     m.createTotal = q;
     m.createAmount = v;
     m.createPrice = p;
-    return MoveStock(db, key, m);
+    return m;
 }
 
-StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p)
+StockMove stockOut(double q, double v, double p)
 {
     StockMove m;
     m.qty = -q;
@@ -241,47 +273,151 @@ StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double 
     m.createTotal = -q;
     m.createAmount = -v;
     m.createPrice = p;
-    return MoveStock(db, key, m);
+    return m;
+}
+
+}  // namespace
+
+StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p)
+{
+    return MoveStock(db, key, stockIn(q, v, p));
+}
+
+StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p)
+{
+    return MoveStock(db, key, stockOut(q, v, p));
+}
+
+StockRow StockInUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p)
+{
+    return MoveStock(db, key, before, stockIn(q, v, p));
+}
+
+StockRow StockOutUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p)
+{
+    return MoveStock(db, key, before, stockOut(q, v, p));
+}
+
+namespace {
+
+// The pair's columns, the running stock and the margin's column of a t_jxc row, aliased
+// with prefix.
+QString jxcColumns(JxcPair pair, std::optional<MarginKind> margin, const QString& prefix)
+{
+    const PairColumns c = pairColumns(pair);
+    QString sql = QStringLiteral("%1.%2 as %1_pq, %1.%3 as %1_pv, %1.total as %1_total, %1.amount as %1_amount")
+                      .arg(prefix, QString::fromLatin1(c.qty), QString::fromLatin1(c.value));
+    if (margin)
+        sql += QStringLiteral(", %1.%2 as %1_m")
+                   .arg(prefix, *margin == MarginKind::Retail ? QStringLiteral("lsml") : QStringLiteral("ml"));
+    return sql;
+}
+
+JxcRow jxcRow(const Query& q, bool found, bool margin, const QString& prefix)
+{
+    JxcRow row;
+    row.found = found;
+    if (found) {
+        row.pq = q.dbl(prefix + QStringLiteral("_pq"));
+        row.pv = q.dbl(prefix + QStringLiteral("_pv"));
+        row.total = q.dbl(prefix + QStringLiteral("_total"));
+        row.amount = q.dbl(prefix + QStringLiteral("_amount"));
+        if (margin)
+            row.margin = q.dbl(prefix + QStringLiteral("_m"));
+    }
+    return row;
+}
+
+JxcRow readJxc(Db& db, int goodsid, JxcPair pair, std::optional<MarginKind> margin)
+{
+    Query q(db, QStringLiteral("select %1 from t_jxc j where j.goodsid=:g").arg(jxcColumns(pair, margin, QStringLiteral("j"))));
+    q.bind(QStringLiteral(":g"), goodsid).exec();
+    const bool found = q.next();
+    return jxcRow(q, found, margin.has_value(), QStringLiteral("j"));
+}
+
+StockRow stockRow(const Query& q, const QString& prefix)
+{
+    StockRow row;
+    row.found = !q.isNull(prefix + QStringLiteral("_key"));
+    if (row.found) {
+        row.total = q.dbl(prefix + QStringLiteral("_total"));
+        row.amount = q.dbl(prefix + QStringLiteral("_amount"));
+        row.price = q.dbl(prefix + QStringLiteral("_price"));
+    }
+    return row;
+}
+
+}  // namespace
+
+LineRows ReadLineRows(Db& db, const QString& store, int goodsid, JxcPair pair, std::optional<MarginKind> margin)
+{
+    // Left joins from a one-row select: a missing row comes back as nulls, its key among them.
+    Query q(db, QStringLiteral("select s.ID as s_key, s.total as s_total, s.amount as s_amount, s.price as s_price, "
+                               "k.goodsid as k_key, k.total as k_total, k.amount as k_amount, k.price as k_price, "
+                               "j.goodsid as j_key, %1 "
+                               "from (select 1 as one) as x "
+                               "left join t_store s on s.store=:s and s.goodsid=:g "
+                               "left join t_stock k on k.goodsid=:g "
+                               "left join t_jxc j on j.goodsid=:g")
+                    .arg(jxcColumns(pair, margin, QStringLiteral("j"))));
+    q.bind(QStringLiteral(":s"), store).bind(QStringLiteral(":g"), goodsid).exec();
+    LineRows rows;
+    if (!q.next())
+        return rows;
+    rows.store = stockRow(q, QStringLiteral("s"));
+    rows.goods = stockRow(q, QStringLiteral("k"));
+    rows.jxc = jxcRow(q, !q.isNull(QStringLiteral("j_key")), margin.has_value(), QStringLiteral("j"));
+    return rows;
 }
 
 void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round)
 {
     RequireTransaction(db, QStringLiteral("进销存统计"));
+    JxcUpdate(db, goodsid, pair, readJxc(db, goodsid, pair, std::nullopt), pq, pv, sq, sv, round);
+}
+
+JxcRow JxcUpdate(Db& db, int goodsid, JxcPair pair, const JxcRow& before, double pq, double pv, double sq, double sv,
+                 int round)
+{
+    RequireTransaction(db, QStringLiteral("进销存统计"));
     const PairColumns c = pairColumns(pair);
     const QString qtyCol = QString::fromLatin1(c.qty);
     const QString valueCol = QString::fromLatin1(c.value);
-    Query read(db, QStringLiteral("select %1 as pq, %2 as pv, total, amount from t_jxc where goodsid=:g").arg(qtyCol, valueCol));
-    read.bind(QStringLiteral(":g"), goodsid).exec();
-    double oldPq = 0, oldPv = 0, oldSq = 0, oldSv = 0;
-    const bool exists = read.next();
-    if (exists) {
-        oldPq = read.dbl(QStringLiteral("pq"));
-        oldPv = read.dbl(QStringLiteral("pv"));
-        oldSq = read.dbl(QStringLiteral("total"));
-        oldSv = read.dbl(QStringLiteral("amount"));
-    }
+    JxcRow row = before;
+    row.found = true;
+    row.pq = Round6(before.pq + pq);
+    row.pv = rounded(before.pv + pv, round & JxcRoundPairValue);
+    row.total = Round6(before.total + sq);
+    row.amount = rounded(before.amount + sv, round & JxcRoundStockValue);
     const Params p{{QStringLiteral(":g"), goodsid},
-                   {QStringLiteral(":pq"), Round6(oldPq + pq)},
-                   {QStringLiteral(":pv"), rounded(oldPv + pv, round & JxcRoundPairValue)},
-                   {QStringLiteral(":t"), Round6(oldSq + sq)},
-                   {QStringLiteral(":a"), rounded(oldSv + sv, round & JxcRoundStockValue)}};
-    if (exists)
+                   {QStringLiteral(":pq"), row.pq},
+                   {QStringLiteral(":pv"), row.pv},
+                   {QStringLiteral(":t"), row.total},
+                   {QStringLiteral(":a"), row.amount}};
+    if (before.found)
         db.exec(QStringLiteral("update t_jxc set %1=:pq, %2=:pv, total=:t, amount=:a where goodsid=:g").arg(qtyCol, valueCol), p);
     else
         db.exec(QStringLiteral("insert into t_jxc(goodsid,%1,%2,total,amount) values(:g,:pq,:pv,:t,:a)").arg(qtyCol, valueCol), p);
+    return row;
 }
 
 void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta)
 {
     RequireTransaction(db, QStringLiteral("毛利统计"));
-    const bool retail = kind == MarginKind::Retail;
-    Query read(db, retail ? QStringLiteral("select lsml as m, amountls as b from t_jxc where goodsid=:g")
-                          : QStringLiteral("select ml as m, amountxs as b from t_jxc where goodsid=:g"));
-    read.bind(QStringLiteral(":g"), goodsid).exec();
-    if (!read.next())
+    const JxcPair pair = kind == MarginKind::Retail ? JxcPair::Retail : JxcPair::Wholesale;
+    const JxcRow row = readJxc(db, goodsid, pair, kind);
+    if (!row.found)
         throw DbError(QStringLiteral("商品%1没有进销存统计").arg(goodsid));
-    const double m = read.dbl(QStringLiteral("m")) + delta;
-    const double rate = MarginRate(m, read.dbl(QStringLiteral("b")));
+    JxcMarginUpdate(db, goodsid, kind, row, delta);
+}
+
+void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& written, double delta)
+{
+    RequireTransaction(db, QStringLiteral("毛利统计"));
+    const bool retail = kind == MarginKind::Retail;
+    const double m = written.margin + delta;
+    const double rate = MarginRate(m, written.pv);
     db.exec(retail ? QStringLiteral("update t_jxc set lsml=:m, lsmll=:r where goodsid=:g")
                    : QStringLiteral("update t_jxc set ml=:m, mll=:r where goodsid=:g"),
             {{QStringLiteral(":m"), m}, {QStringLiteral(":r"), rate}, {QStringLiteral(":g"), goodsid}});
@@ -307,35 +443,31 @@ QString purchasePriceSql(const QString& packno)
 void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta)
 {
     RequireTransaction(db, QStringLiteral("进销存统计"));
+    const JxcPair pair = kind == MarginKind::Retail ? JxcPair::Retail : JxcPair::Wholesale;
+    JxcSaleUpdate(db, goodsid, kind, readJxc(db, goodsid, pair, kind), pq, pv, sq, sv, round, delta);
+}
+
+void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& before, double pq, double pv, double sq, double sv,
+                   int round, double delta)
+{
+    RequireTransaction(db, QStringLiteral("进销存统计"));
     const bool retail = kind == MarginKind::Retail;
     const PairColumns c = pairColumns(retail ? JxcPair::Retail : JxcPair::Wholesale);
     const QString qtyCol = QString::fromLatin1(c.qty);
     const QString valueCol = QString::fromLatin1(c.value);
     const QString marginCol = retail ? QStringLiteral("lsml") : QStringLiteral("ml");
     const QString rateCol = retail ? QStringLiteral("lsmll") : QStringLiteral("mll");
-    Query read(db, QStringLiteral("select %1 as pq, %2 as pv, total, amount, %3 as m from t_jxc where goodsid=:g")
-                       .arg(qtyCol, valueCol, marginCol));
-    read.bind(QStringLiteral(":g"), goodsid).exec();
-    double oldPq = 0, oldPv = 0, oldSq = 0, oldSv = 0, oldM = 0;
-    const bool exists = read.next();
-    if (exists) {
-        oldPq = read.dbl(QStringLiteral("pq"));
-        oldPv = read.dbl(QStringLiteral("pv"));
-        oldSq = read.dbl(QStringLiteral("total"));
-        oldSv = read.dbl(QStringLiteral("amount"));
-        oldM = read.dbl(QStringLiteral("m"));
-    }
     // A new row's margin starts from the column's default, 0.
-    const double newPv = rounded(oldPv + pv, round & JxcRoundPairValue);
-    const double m = oldM + delta;
+    const double newPv = rounded(before.pv + pv, round & JxcRoundPairValue);
+    const double m = before.margin + delta;
     const Params p{{QStringLiteral(":g"), goodsid},
-                   {QStringLiteral(":pq"), Round6(oldPq + pq)},
+                   {QStringLiteral(":pq"), Round6(before.pq + pq)},
                    {QStringLiteral(":pv"), newPv},
-                   {QStringLiteral(":t"), Round6(oldSq + sq)},
-                   {QStringLiteral(":a"), rounded(oldSv + sv, round & JxcRoundStockValue)},
+                   {QStringLiteral(":t"), Round6(before.total + sq)},
+                   {QStringLiteral(":a"), rounded(before.amount + sv, round & JxcRoundStockValue)},
                    {QStringLiteral(":m"), m},
                    {QStringLiteral(":r"), MarginRate(m, newPv)}};
-    if (exists)
+    if (before.found)
         db.exec(QStringLiteral("update t_jxc set %1=:pq, %2=:pv, total=:t, amount=:a, %3=:m, %4=:r where goodsid=:g")
                     .arg(qtyCol, valueCol, marginCol, rateCol),
                 p);

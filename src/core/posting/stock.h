@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace syt::posting {
 
 // Round6(amount / total) when total is not exactly 0, else 0.
@@ -83,6 +85,8 @@ struct StockMove {
 };
 // Returns the row as written.
 StockRow MoveStock(Db& db, const StockKey& key, const StockMove& move);
+// The same from the row as the caller read it (ReadLineRows), without reading it again.
+StockRow MoveStock(Db& db, const StockKey& key, const StockRow& before, const StockMove& move);
 // Writes the row's total (to the grain) and amount as given (a count sets the stock at unit cost `cost`),
 // its price by the rule for the difference moved at that cost.
 StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost);
@@ -91,6 +95,9 @@ StockRow SetStock(Db& db, const StockKey& key, double total, double amount, doub
 StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p);
 // Stock out of quantity q at value v: missing row created with (-q, -v, price p).
 StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p);
+// The two from the row as the caller read it.
+StockRow StockInUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p);
+StockRow StockOutUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p);
 
 // A warehouse row and its goods' row moved together, so that a goods row always holds the
 // sums of its warehouse rows: the goods' row moves by what the warehouse row gained (the
@@ -104,10 +111,16 @@ struct StockPair {
     double value = 0;
 };
 StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& move);
+// The same with the goods' row as the caller read it too (ReadLineRows).
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
+                            const StockRow& goodsBefore, const StockMove& move);
 // A count: the warehouse row set to (total, amount) at unit cost `cost`, the goods' row moved
 // by the difference (its amount through Round6); a missing goods row starts from the
 // difference.
 StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost);
+// The same from both rows as the caller read them (ReadLineRows).
+StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockRow& goodsBefore,
+                           double total, double amount, double cost);
 
 // The counter pairs of t_jxc (quantity column, value column).
 enum class JxcPair {
@@ -131,6 +144,41 @@ void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta);
 // JxcUpdate of the kind's pair (Retail: totalls/amountls, Wholesale: totalxs/amountxs) and
 // then JxcMarginUpdate, the row read and written once: the same row as the two in turn.
 void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta);
+
+// A t_jxc row as a line read it: one counter pair, the running stock and, where asked for, a
+// running margin (0 on a missing row, as the columns' defaults).
+struct JxcRow {
+    bool found = false;
+    double pq = 0;
+    double pv = 0;
+    double total = 0;
+    double amount = 0;
+    double margin = 0;
+};
+// JxcUpdate from the row as the caller read it; returns the row as written (margin as read).
+JxcRow JxcUpdate(Db& db, int goodsid, JxcPair pair, const JxcRow& before, double pq, double pv, double sq, double sv,
+                 int round = JxcRoundNone);
+// JxcMarginUpdate on the row a JxcUpdate of the kind's pair just wrote (`written`, its margin
+// as read before): the margin and its rate over the pair value written.
+void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& written, double delta);
+// JxcSaleUpdate from the row as the caller read it (with the kind's margin).
+void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& before, double pq, double pv, double sq, double sv,
+                   int round, double delta);
+
+// The three rows a posting line moves, as they stand before it: the t_store row of (store,
+// goods), the goods' t_stock row and its t_jxc row (the pair's columns, and the kind's margin
+// when one is given), read in ONE statement, since on a server each statement is a round
+// trip. A missing row is not found. No trigger writes these tables and a line's write to one
+// leaves the others as they were, so reading them together at the line's start reads what
+// reading each before its write would. Read them per line, never per document: a goods on
+// two lines must see the first line's writes.
+struct LineRows {
+    StockRow store;
+    StockRow goods;
+    JxcRow jxc;
+};
+LineRows ReadLineRows(Db& db, const QString& store, int goodsid, JxcPair pair,
+                      std::optional<MarginKind> margin = std::nullopt);
 
 // The purchase-price record of a purchase: packno := n, zjjj := p, zdjj lowered to p (or set
 // where the record has none: zdjj null), zgjj raised to p, pjcb := c. A missing row takes p as

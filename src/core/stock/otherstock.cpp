@@ -55,9 +55,10 @@ qint64 PostOtherStockOut(Db& db, const DocumentEntry& entry, const LineProgress&
             const int n = NextPackReturnNo(d, goodsid);
             // Out at the line amount, not at the average cost: the cost record takes the
             // goods' price after the issue.
-            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), q, a, p).price;
-            StockOutUpdate(d, StockKey::Store(line.store, goodsid), q, a, p);
-            JxcUpdate(d, goodsid, JxcPair::Other, -q, -a, -q, -a);
+            const LineRows rows = ReadLineRows(d, line.store, goodsid, JxcPair::Other);
+            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), rows.goods, q, a, p).price;
+            StockOutUpdate(d, StockKey::Store(line.store, goodsid), rows.store, q, a, p);
+            JxcUpdate(d, goodsid, JxcPair::Other, rows.jxc, -q, -a, -q, -a);
             BillLineWrite(d, TradeLine(frame, line));
             PackReturnNoUpdate(d, goodsid, n, c);
             return a;

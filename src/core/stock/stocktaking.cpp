@@ -44,16 +44,17 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     const int r = NextPackReturnNo(db, goodsid);
     const int k = NextPackNo(db, goodsid);
     const QString w = StoreOfLine(db, work.store, warehouse);
-    const double book = ReadStock(db, StockKey::Store(w, goodsid)).total;
+    const LineRows rows = ReadLineRows(db, w, goodsid, JxcPair::Count);
+    const double book = rows.store.total;
     const double q = UnitCost(db, rule, w, goodsid);
     const double counted = work.total;
     const double delta = counted - book;
 
     // A missing goods row starts from the difference too: a transfer out of an empty
     // warehouse leaves warehouse rows without one, and the book is not 0 then.
-    const StockPair moved = SetStoreAndGoods(db, w, goodsid, counted, Round6(counted * q), q);
+    const StockPair moved = SetStoreAndGoods(db, w, goodsid, rows.store, rows.goods, counted, Round6(counted * q), q);
     const double p = Round6(moved.value);
-    JxcUpdate(db, goodsid, JxcPair::Count, delta, p, delta, p);
+    JxcUpdate(db, goodsid, JxcPair::Count, rows.jxc, delta, p, delta, p);
 
     BillLine line = frame.line(goodsid);
     line.price = q;
@@ -75,7 +76,8 @@ double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkL
     const int goodsid = work.goodsid;
     const int r = NextPackReturnNo(db, goodsid);
     const int k = NextPackNo(db, goodsid);
-    const StockRow before = ReadStock(db, StockKey::Store(w, goodsid));
+    const LineRows rows = ReadLineRows(db, w, goodsid, JxcPair::Surplus);
+    const StockRow& before = rows.store;
     const double q = UnitCost(db, rule, w, goodsid);
     const double s = work.total;
     const double p = Round6(s * q);
@@ -88,8 +90,8 @@ double surplusLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkL
     m.createAmount = p;
     m.createPrice = q;
     m.atRowCost = rule == CostRule::AverageCost;
-    const double c = MoveStoreAndGoods(db, w, goodsid, before, m).goods.price;
-    JxcUpdate(db, goodsid, JxcPair::Surplus, s, p, s, p);
+    const double c = MoveStoreAndGoods(db, w, goodsid, before, rows.goods, m).goods.price;
+    JxcUpdate(db, goodsid, JxcPair::Surplus, rows.jxc, s, p, s, p);
 
     BillLine line = frame.line(goodsid);
     line.price = q;
