@@ -204,23 +204,9 @@ struct RawLine {
 
 // Moves a stock row that exists (the benchmark's goods all have one) as the retail posting
 // does: quantity out, value at the cost c, averaged again.
-// A stock row read by its select, or found already when the caller read it.
 struct RawStock {
     double total, amount;
 };
-
-RawStock rawStockRow(Raw& r, const char* select, const QString* store, int goodsid)
-{
-    r.run(select);
-    if (store)
-        r.b(*store);
-    r.b(goodsid);
-    if (!r.row()) {
-        std::fprintf(stderr, "a stock row is missing\n");
-        std::exit(1);
-    }
-    return {r.d(0), r.d(1)};
-}
 
 double rawStockOut(Raw& r, const RawStock& row, const char* update, const QString* store, int goodsid, double q,
                    double value)
@@ -297,22 +283,32 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         const bool converted = l.hs && hssl > 0;
         const double t = l.total;
         const double q = converted ? t / hssl : t;
-        r.run("select total,amount,price from t_store where store=? and goodsid=?").b(l.store).b(l.goodsid);
-        r.row();
-        const RawStock storeRow{r.d(0), r.d(1)};
-        const double c = converted ? Round6(r.d(2) / hssl) : r.d(2);
+        // The line's three rows in one statement; the benchmark's goods have all three.
+        r.run("select s.ID as s_key, s.total as s_total, s.amount as s_amount, s.price as s_price, "
+              "k.goodsid as k_key, k.total as k_total, k.amount as k_amount, k.price as k_price, "
+              "j.goodsid as j_key, j.totalls as j_pq, j.amountls as j_pv, j.total as j_total, j.amount as j_amount, "
+              "j.lsml as j_m from (select 1 as one) as x "
+              "left join t_store s on s.store=? and s.goodsid=? "
+              "left join t_stock k on k.goodsid=? "
+              "left join t_jxc j on j.goodsid=?")
+            .b(l.store).b(l.goodsid).b(l.goodsid).b(l.goodsid);
+        if (!r.row() || r.isNull(0) || r.isNull(4) || r.isNull(8)) {
+            std::fprintf(stderr, "a stock row is missing\n");
+            std::exit(1);
+        }
+        const RawStock storeRow{r.d(1), r.d(2)};
+        const RawStock goodsRow{r.d(5), r.d(6)};
+        const double c = converted ? Round6(r.d(3) / hssl) : r.d(3);
+        const double pq = Round6(r.d(9) + q);
+        const double pv = r.d(10) + ad;
+        const double jt = Round6(r.d(11) - q);
+        const double ja = Round6(r.d(12) - t * c);
+        const double m = r.d(13) + (ad - t * c);
+        r.done();
         rawStockOut(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store,
                     l.goodsid, q, t * c);
-        const double after = rawStockOut(r, rawStockRow(r, "select total,amount,price from t_stock where goodsid=?", nullptr, l.goodsid),
-                                         "update t_stock set total=?, amount=?, price=? where goodsid=?", nullptr, l.goodsid,
-                                         q, t * c);
-        r.run("select totalls as pq, amountls as pv, total, amount, lsml as m from t_jxc where goodsid=?").b(l.goodsid);
-        r.row();
-        const double pq = Round6(r.d(0) + q);
-        const double pv = r.d(1) + ad;
-        const double jt = Round6(r.d(2) - q);
-        const double ja = Round6(r.d(3) - t * c);
-        const double m = r.d(4) + (ad - t * c);
+        const double after = rawStockOut(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
+                                         nullptr, l.goodsid, q, t * c);
         const double rate = posting::MarginRate(m, pv);
         r.run("update t_jxc set totalls=?, amountls=?, total=?, amount=?, lsml=?, lsmll=? where goodsid=?")
             .b(pq).b(pv).b(jt).b(ja).b(m).b(rate).b(l.goodsid).done();

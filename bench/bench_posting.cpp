@@ -104,19 +104,21 @@ struct RawLine {
     double price, amount, total;
 };
 
-// Writes a stock row the way the engine does: read it, average, update or insert.
-double rawStockIn(Raw& r, const char* select, const char* update, const char* insert, const QString* store, int goodsid,
+// A row as the line read it: found, and its first two figures.
+struct RawRow {
+    bool found;
+    double x, y;
+};
+
+// Writes a stock row the way the engine does from the row read: average, update or insert.
+double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* insert, const QString* store, int goodsid,
                   double q, double a, double p, double* totalOut)
 {
-    r.run(select);
-    if (store)
-        r.b(*store);
-    r.b(goodsid);
     double total = q, amount = a, price = p;
-    const bool found = r.row();
+    const bool found = row.found;
     if (found) {
-        total = r.d(0) + q;
-        amount = r.d(1) + a;
+        total = row.x + q;
+        amount = row.y + a;
         price = AverageCost(amount, total);
     }
     if (found) {
@@ -179,18 +181,30 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             if (r.row())
                 w = l.store;
         }
+        // The line's three rows in one statement.
+        r.run("select s.ID as s_key, s.total as s_total, s.amount as s_amount, s.price as s_price, "
+              "k.goodsid as k_key, k.total as k_total, k.amount as k_amount, k.price as k_price, "
+              "j.goodsid as j_key, j.totalcg as j_pq, j.amountcg as j_pv, j.total as j_total, j.amount as j_amount "
+              "from (select 1 as one) as x "
+              "left join t_store s on s.store=? and s.goodsid=? "
+              "left join t_stock k on k.goodsid=? "
+              "left join t_jxc j on j.goodsid=?")
+            .b(w).b(l.goodsid).b(l.goodsid).b(l.goodsid);
+        r.row();
+        const RawRow storeRow{!r.isNull(0), r.d(1), r.d(2)};
+        const RawRow goodsRow{!r.isNull(4), r.d(5), r.d(6)};
+        const RawRow pair{!r.isNull(8), r.d(9), r.d(10)};
+        const RawRow stock{pair.found, r.d(11), r.d(12)};
+        r.done();
         double total = 0;
-        const double amount = rawStockIn(r, "select total,amount,price from t_stock where goodsid=?",
-                                         "update t_stock set total=?, amount=?, price=? where goodsid=?",
+        const double amount = rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
                                          "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr,
                                          l.goodsid, l.total, l.amount, l.price, &total);
-        rawStockIn(r, "select total,amount,price from t_store where store=? and goodsid=?",
-                   "update t_store set total=?, amount=?, price=? where store=? and goodsid=?",
+        rawStockIn(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?",
                    "insert into t_store(store,goodsid,total,amount,price) values(?,?,?,?,?)", &w, l.goodsid, l.total,
                    l.amount, l.price, nullptr);
-        r.run("select totalcg as pq, amountcg as pv, total, amount from t_jxc where goodsid=?").b(l.goodsid);
-        if (r.row()) {
-            const double pq = r.d(0) + l.total, pv = r.d(1) + l.amount, t = r.d(2) + l.total, a = r.d(3) + l.amount;
+        if (pair.found) {
+            const double pq = pair.x + l.total, pv = pair.y + l.amount, t = stock.x + l.total, a = stock.y + l.amount;
             r.run("update t_jxc set totalcg=?, amountcg=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(t).b(a).b(l.goodsid).done();
         } else {
             r.run("insert into t_jxc(goodsid,totalcg,amountcg,total,amount) values(?,?,?,?,?)")
