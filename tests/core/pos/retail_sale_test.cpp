@@ -390,6 +390,67 @@ TEST_F(RetailSaleTest, OddCartsPostWhatTheyCan)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
 }
 
+// Two lines of one goods: the second moves the rows as the first left them. A's goods row
+// holds two warehouses (2 at 20 in 一号仓, 8 at 7.5 in 二号仓: 10 worth 100), so each piece
+// out of 一号仓 at its cost 20 lowers the goods' cost. B has no row in 二号仓: the first line
+// creates it at -1 with no value, the second moves that row.
+TEST_F(RetailSaleTest, TwoLinesOfOneGoodsMoveTheRowsTheFirstLeft)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 30);
+    const int b = goods(QStringLiteral("釉面砖"), 15);
+    stock(a, QStringLiteral("一号仓"), 2, 20);
+    stock(a, QStringLiteral("二号仓"), 8, 7.5);
+    stock(b, QStringLiteral("一号仓"), 5, 10);
+    add(a, QStringLiteral("一号仓"), 1, 30);
+    add(a, QStringLiteral("一号仓"), 1, 30);
+    add(b, QStringLiteral("二号仓"), 1, 15);
+    add(b, QStringLiteral("二号仓"), 2, 15);
+    const PostedRetailSale p = settle();
+    EXPECT_DOUBLE_EQ(p.billSum, 105);
+
+    const QVector<TillRow> lines =
+        Rows(db(), QStringLiteral("select * from t_bill_detail where bseqid=:b order by ID"), {{QStringLiteral(":b"), p.bseqid}});
+    ASSERT_EQ(lines.size(), 4);
+    const struct {
+        double cb, ml;
+    } want[] = {{20, 10}, {20, 10}, {0, 15}, {0, 30}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(lines[i].d("cb"), want[i].cb) << i;
+        EXPECT_DOUBLE_EQ(lines[i].d("ml"), want[i].ml) << i;
+    }
+    const auto expectRow = [](const StockFigures& r, double total, double amount, double price, const char* what) {
+        EXPECT_TRUE(r.found) << what;
+        EXPECT_DOUBLE_EQ(r.total, total) << what;
+        EXPECT_DOUBLE_EQ(r.amount, amount) << what;
+        EXPECT_DOUBLE_EQ(r.price, price) << what;
+    };
+    // 一号仓 of A emptied, keeping its cost; A's goods row 100 - 20 - 20 over 8.
+    expectRow(StoreRow(db(), QStringLiteral("一号仓"), a), 0, 0, 20, "A 一号仓");
+    expectRow(StockRowOf(db(), a), 8, 60, 7.5, "A");
+    // B's goods row loses 1 and then 2 at no value: 50 over 4, then over 2.
+    expectRow(StoreRow(db(), QStringLiteral("二号仓"), b), -3, 0, 0, "B 二号仓");
+    expectRow(StockRowOf(db(), b), 2, 50, 25, "B");
+
+    const struct {
+        int goodsid;
+        double totalls, amountls, total, amount, lsml, lsmll, pjcb;
+    } jxc[] = {{a, 2, 60, 8, 60, 20, 33.333333, 7.5}, {b, 3, 45, 2, 50, 45, 100, 25}};
+    for (const auto& j : jxc) {
+        const TillRow x = Rows(db(), QStringLiteral("select * from t_jxc where goodsid=:g"), {{QStringLiteral(":g"), j.goodsid}}).value(0);
+        EXPECT_DOUBLE_EQ(x.d("totalls"), j.totalls) << j.goodsid;
+        EXPECT_DOUBLE_EQ(x.d("amountls"), j.amountls) << j.goodsid;
+        EXPECT_DOUBLE_EQ(x.d("total"), j.total) << j.goodsid;
+        EXPECT_DOUBLE_EQ(x.d("amount"), j.amount) << j.goodsid;
+        EXPECT_DOUBLE_EQ(x.d("lsml"), j.lsml) << j.goodsid;
+        EXPECT_DOUBLE_EQ(x.d("lsmll"), j.lsmll) << j.goodsid;
+        // The return counter's cost is the goods' cost after the last line.
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("select pjcb from t_packthno where goodsid=:g"), {{QStringLiteral(":g"), j.goodsid}}),
+                         j.pjcb)
+            << j.goodsid;
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(RetailSaleTest, AFailureLeavesCartStockAndMemberAsTheyWere)
 {
     const int a = goods(QStringLiteral("抛光砖"), 20);
