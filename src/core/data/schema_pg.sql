@@ -564,4 +564,5 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 insert into t_migration(name, applied)
   select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
   from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
-                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses']) as step;
+                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
+                    'member-figures-index']) as step;
