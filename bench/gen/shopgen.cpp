@@ -327,8 +327,8 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& gi
         GenerateShop(tmp, options);
         QFile::rename(tmp, path);
     }
-    // A shop generated before a summary table, the tills' own carts or the current triggers
-    // came gets them as a login would give them.
+    // A shop generated before a summary table, the tills' own carts, the current triggers or
+    // the member summary's index came gets them as a login would give them.
     Db db(QStringLiteral("bench-buckets"));
     db.ConnectDatabase(path);
     QElapsedTimer timer;
@@ -337,6 +337,7 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& gi
         std::fprintf(stderr, "made the summary buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
     EnsureWorkstationColumns(db);
     EnsureSchemaTriggers(db);
+    EnsureMemberFiguresIndex(db);
     db.close();
     lock.unlock();
     return path;

@@ -122,8 +122,11 @@ QStringList topLevelParts(const QString& list)
 
 QString translateIndex(const QString& sql)
 {
+    // A partial index keeps its where clause as it is: what schema.sql writes there (a column
+    // is not null) reads the same on both engines.
     static const QRegularExpression index(
-        QStringLiteral("^create\\s+(unique\\s+)?index\\s+(if\\s+not\\s+exists\\s+)?(\\w+)\\s+on\\s+(\\w+)\\s*\\((.*)\\)$"),
+        QStringLiteral("^create\\s+(unique\\s+)?index\\s+(if\\s+not\\s+exists\\s+)?(\\w+)\\s+on\\s+(\\w+)\\s*\\(([^;]*)\\)"
+                       "(\\s+where\\s+[^();]+)?$"),
         kCaseless | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = index.match(sql.trimmed());
     if (!m.hasMatch() || m.captured(5).contains(QStringLiteral("collate"), Qt::CaseInsensitive))
@@ -132,9 +135,9 @@ QString translateIndex(const QString& sql)
     QStringList columns;
     for (const QString& part : topLevelParts(m.captured(5)))
         columns << (plainColumn.match(part).hasMatch() ? part : QStringLiteral("(") + part + QStringLiteral(")"));
-    return QStringLiteral("create %1index %2%3 on %4(%5)")
+    return QStringLiteral("create %1index %2%3 on %4(%5)%6")
         .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("unique "), m.captured(2), m.captured(3), m.captured(4),
-             columns.join(QStringLiteral(", ")));
+             columns.join(QStringLiteral(", ")), m.captured(6));
 }
 
 enum class Kind { Table, Index, View, Trigger, Insert, Other };

@@ -253,7 +253,9 @@ create index ix_detail_company on t_bill_detail(companyid, fsrq);
 create index ix_detail_jbrid on t_bill_detail(jbrid);
 create index ix_detail_userid on t_bill_detail(userid);
 create index ix_detail_cxyid on t_bill_detail(cxyid);
-create index ix_detail_member on t_bill_detail(memberid, fsrq);
+-- A member's lines by day with the figures the member summary adds up, which reads them from
+-- this index alone; only the lines of a member (a seventh of them) are in it.
+create index ix_detail_member_sums on t_bill_detail(memberid, fsrq, total, amount, ml, cb, jjtc) where memberid is not null;
 
 -- ---------------------------------------------------------------- trade sums
 -- The posted lines of the traded kinds added up per month and per year by goods (g),

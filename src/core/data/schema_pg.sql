@@ -423,8 +423,9 @@ end $$;
 -- grain 'l' the lines of t_bill_detail with fsrq between first and last (the partial months
 -- at either end), 'y', 'q' (goods) and 'm' the buckets of t_bill_sums with yf between first
 -- and last. No rows for a key letter other than g, c, j, u, x or an end that is no time.
+-- Never more than nine parts: rows 5 has bill_sums loop over them rather than hash them.
 create function bill_sums_parts(dim text, fromtime text, totime text)
-returns table(grain text, first text, last text) language plpgsql immutable as $$
+returns table(grain text, first text, last text) language plpgsql immutable rows 5 as $$
 declare
   t1 timestamp := bill_sums_time(fromtime);
   t2 timestamp := bill_sums_time(totime);
@@ -515,43 +516,15 @@ create function bill_sums_micro(v double precision) returns bigint language sql 
                  then sign(v * 1000000::double precision) else 0 end)::bigint
 $$;
 
--- The figures of each part of a period, kind by kind: the lines of its partial months and
--- the buckets of its whole months, quarters and years, each range looked up in its index
--- with both ends (one statement joining the parts would be planned without them, and read
--- every bucket of a kind). k is the key, -2147483648 for none; turn: a sales return.
-create function bill_sums_figures(kinds text, dim text, fromtime text, totime text)
-returns table(k bigint, turn boolean, total double precision, amount double precision, ml double precision,
-              cb double precision, jjtc double precision, minprice double precision, maxprice double precision)
-language plpgsql stable as $$
-declare
-  key_dim text := dim;
-  kind text;
-  p record;
-begin
-  for p in select * from bill_sums_parts(key_dim, fromtime, totime) loop
-    foreach kind in array string_to_array(kinds, ',') loop
-      continue when kind = '';
-      if p.grain = 'l' then
-        return query
-          select coalesce(case key_dim when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
-                                       when 'u' then d.userid when 'x' then d.cxyid end, -2147483648),
-                 kind = '销售退回', d.total, d.amount, d.ml, d.cb, d.jjtc, d.price, d.price
-          from t_bill_detail d where d.ywlx = kind::citext and d.fsrq between p.first and p.last;
-      else
-        return query
-          select s.k, kind = '销售退回', s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
-          from t_bill_sums s
-          where s.ywlx = kind::citext and s.dim = key_dim and s.grain = p.grain and s.yf between p.first and p.last;
-      end if;
-    end loop;
-  end loop;
-end $$;
-
 -- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
 -- in the order of the keys, the lines without one (k null) first; each figure the sum of the
 -- period's lines of the kinds (a list joined by ','), null where no line has a value; a sales
 -- return's ml and cb with the opposite sign. The millionths are added as bigint and divided
 -- in double precision, as the SQLite function does (no numeric multiplication on the way).
+-- One statement, inlined into the caller's: each part of the period and each kind look up
+-- their range in the index with both ends (a nested loop over the few parts), and the rows go
+-- straight into the grouping, not through a function's result store (which spilled to disk at
+-- a hundred thousand rows). k is the key, -2147483648 for none.
 create function bill_sums(kinds text, dim text, fromtime text, totime text)
 returns table(k bigint, total double precision, amount double precision, ml double precision, cb double precision,
               jjtc double precision, minprice double precision, maxprice double precision)
@@ -559,11 +532,24 @@ language sql stable as $$
   select nullif(fig.k, -2147483648),
          sum(bill_sums_micro(fig.total))::double precision / 1000000,
          sum(bill_sums_micro(fig.amount))::double precision / 1000000,
-         sum(case when fig.turn then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end)::double precision / 1000000,
-         sum(case when fig.turn then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end)::double precision / 1000000,
+         sum(case when kind = '销售退回' then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end)::double precision / 1000000,
+         sum(case when kind = '销售退回' then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end)::double precision / 1000000,
          sum(bill_sums_micro(fig.jjtc))::double precision / 1000000,
          min(fig.minprice), max(fig.maxprice)
-  from bill_sums_figures($1, $2, $3, $4) as fig
+  from bill_sums_parts($2, $3, $4) as p
+  cross join unnest(string_to_array($1, ',')) as kind
+  cross join lateral (
+    select coalesce(case $2 when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
+                            when 'u' then d.userid when 'x' then d.cxyid end, -2147483648) as k,
+           d.total, d.amount, d.ml, d.cb, d.jjtc, d.price as minprice, d.price as maxprice
+    from t_bill_detail d
+    where p.grain = 'l' and d.ywlx = kind::citext and d.fsrq between p.first and p.last
+    union all
+    select s.k, s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
+    from t_bill_sums s
+    where p.grain <> 'l' and s.ywlx = kind::citext and s.dim = $2 and s.grain = p.grain and s.yf between p.first and p.last
+  ) as fig
+  where kind <> ''
   group by fig.k
   order by fig.k <> -2147483648, fig.k
 $$;
@@ -585,4 +571,5 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 insert into t_migration(name, applied)
   select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
   from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
-                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses']) as step;
+                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
+                    'member-figures-index']) as step;

@@ -111,6 +111,13 @@ std::function<MigrationNote(Db&)> goodsStock(int userid, const QDateTime& now)
     };
 }
 
+// The member summary's covering index; a second or two on a million lines, said nothing of.
+MigrationNote memberFiguresIndex(Db& db)
+{
+    EnsureMemberFiguresIndex(db);
+    return {};
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -168,6 +175,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kStockGrain, stockGrain, QStringLiteral("库存数量取整")},
         {migration::kTillTakings, tillTakings, QStringLiteral("钱箱结款记入现金")},
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
+        {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
     };
 }
 

@@ -86,6 +86,7 @@ inline const QString kPartnerTotals = QStringLiteral("partner-totals-from-docume
 inline const QString kStockGrain = QStringLiteral("stock-quantities-to-grain");
 inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-account");
 inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
+inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
 }  // namespace migration
 
 }  // namespace syt

@@ -297,6 +297,21 @@ bool EnsureServerFunctions(Db& db)
     return changed;
 }
 
+bool EnsureMemberFiguresIndex(Db& db)
+{
+    static const QString name = QStringLiteral("ix_detail_member_sums");
+    if (db.hasIndex(name))
+        return false;
+    static const QRegularExpression create(QStringLiteral("^create index ix_detail_member_sums\\b[^;]*"),
+                                           QRegularExpression::MultilineOption);
+    const QString sql = create.match(Db::schemaSql()).captured(0);
+    if (sql.isEmpty())
+        throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
+    db.exec(QStringLiteral("drop index if exists ix_detail_member"));
+    db.exec(db.engine() == Engine::Postgres ? PostgresTableSql(sql) : sql);
+    return true;
+}
+
 bool EnsureSummaryBuckets(Db& db)
 {
     if (!KeptTotalsDue(db))

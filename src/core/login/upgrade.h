@@ -53,6 +53,11 @@ QVector<std::pair<QString, QString>> SchemaTriggers();
 // DbError.
 bool EnsureSummaryBuckets(Db& db);
 
+// Puts schema.sql's covering index of the member summary (ix_detail_member_sums) in place of
+// the plain one on member and day of an earlier build, on a file or a server; the named
+// migration "member-figures-index". True when it made it. Throws DbError.
+bool EnsureMemberFiguresIndex(Db& db);
+
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
 // table of a later build is made by a migration of its own and named here.

@@ -65,20 +65,25 @@ ReportStatement trackingStatement(const ReportRequest& r)
 
 ReportStatement summaryStatement(const ReportRequest& r)
 {
-    // Cards whose net amount is 0 are left out, so the margin rate never divides by 0.
-    const QString select = QStringLiteral(
-        "select card, member, memberid, sum(total) as xssl, sum(amount) as xsje, sum(ml) as xsml, "
-        "sum(ml)/sum(amount)*100 as xsmll, sum(cb) as xscb, sum(jjtc) as xsjj from t_member_hz where ");
-    const QString group = QStringLiteral(" group by memberid, card, member having round(sum(amount), 2)<>0 order by memberid");
+    // Cards whose net amount is 0 are left out, so the margin rate never divides by 0. The
+    // lines are added up per member first, in the order of the member index that covers them,
+    // and named afterwards: grouping by card and name as well sorted every line by them.
+    const QString sums = QStringLiteral(
+        "select memberid, sum(total) as xssl, sum(amount) as xsje, sum(ml) as xsml, sum(cb) as xscb, sum(jjtc) as xsjj "
+        "from t_member_hz where ");
+    const QString named = QStringLiteral(
+        " group by memberid having round(sum(amount), 2)<>0) s join t_member m on m.memberid=s.memberid order by s.memberid");
+    const QString head = QStringLiteral(
+        "select m.card, m.member, s.memberid, s.xssl, s.xsje, s.xsml, s.xsml/s.xsje*100 as xsmll, s.xscb, s.xsjj from (");
     const bool oneCard = r.trigger == Trigger::Open && MemberSalesSummaryMode(r.open.mode) == MemberSalesSummaryMode::MemberList;
     if (oneCard) {
-        ReportStatement st{select + QStringLiteral("card=:c and ") + kPeriod + group, PeriodParams(r.period)};
+        ReportStatement st{head + sums + QStringLiteral("card=:c and ") + kPeriod + named, PeriodParams(r.period)};
         st.params.append({QStringLiteral(":c"), r.open.key.toString()});
         return st;
     }
     if (r.trigger == Trigger::Open && MemberSalesSummaryMode(r.open.mode) != MemberSalesSummaryMode::Menu)
         return {QString(), {}, false};
-    return {select + kPeriod + group, PeriodParams(r.period)};
+    return {head + sums + kPeriod + named, PeriodParams(r.period)};
 }
 
 ReportStatement detailStatement(const ReportRequest& r)

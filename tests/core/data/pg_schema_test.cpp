@@ -281,7 +281,8 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
             << table;
     }
 
-    // Indexes with their columns in order (an expression as "<expr>"), unique where SQLite's is.
+    // Indexes with their columns in order (an expression as "<expr>"), unique where SQLite's is,
+    // partial where SQLite's is.
     QStringList wantIndexes;
     for (const QString& row : liteRows(QStringLiteral("select name, tbl_name, sql from sqlite_master where type='index' "
                                                       "and sql is not null"))) {
@@ -292,18 +293,24 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
         for (const QString& c : liteRows(QStringLiteral("select coalesce(name, '<expr>') from pragma_index_info('%1') order by seqno")
                                              .arg(cells.at(0))))
             columns << (c == QLatin1String("<expr>") ? c : c.toLower());
-        wantIndexes << QStringList{cells.at(0), cells.at(1), unique ? QStringLiteral("unique") : QString(), columns.join(u',')}.join(u'|');
+        // A partial index's predicate as the server writes it.
+        static const QRegularExpression where(QStringLiteral("\\)\\s+where\\s+(\\w+) is not null$"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch w = where.match(sql);
+        wantIndexes << QStringList{cells.at(0), cells.at(1), unique ? QStringLiteral("unique") : QString(), columns.join(u','),
+                                   w.hasMatch() ? QStringLiteral("(%1 IS NOT NULL)").arg(w.captured(1).toLower()) : QString()}
+                           .join(u'|');
     }
     EXPECT_EQ(wantIndexes.size(), 86);
     QStringList pgIndexes;
-    static const QRegularExpression def(QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*)\\)$"));
+    static const QRegularExpression def(
+        QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*?)\\)(?: WHERE (\\(\\w+ IS NOT NULL\\)))?$"));
     for (const QString& row : textRows(pg, QStringLiteral("select indexname, indexdef from pg_indexes where schemaname='public' "
                                                           "and indexname not like '%\\_pkey' and indexdef not like '%gin_trgm_ops%'"))) {
         const qsizetype bar = row.indexOf(u'|');
         const QRegularExpressionMatch m = def.match(row.mid(bar + 1));
         ASSERT_TRUE(m.hasMatch()) << row;
         pgIndexes << QStringList{row.left(bar), m.captured(2), m.captured(1).isEmpty() ? QString() : QStringLiteral("unique"),
-                                 indexColumns(m.captured(3)).join(u',')}
+                                 indexColumns(m.captured(3)).join(u','), m.captured(4)}
                          .join(u'|');
     }
     EXPECT_EQ(lines(sorted(pgIndexes)), lines(sorted(wantIndexes)));
@@ -665,6 +672,10 @@ TEST(PgSchemaSql, HandWrittenViewsOnceEachAndStatementsTranslatedAlone)
     EXPECT_THROW(PostgresTableSql(QStringLiteral("create view v as select 1")), DbError);
     EXPECT_EQ(PostgresTableSql(QStringLiteral("create index ix_m on t_member(substr(csrq, 6, 5), card)")),
               QStringLiteral("create index ix_m on t_member((substr(csrq, 6, 5)), card)"));
+    // A partial index keeps its predicate; one the engines might read otherwise is refused.
+    EXPECT_EQ(PostgresTableSql(QStringLiteral("create index ix_p on t_bill_detail(memberid, fsrq, total) where memberid is not null")),
+              QStringLiteral("create index ix_p on t_bill_detail(memberid, fsrq, total) where memberid is not null"));
+    EXPECT_THROW(PostgresTableSql(QStringLiteral("create index ix_p on t_bill_detail(memberid) where abs(total) > 1")), DbError);
 }
 
 }  // namespace

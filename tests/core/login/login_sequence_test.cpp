@@ -611,7 +611,8 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
     ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
     EXPECT_EQ(r.migrationsApplied,
               (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
-                           "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses"}));
+                           "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
+                           "member-figures-index"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());

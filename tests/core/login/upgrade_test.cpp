@@ -183,3 +183,27 @@ TEST_F(UpgradeTest, ViewsOfAnEarlierBuildAreMadeAnewOnce)
     EXPECT_FALSE(EnsureSchemaViews(db));
     EXPECT_EQ(schemaVersion(), mended);
 }
+
+// A shop of an earlier build has the plain index on member and day: the step puts the member
+// summary's covering index, of the members' lines only, in its place once.
+TEST(MemberFiguresIndex, TakesThePlaceOfThePlainIndexOnce)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    db.exec(QStringLiteral("drop index ix_detail_member_sums"));
+    db.exec(QStringLiteral("create index ix_detail_member on t_bill_detail(memberid, fsrq)"));
+
+    EXPECT_TRUE(EnsureMemberFiguresIndex(db));
+    EXPECT_FALSE(db.hasIndex(QStringLiteral("ix_detail_member")));
+    ASSERT_TRUE(db.hasIndex(QStringLiteral("ix_detail_member_sums")));
+    EXPECT_FALSE(EnsureMemberFiguresIndex(db));
+
+    // The members' lines only, on either engine (the server writes the predicate in brackets).
+    const QString def = db.scalar(shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname='ix_detail_member_sums'")
+                                                  : QStringLiteral("select sql from sqlite_master where name='ix_detail_member_sums'"))
+                            .toString()
+                            .toLower()
+                            .remove(u'(')
+                            .remove(u')');
+    EXPECT_TRUE(def.endsWith(QStringLiteral("memberid, fsrq, total, amount, ml, cb, jjtc where memberid is not null"))) << def.toStdString();
+}
