@@ -400,8 +400,11 @@ void Db::connectServer(const QString& text)
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(errorText(db.lastError()).trimmed()));
     QSqlQuery q(db);
-    // A write waits for another program's as long as on a file, then says it is busy.
-    for (const char* setting : {"set lock_timeout = '10s'", "set client_min_messages = warning"})
+    // A write waits for another program's as long as on a file, then says it is busy. A kept
+    // statement is planned for its values outside a posting: after a few runs the server
+    // would otherwise keep one plan for every period of a report, which reads a year's
+    // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
+    for (const char* setting : {"set lock_timeout = '10s'", "set client_min_messages = warning", "set plan_cache_mode = force_custom_plan"})
         if (!q.exec(QString::fromLatin1(setting)))
             throw DbError(errorText(q.lastError()));
 }
@@ -937,8 +940,9 @@ Transaction::Transaction(Db& db) : m_db(db)
         m_open = true;
         try {
             // BEGIN and the lock in one message, one round trip: libpq's PQexec answers with
-            // the first failure of the two, which the driver's query would not.
-            db.serverExec(QStringLiteral("BEGIN; select pg_advisory_xact_lock(%1)").arg(kWriteLock));
+            // the first failure of the message, which the driver's query would not. A
+            // posting's statements look up keys: one plan each, kept, saves planning per run.
+            db.serverExec(QStringLiteral("BEGIN; set local plan_cache_mode = auto; select pg_advisory_xact_lock(%1)").arg(kWriteLock));
         } catch (...) {
             // No destructor runs for a constructor that throws: end the transaction here, or
             // the lock's failure leaves it open and refusing every later statement.

@@ -123,3 +123,38 @@ TEST(ServerTest, AServerThatCannotBeReachedIsSaidWithinSeconds)
     }
     EXPECT_LT(t.elapsed(), 8000);
 }
+
+// A statement kept prepared is planned for its values outside a posting (a report over a year
+// must not take the plan made for a day), and keeps one plan inside a posting's transaction,
+// where planning every lookup would cost more than it saves.
+TEST(ServerTest, KeptStatementsArePlannedForTheirValuesOutsideAPosting)
+{
+    PgServer& server = PgServer::instance();
+    const QString address = server.address(QStringLiteral("server_test_plans"));
+    server.drop(QStringLiteral("server_test_plans"));
+    Db::CreateDatabase(address);
+    Db db(QStringLiteral("server-test-plans"));
+    db.ConnectDatabase(address);
+    const QString report = QStringLiteral("select count(*) from t_bill_detail where fsrq between :a and :b");
+    const QString lookup = QStringLiteral("select count(*) from t_goods_info where goodsid=:g");
+    for (int i = 0; i < 8; ++i)
+        db.scalar(report, {{QStringLiteral(":a"), QStringLiteral("2026-01-01")}, {QStringLiteral(":b"), QStringLiteral("2026-12-31")}});
+    {
+        Transaction t(db);
+        for (int i = 0; i < 8; ++i)
+            db.scalar(lookup, {{QStringLiteral(":g"), i}});
+        t.commit();
+    }
+    const auto plans = [&db](const QString& like) {
+        QSqlQuery q(db.handle());
+        q.prepare(QStringLiteral("select generic_plans, custom_plans from pg_prepared_statements where statement like ?"));
+        q.addBindValue(like);
+        EXPECT_TRUE(q.exec());
+        EXPECT_TRUE(q.next()) << like.toStdString();
+        return std::pair{q.value(0).toInt(), q.value(1).toInt()};
+    };
+    EXPECT_EQ(plans(QStringLiteral("%from t_bill_detail where fsrq between%")), std::pair(0, 8));
+    EXPECT_GT(plans(QStringLiteral("%from t_goods_info where goodsid=%")).first, 0);
+    db.close();
+    server.drop(QStringLiteral("server_test_plans"));
+}
