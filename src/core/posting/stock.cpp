@@ -193,12 +193,10 @@ StockRow SetStock(Db& db, const StockKey& key, double total, double amount, doub
     return setRow(db, key, ReadStock(db, key), total, amount, cost);
 }
 
-namespace {
-
-// The goods' row moves after the warehouse's; it is read here unless the caller read it.
-StockPair moveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
-                            const std::optional<StockRow>& goodsBefore, const StockMove& m)
+StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
+                            const StockRow& goodsBefore, const StockMove& m)
 {
+    RequireTransaction(db, kStep);
     StockPair p;
     p.store = moveRow(db, StockKey::Store(store, goodsid), before, m);
     p.qty = before.found ? m.qty : m.createTotal;
@@ -207,31 +205,8 @@ StockPair moveStoreAndGoods(Db& db, const QString& store, int goodsid, const Sto
     g.qty = g.createTotal = p.qty;
     g.value = g.createAmount = p.value;
     g.createPrice = p.store.price;
-    const StockKey goods = StockKey::Goods(goodsid);
-    p.goods = moveRow(db, goods, goodsBefore ? *goodsBefore : ReadStock(db, goods), g);
+    p.goods = moveRow(db, StockKey::Goods(goodsid), goodsBefore, g);
     return p;
-}
-
-}  // namespace
-
-StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& m)
-{
-    RequireTransaction(db, kStep);
-    return moveStoreAndGoods(db, store, goodsid, before, std::nullopt, m);
-}
-
-StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
-                            const StockRow& goodsBefore, const StockMove& m)
-{
-    RequireTransaction(db, kStep);
-    return moveStoreAndGoods(db, store, goodsid, before, goodsBefore, m);
-}
-
-StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost)
-{
-    RequireTransaction(db, kStep);
-    const StockRow before = ReadStock(db, StockKey::Store(store, goodsid));
-    return SetStoreAndGoods(db, store, goodsid, before, ReadStock(db, StockKey::Goods(goodsid)), total, amount, cost);
 }
 
 StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockRow& goodsBefore,
@@ -278,16 +253,6 @@ StockMove stockOut(double q, double v, double p)
 
 }  // namespace
 
-StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p)
-{
-    return MoveStock(db, key, stockIn(q, v, p));
-}
-
-StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p)
-{
-    return MoveStock(db, key, stockOut(q, v, p));
-}
-
 StockRow StockInUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p)
 {
     return MoveStock(db, key, before, stockIn(q, v, p));
@@ -328,14 +293,6 @@ JxcRow jxcRow(const Query& q, bool found, bool margin, const QString& prefix)
     return row;
 }
 
-JxcRow readJxc(Db& db, int goodsid, JxcPair pair, std::optional<MarginKind> margin)
-{
-    Query q(db, QStringLiteral("select %1 from t_jxc j where j.goodsid=:g").arg(jxcColumns(pair, margin, QStringLiteral("j"))));
-    q.bind(QStringLiteral(":g"), goodsid).exec();
-    const bool found = q.next();
-    return jxcRow(q, found, margin.has_value(), QStringLiteral("j"));
-}
-
 StockRow stockRow(const Query& q, const QString& prefix)
 {
     StockRow row;
@@ -371,12 +328,6 @@ LineRows ReadLineRows(Db& db, const QString& store, int goodsid, JxcPair pair, s
     return rows;
 }
 
-void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round)
-{
-    RequireTransaction(db, QStringLiteral("进销存统计"));
-    JxcUpdate(db, goodsid, pair, readJxc(db, goodsid, pair, std::nullopt), pq, pv, sq, sv, round);
-}
-
 JxcRow JxcUpdate(Db& db, int goodsid, JxcPair pair, const JxcRow& before, double pq, double pv, double sq, double sv,
                  int round)
 {
@@ -400,16 +351,6 @@ JxcRow JxcUpdate(Db& db, int goodsid, JxcPair pair, const JxcRow& before, double
     else
         db.exec(QStringLiteral("insert into t_jxc(goodsid,%1,%2,total,amount) values(:g,:pq,:pv,:t,:a)").arg(qtyCol, valueCol), p);
     return row;
-}
-
-void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta)
-{
-    RequireTransaction(db, QStringLiteral("毛利统计"));
-    const JxcPair pair = kind == MarginKind::Retail ? JxcPair::Retail : JxcPair::Wholesale;
-    const JxcRow row = readJxc(db, goodsid, pair, kind);
-    if (!row.found)
-        throw DbError(QStringLiteral("商品%1没有进销存统计").arg(goodsid));
-    JxcMarginUpdate(db, goodsid, kind, row, delta);
 }
 
 void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& written, double delta)
@@ -439,13 +380,6 @@ QString purchasePriceSql(const QString& packno)
 }
 
 }  // namespace
-
-void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta)
-{
-    RequireTransaction(db, QStringLiteral("进销存统计"));
-    const JxcPair pair = kind == MarginKind::Retail ? JxcPair::Retail : JxcPair::Wholesale;
-    JxcSaleUpdate(db, goodsid, kind, readJxc(db, goodsid, pair, kind), pq, pv, sq, sv, round, delta);
-}
 
 void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& before, double pq, double pv, double sq, double sv,
                    int round, double delta)

@@ -91,34 +91,29 @@ StockRow MoveStock(Db& db, const StockKey& key, const StockRow& before, const St
 // its price by the rule for the difference moved at that cost.
 StockRow SetStock(Db& db, const StockKey& key, double total, double amount, double cost);
 
-// Stock in of quantity q at value v: missing row created with (q, v, price p).
-StockRow StockInUpdate(Db& db, const StockKey& key, double q, double v, double p);
-// Stock out of quantity q at value v: missing row created with (-q, -v, price p).
-StockRow StockOutUpdate(Db& db, const StockKey& key, double q, double v, double p);
-// The two from the row as the caller read it.
+// Stock in of quantity q at value v to the row as the caller read it (ReadLineRows):
+// missing row created with (q, v, price p).
 StockRow StockInUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p);
+// Stock out of quantity q at value v: missing row created with (-q, -v, price p).
 StockRow StockOutUpdate(Db& db, const StockKey& key, const StockRow& before, double q, double v, double p);
 
 // A warehouse row and its goods' row moved together, so that a goods row always holds the
 // sums of its warehouse rows: the goods' row moves by what the warehouse row gained (the
 // quantity and value of the move, or the created values when the row was missing; a missing
 // goods row is created with them at the warehouse's cost). `before` is the warehouse row as
-// the caller just read it (ReadStock), whose cost usually priced the move.
+// the caller just read it (ReadStock or ReadLineRows), whose cost usually priced the move, and
+// `goodsBefore` the goods' row read with it.
 struct StockPair {
     StockRow store;  // as written
     StockRow goods;  // as written
     double qty = 0;    // what both rows gained
     double value = 0;
 };
-StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockMove& move);
-// The same with the goods' row as the caller read it too (ReadLineRows).
 StockPair MoveStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before,
                             const StockRow& goodsBefore, const StockMove& move);
 // A count: the warehouse row set to (total, amount) at unit cost `cost`, the goods' row moved
 // by the difference (its amount through Round6); a missing goods row starts from the
-// difference.
-StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, double total, double amount, double cost);
-// The same from both rows as the caller read them (ReadLineRows).
+// difference. Both rows as the caller read them (ReadLineRows).
 StockPair SetStoreAndGoods(Db& db, const QString& store, int goodsid, const StockRow& before, const StockRow& goodsBefore,
                            double total, double amount, double cost);
 
@@ -135,15 +130,9 @@ enum class JxcPair {
 };
 // Which value sums of a JxcUpdate go through Round6 after the addition (quantities always do).
 enum JxcRound { JxcRoundNone = 0, JxcRoundPairValue = 2, JxcRoundStockValue = 8 };
-// The pair += (pq, pv), total += sq, amount += sv; a missing row starts from zeros.
-void JxcUpdate(Db& db, int goodsid, JxcPair pair, double pq, double pv, double sq, double sv, int round = JxcRoundNone);
 // The running margin of the goods' wholesale sales (ml, mll over amountxs) or retail sales
-// (lsml, lsmll over amountls): margin += delta, rate := MarginRate(margin, pair value).
+// (lsml, lsmll over amountls).
 enum class MarginKind { Wholesale, Retail };
-void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, double delta);
-// JxcUpdate of the kind's pair (Retail: totalls/amountls, Wholesale: totalxs/amountxs) and
-// then JxcMarginUpdate, the row read and written once: the same row as the two in turn.
-void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, double pq, double pv, double sq, double sv, int round, double delta);
 
 // A t_jxc row as a line read it: one counter pair, the running stock and, where asked for, a
 // running margin (0 on a missing row, as the columns' defaults).
@@ -155,13 +144,15 @@ struct JxcRow {
     double amount = 0;
     double margin = 0;
 };
-// JxcUpdate from the row as the caller read it; returns the row as written (margin as read).
+// From the row as the caller read it (ReadLineRows): the pair += (pq, pv), total += sq,
+// amount += sv; a missing row starts from zeros. Returns the row as written (margin as read).
 JxcRow JxcUpdate(Db& db, int goodsid, JxcPair pair, const JxcRow& before, double pq, double pv, double sq, double sv,
                  int round = JxcRoundNone);
-// JxcMarginUpdate on the row a JxcUpdate of the kind's pair just wrote (`written`, its margin
-// as read before): the margin and its rate over the pair value written.
+// On the row a JxcUpdate of the kind's pair just wrote (`written`, its margin as read
+// before): margin += delta, rate := MarginRate(margin, pair value written).
 void JxcMarginUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& written, double delta);
-// JxcSaleUpdate from the row as the caller read it (with the kind's margin).
+// JxcUpdate of the kind's pair (Retail: totalls/amountls, Wholesale: totalxs/amountxs) and
+// then JxcMarginUpdate in one write, from the row as the caller read it with the kind's margin.
 void JxcSaleUpdate(Db& db, int goodsid, MarginKind kind, const JxcRow& before, double pq, double pv, double sq, double sv,
                    int round, double delta);
 

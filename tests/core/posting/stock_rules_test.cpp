@@ -35,17 +35,19 @@ TEST_F(StockRulesTest, MovingAverageThroughInAndOut)
 {
     Transaction t(db());
     const StockKey key = StockKey::Store(QStringLiteral("一号仓"), goodsA);
-    StockRow r = StockInUpdate(db(), key, 10, 100, 10);
+    const auto in = [&](const StockKey& k, double q, double v, double p) { return StockInUpdate(db(), k, ReadStock(db(), k), q, v, p); };
+    const auto out = [&](const StockKey& k, double q, double v, double p) { return StockOutUpdate(db(), k, ReadStock(db(), k), q, v, p); };
+    StockRow r = in(key, 10, 100, 10);
     EXPECT_DOUBLE_EQ(r.price, 10);
-    r = StockInUpdate(db(), key, 5, 65, 13);
+    r = in(key, 5, 65, 13);
     EXPECT_DOUBLE_EQ(r.total, 15);
     EXPECT_DOUBLE_EQ(r.amount, 165);
     EXPECT_DOUBLE_EQ(r.price, 11);
-    r = StockOutUpdate(db(), key, 5, 60, 12);
+    r = out(key, 5, 60, 12);
     EXPECT_DOUBLE_EQ(r.total, 10);
     EXPECT_DOUBLE_EQ(r.amount, 105);
     EXPECT_DOUBLE_EQ(r.price, 10.5);
-    r = StockOutUpdate(db(), key, 10, 104.99, 12);
+    r = out(key, 10, 104.99, 12);
     EXPECT_DOUBLE_EQ(r.total, 0);
     EXPECT_NEAR(r.amount, 0.01, 1e-9);
     EXPECT_DOUBLE_EQ(r.price, 10.5);
@@ -55,7 +57,7 @@ TEST_F(StockRulesTest, MovingAverageThroughInAndOut)
     EXPECT_DOUBLE_EQ(stored.price, r.price);
 
     // A stock-out of a goods without rows creates them negative at the line price.
-    r = StockOutUpdate(db(), StockKey::Goods(goodsB), 3, 45, 15);
+    r = out(StockKey::Goods(goodsB), 3, 45, 15);
     EXPECT_DOUBLE_EQ(r.total, -3);
     EXPECT_DOUBLE_EQ(r.amount, -45);
     EXPECT_DOUBLE_EQ(r.price, 15);
@@ -151,10 +153,14 @@ TEST_F(StockRulesTest, OneCostRuleForEveryStockRow)
 TEST_F(StockRulesTest, StatisticsAndCostRecords)
 {
     Transaction t(db());
-    JxcUpdate(db(), goodsA, JxcPair::Purchase, 10, 500, 10, 500);
-    JxcUpdate(db(), goodsA, JxcPair::Wholesale, 4, 38, -4, -24.0000004, JxcRoundStockValue);
-    JxcMarginUpdate(db(), goodsA, MarginKind::Wholesale, 14);
-    JxcUpdate(db(), goodsA, JxcPair::Count, 1.0000004, 3, 1.0000004, 3);
+    const auto read = [&](JxcPair pair, std::optional<MarginKind> margin = std::nullopt) {
+        return ReadLineRows(db(), QStringLiteral("一号仓"), goodsA, pair, margin).jxc;
+    };
+    JxcUpdate(db(), goodsA, JxcPair::Purchase, read(JxcPair::Purchase), 10, 500, 10, 500);
+    const JxcRow sold = JxcUpdate(db(), goodsA, JxcPair::Wholesale, read(JxcPair::Wholesale, MarginKind::Wholesale), 4, 38, -4,
+                                  -24.0000004, JxcRoundStockValue);
+    JxcMarginUpdate(db(), goodsA, MarginKind::Wholesale, sold, 14);
+    JxcUpdate(db(), goodsA, JxcPair::Count, read(JxcPair::Count), 1.0000004, 3, 1.0000004, 3);
     Query q(db(), QStringLiteral("select * from t_jxc where goodsid=:g"));
     q.bind(QStringLiteral(":g"), goodsA).exec();
     ASSERT_TRUE(q.next());
@@ -247,8 +253,10 @@ TEST_F(StockRulesTest, SaleStatisticsWithTheirMargin)
                  {MarginKind::Wholesale, "totalxs", "amountxs", "ml", "mll"}};
     for (const auto& k : kinds) {
         const int goodsid = k.kind == MarginKind::Retail ? goodsA : goodsB;
-        JxcSaleUpdate(db(), goodsid, k.kind, 2, 30, -2, -20.0000004, JxcRoundStockValue, 10);
-        JxcSaleUpdate(db(), goodsid, k.kind, 1, 20, -1, -12, JxcRoundStockValue, 8);
+        const JxcPair pair = k.kind == MarginKind::Retail ? JxcPair::Retail : JxcPair::Wholesale;
+        const auto read = [&] { return ReadLineRows(db(), QStringLiteral("一号仓"), goodsid, pair, k.kind).jxc; };
+        JxcSaleUpdate(db(), goodsid, k.kind, read(), 2, 30, -2, -20.0000004, JxcRoundStockValue, 10);
+        JxcSaleUpdate(db(), goodsid, k.kind, read(), 1, 20, -1, -12, JxcRoundStockValue, 8);
         Query r(db(), QStringLiteral("select %1, %2, total, amount, %3, %4 from t_jxc where goodsid=:g")
                           .arg(QLatin1String(k.qty), QLatin1String(k.value), QLatin1String(k.margin), QLatin1String(k.rate)));
         r.bind(QStringLiteral(":g"), goodsid).exec();
@@ -265,14 +273,14 @@ TEST_F(StockRulesTest, SharedUpdatesNeedThePostingsTransaction)
 {
     const StockKey key = StockKey::Goods(goodsA);
     const std::function<void()> steps[] = {
-        [&] { StockInUpdate(db(), key, 1, 1, 1); },
-        [&] { StockOutUpdate(db(), key, 1, 1, 1); },
+        [&] { StockInUpdate(db(), key, StockRow{}, 1, 1, 1); },
+        [&] { StockOutUpdate(db(), key, StockRow{}, 1, 1, 1); },
         [&] { SetStock(db(), key, 1, 1, 1); },
-        [&] { MoveStoreAndGoods(db(), QStringLiteral("一号仓"), goodsA, StockRow{}, StockMove{}); },
-        [&] { SetStoreAndGoods(db(), QStringLiteral("一号仓"), goodsA, 1, 1, 1); },
-        [&] { JxcUpdate(db(), goodsA, JxcPair::Purchase, 1, 1, 1, 1); },
-        [&] { JxcMarginUpdate(db(), goodsA, MarginKind::Retail, 1); },
-        [&] { JxcSaleUpdate(db(), goodsA, MarginKind::Retail, 1, 1, -1, -1, JxcRoundNone, 1); },
+        [&] { MoveStoreAndGoods(db(), QStringLiteral("一号仓"), goodsA, StockRow{}, StockRow{}, StockMove{}); },
+        [&] { SetStoreAndGoods(db(), QStringLiteral("一号仓"), goodsA, StockRow{}, StockRow{}, 1, 1, 1); },
+        [&] { JxcUpdate(db(), goodsA, JxcPair::Purchase, JxcRow{}, 1, 1, 1, 1); },
+        [&] { JxcMarginUpdate(db(), goodsA, MarginKind::Retail, JxcRow{}, 1); },
+        [&] { JxcSaleUpdate(db(), goodsA, MarginKind::Retail, JxcRow{}, 1, 1, -1, -1, JxcRoundNone, 1); },
         [&] { PurchasePriceUpdate(db(), goodsA, 1, 1, 1); },
         [&] { PackNoUpdate(db(), goodsA, 1, 1); },
         [&] { PackReturnNoUpdate(db(), goodsA, 1, 1); },
