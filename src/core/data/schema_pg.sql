@@ -506,21 +506,15 @@ begin
   end loop;
 end $$;
 
--- A figure in whole millionths, rounded half away from zero as llround(v * 1e6) does: the
--- sums are added in millionths, exact whatever buckets and lines they come from. Not strict,
--- so that it is written into the sums in place rather than called for every figure (null
--- gives null all the same).
-create function bill_sums_micro(v double precision) returns bigint language sql immutable as $$
-  select (trunc(v * 1000000::double precision)
-          + case when abs(v * 1000000::double precision - trunc(v * 1000000::double precision)) >= 0.5
-                 then sign(v * 1000000::double precision) else 0 end)::bigint
-$$;
-
 -- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
 -- in the order of the keys, the lines without one (k null) first; each figure the sum of the
 -- period's lines of the kinds (a list joined by ','), null where no line has a value; a sales
--- return's ml and cb with the opposite sign. The millionths are added as bigint and divided
--- in double precision, as the SQLite function does (no numeric multiplication on the way).
+-- return's ml and cb with the opposite sign. Each figure is added in whole millionths, rounded
+-- half away from zero as llround(v * 1e6) does, so that the sums are exact whatever buckets
+-- and lines they come from: x = v * 1e6 is taken once per row, and trunc(x + (x - trunc(x)))
+-- is llround(x) (x - trunc(x) and the sum are exact in double precision), a whole number the
+-- double sum adds exactly below 2^53 millionths. Four float steps a figure instead of a dozen
+-- and bigint sums, which were most of a long period's time.
 -- One statement, inlined into the caller's: each part of the period and each kind look up
 -- their range in the index with both ends (a nested loop over the few parts), and the rows go
 -- straight into the grouping, not through a function's result store (which spilled to disk at
@@ -530,24 +524,30 @@ returns table(k bigint, total double precision, amount double precision, ml doub
               jjtc double precision, minprice double precision, maxprice double precision)
 language sql stable as $$
   select nullif(fig.k, -2147483648),
-         sum(bill_sums_micro(fig.total))::double precision / 1000000,
-         sum(bill_sums_micro(fig.amount))::double precision / 1000000,
-         sum(case when kind = '销售退回' then -bill_sums_micro(fig.ml) else bill_sums_micro(fig.ml) end)::double precision / 1000000,
-         sum(case when kind = '销售退回' then -bill_sums_micro(fig.cb) else bill_sums_micro(fig.cb) end)::double precision / 1000000,
-         sum(bill_sums_micro(fig.jjtc))::double precision / 1000000,
+         sum(trunc(fig.total + (fig.total - trunc(fig.total)))) / 1000000,
+         sum(trunc(fig.amount + (fig.amount - trunc(fig.amount)))) / 1000000,
+         sum(trunc(fig.ml + (fig.ml - trunc(fig.ml)))) / 1000000,
+         sum(trunc(fig.cb + (fig.cb - trunc(fig.cb)))) / 1000000,
+         sum(trunc(fig.jjtc + (fig.jjtc - trunc(fig.jjtc)))) / 1000000,
          min(fig.minprice), max(fig.maxprice)
   from bill_sums_parts($2, $3, $4) as p
   cross join unnest(string_to_array($1, ',')) as kind
   cross join lateral (
     select coalesce(case $2 when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
                             when 'u' then d.userid when 'x' then d.cxyid end, -2147483648) as k,
-           d.total, d.amount, d.ml, d.cb, d.jjtc, d.price as minprice, d.price as maxprice
+           d.total * 1000000::double precision as total, d.amount * 1000000::double precision as amount,
+           d.ml * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end as ml,
+           d.cb * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end as cb,
+           d.jjtc * 1000000::double precision as jjtc, d.price as minprice, d.price as maxprice
     from t_bill_detail d
     where p.grain = 'l' and d.ywlx = kind::citext and d.fsrq between p.first and p.last
     union all
-    select s.k, s.total, s.amount, s.ml, s.cb, s.jjtc, s.minprice, s.maxprice
+    select s.k, s.total * 1000000::double precision, s.amount * 1000000::double precision,
+           s.ml * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end,
+           s.cb * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end,
+           s.jjtc * 1000000::double precision, s.minprice, s.maxprice
     from t_bill_sums s
-    where p.grain <> 'l' and s.ywlx = kind::citext and s.dim = $2 and s.grain = p.grain and s.yf between p.first and p.last
+    where p.grain <> 'l' and s.ywlx = kind and s.dim = $2 and s.grain = p.grain and s.yf between p.first and p.last
   ) as fig
   where kind <> ''
   group by fig.k
@@ -572,4 +572,4 @@ insert into t_migration(name, applied)
   select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
   from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
                     'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
-                    'member-figures-index']) as step;
+                    'member-figures-index', 'bill-sums-kinds-plain']) as step;

@@ -49,7 +49,7 @@ TEST_F(ServerFunctionsTest, ANewDatabaseHasEveryFunctionRecordedAndALoginWritesN
 {
     const QVector<PostgresFunction> functions = PostgresFunctions();
     ASSERT_FALSE(functions.isEmpty());
-    for (const char* name : {"bill_sums", "bill_sums_parts", "bill_sums_micro", "kept_bill_add", "tr_sums_g_ins"})
+    for (const char* name : {"bill_sums", "bill_sums_parts", "bill_sums_time", "kept_bill_add", "tr_sums_g_ins"})
         EXPECT_TRUE(std::any_of(functions.begin(), functions.end(), [name](const PostgresFunction& f) { return f.name == QLatin1String(name); }))
             << name;
     for (const PostgresFunction& f : functions)
@@ -60,15 +60,16 @@ TEST_F(ServerFunctionsTest, ANewDatabaseHasEveryFunctionRecordedAndALoginWritesN
     EXPECT_FALSE(EnsureServerFunctions(db()));
 }
 
-// An earlier build's bill_sums_micro (another body, another statement recorded) and a
+// An earlier build's bill_sums_parts (another body, another statement recorded) and a
 // function recorded without its statement: the login puts this build's in place, the sums
 // are right again, and the next login finds them current.
 TEST_F(ServerFunctionsTest, FunctionsOfAnEarlierBuildAreReplacedAtLogin)
 {
     raw(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, amount, fsrq) values('销售出库', 1, 30.25, '2024-03-02 10:00:00')"));
-    raw(QStringLiteral("create or replace function bill_sums_micro(v double precision) returns bigint language sql immutable as "
-                       "$$ select 0::bigint $$"));
-    raw(QStringLiteral("comment on function bill_sums_micro(double precision) is 'create function bill_sums_micro() earlier'"));
+    raw(QStringLiteral("create or replace function bill_sums_parts(dim text, fromtime text, totime text) "
+                       "returns table(grain text, first text, last text) language plpgsql immutable rows 5 as "
+                       "$$ begin return; end $$"));
+    raw(QStringLiteral("comment on function bill_sums_parts(text, text, text) is 'create function bill_sums_parts() earlier'"));
     raw(QStringLiteral("comment on function kept_quarter(text) is null"));
     const QString sums = QStringLiteral("select amount from bill_sums('销售出库', 'g', '2024-03-01 00:00:00', '2024-03-05 23:59:59')");
     ASSERT_EQ(db().scalar(sums).toDouble(), 0.0);

@@ -431,6 +431,45 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values
     }
 }
 
+// Each figure is added in whole millionths, rounded half away from zero, from the lines (days
+// inside the month) and from the month's bucket alike: 0.0000025 is 2.5 millionths, so 3
+// (to the even it would be 2), -0.0000045 is -5, 12.3456785 is 12345679; a sales return's
+// ml counts against the delivery's. Two lines of 0.0000025 make 6 millionths from the lines
+// (their exact sum would be 5); the bucket holds their sum, one figure of 5.
+TEST_F(TradeShopTest, SummedFiguresAreRoundedToTheMillionthHalfAwayFromZero)
+{
+    db().execScript(R"(
+insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,ml,fsrq) values
+  (70,'销售出库',1,1,1,0.0000025,0.0000025,'2021-07-12 10:00:00'),
+  (71,'销售出库',2,1,1,-0.0000045,0,'2021-07-13 10:00:00'),
+  (72,'销售出库',3,1,1,12.3456785,1,'2021-07-14 10:00:00'),
+  (73,'销售退回',3,1,-1,0,0.0000025,'2021-07-15 10:00:00'),
+  (74,'销售出库',4,1,1,0.0000025,0,'2021-07-16 10:00:00'),
+  (75,'销售出库',4,1,1,0.0000025,0,'2021-07-17 10:00:00');
+)");
+    const QString sql = "select k, amount, ml from bill_sums('销售出库,销售退回', 'g', :a, :b)";
+    struct Expected {
+        qint64 k;
+        double amount;
+        double ml;
+    };
+    const auto check = [&](const char* from, const char* to, const QVector<Expected>& expected) {
+        Query q(db(), sql);
+        q.bind({{":a", QString(from)}, {":b", QString(to)}}).exec();
+        for (const Expected& e : expected) {
+            ASSERT_TRUE(q.next()) << from;
+            EXPECT_EQ(q.value(0).toLongLong(), e.k) << from;
+            EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), e.amount) << from << " goods " << e.k;
+            EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("ml")), e.ml) << from << " goods " << e.k;
+        }
+        EXPECT_FALSE(q.next()) << from;
+    };
+    check("2021-07-02 00:00:00", "2021-07-30 23:59:59",
+          {{1, 0.000003, 0.000003}, {2, -0.000005, 0}, {3, 12.345679, 0.999997}, {4, 0.000006, 0}});
+    check("2021-07-01 00:00:00", "2021-07-31 23:59:59",
+          {{1, 0.000003, 0.000003}, {2, -0.000005, 0}, {3, 12.345679, 0.999997}, {4, 0.000005, 0}});
+}
+
 // Sixty lines of 0.10 and one of 0.005 to one handler in a month the year's bucket covers:
 // the lines add up to 6.005, which shows 6.01. Added up as doubles, one line after the other
 // into the bucket, they make 6.004999999999995, which shows 6.00: the report sums to the
