@@ -263,9 +263,11 @@ create index ix_detail_member_sums on t_bill_detail(memberid, fsrq, total, amoun
 -- the triggers below, so that a summary over a long period adds up a few buckets and only
 -- the lines of its partial months. k is the key, -2147483648 where the line has none;
 -- minprice and maxprice are kept for goods only. grain: y year (yf 'yyyy'), m month
--- (yf 'yyyy-MM'), d the business time itself (yf the fsrq).
+-- (yf 'yyyy-MM'), d the business time itself (yf the fsrq). ywlx holds the kinds' names as
+-- the triggers write them and is compared byte for byte: a server compares a caseless column
+-- letter by letter, on every index entry a summary reads.
 create table t_bill_sums(
-  ywlx varchar(20) collate nocase not null,
+  ywlx varchar(20) not null,
   dim char(1) not null,
   grain char(1) not null,
   yf varchar(19) not null,

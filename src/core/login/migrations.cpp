@@ -118,6 +118,12 @@ MigrationNote memberFiguresIndex(Db& db)
     return {};
 }
 
+MigrationNote billSumsKindsPlain(Db& db)
+{
+    EnsureBillSumsKindsPlain(db);
+    return {};
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -176,6 +182,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kTillTakings, tillTakings, QStringLiteral("钱箱结款记入现金")},
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
+        {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
     };
 }
 

@@ -87,6 +87,7 @@ inline const QString kStockGrain = QStringLiteral("stock-quantities-to-grain");
 inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-account");
 inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
 inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
+inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
 }  // namespace migration
 
 }  // namespace syt

@@ -312,6 +312,19 @@ bool EnsureMemberFiguresIndex(Db& db)
     return true;
 }
 
+bool EnsureBillSumsKindsPlain(Db& db)
+{
+    if (db.engine() != Engine::Postgres || !db.hasTable(QStringLiteral("t_bill_sums")))
+        return false;
+    const QString type = db.scalar(QStringLiteral("select udt_name from information_schema.columns where table_schema=current_schema() "
+                                                  "and table_name='t_bill_sums' and column_name='ywlx'"))
+                             .toString();
+    if (type != QLatin1String("citext"))
+        return false;
+    db.exec(QStringLiteral("alter table t_bill_sums alter column ywlx type text"));
+    return true;
+}
+
 bool EnsureSummaryBuckets(Db& db)
 {
     if (!KeptTotalsDue(db))

@@ -58,6 +58,12 @@ bool EnsureSummaryBuckets(Db& db);
 // migration "member-figures-index". True when it made it. Throws DbError.
 bool EnsureMemberFiguresIndex(Db& db);
 
+// On a server, the kinds of t_bill_sums (ywlx) compared as plain text, as schema.sql now
+// makes them, where an earlier build made them caseless; a file keeps what it has (both hold
+// the kinds' exact names). The named migration "bill-sums-kinds-plain". True when it changed
+// the column. Throws DbError.
+bool EnsureBillSumsKindsPlain(Db& db);
+
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
 // table of a later build is made by a migration of its own and named here.

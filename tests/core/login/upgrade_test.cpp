@@ -207,3 +207,37 @@ TEST(MemberFiguresIndex, TakesThePlaceOfThePlainIndexOnce)
                             .remove(u')');
     EXPECT_TRUE(def.endsWith(QStringLiteral("memberid, fsrq, total, amount, ml, cb, jjtc where memberid is not null"))) << def.toStdString();
 }
+
+// A server's shop of an earlier build compares the buckets' kinds without letter case: the
+// step makes them plain text once, the buckets keep their figures, and a line posted after it
+// adds to its month's bucket rather than making a second one. A file keeps what it has.
+TEST(BillSumsKindsPlain, AServersCaselessKindsBecomePlainTextOnce)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    const QString line = QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, total, amount, fsrq) "
+                                        "values(1, '零售出库', 7, 1, :a, '2024-03-02 10:00:00')");
+    db.exec(line, {{QStringLiteral(":a"), 12.5}});
+    const QString bucket = QStringLiteral("select count(*), sum(amount) from t_bill_sums where ywlx='零售出库' and dim='g' and grain='m' and k=7");
+    const QString type = QStringLiteral("select udt_name from information_schema.columns where table_schema=current_schema() "
+                                        "and table_name='t_bill_sums' and column_name='ywlx'");
+    if (!shop.onServer()) {
+        EXPECT_FALSE(EnsureBillSumsKindsPlain(db));
+        return;
+    }
+    EXPECT_EQ(db.scalar(type).toString(), QStringLiteral("text"));
+    db.exec(QStringLiteral("alter table t_bill_sums alter column ywlx type citext"));
+
+    EXPECT_TRUE(EnsureBillSumsKindsPlain(db));
+    EXPECT_EQ(db.scalar(type).toString(), QStringLiteral("text"));
+    EXPECT_FALSE(EnsureBillSumsKindsPlain(db));
+    db.exec(line, {{QStringLiteral(":a"), 2.25}});
+    Query q(db, bucket);
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 14.75);
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("select amount from bill_sums('零售出库', 'g', '2024-03-01 00:00:00', '2024-03-31 23:59:59')"))
+                         .toDouble(),
+                     14.75);
+}
