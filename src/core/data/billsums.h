@@ -7,9 +7,10 @@
 //
 // Every connection of Db has the table-valued function
 //     bill_sums(kinds, dim, fromtime, totime)
-// with one row per key, in the order of the keys: k (null for the lines without one),
-// total, amount, ml, cb, jjtc, minprice, maxprice, each the sum (the lowest, the highest
-// price) of the lines of the kinds in the period, null where no line has a value. kinds is
+// with one row per key (in the order of the keys on a file, in none on a server: a caller
+// orders them): k (null for the lines without one), total, amount, ml, cb, jjtc, minprice,
+// maxprice, each the sum (the lowest, the highest price) of the lines of the kinds in the
+// period, in whole millionths, null where no line has a value. kinds is
 // a list of ywlx joined by ","; dim names the key: 'g' goods, 'c' partner, 'j' handler,
 // 'u' poster, 'x' promoter; fromtime and totime are the period's ends
 // ("yyyy-MM-dd hh:mm:ss"). A sales return's ml and cb are taken with the opposite sign

@@ -506,8 +506,9 @@ begin
   end loop;
 end $$;
 
--- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key
--- in the order of the keys, the lines without one (k null) first; each figure the sum of the
+-- The rows of the SQLite table-valued function bill_sums (core/data/billsums.h): one per key,
+-- the lines without one with k null, in no order (every caller orders its rows: a sort here
+-- and another after the names' join took a seventh of a goods summary); each figure the sum of the
 -- period's lines of the kinds (a list joined by ','), null where no line has a value; a sales
 -- return's ml and cb with the opposite sign. Each figure is added in whole millionths, rounded
 -- half away from zero as llround(v * 1e6) does, so that the sums are exact whatever buckets
@@ -551,7 +552,6 @@ language sql stable as $$
   ) as fig
   where kind <> ''
   group by fig.k
-  order by fig.k <> -2147483648, fig.k
 $$;
 
 -- ---------------------------------------------------------------- goods search

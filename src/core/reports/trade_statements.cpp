@@ -127,8 +127,9 @@ ReportStatement SummedByKey(const QStringList& kinds, QChar dim, const Period& p
                        PeriodParams(p)};
     st.params.append({QStringLiteral(":kinds"), kinds.join(u',')});
     st.params.append({QStringLiteral(":dim"), QString(dim)});
+    // The sums are whole millionths: one that would show as 0.000000 is 0.
     if (nonZero)
-        st.sql += QStringLiteral(" where ") + NonZero(QStringLiteral("amount"));
+        st.sql += QStringLiteral(" where amount<>0");
     return st;
 }
 

@@ -18,7 +18,7 @@ const QStringList& PurchaseKindList();  // 购进入库, 购进退货
 const QStringList& PurchaseAdjustKindList();
 
 // The lines of some kinds in the period added up per key: "select k, total, amount, ml, cb,
-// jjtc, minprice, maxprice" in the order of k, k the key (null for lines without one), from
+// jjtc, minprice, maxprice" in no order (the caller orders by k), k the key (null for lines without one), from
 // bill_sums (core/data/billsums.h): the whole months and years of the period from the
 // buckets of t_bill_sums, only the partial months at its ends from the lines. dim names the
 // key: 'g' goods, 'c' partner, 'j' handler, 'u' poster, 'x' promoter. nonZero: groups whose

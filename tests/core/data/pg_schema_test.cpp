@@ -593,7 +593,7 @@ TEST_F(PgTriggerTest, BillSumsAddsInMillionthsAndTurnsReturnsMargin)
     const QString sql = QStringLiteral("select * from bill_sums('销售出库,销售退回', 'g', '2024-03-01 00:00:00', "
                                        "'2024-04-05 23:59:59')");
     const std::string want = lines({QStringLiteral("-|0|7|-|-|-|-|-"), QStringLiteral("1|0|0.5|-2|3|-|10|12")});
-    EXPECT_EQ(lines(textRows(pg, sql)), want);
+    EXPECT_EQ(lines(sorted(textRows(pg, sql))), want);
     EXPECT_EQ(lines(textRows(lite, sql)), want);
 }
 
@@ -654,7 +654,7 @@ TEST_F(PgTriggerTest, BillSumsGivesTheRowsOfTheSqliteFunction)
                 const QVariantList args = {k, dim, QString::fromLatin1(p.from), QString::fromLatin1(p.to)};
                 const QStringList want = textRows(lite, sql, args);
                 withRows += want.isEmpty() ? 0 : 1;
-                ASSERT_EQ(lines(textRows(pg, sql, args)), lines(want)) << p.from << " - " << p.to << " " << dim << " " << k;
+                ASSERT_EQ(lines(sorted(textRows(pg, sql, args))), lines(sorted(want))) << p.from << " - " << p.to << " " << dim << " " << k;
             }
         }
     }

@@ -406,9 +406,9 @@ TEST_F(PostedSalesReturnTest, ReportsTakeTheMarginBack)
               (QStringList{"销售出库|300|200|100|33.3333", "销售退回|-120|-80|-40|33.3333"}));
 }
 
-// The summed rows come in the order of their keys, the lines without goods first, whether a
-// goods id is small or far beyond the shop's others, from the buckets (a whole month) and
-// from the lines (days inside it) alike.
+// A goods summary's rows come in the order of their keys, the lines without goods first,
+// whether a goods id is small or far beyond the shop's others, from the buckets (a whole
+// month) and from the lines (days inside it) alike.
 TEST_F(TradeShopTest, SummedKeysComeInOrder)
 {
     db().execScript(R"(
@@ -421,14 +421,11 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values
   (65,'零售出库',5,1,1,1,'2021-05-16 10:00:00'),
   (66,'零售退回',5,1,-1,-1,'2021-05-17 10:00:00');
 )");
-    const QString sql = "select k, total, amount, minprice, maxprice from bill_sums('零售出库,零售退回', 'g', :a, :b)";
     const QStringList expected = {"-|1|4|4|4", "5|1|2|1|2", "131071|1|1|1|1", "131072|1|2|2|2", "200000|1|7|7|7"};
-    const QStringList fields = {"k", "total", "amount", "minprice", "maxprice"};
-    for (const auto& [from, to] : {std::pair{"2021-05-01 00:00:00", "2021-05-31 23:59:59"},
-                                   std::pair{"2021-05-10 00:00:00", "2021-05-20 23:59:59"}}) {
-        const ReportStatement st{sql, {{":a", QString(from)}, {":b", QString(to)}}};
-        EXPECT_EQ(ReportRows(db(), st, fields), expected) << from;
-    }
+    const QStringList fields = {"goodsid", "sl", "je", "zdjj", "zgjj"};
+    for (const auto& [from, to] : {std::pair{QDate(2021, 5, 1), QDate(2021, 5, 31)}, std::pair{QDate(2021, 5, 10), QDate(2021, 5, 20)}})
+        EXPECT_EQ(Rows(db(), SaleLsHzDef(), TradeRequest(Trigger::Query, WholeDays(from, to)), fields), expected)
+            << from.toString(Qt::ISODate).toStdString();
 }
 
 // Each figure is added in whole millionths, rounded half away from zero, from the lines (days
@@ -447,7 +444,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,ml,fsrq) values
   (74,'销售出库',4,1,1,0.0000025,0,'2021-07-16 10:00:00'),
   (75,'销售出库',4,1,1,0.0000025,0,'2021-07-17 10:00:00');
 )");
-    const QString sql = "select k, amount, ml from bill_sums('销售出库,销售退回', 'g', :a, :b)";
+    const QString sql = "select k, amount, ml from bill_sums('销售出库,销售退回', 'g', :a, :b) order by k";
     struct Expected {
         qint64 k;
         double amount;
