@@ -179,7 +179,7 @@ int main(int argc, char** argv)
                     const Period period = p.period;
                     benchmark::RegisterBenchmark(name.c_str(), [&s, e, def = def, group = group, period](benchmark::State& st) {
                         Run(st, s, e, def, group, period);
-                    })->Unit(benchmark::kMillisecond);
+                    })->Unit(benchmark::kMillisecond)->UseRealTime();
                 }
             }
         }
