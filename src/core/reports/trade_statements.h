@@ -18,11 +18,11 @@ const QStringList& PurchaseKindList();  // 购进入库, 购进退货
 const QStringList& PurchaseAdjustKindList();
 
 // The lines of some kinds in the period added up per key: "select k, total, amount, ml, cb,
-// jjtc, minprice, maxprice" in no order (the caller orders by k), k the key (null for lines without one), from
-// bill_sums (core/data/billsums.h): the whole months and years of the period from the
-// buckets of t_bill_sums, only the partial months at its ends from the lines. dim names the
-// key: 'g' goods, 'c' partner, 'j' handler, 'u' poster, 'x' promoter. nonZero: groups whose
-// amount is zero are left out.
+// jjtc, minprice, maxprice" in no order (the caller orders by k), k the key (null for lines
+// without one), from bill_sums (core/data/billsums.h): the whole months and years of the
+// period from the buckets of t_bill_sums, only the partial months at its ends from the
+// lines. dim names the key: 'g' goods, 'c' partner, 'j' handler, 'u' poster, 'x' promoter.
+// nonZero: groups whose amount is zero are left out.
 ReportStatement SummedByKey(const QStringList& kinds, QChar dim, const Period& p, bool nonZero);
 // The same per business time: "select fsrq, total, amount, ml, cb, jjtc", the groups whose
 // amount is zero left out.
