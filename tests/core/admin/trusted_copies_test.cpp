@@ -137,6 +137,23 @@ protected:
         return out;
     }
 
+    // Another program restores copy and is killed (SIGKILL) once it says it is at step.
+    ::testing::AssertionResult restoreKilledAt(const QString& copy, const char* step)
+    {
+        QProcess runner;
+        runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, safety(), QLatin1String(step)});
+        if (!runner.waitForStarted(5000))
+            return ::testing::AssertionFailure() << "the restore did not start";
+        while (!runner.canReadLine() && runner.waitForReadyRead(120000)) {
+        }
+        const QByteArray said = runner.readLine().trimmed();
+        runner.kill();
+        runner.waitForFinished(10000);
+        if (said != QByteArray("at ") + step)
+            return ::testing::AssertionFailure() << "said " << said.toStdString() << ": " << runner.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     // A killed program's server connection ends a moment after the program: until then it
     // counts as another program.
     void waitUntilAlone()
@@ -326,16 +343,7 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
         AddLogRows(db(), 2, QStringLiteral("恢复前的行"));
         const QMap<QString, QString> before = rows(db());
         db().close();
-        QProcess runner;
-        runner.start(QStringLiteral(SYT_RESTORE_RUNNER),
-                     {shop->dir(), address, copy, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")),
-                      QLatin1String(c.step)});
-        ASSERT_TRUE(runner.waitForStarted(5000));
-        while (!runner.canReadLine() && runner.waitForReadyRead(120000)) {
-        }
-        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("at ") + c.step) << runner.readAllStandardError().toStdString();
-        runner.kill();
-        ASSERT_TRUE(runner.waitForFinished(10000));
+        ASSERT_TRUE(restoreKilledAt(copy, c.step));
 
         // The next start.
         EXPECT_EQ(FinishInterruptedRestore(), c.restored ? done : unchanged) << c.step;
@@ -348,14 +356,7 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
     }
     // What a killed restore left is also cleared by the next restore.
     db().close();
-    QProcess runner;
-    runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, safety(), QStringLiteral("replace")});
-    ASSERT_TRUE(runner.waitForStarted(5000));
-    while (!runner.canReadLine() && runner.waitForReadyRead(120000)) {
-    }
-    ASSERT_EQ(runner.readLine().trimmed(), QByteArray("at replace"));
-    runner.kill();
-    ASSERT_TRUE(runner.waitForFinished(10000));
+    ASSERT_TRUE(restoreKilledAt(copy, "replace"));
     waitUntilAlone();
     db().ConnectDatabase(address);
     ASSERT_NE(workLeft(), QStringList());
