@@ -712,6 +712,9 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
         Db db(QStringLiteral("syt-create-") + path);
         QSqlDatabase h = db.handle();
         openFile(h, tmp);
+        // The shop's data is for the shop's user alone, whatever the umask; SQLite gives the
+        // -wal and -shm it makes later the mode of the database file.
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
         try {
             db.execScript(QStringLiteral("BEGIN;") + schemaSql());
             db.m_path = tmp;

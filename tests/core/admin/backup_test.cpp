@@ -201,7 +201,8 @@ TEST_F(BackupTest, RestoreReplacesTheDataAfterASafetyCopy)
     QVector<RestoreStep> steps;
     const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
     RestoreDatabase(db(), copy, safety, [&](RestoreStep s) { steps << s; });
-    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::SafetyCopy, RestoreStep::Replace}));
+    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::Check, RestoreStep::SafetyCopy, RestoreStep::Replace, RestoreStep::Commit,
+                                           RestoreStep::Committed}));
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(db().path(), shop->dbPath());
     EXPECT_EQ(LogRows(db()), 10);
@@ -315,7 +316,8 @@ TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)
     EXPECT_THROW(RestoreDatabase(db(), copy, shop->file(QStringLiteral("no/such/folder/x.db")),
                                  [&](RestoreStep s) { steps << s; }),
                  BackupError);
-    EXPECT_EQ(steps, QVector<RestoreStep>{RestoreStep::SafetyCopy});
+    // Its work folder goes beside the safety copy: the restore stops before it starts.
+    EXPECT_EQ(steps, QVector<RestoreStep>{});
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(LogRows(db()), 7);
 }
@@ -511,6 +513,8 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
             f.write(QByteArray(4096, '\x5A'));
         }
     }
+    // As a copy of an earlier release, which has no record: SQLite's check finds the damage.
+    QFile::remove(CopyRecordPath(damaged));
     try {
         RestoreDatabase(db(), damaged, BackupFileIn(backups, BackupTimeStamp()));
         ADD_FAILURE() << "a damaged copy was restored";
@@ -533,6 +537,7 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
         ASSERT_EQ(sqlite3_exec(h, "PRAGMA page_size=1024; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }
+    QFile::remove(CopyRecordPath(copy));  // no longer the bytes the backup wrote
     AddLogRows(db(), 6, QStringLiteral("new"));
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
     EXPECT_EQ(LogRows(db()), 4);
