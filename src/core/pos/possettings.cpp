@@ -164,7 +164,7 @@ bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSet
 {
     for (const SettingsPage page : pages)
         if (const std::optional<SettingsRefusal> r = CheckSettingsPage(page, s))
-            throw Error(r->message);
+            throw InputRefusal(r->message);
     Transaction t(db);
     const QVariant first = db.scalar(QStringLiteral("select ID from t_jbsz order by ID limit 1"));
     const bool existed = first.isValid();

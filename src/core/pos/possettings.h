@@ -70,7 +70,7 @@ std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSet
 
 // Writes the columns of the pages (texts trimmed) to the first row, or to a new row when
 // there is none (its other columns keep the table's defaults); the pages 3 and 4 write no
-// column. One transaction of its own: a page that CheckSettingsPage refuses throws Error
+// column. One transaction of its own: a page that CheckSettingsPage refuses throws InputRefusal
 // with its message and nothing is written. Returns whether the row existed before.
 bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSettings& s);
 inline bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
