@@ -273,8 +273,11 @@ QString FirmName(const IniFile& config)
 
 QString ShopFirmName(Db& db)
 {
-    const QString own = FirmName(Config()).trimmed();
-    if (!own.isEmpty())
+    const IniFile config = Config();
+    QString own = FirmName(config).trimmed();
+    if (own.isEmpty())
+        own = config.ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")).trimmed();
+    if (!own.isEmpty() || !db.connected())
         return own;
     return db.scalar(QStringLiteral("select DANWEIMINGCHEN from t_jbsz order by ID limit 1")).toString().trimmed();
 }

@@ -121,8 +121,11 @@ void WritePosConfig(IniFile& config, const PosConfigSaved& v);
 // text) and the main window's caption ([DATAZORN] POSBIAOTI) read.
 void WriteFirmName(IniFile& config, const QString& name);
 QString FirmName(const IniFile& config);  // decoded; empty when missing
-// The firm name receipts and the till show: this folder's config.ini's, else the shop's own
-// (基础设置's 单位名称 in t_jbsz), so that a second till prints the name saved at another.
+// The one firm name of every printout and caption (receipts, reports, documents, slips, the
+// till's and the main window's titles): this folder's config.ini's ([DATAZORN]
+// DANWEIMINGCHENG, else POSBIAOTI), else the shop's own (基础设置's 单位名称 in t_jbsz), so
+// that a second workstation prints the name saved at another. Empty when none is set (and,
+// before a database is connected, when the folder has none).
 QString ShopFirmName(Db& db);
 
 // The till's colours: [YANSE] background (each byte 255 when empty), [ZTYANSE] font (0).
