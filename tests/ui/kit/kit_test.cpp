@@ -95,8 +95,9 @@ TEST(Msg, InputRefusalsAreWarningsAndStayOutOfTheErrorLog)
         EXPECT_FALSE(Guarded(nullptr, c.fn));
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_EQ(msgs.last().icon, c.icon);
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(msgs.last().text, c.text);
+        }
         EXPECT_EQ(log().contains(c.trace), c.logged) << log().toStdString();
         // A posting's failure box: the same, after its fixed text.
         try {

@@ -764,8 +764,9 @@ TEST_F(TillScreenTest, TypedCardPartsSurviveAChangeOfTheDiscount)
             EXPECT_EQ(cash->text(), QString::fromLatin1(st.cash));
             EXPECT_EQ(change->text(), QStringLiteral("0"));
             EXPECT_EQ(notice->isVisible(), *st.notice != 0);
-            if (*st.notice)
+            if (*st.notice) {
                 EXPECT_EQ(notice->text(), QString::fromUtf8(st.notice));
+            }
         }
         QTest::keyClick(discount, Qt::Key_F2);
         return s.result();
