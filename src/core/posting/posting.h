@@ -36,9 +36,9 @@ enum class EntryField { None, Partner, Handler, Warehouse, Date, Remark, Settled
 
 // A check refused the posting before anything was written: the screen shows the message
 // as a plain box and focuses the field.
-class Refusal : public Error {
+class Refusal : public InputRefusal {
 public:
-    Refusal(EntryField field, const QString& message) : Error(message), m_field(field) {}
+    Refusal(EntryField field, const QString& message) : InputRefusal(message), m_field(field) {}
     EntryField field() const { return m_field; }
 
 private:

@@ -87,6 +87,7 @@ TillScreen::TillScreen(QWidget* parent) : Tt_base_1(parent)
     }
     buildHeader(header);
     buildEntry(entry);
+    e.rescan = [this] { searchCode(); };
 
     e.buildGrid(this);
     e.grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -342,6 +343,7 @@ void TillScreen::searchCode()
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
     if (const auto refused = CheckSaleStrategy(db, e.strategy->text())) {
+        e.keepScan();
         ShowMessage(refused->message, this);
         if (refused->clearBox)
             e.strategy->clear();

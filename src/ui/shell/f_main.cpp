@@ -2,9 +2,11 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/login/login.h"
 #include "core/pos/members.h"
+#include "core/pos/possettings.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/menu.h"
 #include "core/shell/session.h"
@@ -560,21 +562,28 @@ void Tt_main::showEvent(QShowEvent* e)
 
 void Tt_main::FormShow()
 {
-    try {
+    // The caption's firm: the folder's, and once the shop is open, the shop's where the folder has none.
+    const auto showFirm = [this] {
         QString firm;
+        try {
+            firm = pos::ShopFirmName(Db::main());
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("单位名称未能读取"), e);
+        }
+        setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
+    };
+    try {
         const IniFile config = Config();
         if (config.exists()) {
-            firm = config.ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")).trimmed();
             const bool remind = config.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
             m_remindersPanel->setVisible(remind);
             m_switchBar->setVisible(remind);
             m_startupAlarm->setChecked(remind);
         }
-        if (firm.isEmpty())
-            firm = defaultFirmName();
-        setWindowTitle(firm + QStringLiteral("-") + productTitle());
+        showFirm();
         if (loginHook())
             loginHook()(*this);
+        showFirm();
         showSession();
         neutralState();
     } catch (const std::exception&) {
