@@ -562,9 +562,13 @@ bool connectionLost(const DbError& e)
 
 QString fileReason(const MoveFailed& e)
 {
-    // The program's own words ("数据库文件不存在: ...", "不是本软件的数据库: ...").
-    if (e.code() == 0)
-        return e.message().section(u'\n', 0, 0) + QStringLiteral("，没有迁移");
+    // The program's own words of a file it cannot take ("数据库文件不存在: ...").
+    if (e.code() == 0) {
+        for (const QString& own : {QStringLiteral("数据库文件不存在"), QStringLiteral("不是本软件的数据库")})
+            if (e.message().startsWith(own))
+                return e.message().section(u'\n', 0, 0) + QStringLiteral("，没有迁移");
+        return QStringLiteral("打开数据文件时出错，没有迁移：详情见错误日志");
+    }
     switch (e.code() & 0xff) {
     case SQLITE_NOTADB:
         return QStringLiteral("所选文件不是本软件的数据文件，没有迁移：请选择商店的数据文件（data.db）");
@@ -591,8 +595,8 @@ QString serverReason(const MoveFailed& e, const QString& address)
 {
     const std::optional<ServerAddress> a = ServerAddress::parse(address);
     const QString where = a ? QStringLiteral("%1:%2").arg(a->host).arg(a->port) : address;
-    if (a) {
-        // Refused or never answered at the connection.
+    // Refused or never answered at the connection (Db's words, libpq's reason after them).
+    if (a && e.message().startsWith(QStringLiteral("无法连接数据库服务器"))) {
         if (const QString reason = ConnectFailureReason(address, e.message()); !reason.isEmpty())
             return reason;
     }

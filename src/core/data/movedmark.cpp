@@ -52,7 +52,7 @@ void UnmarkFileMoved(Db& db)
 
 QString MovedFileText(const MovedMark& mark)
 {
-    return QStringLiteral("此数据文件已于 %1 迁移到数据库服务器 %2").arg(mark.moved, mark.server.display());
+    return QStringLiteral("此数据文件已于 %1 迁移到%2").arg(mark.moved, mark.server.display());
 }
 
 }  // namespace syt

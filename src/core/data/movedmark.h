@@ -33,7 +33,7 @@ void MarkFileMoved(Db& db, const MovedMark& mark);
 // Drops the mark. Inside the caller's transaction.
 void UnmarkFileMoved(Db& db);
 
-// "此数据文件已于 2025-03-02 09:30:15 迁移到数据库服务器 服务器 192.168.1.10:5432/shiyuntong" (no
+// "此数据文件已于 2025-03-02 09:30:15 迁移到服务器 192.168.1.10:5432/shiyuntong" (no
 // full stop), the first half of every message about a moved file.
 QString MovedFileText(const MovedMark& mark);
 

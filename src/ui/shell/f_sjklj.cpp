@@ -249,7 +249,8 @@ bool Tt_sjklj::btnMoveClick()
     const QString file = RunFileDialog(req, this).trimmed();
     if (file.isEmpty())
         return false;
-    if (Msg(QStringLiteral("把数据文件 %1 迁移到 %2 吗？\n数据文件会先像登录时一样升级到当前版本；服务器上的数据库必须是空的。")
+    if (Msg(QStringLiteral("把数据文件 %1 迁移到 %2 吗？\n数据文件会先像登录时一样升级到当前版本；服务器上的数据库必须是空的，"
+                           "使用此文件的其他程序要先退出。迁移后此文件不再记账。")
                 .arg(file, a.display()),
             QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return false;

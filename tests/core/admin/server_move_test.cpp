@@ -490,7 +490,7 @@ TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpo
         ADD_FAILURE() << "posted";
     } catch (const Refusal& r) {
         EXPECT_EQ(r.message(),
-                  QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到数据库服务器 %1，单据没有保存：请重新登录，改用该服务器").arg(server));
+                  QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，单据没有保存：请重新登录，改用该服务器").arg(server));
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_buy_rk")).toInt(), 1);
@@ -504,7 +504,7 @@ TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpo
     EXPECT_FALSE(Db::main().connected());
     EXPECT_EQ(Session::current().dbPath, before.dbPath);
     EXPECT_EQ(MovedFileLoginText(*in.movedTo),
-              QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到数据库服务器 %1，此后的单据都记在服务器上，不能再在此文件中记账。\n"
+              QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，此后的单据都记在服务器上，不能再在此文件中记账。\n"
                              "要改用该服务器登录吗？")
                   .arg(server));
     // Nor does it move again.

@@ -276,7 +276,7 @@ TEST_F(ServerLoginTest, AMovedFileNamesItsServerAtTheLoginAndLogsInThereWhenAske
         click(login, "btn1");
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_EQ(msgs.texts()[0],
-                  QStringLiteral("此数据文件已于 2025-03-02 09:30:00 迁移到数据库服务器 服务器 %1:5432/%2，此后的单据都记在服务器上，"
+                  QStringLiteral("此数据文件已于 2025-03-02 09:30:00 迁移到服务器 %1:5432/%2，此后的单据都记在服务器上，"
                                  "不能再在此文件中记账。\n要改用该服务器登录吗？")
                       .arg(pg.socketDir(), name));
         EXPECT_FALSE(LoggedIn());

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace syt;
 using namespace syt::test;
@@ -40,6 +41,31 @@ protected:
         PgServer::instance().drop(name);
         FileShopTest::TearDown();
     }
+    // The shop's file, let go of, and an empty database of the test server for it.
+    QString fileAndEmptyTarget()
+    {
+        const QString file = shop->dbPath();
+        Db::main().close();
+        pg.drop(name);
+        pg.createEmpty(name);
+        return file;
+    }
+    // The dialog on the file, shown, its server fields that database.
+    std::unique_ptr<Tt_sjklj> dialogFor(const QString& file)
+    {
+        DatabaseChoice current;
+        current.file = file;
+        auto d = std::make_unique<Tt_sjklj>(current);
+        d->show();
+        child<QRadioButton>(*d, "rbServer")->click();
+        setText(*d, "txtHost", pg.socketDir());
+        setText(*d, "txtPort", QStringLiteral("5432"));
+        setText(*d, "txtDatabase", name);
+        setText(*d, "txtUser", pg.user());
+        return d;
+    }
+
+    PgServer& pg = PgServer::instance();
     QString name = QStringLiteral("move_dialog_%1").arg(QCoreApplication::applicationPid());
 };
 
@@ -49,21 +75,9 @@ TEST_F(ServerMoveDialogTest, PicksTheFileMovesItIntoTheServersFieldsAndSaysItChe
 {
     AddGoods(db(), QStringLiteral("仿古砖"));
     AddGoods(db(), QStringLiteral("木纹砖"));
-    const QString file = shop->dbPath();
-    Db::main().close();
-    PgServer& pg = PgServer::instance();
-    pg.drop(name);
-    pg.createEmpty(name);
-
-    DatabaseChoice current;
-    current.file = file;
-    Tt_sjklj d(current);
-    d.show();
-    child<QRadioButton>(d, "rbServer")->click();
-    setText(d, "txtHost", pg.socketDir());
-    setText(d, "txtPort", QStringLiteral("5432"));
-    setText(d, "txtDatabase", name);
-    setText(d, "txtUser", pg.user());
+    const QString file = fileAndEmptyTarget();
+    const std::unique_ptr<Tt_sjklj> dialog = dialogFor(file);
+    Tt_sjklj& d = *dialog;
 
     const QString shown = QStringLiteral("服务器 %1:5432/%2").arg(pg.socketDir(), name);
     {
@@ -82,12 +96,12 @@ TEST_F(ServerMoveDialogTest, PicksTheFileMovesItIntoTheServersFieldsAndSaysItChe
     }
     {
         Db dst(QStringLiteral("move-dialog-check"));
-        dst.ConnectDatabase(PgServer::instance().address(name));
+        dst.ConnectDatabase(pg.address(name));
         EXPECT_EQ(dst.scalar(QStringLiteral("select count(*) from t_goods_info where company in ('仿古砖', '木纹砖')")).toInt(), 2);
     }
 
     // The file says where it went.
-    EXPECT_TRUE(text(d, "lblMoved").endsWith(QStringLiteral("迁移到数据库服务器 %1，不再记账：请选用该服务器").arg(shown)))
+    EXPECT_TRUE(text(d, "lblMoved").endsWith(QStringLiteral("迁移到%1，不再记账：请选用该服务器").arg(shown)))
         << text(d, "lblMoved").toStdString();
 
     // Again: the database now holds the shop.
@@ -102,19 +116,9 @@ TEST_F(ServerMoveDialogTest, PicksTheFileMovesItIntoTheServersFieldsAndSaysItChe
 TEST_F(ServerMoveDialogTest, ARefusedMoveSaysWhatHappenedAndWhatToDoAndLogsTheServersWords)
 {
     AddGoods(db(), QStringLiteral("仿古砖"));
-    const QString file = shop->dbPath();
-    Db::main().close();
-    PgServer& pg = PgServer::instance();
-    pg.drop(name);
-    pg.createEmpty(name);
-    DatabaseChoice current;
-    current.file = file;
-    Tt_sjklj d(current);
-    d.show();
-    child<QRadioButton>(d, "rbServer")->click();
-    setText(d, "txtHost", pg.socketDir());
-    setText(d, "txtDatabase", name);
-    setText(d, "txtUser", pg.user());
+    const QString file = fileAndEmptyTarget();
+    const std::unique_ptr<Tt_sjklj> dialog = dialogFor(file);
+    Tt_sjklj& d = *dialog;
 
     std::unique_ptr<QProcess> holder;
     const struct {
@@ -153,11 +157,7 @@ TEST_F(ServerMoveDialogTest, ARefusedMoveSaysWhatHappenedAndWhatToDoAndLogsTheSe
 TEST_F(ServerMoveDialogTest, AMovedFileIsChosenAgainOnlyOnPurpose)
 {
     ScopedHook clock(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(18, 5, 9)); });
-    const QString file = shop->dbPath();
-    Db::main().close();
-    PgServer& pg = PgServer::instance();
-    pg.drop(name);
-    pg.createEmpty(name);
+    const QString file = fileAndEmptyTarget();
     const QString address = pg.address(name);
     MoveFileToServer(file, address, 0);
     const QString shown = QStringLiteral("服务器 %1:5432/%2").arg(pg.socketDir(), name);
@@ -169,12 +169,12 @@ TEST_F(ServerMoveDialogTest, AMovedFileIsChosenAgainOnlyOnPurpose)
         Tt_sjklj d(current);
         d.show();
         EXPECT_TRUE(child<QLabel>(d, "lblMoved")->isVisible());
-        EXPECT_EQ(text(d, "lblMoved"), QStringLiteral("此数据文件已于 2025-03-02 18:05:09 迁移到数据库服务器 %1，不再记账：请选用该服务器").arg(shown));
+        EXPECT_EQ(text(d, "lblMoved"), QStringLiteral("此数据文件已于 2025-03-02 18:05:09 迁移到%1，不再记账：请选用该服务器").arg(shown));
         MsgCapture msgs({QMessageBox::No});
         click(d, "btnOk");
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_EQ(msgs.texts()[0],
-                  QStringLiteral("数据文件 %1：\n此数据文件已于 2025-03-02 18:05:09 迁移到数据库服务器 %2，此后的单据都记在服务器上。\n\n"
+                  QStringLiteral("数据文件 %1：\n此数据文件已于 2025-03-02 18:05:09 迁移到%2，此后的单据都记在服务器上。\n\n"
                                  "改回使用此文件会取消它的迁移标记；服务器上迁移之后的单据不会回到文件中，以后只能在其中一处记账。\n"
                                  "确定要改回使用此数据文件吗？（按“否”选用该服务器）")
                       .arg(file, shown));
