@@ -46,7 +46,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -197,6 +196,17 @@ QStringList column(Db& db, const QString& sql)
     return out;
 }
 
+// With SYT_DRIVER_PROGRESS set, each turn is said on standard error as it begins ("turn N")
+// and as its posting begins ("post N"): a test kills the driver by what it has done.
+void say(const char* what, int turn)
+{
+    static const bool progress = qEnvironmentVariableIsSet("SYT_DRIVER_PROGRESS");
+    if (progress) {
+        std::fprintf(stderr, "%s %d\n", what, turn);
+        std::fflush(stderr);
+    }
+}
+
 class Random {
 public:
     explicit Random(unsigned seed) : m_engine(seed) {}
@@ -253,6 +263,7 @@ int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
     t.change = StrToFloat(pos::ChangeText(t.cash, t.bankCard, t.storedValue, 0, t.due));
     if (pos::CheckTender(db, t, e.card))
         return -1;
+    say("post", turn);
     return pos::PostRetailSale(db, e).bseqid > 0 ? 1 : 0;
 }
 
@@ -303,22 +314,20 @@ int main(int argc, char** argv)
         // machine took to get this far.
         std::fprintf(stderr, "ready\n");
         std::fflush(stderr);
-        // Drivers started together wait for each other at the gate, so that they post at once.
-        if (const QString gate = qEnvironmentVariable("SYT_DRIVER_GATE"); !gate.isEmpty()) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFileInfo::exists(gate)) {
-                if (waited.elapsed() > 120000) {
-                    std::fprintf(stderr, "the gate never opened\n");
-                    return 1;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Drivers started together wait for a line on their input, written once all are
+        // ready, so that they post at once; the input's end (the test gone) ends the wait too.
+        if (qEnvironmentVariableIsSet("SYT_DRIVER_GATE")) {
+            char go[16];
+            if (!std::fgets(go, sizeof go, stdin)) {
+                std::fprintf(stderr, "the gate never opened\n");
+                return 1;
             }
         }
         QElapsedTimer clock;
         clock.start();
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
+            say("turn", turn);
             // A run of N postings is two drivers taking turns at the file: a pause between
             // postings lets the other's wait for the lock end, as a clerk's typing would. A
             // file's waiter sleeps up to 100 ms between tries, so a pause much shorter than a
@@ -327,6 +336,7 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(10, 40)));
             try {
                 if (kind.opening()) {
+                    say("post", turn);
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
                     ++posted;
                     continue;
@@ -371,6 +381,7 @@ int main(int argc, char** argv)
                     e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
                     e.discount = QString::number(discount, 'f', 2);
                 }
+                say("post", turn);
                 if (kind.post(db, e, unsigned(rnd.between(0, 1 << 30))) > 0)
                     ++posted;
             } catch (const Refusal&) {
