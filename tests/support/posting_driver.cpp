@@ -8,7 +8,7 @@
 // database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
 // buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
-// cleanly after N seconds, "Np" after N postings with a short pause between them (0 or missing:
+// cleanly after N seconds, "Np" after N postings (with a short pause between them when started together) (0 or missing:
 // run until killed). program folder: the folder whose config.ini names the
 // workstation (the till) the driver works at; missing: the driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
@@ -316,7 +316,8 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         // Drivers started together wait for a line on their input, written once all are
         // ready, so that they post at once; the input's end (the test gone) ends the wait too.
-        if (qEnvironmentVariableIsSet("SYT_DRIVER_GATE")) {
+        const bool together = qEnvironmentVariableIsSet("SYT_DRIVER_GATE");
+        if (together) {
             char go[16];
             if (!std::fgets(go, sizeof go, stdin)) {
                 std::fprintf(stderr, "the gate never opened\n");
@@ -328,12 +329,15 @@ int main(int argc, char** argv)
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
             say("turn", turn);
-            // A run of N postings is two drivers taking turns at the file: a pause between
-            // postings lets the other's wait for the lock end, as a clerk's typing would. A
-            // file's waiter sleeps up to 100 ms between tries, so a pause much shorter than a
-            // posting on a loaded machine lets one driver post many times in a row.
-            if (postings > 0 && turn > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(10, 40)));
+            // A run of N postings of drivers started together is them taking turns at the
+            // file: a pause between postings lets the other's wait for the lock end, as a
+            // clerk's typing would. A file's waiter sleeps up to 100 ms between tries, so a
+            // pause much shorter than a posting on a loaded machine lets one driver post many
+            // times in a row. A driver alone has nobody to wait for and does not pause (the
+            // pause is drawn all the same, so that a seed makes the same documents).
+            const int pause = postings > 0 && turn > 0 ? rnd.between(10, 40) : 0;
+            if (together && pause > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             try {
                 if (kind.opening()) {
                     say("post", turn);

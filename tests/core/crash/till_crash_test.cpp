@@ -140,11 +140,11 @@ TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
     };
     Till tills[2] = {{{}, 1000}, {{}, 2000}};
     for (int round = 0; round < 3; ++round) {
-        std::unique_ptr<QProcess> drivers[2];
-        for (int t = 0; t < 2; ++t)
-            drivers[t] = StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), tills[t].seedBase + round, stop,
-                                     tills[t].folder.path());
-        ASSERT_TRUE(EndedCleanly(std::vector<QProcess*>{drivers[0].get(), drivers[1].get()}));
+        const std::vector<std::unique_ptr<QProcess>> drivers =
+            StartDriversTogether(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"),
+                                 {unsigned(tills[0].seedBase + round), unsigned(tills[1].seedBase + round)}, stop,
+                                 {tills[0].folder.path(), tills[1].folder.path()});
+        ASSERT_TRUE(EndedCleanly(drivers));
         SCOPED_TRACE(round);
         // Each sale's lines are all of one cart, the one its remark names ("零售N", lines "第N单").
         EXPECT_FALSE(db().scalar(QStringLiteral("select h.bseqid from t_bill_header h join t_bill_detail d on d.bseqid=h.bseqid "
