@@ -10,6 +10,7 @@
 #include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ QString pdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
+    p.waitForFinished(syt::test::kHangGuardMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
