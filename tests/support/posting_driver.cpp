@@ -7,10 +7,11 @@
 //
 // database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
-// cleanly after N seconds, "Np" after N postings (with a short pause between them when started together) (0 or missing:
-// run until killed). program folder: the folder whose config.ini names the
-// workstation (the till) the driver works at; missing: the driver's own. Each posting is
+// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn.
+// stop: "N" stops cleanly after N seconds, "Np" after N postings (with a short pause between
+// them when started together), 0 or missing: run until killed. program folder: the folder
+// whose config.ini names the workstation (the till) the driver works at; missing: the
+// driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
 // another program changed meanwhile are refused. A document's remark is "第<seed>-<turn>单", so a test
 // can tell whose postings interleave. The database must hold goods, warehouses, partners
