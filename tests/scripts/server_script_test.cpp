@@ -11,6 +11,7 @@
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -67,7 +68,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral(SYT_SOURCE_DIR "/scripts/server.sh"), args);
         ScriptRun r;
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(syt::test::kHangGuardMs))
             return r;
         r.code = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput());

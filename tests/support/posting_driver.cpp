@@ -7,10 +7,11 @@
 //
 // database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
-// cleanly after N seconds, "Np" after N postings with a short pause between them (0 or missing:
-// run until killed). program folder: the folder whose config.ini names the
-// workstation (the till) the driver works at; missing: the driver's own. Each posting is
+// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn.
+// stop: "N" stops cleanly after N seconds, "Np" after N postings (with a short pause between
+// them when started together), 0 or missing: run until killed. program folder: the folder
+// whose config.ini names the workstation (the till) the driver works at; missing: the
+// driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
 // another program changed meanwhile are refused. A document's remark is "第<seed>-<turn>单", so a test
 // can tell whose postings interleave. The database must hold goods, warehouses, partners
@@ -46,7 +47,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -197,6 +197,17 @@ QStringList column(Db& db, const QString& sql)
     return out;
 }
 
+// With SYT_DRIVER_PROGRESS set, each turn is said on standard error as it begins ("turn N")
+// and as its posting begins ("post N"): a test kills the driver by what it has done.
+void say(const char* what, int turn)
+{
+    static const bool progress = qEnvironmentVariableIsSet("SYT_DRIVER_PROGRESS");
+    if (progress) {
+        std::fprintf(stderr, "%s %d\n", what, turn);
+        std::fflush(stderr);
+    }
+}
+
 class Random {
 public:
     explicit Random(unsigned seed) : m_engine(seed) {}
@@ -253,6 +264,7 @@ int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
     t.change = StrToFloat(pos::ChangeText(t.cash, t.bankCard, t.storedValue, 0, t.due));
     if (pos::CheckTender(db, t, e.card))
         return -1;
+    say("post", turn);
     return pos::PostRetailSale(db, e).bseqid > 0 ? 1 : 0;
 }
 
@@ -303,30 +315,33 @@ int main(int argc, char** argv)
         // machine took to get this far.
         std::fprintf(stderr, "ready\n");
         std::fflush(stderr);
-        // Drivers started together wait for each other at the gate, so that they post at once.
-        if (const QString gate = qEnvironmentVariable("SYT_DRIVER_GATE"); !gate.isEmpty()) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFileInfo::exists(gate)) {
-                if (waited.elapsed() > 120000) {
-                    std::fprintf(stderr, "the gate never opened\n");
-                    return 1;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Drivers started together wait for a line on their input, written once all are
+        // ready, so that they post at once; the input's end (the test gone) ends the wait too.
+        const bool together = qEnvironmentVariableIsSet("SYT_DRIVER_GATE");
+        if (together) {
+            char go[16];
+            if (!std::fgets(go, sizeof go, stdin)) {
+                std::fprintf(stderr, "the gate never opened\n");
+                return 1;
             }
         }
         QElapsedTimer clock;
         clock.start();
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
-            // A run of N postings is two drivers taking turns at the file: a pause between
-            // postings lets the other's wait for the lock end, as a clerk's typing would. A
-            // file's waiter sleeps up to 100 ms between tries, so a pause much shorter than a
-            // posting on a loaded machine lets one driver post many times in a row.
-            if (postings > 0 && turn > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(10, 40)));
+            say("turn", turn);
+            // A run of N postings of drivers started together is them taking turns at the
+            // file: a pause between postings lets the other's wait for the lock end, as a
+            // clerk's typing would. A file's waiter sleeps up to 100 ms between tries, so a
+            // pause much shorter than a posting on a loaded machine lets one driver post many
+            // times in a row. A driver alone has nobody to wait for and does not pause (the
+            // pause is drawn all the same, so that a seed makes the same documents).
+            const int pause = postings > 0 && turn > 0 ? rnd.between(10, 40) : 0;
+            if (together && pause > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             try {
                 if (kind.opening()) {
+                    say("post", turn);
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
                     ++posted;
                     continue;
@@ -371,6 +386,7 @@ int main(int argc, char** argv)
                     e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
                     e.discount = QString::number(discount, 'f', 2);
                 }
+                say("post", turn);
                 if (kind.post(db, e, unsigned(rnd.between(0, 1 << 30))) > 0)
                     ++posted;
             } catch (const Refusal&) {

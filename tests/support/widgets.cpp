@@ -1,4 +1,5 @@
 #include "support/widgets.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -37,7 +38,7 @@ QString PdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(syt::test::kHangGuardMs))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -8,8 +8,10 @@
 #include "core/admin/shop_role.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,11 +112,14 @@ protected:
         return d;
     }
 
-    // A closed connection's server process lets go of its locks a moment after the close.
+    // A closed connection's server process lets go of its locks a moment after the close:
+    // until the server counts that many others (the hang guard only ends a wait for ever).
     void waitForOthers(int count)
     {
-        for (int i = 0; i < 200 && OtherProgramsOnServer(db()) != count; ++i)
+        QDeadlineTimer guard(test::kHangGuardMs);
+        while (OtherProgramsOnServer(db()) != count && !guard.hasExpired())
             QThread::msleep(25);
+        ASSERT_EQ(OtherProgramsOnServer(db()), count) << "the server never let go of the closed connections";
     }
 
     // The restore's work folder (its staged archive and the script, the shop's data in plain

@@ -12,6 +12,7 @@
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ QByteArray bytesReadElsewhere(const QString& path)
 {
     QProcess cat;
     cat.start(QStringLiteral("cat"), {path});
-    EXPECT_TRUE(cat.waitForFinished(10000));
+    EXPECT_TRUE(cat.waitForFinished(syt::test::kHangGuardMs));
     return cat.readAllStandardOutput();
 }
 

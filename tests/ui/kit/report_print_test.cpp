@@ -12,6 +12,7 @@
 #include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ QString pdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
+    p.waitForFinished(syt::test::kHangGuardMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

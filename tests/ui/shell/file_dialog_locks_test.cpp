@@ -16,6 +16,7 @@
 #include "ui/kit/report_print.h"
 #include "ui/masterdata/f_goods_wh.h"
 #include "ui/shell/f_login.h"
+#include "support/waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +127,7 @@ protected:
                         return true;
                 return false;
             },
-            10000);
+            syt::test::kHangGuardMs);
         EXPECT_TRUE(done) << d.windowTitle().toStdString();
         QTest::qWait(100);
         d.grab();

@@ -12,6 +12,7 @@
 #include "ui/kit/shellrun.h"
 #include "ui/shell/f_gyxt.h"
 #include "ui/shell/f_main.h"
+#include "support/waits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -174,7 +175,7 @@ TEST_F(MainWindowTest, ClockRunsFromCreationAndStatusShowsTheSession)
     EXPECT_TRUE(stamp.match(first).hasMatch()) << first.toStdString();
     EXPECT_EQ(w.panelText(0), QStringLiteral("1"));
     EXPECT_TRUE(w.panelText(1).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(w.panelText(2) != first, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.panelText(2) != first, syt::test::kHangGuardMs);
     EXPECT_TRUE(stamp.match(w.panelText(2)).hasMatch());
 
     Session::current().userid = 7;
