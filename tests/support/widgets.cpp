@@ -1,5 +1,7 @@
 #include "support/widgets.h"
 
+#include "ui/kit/grid.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +33,14 @@ void setText(const QWidget& w, const char* name, const QString& text)
 {
     if (auto* e = child<QLineEdit>(w, name))
         e->setText(text);
+}
+
+QStringList GridColumn(const ui::Grid* grid, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->rows()->value(r, field).toString();
+    return out;
 }
 
 QString PdfText(const QString& pdf)
