@@ -26,14 +26,14 @@ Tt_buy_detail::Tt_buy_detail(PurchaseDetailMode mode, QWidget* parent)
 void Tt_buy_detail::afterFirstQuery()
 {
     if (mode() == PurchaseDetailMode::PriceAdjustPick)
-        cxgrd1->setFocus();
+        m_grid->setFocus();
 }
 
 bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
 {
     if (ReportWindow::FormKeyDown(e))
         return true;
-    if (cxgrd1->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    if (m_grid->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         btn1Click();
         return true;
     }
@@ -49,16 +49,16 @@ void Tt_buy_detail::btn1Click()
 {
     if (mode() != PurchaseDetailMode::PriceAdjustPick)
         return;
-    if (cxgrd1->rowCount() == 0 || cxgrd1->currentRowIndex() < 0) {
+    if (m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0) {
         ShowMessage(EmptyPickText(), this);
-        cxtxtdt1->setFocus();
+        m_searchText->setFocus();
         return;
     }
     PriceAdjustPick p;
-    p.goodsid = cxgrd1->currentValue(QStringLiteral("goodsid")).toInt();
-    p.store = cxgrd1->currentValue(QStringLiteral("store")).toString();
-    p.goods = cxgrd1->currentValue(QStringLiteral("goods")).toString();
-    p.total = cxgrd1->currentValue(QStringLiteral("total")).toDouble();
+    p.goodsid = m_grid->currentValue(QStringLiteral("goodsid")).toInt();
+    p.store = m_grid->currentValue(QStringLiteral("store")).toString();
+    p.goods = m_grid->currentValue(QStringLiteral("goods")).toString();
+    p.total = m_grid->currentValue(QStringLiteral("total")).toDouble();
     m_pick = p;
     // The price adjustment, of an earlier area, opens this screen by class and reads the pick here.
     setProperty("choice", QVariantMap{{QStringLiteral("goodsid"), p.goodsidText()},

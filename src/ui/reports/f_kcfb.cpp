@@ -21,11 +21,11 @@ Tt_kcfb::Tt_kcfb(const ReportOpen& open, QWidget* parent) : ReportWindow(KcfbDef
     // stock formula and 退出(Esc) btn2.
     if (QWidget* toolbar = findChild<QFrame*>(QStringLiteral("bvl1")))
         toolbar->setObjectName(QStringLiteral("pnl2"));
-    QWidget* bottom = btn9->parentWidget();
+    QWidget* bottom = m_closeButton->parentWidget();
     bottom->setObjectName(QStringLiteral("pnl1"));
-    btn10->setObjectName(QStringLiteral("btn1"));
-    btn9->setObjectName(QStringLiteral("btn2"));
-    btn9->setText(QStringLiteral("退出(Esc)"));
+    m_helpButton->setObjectName(QStringLiteral("btn1"));
+    m_closeButton->setObjectName(QStringLiteral("btn2"));
+    m_closeButton->setText(QStringLiteral("退出(Esc)"));
     auto* formula = new QLabel(StockFormulaText(), bottom);
     formula->setObjectName(QStringLiteral("lbl1"));
     static_cast<QHBoxLayout*>(bottom->layout())->insertWidget(0, formula);

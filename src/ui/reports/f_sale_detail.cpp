@@ -18,7 +18,7 @@ Tt_sale_detail::Tt_sale_detail(QWidget* parent) : Tt_sale_detail(ReportOpen{}, p
 
 void Tt_sale_detail::btn1Click()
 {
-    ShowOverallMargin(QStringLiteral("销售"), period(), *cxgrd1, kSalesAmountFooter, kSalesMarginFooter, this);
+    ShowOverallMargin(QStringLiteral("销售"), period(), *m_grid, kSalesAmountFooter, kSalesMarginFooter, this);
 }
 
 }  // namespace syt::ui

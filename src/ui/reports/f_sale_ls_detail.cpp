@@ -18,7 +18,7 @@ Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget* parent) : Tt_sale_ls_detail(Report
 
 void Tt_sale_ls_detail::btn1Click()
 {
-    ShowOverallMargin(QStringLiteral("零售"), period(), *cxgrd1, kRetailAmountFooter, kRetailMarginFooter, this);
+    ShowOverallMargin(QStringLiteral("零售"), period(), *m_grid, kRetailAmountFooter, kRetailMarginFooter, this);
 }
 
 }  // namespace syt::ui
