@@ -197,8 +197,8 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
         m_queryButton->setParent(m_searchBar);
         sb->addWidget(m_queryButton);
         root->addWidget(m_searchBar);
-        connect(m_searchKey, &QComboBox::activated, this, [this](int) { cbb2Change(); });
-        connect(m_searchKey->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { cbb2Change(); });
+        connect(m_searchKey, &QComboBox::activated, this, [this](int) { searchKeyChanged(); });
+        connect(m_searchKey->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { searchKeyChanged(); });
     }
 
     // Class tree and grid.
@@ -212,7 +212,7 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
         m_classTree->setFixedWidth(150);
         m_classTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         body->addWidget(m_classTree);
-        connect(m_classTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { tv1Click(item); });
+        connect(m_classTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { classItemClicked(item); });
     }
     m_grid = new Grid(this);
     m_grid->setObjectName(QStringLiteral("cxgrd1"));
@@ -254,8 +254,8 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
     bb->addWidget(m_closeButton);
     root->addWidget(pnl2);
 
-    connect(m_periodPresets, &QComboBox::currentIndexChanged, this, [this](int i) { cbb1PropertiesChange(i); });
-    connect(m_queryButton, &QPushButton::clicked, this, [this] { btn8Click(); });
+    connect(m_periodPresets, &QComboBox::currentIndexChanged, this, [this](int i) { applyPeriodPreset(i); });
+    connect(m_queryButton, &QPushButton::clicked, this, [this] { query(); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { close(); });
     setPeriod(TodayPeriod(now()));
 }
@@ -289,8 +289,8 @@ void ReportWindow::buildToolbar(QHBoxLayout* top)
     AddReportTemplateMenu(
         m_printMenu, m_def.templateName, [this] { return GridRows(*m_grid); }, [this] { return reportValues(); }, this,
         m_def.designEntry, m_def.printEntry, m_def.templateFile);
-    connect(m_exportButton, &QPushButton::clicked, this, [this] { btn14Click(); });
-    connect(m_printButton, &QPushButton::clicked, this, [this] { btn13Click(); });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { exportGrid(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { showPrintMenu(); });
     connect(m_calculatorButton, &QPushButton::clicked, this, [] { StartCalculator(); });
     connect(m_helpButton, &QPushButton::clicked, this, [] { OpenHelp(); });
 }
@@ -371,7 +371,7 @@ bool ReportWindow::FormKeyDown(QKeyEvent* e)
         return true;
     if (m_searchText && m_searchText->hasFocus()) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            btn8Click();
+            query();
             return true;
         }
         // The goods code takes digits only; keys that type nothing pass.
@@ -416,12 +416,12 @@ void ReportWindow::buildTree()
     m_classTree->expandAll();
 }
 
-void ReportWindow::cbb1PropertiesChange(int index)
+void ReportWindow::applyPeriodPreset(int index)
 {
     setPeriod(ApplyPeriodPreset(index, now(), period()));
 }
 
-void ReportWindow::cbb2Change()
+void ReportWindow::searchKeyChanged()
 {
     try {
         RememberSearchKey(m_def.searchIniKey, m_searchKey->currentText());
@@ -432,7 +432,7 @@ void ReportWindow::cbb2Change()
     m_searchText->setFocus();
 }
 
-void ReportWindow::btn8Click()
+void ReportWindow::query()
 {
     runRequest(Trigger::Query);
 }
@@ -445,7 +445,7 @@ void ReportWindow::classClick(const QString& name)
         runRequest(Trigger::ClassClick, name);
 }
 
-void ReportWindow::tv1Click(QTreeWidgetItem* item)
+void ReportWindow::classItemClicked(QTreeWidgetItem* item)
 {
     if (item)
         classClick(item->text(0));
@@ -526,12 +526,12 @@ void ReportWindow::gridDoubleClick()
         OpenModal(*detail);
 }
 
-void ReportWindow::btn14Click()
+void ReportWindow::exportGrid()
 {
     ExportGridWithDialog(*m_grid, this);
 }
 
-void ReportWindow::btn13Click()
+void ReportWindow::showPrintMenu()
 {
     m_printMenu->popup(QCursor::pos());
 }

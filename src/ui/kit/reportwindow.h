@@ -70,8 +70,8 @@ public:
     // a report template without the report window hands these values itself.
     printing::ReportValues reportValues() const;
 
-    // Runs the query as "查询" does (screens that show a wait window around it override).
-    virtual void btn8Click();
+    // btn8 查询: runs the query (screens that show a wait window around it override).
+    virtual void query();
     // A click on a class node (by name; "全部" runs the unfiltered query).
     void classClick(const QString& name);
     // Double click in the grid: the definition's drill-down (summaries and the partner
@@ -127,11 +127,11 @@ private:
     bool loadRows(const reports::ReportStatement& st);
     void buildToolbar(QHBoxLayout* bar);
     void buildTree();
-    void cbb1PropertiesChange(int index);
-    void cbb2Change();
-    void tv1Click(QTreeWidgetItem* item);
-    void btn14Click();
-    void btn13Click();
+    void applyPeriodPreset(int index);             // cbb1
+    void searchKeyChanged();                       // cbb2 chosen or typed
+    void classItemClicked(QTreeWidgetItem* item);  // tv1
+    void exportGrid();                             // btn14 导出
+    void showPrintMenu();                          // btn13 打印
     void restoreSearchKey();
     bool currentKeyIsGoodsCode() const;
 

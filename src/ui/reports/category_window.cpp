@@ -53,7 +53,7 @@ void CategoryReportWindow::groupingClick(int index)
     QVector<GridColumn> columns = m_grid->columns();
     columns[0].caption = groups[index].heading;
     m_grid->setColumns(columns);
-    btn8Click();
+    query();
 }
 
 void CategoryReportWindow::extendRequest(ReportRequest& r) const

@@ -21,10 +21,10 @@ void Tt_bill_detail::extendRequest(ReportRequest& r) const
     r.extra.insert(KindsExtra(), pnl4->ticked());
 }
 
-void Tt_bill_detail::btn8Click()
+void Tt_bill_detail::query()
 {
     const WaitGuard wait(LineQueryWaitText(searchState().match));
-    ReportWindow::btn8Click();
+    ReportWindow::query();
 }
 
 }  // namespace syt::ui

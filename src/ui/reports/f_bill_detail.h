@@ -15,7 +15,7 @@ class Tt_bill_detail : public ReportWindow {
 public:
     explicit Tt_bill_detail(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void btn8Click() override;
+    void query() override;
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;

@@ -36,10 +36,10 @@ void Tt_kcfb::extendRequest(ReportRequest& r) const
     r.extra.insert(KindsExtra(), pnl4->ticked());
 }
 
-void Tt_kcfb::btn8Click()
+void Tt_kcfb::query()
 {
     const WaitGuard wait(LineQueryWaitText(searchState().match));
-    ReportWindow::btn8Click();
+    ReportWindow::query();
 }
 
 }  // namespace syt::ui

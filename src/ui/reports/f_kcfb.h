@@ -16,7 +16,7 @@ class Tt_kcfb : public ReportWindow {
 public:
     explicit Tt_kcfb(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void btn8Click() override;
+    void query() override;
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;

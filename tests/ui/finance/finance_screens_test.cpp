@@ -560,7 +560,7 @@ TEST_F(FinanceScreensTest, CashBookGroupsMoneyInAndOutAndOpensWhatIsBehindARow)
     Tt_sz_detail w(ReportOpen{int(CashBookMode::Menu), std::nullopt, QVariant(), -1});
     w.show();
     w.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 2)));
-    w.btn8Click();
+    w.query();
     Grid* g = w.grid();
     ASSERT_EQ(g->groupCount(), 2);
     EXPECT_EQ(g->groupRowText(0), QStringLiteral("收支类别: 收入  (收入: 12.00  支出: 0.00)"));
@@ -595,7 +595,7 @@ TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
     ReportWindow hz(YfHzDef(), {});
     hz.show();
     hz.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
-    hz.btn8Click();
+    hz.query();
     EXPECT_EQ(GridColumn(hz.grid(), "amounthj"), QStringList{"100"});
     QStringList rows;
     {
@@ -691,7 +691,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         Tt_sz_detail w(ReportOpen{1, std::nullopt, QVariant(), -1});
         w.show();
         w.setPeriod(march);
-        w.btn8Click();
+        w.query();
         const QString t = printed(w);
         for (const char* s : {"收支明细一览", "起止时间：2025-03-01 至 2025-03-31", "收支类别：支出", "支付货款", "55.00"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();
@@ -700,7 +700,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         ReportWindow w(YfHzDef(), {});
         w.show();
         w.setPeriod(march);
-        w.btn8Click();
+        w.query();
         const QString t = printed(w);
         for (const char* s : {"应付汇总", "华南陶瓷厂", "100.00", "55.00", "45.00"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();

@@ -389,7 +389,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,memberid,fsrq) values
     ASSERT_EQ(boxes.size(), 8);
     boxes[0]->setChecked(true);  // 零售出库
     boxes[3]->setChecked(true);  // 会员充值
-    f.btn8Click();
+    f.query();
     EXPECT_EQ(GridColumn(f.grid(), "cznr"), (QStringList{"零售出库", "会员充值"}));
 
     MsgCapture msgs;
@@ -428,7 +428,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,cb,ml,jjtc,memberid,f
         EXPECT_EQ(GridColumn(hz.grid(), "card"), QStringList{"A001"});
         EXPECT_EQ(GridColumn(hz.grid(), "xssl"), QStringList{"2"});
         EXPECT_EQ(GridColumn(hz.grid(), "xsje"), QStringList{"20"});
-        hz.btn8Click();
+        hz.query();
         // All cards now; B002 returned everything and drops out.
         EXPECT_EQ(GridColumn(hz.grid(), "card"), QStringList{"A001"});
         EXPECT_EQ(hz.grid()->rows()->text(0, hz.grid()->rows()->columnOf("xsmll")), "40.00%");

@@ -227,7 +227,7 @@ TEST_F(ReportWindowTest, DetailSearchModesAndTheRememberedKey)
         QTest::keyClick(text, Qt::Key_Return);
         EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "3", "4"}));
         child<QRadioButton>(w, "rb2")->setChecked(true);
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(w.grid()->rowCount(), 0);  // exact "mk" is no pinyin code
 
         // Choosing the goods code empties the text, runs nothing and is remembered.
@@ -244,16 +244,16 @@ TEST_F(ReportWindowTest, DetailSearchModesAndTheRememberedKey)
         QTest::keyClick(text, Qt::Key_Return);
         EXPECT_EQ(GridColumn(w.grid(), "bseqid"), QStringList{"2"});
         text->clear();
-        w.btn8Click();  // exact with no code: nothing
+        w.query();  // exact with no code: nothing
         EXPECT_EQ(w.grid()->rowCount(), 0);
         child<QRadioButton>(w, "rb1")->setChecked(true);
-        w.btn8Click();  // fuzzy with no code: the whole period
+        w.query();  // fuzzy with no code: the whole period
         EXPECT_EQ(w.grid()->rowCount(), 4);
 
         // Pasted text that is no code: the error, and an empty grid.
         MsgCapture msgs;
         text->setText("12ab");
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(w.grid()->rowCount(), 0);
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_TRUE(msgs.last().text.contains("不是有效的整数"));
@@ -271,7 +271,7 @@ TEST_F(ReportWindowTest, TypedSearchKeyRunsNoQuery)
     EXPECT_EQ(child<QComboBox>(w, "cbb2")->currentText(), "按[颜色]");
     EXPECT_EQ(w.grid()->rowCount(), 2);  // the first query does not search
     w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(w.grid()->rowCount(), 2);  // nothing ran
 }
 
@@ -298,7 +298,7 @@ TEST_F(ReportWindowTest, SupplierHistoryOfADocumentScreen)
     QStringList seqs = GridColumn(w.grid(), "bseqid");
     std::sort(seqs.begin(), seqs.end());
     EXPECT_EQ(seqs, (QStringList{"1", "3"}));  // every date
-    w.btn8Click();  // 查询: today's lines of every supplier
+    w.query();  // 查询: today's lines of every supplier
     EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "2"}));
     // Picking is for the price adjustment only.
     EXPECT_FALSE(child<QPushButton>(w, "btn1")->isVisibleTo(&w));
@@ -430,7 +430,7 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         w.show();
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "", ""}));
         w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
-        w.btn8Click();
+        w.query();
         // Dates changed but not queried are not what the rows cover.
         w.setPeriod(WholeDays(QDate(2023, 1, 1), QDate(2023, 1, 31)));
         const QStringList texts = printed(w);
@@ -457,7 +457,7 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         EXPECT_TRUE(printed(w).contains("起止时间：全部日期"));
         child<QComboBox>(w, "cbb2")->setCurrentIndex(2);  // 按[品牌品名]
         child<QLineEdit>(w, "cxtxtdt1")->setText(" 马可 ");
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", ""}));
         w.classClick("瓷砖");
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", "瓷砖"}));

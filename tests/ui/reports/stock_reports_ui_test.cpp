@@ -119,7 +119,7 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
 
     child<QCheckBox>(w, "cxchckbx1")->setChecked(true);  // 购进入库
     w.setPeriod(WholeDays(QDate(2024, 1, 1), QDate(2024, 3, 31)));
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "2", "6", "6"}));
     EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
     child<QCheckBox>(w, "cxchckbx12")->setChecked(true);  // 移库移入: 异动移入
@@ -167,17 +167,17 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     EXPECT_EQ(strategies->itemText(2), "批发价");
     EXPECT_EQ(strategies->currentIndex(), -1);  // opening the list chooses nothing
     strategies->setCurrentIndex(1);             // 会员价
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(GridColumn(w.grid(), "price"), QStringList{"28"});
     keys->setCurrentIndex(4);  // 按[代号]
     Q_EMIT keys->activated(4);
     EXPECT_EQ(Config().ReadString("CHAXUN", "GOODSPRICEDETAILCHAXUN"), "按[代号]");
     w.cbb2DropDown();
     child<QRadioButton>(w, "rb2")->setChecked(true);
-    w.btn8Click();  // exact, empty code: nothing
+    w.query();  // exact, empty code: nothing
     EXPECT_EQ(w.grid()->rowCount(), 0);
     child<QLineEdit>(w, "cxtxtdt1")->setText("2");
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(GridColumn(w.grid(), "jgcl"), QStringList{"零售价"});
 }
 
@@ -209,7 +209,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
         EXPECT_EQ(msgs.texts(), QStringList{"您没有[商品跟踪]权限，请联系系统管理赋予权限"});
     }
     grant("商品跟踪");
-    w.btn8Click();  // every goods again
+    w.query();  // every goods again
     w.grid()->setCurrentRowIndex(0);
     int mode = 0;
     QStringList goods;
@@ -233,7 +233,7 @@ TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
     w.show();
     EXPECT_EQ(w.grid()->rowCount(), 0);  // nothing moved today
     w.setPeriod(WholeDays(QDate(2024, 3, 14), QDate(2024, 3, 14)));
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(GridColumn(w.grid(), "sl"), QStringList{"0"});
     QStringList rows;
     OpenCapture cap([&](QDialog& s) {
@@ -315,7 +315,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         EXPECT_EQ(w.grid()->groupSumTextForColumn(returns, amount), "金额:-30.00");
         // 查询 replaces the goods by the period, the kinds and the key.
         child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(GridColumn(w.grid(), "bseqid"), QStringList{"3"});
         EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
         w.close();

@@ -220,7 +220,7 @@ TEST_F(TradeReportWindowTest, SalesScreens)
     ReportWindow customers(CompanyXsDef(), {});
     customers.show();
     customers.setPeriod(WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 15)));
-    customers.btn8Click();
+    customers.query();
     EXPECT_EQ(GridColumn(customers.grid(), "companyinfo"), QStringList{"佛山马可"});
     // Goods tracking of the customer: its retail and sales lines of the summary's period
     // (03-10 to 03-15: retail 2, 2, 3 and 5, the return 4, the wholesale 6; not 1 of
