@@ -13,9 +13,9 @@ using namespace reports;
 
 Tt_buy_detail::Tt_buy_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(BuyDetailDef(), open, parent)
 {
-    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("选择商品"));
-    btn1->setVisible(mode() == PurchaseDetailMode::PriceAdjustPick);
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    m_pickButton = addToolButton(QStringLiteral("btn1"), QStringLiteral("选择商品"));
+    m_pickButton->setVisible(mode() == PurchaseDetailMode::PriceAdjustPick);
+    connect(m_pickButton, &QPushButton::clicked, this, [this] { pickLine(); });
 }
 
 Tt_buy_detail::Tt_buy_detail(PurchaseDetailMode mode, QWidget* parent)
@@ -34,7 +34,7 @@ bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
     if (ReportWindow::FormKeyDown(e))
         return true;
     if (m_grid->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        btn1Click();
+        pickLine();
         return true;
     }
     return false;
@@ -42,10 +42,10 @@ bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
 
 void Tt_buy_detail::gridDoubleClick()
 {
-    btn1Click();
+    pickLine();
 }
 
-void Tt_buy_detail::btn1Click()
+void Tt_buy_detail::pickLine()
 {
     if (mode() != PurchaseDetailMode::PriceAdjustPick)
         return;

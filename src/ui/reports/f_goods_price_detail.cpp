@@ -19,7 +19,7 @@ public:
     explicit StrategyCombo(Tt_goods_price_detail* screen, QWidget* parent) : QComboBox(parent), m_screen(screen) {}
     void showPopup() override
     {
-        m_screen->cbb2DropDown();
+        m_screen->refillStrategies();
         QComboBox::showPopup();
     }
 
@@ -51,7 +51,7 @@ QComboBox* Tt_goods_price_detail::strategyCombo() const
     return m_strategy;
 }
 
-void Tt_goods_price_detail::cbb2DropDown()
+void Tt_goods_price_detail::refillStrategies()
 {
     m_strategy->clear();
     try {

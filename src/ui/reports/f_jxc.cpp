@@ -51,18 +51,18 @@ Tt_jxc::Tt_jxc(QWidget* parent) : ReportWindow(JxcDef(), {}, parent)
 
     auto* bottom = m_closeButton->parentWidget();
     auto* bar = static_cast<QHBoxLayout*>(bottom->layout());
-    btn3 = new QPushButton(QStringLiteral("零售毛利率"), bottom);
-    btn3->setObjectName(QStringLiteral("btn3"));
-    btn2 = new QPushButton(QStringLiteral("销售毛利率"), bottom);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    for (QPushButton* b : {btn3, btn2}) {
+    m_retailMarginButton = new QPushButton(QStringLiteral("零售毛利率"), bottom);
+    m_retailMarginButton->setObjectName(QStringLiteral("btn3"));
+    m_salesMarginButton = new QPushButton(QStringLiteral("销售毛利率"), bottom);
+    m_salesMarginButton->setObjectName(QStringLiteral("btn2"));
+    for (QPushButton* b : {m_retailMarginButton, m_salesMarginButton}) {
         b->setFlat(true);
         b->setAutoDefault(false);
     }
-    bar->insertWidget(0, btn2);
-    bar->insertWidget(0, btn3);
-    connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
-    connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
+    bar->insertWidget(0, m_salesMarginButton);
+    bar->insertWidget(0, m_retailMarginButton);
+    connect(m_retailMarginButton, &QPushButton::clicked, this, [this] { showRetailMargin(); });
+    connect(m_salesMarginButton, &QPushButton::clicked, this, [this] { showSalesMargin(); });
 }
 
 double Tt_jxc::footerSum(const QString& field) const
@@ -84,12 +84,12 @@ void Tt_jxc::showMarginRate(bool retail)
         ShowMessage(*text, this);
 }
 
-void Tt_jxc::btn3Click()
+void Tt_jxc::showRetailMargin()
 {
     showMarginRate(true);
 }
 
-void Tt_jxc::btn2Click()
+void Tt_jxc::showSalesMargin()
 {
     showMarginRate(false);
 }

@@ -15,8 +15,8 @@ using namespace reports;
 
 Tt_kcfb::Tt_kcfb(const ReportOpen& open, QWidget* parent) : ReportWindow(KcfbDef(), open, parent)
 {
-    pnl4 = new KindPanel(this);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, pnl4);
+    m_kindPanel = new KindPanel(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_kindPanel);
     // This screen's names: the toolbar pnl2 with 帮助 btn1, the bottom bar pnl1 with the
     // stock formula and 退出(Esc) btn2.
     if (QWidget* toolbar = findChild<QFrame*>(QStringLiteral("bvl1")))
@@ -33,7 +33,7 @@ Tt_kcfb::Tt_kcfb(const ReportOpen& open, QWidget* parent) : ReportWindow(KcfbDef
 
 void Tt_kcfb::extendRequest(ReportRequest& r) const
 {
-    r.extra.insert(KindsExtra(), pnl4->ticked());
+    r.extra.insert(KindsExtra(), m_kindPanel->ticked());
 }
 
 void Tt_kcfb::query()

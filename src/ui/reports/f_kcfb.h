@@ -22,7 +22,7 @@ protected:
     void extendRequest(reports::ReportRequest& r) const override;
 
 private:
-    KindPanel* pnl4 = nullptr;
+    KindPanel* m_kindPanel = nullptr;  // pnl4 the kinds' boxes
 };
 
 }  // namespace syt::ui

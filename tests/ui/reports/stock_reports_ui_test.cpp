@@ -162,7 +162,7 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     QComboBox* strategies = child<QComboBox>(w, "cbb2");
     EXPECT_EQ(strategies->count(), 0);
     db().exec("insert into t_price_cl(jgclid,jgcl) values(3,'批发价')");
-    w.cbb2DropDown();
+    w.refillStrategies();
     EXPECT_EQ(strategies->count(), 3);
     EXPECT_EQ(strategies->itemText(2), "批发价");
     EXPECT_EQ(strategies->currentIndex(), -1);  // opening the list chooses nothing
@@ -172,7 +172,7 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     keys->setCurrentIndex(4);  // 按[代号]
     Q_EMIT keys->activated(4);
     EXPECT_EQ(Config().ReadString("CHAXUN", "GOODSPRICEDETAILCHAXUN"), "按[代号]");
-    w.cbb2DropDown();
+    w.refillStrategies();
     child<QRadioButton>(w, "rb2")->setChecked(true);
     w.query();  // exact, empty code: nothing
     EXPECT_EQ(w.grid()->rowCount(), 0);
