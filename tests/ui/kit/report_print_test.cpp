@@ -4,10 +4,10 @@
 #include "core/printing/template.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
 
