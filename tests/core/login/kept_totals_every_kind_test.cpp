@@ -337,7 +337,8 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
             EXPECT_GT(db->scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx=:k"), {{QStringLiteral(":k"), k.ywlx}})
                           .toInt(),
                       0)
-                << k.ywlx.toStdString() << " is not posted on the " << nameOf(*db).toStdString();
+                << k.ywlx.toStdString() << " is not posted on the " << nameOf(*db).toStdString()
+                << ": PostEveryKind posts every kind of the registry";
     for (Db* db : {&m_file, &m_pg})
         EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx='销售出库' and fsrq like '2025-02-10%'"))
                       .toInt(),
