@@ -359,18 +359,20 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
                 compared += file.rows.size();
             }
         }
-        if (!k.buckets.isEmpty())
+        if (!k.buckets.isEmpty()) {
             EXPECT_GT(compared, 0) << "no bill_sums rows of " << k.ywlx.toStdString() << " to compare";
+        }
     }
     for (const char dim : {'g', 'c', 'j', 'u', 'x'}) {
         const QStringList kinds = BucketKinds(QLatin1Char(dim));
-        for (const auto& [from, to] : kPeriods)
+        for (const auto& [from, to] : kPeriods) {
             EXPECT_EQ(Differences(BillSums(m_file, kinds, QLatin1Char(dim), from, to), BillSums(m_pg, kinds, QLatin1Char(dim), from, to),
                                   QStringLiteral("file"), QStringLiteral("server"))
                           .join(u'\n')
                           .toStdString(),
                       "")
                 << "bill_sums of " << kinds.join(u',').toStdString() << ", dim " << dim << ", " << from << " to " << to;
+        }
     }
 
     // On each engine: the rows the triggers kept are the rows the build makes anew from the
