@@ -179,14 +179,15 @@ TEST_F(SearchTextTest, TypedWildcardsAreLiteralInEverySearch)
     const int jxcBrand = 2, priceBrand = 2;
     for (const auto& [text, found] : {std::pair{"%", QStringList{"1"}}, std::pair{"_", QStringList{"3"}},
                                       std::pair{"50%", QStringList{"1"}}}) {
-        EXPECT_EQ(ReportRows(Db::main(),
-                             reports::JxcDef().statement(reportSearch(jxcBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
-                             {QStringLiteral("goodsid")}),
+        EXPECT_EQ(test::ReportRows(Db::main(),
+                                   reports::JxcDef().statement(reportSearch(jxcBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
+                                   {QStringLiteral("goodsid")}),
                   found)
             << "jxc " << text;
-        EXPECT_EQ(ReportRows(Db::main(), reports::GoodsPriceDetailDef().statement(
-                                 reportSearch(priceBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
-                             {QStringLiteral("goodsid")}),
+        EXPECT_EQ(test::ReportRows(Db::main(),
+                                   reports::GoodsPriceDetailDef().statement(
+                                       reportSearch(priceBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
+                                   {QStringLiteral("goodsid")}),
                   found)
             << "price query " << text;
     }

@@ -225,10 +225,11 @@ TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)
     EXPECT_EQ(Round2(wallet), 0);
 
     // Consumption summary: A001 sold 3+2+2+1-1 = 7 pieces for 270+36+171+17.1-90 = 404.1 at a
-    // cost of 180+20+120+10-60 = 270; B002 5 pieces for 90 at 50.
+    // cost of 180+20+120+10-60 = 270, a margin of 134.1 and 134.1 / 404.1 = 33.1849%; B002 5
+    // pieces for 90 at 50, 40 / 90 = 44.4444%.
     EXPECT_EQ(ReportRows(db(), MemberXsHzDef().statement(Request(Trigger::Query, 1)),
-                   {"card", "xssl", "xsje", "xsml", "xsmll", "xscb", "xsjj"}),
-              (QStringList{"A001|7|404.1|134.1|33.18|270|4", "B002|5|90|40|44.44|50|0"}));
+                         {"card", "xssl", "xsje", "xsml", "xsmll", "xscb", "xsjj"}),
+              (QStringList{"A001|7|404.1|134.1|33.1849|270|4", "B002|5|90|40|44.4444|50|0"}));
     EXPECT_EQ(ReportRows(db(), MemberXsHzDef().statement(Request(Trigger::Open, 2, "B002")), {"card", "xsje"}),
               QStringList{"B002|90"});
 

@@ -103,7 +103,7 @@ TEST_F(PurchaseReportsTest, PurchaseRankingPerGoods)
     EXPECT_EQ(BuyHzDef().statement(Request(Trigger::Query, March())).sql, st.sql);
     // One day: only the last second of March.
     EXPECT_EQ(ReportRows(db(), BuyHzDef().statement(Request(Trigger::Open, WholeDays(QDate(2024, 3, 31), QDate(2024, 3, 31)))),
-                   {"goodsid", "sl", "je"}),
+                         {"goodsid", "sl", "je"}),
               QStringList{"2|30|600"});
 }
 
