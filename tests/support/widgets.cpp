@@ -35,7 +35,7 @@ void setText(const QWidget& w, const char* name, const QString& text)
         e->setText(text);
 }
 
-QStringList GridColumn(const ui::Grid* grid, const QString& field)
+QStringList ColumnValues(const ui::Grid* grid, const QString& field)
 {
     QStringList out;
     for (int r = 0; r < grid->rowCount(); ++r)

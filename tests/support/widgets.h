@@ -29,7 +29,7 @@ QString text(const QWidget& w, const char* name);
 void setText(const QWidget& w, const char* name, const QString& text);
 
 // The values of a field in every row of a grid, in the grid's order, as text.
-QStringList GridColumn(const ui::Grid* grid, const QString& field);
+QStringList ColumnValues(const ui::Grid* grid, const QString& field);
 
 // The text of a PDF file through pdftotext (UTF-8), empty when it cannot be read.
 QString PdfText(const QString& pdf);

@@ -113,14 +113,14 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     EXPECT_EQ(pnl4->findChildren<QCheckBox*>().size(), 16);
     EXPECT_EQ(child<QCheckBox>(w, "cxchckbx12")->text(), "移库移入");
     // Today's lines of every kind; the first key is written back.
-    EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Config().ReadString("CHAXUN", "BILLDETAILCHAXUN"), "按[拼音码]");
     EXPECT_EQ(w.grid()->footerTextForColumn(w.grid()->rows()->columnOf("amount")), "1310.00");
 
     child<QCheckBox>(w, "cxchckbx1")->setChecked(true);  // 购进入库
     w.setPeriod(WholeDays(QDate(2024, 1, 1), QDate(2024, 3, 31)));
     w.query();
-    EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "2", "6", "6"}));
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2", "6", "6"}));
     EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
     child<QCheckBox>(w, "cxchckbx12")->setChecked(true);  // 移库移入: 异动移入
     QComboBox* cbb2 = child<QComboBox>(w, "cbb2");
@@ -134,7 +134,7 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     QTest::keyClicks(text, "a1b");  // the code takes digits only
     EXPECT_EQ(text->text(), "1");
     QTest::keyClick(text, Qt::Key_Return);
-    EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "5", "6"}));
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "5", "6"}));
     EXPECT_TRUE(TFrmWait::history().contains("正在精确查询,请稍候..."));
     EXPECT_FALSE(TFrmWait::instance() && TFrmWait::instance()->isVisible());
 
@@ -142,7 +142,7 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     Tt_bill_detail doc(ReportOpen{int(BillDetailMode::FromRegister),
                                   WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 15)), 6});
     doc.show();
-    EXPECT_EQ(GridColumn(doc.grid(), "goodsid"), (QStringList{"2", "1"}));
+    EXPECT_EQ(ColumnValues(doc.grid(), "goodsid"), (QStringList{"2", "1"}));
     EXPECT_EQ(doc.period(), WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 15)));
 }
 
@@ -168,7 +168,7 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     EXPECT_EQ(strategies->currentIndex(), -1);  // opening the list chooses nothing
     strategies->setCurrentIndex(1);             // 会员价
     w.query();
-    EXPECT_EQ(GridColumn(w.grid(), "price"), QStringList{"28"});
+    EXPECT_EQ(ColumnValues(w.grid(), "price"), QStringList{"28"});
     keys->setCurrentIndex(4);  // 按[代号]
     Q_EMIT keys->activated(4);
     EXPECT_EQ(Config().ReadString("CHAXUN", "GOODSPRICEDETAILCHAXUN"), "按[代号]");
@@ -178,7 +178,7 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     EXPECT_EQ(w.grid()->rowCount(), 0);
     child<QLineEdit>(w, "cxtxtdt1")->setText("2");
     w.query();
-    EXPECT_EQ(GridColumn(w.grid(), "jgcl"), QStringList{"零售价"});
+    EXPECT_EQ(ColumnValues(w.grid(), "jgcl"), QStringList{"零售价"});
 }
 
 TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
@@ -186,7 +186,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
     Tt_jxc w;
     w.show();
     EXPECT_FALSE(child<QFrame>(w, "pnl3")->isVisible());
-    EXPECT_EQ(GridColumn(w.grid(), "goodsid"), (QStringList{"1", "2"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "goodsid"), (QStringList{"1", "2"}));
     const int rate = w.grid()->rows()->columnOf("mll");
     EXPECT_EQ(w.grid()->rows()->text(1, rate), "12.50%");
     EXPECT_EQ(w.grid()->rows()->text(0, w.grid()->rows()->columnOf("lsmll")), "41.67");
@@ -217,7 +217,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
         s.show();
         auto& t = dynamic_cast<Tt_kcfb&>(s);
         mode = t.openArgs().mode;
-        goods = GridColumn(t.grid(), "goodsid");
+        goods = ColumnValues(t.grid(), "goodsid");
         return int(QDialog::Rejected);
     });
     w.gridDoubleClick();
@@ -234,12 +234,12 @@ TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
     EXPECT_EQ(w.grid()->rowCount(), 0);  // nothing moved today
     w.setPeriod(WholeDays(QDate(2024, 3, 14), QDate(2024, 3, 14)));
     w.query();
-    EXPECT_EQ(GridColumn(w.grid(), "sl"), QStringList{"0"});
+    EXPECT_EQ(ColumnValues(w.grid(), "sl"), QStringList{"0"});
     QStringList rows;
     OpenCapture cap([&](QDialog& s) {
         s.show();
         auto& d = dynamic_cast<ReportWindow&>(s);
-        rows = GridColumn(d.grid(), "store");
+        rows = ColumnValues(d.grid(), "store");
         return int(QDialog::Rejected);
     });
     w.gridDoubleClick();
@@ -295,7 +295,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         auto& w = dynamic_cast<Tt_kcfb&>(*s);
         w.show();
         EXPECT_EQ(boxes, QStringList{"商品跟踪 1"});
-        EXPECT_EQ(sorted(GridColumn(w.grid(), "bseqid")), (QStringList{"1", "3", "4", "5", "6"}));
+        EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "3", "4", "5", "6"}));
         EXPECT_EQ(child<QLabel>(w, "lbl1")->text(), StockFormulaText());
         EXPECT_EQ(child<QPushButton>(w, "btn2")->text(), "退出(Esc)");
         EXPECT_NE(w.findChild<QFrame*>("pnl1"), nullptr);
@@ -316,7 +316,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         // 查询 replaces the goods by the period, the kinds and the key.
         child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
         w.query();
-        EXPECT_EQ(GridColumn(w.grid(), "bseqid"), QStringList{"3"});
+        EXPECT_EQ(ColumnValues(w.grid(), "bseqid"), QStringList{"3"});
         EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
         w.close();
     }
@@ -328,7 +328,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
     menu.show();
     EXPECT_EQ(menu.period(), WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
     EXPECT_TRUE(menu.grid()->rows()->readsOnDemand());
-    EXPECT_EQ(GridColumn(menu.grid(), "bseqid"), (QStringList{"6", "6", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ColumnValues(menu.grid(), "bseqid"), (QStringList{"6", "6", "1", "2", "3", "4", "5"}));
     QStringList kinds;
     for (int g = 0; g < menu.grid()->groupCount(); ++g)
         kinds << menu.grid()->groupRowText(g);
