@@ -8,9 +8,8 @@
 //     documents, and
 //   - bill_sums gives the server the rows it gives the file, for each kind and dim,
 // so that a kind or a dim one of them leaves out fails here under the kind's name. It makes a
-// file shop and a server shop of its own, whichever pass runs it, so it needs the test server.
+// file shop and a server shop of its own, whichever pass runs it (FileAndServerTest).
 #include "core/admin/initialise.h"
-#include "core/data/apppaths.h"
 #include "core/documents/opening_stock.h"
 #include "core/documents/orders.h"
 #include "core/documents/price_adjustment.h"
@@ -25,8 +24,6 @@
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
 #include "core/posting/kinds.h"
-#include "core/posting/worktable.h"
-#include "core/shell/session.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
@@ -34,11 +31,8 @@
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
-#include "support/pg_server.h"
 #include "support/trading.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -71,22 +65,12 @@ void SeedShop(Db& db)
     AddAccount(db, QStringLiteral("工商银行"), 5000);
 }
 
-void Line(Db& db, WorkTable table, int goodsid, double quantity, double price, const QString& store = kStoreA)
-{
-    NewWorkLine l;
-    l.goodsid = goodsid;
-    l.quantity = quantity;
-    l.price = price;
-    l.store = store;
-    ASSERT_GT(AddWorkLine(db, table, l), 0);
-}
-
 // Two lines of goods 1 and 2 (or 2 and 3 on odd turns) at prices of the turn, on the work
 // table; the second in the other warehouse on odd turns unless the document has one only.
 void Lines(Db& db, WorkTable table, int turn, double price, const QString& only = QString())
 {
-    Line(db, table, 1 + turn % 2, 3 + turn, price, only.isEmpty() ? kStoreA : only);
-    Line(db, table, 2 + turn % 2, 1.5, price * 1.25 + turn, !only.isEmpty() ? only : turn % 2 ? kStoreB : kStoreA);
+    AddLine(db, table, 1 + turn % 2, 3 + turn, price, only.isEmpty() ? kStoreA : only);
+    AddLine(db, table, 2 + turn % 2, 1.5, price * 1.25 + turn, !only.isEmpty() ? only : turn % 2 ? kStoreB : kStoreA);
 }
 
 DocumentEntry Entry(const QString& partner, int turn, const QDate& day, const QString& warehouse = kStoreA)
@@ -283,37 +267,8 @@ Read BillSums(Db& db, const QStringList& kinds, QChar dim, const char* from, con
                     1);
 }
 
-class KeptTotalsEveryKindTest : public ::testing::Test {
+class KeptTotalsEveryKindTest : public FileAndServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        AppPaths::setProgramDir(m_dir.path());
-        m_server = QStringLiteral("kept_kinds_%1").arg(QCoreApplication::applicationPid());
-        const QString file = m_dir.path() + QStringLiteral("/data.db");
-        // Throws when the test server cannot start: this test needs it in either pass.
-        const QString address = PgServer::instance().address(m_server);
-        CopyFreshShop(file);
-        CopyFreshShop(address);
-        m_file.ConnectDatabase(file);
-        m_pg.ConnectDatabase(address);
-        ASSERT_EQ(m_file.engine(), Engine::Sqlite);
-        ASSERT_EQ(m_pg.engine(), Engine::Postgres);
-    }
-    void TearDown() override
-    {
-        m_file.close();
-        m_pg.close();
-        PgServer::instance().drop(m_server);
-        Session::current() = Session();
-        AppPaths::setProgramDir(QString());
-    }
-    QString nameOf(const Db& db) const { return &db == &m_pg ? QStringLiteral("server") : QStringLiteral("file"); }
-
-    QTemporaryDir m_dir;
-    QString m_server;
-    Db m_file{QStringLiteral("kept-kinds-file")};
-    Db m_pg{QStringLiteral("kept-kinds-pg")};
     // Slices of a few rows, so that the build merges buckets across them.
     ScopedHook<int> m_fewRows{&SetKeptTotalsSliceRows, 7};
 };
@@ -328,7 +283,7 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
         SeedShop(*db);
         for (int turn = 0; turn < int(std::size(kDays)); ++turn)
             PostEveryKind(*db, clock, turn, kDays[turn]);
-        ASSERT_FALSE(HasFatalFailure()) << "on the " << nameOf(*db).toStdString();
+        ASSERT_FALSE(HasFatalFailure()) << "on the " << engineName(*db).toStdString();
         TakeSomeLinesAway(*db, QDateTime(kDays[2], QTime(20, 0)));
     }
     // Every kind was posted, and some of each of those the initialisation cuts are gone.
@@ -337,13 +292,13 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
             EXPECT_GT(db->scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx=:k"), {{QStringLiteral(":k"), k.ywlx}})
                           .toInt(),
                       0)
-                << k.ywlx.toStdString() << " is not posted on the " << nameOf(*db).toStdString()
+                << k.ywlx.toStdString() << " is not posted on the " << engineName(*db).toStdString()
                 << ": PostEveryKind posts every kind of the registry";
     for (Db* db : {&m_file, &m_pg})
         EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx='销售出库' and fsrq like '2025-02-10%'"))
                       .toInt(),
                   0)
-            << "on the " << nameOf(*db).toStdString();
+            << "on the " << engineName(*db).toStdString();
 
     // bill_sums of each kind and dim, and of all the kinds of a dim together, over each
     // period: the server's rows are the file's.
@@ -400,10 +355,10 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
                               .join(u'\n')
                               .toStdString(),
                           "")
-                    << k.ywlx.toStdString() << " in " << table.toStdString() << " on the " << nameOf(*db).toStdString();
+                    << k.ywlx.toStdString() << " in " << table.toStdString() << " on the " << engineName(*db).toStdString();
             }
         }
         // No rows of a kind the registry does not know, before or after.
-        EXPECT_EQ(perKind, keptRows) << "on the " << nameOf(*db).toStdString();
+        EXPECT_EQ(perKind, keptRows) << "on the " << engineName(*db).toStdString();
     }
 }
