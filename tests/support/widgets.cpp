@@ -1,6 +1,8 @@
 #include "support/widgets.h"
 #include "support/waits.h"
 
+#include "ui/kit/grid.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -32,6 +34,14 @@ void setText(const QWidget& w, const char* name, const QString& text)
 {
     if (auto* e = child<QLineEdit>(w, name))
         e->setText(text);
+}
+
+QStringList ColumnValues(const ui::Grid* grid, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->rows()->value(r, field).toString();
+    return out;
 }
 
 QString PdfText(const QString& pdf)

@@ -283,6 +283,14 @@ using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const 
 // cost record. The line's amount goes to S.
 LineSteps StockInSteps(JxcPair pair);
 
+// The steps of a line that goes out at its own price (purchase return, other stock-out): the
+// goods and warehouse stock out at the line amount, the statistics pair (and stock) taken
+// back, the document line, and the running return counter with the goods' cost after the
+// issue; a purchase return also moves the purchase counter (t_packno). The line's amount
+// goes to S.
+enum class StockOutCounters { Return, PurchaseAndReturn };
+LineSteps StockOutSteps(JxcPair pair, StockOutCounters counters);
+
 // Checks the entry in the order partner, handler, warehouse, amounts (P + D above the
 // footer total), then the account and the lines (an account or a goods that no longer
 // exists); posts every line; writes the header and the money; empties the work table;

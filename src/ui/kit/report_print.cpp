@@ -8,7 +8,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_render.h"
 

@@ -7,6 +7,7 @@
 #include "core/reports/finance_reports.h"
 #include "finance_fixture.h"
 #include "support/old_shop.h"
+#include "support/report_rows.h"
 
 using namespace syt;
 using namespace syt::finance;
@@ -16,21 +17,10 @@ using namespace syt::test;
 
 namespace {
 
-// The given fields of each row, joined by '|', in the statement's order sorted.
+// The rows sorted: the statement's own order is not what these tests hold.
 QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
 {
-    EXPECT_TRUE(st.run);
-    Query q(db, st.sql);
-    q.bind(st.params).exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const QVariant v = q.value(f);
-            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-        }
-        out << cells.join(u'|');
-    }
+    QStringList out = ReportRows(db, st, fields);
     out.sort();
     return out;
 }

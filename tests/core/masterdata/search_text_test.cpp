@@ -11,6 +11,7 @@
 #include "core/stock/stockstatus.h"
 #include "core/util/search.h"
 #include "support/fixtures.h"
+#include "support/report_rows.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -38,17 +39,6 @@ QVector<int> goodsOfStockRows(const QVector<int>& rows)
     QVector<int> out;
     for (const QVector<QVariant>& r : StockRows(Db::main(), rows))
         out << r[StockRowFields().indexOf(QStringLiteral("goodsid"))].toInt();
-    return out;
-}
-
-// A report statement's values of one field, in the statement's order.
-QStringList reportRows(const reports::ReportStatement& st, const QString& field)
-{
-    Query q(Db::main(), st.sql);
-    q.bind(st.params).exec();
-    QStringList out;
-    while (q.next())
-        out << q.value(field).toString();
     return out;
 }
 
@@ -189,13 +179,15 @@ TEST_F(SearchTextTest, TypedWildcardsAreLiteralInEverySearch)
     const int jxcBrand = 2, priceBrand = 2;
     for (const auto& [text, found] : {std::pair{"%", QStringList{"1"}}, std::pair{"_", QStringList{"3"}},
                                       std::pair{"50%", QStringList{"1"}}}) {
-        EXPECT_EQ(reportRows(reports::JxcDef().statement(reportSearch(jxcBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
-                             QStringLiteral("goodsid")),
+        EXPECT_EQ(test::ReportRows(Db::main(),
+                                   reports::JxcDef().statement(reportSearch(jxcBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
+                                   {QStringLiteral("goodsid")}),
                   found)
             << "jxc " << text;
-        EXPECT_EQ(reportRows(reports::GoodsPriceDetailDef().statement(
-                                 reportSearch(priceBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
-                             QStringLiteral("goodsid")),
+        EXPECT_EQ(test::ReportRows(Db::main(),
+                                   reports::GoodsPriceDetailDef().statement(
+                                       reportSearch(priceBrand, reports::MatchMode::Fuzzy, QString::fromUtf8(text))),
+                                   {QStringLiteral("goodsid")}),
                   found)
             << "price query " << text;
     }

@@ -5,6 +5,7 @@
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
 #include "support/shop_holder.h"
+#include "support/widgets.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/kit/filedialogs.h"
@@ -23,6 +24,8 @@
 
 using namespace syt;
 using namespace syt::ui;
+using syt::test::click;
+using syt::test::text;
 
 namespace {
 
@@ -53,8 +56,6 @@ protected:
     IniFile config() { return IniFile(AppPaths::configIni()); }
     QString stored() { return config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")); }
     void useFolder(const QString& f) { config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), f); }
-    static void click(QWidget& w, const char* name) { w.findChild<QPushButton*>(QLatin1String(name))->click(); }
-    static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QLatin1String(name))->text(); }
     QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
     // The error log beside data.db, as far as it was written.
     QString errorLog()

@@ -8,6 +8,7 @@
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/widgets.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
@@ -61,13 +62,6 @@ protected:
     }
     QString path(const char* name = "data.db") const { return dir.path() + u'/' + QLatin1String(name); }
 
-    template <typename T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void type(Tt_login& dlg, const QString& userbh, const QString& password)
     {
         child<QLineEdit>(dlg, "cxtxtdt1")->setText(userbh);
