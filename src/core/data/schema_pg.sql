@@ -398,8 +398,11 @@ create trigger tr_ksums_del after delete on t_bill_detail for each row
 -- micro(v) of core/data/billsums.h: v in whole millionths, halves away from zero, as bill_sums
 -- rounds each figure below (x = v * 1e6, trunc(x + (x - trunc(x))) is llround(x)): a whole
 -- number, which a double sum adds exactly below 2^53 millionths. Plain SQL, so that the server
--- inlines it into the caller's statement.
-create function micro(v double precision) returns double precision language sql immutable parallel safe as $$
+-- inlines it into the caller's statement. Parallel unsafe, so that a statement adding it up
+-- is planned for one process: with workers the server takes a scan of the whole table for
+-- cheaper than the index of kind and day, undercounting the caseless kinds' comparisons
+-- (应付汇总 at 1,000,000 lines: 385 ms against 107).
+create function micro(v double precision) returns double precision language sql immutable parallel unsafe as $$
   select trunc(v * 1000000 + (v * 1000000 - trunc(v * 1000000)))
 $$;
 

@@ -61,7 +61,7 @@ MigrationSlice keptTotals(Db& db)
     return {s.finished, s.percent, s.note};
 }
 
-int g_partnerSliceRows = 20000;
+int g_partnerSliceRows = 10000;
 
 // The partners' totals from their documents, a run of partners a slice (PartnerRuns, cut at
 // the first slice). The place reached is kept in memory: a login that stops halfway starts

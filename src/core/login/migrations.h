@@ -78,7 +78,7 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);
 
-// The headers whose partners one slice of "partner-totals-from-documents" recomputes (20,000
+// The headers whose partners one slice of "partner-totals-from-documents" recomputes (10,000
 // unless a test set fewer; a partner with more is a slice of its own). Returns the number it
 // replaces.
 int SetPartnerTotalsSliceRows(int rows);
