@@ -4,6 +4,7 @@
 #include "core/documents/price_adjustment.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/login/migrations.h"
 #include "core/masterdata/partners.h"
 #include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
@@ -447,6 +448,57 @@ TEST_F(SettlementTest, NoOpenBillForARestUnderHalfACentOfAnyKind)
         EXPECT_TRUE(CheckPartnerDelete(db(), int(partnerId)).allowed) << k.partner;
     }
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Bills an earlier build wrote for a rest under half a cent, as that build wrote them, go at
+// the first login; a bill of half a cent, which shows 0.01 and settles, stays, and so does
+// every other bill. Their partners can then be deleted.
+TEST_F(SettlementTest, BillsThatShowNothingOpenGoAtTheFirstLogin)
+{
+    const qint64 customer = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
+    const qint64 spare = AddPartner(db(), QStringLiteral("东方建材"));
+    const qint64 open = billOf(receipt(10, 10));
+    const qint64 nearly = receipt(2.5, 40.19, QStringLiteral("100.47"), QString(), QStringLiteral("东方建材"));
+    line(posting::WorkTable::SaleTh, goodsA, 2.5, 40.19);
+    posting::DocumentEntry back = entry(QStringLiteral("100.47"));
+    back.partner = QStringLiteral("西城装饰");
+    const qint64 returned = documents::PostSalesReturn(db(), back);
+    ASSERT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")) + count(QStringLiteral("select count(*) from t_ysjs_detail")), 1);
+    // What the earlier build wrote besides: the two rests of 100.475 less 100.47, and a bill
+    // of 0.005 to the decimal figure.
+    const double rest = 2.5 * 40.19 - 100.47;
+    const QString bill = QStringLiteral("insert into %1(ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+                                        "values(:y, :b, :c, :n, :a, 0, :p, :w, '2025-03-01 00:00:00')");
+    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), nearly}, {QStringLiteral(":c"), spare},
+               {QStringLiteral(":n"), QStringLiteral("东方建材")}, {QStringLiteral(":a"), 100.47 + rest},
+               {QStringLiteral(":p"), 100.47}, {QStringLiteral(":w"), rest}});
+    db().exec(bill.arg(QStringLiteral("t_ysjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("销售退回")}, {QStringLiteral(":b"), returned}, {QStringLiteral(":c"), customer},
+               {QStringLiteral(":n"), QStringLiteral("西城装饰")}, {QStringLiteral(":a"), -100.47 - rest},
+               {QStringLiteral(":p"), -100.47}, {QStringLiteral(":w"), -rest}});
+    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), 99}, {QStringLiteral(":c"), supplier},
+               {QStringLiteral(":n"), QStringLiteral("华南陶瓷厂")}, {QStringLiteral(":a"), 0.005}, {QStringLiteral(":p"), 0},
+               {QStringLiteral(":w"), 0.005}});
+    EXPECT_FALSE(CheckPartnerDelete(db(), int(spare)).allowed);
+    EXPECT_FALSE(CheckPartnerDelete(db(), int(customer)).allowed);
+
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kOpenBillsOfNoCent}});
+    QVector<Migration> steps;
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2025, 3, 2), QTime(9, 30))))
+        if (m.name == migration::kOpenBillsOfNoCent)
+            steps << m;
+    const MigrationRun r = RunMigrations(db(), 1, QDateTime(QDate(2025, 3, 2), QTime(9, 30)), steps);
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("2张未结算0.00的未结票据已清除")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_ysjs_detail")), 0);
+    const QVector<Row> left = rows(db(), QStringLiteral("select ID, wjs from t_yfjs_detail order by ID"));
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].i("ID"), open);
+    EXPECT_DOUBLE_EQ(left[1].d("wjs"), 0.005);
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(spare)).allowed);
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
 }
 
 TEST_F(SettlementTest, ChecksRefuseInTheirOrderAndWriteNothing)
