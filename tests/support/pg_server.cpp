@@ -106,7 +106,7 @@ PgServer::PgServer()
 void PgServer::start(bool tcp)
 {
     const RunAs as = runAs();
-    if (tcp)
+    if (tcp && m_tcpPort == 0)
         m_tcpPort = freePort();
     QStringList args{QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-k"), m_dir, QStringLiteral("-F"),
                      QStringLiteral("-c"), tcp ? QStringLiteral("listen_addresses=127.0.0.1") : QStringLiteral("listen_addresses="),
@@ -150,6 +150,37 @@ void PgServer::stop()
         QThread::msleep(25);
     }
     m_pid = 0;
+}
+
+void PgServer::shutDown(Shutdown how)
+{
+    if (m_pid <= 0)
+        return;
+    // This server commits without waiting for the disk: what a shop's server would have kept
+    // through a crash is written out first.
+    if (how == Shutdown::Immediate)
+        admin(QStringLiteral("checkpoint"));
+    // SIGINT is the fast shutdown, SIGQUIT the immediate one.
+    ::kill(pid_t(m_pid), how == Shutdown::Fast ? SIGINT : SIGQUIT);
+    // The next start needs the folder free: wait as long as it takes (the test's hang guard
+    // ends a server that never stops).
+    while (::kill(pid_t(m_pid), 0) == 0) {
+        waitpid(pid_t(m_pid), nullptr, WNOHANG);
+        QThread::msleep(10);
+    }
+    m_pid = 0;
+}
+
+void PgServer::startAgain()
+{
+    if (m_pid <= 0)
+        start(m_tcpPort > 0);
+}
+
+void PgServer::terminate(qint64 backendPid) const
+{
+    // With a time-out the call returns once the process has ended, not when it was told to.
+    admin(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(backendPid));
 }
 
 PgServer::~PgServer()
