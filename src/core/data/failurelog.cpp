@@ -97,8 +97,9 @@ void LogFailure(const QString& what, const std::exception& e)
         QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                         QStringLiteral("  ") + what.trimmed();
         if (const auto* db = dynamic_cast<const DbError*>(&e))
-            entry += db->state().isEmpty() ? QStringLiteral("  [SQLite %1]").arg(db->code())
-                                           : QStringLiteral("  [PostgreSQL %1]").arg(db->state());
+            entry += !db->state().isEmpty()             ? QStringLiteral("  [PostgreSQL %1]").arg(db->state())
+                     : dynamic_cast<const DbLost*>(db) ? QStringLiteral("  [PostgreSQL connection lost]")
+                                                        : QStringLiteral("  [SQLite %1]").arg(db->code());
         QString detail = ErrorText(e);
         detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");
