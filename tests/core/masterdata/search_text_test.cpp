@@ -52,6 +52,14 @@ QStringList reportRows(const reports::ReportStatement& st, const QString& field)
     return out;
 }
 
+// A list statement and the keys it finds.
+struct ListCase {
+    const char* what;
+    ListSql list;
+    const char* key;
+    QStringList found;
+};
+
 reports::ReportRequest reportSearch(int key, reports::MatchMode match, const QString& text)
 {
     reports::ReportRequest r;
@@ -164,12 +172,7 @@ TEST_F(SearchTextTest, TypedWildcardsAreLiteralInEverySearch)
         EXPECT_EQ(OpenerGoodsIds(db(), opener), found) << "opener " << text;
     }
 
-    const struct {
-        const char* what;
-        ListSql list;
-        const char* key;
-        QStringList found;
-    } lists[] = {
+    const ListCase lists[] = {
         {"employee name", EmployeeListSearch(EmployeeSearch::Name, true, QStringLiteral("_")), "userid", {"11"}},
         {"employee pinyin", EmployeeListSearch(EmployeeSearch::Pinyin, true, QStringLiteral("%")), "userid", {"13"}},
         // Exact pinyin goes through LIKE for its letter case: "Z_S" is z_s, never zxs.
@@ -237,12 +240,7 @@ TEST_F(SearchTextTest, ANulInATypedTextIsDroppedOnBothEngines)
     opener.code = nul("69|02");
     EXPECT_EQ(OpenerGoodsIds(db(), opener), V{2});
 
-    const struct {
-        const char* what;
-        ListSql list;
-        const char* key;
-        QStringList found;
-    } lists[] = {
+    const ListCase lists[] = {
         {"partner name", PartnerListSearch(PartnerSearch::Name, true, nul("华南|")), "companyid", {"21"}},
         {"partner pinyin exact", PartnerListSearch(PartnerSearch::Pinyin, false, nul("dp|jc")), "companyid", {"22"}},
         {"employee name", EmployeeListSearch(EmployeeSearch::Name, true, nul("张|三")), "userid", {"11"}},
