@@ -203,3 +203,30 @@ TEST_F(ReconnectTest, ATransactionLeftWaitingIsEndedByTheServer)
     EXPECT_EQ(frozen.scalar(QStringLiteral("select count(*) from t_log where czzy='冻结'")).toInt(), 0);
     frozen.close();
 }
+
+// A connection lost while the server commits leaves it unknown whether the commit went
+// through: that is what the user is told, never that nothing was saved.
+TEST_F(ReconnectTest, AConnectionLostOnTheCommitsWaySaysItIsNotKnown)
+{
+    if (!shop->onServer())
+        GTEST_SKIP() << "a file commits in this process";
+    // A check run at the commit that ends the session.
+    db().execScript(QStringLiteral(
+        "create function syt_cut_commit() returns trigger language plpgsql as "
+        "$$ begin perform pg_terminate_backend(pg_backend_pid()); return null; end $$;"
+        "create constraint trigger cut_commit after insert on t_log deferrable initially deferred "
+        "for each row execute function syt_cut_commit()"));
+    try {
+        Transaction t(db());
+        db().exec(QStringLiteral("insert into t_log(czzy) values('提交中断')"));
+        t.commit();
+        ADD_FAILURE() << "committed through a lost connection";
+    } catch (const DbLost& e) {
+        EXPECT_EQ(e.cut(), DbLost::Cut::Commit);
+        EXPECT_EQ(FailureReason(e),
+                  QStringLiteral("与数据库服务器的连接在保存时断开，不能确定是否已保存，连接恢复后请先查看再决定是否重做"));
+    }
+    EXPECT_FALSE(db().inTransaction());
+    // The next statement works; this server ended the session before it committed.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy='提交中断'")).toInt(), 0);
+}
