@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what is missing and builds (Ninja, ccache when present).
+# Installs what is missing and builds (Ninja, ccache when present, each target's sources in
+# batches: docs/START-HERE.md).
 #   build.sh program   the program only, into build-program/ (tests and benchmarks off)
 #   build.sh tests     the program, every test and benchmark, into build/ (the default)
 # Each folder is configured for its own kind on every run, so neither is ever left built
@@ -16,5 +17,5 @@ tests) dir=build on=ON ;;
   ;;
 esac
 ./scripts/deps.sh "$kind"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYT_BUILD_TESTS=$on -DSYT_BUILD_BENCH=$on > /dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYT_BUILD_TESTS=$on -DSYT_BUILD_BENCH=$on -DCMAKE_UNITY_BUILD=ON > /dev/null
 cmake --build "$dir" -j "$(nproc)"
