@@ -23,11 +23,19 @@ struct PageOrder {
 
 struct PagedStatement {
     ReportStatement totals;  // one row: "syt_rows" and each summed field by its own name
+    ReportStatement keptTotals;  // the same from the statement's kept totals, when it has them
+    QString keptTable;           // and the table that keeps them
     ReportStatement rows;    // the statement itself
+    ReportStatement keys;    // its rows' keys from their own table, when it has them
+    QStringList keyColumns;  // the columns of keys
     QStringList order;       // its own order, columns of its rows, the last unique ("fsrq", "ID");
                              // empty: as the statement lists them, read by position only
     QStringList sumFields;
 };
+
+// The statement as it runs on db: its plain form where the check that comes with it finds that
+// its search leaves out no row (ReportStatement::plain), else itself.
+const ReportStatement& Settled(Db& db, const ReportStatement& st);
 
 // The paged form of a report statement, with the definition's footer sums and page order.
 PagedStatement Paged(const ReportDef& def, const ReportStatement& st);

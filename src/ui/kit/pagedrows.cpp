@@ -255,7 +255,7 @@ std::shared_ptr<const GridRowSource> GroupedPagedRowSource(const ReportDef& def,
 {
     auto data = std::make_shared<GroupedData>();
     data->db = &db;
-    data->statement = GroupedPaged(def, statement);
+    data->statement = GroupedPaged(def, Settled(db, statement));
     ReadGroupPage(db, data->statement, QVariant(), {}, 0, 0, 0, &data->fields);
     for (const PagedGroup& pg : ReadGroups(db, data->statement)) {
         GridSourceGroup g;
@@ -284,7 +284,7 @@ bool LoadGroupedPagedRows(Grid& grid, const ReportDef& def, const ReportStatemen
 bool LoadPagedRows(Grid& grid, const ReportDef& def, const ReportStatement& statement, QWidget* parent)
 {
     try {
-        grid.setRowSource(PagedRowSource(Paged(def, statement)));
+        grid.setRowSource(PagedRowSource(Paged(def, Settled(Db::main(), statement))));
         return true;
     } catch (const std::exception& e) {
         grid.clear();
