@@ -124,6 +124,18 @@ MigrationNote billSumsKindsPlain(Db& db)
     return {};
 }
 
+// On a server the indexes are built outside the write lock first; this finds them done.
+MigrationNote serverPageIndexes(Db& db)
+{
+    EnsureServerPageIndexes(db, false);
+    return {};
+}
+
+void buildServerPageIndexes(Db& db)
+{
+    EnsureServerPageIndexes(db, true);
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -183,6 +195,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
+        {migration::kServerPageIndexes, serverPageIndexes, QStringLiteral("明细查询的索引"), {}, buildServerPageIndexes},
     };
 }
 
@@ -211,6 +224,8 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
             if (MigrationApplied(db, step.name))
                 continue;
             tell(progress, MigrationWaitText(step.title.isEmpty() ? step.name : step.title));
+            if (step.unlocked)
+                step.unlocked(db);
             while (!runOnce(db, step, userid, now, out, progress)) {
             }
         } catch (const std::exception& e) {

@@ -49,6 +49,10 @@ struct Migration {
     QString title = QString();
     // A long step instead of run: its slices run until one says it is finished.
     std::function<MigrationSlice(Db& db)> slice = {};
+    // What the step does before its transaction, outside any (a server's index built while
+    // the tills go on posting), each time the step is due; it may run in two programs at once
+    // and must leave the step's own work (run) to find what it left undone.
+    std::function<void(Db& db)> unlocked = {};
 };
 
 // The steps of this build, in the order they run, for a run by userid at now (the time and
@@ -88,6 +92,7 @@ inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-accou
 inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
 inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
 inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
+inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
 }  // namespace migration
 
 }  // namespace syt
