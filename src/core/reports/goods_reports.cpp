@@ -74,7 +74,7 @@ QString lineTotals(const QString& searched)
 // monthly totals (t_kind_sums) over the whole months of the period and from the lines of the
 // days before and after them, so that a month or a year of lines is counted without reading
 // them. A line without a kind is in no monthly total: those of the whole months come from the
-// lines (the ticked kinds leave them out).
+// lines where no kind is ticked.
 ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
 {
     ReportStatement st = withLineKeys({kLineSelect + kPeriod + kinds.sql, PeriodParams(period), true,
@@ -84,15 +84,16 @@ ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
     const BucketSplit split = SplitIntoBuckets(period.start, period.end);
     const QString month = QStringLiteral("yyyy-MM");
     const bool wholeMonths = !split.months.isEmpty() || split.years.has_value();
-    const QString parts =
+    QString parts =
         QStringLiteral("select ywlx, n, total, amount from t_kind_sums where yf between :syt_m1 and :syt_m2") + kinds.sql +
         QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :a and :syt_le)") +
         kinds.sql +
         QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :syt_ls and :b)") +
-        kinds.sql +
-        QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail "
-                       "where ywlx is null and fsrq > :syt_le and fsrq < :syt_ls") +
         kinds.sql;
+    // With a kind ticked, a kind's index would be read for lines without one.
+    if (kinds.sql.isEmpty())
+        parts += QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail "
+                                "where ywlx is null and fsrq > :syt_le and fsrq < :syt_ls");
     st.keptGroupsSql = QStringLiteral("select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, "
                                       "sum(amount) as amount from (") +
                        parts + QStringLiteral(") k group by ywlx");

@@ -6,7 +6,10 @@
 // sort reads no more rows than a page. A page nearer the end than the start is read from the
 // end, and a page that goes on from a page read before starts after that page's last row (or
 // before its first) instead of skipping the rows before it, so that neither the last page nor
-// reading on costs the rows in between where an index serves the order.
+// reading on costs the rows in between where an index serves the order. A page's keys come
+// from the statement's own table alone where it gives them (ReportStatement::keysSql), so that
+// an index holds everything the page is ordered and narrowed by; the count and sums from
+// totals kept beside the rows where the statement has them.
 
 #include "core/reportdef/reportdef.h"
 

@@ -52,8 +52,11 @@ public:
                 keep(first, at(first, std::max(n, kPage)));
             }
         } else {
+            // The page and one on either side: the view merges the runs of equal cells around
+            // the rows it shows, and a sort no index serves reads every row again for each read.
             m_chunk = kPage;
-            keep(first, at(first, std::max(n, kPage)));
+            const int start = std::max(0, first - kPage);
+            keep(start, at(start, first - start + std::max(n, kPage) + kPage));
         }
         if (first < m_first)
             return {};

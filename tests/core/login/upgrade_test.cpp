@@ -260,7 +260,7 @@ TEST(ServerPageIndexes, AreBuiltOnAServerOnce)
     const QString definition = QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_lines_retail_sale'");
     ASSERT_EQ(db.scalar(valid).toInt(), 19);  // a new shop has them
     const QString made = db.scalar(definition).toString();
-    EXPECT_TRUE(made.contains(QStringLiteral("(fsrq NULLS FIRST, id NULLS FIRST) INCLUDE (total, amount, price) WHERE"))) << made.toStdString();
+    EXPECT_TRUE(made.contains(QStringLiteral("(fsrq NULLS FIRST, id NULLS FIRST) INCLUDE (total, amount, price, goodsid, companyid, jbrid) WHERE"))) << made.toStdString();
     EXPECT_FALSE(EnsureServerPageIndexes(db, true));
     EXPECT_FALSE(EnsureServerPageIndexes(db, false));
 
