@@ -150,7 +150,7 @@ Outcome openWindow(const QString& path, Window which, Act act)
         waitForPaint(watch);
         const int today = grid->rowCount();
         w->setPeriod(WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 31)));
-        time([&] { w->btn8Click(); }, [&] { return grid->rowCount() > today; });
+        time([&] { w->query(); }, [&] { return grid->rowCount() > today; });
     } else if (which == Window::GoodsTrackingRetail) {
         // Every line first, as the menu opens it; then 零售出库 of both years.
         watch.armed = true;
@@ -159,7 +159,7 @@ Outcome openWindow(const QString& path, Window which, Act act)
         const int all = grid->rowCount();
         w->findChild<QCheckBox*>(QStringLiteral("cxchckbx8"))->setChecked(true);
         w->setPeriod(WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31)));
-        time([&] { w->btn8Click(); }, [&] { return grid->rowCount() != all && grid->rowCount() > 0; });
+        time([&] { w->query(); }, [&] { return grid->rowCount() != all && grid->rowCount() > 0; });
     } else {
         time([&] { w->show(); }, [&] { return grid->rowCount() > 0; });
     }
@@ -194,7 +194,7 @@ Outcome openWindow(const QString& path, Window which, Act act)
         break;
     case Act::SortedQuery:
         time(click(amount), any);
-        time([&] { w->btn8Click(); }, any);
+        time([&] { w->query(); }, any);
         break;
     case Act::SortedScroll:
         time(click(amount), any);

@@ -1,9 +1,16 @@
 #!/bin/bash
 # Sets up the computer that holds a shop's data on a PostgreSQL 15 server, in one command:
 # installs the server when missing and starts it, makes the shop's role (with a generated
-# password) and its empty database, which the first workstation fills with 新建数据库, and
-# opens the server to the shop's network only when asked (--network). Prints what each
-# workstation needs. Running it again changes nothing and says what is there.
+# password) and its empty database, which the first workstation fills with 新建数据库 or with
+# the shop's file (把数据文件迁移到服务器…), and opens the server to the shop's network only
+# when asked (--network). Prints what each workstation needs. Running it again changes
+# nothing and says what is there.
+#
+# The address the workstations are told must be one of this computer's, or the server could
+# not listen there. A restart (a new listen_addresses) is said first, with the programs
+# connected to the shop's database, which reconnect by themselves; from a terminal it asks
+# when there are some. After the restart every address printed is checked to answer: where
+# one does not, listen_addresses and pg_hba.conf are put back as they were and it stops.
 #
 # What it makes carries a mark (the comment of the role and of the database), and it never
 # touches a role or database without it. The password is said once, when it is made or reset.
@@ -154,6 +161,36 @@ if [ -n "$network" ] && [ -z "$address" ]; then
         bad "this computer has no address in $network: give the one the workstations use with --address"
 fi
 
+# This computer's addresses, one a line.
+own_addresses() {
+    if command -v ip >/dev/null; then
+        ip -o addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }'
+    else
+        hostname -I 2>/dev/null | tr ' ' '\n'
+        printf '127.0.0.1\n::1\n'
+    fi
+}
+# Whether a server on this computer can listen on $1: one of its addresses (the loopback's
+# whole 127.0.0.0/8), or a name for one of them.
+can_listen_on() {
+    local a ips own
+    case "$1" in localhost | '*') return 0 ;; esac
+    if [[ $1 =~ ^[0-9.]+$ || $1 == *:* ]]; then
+        ips=$1
+    else
+        ips=$(getent ahosts "$1" 2>/dev/null | awk '{ print $1 }' | sort -u)
+    fi
+    own=$(own_addresses)
+    for a in $ips; do
+        [[ $a =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ ]] && return 0
+        grep -qixF -- "$a" <<<"$own" && return 0
+    done
+    return 1
+}
+if [ -n "$address" ] && ! can_listen_on "$address"; then
+    bad "this computer has no address $address, so the server could not listen there (its addresses: $(own_addresses | tr '\n' ' ' | sed 's/ $//')): give one of them with --address"
+fi
+
 # ---- the server itself ----
 
 if [ "$install" = 1 ]; then
@@ -179,6 +216,7 @@ if [ "$install" = 1 ]; then
         line=$(pg_lsclusters -h | awk '$1 == "15" && $2 == "main"')
     fi
     pgport=$(echo "$line" | awk '{print $3}')
+    server_log=$(echo "$line" | awk '{print $7}')
     if [[ $(echo "$line" | awk '{print $4}') != online* ]]; then
         echo "Starting PostgreSQL 15..."
         pg_ctlcluster 15 main start
@@ -219,10 +257,15 @@ select concat_ws('|',
   coalesce((select case when shobj_description(oid, 'pg_database') is distinct from :'mark' then 'other'
                         when pg_get_userbyid(datdba) <> :'role' then 'owner ' || pg_get_userbyid(datdba)
                         else 'ours' end
-            from pg_database where datname = :'db'), ''));
+            from pg_database where datname = :'db'), ''),
+  -- The program's connections to the shop's database: each holds the program's open mark,
+  -- the shared advisory lock 0x5359540002 (src/core/data/openmarks.cpp).
+  (select count(distinct l.pid) from pg_locks l join pg_database d on d.oid = l.database
+    where d.datname = :'db' and l.locktype = 'advisory' and l.granted
+      and l.classid = 83 and l.objid = 1498677250 and l.objsubid = 1));
 SQL
 ) || die "cannot connect to the server as $superuser (socket folder $pghost, port $pgport)"
-IFS='|' read -r is_super version extensions hba_file port role_state db_state <<<"$state"
+IFS='|' read -r is_super version extensions hba_file port role_state db_state programs <<<"$state"
 [ "$is_super" = t ] || die "$superuser is not a superuser of the server"
 [ "$version" -ge 150000 ] || die "the server is older than PostgreSQL 15"
 [ "$extensions" = 2 ] || die "the server lacks the extensions citext and pg_trgm: install postgresql-contrib"
@@ -233,6 +276,137 @@ case "$db_state" in
 other) die "a database '$database' exists and was not made by this script: it is left as it is (choose another --database)" ;;
 owner*) die "the database '$database' belongs to the role '${db_state#owner }', not '$role': it is left as it is" ;;
 esac
+
+# ---- the shop's network ----
+# Before the role and the database: a network the server cannot take changes nothing.
+
+hba_line="host all $role $network scram-sha-256"
+hba_changed=0
+hba_backup=
+restart_note=
+if [ -n "$network" ]; then
+    [ -f "$hba_file" ] || die "cannot find the server's pg_hba.conf ($hba_file) on this computer"
+    hba_has=0
+    awk -v r="$role" -v n="$network" '$1 ~ /^host(ssl)?$/ && $3 == r && $4 == n { found = 1 } END { exit !found }' "$hba_file" && hba_has=1
+    # listen_addresses as the server reads it at its next start (the last one of the files
+    # wins; one that waits for a restart counts), and as postgresql.auto.conf has it, to be
+    # put back.
+    listening=$(sql postgres <<<"select concat_ws('|',
+        coalesce((select setting from pg_file_settings where name = 'listen_addresses' order by seqno desc limit 1), 'localhost'),
+        (select 'set ' || setting from pg_file_settings where name = 'listen_addresses'
+           and sourcefile = current_setting('data_directory') || '/postgresql.auto.conf' order by seqno desc limit 1))")
+    IFS='|' read -r listen auto_listen <<<"$listening"
+    covered=0
+    IFS=, read -r -a parts <<<"$listen"
+    for p in "${parts[@]}"; do
+        p=$(echo "$p" | tr -d '[:space:]')
+        if [ "$p" = '*' ] || [ "${p,,}" = "${address,,}" ]; then covered=1; fi
+    done
+    new_listen=
+    if [ "$covered" = 0 ]; then
+        if [ -n "$(echo "$listen" | tr -d '[:space:]')" ]; then new_listen="$listen,$address"; else new_listen=$address; fi
+    fi
+
+    # A restart cuts every program connected: said first, and asked from a terminal.
+    if [ -n "$new_listen" ] && [ "$install" = 1 ]; then
+        echo "PostgreSQL will be restarted so that it listens on $address."
+        if [ "${programs:-0}" -gt 0 ]; then
+            if [ "$programs" = 1 ]; then are="1 program is"; else are="$programs programs are"; fi
+            echo "$are connected to the shop's database $database. The restart cuts their connections"
+            echo "for a moment; they reconnect by themselves (a document being posted just then is not"
+            echo "saved, and is posted with its next try)."
+            if [ -t 0 ]; then
+                read -r -p "Restart now? [y/N] " answer || answer=
+                case "$answer" in
+                y | Y | yes | YES) ;;
+                *) die "nothing changed: run it again when the restart suits the shop" ;;
+                esac
+            else
+                echo "(Not asked: not run from a terminal.)"
+            fi
+        else
+            echo "No program is connected to the shop's database; any that connects reconnects by itself."
+        fi
+    fi
+
+    if [ "$hba_has" = 1 ]; then
+        echo "pg_hba.conf already lets $role in from $network."
+    else
+        [ -w "$hba_file" ] || die "cannot write $hba_file: run it as root"
+        tmp=$(mktemp "$hba_file.XXXXXX")
+        hba_backup="$tmp.old"
+        trap 'rm -f "$tmp" "$hba_backup"' EXIT
+        # Before the first rule: the first line that matches decides. The note heads the
+        # script's lines once: a further network goes under it.
+        awk -v note="$HBA_NOTE" -v line="$hba_line" '
+            { lines[++n] = $0; if (!at && $0 == note) at = n }
+            END {
+                for (i = 1; i <= n; i++) {
+                    if (at) {
+                        print lines[i]
+                        if (i == at) print line
+                        continue
+                    }
+                    if (!done && lines[i] !~ /^[ \t]*(#|$)/) { print note; print line; done = 1 }
+                    print lines[i]
+                }
+                if (!at && !done) { print note; print line }
+            }' "$hba_file" >"$tmp"
+        chmod --reference="$hba_file" "$tmp"
+        chown --reference="$hba_file" "$tmp" 2>/dev/null || true
+        cp -p "$hba_file" "$hba_backup"
+        mv -f "$tmp" "$hba_file"
+        n=$(grep -n -x -F -- "$hba_line" "$hba_file" | head -1 | cut -d: -f1)
+        err=$(sql postgres -v n="$n" <<<"select error from pg_hba_file_rules where line_number = :n and error is not null")
+        if [ -n "$err" ]; then
+            mv -f "$hba_backup" "$hba_file"
+            die "the server refuses the line '$hba_line' ($err); pg_hba.conf is left as it was"
+        fi
+        hba_changed=1
+        echo "Added to $hba_file: $hba_line"
+    fi
+
+    # What this run changed, put back: listen_addresses as postgresql.auto.conf had it, and
+    # pg_hba.conf.
+    put_back() {
+        [ "$hba_changed" = 0 ] || mv -f "$hba_backup" "$hba_file"
+        if [ -n "$auto_listen" ]; then
+            sql postgres -v listen="${auto_listen#set }" <<<"alter system set listen_addresses = :'listen'" >/dev/null
+        else
+            sql postgres <<<"alter system reset listen_addresses" >/dev/null
+        fi || echo "server.sh: could not put listen_addresses back to '$listen': do it with ALTER SYSTEM" >&2
+    }
+    if [ -z "$new_listen" ]; then
+        echo "The server listens on $address already (listen_addresses '$listen')."
+    else
+        sql postgres -v listen="$new_listen" <<<"alter system set listen_addresses = :'listen'" >/dev/null
+        echo "Set listen_addresses to '$new_listen'."
+        if [ "$install" = 1 ]; then
+            if ! pg_ctlcluster 15 main restart; then
+                # Up with what it listened on before, to put the setting back.
+                pg_ctlcluster 15 main start -- -o "-c listen_addresses='$listen'" || true
+                put_back
+                pg_ctlcluster 15 main restart || true
+                die "the server did not start again with listen_addresses '$new_listen' (see $server_log): listen_addresses and pg_hba.conf are put back as they were"
+            fi
+            echo "Restarted PostgreSQL 15."
+            # Each address printed answers, or the settings go back.
+            silent=
+            IFS=, read -r -a parts <<<"$new_listen,$address"
+            for p in $(printf '%s\n' "${parts[@]}" | tr -d '[:blank:]' | awk 'NF && $0 != "*" && !seen[$0]++'); do
+                pg_isready -q -h "$p" -p "$port" -t 10 || silent="$silent $p"
+            done
+            if [ -n "$silent" ]; then
+                put_back
+                pg_ctlcluster 15 main restart || true
+                die "the server does not listen on$silent after the restart (see $server_log): listen_addresses and pg_hba.conf are put back as they were and the server restarted with them"
+            fi
+        else
+            restart_note="Restart the server so that it listens on $address (programs connected then reconnect by themselves)."
+        fi
+    fi
+    [ "$hba_changed" = 0 ] || sql postgres <<<'select pg_reload_conf()' >/dev/null
+fi
 
 # ---- the role and the database ----
 
@@ -287,64 +461,6 @@ else
 fi
 filled=$(sql "$database" <<<"select to_regclass('public.t_jbsz') is not null")
 
-# ---- the shop's network ----
-
-hba_line="host all $role $network scram-sha-256"
-hba_changed=0
-restart_note=
-if [ -n "$network" ]; then
-    [ -f "$hba_file" ] || die "cannot find the server's pg_hba.conf ($hba_file) on this computer"
-    if awk -v r="$role" -v n="$network" '$1 ~ /^host(ssl)?$/ && $3 == r && $4 == n { found = 1 } END { exit !found }' "$hba_file"; then
-        echo "pg_hba.conf already lets $role in from $network."
-    else
-        [ -w "$hba_file" ] || die "cannot write $hba_file: run it as root"
-        tmp=$(mktemp "$hba_file.XXXXXX")
-        trap 'rm -f "$tmp"' EXIT
-        # Before the first rule: the first line that matches decides.
-        awk -v note="$HBA_NOTE" -v line="$hba_line" '
-            !done && $0 !~ /^[ \t]*(#|$)/ { print note; print line; done = 1 }
-            { print }
-            END { if (!done) { print note; print line } }' "$hba_file" >"$tmp"
-        chmod --reference="$hba_file" "$tmp"
-        chown --reference="$hba_file" "$tmp" 2>/dev/null || true
-        cp -p "$hba_file" "$tmp.old"
-        mv -f "$tmp" "$hba_file"
-        n=$(grep -n -x -F -- "$hba_line" "$hba_file" | head -1 | cut -d: -f1)
-        err=$(sql postgres -v n="$n" <<<"select error from pg_hba_file_rules where line_number = :n and error is not null")
-        if [ -n "$err" ]; then
-            mv -f "$tmp.old" "$hba_file"
-            die "the server refuses the line '$hba_line' ($err); pg_hba.conf is left as it was"
-        fi
-        rm -f "$tmp.old"
-        hba_changed=1
-        echo "Added to $hba_file: $hba_line"
-    fi
-    # listen_addresses as the server reads it at its next start.
-    # (the last one of the files wins; one that waits for a restart counts).
-    listen=$(sql postgres <<<"select coalesce((select setting from pg_file_settings where name = 'listen_addresses'
-        order by seqno desc limit 1), 'localhost')")
-    covered=0
-    IFS=, read -r -a parts <<<"$listen"
-    for p in "${parts[@]}"; do
-        p=$(echo "$p" | tr -d '[:space:]')
-        if [ "$p" = '*' ] || [ "${p,,}" = "${address,,}" ]; then covered=1; fi
-    done
-    if [ "$covered" = 1 ]; then
-        echo "The server listens on $address already (listen_addresses '$listen')."
-    else
-        if [ -n "$(echo "$listen" | tr -d '[:space:]')" ]; then new_listen="$listen,$address"; else new_listen=$address; fi
-        sql postgres -v listen="$new_listen" <<<"alter system set listen_addresses = :'listen'" >/dev/null
-        echo "Set listen_addresses to '$new_listen'."
-        if [ "$install" = 1 ]; then
-            pg_ctlcluster 15 main restart
-            echo "Restarted PostgreSQL 15."
-        else
-            restart_note="Restart the server so that it listens on $address."
-        fi
-    fi
-    [ "$hba_changed" = 0 ] || sql postgres <<<'select pg_reload_conf()' >/dev/null
-fi
-
 # ---- what each workstation needs ----
 
 nets=$(awk -v r="$role" '$1 ~ /^host(ssl)?$/ && $3 == r { print $4 }' "$hba_file" 2>/dev/null | sort -u | tr '\n' ' ')
@@ -366,7 +482,7 @@ fi
 if [ "$filled" = t ]; then
     echo "The database holds the shop."
 else
-    echo "The database is still empty: the first workstation fills it with 新建数据库."
+    echo "The database is still empty: the first workstation fills it (step 3 below)."
 fi
 echo
 if [ -n "$nets" ]; then
@@ -388,5 +504,11 @@ cat <<EOF
      用户名 $role, then 测试连接 and 确定.
 EOF
 if [ "$filled" != t ]; then
-    echo "     On the first workstation 新建数据库 fills the database; then log in as 系统管理员 (001)."
+    cat <<EOF
+  3. Once, on the first workstation, in that dialog, one of:
+     - a new shop: 新建数据库, then log in as 系统管理员 (001);
+     - a shop that has kept its data in a file: 把数据文件迁移到服务器… and its data.db (close
+       every other program using that file first), then log in as before. The file is closed
+       to postings from then on.
+EOF
 fi

@@ -61,7 +61,13 @@ public:
     explicit SqliteRaw(sqlite3* h) : m_h(h) {}
     ~SqliteRaw() override { clear(); }
 
-    void begin() override { exec("BEGIN IMMEDIATE"); }
+    // Then the posting's look for the mark of a file moved onto a server
+    // (core/data/movedmark.h), which a file of the benchmarks never has.
+    void begin() override
+    {
+        exec("BEGIN IMMEDIATE");
+        run("select count(*) from sqlite_master where type='table' and name='t_server_move'").done();
+    }
     void commit() override
     {
         resetAll();

@@ -2,37 +2,28 @@
 #include "gen/shopgen.h"
 
 #include "core/data/db.h"
+#include "support/pg_cluster.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
-#include <QThread>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <grp.h>
 #include <libpq-fe.h>
 #include <map>
-#include <pwd.h>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace syt::bench {
 
 namespace {
 
-const char* const kBin = "/usr/lib/postgresql/15/bin/";
-const char* const kUser = "syt";
 // The cluster's folder: in $TMPDIR (a roomier or faster disk than /tmp), else /tmp.
 QString folderPrefix()
 {
@@ -43,95 +34,6 @@ QString folderPrefix()
 {
     std::fprintf(stderr, "%s\n", qPrintable(what));
     std::exit(1);
-}
-
-// The user the server runs as: postgres when this program runs as root.
-struct RunAs {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool change = false;
-};
-
-RunAs runAs()
-{
-    RunAs r;
-    if (geteuid() != 0)
-        return r;
-    const passwd* pw = getpwnam("postgres");
-    if (!pw)
-        die(QStringLiteral("PostgreSQL refuses to run as root and there is no user postgres"));
-    r.uid = pw->pw_uid;
-    r.gid = pw->pw_gid;
-    r.change = true;
-    return r;
-}
-
-// Starts a server program as that user, its output appended to log; it gets SIGTERM when
-// this program dies (set after the change of user, which clears it).
-pid_t spawn(const RunAs& as, const QStringList& args, const QString& log)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    const QByteArray logPath = log.toLocal8Bit();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0)
-        die(QStringLiteral("cannot start %1").arg(args.first()));
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        const int fd = open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            close(fd);
-        }
-        if (as.change) {
-            setgroups(0, nullptr);
-            if (setgid(as.gid) != 0 || setuid(as.uid) != 0)
-                _exit(127);
-        }
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-bool alive(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
-
-// Folders of earlier runs that died before removing theirs: the owner's pid is in the folder.
-void removeOrphans()
-{
-    const QString prefix = folderPrefix();
-    const QDir tmp(QFileInfo(prefix).path());
-    for (const QString& name : tmp.entryList({QFileInfo(prefix).fileName() + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString dir = tmp.filePath(name);
-        QFile owner(dir + QStringLiteral("/owner.pid"));
-        if (!owner.open(QIODevice::ReadOnly))
-            continue;
-        const pid_t pid = pid_t(owner.readAll().trimmed().toInt());
-        QFile server(dir + QStringLiteral("/data/postmaster.pid"));
-        pid_t postmaster = 0;
-        if (server.open(QIODevice::ReadOnly))
-            postmaster = pid_t(server.readLine().trimmed().toInt());
-        if (!alive(pid) && !alive(postmaster))
-            QDir(dir).removeRecursively();
-    }
-}
-
-QString connInfo(const QString& dir, const QString& database)
-{
-    return QStringLiteral("host=%1 port=5432 user=%2 dbname=%3 connect_timeout=5").arg(dir, QLatin1String(kUser), database);
 }
 
 void run(PGconn* c, const QString& sql)
@@ -348,66 +250,33 @@ PgCluster& PgCluster::instance()
 
 PgCluster::PgCluster()
 {
-    removeOrphans();
-    QByteArray tmpl = (folderPrefix() + QStringLiteral("XXXXXX")).toLocal8Bit();
-    if (!mkdtemp(tmpl.data()))
-        die(QStringLiteral("no temp folder for the server"));
-    m_dir = QString::fromLocal8Bit(tmpl);
-    QFile owner(m_dir + QStringLiteral("/owner.pid"));
-    if (owner.open(QIODevice::WriteOnly))
-        owner.write(QByteArray::number(qint64(getpid())));
-    owner.close();
-    const RunAs as = runAs();
-    if (as.change && chown(tmpl.constData(), as.uid, as.gid) != 0)
-        die(QStringLiteral("cannot give the server's folder to the user postgres"));
-    const QString log = m_dir + QStringLiteral("/server.log");
     QElapsedTimer timer;
     timer.start();
-    const pid_t init = spawn(as,
-                             {QString::fromLatin1(kBin) + QStringLiteral("initdb"), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
-                              QStringLiteral("-U"), QString::fromLatin1(kUser), QStringLiteral("--auth=trust"), QStringLiteral("-E"),
-                              QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-N")},
-                             log);
-    int status = 0;
-    if (waitpid(init, &status, 0) != init || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die(QStringLiteral("initdb failed; see %1").arg(log));
-    m_pid = spawn(as,
-                  {QString::fromLatin1(kBin) + QStringLiteral("postgres"), QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
-                   QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("listen_addresses="), QStringLiteral("-p"),
-                   QStringLiteral("5432")},
-                  log);
-    const QByteArray info = connInfo(m_dir, QStringLiteral("postgres")).toUtf8();
-    while (PQping(info.constData()) != PQPING_OK) {
-        if (timer.elapsed() > 120000 || waitpid(m_pid, &status, WNOHANG) == m_pid)
-            die(QStringLiteral("the server did not start; see %1").arg(log));
-        QThread::msleep(50);
+    try {
+        m_cluster = std::make_unique<test::ThrowAwayCluster>(folderPrefix());
+        // The server keeps its defaults (disk syncs on), as a shop's does.
+        m_cluster->start(5432, false);
+    } catch (const std::exception& e) {
+        die(QString::fromLocal8Bit(e.what()));
     }
-    std::fprintf(stderr, "started a PostgreSQL server in %s in %.1f s\n", qPrintable(m_dir), timer.elapsed() / 1000.0);
+    std::fprintf(stderr, "started a PostgreSQL server in %s in %.1f s\n", qPrintable(m_cluster->dir()), timer.elapsed() / 1000.0);
 }
 
-PgCluster::~PgCluster()
-{
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGINT);  // fast shutdown
-        for (int i = 0; i < 1200 && waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
-            QThread::msleep(25);
-    }
-    QDir(m_dir).removeRecursively();
-}
+PgCluster::~PgCluster() = default;
 
 QString PgCluster::address(const QString& database) const
 {
     ServerAddress a;
-    a.host = m_dir;
-    a.port = 5432;
+    a.host = m_cluster->dir();
+    a.port = m_cluster->port();
     a.database = database;
-    a.user = QString::fromLatin1(kUser);
+    a.user = test::ThrowAwayCluster::user();
     return a.text();
 }
 
 PGconn* PgCluster::connect(const QString& database) const
 {
-    PGconn* c = PQconnectdb(connInfo(m_dir, database).toUtf8().constData());
+    PGconn* c = PQconnectdb(m_cluster->connInfo(database).toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK)
         die(QStringLiteral("cannot connect to the server: %1").arg(QString::fromUtf8(PQerrorMessage(c))));
     run(c, QStringLiteral("set client_min_messages = warning"));

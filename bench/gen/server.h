@@ -1,16 +1,21 @@
 #pragma once
 // The benchmarks on a PostgreSQL server: a throw-away cluster the program starts itself
-// (initdb in a temp folder, listening on a unix socket in that folder only), stopped when the
-// program ends and by the system when the program dies; and the generated shop copied into a
-// database on it. PostgreSQL refuses to run as root: as root the server runs as the user
-// postgres. The server keeps its defaults (fsync and synchronous commit on), as a shop's does.
+// (tests/support/pg_cluster.h, as the tests' server: initdb in a folder of $TMPDIR, listening
+// on a unix socket in that folder only), stopped when the program ends and by the system when
+// the program dies; and the generated shop copied into a database on it. The server keeps its
+// defaults (fsync and synchronous commit on), as a shop's does.
 
 #include "core/data/dialect.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 struct pg_conn;
+
+namespace syt::test {
+class ThrowAwayCluster;
+}
 
 namespace syt::bench {
 
@@ -42,8 +47,7 @@ public:
 
 private:
     PgCluster();
-    QString m_dir;
-    int m_pid = 0;
+    std::unique_ptr<test::ThrowAwayCluster> m_cluster;
 };
 
 // The shop file's rows in a database of the cluster, made anew: the schema by

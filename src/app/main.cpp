@@ -1,6 +1,8 @@
+#include "core/admin/backup.h"
 #include "core/util/clock.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
+#include "ui/kit/msg.h"
 #include "ui/kit/placement.h"
 #include "ui/shell/f_flash.h"
 #include "ui/shell/f_login.h"
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     syt::ui::SetStartupReminders(
         [&mainWindow](syt::Db& db) { mainWindow.loadReminders(db, syt::Now().date()); });
     splash.reset();
+    // A restore cut off with its program: its work files go, and the user is told what became
+    // of the data before anyone logs in.
+    if (const QString said = syt::admin::FinishInterruptedRestore(); !said.isEmpty())
+        syt::ui::Msg(said, QStringLiteral("恢复"), QMessageBox::Information);
 
     // Shown once the loop runs, so that a login closed without logging in can end it.
     QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.showMaximized(); });

@@ -5,6 +5,7 @@
 #include "core/util/scopedhook.h"
 #include "devices/display.h"
 #include "support/fixtures.h"
+#include "support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ public:
     }
     QString slave() const { return m_slave; }
 
-    // Reads until n bytes came or the time is up.
-    QByteArray read(int n, int timeoutMs = 2000)
+    // Reads until n bytes came or the time given is up (by default the hang guard).
+    QByteArray read(int n, int timeoutMs = test::kHangGuardMs)
     {
         QByteArray got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -52,7 +53,8 @@ public:
         }
         return got;
     }
-    // Whatever arrives within a short time.
+    // Whatever is there, and whatever arrives within a short time: the display is written
+    // before the call that writes it returns, so this sees anything it sent too many.
     QByteArray drain() { return read(1 << 20, 200); }
 
 private:

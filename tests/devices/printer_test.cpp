@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,24 +103,18 @@ TEST_F(PrinterTest, DrawerOnAFifoReachesTheReader)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("[OpenMoneyBox]开钱箱出错！"))) << e.message().toStdString();
     }
 
-    auto reader = std::async(std::launch::async, [&] {
-        QFile f(fifo);
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray("<open failed>");
-        return f.readAll();  // until the writer closes
-    });
-    // The reader opens the FIFO in its own time; retry until it is there.
-    bool sent = false;
-    for (int i = 0; i < 200 && !sent; ++i) {
-        try {
-            SendRawToPort(QStringLiteral("usb001"));
-            sent = true;
-        } catch (const DeviceError&) {
-            ::usleep(10000);
-        }
-    }
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(reader.get(), kPulse);
+    // A reader: its end opened first (at once, as no writer is needed for that), so the port
+    // finds it there and writes the pulse without waiting for anyone.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SendRawToPort(QStringLiteral("usb001"));
+    // All it wrote, up to the end it left by closing the port.
+    QByteArray got;
+    char buf[64];
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+        got.append(buf, int(n));
+    ::close(reader);
+    EXPECT_EQ(got, kPulse);
 }
 
 TEST_F(PrinterTest, DrawerOnThePrinterRunsARawJob)

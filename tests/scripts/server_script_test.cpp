@@ -1,14 +1,17 @@
 // scripts/server.sh, the one command that sets up a shop's server, run with --no-install
 // against the test's throw-away server as it runs against a server of its own: what it makes,
-// a workstation using the ~/.pgpass line it prints, a second run that changes nothing, and
-// what it refuses.
+// a workstation using the ~/.pgpass line it prints (and what the login says of a line it
+// cannot use), a second run that changes nothing, further networks under one comment, the
+// first steps it ends with, and what it refuses.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/login/dbchoice.h"
 #include "core/login/login.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -65,7 +68,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral(SYT_SOURCE_DIR "/scripts/server.sh"), args);
         ScriptRun r;
-        if (!p.waitForFinished(60000))
+        if (!p.waitForFinished(syt::test::kHangGuardMs))
             return r;
         r.code = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -166,6 +169,7 @@ TEST_F(ServerScriptTest, MakesTheShopsServerOnceAndAWorkstationLogsInWithWhatItP
     EXPECT_TRUE(passwordLine(again.out).isEmpty()) << again.out.toStdString();
     EXPECT_FALSE(again.out.contains(line.section(u':', 4))) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains(QStringLiteral("The database holds the shop."))) << again.out.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("新建数据库"))) << again.out.toStdString();
     EXPECT_EQ(hba(), rules);
     EXPECT_EQ(super(listen), QStringLiteral("localhost,127.0.0.1"));
     EXPECT_EQ(super(QStringLiteral("select rolpassword from pg_authid where rolname='srv_shop'")), verifier);
@@ -191,6 +195,118 @@ TEST_F(ServerScriptTest, MakesTheShopsServerOnceAndAWorkstationLogsInWithWhatItP
         Db db(QStringLiteral("script-new"));
         db.ConnectDatabase(address);
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
+    }
+}
+
+TEST_F(ServerScriptTest, FurtherNetworksGoUnderItsOneCommentAndItEndsWithBothFirstSteps)
+{
+    const QString note = QStringLiteral("# shiyuntong: the shop's computers (scripts/server.sh)");
+    const ScriptRun first = script({QStringLiteral("--user"), QStringLiteral("srv_net"), QStringLiteral("--database"),
+                                    QStringLiteral("srv_net_db"), QStringLiteral("--network"), QStringLiteral("127.0.0.1/32"),
+                                    QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    const ScriptRun second = script({QStringLiteral("--user"), QStringLiteral("srv_net"), QStringLiteral("--database"),
+                                     QStringLiteral("srv_net_db"), QStringLiteral("--network"), QStringLiteral("127.0.0.2/32"),
+                                     QStringLiteral("--address"), QStringLiteral("127.0.0.2")});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+
+    const QString rules = QString::fromUtf8(hba());
+    EXPECT_EQ(rules.count(note), 1) << rules.toStdString();
+    EXPECT_TRUE(rules.contains(note + QStringLiteral("\nhost all srv_net 127.0.0.2/32 scram-sha-256\nhost all srv_net 127.0.0.1/32 scram-sha-256\n")))
+        << rules.toStdString();
+
+    // The database is empty: the first workstation makes a new shop or moves its file in.
+    const QString steps = QStringLiteral(
+        "  2. At the login, 数据库, 数据库服务器: 服务器地址 127.0.0.2, 端口 %1, 数据库名 srv_net_db,\n"
+        "     用户名 srv_net, then 测试连接 and 确定.\n"
+        "  3. Once, on the first workstation, in that dialog, one of:\n"
+        "     - a new shop: 新建数据库, then log in as 系统管理员 (001);\n"
+        "     - a shop that has kept its data in a file: 把数据文件迁移到服务器… and its data.db (close\n"
+        "       every other program using that file first), then log in as before. The file is closed\n"
+        "       to postings from then on.\n")
+                              .arg(port);
+    EXPECT_TRUE(second.out.endsWith(steps)) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("Restart the server so that it listens on 127.0.0.2 (programs connected then reconnect by themselves).")))
+        << second.out.toStdString();
+}
+
+TEST_F(ServerScriptTest, AnAddressThisComputerDoesNotHaveIsRefusedAndNothingChanges)
+{
+    const QString listen = QStringLiteral("select coalesce(string_agg(setting, ';' order by seqno), '') from pg_file_settings where name='listen_addresses'");
+    const QByteArray rules = hba();
+    const QString listening = super(listen);
+    for (const char* address : {"203.0.113.9", "shop-server.invalid"}) {
+        SCOPED_TRACE(address);
+        const ScriptRun r = script({QStringLiteral("--user"), QStringLiteral("srv_far"), QStringLiteral("--database"),
+                                    QStringLiteral("srv_far_db"), QStringLiteral("--network"), QStringLiteral("127.0.0.1/32"),
+                                    QStringLiteral("--address"), QString::fromLatin1(address)});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("server.sh: this computer has no address %1, so the server could not listen there (its addresses: ")
+                                       .arg(QLatin1String(address))))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral(":*:"))) << r.out.toStdString();
+    }
+    EXPECT_EQ(hba(), rules);
+    EXPECT_EQ(super(listen), listening);
+    EXPECT_EQ(super(QStringLiteral("select count(*) from pg_roles where rolname='srv_far'")), QStringLiteral("0"));
+    EXPECT_EQ(super(QStringLiteral("select count(*) from pg_database where datname='srv_far_db'")), QStringLiteral("0"));
+}
+
+TEST_F(ServerScriptTest, APasswordTheLoginCannotFindSaysWhichHostItLookedFor)
+{
+    const ScriptRun made = script({QStringLiteral("--user"), QStringLiteral("srv_pw"), QStringLiteral("--database"),
+                                   QStringLiteral("srv_pw_db"), QStringLiteral("--network"), QStringLiteral("127.0.0.1/32"),
+                                   QStringLiteral("--address"), QStringLiteral("127.0.0.1")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    static const QRegularExpression lineOf(QStringLiteral("^ +127\\.0\\.0\\.1:\\d+:\\*:srv_pw:([A-Za-z0-9]{24})$"),
+                                           QRegularExpression::MultilineOption);
+    const QString password = lineOf.match(made.out).captured(1);
+    ASSERT_FALSE(password.isEmpty()) << made.out.toStdString();
+    const QString address = QStringLiteral("postgresql://srv_pw@127.0.0.1:%1/srv_pw_db").arg(port);
+    const QString asked = QStringLiteral("连接失败\n数据库服务器 127.0.0.1:%1 要求用户 srv_pw 的口令，").arg(port);
+
+    const struct {
+        const char* what;
+        QString line;  // empty: no password file
+        bool private_ = true;
+        QString says;
+    } cases[] = {
+        {"the line written for localhost", QStringLiteral("localhost:%1:*:srv_pw:%2").arg(port).arg(password), true,
+         asked + QStringLiteral("~/.pgpass 中没有主机为 127.0.0.1 的口令行（有主机为 localhost 的行）：行首的主机须与登录时填写的服务器地址写法一致")},
+        {"no password file", QString(), true,
+         asked + QStringLiteral("本机用户没有口令文件 ~/.pgpass：请写入一行 127.0.0.1:%1:*:srv_pw:口令（权限 0600）").arg(port)},
+        {"a file others may read", QStringLiteral("127.0.0.1:%1:*:srv_pw:%2").arg(port).arg(password), false,
+         asked + QStringLiteral("但 ~/.pgpass 别的用户也能读，不会被采用：请执行 chmod 600 ~/.pgpass")},
+        {"a line for another user only", QStringLiteral("127.0.0.1:%1:*:srv_other:%2").arg(port).arg(password), true,
+         asked + QStringLiteral("~/.pgpass 中没有它的口令行：请写入一行 127.0.0.1:%1:*:srv_pw:口令").arg(port)},
+        {"a wrong password", QStringLiteral("127.0.0.1:%1:*:srv_pw:wrong").arg(port), true,
+         QStringLiteral("连接失败\n数据库服务器 127.0.0.1:%1 不接受用户 srv_pw 的口令：请核对 ~/.pgpass 中主机为 127.0.0.1 的那一行（服务器换过口令时要改）")
+             .arg(port)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.line.isEmpty()) {
+            qputenv("PGPASSFILE", dir.filePath(QStringLiteral("no-such-pgpass")).toLocal8Bit());
+        } else {
+            usePassword(c.line);
+            if (!c.private_)
+                QFile::setPermissions(dir.filePath(QStringLiteral("pgpass")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        Db db(QStringLiteral("script-pgpass"));
+        try {
+            db.ConnectDatabase(address);
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_EQ(ConnectFailureText(address, e.message()), c.says) << e.message().toStdString();
+        }
+    }
+    // The password itself is never said.
+    usePassword(QStringLiteral("localhost:%1:*:srv_pw:%2").arg(port).arg(password));
+    Db db(QStringLiteral("script-pgpass"));
+    try {
+        db.ConnectDatabase(address);
+    } catch (const DbError& e) {
+        EXPECT_FALSE(ConnectFailureText(address, e.message()).contains(password));
     }
 }
 

@@ -86,4 +86,30 @@ QString TempShop::dbPath() const
     return dir() + QStringLiteral("data.db");
 }
 
+void FileAndServerTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    AppPaths::setProgramDir(m_dir.path());
+    m_server = serverName("side");
+    const QString file = m_dir.path() + QStringLiteral("/data.db");
+    // Throws when the test server cannot start: such a test needs it in either pass.
+    const QString address = PgServer::instance().address(m_server);
+    CopyFreshShop(file);
+    CopyFreshShop(address);
+    m_file.ConnectDatabase(file);
+    m_pg.ConnectDatabase(address);
+    ASSERT_EQ(m_file.engine(), Engine::Sqlite);
+    ASSERT_EQ(m_pg.engine(), Engine::Postgres);
+    LogInAs(1);
+}
+
+void FileAndServerTest::TearDown()
+{
+    m_file.close();
+    m_pg.close();
+    PgServer::instance().drop(m_server);
+    Session::current() = Session();
+    AppPaths::setProgramDir(QString());
+}
+
 }  // namespace syt::test

@@ -57,4 +57,19 @@ protected:
     FileShopTest() { place = ShopPlace::File; }
 };
 
+// A shop in a file and a shop on the test server side by side, whichever pass runs the test
+// (so it needs the test server in both), for a test that compares the two engines; the
+// administrator logged in. The temp folder is the program folder.
+class FileAndServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString engineName(const Db& db) const { return &db == &m_pg ? QStringLiteral("server") : QStringLiteral("file"); }
+
+    QTemporaryDir m_dir;
+    QString m_server;  // the server shop's database
+    Db m_file{QStringLiteral("side-by-side-file")};
+    Db m_pg{QStringLiteral("side-by-side-pg")};
+};
+
 }  // namespace syt::test

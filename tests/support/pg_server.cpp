@@ -1,68 +1,16 @@
 #include "support/pg_server.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
+#include "support/pg_cluster.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
-#include <QThread>
-#include <csignal>
-#include <grp.h>
-#include <pwd.h>
 #include <stdexcept>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace syt::test {
 
 namespace {
-
-const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
-
-// The user the server runs as: postgres when this program runs as root.
-struct RunAs {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool change = false;
-};
-
-RunAs runAs()
-{
-    RunAs r;
-    if (geteuid() != 0)
-        return r;
-    const passwd* pw = getpwnam("postgres");
-    if (!pw)
-        throw std::runtime_error("PostgreSQL refuses to run as root and there is no user postgres");
-    r.uid = pw->pw_uid;
-    r.gid = pw->pw_gid;
-    r.change = true;
-    return r;
-}
-
-// Runs a server program as that user; the child ends when this program ends.
-void prepare(QProcess& p, const RunAs& as)
-{
-    p.setChildProcessModifier([as] {
-        if (as.change) {
-            setgroups(0, nullptr);
-            if (setgid(as.gid) != 0 || setuid(as.uid) != 0)
-                _exit(127);
-        }
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-    });
-    p.setProcessChannelMode(QProcess::MergedChannels);
-}
-
-void chownTree(const QString& dir, const RunAs& as)
-{
-    if (as.change && chown(dir.toLocal8Bit().constData(), as.uid, as.gid) != 0)
-        throw std::runtime_error("cannot give the server's folder to the user postgres");
-}
 
 int freePort()
 {
@@ -85,78 +33,56 @@ PgServer& PgServer::instance()
 }
 
 PgServer::PgServer()
-{
     // Not under /tmp/<QTemporaryDir> of the test: its folder must outlive every TempShop.
-    char tmpl[] = "/tmp/syt-pg-XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("no temp folder for the server");
-    m_dir = QString::fromLocal8Bit(tmpl);
-    const RunAs as = runAs();
-    chownTree(m_dir, as);
-    QProcess init;
-    prepare(init, as);
-    init.start(kBin + QStringLiteral("initdb"), {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-U"), user(),
-                                                  QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                                  QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-N")});
-    if (!init.waitForFinished(120000) || init.exitCode() != 0)
-        throw std::runtime_error("initdb failed: " + init.readAll().toStdString());
+    : m_cluster(std::make_unique<ThrowAwayCluster>(QStringLiteral("/tmp/syt-pg-")))
+{
+    m_dir = m_cluster->dir();
     start(false);
 }
 
 void PgServer::start(bool tcp)
 {
-    const RunAs as = runAs();
-    if (tcp)
+    if (tcp && m_tcpPort == 0)
         m_tcpPort = freePort();
-    QStringList args{QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-k"), m_dir, QStringLiteral("-F"),
-                     QStringLiteral("-c"), tcp ? QStringLiteral("listen_addresses=127.0.0.1") : QStringLiteral("listen_addresses="),
-                     QStringLiteral("-p"), QString::number(tcp ? m_tcpPort : 5432), QStringLiteral("-c"),
-                     QStringLiteral("full_page_writes=off"), QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"),
-                     QStringLiteral("-c"), QStringLiteral("max_connections=200")};
-    auto* p = new QProcess;  // lives as long as the server; the server dies with this program
-    prepare(*p, as);
-    p->setStandardOutputFile(m_dir + QStringLiteral("/server.log"), QIODevice::Append);
-    p->start(kBin + QStringLiteral("postgres"), args);
-    if (!p->waitForStarted(10000))
-        throw std::runtime_error("postgres did not start");
-    m_pid = p->processId();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 60000) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg-ready"));
-            db.setHostName(m_dir);
-            db.setPort(tcp ? m_tcpPort : 5432);
-            db.setUserName(user());
-            db.setDatabaseName(QStringLiteral("postgres"));
-            const bool up = db.open();
-            db.close();
-            if (up)
-                break;
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg-ready"));
-        QThread::msleep(50);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pg-ready"));
+    // Throw-away data: no disk syncs.
+    m_cluster->start(tcp ? m_tcpPort : 5432, tcp,
+                     {QStringLiteral("full_page_writes=off"), QStringLiteral("synchronous_commit=off"),
+                      QStringLiteral("max_connections=200")},
+                     true);
+    m_pid = m_cluster->pid();
 }
 
 void PgServer::stop()
 {
-    if (m_pid <= 0)
-        return;
-    ::kill(pid_t(m_pid), SIGINT);  // fast shutdown
-    for (int i = 0; i < 200 && ::kill(pid_t(m_pid), 0) == 0; ++i) {
-        waitpid(pid_t(m_pid), nullptr, WNOHANG);
-        QThread::msleep(25);
-    }
+    m_cluster->stop();
     m_pid = 0;
 }
 
-PgServer::~PgServer()
+void PgServer::shutDown(Shutdown how)
 {
-    stop();
-    QDir(m_dir).removeRecursively();
+    if (m_pid <= 0)
+        return;
+    // This server commits without waiting for the disk: what a shop's server would have kept
+    // through a crash is written out first.
+    if (how == Shutdown::Immediate)
+        admin(QStringLiteral("checkpoint"));
+    m_cluster->stop(how == Shutdown::Fast ? ThrowAwayCluster::Stop::Fast : ThrowAwayCluster::Stop::Immediate);
+    m_pid = 0;
 }
+
+void PgServer::startAgain()
+{
+    if (m_pid <= 0)
+        start(m_tcpPort > 0);
+}
+
+void PgServer::terminate(qint64 backendPid) const
+{
+    // With a time-out the call returns once the process has ended, not when it was told to.
+    admin(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(backendPid));
+}
+
+PgServer::~PgServer() = default;
 
 QString PgServer::address(const QString& database) const
 {

@@ -1,9 +1,8 @@
 #pragma once
-// A throw-away PostgreSQL server for the tests: made with initdb in a temp folder when a test
-// program first asks for it, listening on a unix socket in that folder only (and on a free
+// A throw-away PostgreSQL server for the tests (support/pg_cluster.h): made when a test
+// program first asks for it, listening on a unix socket in its folder only (and on a free
 // TCP port of 127.0.0.1 where a test asks for one), stopped and removed when the program
-// ends, and stopped by the system when the program dies. PostgreSQL refuses to run as root:
-// as root the server runs as the user postgres.
+// ends, and stopped by the system when the program dies. One per test program.
 //
 // The tests run on it when SYT_TEST_SERVER is set (ctest runs the core programs a second
 // time so, their names ending in OnPg): TempShop then makes each test's shop as a database
@@ -11,8 +10,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace syt::test {
+
+class ThrowAwayCluster;
 
 // Whether this run puts the tests' shops on the server.
 bool OnServer();
@@ -38,8 +40,24 @@ public:
     // throws std::runtime_error when it cannot open. Remove it before the program ends.
     QSqlDatabase connect(const QString& database, const QString& connectionName) const;
 
+    // A server that goes away under the programs connected to it: stopped as pg_ctl stop
+    // -m fast (every session told and ended) or -m immediate (the processes quit at once, the
+    // next start recovers), and started again on the same folder, socket and port. Each
+    // returns once the server is down, or accepts connections again.
+    enum class Shutdown { Fast, Immediate };
+    void shutDown(Shutdown how);
+    void startAgain();
+    void restart(Shutdown how)
+    {
+        shutDown(how);
+        startAgain();
+    }
+    // Ends the server process of one connection (pg_terminate_backend) and returns once it
+    // is gone.
+    void terminate(qint64 backendPid) const;
+
     QString socketDir() const { return m_dir; }
-    QString user() const { return QStringLiteral("syt"); }
+    QString user() const { return QStringLiteral("syt"); }  // ThrowAwayCluster::user()
 
     ~PgServer();
 
@@ -47,6 +65,7 @@ private:
     PgServer();
     void start(bool tcp);
     void stop();
+    std::unique_ptr<ThrowAwayCluster> m_cluster;
     QString m_dir;
     qint64 m_pid = 0;
     int m_tcpPort = 0;

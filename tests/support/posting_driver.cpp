@@ -7,15 +7,22 @@
 //
 // database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
-// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn. stop: "N" stops
-// cleanly after N seconds, "Np" after N postings with a short pause between them (0 or missing:
-// run until killed). program folder: the folder whose config.ini names the
-// workstation (the till) the driver works at; missing: the driver's own. Each posting is
+// buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn.
+// stop: "N" stops cleanly after N seconds, "Np" after N postings (with a short pause between
+// them when started together), 0 or missing: run until killed. program folder: the folder
+// whose config.ini names the workstation (the till) the driver works at; missing: the
+// driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
 // another program changed meanwhile are refused. A document's remark is "第<seed>-<turn>单", so a test
 // can tell whose postings interleave. The database must hold goods, warehouses, partners
 // and employees. Prints "posted N refused M" at a clean end. Exit code
-// 0, or 1 when a posting failed (anything but a refusal of its checks).
+// 0, or 1 when a posting failed (anything but a refusal of its checks or a lost server
+// connection, which it reports as "lost: <what the user is told>" and posts again).
+//
+// SYT_DRIVER_PAUSE: the first purchase receipt stops the driver (SIGSTOP) inside its
+// transaction, at its first line, after saying "paused 第<seed>-<turn>单" on standard error.
+// SYT_DRIVER_IDLE_LIMIT_MS: the server ends a transaction of the driver's that waits between
+// its statements that long (the program's limit is longer).
 //
 // A later posting joins the drivers by adding its business kind and posting to kKinds. The till's kind "pos"
 // rings up a cart whose lines carry the sale's mark ("第N单") in their remark and whose
@@ -25,6 +32,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/documents/opening_stock.h"
 #include "core/documents/orders.h"
 #include "core/documents/price_adjustment.h"
@@ -46,9 +54,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -131,10 +139,13 @@ qint64 PostSomeVoucher(Db& db, const DocumentEntry& e, unsigned pick)
     return finance::PostVoucher(db, v).jsbseqid;
 }
 
+// The line progress of the purchase receipts: where SYT_DRIVER_PAUSE stops the driver.
+LineProgress gReceiptProgress;
+
 using K = BusinessKind;
 
 const DriverKind kKinds[] = {
-    {"buy_rk", K::PurchaseReceipt, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e); }},
+    {"buy_rk", K::PurchaseReceipt, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e, gReceiptProgress); }},
     {"buy_th", K::PurchaseReturn, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReturn(db, e); }},
     {"buy_dd", K::PurchaseOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Purchase, e); }},
     {"sale_dd", K::SalesOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
@@ -197,6 +208,17 @@ QStringList column(Db& db, const QString& sql)
     return out;
 }
 
+// With SYT_DRIVER_PROGRESS set, each turn is said on standard error as it begins ("turn N")
+// and as its posting begins ("post N"): a test kills the driver by what it has done.
+void say(const char* what, int turn)
+{
+    static const bool progress = qEnvironmentVariableIsSet("SYT_DRIVER_PROGRESS");
+    if (progress) {
+        std::fprintf(stderr, "%s %d\n", what, turn);
+        std::fflush(stderr);
+    }
+}
+
 class Random {
 public:
     explicit Random(unsigned seed) : m_engine(seed) {}
@@ -253,6 +275,7 @@ int retailTurn(Db& db, Random& rnd, const TillPools& p, int turn)
     t.change = StrToFloat(pos::ChangeText(t.cash, t.bankCard, t.storedValue, 0, t.due));
     if (pos::CheckTender(db, t, e.card))
         return -1;
+    say("post", turn);
     return pos::PostRetailSale(db, e).bseqid > 0 ? 1 : 0;
 }
 
@@ -285,10 +308,15 @@ int main(int argc, char** argv)
     const qint64 seconds = stop.endsWith(u'p') ? 0 : stop.toLongLong();
     const int postings = stop.endsWith(u'p') ? stop.chopped(1).toInt() : 0;
 
-    int posted = 0, refused = 0, busy = 0;
+    int posted = 0, refused = 0, busy = 0, lost = 0;
     int status = 0;
     {
         Db db(QStringLiteral("driver"));
+        if (qEnvironmentVariableIsSet("SYT_DRIVER_IDLE_LIMIT_MS")) {
+            ServerLimits limits;
+            limits.idleInTransactionMs = qEnvironmentVariableIntValue("SYT_DRIVER_IDLE_LIMIT_MS");
+            db.setServerLimits(limits);
+        }
         db.ConnectDatabase(args[1]);
         Session::current().userid = 1;
         const QStringList goods = column(db, QStringLiteral("select goodsid from t_goods_info"));
@@ -303,30 +331,44 @@ int main(int argc, char** argv)
         // machine took to get this far.
         std::fprintf(stderr, "ready\n");
         std::fflush(stderr);
-        // Drivers started together wait for each other at the gate, so that they post at once.
-        if (const QString gate = qEnvironmentVariable("SYT_DRIVER_GATE"); !gate.isEmpty()) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFileInfo::exists(gate)) {
-                if (waited.elapsed() > 120000) {
-                    std::fprintf(stderr, "the gate never opened\n");
-                    return 1;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Drivers started together wait for a line on their input, written once all are
+        // ready, so that they post at once; the input's end (the test gone) ends the wait too.
+        const bool together = qEnvironmentVariableIsSet("SYT_DRIVER_GATE");
+        if (together) {
+            char go[16];
+            if (!std::fgets(go, sizeof go, stdin)) {
+                std::fprintf(stderr, "the gate never opened\n");
+                return 1;
             }
+        }
+        QString remark;  // of the posting under way
+        if (qEnvironmentVariableIsSet("SYT_DRIVER_PAUSE")) {
+            gReceiptProgress = [&remark, paused = false](const QString& line) mutable {
+                if (paused || line.isEmpty())
+                    return;
+                paused = true;
+                std::fprintf(stderr, "paused %s\n", qPrintable(remark));
+                std::fflush(stderr);
+                std::raise(SIGSTOP);
+            };
         }
         QElapsedTimer clock;
         clock.start();
         for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
-            // A run of N postings is two drivers taking turns at the file: a pause between
-            // postings lets the other's wait for the lock end, as a clerk's typing would. A
-            // file's waiter sleeps up to 100 ms between tries, so a pause much shorter than a
-            // posting on a loaded machine lets one driver post many times in a row.
-            if (postings > 0 && turn > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(rnd.between(10, 40)));
+            say("turn", turn);
+            // A run of N postings of drivers started together is them taking turns at the
+            // file: a pause between postings lets the other's wait for the lock end, as a
+            // clerk's typing would. A file's waiter sleeps up to 100 ms between tries, so a
+            // pause much shorter than a posting on a loaded machine lets one driver post many
+            // times in a row. A driver alone has nobody to wait for and does not pause (the
+            // pause is drawn all the same, so that a seed makes the same documents).
+            const int pause = postings > 0 && turn > 0 ? rnd.between(10, 40) : 0;
+            if (together && pause > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             try {
                 if (kind.opening()) {
+                    say("post", turn);
                     EnterOpeningStock(db, rnd.pick(stores), rnd.money(1, 120), rnd.between(0, 4) == 0 ? 0 : rnd.money(0.5, 80));
                     ++posted;
                     continue;
@@ -342,6 +384,7 @@ int main(int argc, char** argv)
                 e.handler = rnd.pick(handlers);
                 e.warehouse = rnd.pick(stores);
                 e.remark = QStringLiteral("第%1-%2单").arg(args[3]).arg(turn);
+                remark = e.remark;
                 e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
                 const std::optional<WorkTable> table = kind.table();
                 if (!table) {
@@ -371,12 +414,18 @@ int main(int argc, char** argv)
                     e.settled = QString::number(std::max(0.0, std::floor(settled * 100) / 100), 'f', 2);
                     e.discount = QString::number(discount, 'f', 2);
                 }
+                say("post", turn);
                 if (kind.post(db, e, unsigned(rnd.between(0, 1 << 30))) > 0)
                     ++posted;
             } catch (const Refusal&) {
                 ++refused;  // another program changed the lines or settled the bill meanwhile
             } catch (const DbBusy&) {
                 ++busy;  // the other program held the file past the wait: try again, as a clerk would
+            } catch (const DbLost& lostHere) {
+                // Said as the screen says it; the next turn posts the same lines again.
+                std::fprintf(stderr, "lost: %s\n", qPrintable(FailureReason(lostHere)));
+                std::fflush(stderr);
+                ++lost;
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "posting failed: %s\n", qPrintable(ErrorText(ex)));
                 status = 1;
@@ -385,6 +434,6 @@ int main(int argc, char** argv)
         }
         db.close();
     }
-    std::printf("posted %d refused %d busy %d\n", posted, refused, busy);
+    std::printf("posted %d refused %d busy %d lost %d\n", posted, refused, busy, lost);
     return status;
 }

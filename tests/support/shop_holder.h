@@ -1,6 +1,8 @@
 // Starting another program that holds a shop open (support/shop_holder.cpp).
 #pragma once
 
+#include "support/waits.h"
+
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
@@ -16,8 +18,8 @@ inline std::unique_ptr<QProcess> StartShopHolder(const QString& dbPath)
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::SeparateChannels);
     p->start(QStringLiteral(SYT_SHOP_HOLDER), {dbPath});
-    EXPECT_TRUE(p->waitForStarted(5000)) << p->errorString().toStdString();
-    while (!p->canReadLine() && p->waitForReadyRead(10000)) {
+    EXPECT_TRUE(p->waitForStarted(kHangGuardMs)) << p->errorString().toStdString();
+    while (!p->canReadLine() && p->waitForReadyRead(kHangGuardMs)) {
     }
     EXPECT_EQ(p->readLine().trimmed(), QByteArray("open")) << p->readAllStandardError().toStdString();
     return p;
@@ -27,7 +29,7 @@ inline std::unique_ptr<QProcess> StartShopHolder(const QString& dbPath)
 inline void StopShopHolder(QProcess& holder)
 {
     holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(holder.waitForFinished(kHangGuardMs));
     EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "support/trading.h"
 
+#include <gtest/gtest.h>
+
 namespace syt::test {
 
 int AddGoods(Db& db, const GoodsSpec& g)
@@ -71,6 +73,16 @@ StockFigures figures(Query& q)
     return f;
 }
 }  // namespace
+
+void AddLine(Db& db, posting::WorkTable table, int goodsid, double quantity, double price, const QString& store)
+{
+    posting::NewWorkLine l;
+    l.goodsid = goodsid;
+    l.quantity = quantity;
+    l.price = price;
+    l.store = store;
+    ASSERT_GT(posting::AddWorkLine(db, table, l), 0);
+}
 
 StockFigures StoreRow(Db& db, const QString& store, int goodsid)
 {

@@ -3,6 +3,7 @@
 // accounts written straight into their tables.
 
 #include "core/data/db.h"
+#include "core/posting/worktable.h"
 
 #include <QString>
 
@@ -27,6 +28,8 @@ qint64 AddPartner(Db& db, const QString& name, const QString& khmc = QStringLite
 int AddEmployee(Db& db, const QString& name);
 void AddWarehouse(Db& db, const QString& name);
 void AddAccount(Db& db, const QString& name, double opening = 0);
+// A line on a work table as the entry screens add one (AddWorkLine), in the warehouse given.
+void AddLine(Db& db, posting::WorkTable table, int goodsid, double quantity, double price, const QString& store = QString());
 
 // Figures of one stock row, partner or account, read back for assertions.
 struct StockFigures {

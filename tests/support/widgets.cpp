@@ -1,4 +1,7 @@
 #include "support/widgets.h"
+#include "support/waits.h"
+
+#include "ui/kit/grid.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,11 +36,19 @@ void setText(const QWidget& w, const char* name, const QString& text)
         e->setText(text);
 }
 
+QStringList ColumnValues(const ui::Grid* grid, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->rows()->value(r, field).toString();
+    return out;
+}
+
 QString PdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(syt::test::kHangGuardMs))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

@@ -1,16 +1,24 @@
 #include "core/admin/backup.h"
 
 #include "core/admin/servercopy.h"
+#include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
 #include "core/login/upgrade.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -105,9 +113,14 @@ public:
     {
         const QByteArray name = fileName(part);
         for (int tries = 0; tries < 5; ++tries) {
-            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            // Private from the first byte, whatever the umask: the copy holds the whole shop.
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0)
                 return false;
+            if (::fchmod(fd, 0600) != 0) {
+                ::close(fd);
+                return false;
+            }
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 ::close(fd);
                 return false;
@@ -161,6 +174,121 @@ void removeIfStale(const QString& path)
     ::close(fd);
 }
 
+// Writes a small file of ours, 0600 whatever the umask.
+bool writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(fileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (qint64 done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+// Copies from to a new private file to, returning the SHA-256 of the bytes it copied (so
+// that what is checked is what was copied). Empty when either file fails.
+QByteArray copyHashing(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const int fd = ::open(fileName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool ok = ::fchmod(fd, 0600) == 0;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            ok = false;
+            break;
+        }
+        hash.addData(chunk);
+        for (qint64 done = 0; ok && done < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
+            ok = n > 0;
+            done += n > 0 ? n : 0;
+        }
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok ? hash.result().toHex() : QByteArray();
+}
+
+// What a copy's record says.
+struct CopyRecord {
+    bool present = false;
+    bool readable = false;
+    QByteArray sha256;
+    QString engine;
+};
+
+CopyRecord readRecord(const QString& copy)
+{
+    CopyRecord r;
+    QFile f(CopyRecordPath(copy));
+    if (!f.exists())
+        return r;
+    r.present = true;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
+        return r;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    static const QRegularExpression first(QStringLiteral("^([0-9a-f]{64})  \\S.*$"));
+    const QRegularExpressionMatch m = first.match(QString::fromUtf8(lines.value(0)));
+    if (!m.hasMatch())
+        return r;
+    r.sha256 = m.captured(1).toLatin1();
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("engine="))
+            r.engine = QString::fromUtf8(line.mid(7)).trimmed();
+    }
+    r.readable = true;
+    return r;
+}
+
+// The record of a complete copy: its SHA-256 and name as sha256sum writes them, then what it is.
+QByteArray recordOf(const QString& part, const QString& target, const char* engine, const QString& schema)
+{
+    const QByteArray sha = FileSha256(part);
+    if (sha.isEmpty())
+        return {};
+    return sha + "  " + QFileInfo(target).fileName().toUtf8() + "\nengine=" + engine + "\nschema=" + schema.toUtf8()
+           + "\ntime=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() + '\n';
+}
+
+// Puts a complete copy in place with its record. A record of an older copy of the same name
+// goes first: a copy cut off between the two steps has no record (restored after a
+// warning), never a wrong one.
+void publishCopy(const QString& part, const QString& target, const QByteArray& record)
+{
+    if (record.isEmpty()) {
+        removeFileSet(part);
+        throw BackupError(QStringLiteral("无法读取刚写好的备份 %1").arg(part));
+    }
+    QFile::remove(CopyRecordPath(target));
+    if (!replaceFile(part, target)) {
+        removeFileSet(part);
+        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    }
+    if (!writePrivateFile(CopyRecordPath(target), record))
+        throw BackupError(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
+}
+
+// t_jbsz.BBH of an SQLite copy of ours.
+QString schemaOf(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    QString bbh;
+    if (sqlite3_prepare_v2(h, "select BBH from t_jbsz limit 1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        bbh = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).trimmed();
+    sqlite3_finalize(st);
+    return bbh;
+}
+
 void backupFrom(sqlite3* src, const QString& target)
 {
     if (!src)
@@ -207,14 +335,12 @@ void backupFrom(sqlite3* src, const QString& target)
     // A backup is one self-contained file, readable from read-only media.
     if (const int jm = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); jm != SQLITE_OK)
         fail(sqliteError(dst), jm);
+    const QString schema = schemaOf(dst);
     if (sqlite3_close(dst) != SQLITE_OK) {
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     }
-    if (!replaceFile(part, target)) {
-        removeFileSet(part);
-        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
-    }
+    publishCopy(part, target, recordOf(part, target, "sqlite", schema));
 }
 
 // A server's database to target, through pg_dump into target + ".part" under the part lock,
@@ -228,20 +354,140 @@ void backupServer(Db& db, const QString& target)
     PartLock lock;
     if (!lock.create(part))
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    QString schema;
     try {
         DumpServerDatabase(db, part);
+        schema = db.scalar(QStringLiteral("select BBH from t_jbsz limit 1")).toString().trimmed();
     } catch (...) {
         QFile::remove(part);
         throw;
     }
-    if (!replaceFile(part, target)) {
-        QFile::remove(part);
-        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+    publishCopy(part, target, recordOf(part, target, "postgresql", schema));
+}
+
+// The restore's work: a folder of its own (0700) beside the safety copy for the private copy
+// of the chosen file and what is made of it, and the marker in the program folder that
+// names it while the restore runs, so that whoever finds the marker with nobody holding it
+// knows the restore was cut off (FinishInterruptedRestore). Both go when the restore ends,
+// however it ends, but for the program being killed.
+class RestoreWork {
+public:
+    RestoreWork(const QString& folder, Db& db)
+    {
+        m_marker = ::open(fileName(RestoreMarkerPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_marker < 0 || ::fchmod(m_marker, 0600) != 0)
+            throw BackupError(QStringLiteral("无法写入 %1").arg(RestoreMarkerPath()));
+        if (::flock(m_marker, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_marker);
+            m_marker = -1;
+            throw RestoreRefused(QStringLiteral("本程序文件夹的另一个恢复正在进行，请等它完成"));
+        }
+        QByteArray pattern = fileName(QDir(folder).absoluteFilePath(QStringLiteral(".restore-XXXXXX")));
+        if (!::mkdtemp(pattern.data())) {
+            release();
+            throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(folder));
+        }
+        m_folder = QFile::decodeName(pattern);
+        m_lock = ::open(fileName(file(QStringLiteral(".lock"))).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock >= 0)
+            ::flock(m_lock, LOCK_EX | LOCK_NB);
+        m_values = {{QStringLiteral("folder"), m_folder},
+                    {QStringLiteral("engine"), db.engine() == Engine::Postgres ? QStringLiteral("postgresql") : QStringLiteral("sqlite")},
+                    {QStringLiteral("database"), db.path()},
+                    {QStringLiteral("state"), QStringLiteral("check")}};
+        write();
+    }
+    ~RestoreWork()
+    {
+        if (!m_folder.isEmpty())
+            QDir(m_folder).removeRecursively();
+        if (m_lock >= 0)
+            ::close(m_lock);
+        release();
+    }
+    RestoreWork(const RestoreWork&) = delete;
+    RestoreWork& operator=(const RestoreWork&) = delete;
+
+    QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
+    QString folder() const { return m_folder; }
+    // The database may change from here on; key tells the next start how to tell.
+    void replacing(const QString& key, qint64 value)
+    {
+        m_values.append({QStringLiteral("state"), QStringLiteral("replace")});
+        m_values.append({key, QString::number(value)});
+        write();
+    }
+
+private:
+    void write()
+    {
+        QByteArray text;
+        QHash<QString, QString> last;
+        for (const auto& [k, v] : m_values)
+            last.insert(k, v);
+        for (const QString& k : {QStringLiteral("folder"), QStringLiteral("engine"), QStringLiteral("database"),
+                                 QStringLiteral("state"), QStringLiteral("token"), QStringLiteral("txid")}) {
+            if (last.contains(k))
+                text += k.toUtf8() + '=' + last.value(k).toUtf8() + '\n';
+        }
+        // Written in place: the lock stays on this file.
+        if (::ftruncate(m_marker, 0) != 0 || ::pwrite(m_marker, text.constData(), size_t(text.size()), 0) != text.size()
+            || ::fsync(m_marker) != 0)
+            throw BackupError(QStringLiteral("无法写入 %1").arg(RestoreMarkerPath()));
+    }
+    void release()
+    {
+        if (m_marker >= 0) {
+            ::unlink(fileName(RestoreMarkerPath()).constData());
+            ::close(m_marker);
+        }
+        m_marker = -1;
+    }
+    int m_marker = -1;
+    int m_lock = -1;
+    QString m_folder;
+    QVector<std::pair<QString, QString>> m_values;
+};
+
+void tell(const std::function<void(RestoreStep)>& step, RestoreStep s)
+{
+    if (step)
+        step(s);
+}
+
+// Copies the chosen file into the work folder as staged and checks it against its record:
+// bytes that differ are refused. A copy without a record goes on only when confirmed, and is
+// then copied by stageUnrecorded.
+void stageChecked(const QString& chosen, const QString& staged, const std::function<bool()>& confirmUnchecked,
+                  const std::function<void()>& stageUnrecorded)
+{
+    const CopyRecord record = readRecord(chosen);
+    if (!record.present) {
+        if (confirmUnchecked && !confirmUnchecked())
+            throw RestoreCancelled(QStringLiteral("没有恢复"));
+        stageUnrecorded();
+        return;
+    }
+    const QByteArray sha = copyHashing(chosen, staged);
+    if (sha.isEmpty())
+        throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
+    if (!record.readable || record.sha256 != sha) {
+        LogFailure(QStringLiteral("恢复失败"),
+                   BackupError(AlteredCopyText()
+                               + QStringLiteral("\n%1: SHA-256 %2, recorded %3")
+                                     .arg(chosen, QString::fromLatin1(sha),
+                                          record.readable ? QString::fromLatin1(record.sha256) : QStringLiteral("(unreadable)"))));
+        throw RestoreRefused(AlteredCopyText());
     }
 }
 
-void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step)
+void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step,
+                   const std::function<bool()>& confirmUnchecked)
 {
+    // An archive's statements would run with its rights: a superuser's reach the server's
+    // files and programs.
+    if (ServerSuperuser(db))
+        throw RestoreRefused(SuperuserRestoreText());
     switch (BackupKindOf(chosen)) {
     case BackupKind::Server:
         break;
@@ -250,31 +496,38 @@ void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, con
     case BackupKind::Unknown:
         throw RestoreRefused(DamagedBackupText());
     }
-    if (step)
-        step(RestoreStep::SafetyCopy);
-    BackupDatabase(db, safetyCopy);
-
-    if (step)
-        step(RestoreStep::Replace);
+    RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
+    tell(step, RestoreStep::Check);
     // A private copy is checked and then restored, so the chosen file cannot change in between;
-    // beside the safety copy, where there is room for copies (the script it becomes is
-    // larger than the archive).
-    QTemporaryDir work(QFileInfo(safetyCopy).absoluteDir().filePath(QStringLiteral(".restore-XXXXXX")));
-    const QString staged = work.filePath(QStringLiteral("restore.dump"));
-    if (!work.isValid())
-        throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(work.errorString()));
-    if (!QFile::copy(chosen, staged))
-        throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
+    // beside the safety copy, where there is room for copies (the rows it becomes are larger
+    // than the archive).
+    const QString staged = work.file(QStringLiteral("restore.dump"));
+    stageChecked(chosen, staged, confirmUnchecked, [&] {
+        if (copyHashing(chosen, staged).isEmpty())
+            throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
+    });
     try {
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
-        RestoreServerDump(db, staged, work.path());
     } catch (const DumpUnreadable& e) {
         // The user is told the file is damaged; whoever mends it reads pg_restore's words.
         LogFailure(QStringLiteral("恢复失败"), e);
         throw RestoreRefused(DamagedBackupText());
     }
+    tell(step, RestoreStep::SafetyCopy);
+    BackupDatabase(db, safetyCopy);
+
+    tell(step, RestoreStep::Replace);
+    try {
+        RestoreServerRows(
+            db, staged, work.folder(), [&work](qint64 txid) { work.replacing(QStringLiteral("txid"), txid); },
+            [&step] { tell(step, RestoreStep::Commit); });
+    } catch (const DumpUnreadable& e) {
+        LogFailure(QStringLiteral("恢复失败"), e);
+        throw RestoreRefused(DamagedBackupText());
+    }
+    tell(step, RestoreStep::Committed);
     // Statements prepared on the old tables go with the old connection; a new one marks the
     // program open again. The restore stands when that fails: the program ends after a
     // restore, and the next login connects.
@@ -328,12 +581,6 @@ void matchPageSize(Handle& copy, sqlite3* live)
         throw BackupError(sqliteError(copy.h));
 }
 
-// Removes a work file when the scope ends.
-struct WorkFile {
-    QString path;
-    ~WorkFile() { removeFileSet(path); }
-};
-
 }  // namespace
 
 QString BackupTimeStamp(const QDateTime& t)
@@ -356,7 +603,7 @@ QString ResolveBackupFolder(const QString& folderText)
     QString folder = folderText.trimmed();
     if (folder.isEmpty()) {
         folder = DefaultBackupFolder();
-        QDir().mkdir(folder);
+        MakePrivateFolder(folder);
         try {
             Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), folder);
         } catch (const std::exception&) {
@@ -365,8 +612,36 @@ QString ResolveBackupFolder(const QString& folderText)
         return folder;
     }
     if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+        MakePrivateFolder(folder);
     return folder;
+}
+
+bool MakePrivateFolder(const QString& path)
+{
+    const QByteArray name = fileName(path);
+    // mkdir takes the umask away; chmod sets the mode of the folder just made.
+    return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), 0700) == 0;
+}
+
+QString CopyRecordPath(const QString& copy)
+{
+    return copy + QStringLiteral(".sha256");
+}
+
+QByteArray FileSha256(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result().toHex();
+}
+
+QString RestoreMarkerPath()
+{
+    return AppPaths::programDir() + QStringLiteral("restore.running");
 }
 
 QString BackupFileIn(const QString& folder, const QString& stamp, const QString& tag)
@@ -394,6 +669,28 @@ void RemoveStaleCopies(const QString& folder)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (isOurPartName(name))
             removeIfStale(dir.filePath(name));
+    }
+    // A restore's work folder whose restore is gone: its lock is free, or it is one of an
+    // earlier release (no lock, only its archive and script).
+    static const QRegularExpression work(QStringLiteral("^\\.restore-[A-Za-z0-9]{6}$"));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!work.match(name).hasMatch())
+            continue;
+        const QDir w(dir.filePath(name));
+        const QStringList inside = w.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        bool stale = false;
+        if (inside.contains(QStringLiteral(".lock"))) {
+            const int fd = ::open(fileName(w.filePath(QStringLiteral(".lock"))).constData(), O_RDONLY | O_CLOEXEC);
+            stale = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (fd >= 0)
+                ::close(fd);
+        } else {
+            stale = std::all_of(inside.cbegin(), inside.cend(), [](const QString& f) {
+                return f == QLatin1String("restore.dump") || f == QLatin1String("restore.sql");
+            });
+        }
+        if (stale)
+            QDir(w).removeRecursively();
     }
 }
 
@@ -464,9 +761,16 @@ QString FirstIntegrityProblem(const QString& report)
     return report.trimmed();
 }
 
-QString OtherProgramsText(int count)
+QString OtherProgramsText(int count, const QStringList& where)
 {
-    return QStringLiteral("另有%1个程序正在使用此数据库，请先关闭它们再恢复").arg(count);
+    QStringList places;
+    for (const QString& w : where) {
+        if (!places.contains(w))
+            places << w;
+    }
+    return QStringLiteral("另有%1个程序正在使用此数据库%2，请先关闭它们再恢复")
+        .arg(count)
+        .arg(places.isEmpty() ? QString() : QStringLiteral("（%1）").arg(places.join(QStringLiteral("、"))));
 }
 
 QString DamagedBackupText()
@@ -474,12 +778,32 @@ QString DamagedBackupText()
     return QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复");
 }
 
+QString AlteredCopyText()
+{
+    return QStringLiteral("所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，不能用来恢复");
+}
+
+QString UncheckedCopyText()
+{
+    return QStringLiteral("所选备份文件没有校验记录（本软件较早的版本所做，或记录没有一起复制），"
+                          "无法确认它与备份时完全相同。仍要用它恢复吗？");
+}
+
+QString SuperuserRestoreText()
+{
+    return QStringLiteral("当前以数据库服务器的超级用户登录，恢复会带着它的全部权限进行；请用本店的数据库用户恢复");
+}
+
 void RefuseRestoreWhileInUse(Db& db)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
-    const int others = db.engine() == Engine::Postgres ? OtherProgramsOnServer(db) : OtherProgramsUsing(db.path());
-    if (others > 0)
+    if (db.engine() == Engine::Postgres) {
+        if (const int others = OtherProgramsOnServer(db); others > 0)
+            throw RestoreRefused(OtherProgramsText(others, OtherProgramsWhere(db)));
+        return;
+    }
+    if (const int others = OtherProgramsUsing(db.path()); others > 0)
         throw RestoreRefused(OtherProgramsText(others));
 }
 
@@ -493,42 +817,58 @@ QString MissingTablesText(const QStringList& missing)
 }
 
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
-                     const std::function<void(RestoreStep)>& step)
+                     const std::function<void(RestoreStep)>& step, const std::function<bool()>& confirmUnchecked)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
     RefuseRestoreWhileInUse(db);
+    // What an earlier restore that was cut off left behind goes first.
+    if (const QString earlier = FinishInterruptedRestore(); !earlier.isEmpty())
+        LogFailure(QStringLiteral("恢复前发现上次的恢复被中断"), BackupError(earlier));
+    RemoveStaleCopies(QFileInfo(safetyCopy).absolutePath());
     if (db.engine() == Engine::Postgres) {
-        restoreServer(db, chosen, safetyCopy, step);
+        restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
         return;
     }
-    const QString live = db.path();
+    // Its bytes are read below: never those of the open database.
+    if (IsDatabaseFile(db, chosen))
+        throw RestoreRefused(QStringLiteral("所选文件是正在使用的数据库文件本身，不能用来恢复"));
 
-    if (step)
-        step(RestoreStep::SafetyCopy);
-    BackupDatabase(db, safetyCopy);
-
-    if (step)
-        step(RestoreStep::Replace);
-    WorkFile staged{live + QStringLiteral(".restore")};
-    removeFileSet(staged.path);
+    RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
+    tell(step, RestoreStep::Check);
     // A private copy is checked and then restored, so the chosen file cannot change in
-    // between; through SQLite, so that a file that is no database fails here and a copy of
-    // a file in use is consistent.
+    // between. A copy without a record goes through SQLite, so that a file that is no
+    // database fails here and a copy of a file in use is consistent.
+    const QString staged = work.file(QStringLiteral("restore.db"));
     try {
-        BackupDatabaseFile(chosen, staged.path);
-        Handle copy(staged.path);
+        stageChecked(chosen, staged, confirmUnchecked, [&] { BackupDatabaseFile(chosen, staged); });
+        if (BackupKindOf(staged) == BackupKind::Server)
+            throw RestoreRefused(ServerBackupOnFileText());
+        Handle copy(staged);
         matchPageSize(copy, db.raw());
     } catch (const DamagedSource&) {
         // SQLite has let go of the chosen file: its first bytes may be read.
         throw RestoreRefused(BackupKindOf(chosen) == BackupKind::Server ? ServerBackupOnFileText() : DamagedBackupText());
+    } catch (const RestoreRefused&) {
+        throw;
+    } catch (const BackupError& e) {
+        // A recorded copy that SQLite cannot open (a header it does not know) is no database.
+        if (QFileInfo::exists(staged) && BackupKindOf(staged) != BackupKind::File) {
+            LogFailure(QStringLiteral("恢复失败"), e);
+            throw RestoreRefused(BackupKindOf(staged) == BackupKind::Server ? ServerBackupOnFileText() : DamagedBackupText());
+        }
+        throw;
     }
+    tell(step, RestoreStep::SafetyCopy);
+    BackupDatabase(db, safetyCopy);
+
+    tell(step, RestoreStep::Replace);
     {
         Db check(QStringLiteral("syt-restore-check"));
         try {
-            check.ConnectDatabase(staged.path);
+            check.ConnectDatabase(staged);
         } catch (const DbError&) {
             throw RestoreRefused(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
         }
@@ -547,7 +887,16 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         check.close();
     }
 
-    Handle copy(staged.path);
+    Handle copy(staged);
+    // The copy carries a token of this restore in its header (user_version, which the
+    // program does not use otherwise): a start after a restore cut off reads it in the
+    // database to tell whether the restore took place.
+    const qint64 token = QRandomGenerator::global()->bounded(1, 0x7fffffff);
+    if (sqlite3_exec(copy.h, QByteArray("PRAGMA user_version=" + QByteArray::number(token)).constData(), nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        throw BackupError(sqliteError(copy.h));
+    work.replacing(QStringLiteral("token"), token);
+    tell(step, RestoreStep::Commit);
     // The checked pages go into the open database in one write transaction: SQLite takes
     // the locks and writes through the WAL, so every connection, also of another program,
     // sees either the old database whole or the restored one, never a mix.
@@ -559,6 +908,95 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     if (rc != SQLITE_DONE || finish != SQLITE_OK)
         throw BackupError(QStringLiteral("无法写入数据库文件: %1")
                               .arg(rc == SQLITE_DONE ? sqliteError(db.raw()) : QString::fromUtf8(sqlite3_errstr(rc))));
+    tell(step, RestoreStep::Committed);
+    try {
+        db.execScript(QStringLiteral("PRAGMA user_version=0"));
+    } catch (const DbError& e) {
+        // The restore stands; the token only tells a later start what it already knows.
+        LogFailure(QStringLiteral("恢复后清除标记失败"), e);
+    }
+}
+
+namespace {
+
+QString unchangedText()
+{
+    return QStringLiteral("上次的恢复在完成前被中断（程序被关闭或断电），数据库仍是恢复前的数据，没有改动；需要时请重新恢复");
+}
+
+// Which of the two a restore cut off while it replaced the database left.
+QString outcomeOf(const QHash<QString, QString>& marker)
+{
+    static const QString done = QStringLiteral("上次的恢复在程序退出前已经完成，数据库已是所选备份的数据");
+    const QString database = marker.value(QStringLiteral("database"));
+    Db d(QStringLiteral("syt-restore-outcome"));
+    try {
+        d.ConnectDatabase(database);
+        if (marker.value(QStringLiteral("engine")) == QLatin1String("postgresql")) {
+            // The server ends the transaction of a connection that is gone, a moment later.
+            QString status;
+            for (int i = 0; i < 300; ++i) {
+                status = ServerTransactionStatus(d, marker.value(QStringLiteral("txid")).toLongLong());
+                if (status != QLatin1String("in progress"))
+                    break;
+                QThread::msleep(100);
+            }
+            if (status == QLatin1String("committed"))
+                return done;
+            if (status == QLatin1String("aborted"))
+                return unchangedText();
+            throw BackupError(QStringLiteral("数据库服务器说不出这次恢复的结果（%1）").arg(status));
+        }
+        const qint64 token = marker.value(QStringLiteral("token")).toLongLong();
+        if (token == 0 || d.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != token)
+            return unchangedText();
+        d.execScript(QStringLiteral("PRAGMA user_version=0"));
+        return done;
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("无法确认上次恢复的结果"), e);
+        return QStringLiteral("上次的恢复被中断，无法确认数据库是否已经恢复；请登录后查看数据，需要时重新恢复");
+    }
+}
+
+}  // namespace
+
+QString FinishInterruptedRestore()
+{
+    const QByteArray path = fileName(RestoreMarkerPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // Held: the restore is running, in another program of this folder.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    QHash<QString, QString> marker;
+    for (const QByteArray& line : text.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            marker.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    // The private copy and what was made of it go, whatever became of the restore.
+    static const QRegularExpression work(QStringLiteral("/\\.restore-[A-Za-z0-9]{6}$"));
+    const QString folder = marker.value(QStringLiteral("folder"));
+    if (work.match(folder).hasMatch())
+        QDir(folder).removeRecursively();
+    const QString said = marker.value(QStringLiteral("state")) == QLatin1String("replace") ? outcomeOf(marker) : unchangedText();
+    ::unlink(path.constData());
+    ::close(fd);
+    return said;
+}
+
+QString BackupFailureText(const std::exception& e)
+{
+    if (const auto* refused = dynamic_cast<const ServerLoginRefused*>(&e))
+        return QStringLiteral("备份数据失败：") + refused->message().section(u'\n', 0, 0);
+    return QStringLiteral("备份数据失败，请重试！!");
 }
 
 void CompactDatabase(Db& db, const QString& safetyCopy)
@@ -569,8 +1007,11 @@ void CompactDatabase(Db& db, const QString& safetyCopy)
     try {
         if (db.engine() == Engine::Postgres) {
             // The server reuses the space of deleted rows and plans from fresh statistics;
-            // VACUUM runs outside any transaction.
+            // VACUUM runs outside any transaction. The shop's role may not vacuum the server's
+            // shared catalogues, which it says once for each: not to the user.
+            db.execScript(QStringLiteral("set client_min_messages = error"));
             db.execScript(QStringLiteral("VACUUM ANALYZE"));
+            db.execScript(QStringLiteral("reset client_min_messages"));
             return;
         }
         db.execScript(QStringLiteral("VACUUM"));

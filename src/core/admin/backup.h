@@ -7,6 +7,13 @@
 // programs (core/admin/servercopy.h): a backup is a pg_dump archive under the same names
 // (".db"), told from a file's copy by its first bytes; neither kind of copy restores into the
 // other kind of database, and the refusal points at the login's "数据库" button.
+//
+// Every copy holds the whole shop (password hashes, members, money): each file written here
+// is 0600 from its creation, whatever the umask, and a folder made here is 0700 (a folder
+// the user made is left as it is). Beside each copy its record "<copy>.sha256" says what
+// its bytes must be (SHA-256, in the form `sha256sum -c` reads) and what it is (engine,
+// schema version, time); a restore refuses a copy whose bytes differ before it touches
+// anything.
 
 #include "core/util/error.h"
 
@@ -35,6 +42,19 @@ public:
     using BackupError::BackupError;
 };
 
+// The user chose not to restore a copy that has no record; nothing was replaced.
+class RestoreCancelled : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
+// The server refused the login of a program that makes or reads a server's copy (its
+// password was changed, ~/.pgpass holds an old one); the message says what to do.
+class ServerLoginRefused : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
 // "yyyy-MM-dd hh-mm-ss".
 QString BackupTimeStamp(const QDateTime& t = QDateTime::currentDateTime());
 
@@ -43,10 +63,21 @@ QString DefaultBackupFolder();
 // The folder the backup screen starts with when there is no config.ini: the home folder.
 QString DefaultBackupRoot();
 
-// The folder to write to: the trimmed text, created (one level) when missing; an empty
+// The folder to write to: the trimmed text, created (one level, 0700) when missing; an empty
 // text gives DefaultBackupFolder(), created and stored in config.ini [CONFIG] DATABFHF.
 // Failures to create a folder are not reported here: the copy into it fails later.
 QString ResolveBackupFolder(const QString& folderText);
+
+// Makes the folder (one level) 0700 whatever the umask; false when it exists or cannot be
+// made. An existing folder keeps its mode.
+bool MakePrivateFolder(const QString& path);
+
+// "<copy>.sha256": the copy's SHA-256 and name as sha256sum writes them, then lines
+// "engine=sqlite|postgresql", "schema=<t_jbsz.BBH>", "time=yyyy-MM-dd hh:mm:ss".
+QString CopyRecordPath(const QString& copy);
+// The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read. Never call
+// it on a database file this program has open (core/data/dbfiles.h).
+QByteArray FileSha256(const QString& path);
 
 // folder/stamp + tag + ".db"; when that file (or a copy being written to it) exists,
 // "(2)", "(3)"... is put before ".db", so two backups in the same second keep both.
@@ -69,6 +100,7 @@ void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString&
 
 // Removes the unfinished copies ("*.db.part", "*.db.restore.part" and their journals) in
 // folder that no running copy is writing: SQLite files, server archives or empty files.
+// Also removes the work folders (".restore-XXXXXX") of restores that are no longer running.
 // Other files are never touched.
 void RemoveStaleCopies(const QString& folder);
 
@@ -77,46 +109,76 @@ QString IntegrityCheck(Db& db);
 // The first problem of an integrity_check report (one line).
 QString FirstIntegrityProblem(const QString& report);
 
-enum class RestoreStep { SafetyCopy, Replace };
+// Check: the chosen copy is copied into the restore's work folder and checked against its
+// record; SafetyCopy, Replace: as their names say; Commit: the copy is in place but not yet
+// final (a program killed now leaves the old data); Committed: it is final.
+enum class RestoreStep { Check, SafetyCopy, Replace, Commit, Committed };
 
-// "另有2个程序正在使用此数据库，请先关闭它们再恢复".
-QString OtherProgramsText(int count);
+// "另有2个程序正在使用此数据库，请先关闭它们再恢复"; with the other computers' addresses
+// when they are known: "另有2个程序正在使用此数据库（192.168.1.20、本机），请先关闭它们再恢复".
+QString OtherProgramsText(int count, const QStringList& where = {});
 // "所选文件已损坏或不是本软件的备份文件，不能用来恢复": a file SQLite cannot read as a
 // database (a text file, a truncated or damaged copy).
 QString DamagedBackupText();
+// A copy whose bytes are not those its record names.
+QString AlteredCopyText();
+// The question before a copy without a record (made by an earlier release) is restored.
+QString UncheckedCopyText();
+// A server connection with superuser rights: a restore would run with them.
+QString SuperuserRestoreText();
 // Throws RestoreRefused(OtherProgramsText(n)) while n other programs have db's database
 // open (core/data/openmarks.h; on a server, n other connections hold the program's open
-// mark): a restore would replace the data under them.
+// mark, named by their addresses): a restore would replace the data under them.
 void RefuseRestoreWhileInUse(Db& db);
 
 // "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
 QString MissingTablesText(const QStringList& missing);
 
 // Replaces db's database by the chosen copy:
-// 0. refused while other programs have the database open (RefuseRestoreWhileInUse);
-// 1. a safety copy of the current database goes to safetyCopy; when it fails nothing else
+// 0. refused while other programs have the database open (RefuseRestoreWhileInUse); a
+//    restore of this program folder that was cut off is finished first
+//    (FinishInterruptedRestore), and the leftovers of dead restores in the safety copy's
+//    folder are removed;
+// 1. (Check) the chosen copy is copied into a work folder of its own (0700, beside the
+//    safety copy, removed at the end) and checked against its record: bytes that differ
+//    are refused (AlteredCopyText); a copy without a record is restored only when
+//    confirmUnchecked, asked once, says yes (else RestoreCancelled);
+// 2. a safety copy of the current database goes to safetyCopy; when it fails nothing else
 //    happens;
-// 2. the chosen file is copied beside the database and must open as a database of this
-//    program that passes integrity_check and has every table the program needs
-//    (MissingShopTables), else RestoreRefused (DamagedBackupText when SQLite cannot read it
-//    as a database at all);
-// 3. the checked copy is written into db's open database through SQLite's online backup,
+// 3. the private copy must open as a database of this program that passes integrity_check
+//    and has every table the program needs (MissingShopTables), else RestoreRefused
+//    (DamagedBackupText when SQLite cannot read it as a database at all);
+// 4. the checked copy is written into db's open database through SQLite's online backup,
 //    in one write transaction: other connections, also of other programs, wait for it and
 //    then read the restored database; none of them can mix the two.
 // Any failure leaves the old database in place with db connected to it, and throws
-// BackupError. step, when given, is told before steps 1 and 2.
+// BackupError. step, when given, is told of each RestoreStep.
 // A copy of the other kind (a server's archive here, a file's copy on a server) is refused
 // (ServerBackupOnFileText, FileBackupOnServerText in core/admin/servercopy.h).
 //
-// On a server: 0. as above; the chosen file must be a server's archive, else RestoreRefused
-// before anything is written; 1. the safety copy (an archive); 2. a private copy of the
-// chosen file must list every table the program needs (pg_restore --list; unreadable:
-// DamagedBackupText, its error logged); 3. RestoreServerDump replaces every object of the
-// database in one transaction (core/admin/servercopy.h), and db connects anew, so it
-// prepares its statements on the restored tables. Other programs' connections are refused
-// in 0; the login after the restore runs the schema check and the migrations.
+// On a server: 0. as above, and a connection with superuser rights is refused
+// (SuperuserRestoreText); the chosen file must be a server's archive; 1. as above; its
+// list (pg_restore --list) must name every table the program needs (unreadable:
+// DamagedBackupText, its error logged); 2. the safety copy (an archive); 3.
+// RestoreServerRows rebuilds the program's own schema and takes only the rows of its tables
+// from the archive, in one transaction (core/admin/servercopy.h), and db connects anew, so
+// it prepares its statements on the restored tables. The login after the restore runs the
+// schema check and the migrations.
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
-                     const std::function<void(RestoreStep)>& step = {});
+                     const std::function<void(RestoreStep)>& step = {},
+                     const std::function<bool()>& confirmUnchecked = {});
+
+// A restore of this program folder that ended with its program (killed, power lost): its
+// marker (RestoreMarkerPath) names its work folder, which is removed, and what became of
+// the database, which is told in one line ("上次的恢复没有完成……数据没有改动" or "……已经
+// 完成"). Empty when there was none, or when that restore is still running. Never throws.
+QString FinishInterruptedRestore();
+// "restore.running" in the program folder: written while a restore runs.
+QString RestoreMarkerPath();
+
+// What a failed backup says: "备份数据失败，请重试！!", or, where a retry alone would fail
+// the same (the server refused the password), "备份数据失败：" and what to do.
+QString BackupFailureText(const std::exception& e);
 
 // Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one
 // transaction, so a failure leaves the database as it was. The connection stays open.

@@ -68,9 +68,9 @@ QString InitLogTag(const InitOperation& operation, const std::optional<DateRange
 QString DateTimeText(const QDateTime& t);
 
 // A request the operation refuses before asking: a range whose start is after its end.
-class InitRefusal : public Error {
+class InitRefusal : public InputRefusal {
 public:
-    using Error::Error;
+    using InputRefusal::InputRefusal;
 };
 // Empty when the range may run, else the refusal to show.
 QString CheckInitRange(const InitOperation& operation, const std::optional<DateRange>& range);

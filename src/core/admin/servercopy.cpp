@@ -1,6 +1,9 @@
 #include "core/admin/servercopy.h"
 
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
+#include "core/data/openmarks.h"
+#include "core/data/pgschema.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
 #include <QVersionNumber>
 #include <algorithm>
+#include <csignal>
+#include <libpq-fe.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 
 namespace syt::admin {
 
@@ -51,18 +60,41 @@ QStringList searchPath()
     return qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
 }
 
+// What libpq says when the server will not take the login: the password it was given is
+// wrong or missing (the role's password was changed since ~/.pgpass was written).
+bool loginRefused(const QString& err)
+{
+    return err.contains(QLatin1String("password authentication failed")) || err.contains(QLatin1String("no password supplied"))
+           || err.contains(QLatin1String("口令认证失败")) || err.contains(QLatin1String("没有提供口令"));
+}
+
+// Files a program writes (pg_dump's archive, pg_restore's script) are the shop's data: only
+// this user may read them. A program left running when this one dies ends with it.
+void privateChild(QProcess& p)
+{
+    p.setChildProcessModifier([] {
+        ::umask(077);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
 // Runs a program to its end; its standard output goes to out, or nowhere. Throws BackupError
-// naming the program, with its command line and all it wrote to stderr.
+// naming the program, with its command line and all it wrote to stderr; ServerLoginRefused
+// when the server refused its login.
 void runTool(const QString& name, int major, const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
              QByteArray* out = nullptr)
 {
     const QString program = FindPgTool(name, major, searchPath());
     if (program.isEmpty())
-        throw BackupError(QStringLiteral("找不到 PostgreSQL 的程序 %1，请安装 postgresql-client").arg(name));
+        throw BackupError(major > 0 ? QStringLiteral("找不到 PostgreSQL %1 或更新版本的程序 %2，请安装 postgresql-client-%1")
+                                          .arg(major)
+                                          .arg(name)
+                                    : QStringLiteral("找不到 PostgreSQL 的程序 %1，请安装 postgresql-client").arg(name));
     QProcess p;
     p.setProgram(program);
     p.setArguments(args);
     p.setProcessEnvironment(env);
+    privateChild(p);
     if (!out)
         p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardInputFile(QProcess::nullDevice());
@@ -79,13 +111,306 @@ void runTool(const QString& name, int major, const QStringList& args, const QPro
                               .arg(command, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
     }
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (loginRefused(err))
+            throw ServerLoginRefused(QStringLiteral("数据库服务器拒绝了本机保存的口令（口令可能已被重设），"
+                                                    "请把新口令写入本机用户的 ~/.pgpass 后再试\n%1\n%2")
+                                         .arg(command, err));
         throw BackupError(QStringLiteral("数据库程序 %1 出错（退出码 %2）\n%3\n%4")
                               .arg(name)
                               .arg(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1)
                               .arg(command, err));
+    }
     if (out)
         *out = p.readAllStandardOutput();
+}
+
+// The archive's list as pg_restore prints it. Throws DumpUnreadable.
+QByteArray archiveList(Db& db, const QString& dump)
+{
+    QByteArray list;
+    try {
+        runTool(QStringLiteral("pg_restore"), serverMajor(db), {QStringLiteral("--list"), dump}, serverEnvironment(db),
+                kListTimeoutMs, &list);
+    } catch (const ServerLoginRefused&) {
+        throw;
+    } catch (const BackupError& e) {
+        throw DumpUnreadable(e.message());
+    }
+    return list;
+}
+
+// "216; 1259 16491 TABLE DATA public t_goods_info syt": an entry's id, catalogue, oid, kind,
+// schema, name and owner.
+const QRegularExpression& listEntry()
+{
+    static const QRegularExpression entry(
+        QStringLiteral("^\\d+; \\d+ \\d+ (TABLE DATA|SEQUENCE SET|[A-Z][A-Z ]*?) (\\S+) (\\S+) \\S+$"));
+    return entry;
+}
+
+// ---- the script of rows ----
+
+const QRegularExpression& identifierRe()
+{
+    // Unquoted (as pg_dump writes a lower-case name) or quoted with "" for a quote.
+    static const QRegularExpression re(QStringLiteral("^(?:([a-z_][a-z0-9_$]*)|\"((?:[^\"]|\"\")+)\")"));
+    return re;
+}
+
+// Reads one identifier at the start of text, removing it; false when there is none.
+bool takeIdentifier(QString& text, QString& name)
+{
+    const QRegularExpressionMatch m = identifierRe().match(text);
+    if (!m.hasMatch())
+        return false;
+    name = m.captured(1).isEmpty() ? m.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) : m.captured(1);
+    text = text.mid(m.capturedLength());
+    return true;
+}
+
+QByteArray quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return '"' + q.toUtf8() + '"';
+}
+
+// One thing the script does: a table's rows (the bytes [begin, end) of the script) or a
+// sequence's value.
+struct RowsStep {
+    bool copy = true;
+    QString name;  // table or sequence
+    QStringList columns;
+    qint64 begin = 0, end = 0;
+    qint64 value = 0;
+    bool called = true;
+};
+
+// Refuses the archive in the user's words; whoever mends it reads the detail in the error log.
+[[noreturn]] void refuse(const QString& text, const QString& detail)
+{
+    LogFailure(QStringLiteral("恢复失败"), BackupError(text + u'\n' + detail));
+    throw RestoreRefused(text);
+}
+
+[[noreturn]] void refuseScript(const QString& line)
+{
+    refuse(QStringLiteral("所选文件含有数据以外的内容，不是本软件所做的备份，不能用来恢复"),
+           QStringLiteral("script line: ") + line.left(200));
+}
+
+// Reads pg_restore's data-only script: comments, blank lines, its SET lines and the
+// search_path it clears (which it needs and this connection sets itself), "\restrict"
+// guards, then per entry "COPY public.t (a, b) FROM stdin;" with its data up to "\." or
+// "SELECT pg_catalog.setval('public.s', 12, true);". Anything else is refused.
+QVector<RowsStep> readRowsScript(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BackupError(QStringLiteral("无法读取临时文件 %1").arg(path));
+    static const QRegularExpression copyLine(QStringLiteral("^COPY public\\.(.+) FROM stdin;$"));
+    static const QRegularExpression setvalLine(
+        QStringLiteral("^SELECT pg_catalog\\.setval\\('public\\.((?:[^']|'')+)', (\\d{1,19}), (true|false)\\);$"));
+    static const QRegularExpression setLine(QStringLiteral("^SET [a-z_]+ = [A-Za-z0-9_' ]*;$"));
+    static const QRegularExpression guardLine(QStringLiteral("^\\\\(un)?restrict [A-Za-z0-9]+$"));
+    QVector<RowsStep> steps;
+    QSet<QString> seen;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")) || guardLine.match(line).hasMatch()
+            || line == QLatin1String("SELECT pg_catalog.set_config('search_path', '', false);"))
+            continue;
+        if (setLine.match(line).hasMatch()) {
+            // The rows are read in UTF-8, as this connection and every shop's database are.
+            if (line.startsWith(QLatin1String("SET client_encoding = ")) && line != QLatin1String("SET client_encoding = 'UTF8';"))
+                refuseScript(line);
+            continue;
+        }
+        if (const QRegularExpressionMatch m = setvalLine.match(line); m.hasMatch()) {
+            RowsStep s;
+            s.copy = false;
+            QString rest = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+            bool ok = false;
+            s.value = m.captured(2).toLongLong(&ok);
+            s.called = m.captured(3) == QLatin1String("true");
+            if (!takeIdentifier(rest, s.name) || !rest.isEmpty() || !ok || seen.contains(QStringLiteral("S ") + s.name))
+                refuseScript(line);
+            seen.insert(QStringLiteral("S ") + s.name);
+            steps << s;
+            continue;
+        }
+        const QRegularExpressionMatch m = copyLine.match(line);
+        if (!m.hasMatch())
+            refuseScript(line);
+        RowsStep s;
+        QString rest = m.captured(1);
+        if (!takeIdentifier(rest, s.name) || seen.contains(QStringLiteral("T ") + s.name))
+            refuseScript(line);
+        seen.insert(QStringLiteral("T ") + s.name);
+        if (rest.startsWith(QLatin1String(" ("))) {
+            rest = rest.mid(2);
+            for (;;) {
+                QString column;
+                if (!takeIdentifier(rest, column))
+                    refuseScript(line);
+                s.columns << column;
+                if (rest.startsWith(QLatin1String(", ")))
+                    rest = rest.mid(2);
+                else
+                    break;
+            }
+            if (rest != QLatin1String(")"))
+                refuseScript(line);
+        } else if (!rest.isEmpty()) {
+            refuseScript(line);
+        }
+        s.begin = f.pos();
+        for (;;) {
+            if (f.atEnd())
+                refuseScript(QStringLiteral("COPY without its end: ") + line);
+            const qint64 at = f.pos();
+            const QByteArray data = f.readLine();
+            if (data == "\\.\n" || data == "\\.") {
+                s.end = at;
+                break;
+            }
+        }
+        steps << s;
+    }
+    return steps;
+}
+
+// ---- libpq on the program's own connection ----
+
+PGconn* pgConnection(Db& db)
+{
+    const QVariant h = db.handle().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw BackupError(QStringLiteral("数据库未连接"));
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+struct PgResult {
+    explicit PgResult(PGresult* r) : r(r) {}
+    ~PgResult() { PQclear(r); }
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    PGresult* r;
+};
+
+[[noreturn]] void pgFailed(PGconn* c, PGresult* r, const QByteArray& sql)
+{
+    const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    throw DbError(text + QStringLiteral("\n") + QString::fromUtf8(sql.left(300)), 0, state);
+}
+
+// Runs statements written here; values go as parameters. Returns the rows' first columns.
+QStringList pgRun(PGconn* c, const QByteArray& sql, const QList<QByteArray>& params = {})
+{
+    QVector<const char*> values;
+    for (const QByteArray& p : params)
+        values << p.constData();
+    PgResult res(params.isEmpty() ? PQexec(c, sql.constData())
+                                  : PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.constData(), nullptr,
+                                                 nullptr, 0));
+    const ExecStatusType status = PQresultStatus(res.r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        pgFailed(c, res.r, sql);
+    QStringList out;
+    for (int i = 0; i < PQntuples(res.r); ++i)
+        out << QString::fromUtf8(PQgetvalue(res.r, i, 0));
+    return out;
+}
+
+// Sends the bytes [begin, end) of the script as a table's rows.
+void pgCopy(PGconn* c, const QByteArray& statement, QFile& script, qint64 begin, qint64 end)
+{
+    {
+        PgResult start(PQexec(c, statement.constData()));
+        if (PQresultStatus(start.r) != PGRES_COPY_IN)
+            pgFailed(c, start.r, statement);
+    }
+    QString failure;
+    if (!script.seek(begin))
+        failure = QStringLiteral("cannot read the script");
+    for (qint64 left = end - begin; failure.isEmpty() && left > 0;) {
+        const QByteArray chunk = script.read(std::min<qint64>(left, 256 * 1024));
+        if (chunk.isEmpty()) {
+            failure = QStringLiteral("cannot read the script");
+            break;
+        }
+        if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1)
+            failure = QString::fromUtf8(PQerrorMessage(c));
+        left -= chunk.size();
+    }
+    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(c)) {
+        PQclear(last);
+        last = r;
+    }
+    PgResult res(last);
+    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
+        pgFailed(c, res.r, statement);
+}
+
+// Ends the transaction unless it was committed: the server then holds the old database.
+struct PgTransaction {
+    explicit PgTransaction(PGconn* c) : c(c) { pgRun(c, "BEGIN"); }
+    ~PgTransaction()
+    {
+        if (!done)
+            PQclear(PQexec(c, "ROLLBACK"));
+    }
+    void commit()
+    {
+        pgRun(c, "COMMIT");
+        done = true;
+    }
+    PGconn* c;
+    bool done = false;
+};
+
+// A configuration parameter's name as the catalogue keeps it ("search_path", "x.y").
+bool plainSettingName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)?$"));
+    return re.match(name).hasMatch();
+}
+
+// Puts back what a restore may have set on the connection's role (everywhere, or in this
+// database) and on the database itself: an archive run whole could say "alter role ... set"
+// or "alter database ... set", and such a setting outlives every later restore of schema
+// public. The limits of RestoredSettingsKept stay.
+void resetSettings(PGconn* c)
+{
+    const QStringList rows = pgRun(c, "select case when s.setrole = 0 then 'D' when s.setdatabase = 0 then 'R' else 'B' end "
+                                      "|| ' ' || split_part(cfg, '=', 1) "
+                                      "from pg_db_role_setting s, unnest(s.setconfig) cfg "
+                                      "where (s.setrole = (select oid from pg_roles where rolname = current_user) "
+                                      "and s.setdatabase in (0, (select oid from pg_database where datname = current_database()))) "
+                                      "or (s.setrole = 0 and s.setdatabase = (select oid from pg_database where datname = current_database()))");
+    if (rows.isEmpty())
+        return;
+    const QByteArray database = pgRun(c, "select quote_ident(current_database())").value(0).toUtf8();
+    const QStringList kept = RestoredSettingsKept();
+    for (const QString& row : rows) {
+        const QString scope = row.section(u' ', 0, 0);
+        const QString name = row.section(u' ', 1);
+        if (kept.contains(name))
+            continue;
+        if (!plainSettingName(name))
+            throw BackupError(QStringLiteral("数据库的设置 %1 无法复原").arg(name));
+        const QByteArray reset = " RESET " + name.toUtf8();
+        if (scope == QLatin1String("D"))
+            pgRun(c, "ALTER DATABASE " + database + reset);
+        else if (scope == QLatin1String("B"))
+            pgRun(c, "ALTER ROLE CURRENT_USER IN DATABASE " + database + reset);
+        else
+            pgRun(c, "ALTER ROLE CURRENT_USER" + reset);
+    }
 }
 
 }  // namespace
@@ -115,18 +440,25 @@ QString ServerBackupOnFileText()
                           "请在登录窗口点“数据库”按钮连接到数据库服务器后再恢复");
 }
 
+int PgToolMajor(const QString& program)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({QStringLiteral("--version")});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(5000) || !p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return 0;
+    }
+    static const QRegularExpression version(QStringLiteral("\\(PostgreSQL\\) (\\d+)"));
+    const QRegularExpressionMatch m = version.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 QString FindPgTool(const QString& name, int serverMajor, const QStringList& path, const QString& libRoot)
 {
-    for (const QString& dir : path) {
-        const QFileInfo f(QDir(dir).filePath(name));
-        if (f.isFile() && f.isExecutable())
-            return f.absoluteFilePath();
-    }
-    // The versions installed side by side, newest first.
-    QStringList versions = QDir(libRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) {
-        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
-    });
     const auto usable = [&](const QString& version) {
         const QFileInfo f(QDir(libRoot).filePath(version + QStringLiteral("/bin/") + name));
         return f.isFile() && f.isExecutable() ? f.absoluteFilePath() : QString();
@@ -136,7 +468,19 @@ QString FindPgTool(const QString& name, int serverMajor, const QStringList& path
         if (const QString same = usable(QString::number(serverMajor)); !same.isEmpty())
             return same;
     }
+    for (const QString& dir : path) {
+        const QFileInfo f(QDir(dir).filePath(name));
+        if (f.isFile() && f.isExecutable() && (serverMajor <= 0 || PgToolMajor(f.absoluteFilePath()) >= serverMajor))
+            return f.absoluteFilePath();
+    }
+    // The versions installed side by side, newest first.
+    QStringList versions = QDir(libRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString& a, const QString& b) {
+        return QVersionNumber::fromString(a) > QVersionNumber::fromString(b);
+    });
     for (const QString& version : versions) {
+        if (serverMajor > 0 && QVersionNumber::fromString(version).majorVersion() < serverMajor)
+            break;
         if (const QString found = usable(version); !found.isEmpty())
             return found;
     }
@@ -154,51 +498,161 @@ void DumpServerDatabase(Db& db, const QString& path)
 
 QStringList TablesInDump(Db& db, const QString& dump)
 {
-    QByteArray list;
-    try {
-        runTool(QStringLiteral("pg_restore"), serverMajor(db), {QStringLiteral("--list"), dump}, serverEnvironment(db),
-                kListTimeoutMs, &list);
-    } catch (const BackupError& e) {
-        throw DumpUnreadable(e.message());
-    }
-    // "216; 1259 16491 TABLE public t_goods_info syt": an entry's id, catalogue, oid, type,
-    // schema, name and owner.
-    static const QRegularExpression table(QStringLiteral("^\\d+; \\d+ \\d+ TABLE (\\S+) (\\S+)"));
     QStringList tables;
-    for (const QString& line : QString::fromUtf8(list).split(u'\n')) {
-        const QRegularExpressionMatch m = table.match(line);
-        if (m.hasMatch() && !tables.contains(m.captured(2)))
-            tables << m.captured(2);
+    for (const QString& line : QString::fromUtf8(archiveList(db, dump)).split(u'\n')) {
+        const QRegularExpressionMatch m = listEntry().match(line);
+        if (m.hasMatch() && m.captured(1) == QLatin1String("TABLE") && !tables.contains(m.captured(3)))
+            tables << m.captured(3);
     }
     return tables;
 }
 
-void RestoreServerDump(Db& db, const QString& dump, const QString& workFolder)
+bool ServerSuperuser(Db& db)
+{
+    return db.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool();
+}
+
+QStringList OtherProgramsWhere(Db& db)
+{
+    QStringList where;
+    try {
+        for (const QString& addr : OtherProgramAddressesOnServer(db))
+            where << (addr.isEmpty() || addr == QLatin1String("127.0.0.1") || addr == QLatin1String("::1") ? QStringLiteral("本机")
+                                                                                                           : addr);
+    } catch (const DbError&) {
+        return {};
+    }
+    return where;
+}
+
+QStringList RestoredSettingsKept()
+{
+    return {QStringLiteral("statement_timeout"),      QStringLiteral("lock_timeout"),
+            QStringLiteral("idle_in_transaction_session_timeout"), QStringLiteral("idle_session_timeout"),
+            QStringLiteral("tcp_keepalives_idle"),    QStringLiteral("tcp_keepalives_interval"),
+            QStringLiteral("tcp_keepalives_count"),   QStringLiteral("tcp_user_timeout")};
+}
+
+QString ServerTransactionStatus(Db& db, qint64 txid)
+{
+    return db.scalar(QStringLiteral("select coalesce(txid_status(cast(:t as bigint)), '')"), {{QStringLiteral(":t"), txid}})
+        .toString();
+}
+
+void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, const std::function<void(qint64)>& begun,
+                       const std::function<void()>& beforeCommit)
 {
     const int major = serverMajor(db);
     const QProcessEnvironment env = serverEnvironment(db);
-    const QString script = QDir(workFolder).filePath(QStringLiteral("restore.sql"));
+    // Only the rows: the entries of a table's data or a sequence's value in schema public.
+    QByteArray rowsList;
+    for (const QByteArray& line : archiveList(db, dump).split('\n')) {
+        const QRegularExpressionMatch m = listEntry().match(QString::fromUtf8(line));
+        if (m.hasMatch() && (m.captured(1) == QLatin1String("TABLE DATA") || m.captured(1) == QLatin1String("SEQUENCE SET"))
+            && m.captured(2) == QLatin1String("public"))
+            rowsList += line + '\n';
+    }
+    const QString list = QDir(workFolder).filePath(QStringLiteral("rows.list"));
+    {
+        QFile f(list);
+        if (!f.open(QIODevice::WriteOnly) || f.write(rowsList) != rowsList.size())
+            throw BackupError(QStringLiteral("无法写入临时文件 %1").arg(list));
+    }
+    const QString script = QDir(workFolder).filePath(QStringLiteral("rows.sql"));
     // Whatever happens, the shop's data does not stay behind in plain text.
     struct Remove {
-        QString path;
-        ~Remove() { QFile::remove(path); }
-    } removeScript{script};
+        QStringList paths;
+        ~Remove()
+        {
+            for (const QString& p : paths)
+                QFile::remove(p);
+        }
+    } removeFiles{{script, list}};
     try {
-        runTool(QStringLiteral("pg_restore"), major, {QStringLiteral("--no-owner"), QStringLiteral("--file"), script, dump}, env,
+        runTool(QStringLiteral("pg_restore"), major,
+                {QStringLiteral("--data-only"), QStringLiteral("--use-list"), list, QStringLiteral("--file"), script, dump}, env,
                 kPgToolTimeoutMs);
+    } catch (const ServerLoginRefused&) {
+        throw;
     } catch (const BackupError& e) {
         throw DumpUnreadable(e.message());
     }
-    // One transaction from the drop to the last row: psql stops at the first failure and
-    // rolls back. The schema is made anew as a new database has it (owner, usage, comment),
-    // so that what was made after the backup goes too.
-    const QString clear = QStringLiteral(
-        "drop schema if exists public cascade; create schema public authorization pg_database_owner; "
-        "grant usage on schema public to public; comment on schema public is 'standard public schema'");
-    runTool(QStringLiteral("psql"), major,
-            {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--set=ON_ERROR_STOP=1"),
-             QStringLiteral("--single-transaction"), QStringLiteral("--command"), clear, QStringLiteral("--file"), script},
-            env, kPgToolTimeoutMs);
+    const QVector<RowsStep> steps = readRowsScript(script);
+    QFile rows(script);
+    if (!rows.open(QIODevice::ReadOnly))
+        throw BackupError(QStringLiteral("无法读取临时文件 %1").arg(script));
+
+    PGconn* c = pgConnection(db);
+    try {
+        PgTransaction t(c);
+        // The drop names every object it takes along: nothing for the user's terminal.
+        pgRun(c, "set local client_min_messages = warning");
+        if (begun)
+            begun(pgRun(c, "select txid_current()").value(0).toLongLong());
+        // Schema public as a new database has it (owner, usage, comment), then the program's
+        // own tables, views, functions and triggers.
+        pgRun(c, "drop schema if exists public cascade; create schema public authorization pg_database_owner; "
+                 "grant usage on schema public to public; comment on schema public is 'standard public schema'");
+        pgRun(c, PostgresSchemaSql().toUtf8());
+        QSet<QString> tables;
+        for (const QString& table : pgRun(c, "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                             "where n.nspname = 'public' and c.relkind = 'r'"))
+            tables.insert(table);
+        QSet<QString> sequences;
+        for (const QString& seq : pgRun(c, "select sequencename from pg_sequences where schemaname = 'public'"))
+            sequences.insert(seq);
+        // The new schema's own rows give way to the archive's; the rows keep their totals
+        // themselves, so no trigger adds them up again.
+        for (const QString& table : std::as_const(tables))
+            pgRun(c, "alter table public." + quoted(table) + " disable trigger user");
+        if (!tables.isEmpty()) {
+            QByteArray all;
+            for (const QString& table : std::as_const(tables))
+                all += (all.isEmpty() ? "" : ", ") + QByteArray("public.") + quoted(table);
+            pgRun(c, "truncate " + all + " restart identity");
+        }
+        QStringList skipped;
+        for (const RowsStep& s : steps) {
+            // Rows of tables the program does not have (made by hand on the server, or by a
+            // later release) stay behind: the program would not read them.
+            if (!(s.copy ? tables : sequences).contains(s.name)) {
+                skipped << s.name;
+                continue;
+            }
+            if (!s.copy) {
+                pgRun(c, "select setval(cast($1 as regclass), cast($2 as bigint), cast($3 as boolean))",
+                      {"public." + quoted(s.name), QByteArray::number(s.value), s.called ? "true" : "false"});
+                continue;
+            }
+            const QStringList known = pgRun(c,
+                                            "select attname from pg_attribute where attrelid = cast($1 as regclass) "
+                                            "and attnum > 0 and not attisdropped",
+                                            {"public." + quoted(s.name)});
+            QByteArray columns;
+            for (const QString& column : s.columns) {
+                if (!known.contains(column))
+                    throw RestoreRefused(QStringLiteral("所选文件的数据表 %1 含有本软件没有的列（%2），不能用来恢复")
+                                             .arg(s.name, column));
+                columns += (columns.isEmpty() ? "" : ", ") + quoted(column);
+            }
+            pgCopy(c, "COPY public." + quoted(s.name) + (columns.isEmpty() ? QByteArray() : " (" + columns + ")") + " FROM STDIN",
+                   rows, s.begin, s.end);
+        }
+        for (const QString& table : std::as_const(tables))
+            pgRun(c, "alter table public." + quoted(table) + " enable trigger user");
+        resetSettings(c);
+        if (!skipped.isEmpty())
+            LogFailure(QStringLiteral("恢复时没有取回的数据"),
+                       BackupError(QStringLiteral("本软件没有的数据表或序列: ") + skipped.join(QStringLiteral(", "))));
+        if (beforeCommit)
+            beforeCommit();
+        t.commit();
+    } catch (const DbError& e) {
+        // Rows that do not fit the program's tables: the archive will never restore.
+        if (e.state().startsWith(QLatin1String("22")) || e.state().startsWith(QLatin1String("23")))
+            refuse(QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复"), e.message());
+        throw BackupError(e.message());
+    }
 }
 
 }  // namespace syt::admin

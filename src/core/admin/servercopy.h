@@ -1,9 +1,14 @@
 #pragma once
-// Copies of a server's database, made and restored by PostgreSQL's own programs (pg_dump,
-// pg_restore, psql) started with argument lists, never through a shell. They reach the
-// server through the environment (PGHOST, PGPORT, PGUSER, PGDATABASE of the open Db's
-// address); a password comes from libpq's password file, as for the program itself, and is
-// never put on a command line. backup.h decides when; this file does the work.
+// Copies of a server's database, made and read by PostgreSQL's own programs (pg_dump,
+// pg_restore) started with argument lists, never through a shell, with umask 077 and
+// ended with the program. They reach the server through the environment (PGHOST, PGPORT,
+// PGUSER, PGDATABASE of the open Db's address); a password comes from libpq's password
+// file, as for the program itself, and is never put on a command line. backup.h decides
+// when; this file does the work.
+//
+// A restore runs nothing an archive says: the program makes the schema itself and takes
+// from the archive only the rows of its own tables and the values of their sequences,
+// which it loads through its own connection (COPY ... FROM STDIN, statements it writes).
 
 #include "core/admin/backup.h"
 
@@ -36,11 +41,15 @@ QString FileBackupOnServerText();
 // 连接到数据库服务器后再恢复".
 QString ServerBackupOnFileText();
 
-// The program name: found on the search path first, else the newest
-// libRoot/<version>/bin/name, the server's major version preferred when it is there.
-// Empty when there is none.
+// The program name of the server's major version or newer: libRoot/<serverMajor>/bin/name
+// first, else the first on the search path whose `--version` is new enough, else the newest
+// libRoot/<version>/bin/name that is. An older one fails against a newer server. Empty when
+// there is none; serverMajor 0 (unknown) takes any version.
 QString FindPgTool(const QString& name, int serverMajor, const QStringList& searchPath,
                    const QString& libRoot = QStringLiteral("/usr/lib/postgresql"));
+// The major version a program says it is (`name --version`: "pg_dump (PostgreSQL) 15.18"),
+// 0 when it says none.
+int PgToolMajor(const QString& program);
 
 // How long a program may run before it is stopped and reported: copying a big shop takes
 // minutes, a program that waits for ever must not hang the till.
@@ -54,12 +63,39 @@ void DumpServerDatabase(Db& db, const QString& path);
 // pg_restore cannot read the list.
 QStringList TablesInDump(Db& db, const QString& dump);
 
-// Replaces every object of db's database (its schema public: tables, views, functions,
-// triggers, sequences, the citext extension) by the archive's, in one transaction: the
-// archive is written out as a script into workFolder first (an archive cut short fails
-// there, before the database is touched; the script is removed at the end), then psql runs it after dropping the schema, stopping at the first
-// failure and then rolling all back. Objects made after the backup are gone afterwards too.
-// Throws DumpUnreadable (the archive) or BackupError; the database is then as it was.
-void RestoreServerDump(Db& db, const QString& dump, const QString& workFolder);
+// Whether db's connection has superuser rights (a restore refuses them).
+bool ServerSuperuser(Db& db);
+
+// Where the other programs on db's database connect from: one text per program holding the
+// open mark (core/data/openmarks.h), its address or "本机" for this computer's socket, in
+// order; empty when the server does not say.
+QStringList OtherProgramsWhere(Db& db);
+
+// Replaces db's database (its schema public) by the program's own schema, as a new
+// database has it, holding the archive's rows, in one transaction on db's connection:
+// 1. pg_restore writes into workFolder the data of only those archive entries that are
+//    TABLE DATA or SEQUENCE SET of schema public (an archive cut short fails there, before
+//    the database is touched);
+// 2. that script is read as rows only: COPY of a table with its columns, its data, and
+//    setval of a sequence; anything else in it is refused (RestoreRefused) before the
+//    database is touched;
+// 3. one transaction drops schema public, makes the program's schema, empties its tables,
+//    loads each table's rows (its triggers off meanwhile, as the rows already hold what
+//    they keep), sets the sequences, and puts back the settings of the connection's role
+//    and of the database that a restore may have changed (RestoredSettingsKept names those
+//    left alone); a table or column the program does not have is refused.
+// begun is told the transaction's id once it has one (a restore cut off is told apart by
+// it), beforeCommit just before the commit. Throws DumpUnreadable (the archive),
+// RestoreRefused or BackupError; the database is then as it was.
+void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder,
+                       const std::function<void(qint64)>& begun = {}, const std::function<void()>& beforeCommit = {});
+
+// The settings of the role and the database that a restore leaves as they are: limits an
+// administrator sets on the shop's role (time-outs, keepalives), which run nothing.
+QStringList RestoredSettingsKept();
+
+// What became of a restore transaction: "committed", "aborted", "in progress", or empty
+// when the server no longer knows. Throws DbError.
+QString ServerTransactionStatus(Db& db, qint64 txid);
 
 }  // namespace syt::admin

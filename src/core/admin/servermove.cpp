@@ -1,21 +1,47 @@
 #include "core/admin/servermove.h"
 
+#include "core/data/failurelog.h"
+#include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/login/dbchoice.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
+#include "core/shell/oplog.h"
+#include "core/util/clock.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace syt {
 
 namespace {
+
+// A statement's failure as the move's, with the side it failed on.
+template <class F>
+auto on(MoveSide side, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const MoveFailed&) {
+        throw;
+    } catch (const DbError& e) {
+        throw MoveFailed(e, side);
+    }
+}
+
+void refuseWhileOthersUse(const QString& file)
+{
+    if (const int others = OtherProgramsUsing(file); others > 0)
+        throw MoveRefused(MoveOtherProgramsText(others));
+}
 
 struct Column {
     QString name;  // as the server has it (lower case)
@@ -124,23 +150,21 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
 // after its password check, which are the file's schema and mends, not the user's.
 void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
 {
-    EnsureVersionColumn(src);
-    try {
+    on(MoveSide::File, [&] {
+        EnsureVersionColumn(src);
         if (SchemaNeedsUpgrade(SchemaVersion(src))) {
             if (progress)
                 progress(UpgradeWaitText());
             UpgradeSchema(src);
         }
-    } catch (const DbError& e) {
-        throw MoveRefused(QStringLiteral("数据文件未能升级到当前版本，没有迁移：%1").arg(e.message()));
-    }
-    HashPlainPasswords(src);
-    EnsureKeyViews(src);
-    EnsureSchemaViews(src);
-    EnsureSchemaTriggers(src);
-    const MigrationRun run = RunMigrations(src, userid, QDateTime::currentDateTime(), progress);
+        HashPlainPasswords(src);
+        EnsureKeyViews(src);
+        EnsureSchemaViews(src);
+        EnsureSchemaTriggers(src);
+    });
+    const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())
-        throw MoveRefused(QStringLiteral("数据文件未能升级到当前版本（%1），没有迁移。详见错误日志。").arg(run.failed));
+        throw MoveRefused(QStringLiteral("数据文件未能升级到当前版本（%1），没有迁移：详情见错误日志").arg(run.failed));
     const QStringList missing = MissingShopTables(src);
     if (!missing.isEmpty())
         throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
@@ -183,7 +207,7 @@ bool makeFileOwnTables(Db& src, Db& dst, const QHash<QString, SourceTable>& sour
         } catch (const DbError&) {
             continue;  // not a table the server can take: refused below when it holds rows
         }
-        dst.execScript(create);
+        on(MoveSide::Server, [&] { dst.execScript(create); });
         made = true;
     }
     return made;
@@ -269,7 +293,7 @@ qint64 copyTable(Db& src, Db& dst, const SourceTable& s, const Table& t)
     const QString full = insertSql(t, columns, identity, batch);
 
     Query in(src, QStringLiteral("select %1 from %2").arg(read.join(u','), quoted(s.name)));
-    in.exec();
+    on(MoveSide::File, [&] { in.exec(); });
     QVector<QVariant> values;
     values.reserve(batch * width);
     qint64 copied = 0;
@@ -287,13 +311,14 @@ qint64 copyTable(Db& src, Db& dst, const SourceTable& s, const Table& t)
             QString reason = e.message();
             if (const qsizetype at = reason.indexOf(QLatin1String("\ninsert into ")); at >= 0)
                 reason.truncate(at);
-            throw DbError(QStringLiteral("复制表 %1 的第 %2 至 %3 行时出错：%4").arg(t.name).arg(copied + 1).arg(copied + rows).arg(reason),
-                          e.code(), e.state());
+            throw MoveFailed(DbError(QStringLiteral("复制表 %1 的第 %2 至 %3 行时出错：%4").arg(t.name).arg(copied + 1).arg(copied + rows).arg(reason),
+                                     e.code(), e.state()),
+                             MoveSide::Server, t.name, copied + 1, copied + rows);
         }
         copied += rows;
         values.clear();
     };
-    while (in.next()) {
+    while (on(MoveSide::File, [&] { return in.next(); })) {
         for (int c = 0; c < width; ++c)
             values.append(in.value(c));
         if (values.size() == batch * width)
@@ -384,8 +409,8 @@ QStringList differences(Db& src, Db& dst, const QHash<QString, SourceTable>& sou
                 names << c.name;
                 integer << c.integer;
             }
-        const Figures a = s == source.cend() ? Figures{} : figuresOf(src, s->name, read);
-        const Figures b = figuresOf(dst, t.name, written);
+        const Figures a = s == source.cend() ? Figures{} : on(MoveSide::File, [&] { return figuresOf(src, s->name, read); });
+        const Figures b = on(MoveSide::Server, [&] { return figuresOf(dst, t.name, written); });
         if (a.rows != b.rows) {
             out << QStringLiteral("%1：行数 %2 / %3").arg(t.name).arg(a.rows).arg(b.rows);
             continue;
@@ -414,45 +439,59 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     const QString path = file.trimmed();
     if (path.isEmpty() || IsServerAddress(path))
         throw MoveRefused(QStringLiteral("请选择要迁移的数据库文件"));
-    if (!IsServerAddress(address))
+    const std::optional<ServerAddress> to = ServerAddress::parse(address);
+    if (!to)
         throw MoveRefused(QStringLiteral("请填写数据库服务器的地址、端口和数据库名"));
+    // Before anything is touched: another program would go on posting into the file.
+    refuseWhileOthersUse(path);
 
     say(QStringLiteral("正在连接数据库服务器..."));
     Db dst(QStringLiteral("syt-move-target"));
-    dst.ConnectServerDatabase(address);
+    on(MoveSide::Server, [&] { dst.ConnectServerDatabase(address); });
     // Before the file is touched: a target that holds data changes nothing anywhere.
     QHash<QString, qint64> fresh;
-    refuseTargetWithData(dst, serverTables(dst), address, fresh);
+    on(MoveSide::Server, [&] { refuseTargetWithData(dst, serverTables(dst), address, fresh); });
 
     say(QStringLiteral("正在检查数据文件..."));
     Db src(QStringLiteral("syt-move-source"));
-    src.ConnectDatabase(path);
+    on(MoveSide::File, [&] { src.ConnectDatabase(path); });
+    if (const std::optional<MovedMark> m = on(MoveSide::File, [&] { return MovedFileMark(src); }))
+        throw MoveRefused(MovedFileText(*m) + QStringLiteral("，不能再迁移：要再迁移，先在“数据库”中改回使用此文件"));
     bringFileUpToDate(src, userid, progress);
 
     ServerMove result;
-    Transaction target(dst);
-    QVector<Table> tables = serverTables(dst);
+    std::optional<Transaction> target;
+    on(MoveSide::Server, [&] { target.emplace(dst); });
+    QVector<Table> tables = on(MoveSide::Server, [&] { return serverTables(dst); });
     if (tables.isEmpty()) {
         say(QStringLiteral("正在建立服务器上的数据库结构..."));
-        dst.execScript(PostgresSchemaSql());
-        tables = serverTables(dst);
+        on(MoveSide::Server, [&] {
+            dst.execScript(PostgresSchemaSql());
+            tables = serverTables(dst);
+        });
         result.schemaMade = true;
     } else {
         // Again under the server's write lock: another program may have written meanwhile.
-        refuseTargetWithData(dst, tables, address, fresh);
+        on(MoveSide::Server, [&] { refuseTargetWithData(dst, tables, address, fresh); });
     }
 
-    // One moment of the file: its write lock until the check is done.
-    Transaction hold(src);
-    const QHash<QString, SourceTable> source = sourceTables(src);
+    // One moment of the file: its write lock until the mark is in.
+    std::optional<Transaction> hold;
+    on(MoveSide::File, [&] { hold.emplace(src); });
+    // Counted again under the lock: one that opened the file since can post only after the
+    // mark is in, which refuses it.
+    refuseWhileOthersUse(path);
+    const QHash<QString, SourceTable> source = on(MoveSide::File, [&] { return sourceTables(src); });
     if (makeFileOwnTables(src, dst, source, tables))
-        tables = serverTables(dst);
-    refuseWhatWouldBeLost(src, source, tables);
+        tables = on(MoveSide::Server, [&] { return serverTables(dst); });
+    on(MoveSide::File, [&] { refuseWhatWouldBeLost(src, source, tables); });
 
-    switchTriggers(dst, tables, false);
-    // The new shop's rows (of the schema just made, or of 新建数据库) give way to the file's.
-    for (const Table& t : tables)
-        dst.exec(QStringLiteral("delete from %1").arg(quoted(t.name)));
+    on(MoveSide::Server, [&] {
+        switchTriggers(dst, tables, false);
+        // The new shop's rows (of the schema just made, or of 新建数据库) give way to the file's.
+        for (const Table& t : tables)
+            dst.exec(QStringLiteral("delete from %1").arg(quoted(t.name)));
+    });
     for (int i = 0; i < tables.size(); ++i) {
         const Table& t = tables[i];
         say(QStringLiteral("正在迁移 %1（%2/%3）...").arg(t.name).arg(i + 1).arg(tables.size()));
@@ -461,8 +500,10 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
         result.tables.append(MovedTable{t.name, n});
         result.rows += n;
     }
-    advanceIdentities(dst, tables);
-    switchTriggers(dst, tables, true);
+    on(MoveSide::Server, [&] {
+        advanceIdentities(dst, tables);
+        switchTriggers(dst, tables, true);
+    });
 
     say(QStringLiteral("正在核对数据..."));
     const QStringList diff = differences(src, dst, source, tables);
@@ -470,21 +511,158 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
         QStringList shown = diff.mid(0, 10);
         if (diff.size() > shown.size())
             shown << QStringLiteral("……共 %1 处").arg(diff.size());
-        throw MoveCheckFailed(QStringLiteral("迁移后核对不一致（数据文件 / 服务器），已撤销，服务器上的数据库没有改变：\n%1").arg(shown.join(u'\n')));
+        throw MoveCheckFailed(QStringLiteral("迁移后核对不一致（数据文件 / 服务器），已撤销，服务器上的数据库没有改变：\n%1").arg(shown.join(u'\n')),
+                              int(diff.size()));
     }
     say(QStringLiteral("正在提交..."));
-    target.commit();
+    // The mark first, in the file's transaction; the server's commit then; the file's last.
+    const MovedMark mark{*to, Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+    on(MoveSide::File, [&] { MarkFileMoved(src, mark); });
+    on(MoveSide::Server, [&] { target->commit(); });
+    try {
+        hold->commit();
+    } catch (const DbError& e) {
+        // The shop is on the server now: said, never taken back.
+        LogFailure(QStringLiteral("数据文件未能标记为已迁移"), e);
+        result.markFailed = FailureReason(e);
+    }
     return result;
+}
+
+QString MoveOtherProgramsText(int count)
+{
+    return QStringLiteral("另有%1个程序正在使用此数据文件，请先关闭它们再迁移").arg(count);
 }
 
 QString ServerMoveText(const ServerMove& m, const QString& address)
 {
     const auto held = std::count_if(m.tables.cbegin(), m.tables.cend(), [](const MovedTable& t) { return t.rows > 0; });
-    return QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。")
-        .arg(DatabaseDisplayName(address))
-        .arg(m.tables.size())
-        .arg(held)
-        .arg(m.rows);
+    const QString done = QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。\n")
+                             .arg(DatabaseDisplayName(address))
+                             .arg(m.tables.size())
+                             .arg(held)
+                             .arg(m.rows);
+    if (!m.markFailed.isEmpty())
+        return done + QStringLiteral("但数据文件未能标记为已迁移（%1）：请不要再在此文件中记账，各台电脑都改用服务器").arg(m.markFailed);
+    return done + QStringLiteral("此数据文件已标记为已迁移，不再记账：按“确定”选用服务器，再登录");
+}
+
+namespace {
+
+bool connectionLost(const DbError& e)
+{
+    if (e.state().startsWith(QLatin1String("08")) || e.state().startsWith(QLatin1String("57P")))
+        return true;
+    // libpq's own failures carry no SQLSTATE.
+    const QString m = e.message().toLower();
+    return e.state().isEmpty() &&
+           (m.contains(QLatin1String("server closed the connection")) || m.contains(QLatin1String("no connection to the server")) ||
+            m.contains(QLatin1String("connection to server was lost")));
+}
+
+QString fileReason(const MoveFailed& e)
+{
+    // The program's own words of a file it cannot take ("数据库文件不存在: ...").
+    if (e.code() == 0) {
+        for (const QString& own : {QStringLiteral("数据库文件不存在"), QStringLiteral("不是本软件的数据库")})
+            if (e.message().startsWith(own))
+                return e.message().section(u'\n', 0, 0) + QStringLiteral("，没有迁移");
+        return QStringLiteral("打开数据文件时出错，没有迁移：详情见错误日志");
+    }
+    switch (e.code() & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("所选文件不是本软件的数据文件，没有迁移：请选择商店的数据文件（data.db）");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据文件已损坏，没有迁移：请先从备份恢复");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据文件正被另一个程序写入，没有迁移：请稍后再试");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("数据文件不能写入（只读或没有权限），没有迁移：迁移前要像登录时一样升级它，请让本机用户能写入它和它所在的文件夹");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，数据文件不能写入，没有迁移：请腾出空间后再试");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据文件时出错，没有迁移：请检查磁盘");
+    default:
+        return QStringLiteral("读取数据文件时出错，没有迁移：详情见错误日志");
+    }
+}
+
+QString serverReason(const MoveFailed& e, const QString& address)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(address);
+    const QString where = a ? QStringLiteral("%1:%2").arg(a->host).arg(a->port) : address;
+    // Refused or never answered at the connection (Db's words, libpq's reason after them).
+    if (a && e.message().startsWith(QStringLiteral("无法连接数据库服务器"))) {
+        if (const QString reason = ConnectFailureReason(address, e.message()); !reason.isEmpty())
+            return reason;
+    }
+    if (connectionLost(e))
+        return QStringLiteral("与数据库服务器 %1 的连接断开了：请确认服务器正常后再迁移").arg(where);
+    if (e.state() == QLatin1String("53100"))
+        return QStringLiteral("数据库服务器 %1 的磁盘已满：请腾出空间后再迁移").arg(where);
+    if (e.state() == QLatin1String("42501") && a)
+        return QStringLiteral("用户 %1 没有在数据库 %2 中建表和写入的权限：请迁移到 scripts/server.sh 或“新建数据库”所建的数据库")
+            .arg(a->user.isEmpty() ? QStringLiteral("（本机用户名）") : a->user, a->database);
+    if (!e.table().isEmpty()) {
+        const QString rows = QStringLiteral("数据文件的表 %1 第 %2 至 %3 行").arg(e.table()).arg(e.firstRow()).arg(e.lastRow());
+        if (e.state().startsWith(QLatin1String("22")))
+            return rows + QStringLiteral("中有服务器不接受的值（例如数字栏中的文字）：请改正后再迁移，详情见错误日志");
+        if (e.state().startsWith(QLatin1String("23")))
+            return rows + QStringLiteral("中有重复或缺少的值，服务器不接受：请改正后再迁移，详情见错误日志");
+        return rows + QStringLiteral("写入服务器时出错：详情见错误日志");
+    }
+    return QStringLiteral("数据库服务器 %1 出错：详情见错误日志").arg(where);
+}
+
+}  // namespace
+
+QString MoveFailureText(const std::exception& e, const QString& address)
+{
+    if (const auto* f = dynamic_cast<const MoveFailed*>(&e))
+        return f->side() == MoveSide::File ? fileReason(*f) : serverReason(*f, address);
+    if (const auto* c = dynamic_cast<const MoveCheckFailed*>(&e))
+        return QStringLiteral("迁移后核对不一致（%1 处），已撤销：数据文件照常可用，各处差异见错误日志").arg(c->differences());
+    // The program's own refusals are written for the user; a database failure anywhere else
+    // is told by its kind.
+    if (dynamic_cast<const DbError*>(&e) || dynamic_cast<const Error*>(&e))
+        return FailureReason(e);
+    return QStringLiteral("程序内部出错：详情见错误日志");
+}
+
+MoveFailed::MoveFailed(const DbError& cause, MoveSide side, const QString& table, qint64 firstRow, qint64 lastRow)
+    : DbError(cause.message(), cause.code(), cause.state()), m_side(side), m_table(table), m_first(firstRow), m_last(lastRow)
+{
+}
+
+std::optional<MovedMark> MovedFileMarkOf(const QString& file)
+{
+    const QString path = file.trimmed();
+    if (path.isEmpty() || IsServerAddress(path) || !QFileInfo(path).isFile())
+        return std::nullopt;
+    try {
+        Db db(QStringLiteral("syt-moved-mark"));
+        db.ConnectDatabase(path);
+        return MovedFileMark(db);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+void UnmarkMovedFile(const QString& file, int userid)
+{
+    Db db(QStringLiteral("syt-moved-unmark"));
+    db.ConnectDatabase(file.trimmed());
+    Transaction t(db);
+    const std::optional<MovedMark> m = MovedFileMark(db);
+    if (!m)
+        return;
+    UnmarkFileMoved(db);
+    AppendLog(db, userid, QStringLiteral("[取消迁移标记]改回使用此数据文件（曾迁移到%1）").arg(m->server.display()), Now());
+    t.commit();
 }
 
 }  // namespace syt

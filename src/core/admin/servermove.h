@@ -4,6 +4,10 @@
 //
 //     const ServerMove m = MoveFileToServer(file, address, userid, progress);  // throws on any failure
 //
+// Refused (MoveRefused) while another program has the file open (core/data/openmarks.h), as a
+// restore is: it would go on posting into the file. A file already moved (marked, below) is
+// refused too.
+//
 // The file is first brought up to date as a login would: the version column, UpgradeSchema
 // when its version asks for it, hashed passwords, the views and triggers of schema.sql, the
 // named migrations. That writes to the file as its next login would; nothing else does.
@@ -29,15 +33,22 @@
 //
 // The file is held for writing while its rows are read (its write lock), so what moves is
 // one moment of the shop: a till posting into the file meanwhile waits, and is refused as
-// busy if the move takes longer than the wait.
+// busy if the move takes longer than the wait. Under that lock the other programs are
+// counted again, and the file is marked as moved (core/data/movedmark.h) before the server
+// commits; the file's transaction commits after the server's. A program that opened the
+// file after the count cannot post before the mark is in, and is refused then: no posting
+// reaches a file whose shop is on the server.
 
 #include "core/data/db.h"
+#include "core/data/movedmark.h"
 #include "core/util/error.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace syt {
 
@@ -49,10 +60,33 @@ public:
     using Error::Error;
 };
 
-// The check after the copy found a difference (named in the message); rolled back.
+// The check after the copy found differences (each named in the message); rolled back.
 class MoveCheckFailed : public Error {
 public:
-    using Error::Error;
+    MoveCheckFailed(const QString& message, int differences) : Error(message), m_differences(differences) {}
+    int differences() const { return m_differences; }
+
+private:
+    int m_differences = 0;
+};
+
+// A statement of the move failed on the file or on the server: the failure as it came (its
+// code, SQLSTATE and text, for the error log), where, and for a copied batch its table and
+// rows. Nothing was written to the server.
+enum class MoveSide { File, Server };
+class MoveFailed : public DbError {
+public:
+    MoveFailed(const DbError& cause, MoveSide side, const QString& table = QString(), qint64 firstRow = 0, qint64 lastRow = 0);
+    MoveSide side() const { return m_side; }
+    QString table() const { return m_table; }
+    qint64 firstRow() const { return m_first; }
+    qint64 lastRow() const { return m_last; }
+
+private:
+    MoveSide m_side;
+    QString m_table;
+    qint64 m_first = 0;
+    qint64 m_last = 0;
 };
 
 struct MovedTable {
@@ -64,6 +98,9 @@ struct ServerMove {
     QVector<MovedTable> tables;  // every table of the server's schema, in the order copied
     qint64 rows = 0;             // rows copied in all
     bool schemaMade = false;     // the target held no tables: the move made the schema
+    // The server committed but the file's mark did not (a full disk, say): said in
+    // ServerMoveText, as the file is then still open to postings.
+    QString markFailed;
 };
 
 // Told what the move is doing: "正在迁移 t_goods_info（12/98）…", the check, the commit.
@@ -71,12 +108,28 @@ using MoveProgress = std::function<void(const QString& text)>;
 
 // file: the path of a shop file (never a server address); address: the server's database
 // (ServerAddress::text()); userid: the operator of the t_log lines the file's migrations
-// write (0 before anyone logged in). Throws MoveRefused, MoveCheckFailed, or DbError for a
-// failed statement (the table and the first row of the batch named).
+// and its mark write (0 before anyone logged in). Throws MoveRefused, MoveCheckFailed, or
+// MoveFailed for a failed statement.
 ServerMove MoveFileToServer(const QString& file, const QString& address, int userid,
                             const MoveProgress& progress = {});
 
-// What the screen says when the move is done: the tables, the rows and "核对一致".
+// "另有2个程序正在使用此数据文件，请先关闭它们再迁移".
+QString MoveOtherProgramsText(int count);
+
+// What the screen says when the move is done: the tables, the rows, "核对一致" and that the
+// file takes no more postings.
 QString ServerMoveText(const ServerMove& m, const QString& address);
+
+// What the screen says of a failed move, after "迁移失败，服务器上的数据库没有改变：": one
+// line in Chinese of what happened and what to do, never the driver's text or a statement
+// (the error log has them: LogFailure).
+QString MoveFailureText(const std::exception& e, const QString& address);
+
+// The mark of a shop file (core/data/movedmark.h), read through a connection of its own;
+// none for a file that is unmarked, missing or no database.
+std::optional<MovedMark> MovedFileMarkOf(const QString& file);
+// Going back to a moved file on purpose: drops its mark and says so in its t_log (userid:
+// the operator, 0 before anyone logged in). Throws DbError.
+void UnmarkMovedFile(const QString& file, int userid);
 
 }  // namespace syt

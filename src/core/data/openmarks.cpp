@@ -142,4 +142,19 @@ int OtherProgramsOnServer(Db& db)
         .toInt();
 }
 
+QStringList OtherProgramAddressesOnServer(Db& db)
+{
+    Query q(db, QStringLiteral("select coalesce(host(a.client_addr), '') as addr from pg_stat_activity a "
+                               "where a.pid in (select l.pid from pg_locks l where l.locktype='advisory' and l.granted "
+                               "and l.database=(select oid from pg_database where datname=current_database()) "
+                               "and l.classid=%1 and l.objid=%2 and l.objsubid=1) and a.pid<>pg_backend_pid() order by 1")
+                    .arg(kOpenMark >> 32)
+                    .arg(kOpenMark & 0xffffffffLL));
+    q.exec();
+    QStringList out;
+    while (q.next())
+        out << q.str(QStringLiteral("addr"));
+    return out;
+}
+
 }  // namespace syt

@@ -32,5 +32,8 @@ void MarkServerOpen(Db& db);
 // How many other connections to db's database hold that lock now (each running program
 // holds it once). Throws DbError.
 int OtherProgramsOnServer(Db& db);
+// The client addresses of those connections, in order (empty for one over the local socket;
+// the server shows them to connections of the same role). Throws DbError.
+QStringList OtherProgramAddressesOnServer(Db& db);
 
 }  // namespace syt

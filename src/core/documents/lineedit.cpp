@@ -15,7 +15,7 @@ double number(const QString& text, const QString& box)
     bool ok = false;
     const double v = StrToFloat(text.trimmed(), &ok);
     if (!ok)
-        throw Error(QStringLiteral("%1“%2”不是有效的数字，请重新输入").arg(box, text.trimmed()));
+        throw InputRefusal(QStringLiteral("%1“%2”不是有效的数字，请重新输入").arg(box, text.trimmed()));
     return v;
 }
 
@@ -145,7 +145,7 @@ bool SaveLineEdit(Db& db, LineEditorMode mode, qint64 rowId, const LineEditInput
     if (rules.showsPrice) {
         const double price = number(in.price, QStringLiteral("单价"));
         if (!NumberInRange(price * quantity))
-            throw Error(LineAmountRefusal());
+            throw InputRefusal(LineAmountRefusal());
         set += QStringLiteral(", price=:price, amount=:amount");
         p.append({QStringLiteral(":price"), Round6(price)});
         p.append({QStringLiteral(":amount"), Round6(price * quantity)});
@@ -158,7 +158,7 @@ bool SaveLineEdit(Db& db, LineEditorMode mode, qint64 rowId, const LineEditInput
         bool ok = false;
         const int dpzk = in.remark.trimmed().toInt(&ok);
         if (!ok)
-            throw Error(QStringLiteral("“%1”不是有效的整数").arg(in.remark.trimmed()));
+            throw InputRefusal(QStringLiteral("“%1”不是有效的整数").arg(in.remark.trimmed()));
         set += QStringLiteral(", dpzk=:dpzk");
         p.append({QStringLiteral(":dpzk"), dpzk});
     }

@@ -27,7 +27,7 @@ double boxNumber(const QString& text, const QString& caption)
     bool ok = false;
     const double v = StrToFloat(t, &ok);
     if (!ok || !std::isfinite(v))
-        throw Error(QStringLiteral("%1“%2”不是有效的数字").arg(caption, t));
+        throw InputRefusal(QStringLiteral("%1“%2”不是有效的数字").arg(caption, t));
     return v;
 }
 
@@ -40,12 +40,12 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     const double p = boxNumber(e.cost, QStringLiteral("初始进价"));
     const double q = boxNumber(e.quantity, QStringLiteral("库存数量"));
     if (!NumberInRange(p * q))
-        throw Error(LineAmountRefusal());
+        throw InputRefusal(LineAmountRefusal());
     const QString w = e.warehouse.trimmed();
     // The box is filled by the warehouse picker, but Backspace can still shorten it: stock
     // in a warehouse that does not exist could never be found again.
     if (!WarehouseExists(db, w))
-        throw Error(QStringLiteral("存放仓库【%1】不存在，请重新选择").arg(w));
+        throw InputRefusal(QStringLiteral("存放仓库【%1】不存在，请重新选择").arg(w));
     const double price = Round6(p);
     const double qty = Round6(q);
     const double a = Round6(p * q);

@@ -4,7 +4,12 @@
 #include "core/data/inifile.h"
 #include "core/login/login.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace syt {
 
@@ -100,6 +105,84 @@ QString userName(const ServerAddress& a)
     return a.user.isEmpty() ? QStringLiteral("（本机用户名）") : a.user;
 }
 
+// The user libpq logs in as: the one given, else this computer's user.
+QString loginUser(const ServerAddress& a)
+{
+    if (!a.user.isEmpty())
+        return a.user;
+    const passwd* pw = getpwuid(geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+// libpq's password file, as it finds it.
+QString passwordFilePath()
+{
+    const QString set = qEnvironmentVariable("PGPASSFILE");
+    return set.isEmpty() ? QDir::homePath() + QStringLiteral("/.pgpass") : set;
+}
+
+// The first four fields of each line of the password file (host, port, database, user),
+// split at ':' as libpq splits them ("\:" and "\\" escaped). The passwords are never kept.
+QVector<QStringList> passwordFileKeys(const QString& path)
+{
+    QVector<QStringList> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QByteArray all = f.readAll();
+    for (const QByteArray& raw : all.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        QStringList fields{QString()};
+        for (qsizetype i = 0; i < line.size() && fields.size() <= 4; ++i) {
+            const QChar c = line.at(i);
+            if (c == u'\\' && i + 1 < line.size())
+                fields.last() += line.at(++i);
+            else if (c == u':')
+                fields << QString();
+            else
+                fields.last() += c;
+        }
+        if (fields.size() > 4)
+            out << fields.mid(0, 4);
+    }
+    all.fill('\0');
+    return out;
+}
+
+bool fieldMatches(const QString& field, const QString& value)
+{
+    return field == QLatin1String("*") || field == value;
+}
+
+// Why the server asked for a password that libpq did not find: the password file is
+// missing, readable by others (libpq then ignores it), or holds lines for the server under
+// another spelling of its host ("localhost" against "127.0.0.1").
+QString missingPasswordReason(const ServerAddress& a)
+{
+    const QString asked = QStringLiteral("数据库服务器 %1:%2 要求用户 %3 的口令，").arg(a.host).arg(a.port).arg(userName(a));
+    const QString user = loginUser(a);
+    const QString wanted = QStringLiteral("%1:%2:*:%3:口令").arg(QString(a.host).replace(u':', QStringLiteral("\\:"))).arg(a.port).arg(user);
+    const QString path = passwordFilePath();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return asked + QStringLiteral("本机用户没有口令文件 ~/.pgpass：请写入一行 %1（权限 0600）").arg(wanted);
+    if (info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther))
+        return asked + QStringLiteral("但 ~/.pgpass 别的用户也能读，不会被采用：请执行 chmod 600 ~/.pgpass");
+    QStringList others;
+    for (const QStringList& k : passwordFileKeys(path)) {
+        if (!fieldMatches(k[1], QString::number(a.port)) || !fieldMatches(k[2], a.database) || !fieldMatches(k[3], user))
+            continue;
+        if (!fieldMatches(k[0], a.host) && !others.contains(k[0]))
+            others << k[0];
+    }
+    if (!others.isEmpty())
+        return asked + QStringLiteral("~/.pgpass 中没有主机为 %1 的口令行（有主机为 %2 的行）：行首的主机须与登录时填写的服务器地址写法一致")
+                           .arg(a.host, others.join(QStringLiteral("、")));
+    return asked + QStringLiteral("~/.pgpass 中没有它的口令行：请写入一行 %1").arg(wanted);
+}
+
 // Why a server refused or never answered, naming it; empty when the error is of another kind.
 QString connectReason(const ServerAddress& a, const QString& error)
 {
@@ -108,6 +191,13 @@ QString connectReason(const ServerAddress& a, const QString& error)
     if (e.contains(QLatin1String("pg_hba.conf")))
         return QStringLiteral("数据库服务器 %1 不允许本机以用户 %2 连接数据库 %3，请服务器管理员在 pg_hba.conf 中允许")
             .arg(where(a), userName(a), a.database);
+    if (e.contains(QLatin1String("no password supplied")) || e.contains(QStringLiteral("没有提供口令")))
+        return missingPasswordReason(a);
+    if (e.contains(QLatin1String("password authentication failed")))
+        return QStringLiteral("数据库服务器 %1 不接受用户 %2 的口令：请核对 ~/.pgpass 中主机为 %3 的那一行（服务器换过口令时要改）")
+            .arg(where(a), userName(a), a.host);
+    if (e.contains(QLatin1String("role \"")) && e.contains(QLatin1String("does not exist")))
+        return QStringLiteral("数据库服务器 %1 上没有用户 %2：请核对用户名").arg(where(a), userName(a));
     if (e.contains(QLatin1String("password")) || e.contains(QLatin1String("authentication")) ||
         e.contains(QStringLiteral("口令")) || e.contains(QStringLiteral("认证")) || e.contains(QLatin1String("role \"")))
         return QStringLiteral("数据库服务器 %1 拒绝了用户 %2 的登录：请在本机用户的 ~/.pgpass 中写入口令（权限 0600），或核对用户名")
@@ -121,6 +211,12 @@ QString connectReason(const ServerAddress& a, const QString& error)
 }
 
 }  // namespace
+
+QString ConnectFailureReason(const QString& path, const QString& error)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(path);
+    return a ? connectReason(*a, error) : QString();
+}
 
 QString ConnectFailureText(const QString& path, const QString& error)
 {

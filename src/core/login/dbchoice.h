@@ -36,8 +36,14 @@ bool PlainDatabaseName(const QString& name);
 QString ServerPasswordNote();
 
 // What a failed connection says: "连接失败", and for a server the reason naming host and port
-// on the next line (the DbError that Db::ConnectDatabase threw, its first line).
+// on the next line (the DbError that Db::ConnectDatabase threw, its first line). A password
+// the server asked for and libpq did not find names the host it looked for in ~/.pgpass, and
+// the spellings of the host the file holds instead (it reads the file's first four fields,
+// never a password).
 QString ConnectFailureText(const QString& path, const QString& error);
+// The reason alone, empty when the error is not one of a server's connection (refused,
+// unreachable, no such database) or path is no server.
+QString ConnectFailureReason(const QString& path, const QString& error);
 // What a failed CreateShopDatabase on a server says: "新建数据库失败" and the reason.
 QString CreateFailureText(const ServerAddress& a, const QString& error);
 

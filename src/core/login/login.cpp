@@ -162,6 +162,13 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
     try {
         EnsureDefaultDatabase(p);
         db.ConnectDatabase(p);
+        // The shop of a moved file is on the server: nothing here is checked or written.
+        if (const std::optional<MovedMark> moved = MovedFileMark(db)) {
+            db.close();
+            out.status = LoginStatus::MovedToServer;
+            out.movedTo = moved;
+            return out;
+        }
         // The schema check: a file of a release before this version is upgraded, in one
         // transaction.
         EnsureVersionColumn(db);
@@ -244,6 +251,11 @@ QString WrongUserText()
 QString ConnectFailedText()
 {
     return QStringLiteral("连接失败");
+}
+
+QString MovedFileLoginText(const MovedMark& mark)
+{
+    return MovedFileText(mark) + QStringLiteral("，此后的单据都记在服务器上，不能再在此文件中记账。\n要改用该服务器登录吗？");
 }
 
 // ---- Version check

@@ -4,6 +4,7 @@
 // the texts of the version check.
 
 #include "core/data/db.h"
+#include "core/data/movedmark.h"
 
 #include <QByteArray>
 #include <QString>
@@ -60,7 +61,9 @@ struct LoginHooks {
     std::function<void(const QString& text)> progress;
 };
 
-enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed };
+// MovedToServer: the file was moved onto a server (core/data/movedmark.h); nothing was
+// checked or written, and the connection is closed again.
+enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed, MovedToServer };
 
 struct LoginOutcome {
     LoginStatus status = LoginStatus::ConnectFailed;
@@ -70,10 +73,12 @@ struct LoginOutcome {
     QStringList migrationsApplied;  // the named migrations run now (core/login/migrations.h)
     QStringList migrationNotes;  // what they changed
     QString migrationFailed;  // the step that failed, to be tried again at the next login
+    std::optional<MovedMark> movedTo;  // MovedToServer: where the shop went
 };
 
 // Steps of the login button after the path is remembered:
-//   1. creates the default database when it is missing and connects db to path;
+//   1. creates the default database when it is missing and connects db to path; a file
+//      moved onto a server ends here (MovedToServer);
 //   2. the schema check: adds the version column, upgrades a file whose version is empty
 //      or below 235 (UpgradeSchema, one transaction);
 //   3. hashes the passwords an old release kept in plain (HashPlainPasswords), the one
@@ -93,6 +98,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
 // Texts of the login window.
 QString WrongUserText();      // "用户名或密码不正确，请重新输入"
 QString ConnectFailedText();  // "连接失败"
+// A moved file at the login: where the shop went, and the question whether to log in there.
+QString MovedFileLoginText(const MovedMark& mark);
 
 // ---- Version check
 

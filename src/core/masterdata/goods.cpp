@@ -37,7 +37,7 @@ double number(const QString& text, const char* caption)
     bool ok = false;
     const double v = StrToFloat(text.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
-        throw Error(QStringLiteral("“%1”不是数字").arg(QString::fromUtf8(caption)));
+        throw InputRefusal(QStringLiteral("“%1”不是数字").arg(QString::fromUtf8(caption)));
     return v;
 }
 
@@ -49,7 +49,7 @@ int wholeNumber(const QString& text)
     bool ok = false;
     const int v = t.toInt(&ok);
     if (!ok)
-        throw Error(QStringLiteral("“单品积分比例”不是整数"));
+        throw InputRefusal(QStringLiteral("“单品积分比例”不是整数"));
     return v;
 }
 

@@ -39,7 +39,7 @@ int goodsIdOf(const QString& text)
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     if (!ok || v < 0 || v > 2147483647)
-        throw Error(QStringLiteral("“%1”不是有效的商品代号").arg(text.trimmed()));
+        throw InputRefusal(QStringLiteral("“%1”不是有效的商品代号").arg(text.trimmed()));
     return int(v);
 }
 

@@ -296,7 +296,7 @@ void DeleteGoodsPrice(Db& db, int id)
 void StoreGoodsPrice(Db& db, int goodsid, const QString& strategy, double price)
 {
     if (!NumberInRange(price))
-        throw Error(QStringLiteral("“%1”的价格不是有效的数字").arg(strategy));
+        throw InputRefusal(QStringLiteral("“%1”的价格不是有效的数字").arg(strategy));
     const std::optional<PriceStrategy> s = FindPriceStrategy(db, strategy);
     const QVariant jgclid = s ? QVariant(s->jgclid) : QVariant();
     const Params key = {{QStringLiteral(":g"), goodsid},

@@ -127,9 +127,9 @@ void BookTillTakings(Db& db, const TillTakings& t)
 QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
 {
     if (!NumberInRange(h.takenOut))
-        throw Error(QStringLiteral("本次出款不是有效的金额，请重新输入"));
+        throw InputRefusal(QStringLiteral("本次出款不是有效的金额，请重新输入"));
     if (!NumberInRange(h.putIn))
-        throw Error(QStringLiteral("本次入款不是有效的金额，请重新输入"));
+        throw InputRefusal(QStringLiteral("本次入款不是有效的金额，请重新输入"));
     return posting::PostingTransaction(db, [&] {
         const QDateTime t = Now();
         const QString fsrq = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -117,13 +117,13 @@ bool PostMemberSale(Db& db, const MemberSale& sale, const std::optional<Member>&
     RequireTransaction(db, QStringLiteral("会员消费"));
     if (!m) {
         if (sale.storedValue != 0)
-            throw Error(storedValueRefusal(sale.card, sale.storedValue, m));
+            throw InputRefusal(storedValueRefusal(sale.card, sale.storedValue, m));
         return false;
     }
     // Checked again inside the posting: the wallet read before may have been spent since.
     const QString refused = storedValueRefusal(sale.card, sale.storedValue, m);
     if (!refused.isEmpty())
-        throw Error(refused);
+        throw InputRefusal(refused);
     const double points = sale.points.value_or(0);
     db.exec(QStringLiteral("update t_member set xfcs=coalesce(xfcs,0)+1, jf=coalesce(jf,0)+:jf, "
                            "dzqb=coalesce(dzqb,0)-:qb where memberid=:id"),

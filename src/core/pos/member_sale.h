@@ -86,7 +86,7 @@ struct MemberSale {
 };
 // A posted sale on the card: one more visit, the bill's points added, the stored value
 // paid taken from the wallet, and the "零售出库" log row. Returns false (and writes
-// nothing) when the card is blank or unknown. Throws Error when the wallet no longer covers
+// nothing) when the card is blank or unknown. Throws InputRefusal when the wallet no longer covers
 // the stored value paid (another till spent it since the check).
 bool PostMemberSale(Db& db, const MemberSale& sale);
 // The same with the card's member as the posting read it under its lock (FindMemberByCard):

@@ -164,7 +164,7 @@ bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSet
 {
     for (const SettingsPage page : pages)
         if (const std::optional<SettingsRefusal> r = CheckSettingsPage(page, s))
-            throw Error(r->message);
+            throw InputRefusal(r->message);
     Transaction t(db);
     const QVariant first = db.scalar(QStringLiteral("select ID from t_jbsz order by ID limit 1"));
     const bool existed = first.isValid();
@@ -273,8 +273,11 @@ QString FirmName(const IniFile& config)
 
 QString ShopFirmName(Db& db)
 {
-    const QString own = FirmName(Config()).trimmed();
-    if (!own.isEmpty())
+    const IniFile config = Config();
+    QString own = FirmName(config).trimmed();
+    if (own.isEmpty())
+        own = config.ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")).trimmed();
+    if (!own.isEmpty() || !db.connected())
         return own;
     return db.scalar(QStringLiteral("select DANWEIMINGCHEN from t_jbsz order by ID limit 1")).toString().trimmed();
 }

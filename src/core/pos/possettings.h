@@ -70,7 +70,7 @@ std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSet
 
 // Writes the columns of the pages (texts trimmed) to the first row, or to a new row when
 // there is none (its other columns keep the table's defaults); the pages 3 and 4 write no
-// column. One transaction of its own: a page that CheckSettingsPage refuses throws Error
+// column. One transaction of its own: a page that CheckSettingsPage refuses throws InputRefusal
 // with its message and nothing is written. Returns whether the row existed before.
 bool SavePosSettingsPages(Db& db, const QList<SettingsPage>& pages, const PosSettings& s);
 inline bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
@@ -121,8 +121,11 @@ void WritePosConfig(IniFile& config, const PosConfigSaved& v);
 // text) and the main window's caption ([DATAZORN] POSBIAOTI) read.
 void WriteFirmName(IniFile& config, const QString& name);
 QString FirmName(const IniFile& config);  // decoded; empty when missing
-// The firm name receipts and the till show: this folder's config.ini's, else the shop's own
-// (基础设置's 单位名称 in t_jbsz), so that a second till prints the name saved at another.
+// The one firm name of every printout and caption (receipts, reports, documents, slips, the
+// till's and the main window's titles): this folder's config.ini's ([DATAZORN]
+// DANWEIMINGCHENG, else POSBIAOTI), else the shop's own (基础设置's 单位名称 in t_jbsz), so
+// that a second workstation prints the name saved at another. Empty when none is set (and,
+// before a database is connected, when the folder has none).
 QString ShopFirmName(Db& db);
 
 // The till's colours: [YANSE] background (each byte 255 when empty), [ZTYANSE] font (0).

@@ -38,7 +38,7 @@ int ItemDiscount(double price, std::optional<double> strategyPrice)
 int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductionText, const QString& strategy)
 {
     if (const auto refused = CheckPromotion(thresholdText, reductionText))
-        throw Error(refused->message);
+        throw InputRefusal(refused->message);
     // Whole thresholds are counted in cents: 299.70 / 99.90 in doubles is 2.9999...
     const qint64 x = Cents(StrToFloat(thresholdText.trimmed()));
     const double y = StrToFloat(reductionText.trimmed());

@@ -28,7 +28,7 @@ std::optional<PromotionRefusal> CheckPromotion(const QString& thresholdText, con
 
 // Applies the promotion to this till's cart in one transaction; X and Y as typed (they are also
 // written into the remark "惠:满X元折Y元"), strategy the till's 价格策略 for the item
-// discount. Returns the number of lines changed. Throws Error for texts CheckPromotion
+// discount. Returns the number of lines changed. Throws InputRefusal for texts CheckPromotion
 // refuses.
 int ApplyPromotion(Db& db, const QString& thresholdText, const QString& reductionText, const QString& strategy);
 

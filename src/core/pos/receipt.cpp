@@ -7,6 +7,7 @@
 #include "core/util/numbers.h"
 
 #include <QFile>
+#include <initializer_list>
 
 namespace syt::pos {
 
@@ -19,6 +20,19 @@ QByteArray pad(QByteArray bytes, int width)
     if (bytes.size() < width)
         bytes.append(QByteArray(width - bytes.size(), ' '));
     return bytes;
+}
+
+// Fields side by side as the layout places them; a value that fills its field or runs past
+// it keeps one blank from the byte before it, so that 1 x 128.00 never reads "1128.00".
+QByteArray besideEachOther(std::initializer_list<QByteArray> fields)
+{
+    QByteArray line;
+    for (const QByteArray& f : fields) {
+        if (!line.isEmpty() && !f.isEmpty() && line.back() != ' ' && f.front() != ' ')
+            line += ' ';
+        line += f;
+    }
+    return line;
 }
 
 int feedLines(const QString& feed)
@@ -132,8 +146,9 @@ QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, 
     out << ToGbk(body.dateLine);
     out << kRule << ToGbk(QStringLiteral("品牌           数量 单价 金额")) << kRule;
     for (const ReceiptItem& i : body.items)
-        out << ReceiptName(i.company) + ReceiptField(FloatToStr(i.total), 2) + ReceiptField(FormatFloat(QStringLiteral("0.00"), i.price), 6)
-                   + ReceiptField(FormatFloat(QStringLiteral("0.0"), i.amount), 6);
+        out << besideEachOther({ReceiptName(i.company), ReceiptField(FloatToStr(i.total), 2),
+                                ReceiptField(FormatFloat(QStringLiteral("0.00"), i.price), 6),
+                                ReceiptField(FormatFloat(QStringLiteral("0.0"), i.amount), 6)});
     out << kRule;
     out << body.summary;
     out << pad(ToGbk(body.operatorCaption), 10)

@@ -72,7 +72,9 @@ struct ReceiptBody {
     qint64 bseqid = 0;         // printed when the settings say so
 };
 
-// The receipt's lines (GBK, without line ends).
+// The receipt's lines (GBK, without line ends). An item line is its name (14), quantity (right
+// in 2), price ("0.00", right in 6) and amount ("0.0", right in 6) side by side; a value that
+// fills its field or is wider keeps one blank from its neighbour before it.
 QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, const ReceiptBody& body);
 
 // Pieces of the layout. GBK bytes of a text.

@@ -101,7 +101,7 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
     if (!(e.tender.discount >= 1 && e.tender.discount <= 100))
         throw Refusal(EntryField::Discount, DiscountRefusalText());
     if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
-        throw Error(r->message);
+        throw InputRefusal(r->message);
     // The figures the dialog showed are the figures it posts: due and change come from the
     // one settle computation, and a dialog that showed others is refused.
     const Settled settled = Settle(e.tender);

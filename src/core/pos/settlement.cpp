@@ -3,6 +3,7 @@
 #include "core/pos/member_sale.h"
 #include "core/util/numbers.h"
 
+#include <QStringList>
 #include <cmath>
 
 namespace syt::pos {
@@ -50,6 +51,29 @@ QString DiscountOnLeave(const QString& text)
     if (t.isEmpty() || !ok || d == 0 || d > 100)
         return QStringLiteral("100");
     return text;
+}
+
+TendersAfterDiscount TendersForNewDue(double due, const QString& dueText, double typedStoredValue, double typedBankCard)
+{
+    TendersAfterDiscount t;
+    QStringList dropped;
+    qint64 left = Cents(due);
+    const auto keep = [&left, &dropped](double typed, const char* box) {
+        if (Cents(typed) <= left) {
+            left -= Cents(typed);
+            return typed;
+        }
+        if (typed != 0)
+            dropped << QString::fromUtf8(box);
+        return 0.0;
+    };
+    t.storedValue = keep(typedStoredValue, "充值卡");
+    t.bankCard = keep(typedBankCard, "银联卡");
+    t.cash = t.storedValue == 0 && t.bankCard == 0 ? dueText : Fmt2(due - t.storedValue - t.bankCard);
+    if (!dropped.isEmpty())
+        t.notice = QStringLiteral("应收金额已改为%1，%2金额超出应收，已改为0，请重新输入")
+                       .arg(dueText, dropped.join(QStringLiteral("、")));
+    return t;
 }
 
 QString CashAfterWriteOff(double due, double writeOff)

@@ -25,6 +25,17 @@ QString CashAfterWriteOff(double due, double writeOff);
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due);
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due);
 
+// After a change of 整单折扣: the card parts the cashier typed (充值卡, then 银联卡 in what is
+// left) each stay while they still fit the new due, else become 0 and the notice says so;
+// 实收 makes up the rest ("%.2f"; the due's own text when no card part stays).
+struct TendersAfterDiscount {
+    double storedValue = 0;
+    double bankCard = 0;
+    QString cash;    // 实收
+    QString notice;  // empty when every typed part stayed
+};
+TendersAfterDiscount TendersForNewDue(double due, const QString& dueText, double typedStoredValue, double typedBankCard);
+
 // The dialog's figures, read from its boxes (an empty box counts as 0).
 struct Tender {
     double total = 0;        // 合计

@@ -1,5 +1,6 @@
 #include "core/posting/posting.h"
 
+#include "core/data/movedmark.h"
 #include "core/posting/stock.h"
 #include "core/posting/worktable.h"
 #include "core/shell/keys.h"
@@ -38,6 +39,12 @@ PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& busi
     f.userid = Session::current().userid;
     f.bseqid = NextBillSeq(db);
     return f;
+}
+
+void RefuseMovedFile(Db& db)
+{
+    if (const std::optional<MovedMark> m = MovedFileMark(db))
+        throw Refusal(EntryField::None, MovedFileText(*m) + QStringLiteral("，单据没有保存：请重新登录，改用该服务器"));
 }
 
 QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)
@@ -248,8 +255,9 @@ void PartnerBalanceUpdate(Db& db, const PostingFrame& f, Side side, const Docume
 void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
-    // Settled to the cent the screen showed: no open bill for the half cent below it.
-    if (Cents(m.total) == Cents(m.settled + m.discount))
+    // No bill for a rest that shows as 0.00, which nothing could settle, nor for a document
+    // paid to the cent its footer showed: the half cent stays on the header and the partner.
+    if (Cents(m.total - m.settled - m.discount) == 0 || Cents(m.total) == Cents(m.settled + m.discount))
         return;
     const double s = f.sign;
     OpenBill b;

@@ -36,9 +36,9 @@ enum class EntryField { None, Partner, Handler, Warehouse, Date, Remark, Settled
 
 // A check refused the posting before anything was written: the screen shows the message
 // as a plain box and focuses the field.
-class Refusal : public Error {
+class Refusal : public InputRefusal {
 public:
-    Refusal(EntryField field, const QString& message) : Error(message), m_field(field) {}
+    Refusal(EntryField field, const QString& message) : InputRefusal(message), m_field(field) {}
     EntryField field() const { return m_field; }
 
 private:
@@ -70,15 +70,22 @@ struct PostingFrame {
 // transaction.
 PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate);
 
+// Throws Refusal (no box to focus) naming the server when db is a shop file that was moved
+// onto one (core/data/movedmark.h): the shop posts there now. Inside the transaction, where
+// a mark committed by another program meanwhile is seen.
+void RefuseMovedFile(Db& db);
+
 // The one transaction of a posting: BEGIN IMMEDIATE, body, COMMIT; any exception rolls the
 // whole back and goes on to the caller. A server's write that lost a race with another
-// program's (DbConflict) wrote nothing: the body runs once more before it is refused.
+// program's (DbConflict) wrote nothing: the body runs once more before it is refused. A file
+// moved onto a server takes no posting (RefuseMovedFile).
 template <class Body>
 auto PostingTransaction(Db& db, Body&& body) -> decltype(body())
 {
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction t(db);
+            RefuseMovedFile(db);
             if constexpr (std::is_void_v<decltype(body())>) {
                 body();
                 t.commit();
@@ -224,7 +231,8 @@ struct DocumentMoney {
 BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
 // Partner: total += s·S, settled += s·(P+D), open += s·(S−P−D) on the rule's side.
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
-// Open bill, only when Round2(S) differs from Round2(P+D).
+// Open bill, only when S−P−D shows as more than 0.00 and S and P+D differ in cents: never a
+// bill of a rest under half a cent.
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // The settlement row and the cash-book row of the money, as the two below write them (a
 // kind whose rows differ in a column changes it before appending them).
@@ -275,6 +283,14 @@ using LineSteps = std::function<double(Db& db, const PostingFrame& frame, const 
 // the goods and warehouse stock, the statistics pair (and stock), the document line and the
 // cost record. The line's amount goes to S.
 LineSteps StockInSteps(JxcPair pair);
+
+// The steps of a line that goes out at its own price (purchase return, other stock-out): the
+// goods and warehouse stock out at the line amount, the statistics pair (and stock) taken
+// back, the document line, and the running return counter with the goods' cost after the
+// issue; a purchase return also moves the purchase counter (t_packno). The line's amount
+// goes to S.
+enum class StockOutCounters { Return, PurchaseAndReturn };
+LineSteps StockOutSteps(JxcPair pair, StockOutCounters counters);
 
 // Checks the entry in the order partner, handler, warehouse, amounts (P + D above the
 // footer total), then the account and the lines (an account or a goods that no longer

@@ -13,12 +13,12 @@ QString LineAmountRefusal()
 qint64 AddWorkLine(Db& db, WorkTable table, const NewWorkLine& l)
 {
     if (!NumberInRange(l.quantity))
-        throw Error(QStringLiteral("数量不是有效的数字，请重新输入"));
+        throw InputRefusal(QStringLiteral("数量不是有效的数字，请重新输入"));
     if (WorkTableHasPrice(table)) {
         if (!NumberInRange(l.price))
-            throw Error(QStringLiteral("单价不是有效的数字，请重新输入"));
+            throw InputRefusal(QStringLiteral("单价不是有效的数字，请重新输入"));
         if (!NumberInRange(l.quantity * l.price))
-            throw Error(LineAmountRefusal());
+            throw InputRefusal(LineAmountRefusal());
     }
     const QString name = WorkTableName(table);
     Params p;

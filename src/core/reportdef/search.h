@@ -14,9 +14,9 @@ namespace syt::reports {
 
 // Input the report cannot turn into a statement (a goods code that is no integer). The
 // message is shown as it stands.
-class ReportInputError : public Error {
+class ReportInputError : public InputRefusal {
 public:
-    using Error::Error;
+    using InputRefusal::InputRefusal;
 };
 
 struct SearchKey {
@@ -41,7 +41,8 @@ struct Condition {
 //   the goods code binds the text's integer value (fuzzy " and cast(col as text) like :c",
 //   the whole code), and with an empty text adds nothing (fuzzy) or " and goodsid=0" (exact,
 //   no rows).
-// Throws ReportInputError when a goods code is no integer, Error when the text is too long.
+// Throws ReportInputError when a goods code is no integer, InputRefusal when the text is too
+// long.
 Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text,
                           const QString& param = QStringLiteral(":c"));
 

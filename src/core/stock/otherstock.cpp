@@ -1,8 +1,5 @@
 #include "core/stock/otherstock.h"
 
-#include "core/posting/stock.h"
-#include "core/shell/keys.h"
-
 namespace syt::stock {
 
 using namespace posting;
@@ -45,25 +42,7 @@ qint64 PostOtherStockIn(Db& db, const DocumentEntry& entry, const LineProgress& 
 
 qint64 PostOtherStockOut(Db& db, const DocumentEntry& entry, const LineProgress& progress)
 {
-    return PostTradeDocument(
-        db, OtherStockOutKind(), entry,
-        [](Db& d, const PostingFrame& frame, const PostingLine& line) {
-            const int goodsid = line.work.goodsid;
-            const double q = line.work.total;
-            const double a = line.work.amount;
-            const double p = line.work.price;
-            const int n = NextPackReturnNo(d, goodsid);
-            // Out at the line amount, not at the average cost: the cost record takes the
-            // goods' price after the issue.
-            const LineRows rows = ReadLineRows(d, line.store, goodsid, JxcPair::Other);
-            const double c = StockOutUpdate(d, StockKey::Goods(goodsid), rows.goods, q, a, p).price;
-            StockOutUpdate(d, StockKey::Store(line.store, goodsid), rows.store, q, a, p);
-            JxcUpdate(d, goodsid, JxcPair::Other, rows.jxc, -q, -a, -q, -a);
-            BillLineWrite(d, TradeLine(frame, line));
-            PackReturnNoUpdate(d, goodsid, n, c);
-            return a;
-        },
-        progress);
+    return PostTradeDocument(db, OtherStockOutKind(), entry, StockOutSteps(JxcPair::Other, StockOutCounters::Return), progress);
 }
 
 }  // namespace syt::stock

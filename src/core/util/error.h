@@ -16,6 +16,14 @@ private:
     QString m_message;
 };
 
+// What the user typed or chose refused before anything ran: a text too long, no number, a
+// figure out of range, a check of an entry. It is no failure of the program: shown as a
+// warning and never written to the error log.
+class InputRefusal : public Error {
+public:
+    using Error::Error;
+};
+
 // The text to show for any exception: the program's own message, else what() as UTF-8.
 inline QString ErrorText(const std::exception& e)
 {

@@ -5,7 +5,7 @@ namespace syt {
 void CheckSearchText(const QString& text)
 {
     if (text.size() > MaxSearchTextLength)
-        throw Error(QStringLiteral("查询内容太长（最多%1个字），请缩短后再查询").arg(MaxSearchTextLength));
+        throw InputRefusal(QStringLiteral("查询内容太长（最多%1个字），请缩短后再查询").arg(MaxSearchTextLength));
 }
 
 QString ExactSearchText(const QString& text)

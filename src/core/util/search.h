@@ -13,7 +13,7 @@ namespace syt {
 
 inline constexpr int MaxSearchTextLength = 200;
 
-// Throws Error("查询内容太长…") when the text is longer than MaxSearchTextLength.
+// Throws InputRefusal("查询内容太长…") when the text is longer than MaxSearchTextLength.
 void CheckSearchText(const QString& text);
 // The text for an exact search ("col=:a"), after CheckSearchText.
 QString ExactSearchText(const QString& text);

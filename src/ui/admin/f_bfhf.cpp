@@ -109,14 +109,14 @@ void Tt_bfhf::FormShow()
     // The open database is the one a backup copies; the setting names it before login.
     const QString database = Db::main().connected() ? Db::main().path()
                                                      : config.ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE"));
+    // A server is named as the login and the status bar name it; the address stays in config.ini.
+    m_database->setText(DatabaseDisplayName(database));
     if (config.exists()) {
         m_backupFolder->setText(config.ReadString(kSection, kFolderKey));
-        m_database->setText(database);
     } else {
         m_backupFolder->setText(admin::DefaultBackupRoot());
-        m_database->setText(database);
         rememberQuietly(kSection, kFolderKey, m_backupFolder->text());
-        rememberQuietly(QStringLiteral("DATA"), QStringLiteral("DATAONE"), m_database->text());
+        rememberQuietly(QStringLiteral("DATA"), QStringLiteral("DATAONE"), database);
     }
     m_programFolder->setText(AppPaths::programDir());
 }
@@ -165,7 +165,7 @@ void Tt_bfhf::backup()
                        + QStringLiteral("的数据库，请稍候... ..."));
         admin::BackupProgramDatabase(Db::main(), databasePath(), admin::WithDbExtension(chosen));
     } catch (const std::exception& e) {
-        ShowFixedFailure(QStringLiteral("备份数据失败，请重试！!"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
+        ShowFixedFailure(admin::BackupFailureText(e), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;
     }
     Msg(QStringLiteral("成功备份数据！"), QStringLiteral("提示！"), QMessageBox::Information, QMessageBox::Ok, this);
@@ -186,21 +186,47 @@ void Tt_bfhf::restore()
         if (chosen.isEmpty())
             return;
         const QString safety = admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("恢复前的备份"));
+        const auto step = [](admin::RestoreStep s) {
+            switch (s) {
+            case admin::RestoreStep::Check:
+                ShowWait(QStringLiteral("正在检查所选的备份文件，请稍候... ..."));
+                break;
+            case admin::RestoreStep::SafetyCopy:
+                ShowWait(QStringLiteral("正在处理恢复前的备份数据库，请稍候... ..."));
+                break;
+            case admin::RestoreStep::Replace:
+                ShowWait(QStringLiteral("正在恢复数据库，请稍候... ..."));
+                break;
+            case admin::RestoreStep::Commit:
+            case admin::RestoreStep::Committed:
+                break;
+            }
+        };
+        // A copy of an earlier release has no record to check it by: the user decides.
+        const auto confirmUnchecked = [this] {
+            ShowWait(QString());
+            return Msg(admin::UncheckedCopyText(), QStringLiteral("警告"), QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No, this)
+                   == QMessageBox::Yes;
+        };
         try {
-            admin::RestoreDatabase(Db::main(), chosen, safety, [](admin::RestoreStep step) {
-                ShowWait(step == admin::RestoreStep::SafetyCopy ? QStringLiteral("正在处理恢复前的备份数据库，请稍候... ...")
-                                                                : QStringLiteral("正在恢复数据库，请稍候... ..."));
-            });
+            admin::RestoreDatabase(Db::main(), chosen, safety, step, confirmUnchecked);
         } catch (...) {
             ShowWait(QString());
             throw;
         }
         ShowWait(QString());
+    } catch (const admin::RestoreCancelled&) {
+        return;
     } catch (const admin::RestoreRefused& e) {
         ShowMessage(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message()), this);
         return;
+    } catch (const admin::ServerLoginRefused& e) {
+        ShowFixedFailure(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message().section(u'\n', 0, 0)), e, this);
+        return;
     } catch (const std::exception& e) {
-        ShowFixedFailure(QStringLiteral("恢复失败，请重试!"), e, this);
+        // Whatever failed, the restore was one transaction: nothing of it stayed.
+        ShowFixedFailure(QStringLiteral("恢复失败，请重试!\n当前的数据没有改动。"), e, this);
         return;
     }
     ShowMessage(QStringLiteral("系统恢复成功，请重新登录系统!"), this);

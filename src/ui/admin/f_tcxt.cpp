@@ -58,7 +58,7 @@ void Tt_tcxt::backupAndQuit()
         admin::BackupProgramDatabase(Db::main(), database,
                                      admin::BackupFileIn(folder, admin::BackupTimeStamp()));
     } catch (const std::exception& e) {
-        ShowFixedFailure(QStringLiteral("备份数据失败，请重试！!"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
+        ShowFixedFailure(admin::BackupFailureText(e), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;
     }
     accept();

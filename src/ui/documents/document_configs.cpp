@@ -10,6 +10,38 @@
 
 namespace syt::ui {
 
+QStringList FuzzySearchModes()
+{
+    return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"), QStringLiteral("按[品牌品名]模糊查询"),
+            QStringLiteral("按[自编码]精确查询"), QStringLiteral("按[代号]精确查询")};
+}
+
+QStringList ExactSearchModes()
+{
+    return {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"), QStringLiteral("按[品牌品名]精确查询"),
+            QStringLiteral("按[自编码]精确查询"), QStringLiteral("按[代号]精确查询")};
+}
+
+HistoryButton PayablesHistory(int mode)
+{
+    return {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), mode};
+}
+
+HistoryButton ReceivablesHistory(int mode)
+{
+    return {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), mode};
+}
+
+HistoryButton PurchasesHistory(int mode)
+{
+    return {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), mode};
+}
+
+HistoryButton SalesHistory(int mode)
+{
+    return {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), mode};
+}
+
 DocumentConfig BuyRkConfig()
 {
     DocumentConfig c;
@@ -19,7 +51,6 @@ DocumentConfig BuyRkConfig()
     c.partnerLabel = QStringLiteral("供货单位");
     c.partnerHint = QStringLiteral("选择供货单位");
     c.companyPickerMode = int(CompanyPickerMode::BuyRk);
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = 1;
     c.warehouseLabel = QStringLiteral("存放仓库");
     c.warehouseHint = QStringLiteral("选择入库仓库");
@@ -28,21 +59,17 @@ DocumentConfig BuyRkConfig()
     c.accountHint = QStringLiteral("选择账户");
     c.accountPickerMode = 2;
     c.postCaption = QStringLiteral("审核入库(F8)");
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.addCaption = QStringLiteral("加入入库单");
     c.companyCaption = QStringLiteral("品牌/品名");
     c.priceCaption = QStringLiteral("进价");
     c.storeCaption = QStringLiteral("存放仓库");
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
-                     QStringLiteral("按[品牌品名]模糊查询"), QStringLiteral("按[自编码]精确查询"),
-                     QStringLiteral("按[代号]精确查询")};
+    c.searchModes = FuzzySearchModes();
     c.searchSection = QStringLiteral("BUYRK");
     c.printKey = QStringLiteral("BUGPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
-    c.upperHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 4};
-    c.lowerHistory = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 6};
+    c.upperHistory = PayablesHistory(4);
+    c.lowerHistory = PurchasesHistory(6);
     c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReceipt).slip;
     c.failureText = QStringLiteral("入库失败");
     c.orderTakeOver = true;
@@ -69,22 +96,20 @@ DocumentConfig BuyThConfig()
     c.accountLabel = QStringLiteral("收款账户");
     c.accountPickerMode = 3;
     c.postCaption = QStringLiteral("退货审核(F8)");
+    // This screen's own captions, without their closing parenthesis.
     c.deleteCaption = QStringLiteral("删除(F10");
     c.voidCaption = QStringLiteral("作废(F11");
     c.addCaption = QStringLiteral("加入退货单");
     c.companyCaption = QStringLiteral("品牌");
     c.priceCaption = QStringLiteral("出库价");
     c.storeCaption = QStringLiteral("退货仓库");
-    // Worded 精确 throughout, yet pinyin code and brand name still match what contains the code.
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
-                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
-                     QStringLiteral("按[代号]精确查询")};
+    c.searchModes = ExactSearchModes();
     c.searchSection = QStringLiteral("BUYTH");
     c.printKey = QStringLiteral("CGTHPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
-    c.upperHistory = {QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false, QStringLiteral("Tt_buy_detail"), 5};
-    c.lowerHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 5};
+    c.upperHistory = PurchasesHistory(5);
+    c.lowerHistory = PayablesHistory(5);
     c.templateName = posting::KindOf(posting::BusinessKind::PurchaseReturn).slip;
     c.failureText = QStringLiteral("退货失败");
     c.orderTakeOver = false;
@@ -104,8 +129,6 @@ namespace {
 DocumentConfig salesConfig()
 {
     DocumentConfig c = BuyRkConfig();
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.handlerHint = QStringLiteral("鼠标单击选择经办人");
     c.companyCaption = QStringLiteral("品牌/品名");
     c.orderTakeOver = false;
@@ -141,8 +164,8 @@ DocumentConfig SaleCkConfig()
     c.printKey = QStringLiteral("XSCKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次出库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入采购单位");
-    c.upperHistory = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 5};
-    c.lowerHistory = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 4};
+    c.upperHistory = SalesHistory(5);
+    c.lowerHistory = ReceivablesHistory(4);
     c.templateName = posting::KindOf(posting::BusinessKind::SalesDelivery).slip;
     c.failureText = QStringLiteral("出货失败");
     c.orderTakeOver = true;
@@ -177,8 +200,8 @@ DocumentConfig SaleThConfig()
     c.printKey = QStringLiteral("XSTHPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次退货单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入退回单位");
-    c.upperHistory = {QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false, QStringLiteral("Tt_sale_detail"), 6};
-    c.lowerHistory = {QStringLiteral(" 应收历史"), QStringLiteral("应收明细"), false, QStringLiteral("Tt_ys_detail"), 5};
+    c.upperHistory = SalesHistory(6);
+    c.lowerHistory = ReceivablesHistory(5);
     c.templateName = posting::KindOf(posting::BusinessKind::SalesReturn).slip;
     c.failureText = QStringLiteral("退回失败");
     c.post = [](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {

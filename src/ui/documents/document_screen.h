@@ -56,13 +56,15 @@ struct DocumentConfig {
     documents::LineEditorMode lineEditorMode = documents::LineEditorMode::BuyRk;
     QString partnerLabel, partnerHint;
     int companyPickerMode = 0;
-    QString handlerHint;
+    QString handlerHint = QStringLiteral("选择经办人");
     int employeePickerMode = 0;
     QString warehouseLabel, warehouseHint;
     int categoryEditorMode = 0;
     QString accountLabel, accountHint;
     int accountPickerMode = 0;
-    QString postCaption, deleteCaption, voidCaption, addCaption;
+    QString postCaption, addCaption;
+    QString deleteCaption = QStringLiteral("删除(F10)");
+    QString voidCaption = QStringLiteral("作废(F11)");
     QString companyCaption, priceCaption, storeCaption;  // grid captions
     QStringList searchModes;                             // cbb3 items
     QString searchSection;                               // [BUYRK] CHAXUN

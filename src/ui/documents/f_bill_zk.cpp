@@ -31,14 +31,11 @@ DocumentConfig BillZkConfig()
     c.partnerLabel = QStringLiteral("供货单位");
     c.partnerHint = QStringLiteral("选择供货单位");
     c.companyPickerMode = int(CompanyPickerMode::BillZk);
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = 23;
     c.accountLabel = QStringLiteral("付款账户");
     c.accountHint = QStringLiteral("选择供货单位");
     c.accountPickerMode = 15;
     c.postCaption = QStringLiteral("调价审核(F8)");
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.addCaption = QStringLiteral("加入调价单");
     c.companyCaption = QStringLiteral("品牌/品名");
     c.priceCaption = QStringLiteral("差价");

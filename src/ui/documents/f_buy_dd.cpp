@@ -2,6 +2,7 @@
 
 #include "core/masterdata/partners.h"
 #include "core/posting/kinds.h"
+#include "ui/documents/document_configs.h"
 #include "ui/kit/grid.h"
 #include "ui/masterdata/f_goods_info.h"
 
@@ -25,26 +26,22 @@ DocumentConfig OrderConfig(OrderKind kind)
     c.partnerLabel = buy ? QStringLiteral("供货单位") : QStringLiteral("订货单位");
     c.partnerHint = buy ? QStringLiteral("选择供货单位") : QStringLiteral("选择订货单位");
     c.companyPickerMode = int(buy ? CompanyPickerMode::BuyDd : CompanyPickerMode::SaleDd);
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = buy ? 15 : 14;
     c.postCaption = buy ? QStringLiteral("审核审核(F8)") : QStringLiteral("订单审核(F8)");
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.addCaption = QStringLiteral("加入入库单");
     c.companyCaption = QStringLiteral("品牌/品名");
     c.priceCaption = buy ? QStringLiteral("订购单价") : QStringLiteral("预订单价");
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
-                     buy ? QStringLiteral("按[品牌品名 ]模糊查询") : QStringLiteral("按[品牌品名]模糊查询"),
-                     QStringLiteral("按[自编码]精确查询"),
-                     buy ? QStringLiteral("按[品牌代号]精确查询") : QStringLiteral("按[代号]精确查询")};
+    c.searchModes = FuzzySearchModes();
+    if (buy) {
+        // The purchase order's own wording of two of them.
+        c.searchModes[2] = QStringLiteral("按[品牌品名 ]模糊查询");
+        c.searchModes[4] = QStringLiteral("按[品牌代号]精确查询");
+    }
     c.searchSection = buy ? QStringLiteral("BUYDD") : QStringLiteral("SALEDD");
     c.printKey = buy ? QStringLiteral("BUYDDPRINTS") : QStringLiteral("SALEDDPRINTS");
     c.voidQuestion = buy ? QStringLiteral("确定作废本次采购订单吗？") : QStringLiteral("确定作废本次销售订单吗？");
     c.noPartnerForHistory = buy ? QStringLiteral("请选择输入供货单位") : QStringLiteral("请选择输入采购单位");
-    c.lowerHistory = buy ? HistoryButton{QStringLiteral("采购明细 "), QStringLiteral("采购进货明细"), false,
-                                      QStringLiteral("Tt_buy_detail"), 7}
-                      : HistoryButton{QStringLiteral("销售明细 "), QStringLiteral("销售出库明细"), false,
-                                      QStringLiteral("Tt_sale_detail"), 7};
+    c.lowerHistory = buy ? PurchasesHistory(7) : SalesHistory(7);
     c.templateName = posting::KindOf(buy ? posting::BusinessKind::PurchaseOrder : posting::BusinessKind::SalesOrder).slip;
     c.failureText = QStringLiteral("订单生成失败");
     c.post = [kind](Db& db, const posting::DocumentEntry& e, const posting::LineProgress& progress) {

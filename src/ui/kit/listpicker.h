@@ -23,7 +23,7 @@
 //     makeList("cxgrd2", columns, QStringLiteral("companyinfo"));
 //     makeSearchBox(PartnerSearchModes());
 //
-// and gives btn8Click (the search), pick, picking, showNode and maintenanceAllowed.
+// and gives query (btn8, the search), pick, picking, showNode and maintenanceAllowed.
 
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/listsql.h"

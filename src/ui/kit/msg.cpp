@@ -22,6 +22,18 @@ bool headless()
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
+bool refusal(const std::exception& e)
+{
+    return dynamic_cast<const InputRefusal*>(&e) != nullptr;
+}
+
+// The error log is for what failed; a refused input is only told to the user.
+void logUnlessRefusal(const QString& what, const std::exception& e)
+{
+    if (!refusal(e))
+        LogFailure(what, e);
+}
+
 }  // namespace
 
 MsgButton DefaultAnswer(MsgButtons buttons)
@@ -89,20 +101,25 @@ void ShowMessage(const QString& text, QWidget* parent)
 
 void ShowError(const std::exception& e, QWidget* parent, const QString& prefix)
 {
+    if (refusal(e)) {
+        Msg(prefix + FailureReason(e), QString(), QMessageBox::Warning, QMessageBox::Ok, parent);
+        return;
+    }
     LogFailure(prefix, e);
     ShowError(prefix + FailureReason(e), parent);
 }
 
 void ShowFailure(const QString& failureText, const std::exception& e, QWidget* parent)
 {
-    LogFailure(failureText, e);
-    ShowMessage(failureText + QStringLiteral("\n") + FailureReason(e), parent);
+    logUnlessRefusal(failureText, e);
+    Msg(failureText + QStringLiteral("\n") + FailureReason(e), QString(), refusal(e) ? QMessageBox::Warning : QMessageBox::NoIcon,
+        QMessageBox::Ok, parent);
 }
 
 void ShowFixedFailure(const QString& failureText, const std::exception& e, QWidget* parent, const QString& caption,
                       MsgIcon icon)
 {
-    LogFailure(failureText, e);
+    logUnlessRefusal(failureText, e);
     Msg(failureText, caption, icon, QMessageBox::Ok, parent);
 }
 

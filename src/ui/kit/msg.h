@@ -34,13 +34,17 @@ void ShowMessage(const QString& text, QWidget* parent = nullptr);
 // Any failure, shown the one way: a Critical box with the program's title and OK. The text
 // is one line of Chinese on what went wrong (FailureReason: never a statement), after prefix
 // when one is given ("删除员工失败："); the whole error goes to the error log (LogFailure).
+// An input refusal (InputRefusal, core/util/error.h: a text too long, no number, a figure out
+// of range, a refused entry) is no failure: a Warning box of its message, and nothing logged.
 void ShowError(const std::exception& e, QWidget* parent = nullptr, const QString& prefix = QString());
 void ShowError(const QString& text, QWidget* parent = nullptr);
 // A posting that failed and was rolled back: a plain notice of its fixed text ("入库失败")
-// and, on the next line, FailureReason; the whole error goes to the error log.
+// and, on the next line, FailureReason; the whole error goes to the error log (an input
+// refusal: the same text as a warning, not logged).
 void ShowFailure(const QString& failureText, const std::exception& e, QWidget* parent = nullptr);
 // A failure whose box says its fixed text alone, in its own caption and icon (the backup
-// screens' "备份数据失败，请重试！!"); the whole error goes to the error log.
+// screens' "备份数据失败，请重试！!"); the whole error goes to the error log (an input
+// refusal is not logged).
 void ShowFixedFailure(const QString& failureText, const std::exception& e, QWidget* parent = nullptr,
                       const QString& caption = QString(), MsgIcon icon = QMessageBox::NoIcon);
 

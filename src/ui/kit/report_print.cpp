@@ -3,11 +3,12 @@
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
 #include "core/data/inifile.h"
+#include "core/pos/possettings.h"
 #include "core/printing/document.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_render.h"
 
@@ -64,7 +65,7 @@ ReportValues StandardReportValues(const QString& name, const ReportValues& given
     if (!v.contains(QStringLiteral("title")))
         v.insert(QStringLiteral("title"), name);
     if (!v.contains(QStringLiteral("firm")))
-        v.insert(QStringLiteral("firm"), Config().ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")));
+        v.insert(QStringLiteral("firm"), pos::ShopFirmName(Db::main()));
     return v;
 }
 

@@ -44,7 +44,7 @@ bool PrintOrPreviewSwitch();
 printing::ReportData GridRows(const Grid& grid);
 
 // Named values every template may print: title (the template name unless given) and
-// firm (the firm name of config.ini [DATAZORN] POSBIAOTI); values given win.
+// firm (the shop's firm name, pos::ShopFirmName); values given win.
 printing::ReportValues StandardReportValues(const QString& name, const printing::ReportValues& given = {});
 
 // "<X>设计": the designer over prints/X.frf with these rows, modal (through OpenModal).

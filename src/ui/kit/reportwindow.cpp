@@ -140,65 +140,65 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
     root->addWidget(bvl1);
 
     // Period bar.
-    pnl3 = bar(this, QStringLiteral("pnl3"), kSkyBlue);
-    auto* pb = new QHBoxLayout(pnl3);
+    m_periodBar = bar(this, QStringLiteral("pnl3"), kSkyBlue);
+    auto* pb = new QHBoxLayout(m_periodBar);
     pb->setContentsMargins(8, 4, 8, 4);
-    pb->addWidget(new QLabel(QStringLiteral("起止时间:"), pnl3));
-    cbb1 = new QComboBox(pnl3);
-    cbb1->setObjectName(QStringLiteral("cbb1"));
-    cbb1->addItems(PeriodPresetNames());
-    pb->addWidget(cbb1);
-    pb->addWidget(new QLabel(QStringLiteral("起始"), pnl3));
-    dtp1 = new DateBox(pnl3);
-    dtp1->setObjectName(QStringLiteral("dtp1"));
-    pb->addWidget(dtp1);
-    pb->addWidget(new QLabel(QStringLiteral("终止"), pnl3));
-    dtp2 = new DateBox(pnl3);
-    dtp2->setObjectName(QStringLiteral("dtp2"));
-    pb->addWidget(dtp2);
-    btn8 = button(this, QStringLiteral("btn8"), QStringLiteral("查询"));
-    btn8->setFlat(false);
+    pb->addWidget(new QLabel(QStringLiteral("起止时间:"), m_periodBar));
+    m_periodPresets = new QComboBox(m_periodBar);
+    m_periodPresets->setObjectName(QStringLiteral("cbb1"));
+    m_periodPresets->addItems(PeriodPresetNames());
+    pb->addWidget(m_periodPresets);
+    pb->addWidget(new QLabel(QStringLiteral("起始"), m_periodBar));
+    m_periodStart = new DateBox(m_periodBar);
+    m_periodStart->setObjectName(QStringLiteral("dtp1"));
+    pb->addWidget(m_periodStart);
+    pb->addWidget(new QLabel(QStringLiteral("终止"), m_periodBar));
+    m_periodEnd = new DateBox(m_periodBar);
+    m_periodEnd->setObjectName(QStringLiteral("dtp2"));
+    pb->addWidget(m_periodEnd);
+    m_queryButton = button(this, QStringLiteral("btn8"), QStringLiteral("查询"));
+    m_queryButton->setFlat(false);
     if (def.kind == ReportKind::Summary)
-        pb->addWidget(btn8);
+        pb->addWidget(m_queryButton);
     pb->addStretch(1);
-    root->addWidget(pnl3);
+    root->addWidget(m_periodBar);
 
     // Search bar of the detail reports.
     if (def.kind == ReportKind::Detail) {
-        pnl5 = bar(this, QStringLiteral("pnl5"), kSkyBlue);
-        auto* sb = new QHBoxLayout(pnl5);
+        m_searchBar = bar(this, QStringLiteral("pnl5"), kSkyBlue);
+        auto* sb = new QHBoxLayout(m_searchBar);
         sb->setContentsMargins(8, 4, 8, 4);
-        lbl5 = new QLabel(def.searchLabel, pnl5);
-        lbl5->setObjectName(QStringLiteral("lbl5"));
-        sb->addWidget(lbl5);
-        cbb2 = new QComboBox(pnl5);
-        cbb2->setObjectName(QStringLiteral("cbb2"));
-        cbb2->setEditable(true);
-        cbb2->setInsertPolicy(QComboBox::NoInsert);
+        m_searchLabel = new QLabel(def.searchLabel, m_searchBar);
+        m_searchLabel->setObjectName(QStringLiteral("lbl5"));
+        sb->addWidget(m_searchLabel);
+        m_searchKey = new QComboBox(m_searchBar);
+        m_searchKey->setObjectName(QStringLiteral("cbb2"));
+        m_searchKey->setEditable(true);
+        m_searchKey->setInsertPolicy(QComboBox::NoInsert);
         for (const SearchKey& k : def.searchKeys)
-            cbb2->addItem(k.caption);
-        sb->addWidget(cbb2);
-        rb1 = new QRadioButton(QStringLiteral("模糊查询"), pnl5);
-        rb1->setObjectName(QStringLiteral("rb1"));
-        rb1->setChecked(true);
-        rb2 = new QRadioButton(QStringLiteral("精确查询"), pnl5);
-        rb2->setObjectName(QStringLiteral("rb2"));
-        sb->addWidget(rb1);
-        sb->addWidget(rb2);
-        lbl4 = new QLabel(QStringLiteral("编码"), pnl5);
-        lbl4->setObjectName(QStringLiteral("lbl4"));
-        sb->addWidget(lbl4);
-        cxtxtdt1 = new QLineEdit(pnl5);
-        cxtxtdt1->setObjectName(QStringLiteral("cxtxtdt1"));
+            m_searchKey->addItem(k.caption);
+        sb->addWidget(m_searchKey);
+        m_fuzzy = new QRadioButton(QStringLiteral("模糊查询"), m_searchBar);
+        m_fuzzy->setObjectName(QStringLiteral("rb1"));
+        m_fuzzy->setChecked(true);
+        m_exact = new QRadioButton(QStringLiteral("精确查询"), m_searchBar);
+        m_exact->setObjectName(QStringLiteral("rb2"));
+        sb->addWidget(m_fuzzy);
+        sb->addWidget(m_exact);
+        m_codeLabel = new QLabel(QStringLiteral("编码"), m_searchBar);
+        m_codeLabel->setObjectName(QStringLiteral("lbl4"));
+        sb->addWidget(m_codeLabel);
+        m_searchText = new QLineEdit(m_searchBar);
+        m_searchText->setObjectName(QStringLiteral("cxtxtdt1"));
         QFont big = screenFont();
         big.setPixelSize(19);
-        cxtxtdt1->setFont(big);
-        sb->addWidget(cxtxtdt1, 1);
-        btn8->setParent(pnl5);
-        sb->addWidget(btn8);
-        root->addWidget(pnl5);
-        connect(cbb2, &QComboBox::activated, this, [this](int) { cbb2Change(); });
-        connect(cbb2->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { cbb2Change(); });
+        m_searchText->setFont(big);
+        sb->addWidget(m_searchText, 1);
+        m_queryButton->setParent(m_searchBar);
+        sb->addWidget(m_queryButton);
+        root->addWidget(m_searchBar);
+        connect(m_searchKey, &QComboBox::activated, this, [this](int) { searchKeyChanged(); });
+        connect(m_searchKey->lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { searchKeyChanged(); });
     }
 
     // Class tree and grid.
@@ -206,30 +206,30 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     if (def.classTree != ClassTreeKind::None) {
-        tv1 = new QTreeWidget(this);
-        tv1->setObjectName(QStringLiteral("tv1"));
-        tv1->setHeaderHidden(true);
-        tv1->setFixedWidth(150);
-        tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        body->addWidget(tv1);
-        connect(tv1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { tv1Click(item); });
+        m_classTree = new QTreeWidget(this);
+        m_classTree->setObjectName(QStringLiteral("tv1"));
+        m_classTree->setHeaderHidden(true);
+        m_classTree->setFixedWidth(150);
+        m_classTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        body->addWidget(m_classTree);
+        connect(m_classTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { classItemClicked(item); });
     }
-    cxgrd1 = m_grid = new Grid(this);
-    cxgrd1->setObjectName(QStringLiteral("cxgrd1"));
-    auto* rowNumbers = new RowNumberHeader(cxgrd1);
+    m_grid = new Grid(this);
+    m_grid->setObjectName(QStringLiteral("cxgrd1"));
+    auto* rowNumbers = new RowNumberHeader(m_grid);
     rowNumbers->setSectionResizeMode(QHeaderView::Fixed);
     rowNumbers->setDefaultAlignment(Qt::AlignCenter);
     rowNumbers->setHighlightSections(false);
     rowNumbers->setSectionsClickable(false);
     // A model of its own keeps the header off the grid's selection: the header resets its
     // selection on every reload, after the grid has focused the first row.
-    rowNumbers->setModel(cxgrd1->model());
-    cxgrd1->setVerticalHeader(rowNumbers);
-    cxgrd1->setIndicatorWidth(def.indicatorWidth);
+    rowNumbers->setModel(m_grid->model());
+    m_grid->setVerticalHeader(rowNumbers);
+    m_grid->setIndicatorWidth(def.indicatorWidth);
     QVector<GridColumn> cols;
     for (const ReportColumn& c : def.columns)
         cols.push_back({c.caption, c.field, c.width, c.format, c.merge});
-    cxgrd1->setColumns(cols);
+    m_grid->setColumns(cols);
     auto footerItems = [](const QVector<ReportFooterItem>& items) {
         QVector<FooterItem> out;
         for (const ReportFooterItem& f : items)
@@ -237,26 +237,26 @@ ReportWindow::ReportWindow(const ReportDef& def, const ReportOpen& open, QWidget
                            f.column});
         return out;
     };
-    cxgrd1->setFooterItems(footerItems(def.footer));
+    m_grid->setFooterItems(footerItems(def.footer));
     if (!def.grouping.field.isEmpty())
-        cxgrd1->setGrouping({def.grouping.caption, def.grouping.field, footerItems(def.grouping.sums)});
-    body->addWidget(cxgrd1, 1);
+        m_grid->setGrouping({def.grouping.caption, def.grouping.field, footerItems(def.grouping.sums)});
+    body->addWidget(m_grid, 1);
     root->addLayout(body, 1);
-    connect(cxgrd1, &Grid::gridDoubleClicked, this, [this] { gridDoubleClick(); });
+    connect(m_grid, &Grid::gridDoubleClicked, this, [this] { gridDoubleClick(); });
 
     // Bottom bar.
     auto* pnl2 = bar(this, QStringLiteral("pnl2"));
     auto* bb = new QHBoxLayout(pnl2);
     bb->setContentsMargins(8, 4, 8, 4);
     bb->addStretch(1);
-    btn9 = button(pnl2, QStringLiteral("btn9"), QStringLiteral("退出"));
-    btn9->setFlat(false);
-    bb->addWidget(btn9);
+    m_closeButton = button(pnl2, QStringLiteral("btn9"), QStringLiteral("退出"));
+    m_closeButton->setFlat(false);
+    bb->addWidget(m_closeButton);
     root->addWidget(pnl2);
 
-    connect(cbb1, &QComboBox::currentIndexChanged, this, [this](int i) { cbb1PropertiesChange(i); });
-    connect(btn8, &QPushButton::clicked, this, [this] { btn8Click(); });
-    connect(btn9, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_periodPresets, &QComboBox::currentIndexChanged, this, [this](int i) { applyPeriodPreset(i); });
+    connect(m_queryButton, &QPushButton::clicked, this, [this] { query(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { close(); });
     setPeriod(TodayPeriod(now()));
 }
 
@@ -264,35 +264,35 @@ ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::buildToolbar(QHBoxLayout* top)
 {
-    cxlbl5 = new QLabel(m_def.title, this);
-    cxlbl5->setObjectName(QStringLiteral("cxlbl5"));
+    m_title = new QLabel(m_def.title, this);
+    m_title->setObjectName(QStringLiteral("cxlbl5"));
     QFont f = screenFont();
     f.setPixelSize(21);
     f.setBold(true);
     f.setUnderline(true);
-    cxlbl5->setFont(f);
-    QPalette pal = cxlbl5->palette();
+    m_title->setFont(f);
+    QPalette pal = m_title->palette();
     pal.setColor(QPalette::WindowText, Qt::blue);
-    cxlbl5->setPalette(pal);
-    top->addWidget(cxlbl5);
+    m_title->setPalette(pal);
+    top->addWidget(m_title);
     top->addStretch(1);
     m_tools = new QHBoxLayout;
     top->addLayout(m_tools);
-    btn14 = button(this, QStringLiteral("btn14"), QStringLiteral("导出"));
-    btn13 = button(this, QStringLiteral("btn13"), QStringLiteral("打印"));
-    btn12 = button(this, QStringLiteral("btn12"), QStringLiteral("计算"));
-    btn10 = button(this, QStringLiteral("btn10"), QStringLiteral("帮助"));
-    for (QPushButton* b : {btn14, btn13, btn12, btn10})
+    m_exportButton = button(this, QStringLiteral("btn14"), QStringLiteral("导出"));
+    m_printButton = button(this, QStringLiteral("btn13"), QStringLiteral("打印"));
+    m_calculatorButton = button(this, QStringLiteral("btn12"), QStringLiteral("计算"));
+    m_helpButton = button(this, QStringLiteral("btn10"), QStringLiteral("帮助"));
+    for (QPushButton* b : {m_exportButton, m_printButton, m_calculatorButton, m_helpButton})
         top->addWidget(b);
-    pm1 = new QMenu(this);
-    pm1->setObjectName(QStringLiteral("pm1"));
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("pm1"));
     AddReportTemplateMenu(
-        pm1, m_def.templateName, [this] { return GridRows(*cxgrd1); }, [this] { return reportValues(); }, this,
+        m_printMenu, m_def.templateName, [this] { return GridRows(*m_grid); }, [this] { return reportValues(); }, this,
         m_def.designEntry, m_def.printEntry, m_def.templateFile);
-    connect(btn14, &QPushButton::clicked, this, [this] { btn14Click(); });
-    connect(btn13, &QPushButton::clicked, this, [this] { btn13Click(); });
-    connect(btn12, &QPushButton::clicked, this, [] { StartCalculator(); });
-    connect(btn10, &QPushButton::clicked, this, [] { OpenHelp(); });
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { exportGrid(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { showPrintMenu(); });
+    connect(m_calculatorButton, &QPushButton::clicked, this, [] { StartCalculator(); });
+    connect(m_helpButton, &QPushButton::clicked, this, [] { OpenHelp(); });
 }
 
 QPushButton* ReportWindow::addToolButton(const QString& name, const QString& caption)
@@ -304,26 +304,26 @@ QPushButton* ReportWindow::addToolButton(const QString& name, const QString& cap
 
 Period ReportWindow::period() const
 {
-    return WholeDays(dtp1->date(), dtp2->date());
+    return WholeDays(m_periodStart->date(), m_periodEnd->date());
 }
 
 void ReportWindow::setPeriod(const Period& p)
 {
-    dtp1->setDate(p.start.date());
-    dtp2->setDate(p.end.date());
+    m_periodStart->setDate(p.start.date());
+    m_periodEnd->setDate(p.end.date());
 }
 
 SearchState ReportWindow::searchState() const
 {
     SearchState s;
-    if (!cbb2)
+    if (!m_searchKey)
         return s;
-    const QString key = cbb2->currentText();
+    const QString key = m_searchKey->currentText();
     for (int i = 0; i < m_def.searchKeys.size(); ++i)
         if (m_def.searchKeys[i].caption == key)
             s.key = i;
-    s.match = rb2->isChecked() ? MatchMode::Exact : MatchMode::Fuzzy;
-    s.text = cxtxtdt1->text();
+    s.match = m_exact->isChecked() ? MatchMode::Exact : MatchMode::Fuzzy;
+    s.text = m_searchText->text();
     return s;
 }
 
@@ -340,16 +340,16 @@ void ReportWindow::FormShow()
     m_shown = true;
     if (m_def.kind == ReportKind::Detail)
         restoreSearchKey();
-    if (tv1)
+    if (m_classTree)
         buildTree();
     {
-        const QSignalBlocker block(cbb1);
-        cbb1->setCurrentIndex(PresetCustom);
+        const QSignalBlocker block(m_periodPresets);
+        m_periodPresets->setCurrentIndex(PresetCustom);
     }
     setPeriod(OpeningPeriod(m_def, m_open, now()));
     if (m_def.kind == ReportKind::Detail) {
-        cxlbl5->setText(m_def.titleFor(m_open.mode));
-        cxtxtdt1->setFocus();
+        m_title->setText(m_def.titleFor(m_open.mode));
+        m_searchText->setFocus();
     }
     if (m_def.waitModes.contains(m_open.mode)) {
         const WaitGuard wait(QueryWaitText());
@@ -369,9 +369,9 @@ bool ReportWindow::FormKeyDown(QKeyEvent* e)
 {
     if (Tt_base_1::FormKeyDown(e))
         return true;
-    if (cxtxtdt1 && cxtxtdt1->hasFocus()) {
+    if (m_searchText && m_searchText->hasFocus()) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            btn8Click();
+            query();
             return true;
         }
         // The goods code takes digits only; keys that type nothing pass.
@@ -384,7 +384,7 @@ bool ReportWindow::FormKeyDown(QKeyEvent* e)
 
 void ReportWindow::restoreSearchKey()
 {
-    const QSignalBlocker block(cbb2);
+    const QSignalBlocker block(m_searchKey);
     QString remembered;
     try {
         remembered = RememberedSearchKey(m_def.searchIniKey);
@@ -392,9 +392,9 @@ void ReportWindow::restoreSearchKey()
         remembered.clear();
     }
     const int entry = RestoredSearchEntry(m_def.searchKeys, remembered);
-    cbb2->setCurrentIndex(entry);
+    m_searchKey->setCurrentIndex(entry);
     if (entry < 0)
-        cbb2->setEditText(remembered);
+        m_searchKey->setEditText(remembered);
     if (remembered.isEmpty() && m_def.writeFirstKeyBack && !m_def.searchKeys.isEmpty()) {
         try {
             RememberSearchKey(m_def.searchIniKey, m_def.searchKeys.first().caption);
@@ -406,33 +406,33 @@ void ReportWindow::restoreSearchKey()
 
 void ReportWindow::buildTree()
 {
-    tv1->clear();
+    m_classTree->clear();
     try {
         for (const ClassNode& root : LoadClassTree(Db::main(), m_def.classTree))
-            tv1->addTopLevelItem(treeItem(root));
+            m_classTree->addTopLevelItem(treeItem(root));
     } catch (const std::exception& e) {
         ShowError(e, this);
     }
-    tv1->expandAll();
+    m_classTree->expandAll();
 }
 
-void ReportWindow::cbb1PropertiesChange(int index)
+void ReportWindow::applyPeriodPreset(int index)
 {
     setPeriod(ApplyPeriodPreset(index, now(), period()));
 }
 
-void ReportWindow::cbb2Change()
+void ReportWindow::searchKeyChanged()
 {
     try {
-        RememberSearchKey(m_def.searchIniKey, cbb2->currentText());
+        RememberSearchKey(m_def.searchIniKey, m_searchKey->currentText());
     } catch (const std::exception& e) {
         ShowError(e, this);
     }
-    cxtxtdt1->clear();
-    cxtxtdt1->setFocus();
+    m_searchText->clear();
+    m_searchText->setFocus();
 }
 
-void ReportWindow::btn8Click()
+void ReportWindow::query()
 {
     runRequest(Trigger::Query);
 }
@@ -445,7 +445,7 @@ void ReportWindow::classClick(const QString& name)
         runRequest(Trigger::ClassClick, name);
 }
 
-void ReportWindow::tv1Click(QTreeWidgetItem* item)
+void ReportWindow::classItemClicked(QTreeWidgetItem* item)
 {
     if (item)
         classClick(item->text(0));
@@ -519,21 +519,21 @@ void ReportWindow::gridDoubleClick()
     o.mode = d.mode;
     o.period = period();  // as the bar shows it now, queried or not
     if (d.keyAsInteger)
-        o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField).toInt() : 0;
+        o.key = m_grid->rowCount() > 0 ? m_grid->currentValue(d.keyField).toInt() : 0;
     else
-        o.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(d.keyField) : QVariant();
+        o.key = m_grid->rowCount() > 0 ? m_grid->currentValue(d.keyField) : QVariant();
     if (std::unique_ptr<QDialog> detail = CreateScreen(d.screen, this, ScreenArgs::fromReportOpen(o)))
         OpenModal(*detail);
 }
 
-void ReportWindow::btn14Click()
+void ReportWindow::exportGrid()
 {
-    ExportGridWithDialog(*cxgrd1, this);
+    ExportGridWithDialog(*m_grid, this);
 }
 
-void ReportWindow::btn13Click()
+void ReportWindow::showPrintMenu()
 {
-    pm1->popup(QCursor::pos());
+    m_printMenu->popup(QCursor::pos());
 }
 
 void RegisterReportWindow(const ReportDef& def)

@@ -70,8 +70,8 @@ public:
     // a report template without the report window hands these values itself.
     printing::ReportValues reportValues() const;
 
-    // Runs the query as "查询" does (screens that show a wait window around it override).
-    virtual void btn8Click();
+    // btn8 查询: runs the query (screens that show a wait window around it override).
+    virtual void query();
     // A click on a class node (by name; "全部" runs the unfiltered query).
     void classClick(const QString& name);
     // Double click in the grid: the definition's drill-down (summaries and the partner
@@ -99,27 +99,27 @@ protected:
     // database refused it (the message has been shown, the grid is empty).
     bool runRequest(reports::Trigger trigger, const QString& className = QString());
 
-    QLabel* cxlbl5 = nullptr;
-    QPushButton* btn14 = nullptr;
-    QPushButton* btn13 = nullptr;
-    QPushButton* btn12 = nullptr;
-    QPushButton* btn10 = nullptr;
-    QMenu* pm1 = nullptr;
-    QFrame* pnl3 = nullptr;
-    QComboBox* cbb1 = nullptr;
-    DateBox* dtp1 = nullptr;
-    DateBox* dtp2 = nullptr;
-    QPushButton* btn8 = nullptr;
-    QFrame* pnl5 = nullptr;
-    QLabel* lbl5 = nullptr;
-    QComboBox* cbb2 = nullptr;
-    QRadioButton* rb1 = nullptr;
-    QRadioButton* rb2 = nullptr;
-    QLabel* lbl4 = nullptr;
-    QLineEdit* cxtxtdt1 = nullptr;
-    QTreeWidget* tv1 = nullptr;
-    Grid* cxgrd1 = nullptr;
-    QPushButton* btn9 = nullptr;
+    QLabel* m_title = nullptr;                  // cxlbl5 the report's title
+    QPushButton* m_exportButton = nullptr;      // btn14 导出
+    QPushButton* m_printButton = nullptr;       // btn13 打印
+    QPushButton* m_calculatorButton = nullptr;  // btn12 计算
+    QPushButton* m_helpButton = nullptr;        // btn10 帮助
+    QMenu* m_printMenu = nullptr;               // pm1 the template pair N1, N3
+    QFrame* m_periodBar = nullptr;              // pnl3
+    QComboBox* m_periodPresets = nullptr;       // cbb1
+    DateBox* m_periodStart = nullptr;           // dtp1 起始
+    DateBox* m_periodEnd = nullptr;             // dtp2 终止
+    QPushButton* m_queryButton = nullptr;       // btn8 查询
+    QFrame* m_searchBar = nullptr;              // pnl5 (detail reports)
+    QLabel* m_searchLabel = nullptr;            // lbl5
+    QComboBox* m_searchKey = nullptr;           // cbb2
+    QRadioButton* m_fuzzy = nullptr;            // rb1 模糊查询
+    QRadioButton* m_exact = nullptr;            // rb2 精确查询
+    QLabel* m_codeLabel = nullptr;              // lbl4 编码
+    QLineEdit* m_searchText = nullptr;          // cxtxtdt1
+    QTreeWidget* m_classTree = nullptr;         // tv1 (a definition with a class tree)
+    Grid* m_grid = nullptr;                     // cxgrd1
+    QPushButton* m_closeButton = nullptr;       // btn9 退出
 
 private:
     // Puts the rows of a statement into the grid: all at once, or a page at a time for a
@@ -127,11 +127,11 @@ private:
     bool loadRows(const reports::ReportStatement& st);
     void buildToolbar(QHBoxLayout* bar);
     void buildTree();
-    void cbb1PropertiesChange(int index);
-    void cbb2Change();
-    void tv1Click(QTreeWidgetItem* item);
-    void btn14Click();
-    void btn13Click();
+    void applyPeriodPreset(int index);             // cbb1
+    void searchKeyChanged();                       // cbb2 chosen or typed
+    void classItemClicked(QTreeWidgetItem* item);  // tv1
+    void exportGrid();                             // btn14 导出
+    void showPrintMenu();                          // btn13 打印
     void restoreSearchKey();
     bool currentKeyIsGoodsCode() const;
 
@@ -145,7 +145,6 @@ private:
     const reports::ReportDef& m_def;
     reports::ReportOpen m_open;
     Coverage m_coverage;
-    Grid* m_grid = nullptr;
     QHBoxLayout* m_tools = nullptr;
     bool m_shown = false;
 };

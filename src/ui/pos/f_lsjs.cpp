@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace syt::ui {
 
@@ -81,8 +82,14 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
         grid->addWidget(row.box, r, 1);
         ++r;
     }
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lbl1"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+    m_notice->setVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(m_notice);
     layout->addStretch();
     layout->addLayout(ButtonBar(this, {{"btn1", QStringLiteral("结算(F2)"), &m_settle, [this] { settle(); }},
                                        {"btn2", QStringLiteral("取消(Esc)"), nullptr, CloseScreen(this)}}));
@@ -122,8 +129,7 @@ void Tt_lsjs::FormClose()
 
 void Tt_lsjs::resetChange()
 {
-    const bool cashOnly = value(m_storedValue) == 0 && value(m_bankCard) == 0;
-    if (cashOnly && Fmt2(value(m_cash) + value(m_writeOff) - value(m_due)) == QLatin1String("0.00"))
+    if (ChangeOf(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)) == 0)
         m_change->setText(QStringLiteral("0"));
     else
         m_change->setText(
@@ -136,9 +142,21 @@ void Tt_lsjs::discountChanged()
         m_discount->setText(QStringLiteral("100"));
     m_due->setText(AmountDueText(value(m_total), value(m_discount)));
     m_writeOff->setText(QStringLiteral("0"));
-    m_bankCard->setText(QStringLiteral("0"));
-    m_cash->setText(m_due->text());
+    // The card parts as the cashier typed them, not as the last discount left them: typing
+    // "50" passes through "5" on its way.
+    const TendersAfterDiscount t = TendersForNewDue(value(m_due), m_due->text(), m_typedStoredValue, m_typedBankCard);
+    for (const auto& [box, kept] : {std::pair{m_storedValue, t.storedValue}, std::pair{m_bankCard, t.bankCard}})
+        if (value(box) != kept)
+            box->setText(FloatToStr(kept));
+    m_cash->setText(t.cash);
+    showNotice(t.notice);
     resetChange();
+}
+
+void Tt_lsjs::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void Tt_lsjs::writeOffChanged()
@@ -156,6 +174,12 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
         if (changed != m_cash && m_writeOff->text().trimmed().isEmpty())
             m_writeOff->setText(QStringLiteral("0"));
     }
+    if (changed == m_storedValue)
+        m_typedStoredValue = value(m_storedValue);
+    else if (changed == m_bankCard)
+        m_typedBankCard = value(m_bankCard);
+    if (changed != m_cash)
+        showNotice(QString());
     m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }
 

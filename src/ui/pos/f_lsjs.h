@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -63,7 +64,10 @@ protected:
 
 private:
     double value(const QLineEdit* box) const;
+    // 整单折扣 changed: 应收 follows, 抹零 is 0, the card parts typed stay where they still fit
+    // (the notice says which no longer do) and 实收 makes up the rest.
     void discountChanged();
+    void showNotice(const QString& text);
     // 整单折扣's rule when it is left: empty, "0" or above 100 become "100", and the figures follow.
     bool applyDiscountRule();
     void writeOffChanged();
@@ -84,6 +88,9 @@ private:
     QLineEdit* m_cash = nullptr;         // cxclcdt7 实收
     QLineEdit* m_change = nullptr;       // cxclcdt8 找零
     QPushButton* m_settle = nullptr;     // btn1 结算(F2)
+    QLabel* m_notice = nullptr;          // lbl1 what a change of 整单折扣 did to the card parts
+    double m_typedStoredValue = 0;       // 充值卡 and 银联卡 as last typed
+    double m_typedBankCard = 0;
 };
 
 }  // namespace syt::ui

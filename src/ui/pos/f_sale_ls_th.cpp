@@ -81,6 +81,7 @@ Tt_sale_ls_th::Tt_sale_ls_th(QWidget* parent) : Tt_base_1(parent)
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(6, 4, 6, 4);
     e.buildCodeRow(entry);
+    e.rescan = [this] { searchCode(); };
     OnClick(e.search, [this] { searchCode(); });
     OnClick(e.add, [this] { addPicked(); });
     m_progress = named(new QLabel(entry), "lbl2");
@@ -179,6 +180,7 @@ void Tt_sale_ls_th::searchCode()
 {
     RetailEntry& e = *m_entry;
     if (m_warehouse->text().trimmed().isEmpty()) {
+        e.keepScan();
         ShowMessage(QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"), this);
         m_warehouse->setFocus();
         return;
@@ -187,6 +189,7 @@ void Tt_sale_ls_th::searchCode()
     std::optional<StrategyRefusal> refused;
     Guarded(this, [&] { refused = CheckSaleStrategy(Db::main(), e.strategy->text()); });
     if (refused) {
+        e.keepScan();
         ShowMessage(refused->message, this);
         if (refused->clearBox)
             e.strategy->clear();
@@ -201,8 +204,10 @@ void Tt_sale_ls_th::searchCode()
     const GoodsPickOutcome o = PickGoods(r, this);
     if (o.codeBox)
         e.code->setText(*o.codeBox);
-    if (!o.choice)
+    if (!o.choice) {
+        e.focusCode();
         return;
+    }
     m_progress->setText(o.choice->progressText);
     m_progress->setVisible(true);
     e.pickedGoods = o.choice->goodsid;
@@ -282,10 +287,13 @@ QStringList Tt_sale_ls_th::afterCommit(qint64 bseqid, const QDateTime& czrq)
 
 void Tt_sale_ls_th::pickWarehouse()
 {
-    if (const std::optional<QString> store = PickCategory(CategoryEditorMode::SaleLsThStore, this)) {
-        m_warehouse->setText(*store);
+    const std::optional<QString> store = PickCategory(CategoryEditorMode::SaleLsThStore, this);
+    if (!store) {
         m_entry->focusCode();
+        return;
     }
+    m_warehouse->setText(*store);
+    m_entry->choiceMade();
 }
 
 bool Tt_sale_ls_th::FormKeyDown(QKeyEvent* ev)

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 namespace syt::ui {
 
@@ -138,7 +139,6 @@ struct RetailEntry::Kind {
     const char *printKey, *drawerKey, *textReceiptKey, *dotMatrixKey;
     int billQueryMode, trackingMode, consumptionMode;
     int fontPixels, codeWidth, numberWidth, buttonWidth;
-    bool strategyAfterSalesperson;
     ActionButton actions[8];  // in the order of RetailAction
 };
 
@@ -504,21 +504,38 @@ void RetailEntry::pickMember()
 {
     if (const auto p = PickMember(m_kind.memberPicker, member->text(), m_screen))
         setMember(p->member, p->hydj, p->card, p->jf, p->djzk);
+    focusCode();
 }
 
 void RetailEntry::pickStrategy()
 {
-    if (const auto s = PickPriceStrategy(m_kind.strategyPicker, m_screen))
-        strategy->setText(s->jgcl);
+    const auto s = PickPriceStrategy(m_kind.strategyPicker, m_screen);
+    if (!s) {
+        focusCode();
+        return;
+    }
+    strategy->setText(s->jgcl);
+    choiceMade();
 }
 
 void RetailEntry::pickSalesperson()
 {
-    const std::optional<QString> name = PickEmployeeName(int(m_kind.salespersonPicker), m_screen);
-    if (!name)
-        return;
-    salesperson->setText(*name);
-    (m_kind.strategyAfterSalesperson ? strategy : code)->setFocus();
+    if (const std::optional<QString> name = PickEmployeeName(int(m_kind.salespersonPicker), m_screen))
+        salesperson->setText(*name);
+    focusCode();
+}
+
+void RetailEntry::keepScan()
+{
+    m_keptScan = code->text();
+}
+
+void RetailEntry::choiceMade()
+{
+    focusCode();
+    const std::optional<QString> kept = std::exchange(m_keptScan, std::nullopt);
+    if (kept && !kept->trimmed().isEmpty() && code->text() == *kept && rescan)
+        Guarded(m_screen, rescan);
 }
 
 void RetailEntry::setMember(const QString& memberName, const QString& levelName, const QString& cardNo, const QString& pointsText,
@@ -568,7 +585,7 @@ const RetailEntry::Kind& KindOf(RetailKind k)
         3, 0,
         [](Grid& g) { g.loadStatement(pos::CartSql(), pos::CartParams(Db::main())); },
         [](qint64 id) { pos::DeleteCartLine(Db::main(), id); }, [] { pos::VoidCart(Db::main()); },
-        "PINTS", "KAIQIANXIANG", "PINTSDY1", "PINTSDY2", 2, 2, 4, 18, 200, 90, 150, false,
+        "PINTS", "KAIQIANXIANG", "PINTSDY1", "PINTSDY2", 2, 2, 4, 18, 200, 90, 150,
         {{"rzbtbtn2", "修改数量、单价/折扣(F9)"}, {"rzbtbtn5", "删除单行(F10)"}, {"rzbtbtn4", "整单作废(F11)"},
          {"RzBitBtn3", "开钱箱(F4)"}, {"RzBitBtn5", "日统计(F5)"}, {"RzBitBtn6", "票据查询"}, {"rzbtbtn8", "会员跟踪"},
          {"rzbtbtn9", "会员消费"}}};
@@ -586,7 +603,7 @@ const RetailEntry::Kind& KindOf(RetailKind k)
         },
         [](qint64 id) { posting::DeleteWorkLine(Db::main(), WorkTable::SaleLsTh, id); },
         [] { posting::VoidWorkTable(Db::main(), WorkTable::SaleLsTh); },
-        "THPINTS", "THKAIQIANXIANG", "THPINTSTHDY1", "THPINTSTHDY2", 3, 4, 5, 0, 180, 80, 130, true,
+        "THPINTS", "THKAIQIANXIANG", "THPINTSTHDY1", "THPINTSTHDY2", 3, 4, 5, 0, 180, 80, 130,
         {{"rzbtbtn2", "修改(F9)"}, {"rzbtbtn5", "删除(F10)"}, {"rzbtbtn4", "作废(F11)"}, {"rzbtbtn13", "开钱箱(F4)"},
          {"rzbtbtn12", "日统计(F5)"}, {"rzbtbtn10", "票据查询"}, {"rzbtbtn8", "会员跟踪"}, {"rzbtbtn9", "会员消费"}}};
     return k == RetailKind::Sale ? sale : giveBack;

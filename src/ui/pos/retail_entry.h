@@ -114,11 +114,17 @@ public:
     }
 
     // ---- header
+    // The pickers of the header: whatever they close with (a choice, Esc, the mouse), the
+    // focus goes back to the code box, so that the next scan adds its line.
     void pickMember();
     void pickStrategy();
-    // The salesperson picked; then the focus goes to the code box (the till) or the price
-    // strategy (the return).
     void pickSalesperson();
+    // A scan refused for want of a choice (the price strategy, the return's warehouse) is
+    // kept: as soon as the choice is made, it runs again (rescan, the screen's code entry)
+    // while the code box still holds it. Nothing is lost to the refusal.
+    void keepScan();
+    void choiceMade();
+    std::function<void()> rescan;
     void setMember(const QString& member, const QString& level, const QString& card, const QString& points,
                    const QString& discount);
     // 共计 and 品规 back to 0, the member and the salesperson cleared.
@@ -172,6 +178,7 @@ private:
 
     QWidget* m_screen;
     const Kind& m_kind;
+    std::optional<QString> m_keptScan;
 };
 
 // The "..." button beside a picker box.

@@ -15,10 +15,10 @@ using namespace reports;
 CategoryReportWindow::CategoryReportWindow(const ReportDef& def, const QString& secondCaption, QWidget* parent)
     : ReportWindow(def, {}, parent)
 {
-    btn8->hide();  // the groupings run the query
+    m_queryButton->hide();  // the groupings run the query
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("pnl4"));
-    QPalette pal = pnl3->palette();
+    QPalette pal = m_periodBar->palette();
     bar->setPalette(pal);
     bar->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(bar);
@@ -40,7 +40,7 @@ CategoryReportWindow::CategoryReportWindow(const ReportDef& def, const QString& 
     }
     row->addStretch(1);
     if (auto* root = qobject_cast<QBoxLayout*>(layout()))
-        root->insertWidget(root->indexOf(pnl3) + 1, bar);
+        root->insertWidget(root->indexOf(m_periodBar) + 1, bar);
 }
 
 void CategoryReportWindow::groupingClick(int index)
@@ -50,10 +50,10 @@ void CategoryReportWindow::groupingClick(int index)
         return;
     m_group = index;
     m_radios[index]->setChecked(true);
-    QVector<GridColumn> columns = cxgrd1->columns();
+    QVector<GridColumn> columns = m_grid->columns();
     columns[0].caption = groups[index].heading;
-    cxgrd1->setColumns(columns);
-    btn8Click();
+    m_grid->setColumns(columns);
+    query();
 }
 
 void CategoryReportWindow::extendRequest(ReportRequest& r) const

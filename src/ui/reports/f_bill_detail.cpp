@@ -11,20 +11,20 @@ using namespace reports;
 
 Tt_bill_detail::Tt_bill_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(BillDetailDef(), open, parent)
 {
-    pnl4 = new KindPanel(this);
+    m_kindPanel = new KindPanel(this);
     // Between the toolbar and the period bar.
-    static_cast<QVBoxLayout*>(layout())->insertWidget(1, pnl4);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_kindPanel);
 }
 
 void Tt_bill_detail::extendRequest(ReportRequest& r) const
 {
-    r.extra.insert(KindsExtra(), pnl4->ticked());
+    r.extra.insert(KindsExtra(), m_kindPanel->ticked());
 }
 
-void Tt_bill_detail::btn8Click()
+void Tt_bill_detail::query()
 {
     const WaitGuard wait(LineQueryWaitText(searchState().match));
-    ReportWindow::btn8Click();
+    ReportWindow::query();
 }
 
 }  // namespace syt::ui

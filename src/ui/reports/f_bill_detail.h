@@ -15,13 +15,13 @@ class Tt_bill_detail : public ReportWindow {
 public:
     explicit Tt_bill_detail(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void btn8Click() override;
+    void query() override;
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;
 
 private:
-    KindPanel* pnl4 = nullptr;
+    KindPanel* m_kindPanel = nullptr;  // pnl4 the kinds' boxes
 };
 
 }  // namespace syt::ui

@@ -13,9 +13,9 @@ using namespace reports;
 
 Tt_buy_detail::Tt_buy_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(BuyDetailDef(), open, parent)
 {
-    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("选择商品"));
-    btn1->setVisible(mode() == PurchaseDetailMode::PriceAdjustPick);
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    m_pickButton = addToolButton(QStringLiteral("btn1"), QStringLiteral("选择商品"));
+    m_pickButton->setVisible(mode() == PurchaseDetailMode::PriceAdjustPick);
+    connect(m_pickButton, &QPushButton::clicked, this, [this] { pickLine(); });
 }
 
 Tt_buy_detail::Tt_buy_detail(PurchaseDetailMode mode, QWidget* parent)
@@ -26,15 +26,15 @@ Tt_buy_detail::Tt_buy_detail(PurchaseDetailMode mode, QWidget* parent)
 void Tt_buy_detail::afterFirstQuery()
 {
     if (mode() == PurchaseDetailMode::PriceAdjustPick)
-        cxgrd1->setFocus();
+        m_grid->setFocus();
 }
 
 bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
 {
     if (ReportWindow::FormKeyDown(e))
         return true;
-    if (cxgrd1->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        btn1Click();
+    if (m_grid->hasFocus() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        pickLine();
         return true;
     }
     return false;
@@ -42,23 +42,23 @@ bool Tt_buy_detail::FormKeyDown(QKeyEvent* e)
 
 void Tt_buy_detail::gridDoubleClick()
 {
-    btn1Click();
+    pickLine();
 }
 
-void Tt_buy_detail::btn1Click()
+void Tt_buy_detail::pickLine()
 {
     if (mode() != PurchaseDetailMode::PriceAdjustPick)
         return;
-    if (cxgrd1->rowCount() == 0 || cxgrd1->currentRowIndex() < 0) {
+    if (m_grid->rowCount() == 0 || m_grid->currentRowIndex() < 0) {
         ShowMessage(EmptyPickText(), this);
-        cxtxtdt1->setFocus();
+        m_searchText->setFocus();
         return;
     }
     PriceAdjustPick p;
-    p.goodsid = cxgrd1->currentValue(QStringLiteral("goodsid")).toInt();
-    p.store = cxgrd1->currentValue(QStringLiteral("store")).toString();
-    p.goods = cxgrd1->currentValue(QStringLiteral("goods")).toString();
-    p.total = cxgrd1->currentValue(QStringLiteral("total")).toDouble();
+    p.goodsid = m_grid->currentValue(QStringLiteral("goodsid")).toInt();
+    p.store = m_grid->currentValue(QStringLiteral("store")).toString();
+    p.goods = m_grid->currentValue(QStringLiteral("goods")).toString();
+    p.total = m_grid->currentValue(QStringLiteral("total")).toDouble();
     m_pick = p;
     // The price adjustment, of an earlier area, opens this screen by class and reads the pick here.
     setProperty("choice", QVariantMap{{QStringLiteral("goodsid"), p.goodsidText()},

@@ -28,8 +28,8 @@ public:
     // Mode 8: the line picked, once the picker has closed on it.
     const std::optional<reports::PriceAdjustPick>& pick() const { return m_pick; }
 
-    // "选择商品", a double click or Enter in the grid: picks the focused line (mode 8 only).
-    void btn1Click();
+    // btn1 "选择商品", a double click or Enter in the grid: picks the focused line (mode 8 only).
+    void pickLine();
     void gridDoubleClick() override;
 
 protected:
@@ -37,7 +37,7 @@ protected:
     void afterFirstQuery() override;
 
 private:
-    QPushButton* btn1 = nullptr;
+    QPushButton* m_pickButton = nullptr;  // btn1 选择商品
     std::optional<reports::PriceAdjustPick> m_pick;
 };
 

@@ -19,7 +19,7 @@ public:
     explicit StrategyCombo(Tt_goods_price_detail* screen, QWidget* parent) : QComboBox(parent), m_screen(screen) {}
     void showPopup() override
     {
-        m_screen->cbb2DropDown();
+        m_screen->refillStrategies();
         QComboBox::showPopup();
     }
 
@@ -30,20 +30,20 @@ private:
 Tt_goods_price_detail::Tt_goods_price_detail(QWidget* parent) : ReportWindow(GoodsPriceDetailDef(), {}, parent)
 {
     // No period: the search bar lies under the toolbar.
-    pnl3->hide();
-    cbb1->setObjectName(QString());
-    cbb2->setObjectName(QStringLiteral("cbb1"));
-    btn10->setObjectName(QStringLiteral("btn1"));
-    btn9->setObjectName(QStringLiteral("btn2"));
-    btn9->setText(QStringLiteral("退出(Esc)"));
-    m_strategy = new StrategyCombo(this, pnl5);
+    m_periodBar->hide();
+    m_periodPresets->setObjectName(QString());
+    m_searchKey->setObjectName(QStringLiteral("cbb1"));
+    m_helpButton->setObjectName(QStringLiteral("btn1"));
+    m_closeButton->setObjectName(QStringLiteral("btn2"));
+    m_closeButton->setText(QStringLiteral("退出(Esc)"));
+    m_strategy = new StrategyCombo(this, m_searchBar);
     m_strategy->setObjectName(QStringLiteral("cbb2"));
     m_strategy->setEditable(false);
     m_strategy->setMinimumWidth(100);
-    auto* bar = static_cast<QHBoxLayout*>(pnl5->layout());
-    const int at = bar->indexOf(btn8);
+    auto* bar = static_cast<QHBoxLayout*>(m_searchBar->layout());
+    const int at = bar->indexOf(m_queryButton);
     bar->insertWidget(at, m_strategy);
-    bar->insertWidget(at, new QLabel(QStringLiteral("价格策略:"), pnl5));
+    bar->insertWidget(at, new QLabel(QStringLiteral("价格策略:"), m_searchBar));
 }
 
 QComboBox* Tt_goods_price_detail::strategyCombo() const
@@ -51,7 +51,7 @@ QComboBox* Tt_goods_price_detail::strategyCombo() const
     return m_strategy;
 }
 
-void Tt_goods_price_detail::cbb2DropDown()
+void Tt_goods_price_detail::refillStrategies()
 {
     m_strategy->clear();
     try {

@@ -14,8 +14,8 @@ class Tt_goods_price_detail : public ReportWindow {
 public:
     explicit Tt_goods_price_detail(QWidget* parent = nullptr);
 
-    // Refills the strategy list, dropping the current choice (as opening the list does).
-    void cbb2DropDown();
+    // cbb2 dropped down: refills the strategy list, dropping the current choice.
+    void refillStrategies();
     QComboBox* strategyCombo() const;
 
 protected:

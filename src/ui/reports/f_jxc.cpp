@@ -38,58 +38,58 @@ protected:
 Tt_jxc::Tt_jxc(QWidget* parent) : ReportWindow(JxcDef(), {}, parent)
 {
     // Running totals: no period.
-    pnl3->hide();
-    tv1->setFixedWidth(160);
-    QVector<GridColumn> cols = cxgrd1->columns();
+    m_periodBar->hide();
+    m_classTree->setFixedWidth(160);
+    QVector<GridColumn> cols = m_grid->columns();
     for (GridColumn& c : cols)
         if (c.field == QLatin1String("total"))
             c.align = Qt::AlignLeft | Qt::AlignVCenter;
-    cxgrd1->setColumns(cols);
-    auto* highlight = new HighlightDelegate(cxgrd1);
+    m_grid->setColumns(cols);
+    auto* highlight = new HighlightDelegate(m_grid);
     for (const char* field : {"total", "amount"})
-        cxgrd1->setItemDelegateForColumn(cxgrd1->rows()->columnOf(QString::fromLatin1(field)), highlight);
+        m_grid->setItemDelegateForColumn(m_grid->rows()->columnOf(QString::fromLatin1(field)), highlight);
 
-    auto* bottom = btn9->parentWidget();
+    auto* bottom = m_closeButton->parentWidget();
     auto* bar = static_cast<QHBoxLayout*>(bottom->layout());
-    btn3 = new QPushButton(QStringLiteral("零售毛利率"), bottom);
-    btn3->setObjectName(QStringLiteral("btn3"));
-    btn2 = new QPushButton(QStringLiteral("销售毛利率"), bottom);
-    btn2->setObjectName(QStringLiteral("btn2"));
-    for (QPushButton* b : {btn3, btn2}) {
+    m_retailMarginButton = new QPushButton(QStringLiteral("零售毛利率"), bottom);
+    m_retailMarginButton->setObjectName(QStringLiteral("btn3"));
+    m_salesMarginButton = new QPushButton(QStringLiteral("销售毛利率"), bottom);
+    m_salesMarginButton->setObjectName(QStringLiteral("btn2"));
+    for (QPushButton* b : {m_retailMarginButton, m_salesMarginButton}) {
         b->setFlat(true);
         b->setAutoDefault(false);
     }
-    bar->insertWidget(0, btn2);
-    bar->insertWidget(0, btn3);
-    connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
-    connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
+    bar->insertWidget(0, m_salesMarginButton);
+    bar->insertWidget(0, m_retailMarginButton);
+    connect(m_retailMarginButton, &QPushButton::clicked, this, [this] { showRetailMargin(); });
+    connect(m_salesMarginButton, &QPushButton::clicked, this, [this] { showSalesMargin(); });
 }
 
 double Tt_jxc::footerSum(const QString& field) const
 {
-    const QVector<FooterItem>& items = cxgrd1->footerItems();
+    const QVector<FooterItem>& items = m_grid->footerItems();
     for (int i = 0; i < items.size(); ++i)
         if (items[i].kind == FooterItem::Sum && items[i].field == field)
-            return cxgrd1->footerValue(i).toDouble();
+            return m_grid->footerValue(i).toDouble();
     return 0;
 }
 
 void Tt_jxc::showMarginRate(bool retail)
 {
-    const auto text = retail ? MarginRateMessage(MarginButton::Retail, cxgrd1->rowCount(), footerSum(QStringLiteral("lsml")),
+    const auto text = retail ? MarginRateMessage(MarginButton::Retail, m_grid->rowCount(), footerSum(QStringLiteral("lsml")),
                                                  footerSum(QStringLiteral("amountls")))
-                             : MarginRateMessage(MarginButton::Sales, cxgrd1->rowCount(), footerSum(QStringLiteral("ml")),
+                             : MarginRateMessage(MarginButton::Sales, m_grid->rowCount(), footerSum(QStringLiteral("ml")),
                                                  footerSum(QStringLiteral("amountxs")));
     if (text)
         ShowMessage(*text, this);
 }
 
-void Tt_jxc::btn3Click()
+void Tt_jxc::showRetailMargin()
 {
     showMarginRate(true);
 }
 
-void Tt_jxc::btn2Click()
+void Tt_jxc::showSalesMargin()
 {
     showMarginRate(false);
 }
@@ -108,7 +108,7 @@ void Tt_jxc::gridDoubleClick()
     }
     ScreenArgs a;
     a.mode = int(GoodsTrackingMode::Jxc);
-    a.key = cxgrd1->rowCount() > 0 ? cxgrd1->currentValue(QStringLiteral("goodsid")).toInt() : 0;
+    a.key = m_grid->rowCount() > 0 ? m_grid->currentValue(QStringLiteral("goodsid")).toInt() : 0;
     if (std::unique_ptr<QDialog> tracking = CreateScreen(KcfbDef().screen, this, a))
         OpenModal(*tracking);
 }

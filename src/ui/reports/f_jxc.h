@@ -12,16 +12,16 @@ class Tt_jxc : public ReportWindow {
 public:
     explicit Tt_jxc(QWidget* parent = nullptr);
 
-    void btn3Click();  // 零售毛利率
-    void btn2Click();  // 销售毛利率
+    void showRetailMargin();  // btn3 零售毛利率
+    void showSalesMargin();   // btn2 销售毛利率
     void gridDoubleClick() override;
 
 private:
     void showMarginRate(bool retail);
     double footerSum(const QString& field) const;
 
-    QPushButton* btn3 = nullptr;
-    QPushButton* btn2 = nullptr;
+    QPushButton* m_retailMarginButton = nullptr;  // btn3 零售毛利率
+    QPushButton* m_salesMarginButton = nullptr;   // btn2 销售毛利率
 };
 
 }  // namespace syt::ui

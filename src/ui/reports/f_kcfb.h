@@ -16,13 +16,13 @@ class Tt_kcfb : public ReportWindow {
 public:
     explicit Tt_kcfb(const reports::ReportOpen& open, QWidget* parent = nullptr);
 
-    void btn8Click() override;
+    void query() override;
 
 protected:
     void extendRequest(reports::ReportRequest& r) const override;
 
 private:
-    KindPanel* pnl4 = nullptr;
+    KindPanel* m_kindPanel = nullptr;  // pnl4 the kinds' boxes
 };
 
 }  // namespace syt::ui

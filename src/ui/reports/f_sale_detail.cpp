@@ -10,15 +10,15 @@ using namespace reports;
 
 Tt_sale_detail::Tt_sale_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(SaleDetailDef(), open, parent)
 {
-    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("综合毛利率"));
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    m_marginButton = addToolButton(QStringLiteral("btn1"), QStringLiteral("综合毛利率"));
+    connect(m_marginButton, &QPushButton::clicked, this, [this] { showOverallMargin(); });
 }
 
 Tt_sale_detail::Tt_sale_detail(QWidget* parent) : Tt_sale_detail(ReportOpen{}, parent) {}
 
-void Tt_sale_detail::btn1Click()
+void Tt_sale_detail::showOverallMargin()
 {
-    ShowOverallMargin(QStringLiteral("销售"), period(), *cxgrd1, kSalesAmountFooter, kSalesMarginFooter, this);
+    ShowOverallMargin(QStringLiteral("销售"), period(), *m_grid, kSalesAmountFooter, kSalesMarginFooter, this);
 }
 
 }  // namespace syt::ui

@@ -15,11 +15,10 @@ public:
     explicit Tt_sale_detail(QWidget* parent = nullptr);
 
     reports::SalesDetailMode mode() const { return reports::SalesDetailMode(openArgs().mode); }
-    // "综合毛利率".
-    void btn1Click();
+    void showOverallMargin();  // btn1 综合毛利率
 
 private:
-    QPushButton* btn1 = nullptr;
+    QPushButton* m_marginButton = nullptr;  // btn1 综合毛利率
 };
 
 }  // namespace syt::ui

@@ -10,15 +10,15 @@ using namespace reports;
 
 Tt_sale_ls_detail::Tt_sale_ls_detail(const ReportOpen& open, QWidget* parent) : ReportWindow(SaleLsDetailDef(), open, parent)
 {
-    btn1 = addToolButton(QStringLiteral("btn1"), QStringLiteral("综合毛利率"));
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    m_marginButton = addToolButton(QStringLiteral("btn1"), QStringLiteral("综合毛利率"));
+    connect(m_marginButton, &QPushButton::clicked, this, [this] { showOverallMargin(); });
 }
 
 Tt_sale_ls_detail::Tt_sale_ls_detail(QWidget* parent) : Tt_sale_ls_detail(ReportOpen{}, parent) {}
 
-void Tt_sale_ls_detail::btn1Click()
+void Tt_sale_ls_detail::showOverallMargin()
 {
-    ShowOverallMargin(QStringLiteral("零售"), period(), *cxgrd1, kRetailAmountFooter, kRetailMarginFooter, this);
+    ShowOverallMargin(QStringLiteral("零售"), period(), *m_grid, kRetailAmountFooter, kRetailMarginFooter, this);
 }
 
 }  // namespace syt::ui

@@ -14,11 +14,10 @@ public:
     explicit Tt_sale_ls_detail(QWidget* parent = nullptr);
 
     reports::RetailDetailMode mode() const { return reports::RetailDetailMode(openArgs().mode); }
-    // "综合毛利率".
-    void btn1Click();
+    void showOverallMargin();  // btn1 综合毛利率
 
 private:
-    QPushButton* btn1 = nullptr;
+    QPushButton* m_marginButton = nullptr;  // btn1 综合毛利率
 };
 
 }  // namespace syt::ui

@@ -10,7 +10,7 @@ Tt_sy_rhz::Tt_sy_rhz(QWidget* parent) : ReportWindow(reports::SyRhzDef(), {}, pa
 
 void Tt_sy_rhz::afterFirstQuery()
 {
-    btn8->setFocus();
+    m_queryButton->setFocus();
 }
 
 }  // namespace syt::ui

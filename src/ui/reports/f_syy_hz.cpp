@@ -10,7 +10,7 @@ Tt_syy_hz::Tt_syy_hz(QWidget* parent) : ReportWindow(reports::SyyHzDef(), {}, pa
 
 void Tt_syy_hz::afterFirstQuery()
 {
-    btn8->setFocus();
+    m_queryButton->setFocus();
 }
 
 }  // namespace syt::ui

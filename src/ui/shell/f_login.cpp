@@ -336,7 +336,24 @@ void Tt_login::logIn()
         LogFailure(ConnectFailedText(), DbError(r.error));
         ShowMessage(ConnectFailureText(path, r.error), this);
         break;
+    case LoginStatus::MovedToServer:
+        offerMovedServer(*r.movedTo);
+        break;
     }
+}
+
+void Tt_login::offerMovedServer(const MovedMark& mark)
+{
+    if (Msg(MovedFileLoginText(mark), QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this) !=
+        QMessageBox::Yes)
+        return;
+    // The file stays in DATAONE: the 数据库 dialog goes back to it on purpose only.
+    m_choice = currentChoice();
+    m_choice.server = true;
+    m_choice.address = mark.server;
+    m_lookupFailed.clear();
+    showChoice();
+    logIn();
 }
 
 void Tt_login::quitProgram()

@@ -2,12 +2,14 @@
 // Tt_login: the login dialog. Chooses the database (a file or a server, Tt_sjklj), connects, upgrades the schema,
 // runs the start-up reminders and checks the employee number and password (core/login/
 // login.h); a successful check sets the Session, which the status bar shows, and runs the
-// named migrations the file lacks, showing what they do in the wait window.
+// named migrations the file lacks, showing what they do in the wait window. A file moved
+// onto a server is not logged into: the dialog names the server and offers to log in there.
 //
 // Closing it without a successful login since the program started asks the application
 // to end (RequestTerminate). An abandoned re-login keeps the operator and reconnects the
 // operator's database when the dialog had switched to another one.
 
+#include "core/data/movedmark.h"
 #include "core/login/dbchoice.h"
 
 #include <QDialog>
@@ -62,6 +64,8 @@ private:
     QString databasePath() const;
     // False after saying what a server choice lacks.
     bool serverFieldsComplete();
+    // A file moved onto a server: says so and, when the user agrees, logs in there.
+    void offerMovedServer(const MovedMark& mark);
 
     QLineEdit* m_number = nullptr;         // cxtxtdt1 employee number
     QLineEdit* m_password = nullptr;       // cxtxtdt2 password

@@ -2,9 +2,11 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/login/login.h"
 #include "core/pos/members.h"
+#include "core/pos/possettings.h"
 #include "core/shell/helpboxes.h"
 #include "core/shell/menu.h"
 #include "core/shell/session.h"
@@ -161,10 +163,28 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     m_clockTimer->start();
     showClock();
 
+    // A server that went away is shown until it is back: the connection says when it finds
+    // it gone (by its socket, without a round trip) and when it is mended; while it is gone
+    // one try every few seconds mends it, costing the server nothing while it is down.
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setObjectName(QStringLiteral("tmrReconnect"));
+    m_reconnectTimer->setInterval(3000);
+    connect(m_reconnectTimer, &QTimer::timeout, this, [] { Db::main().reconnect(); });
+    Db::main().setServerWatch([this](bool lost) {
+        if (lost)
+            m_reconnectTimer->start();
+        else
+            m_reconnectTimer->stop();
+        showSession();
+    });
+
     setWindowState(Qt::WindowMaximized);
 }
 
-Tt_main::~Tt_main() = default;
+Tt_main::~Tt_main()
+{
+    Db::main().setServerWatch({});
+}
 
 void Tt_main::buildCentre()
 {
@@ -541,7 +561,11 @@ void Tt_main::showSession()
         return;
     setPanelText(0, QString::number(s.userid));
     setPanelText(1, QStringLiteral("操作员:") + s.name);
-    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()));
+    const bool lost = Db::main().serverLost();
+    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()) + (lost ? QStringLiteral("（连接已断开）") : QString()));
+    const QString colour = lost ? QStringLiteral("color: #c00000;") : QString();
+    if (m_panels[3]->styleSheet() != colour)
+        m_panels[3]->setStyleSheet(colour);
     setPanelText(4, supportLine());
 }
 
@@ -560,21 +584,28 @@ void Tt_main::showEvent(QShowEvent* e)
 
 void Tt_main::FormShow()
 {
-    try {
+    // The caption's firm: the folder's, and once the shop is open, the shop's where the folder has none.
+    const auto showFirm = [this] {
         QString firm;
+        try {
+            firm = pos::ShopFirmName(Db::main());
+        } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("单位名称未能读取"), e);
+        }
+        setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
+    };
+    try {
         const IniFile config = Config();
         if (config.exists()) {
-            firm = config.ReadString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI")).trimmed();
             const bool remind = config.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
             m_remindersPanel->setVisible(remind);
             m_switchBar->setVisible(remind);
             m_startupAlarm->setChecked(remind);
         }
-        if (firm.isEmpty())
-            firm = defaultFirmName();
-        setWindowTitle(firm + QStringLiteral("-") + productTitle());
+        showFirm();
         if (loginHook())
             loginHook()(*this);
+        showFirm();
         showSession();
         neutralState();
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "core/admin/servermove.h"
 #include "core/data/failurelog.h"
+#include "core/data/movedmark.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "ui/kit/filedialogs.h"
@@ -48,6 +49,11 @@ Tt_sjklj::Tt_sjklj(const DatabaseChoice& current, QWidget* parent) : Tt_base_1(p
         m_txtFile = rows.add(QStringLiteral("文件"), box(m_fileBox, "txtFile"), Optional, browse);
         m_txtFile->setReadOnly(true);
         OnClick(browse, [this] { btnFileClick(); });
+        m_lblMoved = new QLabel(m_fileBox);
+        m_lblMoved->setObjectName(QStringLiteral("lblMoved"));
+        m_lblMoved->setWordWrap(true);
+        m_lblMoved->setStyleSheet(QStringLiteral("color: #a04000;"));
+        rows.addWide(m_lblMoved);
     }
 
     m_rbServer = new QRadioButton(QStringLiteral("数据库服务器（PostgreSQL，多台电脑共用）"), this);
@@ -92,6 +98,25 @@ Tt_sjklj::Tt_sjklj(const DatabaseChoice& current, QWidget* parent) : Tt_base_1(p
     (current.server ? m_rbServer : m_rbFile)->setChecked(true);
     connect(m_rbFile, &QRadioButton::toggled, this, [this] { followChoice(); });
     followChoice();
+    showFileMark();
+}
+
+void Tt_sjklj::showFileMark()
+{
+    m_fileMark = MovedFileMarkOf(m_txtFile->text());
+    m_lblMoved->setText(m_fileMark ? MovedFileText(*m_fileMark) + QStringLiteral("，不再记账：请选用该服务器") : QString());
+    m_lblMoved->setVisible(m_fileMark.has_value());
+}
+
+void Tt_sjklj::chooseServer(const ServerAddress& a)
+{
+    m_txtHost->setText(a.host);
+    m_txtPort->setText(QString::number(a.port));
+    m_txtDatabase->setText(a.database);
+    m_txtUser->setText(a.user);
+    m_rbServer->setChecked(true);
+    followChoice();
+    m_txtHost->setFocus();
 }
 
 void Tt_sjklj::FormShow()
@@ -150,8 +175,10 @@ void Tt_sjklj::btnFileClick()
     // The one chooser that may pick the open database: it only keeps the path.
     req.databaseChoice = true;
     const QString file = RunFileDialog(req, this);
-    if (!file.isEmpty())
-        m_txtFile->setText(file.trimmed());
+    if (file.isEmpty())
+        return;
+    m_txtFile->setText(file.trimmed());
+    showFileMark();
 }
 
 bool Tt_sjklj::btnTestClick()
@@ -222,7 +249,8 @@ bool Tt_sjklj::btnMoveClick()
     const QString file = RunFileDialog(req, this).trimmed();
     if (file.isEmpty())
         return false;
-    if (Msg(QStringLiteral("把数据文件 %1 迁移到 %2 吗？\n数据文件会先像登录时一样升级到当前版本；服务器上的数据库必须是空的。")
+    if (Msg(QStringLiteral("把数据文件 %1 迁移到 %2 吗？\n数据文件会先像登录时一样升级到当前版本；服务器上的数据库必须是空的，"
+                           "使用此文件的其他程序要先退出。迁移后此文件不再记账。")
                 .arg(file, a.display()),
             QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return false;
@@ -235,12 +263,42 @@ bool Tt_sjklj::btnMoveClick()
             text = ServerMoveText(m, a.text());
             moved = true;
         } catch (const std::exception& e) {
+            // The whole error (the driver's text, the statement) to the log; the box says
+            // what happened and what to do.
             LogFailure(QStringLiteral("迁移数据失败"), e);
-            text = QStringLiteral("迁移失败，服务器上的数据库没有改变：\n") + ErrorText(e);
+            text = QStringLiteral("迁移失败，服务器上的数据库没有改变：\n") + MoveFailureText(e, a.text());
         }
     }
     ShowMessage(text, this);
+    if (moved)
+        showFileMark();
     return moved;
+}
+
+bool Tt_sjklj::confirmFileNotMoved()
+{
+    showFileMark();
+    if (!m_fileMark)
+        return true;
+    const QString file = m_txtFile->text().trimmed();
+    const QString question =
+        QStringLiteral("数据文件 %1：\n%2，此后的单据都记在服务器上。\n\n"
+                       "改回使用此文件会取消它的迁移标记；服务器上迁移之后的单据不会回到文件中，以后只能在其中一处记账。\n"
+                       "确定要改回使用此数据文件吗？（按“否”选用该服务器）")
+            .arg(file, MovedFileText(*m_fileMark));
+    if (Msg(question, QStringLiteral("小提示"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes) {
+        chooseServer(m_fileMark->server);
+        return false;
+    }
+    try {
+        UnmarkMovedFile(file, Session::current().userid);
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("取消迁移标记失败"), e);
+        ShowMessage(QStringLiteral("未能取消数据文件的迁移标记：") + FailureReason(e), this);
+        return false;
+    }
+    showFileMark();
+    return true;
 }
 
 void Tt_sjklj::btnOkClick()
@@ -251,6 +309,8 @@ void Tt_sjklj::btnOkClick()
             return;
     } else if (m_txtFile->text().trimmed().isEmpty()) {
         ShowMessage(QStringLiteral("请选择数据库文件"), this);
+        return;
+    } else if (!confirmFileNotMoved()) {
         return;
     }
     accept();

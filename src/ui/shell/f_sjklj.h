@@ -5,9 +5,16 @@
 // shop database there, and move a shop file into an empty one (core/admin/servermove.h), the
 // wait window naming each table as it goes. OK hands the choice back; the login keeps it in
 // config.ini.
+//
+// A file that was moved (core/data/movedmark.h) says so under its path. Choosing it with OK
+// asks first: yes goes back to the file on purpose and drops its mark; no chooses the server
+// it went to instead (its fields filled in).
 
+#include "core/data/movedmark.h"
 #include "core/login/dbchoice.h"
 #include "ui/kit/f_base_1.h"
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -35,6 +42,12 @@ protected:
     void FormShow() override;
 
 private:
+    // The mark of the file box's file, shown under it.
+    void showFileMark();
+    // The server radio with a's fields.
+    void chooseServer(const ServerAddress& a);
+    // OK on the file: true when it is unmarked, or was unmarked now on purpose.
+    bool confirmFileNotMoved();
     ServerAddress address() const;
     // The server's fields as an address, or false after saying what is missing.
     bool checkedAddress(ServerAddress* a);
@@ -49,6 +62,8 @@ private:
     QLineEdit* m_txtPort = nullptr;
     QLineEdit* m_txtDatabase = nullptr;
     QLineEdit* m_txtUser = nullptr;
+    QLabel* m_lblMoved = nullptr;
+    std::optional<MovedMark> m_fileMark;
     DatabaseChoice m_current;
 };
 

@@ -4,6 +4,7 @@
 #include "core/masterdata/stockview.h"
 #include "core/posting/kinds.h"
 #include "core/stock/stocktaking.h"
+#include "ui/documents/document_configs.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -22,15 +23,10 @@ DocumentConfig CheckCkConfig()
     c.table = posting::WorkTable::CheckCk;
     c.lineEditorMode = documents::LineEditorMode::CheckCk;
     c.partnerHint = QStringLiteral("选择盈亏仓库");
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = 6;
     c.postCaption = QStringLiteral("盈亏审核(F8)");
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.addCaption = QStringLiteral("加入盈亏单");
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
-                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
-                     QStringLiteral("按[代号]精确查询")};
+    c.searchModes = ExactSearchModes();
     c.searchSection = QStringLiteral("CHECKCK");
     c.printKey = QStringLiteral("CHECKCKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次盈亏单据吗？");

@@ -4,6 +4,7 @@
 #include "core/masterdata/stockview.h"
 #include "core/posting/kinds.h"
 #include "core/stock/transfer.h"
+#include "ui/documents/document_configs.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
@@ -30,15 +31,13 @@ DocumentConfig StoreYdConfig()
     c.table = posting::WorkTable::StoreYd;
     c.lineEditorMode = documents::LineEditorMode::StoreYd;
     c.partnerHint = QStringLiteral("选择调出仓库");
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = 13;
     c.postCaption = QStringLiteral("移库审核(F8)");
+    // This screen's own captions, without their closing parenthesis.
     c.deleteCaption = QStringLiteral("删除(F10");
     c.voidCaption = QStringLiteral("作废(F11");
     c.addCaption = QStringLiteral("加入移库单");
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]精确查询"),
-                     QStringLiteral("按[品牌品名]精确查询"), QStringLiteral("按[自编码]精确查询"),
-                     QStringLiteral("按[代号]精确查询")};
+    c.searchModes = ExactSearchModes();
     c.searchSection = QStringLiteral("STOREYD");
     c.printKey = QStringLiteral("STOREYDPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次移库单据吗？");

@@ -4,6 +4,7 @@
 #include "core/masterdata/goodslist.h"
 #include "core/posting/kinds.h"
 #include "core/stock/otherstock.h"
+#include "ui/documents/document_configs.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -24,7 +25,6 @@ DocumentConfig YdRkConfig()
     c.partnerLabel = QStringLiteral("供货单位");
     c.partnerHint = QStringLiteral("选择供货单位");
     c.companyPickerMode = 8;
-    c.handlerHint = QStringLiteral("选择经办人");
     c.employeePickerMode = 16;
     c.warehouseLabel = QStringLiteral("存放仓库");
     c.warehouseHint = QStringLiteral("选择入库仓库");
@@ -33,20 +33,16 @@ DocumentConfig YdRkConfig()
     c.accountHint = QStringLiteral("选择账户");
     c.accountPickerMode = 8;
     c.postCaption = QStringLiteral("异动审核(F8)");
-    c.deleteCaption = QStringLiteral("删除(F10)");
-    c.voidCaption = QStringLiteral("作废(F11)");
     c.addCaption = QStringLiteral("加入异动单");
     c.companyCaption = QStringLiteral("品牌/品名");
     c.priceCaption = QStringLiteral("进价");
     c.storeCaption = QStringLiteral("存放仓库");
-    c.searchModes = {QStringLiteral("按[条码]精确查询"), QStringLiteral("按[拼音码]模糊查询"),
-                     QStringLiteral("按[品牌品名]模糊查询"), QStringLiteral("按[自编码]精确查询"),
-                     QStringLiteral("按[代号]精确查询")};
+    c.searchModes = FuzzySearchModes();
     c.searchSection = QStringLiteral("YDRK");
     c.printKey = QStringLiteral("YDRKPRINTS");
     c.voidQuestion = QStringLiteral("确定作废本次入库单据吗？");
     c.noPartnerForHistory = QStringLiteral("请选择输入供货单位");
-    c.upperHistory = {QStringLiteral(" 应付历史"), QStringLiteral("应付明细"), false, QStringLiteral("Tt_yf_detail"), 6};
+    c.upperHistory = PayablesHistory(6);
     // 异动明细 has no action: its button stays disabled.
     c.lowerHistory = {QStringLiteral("异动明细 "), QString(), false, QString(), 0};
     c.templateName = posting::KindOf(posting::BusinessKind::OtherStockIn).slip;

@@ -7,10 +7,11 @@
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 #include "support/shop_holder.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,15 +36,16 @@ namespace {
 
 // Another program on the same database: when SYT_TEST_DB_WRITER names a database file, this
 // test program does nothing but open and write it in a loop, as a second process, until
-// the file named by SYT_TEST_DB_WRITER_STOP appears (at most two minutes). Each round opens a
-// new connection that writes at once; one long-lived connection writes every round too.
+// the file named by SYT_TEST_DB_WRITER_STOP appears or the test that started it is gone. Each
+// round opens a new connection that writes at once; one long-lived connection writes every
+// round too.
 int runWriter(const char* path, const char* stopFile)
 {
+    const pid_t test = getppid();
     sqlite3* kept = nullptr;
     sqlite3_open_v2(path, &kept, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(kept, 10000);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (access(stopFile, F_OK) != 0 && std::chrono::steady_clock::now() < end) {
+    while (access(stopFile, F_OK) != 0 && getppid() == test) {
         sqlite3* h = nullptr;
         if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(h, 10000);
@@ -201,7 +203,8 @@ TEST_F(BackupTest, RestoreReplacesTheDataAfterASafetyCopy)
     QVector<RestoreStep> steps;
     const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
     RestoreDatabase(db(), copy, safety, [&](RestoreStep s) { steps << s; });
-    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::SafetyCopy, RestoreStep::Replace}));
+    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::Check, RestoreStep::SafetyCopy, RestoreStep::Replace, RestoreStep::Commit,
+                                           RestoreStep::Committed}));
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(db().path(), shop->dbPath());
     EXPECT_EQ(LogRows(db()), 10);
@@ -315,7 +318,8 @@ TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)
     EXPECT_THROW(RestoreDatabase(db(), copy, shop->file(QStringLiteral("no/such/folder/x.db")),
                                  [&](RestoreStep s) { steps << s; }),
                  BackupError);
-    EXPECT_EQ(steps, QVector<RestoreStep>{RestoreStep::SafetyCopy});
+    // Its work folder goes beside the safety copy: the restore stops before it starts.
+    EXPECT_EQ(steps, QVector<RestoreStep>{});
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(LogRows(db()), 7);
 }
@@ -363,20 +367,27 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
         return d.scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), QLatin1String(tag)}})
             .toInt();
     };
-    // The writer is at work before the first restore.
-    QElapsedTimer waited;
-    waited.start();
-    while (count(db(), "kept") < 3 && waited.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GE(count(db(), "kept"), 3);
+    // Until the writer has put rows of its own into the database that is there now: the
+    // hang guard (support/waits.h) only ends a wait that would last for ever.
+    const auto waitForWriter = [&](const char* tag, int rows) {
+        QDeadlineTimer guard(test::kHangGuardMs);
+        while (count(db(), tag) < rows && !guard.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return count(db(), tag) >= rows;
+    };
+    ASSERT_TRUE(waitForWriter("kept", 3)) << "the writer never wrote before the first restore";
 
-    // 300 rounds, fewer on a machine so busy that they would take more than 20 s.
+    // Every round restores under the writer: it has written into the database the last round
+    // restored before the next restore replaces it.
+    constexpr int kRounds = 100;
     int failures = 0;
-    QElapsedTimer spent;
-    spent.start();
     int rounds = 0;
     int last = 0;
-    for (int round = 0; round < 300 && failures < 5 && spent.elapsed() < 20000; round = ++rounds) {
+    for (int round = 0; round < kRounds && failures < 5; round = ++rounds) {
+        if (round > 0 && !waitForWriter("writer", 1)) {
+            ADD_FAILURE() << "round " << round << ": the writer wrote nothing into the restored database";
+            break;
+        }
         const int i = round % 2;
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
         try {
@@ -400,12 +411,9 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     RecordProperty("restores", rounds);
     // The writer's long-lived connection writes into the restored database, not into a file
     // that is gone.
-    waited.restart();
-    while (count(db(), "kept") < 3 && waited.elapsed() < 10000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(count(db(), "kept"), 3);
+    EXPECT_TRUE(waitForWriter("kept", 3)) << "the writer's kept connection wrote nothing into the restored database";
     QFile(stop).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(writer.waitForFinished(20000));
+    EXPECT_TRUE(writer.waitForFinished(test::kHangGuardMs)) << "the writer did not stop";
     Db fresh(QStringLiteral("test-fresh"));
     fresh.ConnectDatabase(shop->dbPath());
     EXPECT_EQ(IntegrityCheck(fresh), QStringLiteral("ok"));
@@ -444,7 +452,7 @@ TEST_F(BackupTest, RestoreIsRefusedWhileOtherProgramsHaveTheShopOpen)
     EXPECT_FALSE(QFileInfo::exists(safety));
     // A program that dies lets go of the file as it ends.
     second->kill();
-    ASSERT_TRUE(second->waitForFinished(5000));
+    ASSERT_TRUE(second->waitForFinished(test::kHangGuardMs)) << "the killed holder did not end";
     EXPECT_NO_THROW(RefuseRestoreWhileInUse(db()));
     RestoreDatabase(db(), copy, safety);
     EXPECT_EQ(LogRows(db()), 3);
@@ -511,6 +519,8 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
             f.write(QByteArray(4096, '\x5A'));
         }
     }
+    // As a copy of an earlier release, which has no record: SQLite's check finds the damage.
+    QFile::remove(CopyRecordPath(damaged));
     try {
         RestoreDatabase(db(), damaged, BackupFileIn(backups, BackupTimeStamp()));
         ADD_FAILURE() << "a damaged copy was restored";
@@ -533,6 +543,7 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
         ASSERT_EQ(sqlite3_exec(h, "PRAGMA page_size=1024; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }
+    QFile::remove(CopyRecordPath(copy));  // no longer the bytes the backup wrote
     AddLogRows(db(), 6, QStringLiteral("new"));
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp()));
     EXPECT_EQ(LogRows(db()), 4);

@@ -5,10 +5,13 @@
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
 #include "core/admin/log_rows.h"
+#include "core/admin/shop_role.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +30,8 @@ using syt::test::LogRows;
 
 namespace {
 
-// The server's copies: on the test server in both passes.
+// The server's copies: on the test server in both passes, in a database of the shop's own
+// role reached as that role (a restore refuses a superuser).
 class ServerBackupTest : public test::ShopTest {
 protected:
     ServerBackupTest() { place = test::ShopPlace::Server; }
@@ -37,6 +41,17 @@ protected:
         test::ShopTest::SetUp();
         backups = shop->file(QStringLiteral("backups"));
         QDir().mkpath(backups);
+        static int n = 0;
+        db().close();
+        serverName = QStringLiteral("copies_%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        address = test::ShopRoleDatabase(serverName);
+        db().ConnectDatabase(address);
+    }
+    void TearDown() override
+    {
+        db().close();
+        test::PgServer::instance().drop(serverName);
+        test::ShopTest::TearDown();
     }
 
     // Runs statements as they are, not through the program's rewriting.
@@ -92,16 +107,19 @@ protected:
     std::unique_ptr<Db> otherProgram(const QString& name)
     {
         auto d = std::make_unique<Db>(name);
-        d->ConnectDatabase(shop->dbPath());
+        d->ConnectDatabase(address);
         MarkServerOpen(*d);
         return d;
     }
 
-    // A closed connection's server process lets go of its locks a moment after the close.
+    // A closed connection's server process lets go of its locks a moment after the close:
+    // until the server counts that many others (the hang guard only ends a wait for ever).
     void waitForOthers(int count)
     {
-        for (int i = 0; i < 200 && OtherProgramsOnServer(db()) != count; ++i)
+        QDeadlineTimer guard(test::kHangGuardMs);
+        while (OtherProgramsOnServer(db()) != count && !guard.hasExpired())
             QThread::msleep(25);
+        ASSERT_EQ(OtherProgramsOnServer(db()), count) << "the server never let go of the closed connections";
     }
 
     // The restore's work folder (its staged archive and the script, the shop's data in plain
@@ -126,6 +144,8 @@ protected:
     }
 
     QString backups;
+    QString serverName;
+    QString address;
 };
 
 }  // namespace
@@ -154,9 +174,10 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
     QVector<RestoreStep> steps;
     const QString safety = safetyCopy();
     RestoreDatabase(db(), copy, safety, [&](RestoreStep s) { steps << s; });
-    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::SafetyCopy, RestoreStep::Replace}));
+    EXPECT_EQ(steps, (QVector<RestoreStep>{RestoreStep::Check, RestoreStep::SafetyCopy, RestoreStep::Replace, RestoreStep::Commit,
+                                           RestoreStep::Committed}));
     ASSERT_TRUE(db().connected());
-    EXPECT_EQ(db().path(), shop->dbPath());
+    EXPECT_EQ(db().path(), address);
     const QMap<QString, QString> after = fingerprint(db());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key(), QStringLiteral("(missing)")), it.value()) << it.key().toStdString();
@@ -176,7 +197,7 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
     AddLogRows(db(), 1, QStringLiteral("new"));
     EXPECT_EQ(db().scalar(QStringLiteral("select max(ID) from t_log")).toLongLong(), lastId + 1);
     Db watcher(QStringLiteral("test-watcher"));
-    watcher.ConnectDatabase(shop->dbPath());
+    watcher.ConnectDatabase(address);
     EXPECT_EQ(OtherProgramsOnServer(watcher), 1);
 }
 
@@ -189,14 +210,14 @@ TEST_F(ServerBackupTest, RestoreIsRefusedWhileOtherProgramsAreConnected)
     BackupDatabase(db(), copy);
     AddLogRows(db(), 2, QStringLiteral("more"));
     Db plain(QStringLiteral("test-plain"));
-    plain.ConnectDatabase(shop->dbPath());
+    plain.ConnectDatabase(address);
     std::unique_ptr<Db> first = otherProgram(QStringLiteral("test-first"));
     std::unique_ptr<Db> second = otherProgram(QStringLiteral("test-second"));
 
-    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有2个程序正在使用此数据库，请先关闭它们再恢复"));
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有2个程序正在使用此数据库（本机），请先关闭它们再恢复"));
     first->close();
     waitForOthers(1);
-    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("另有1个程序正在使用此数据库（本机），请先关闭它们再恢复"));
     EXPECT_THROW(RefuseRestoreWhileInUse(db()), RestoreRefused);
     EXPECT_EQ(LogRows(db()), 5);
     EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}, QDir::Files).size(), 0);
@@ -250,9 +271,9 @@ TEST_F(ServerBackupTest, CopiesOfTheOtherKindAreRefused)
 }
 
 // A copy pg_restore cannot read whole (cut short in its data or in its list, or no archive
-// at all), and one that reads but fails half-way into the database (a grant to a role that
-// no longer exists, near the end of the script), both leave the database as it was and
-// report failure; pg_restore's and psql's own words go to the error log.
+// at all), and one that reads but whose rows the program's tables cannot take (a column they
+// do not have, a key twice), both leave the database as it was and report
+// failure; pg_restore's and the server's own words go to the error log.
 TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
 {
     // Rows that do not compress away, so that the archive is mostly data.
@@ -272,13 +293,18 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         f.write(content);
         return f.fileName();
     };
-    const QString role = QStringLiteral("gone_%1").arg(QCoreApplication::applicationPid());
-    test::PgServer::instance().admin(QStringLiteral("create role %1").arg(role));
-    sql(db(), QStringLiteral("grant select on t_log to %1").arg(role));
-    const QString grantsGone = backups + QStringLiteral("/grant.db");
-    BackupDatabase(db(), grantsGone);
-    sql(db(), QStringLiteral("revoke select on t_log from %1").arg(role));
-    test::PgServer::instance().admin(QStringLiteral("drop role %1").arg(role));
+    // Rows that the program's own tables cannot take: a column they do not have, a key twice.
+    sql(db(), QStringLiteral("alter table t_log add column extra text"));
+    const QString extraColumn = backups + QStringLiteral("/extra-column.db");
+    BackupDatabase(db(), extraColumn);
+    sql(db(), QStringLiteral("alter table t_log drop column extra; alter table t_log drop constraint t_log_pkey;"
+                             "insert into t_log(ID, czrq, userid, czzy) select ID, czrq, userid, 'twice' from t_log "
+                             "where ID = (select min(ID) from t_log)"));
+    const QString twice = backups + QStringLiteral("/twice.db");
+    BackupDatabase(db(), twice);
+    sql(db(), QStringLiteral("delete from t_log where czzy = 'twice'; alter table t_log add primary key (ID)"));
+    for (const QString& copy : {extraColumn, twice})
+        QFile::remove(CopyRecordPath(copy));
 
     // Another server database with a settings table and nothing else of the shop's.
     const QString foreign = backups + QStringLiteral("/foreign.db");
@@ -309,7 +335,8 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         {written(QStringLiteral("text.db"), QByteArray("PGDMP 其实是一段文字\n").repeated(50)), damaged},
         {written(QStringLiteral("notes.db"), QByteArray("这不是备份\n").repeated(50)), damaged},
         {foreign, QStringLiteral("所选文件缺少本软件的数据表：t_bill_detail、t_bill_header、")},
-        {grantsGone, QStringLiteral("failed: 数据库程序 psql 出错")},
+        {extraColumn, QStringLiteral("所选文件的数据表 t_log 含有本软件没有的列（extra），不能用来恢复")},
+        {twice, QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复")},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(restoreRefusal(c.chosen).startsWith(c.expected)) << c.chosen.toStdString() << " → "
@@ -318,7 +345,7 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         EXPECT_EQ(fingerprint(db()), now) << c.chosen.toStdString();
         EXPECT_EQ(workLeft(), QStringList());
     }
-    QFile log(FailureLogPath(shop->dbPath()));
+    QFile log(FailureLogPath(address));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("pg_restore"))) << logged.toStdString();
@@ -354,42 +381,48 @@ TEST_F(ServerBackupTest, ALeftoverArchiveOfADeadCopyIsRemoved)
     EXPECT_FALSE(QFileInfo::exists(dead));
 }
 
-// Where the programs are found: the search path first, else the server's version among
-// those installed side by side, else the newest (by number: 10 is newer than 9).
-TEST(PgToolLookup, SearchPathThenServerVersionThenNewest)
+// Where the programs are found: the server's own version among those installed side by
+// side, else the first on the search path that is as new as the server (by what it says of
+// itself), else the newest installed that is; an older one fails against the server.
+TEST(PgToolLookup, TheServersVersionThenOneAsNewOnThePathThenTheNewest)
 {
     QTemporaryDir dir;
-    const auto tool = [&](const QString& path, bool executable) {
+    const auto tool = [&](const QString& path, bool executable, const char* version = "15.18") {
         QDir().mkpath(QFileInfo(dir.filePath(path)).absolutePath());
         QFile f(dir.filePath(path));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
+        f.write(QByteArray("#!/bin/sh\necho \"pg_dump (PostgreSQL) ") + version + "\"\n");
         f.close();
         f.setPermissions(executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
         return dir.filePath(path);
     };
     tool(QStringLiteral("bin-a/pg_dump"), false);  // not executable: skipped
-    const QString inPath = tool(QStringLiteral("bin-b/pg_dump"), true);
+    const QString old14 = tool(QStringLiteral("bin-b/pg_dump"), true, "14.2");
+    const QString new16 = tool(QStringLiteral("bin-c/pg_dump"), true, "16.1 (Debian 16.1-1)");
     const QString v9 = tool(QStringLiteral("lib/9/bin/pg_dump"), true);
-    const QString v10 = tool(QStringLiteral("lib/10/bin/pg_dump"), true);
+    tool(QStringLiteral("lib/10/bin/pg_dump"), true);
     tool(QStringLiteral("lib/11/bin/pg_dump"), false);
     tool(QStringLiteral("lib/12/bin/psql"), true);
-    const QStringList path{dir.filePath(QStringLiteral("bin-a")), dir.filePath(QStringLiteral("bin-b"))};
+    const QString v15 = tool(QStringLiteral("lib/15/bin/pg_dump"), true);
+    const QString a = dir.filePath(QStringLiteral("bin-a")), b = dir.filePath(QStringLiteral("bin-b")),
+                  c = dir.filePath(QStringLiteral("bin-c"));
     const QString lib = dir.filePath(QStringLiteral("lib"));
-    const QStringList onlyA{dir.filePath(QStringLiteral("bin-a"))};
+    EXPECT_EQ(PgToolMajor(new16), 16);
 
     const struct {
         QStringList path;
         int major;
         QString expected;
     } cases[] = {
-        {path, 9, inPath},
-        {onlyA, 9, v9},
-        {onlyA, 15, v10},
-        {onlyA, 0, v10},
-        {onlyA, 11, v10},
+        {{a, b, c}, 15, v15},   // the server's own, before any on the path
+        {{a, b, c}, 16, new16}, // none installed as new: the path's, skipping the older one
+        {{a, b}, 16, QString()},
+        {{a, b}, 14, old14},
+        {{a}, 11, v15},         // the newest installed
+        {{a}, 0, v15},          // version unknown: any
+        {{a}, 9, v9},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FindPgTool(QStringLiteral("pg_dump"), c.major, c.path, lib), c.expected) << c.major;
-    EXPECT_EQ(FindPgTool(QStringLiteral("pg_restore"), 15, onlyA, lib), QString());
+    for (const auto& t : cases)
+        EXPECT_EQ(FindPgTool(QStringLiteral("pg_dump"), t.major, t.path, lib), t.expected) << t.major << " " << t.path.size();
+    EXPECT_EQ(FindPgTool(QStringLiteral("pg_restore"), 15, {a}, lib), QString());
 }

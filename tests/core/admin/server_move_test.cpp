@@ -1,9 +1,12 @@
 // Moving a shop file onto the test server: a day of documents moves row for row, the server
 // goes on numbering and keeping its totals from there, a database that holds data is refused,
-// and a move that fails or does not check out leaves the server's database as it was.
+// and a move that fails or does not check out leaves the server's database as it was. A move
+// is refused while another program has the file open, also one that opened it while the move
+// ran; a moved file is marked, takes no posting and no login, and can be taken back on purpose.
 // The shop is a file on both passes (it is what moves); the targets are databases of the
 // test server on both.
 #include "core/admin/servermove.h"
+#include "core/data/movedmark.h"
 #include "core/data/pgschema.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/sales_delivery.h"
@@ -18,10 +21,12 @@
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/books.h"
+#include "support/driver_run.h"
 #include "support/failing_writes.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
 #include "support/pg_server.h"
+#include "support/shop_holder.h"
 #include "support/trading.h"
 
 #include <QCoreApplication>
@@ -177,11 +182,14 @@ protected:
         now = now.addSecs(3600);
     }
 
-    // Every base table of the file and of the server holds the same rows, cell for cell.
+    // Every base table of the file and of the server holds the same rows, cell for cell; the
+    // file's mark of the move stays in the file.
     void expectSameRows(Db& src, Db& dst)
     {
         const QStringList tables = baseTables(dst);
-        EXPECT_EQ(baseTables(src).join(u','), tables.join(u','));
+        QStringList fileTables = baseTables(src);
+        fileTables.removeAll(QStringLiteral("t_server_move"));
+        EXPECT_EQ(fileTables.join(u','), tables.join(u','));
         for (const QString& t : tables) {
             const QStringList columns = dst.columnNames(t);
             EXPECT_EQ(tableRows(src, t, columns).join(u'\n'), tableRows(dst, t, columns).join(u'\n')) << t.toStdString();
@@ -225,6 +233,13 @@ TEST_F(ServerMoveTest, ADayOfTheShopMovesRowForRowAndTheServerGoesOnFromThere)
                                       .arg(m.tables.size())))
             << said.join(u'\n').toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("正在核对数据...")));
+        // Marked as moved; taken back here, as it is moved again (and posted into below).
+        ASSERT_TRUE(MovedFileMark(db()));
+        {
+            Transaction t(db());
+            UnmarkFileMoved(db());
+            t.commit();
+        }
 
         Db dst(QStringLiteral("move-target"));
         dst.ConnectDatabase(address);
@@ -238,7 +253,8 @@ TEST_F(ServerMoveTest, ADayOfTheShopMovesRowForRowAndTheServerGoesOnFromThere)
         for (const char* t : {"t_bill_detail", "t_bill_header", "t_stock_rule", "t_jbsz", "t_user_info", "t_account"})
             EXPECT_GT(std::find_if(m.tables.cbegin(), m.tables.cend(), [t](const MovedTable& x) { return x.name == QLatin1String(t); })->rows, 0) << t;
         EXPECT_EQ(ServerMoveText(m, address),
-                  QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。")
+                  QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。\n"
+                                 "此数据文件已标记为已迁移，不再记账：按“确定”选用服务器，再登录")
                       .arg(DatabaseDisplayName(address))
                       .arg(m.tables.size())
                       .arg(std::count_if(m.tables.cbegin(), m.tables.cend(), [](const MovedTable& t) { return t.rows > 0; }))
@@ -383,6 +399,169 @@ TEST_F(ServerMoveTest, ADifferenceFoundByTheCheckRollsTheMoveBack)
         EXPECT_FALSE(e.message().contains(QStringLiteral("t_bill_detail.total"))) << e.message().toStdString();
     }
     EXPECT_EQ(everyRow(dst), before);
+}
+
+TEST_F(ServerMoveTest, AFileAnotherProgramHasOpenIsRefusedAlsoWhenItWasOpenedDuringTheMove)
+{
+    postDay(db());
+    const qint64 headers = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong();
+    const QString address = emptyDatabase("held");
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectServerDatabase(address);
+
+    // Open before the move: refused before anything is touched.
+    {
+        auto holder = StartShopHolder(file);
+        try {
+            MoveFileToServer(file, address, 1);
+            ADD_FAILURE() << "moved";
+        } catch (const MoveRefused& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("另有1个程序正在使用此数据文件，请先关闭它们再迁移"));
+        }
+        StopShopHolder(*holder);
+    }
+    EXPECT_EQ(baseTables(dst).join(u','), QString());
+
+    // Opened after the first count, before the file's write lock: the count under the lock
+    // refuses it, and the server's transaction (the schema made in it) is rolled back.
+    std::unique_ptr<QProcess> late;
+    try {
+        MoveFileToServer(file, address, 1, [&](const QString& step) {
+            if (step == QStringLiteral("正在检查数据文件...") && !late)
+                late = StartShopHolder(file);
+        });
+        ADD_FAILURE() << "moved";
+    } catch (const MoveRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("另有1个程序正在使用此数据文件，请先关闭它们再迁移"));
+    }
+    ASSERT_TRUE(late);
+    StopShopHolder(*late);
+    EXPECT_EQ(baseTables(dst).join(u','), QString());
+    EXPECT_FALSE(MovedFileMark(db()));
+
+    // Opened after the count under the lock: it posts only once the move let go of the file,
+    // and then finds it marked. Nothing it posts reaches the file or the server.
+    std::vector<std::unique_ptr<QProcess>> drivers;
+    MoveFileToServer(file, address, 1, [&](const QString& step) {
+        if (step.startsWith(QStringLiteral("正在迁移 t_bill_detail")) && drivers.empty())
+            drivers = StartDriversTogether(file, QStringLiteral("buy_rk"), {7}, QStringLiteral("1"));
+    });
+    ASSERT_EQ(drivers.size(), 1u);
+    QProcess& driver = *drivers[0];
+    ASSERT_TRUE(driver.waitForFinished(120000));
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    const QString said = QString::fromUtf8(driver.readAllStandardOutput());
+    EXPECT_TRUE(said.startsWith(QLatin1String("posted 0 refused "))) << said.toStdString();
+    EXPECT_FALSE(said.startsWith(QLatin1String("posted 0 refused 0 "))) << said.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers);
+    Db check(QStringLiteral("move-check"));
+    check.ConnectDatabase(address);
+    EXPECT_EQ(check.scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpose)
+{
+    postDay(db());
+    const qint64 headers = db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong();
+    const QString name = QStringLiteral("move_marked_%1").arg(QCoreApplication::applicationPid());
+    const QString address = emptyDatabase("marked");
+    ASSERT_EQ(address, PgServer::instance().address(name));
+    const QString server = QStringLiteral("服务器 %1:5432/%2").arg(PgServer::instance().socketDir(), name);
+    MoveFileToServer(file, address, 1);
+
+    // The mark names the server as the workstations reach it; the server's copy has none.
+    const std::optional<MovedMark> mark = MovedFileMark(db());
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->server.text(), address);
+    EXPECT_EQ(mark->moved, QStringLiteral("2025-03-02 12:30:15"));
+    EXPECT_EQ(MovedFileMarkOf(file)->server.display(), server);
+    {
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectDatabase(address);
+        EXPECT_FALSE(dst.hasTable(QStringLiteral("t_server_move")));
+        EXPECT_FALSE(MovedFileMark(dst));
+    }
+
+    // A posting in this program, which had the file open all along: refused, its lines kept.
+    line(db(), WorkTable::BuyRk, goodsA, 3, 30, QStringLiteral("一号仓"));
+    try {
+        PostPurchaseReceipt(db(), entry(QStringLiteral("华南陶瓷厂"), QStringLiteral("0"), QString()));
+        ADD_FAILURE() << "posted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.message(),
+                  QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，单据没有保存：请重新登录，改用该服务器").arg(server));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_buy_rk")).toInt(), 1);
+
+    // A login on it ends before anything is checked or written, and lets go of the file.
+    const Session before = Session::current();
+    const LoginOutcome in = RunLoginSequence(Db::main(), file, QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(in.status, LoginStatus::MovedToServer);
+    ASSERT_TRUE(in.movedTo);
+    EXPECT_EQ(in.movedTo->server.text(), address);
+    EXPECT_FALSE(Db::main().connected());
+    EXPECT_EQ(Session::current().dbPath, before.dbPath);
+    EXPECT_EQ(MovedFileLoginText(*in.movedTo),
+              QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，此后的单据都记在服务器上，不能再在此文件中记账。\n"
+                             "要改用该服务器登录吗？")
+                  .arg(server));
+    // Nor does it move again.
+    try {
+        MoveFileToServer(file, emptyDatabase("again"), 1);
+        ADD_FAILURE() << "moved";
+    } catch (const MoveRefused& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("，不能再迁移：要再迁移，先在“数据库”中改回使用此文件"))) << e.message().toStdString();
+    }
+
+    // Taken back on purpose: the mark goes, the file says so in its log, and it posts again.
+    UnmarkMovedFile(file, 1);
+    EXPECT_FALSE(MovedFileMarkOf(file));
+    EXPECT_EQ(RunLoginSequence(Db::main(), file, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(db().scalar(QStringLiteral("select czzy from t_log order by ID desc limit 1")).toString(),
+              QStringLiteral("[取消迁移标记]改回使用此数据文件（曾迁移到%1）").arg(server));
+    EXPECT_GT(PostPurchaseReceipt(db(), entry(QStringLiteral("华南陶瓷厂"), QStringLiteral("0"), QString())), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers + 1);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(ServerMoveTest, ARefusedMoveSaysWhatHappenedInChineseAndLogsTheRest)
+{
+    const QString address = emptyDatabase("says");
+    const QString where = QStringLiteral("%1:5432").arg(PgServer::instance().socketDir());
+    const QString notShop = shop->file(QStringLiteral("notes.db"));
+    {
+        QFile f(notShop);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("这不是数据库，只是一段文字。\n").repeated(300));
+    }
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        QString file;
+        QString target;
+        QString says;
+    } cases[] = {
+        {"a file that is no database", [] {}, notShop, address, QStringLiteral("所选文件不是本软件的数据文件，没有迁移：请选择商店的数据文件（data.db）")},
+        {"a value the server's number column refuses",
+         [&] { db().exec(QStringLiteral("update t_goods_info set kcsx='十二' where goodsid=:g"), {{QStringLiteral(":g"), goodsB}}); },
+         file, address, QStringLiteral("数据文件的表 t_goods_info 第 1 至 2 行中有服务器不接受的值（例如数字栏中的文字）：请改正后再迁移，详情见错误日志")},
+        {"a server that is not there", [] {}, file, QStringLiteral("postgresql://syt@127.0.0.1:1/shop"),
+         QStringLiteral("无法连接数据库服务器 127.0.0.1:1，请确认服务器已开启，地址和端口无误")},
+        {"a database that is not there", [] {}, file, PgServer::instance().address(QStringLiteral("no_such_shop")),
+         QStringLiteral("数据库服务器 %1 上没有数据库 no_such_shop").arg(where)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        try {
+            MoveFileToServer(c.file, c.target, 1);
+            ADD_FAILURE() << "moved";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(MoveFailureText(e, c.target), c.says);
+        }
+    }
 }
 
 }  // namespace

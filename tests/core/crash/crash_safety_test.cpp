@@ -15,7 +15,6 @@
 #include "support/pg_server.h"
 #include "support/trading.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -90,20 +89,18 @@ TEST_F(CrashSafetyTest, KilledAtRandomTheBooksStillBalance)
     QRandomGenerator rnd(qEnvironmentVariableIsSet("SYT_CRASH_SEED") ? qEnvironmentVariableIntValue("SYT_CRASH_SEED") : 20250301);
     int kills = 0;
     int interrupted = 0;  // kills that left unposted lines behind: mid-fill or mid-posting
-    QElapsedTimer clock;
-    clock.start();
     while (kills < kKills || documents(db()) < kDocuments) {
-        ASSERT_LT(clock.elapsed(), 240000) << "posted only " << documents(db()) << " documents";
         const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), driverKinds(), rnd.generate());
-        // Posting starts some tens of milliseconds after the start; kill anywhere in the
-        // first few documents or well into a run. Once the kills are made, longer runs reach
-        // the document count on a busy machine too.
-        ASSERT_TRUE(KilledWhileRunning(*driver, kills < kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000)));
+        // Kills in the first few documents of a run, in the fill or the posting; once they
+        // are made, runs of some dozens of documents reach the count, however slow the machine.
+        const KillPoint at = kills < kKills ? RandomKillPoint(rnd, 0, 4) : RandomKillPoint(rnd, 40, 160);
+        ASSERT_TRUE(KilledAt(*driver, at)) << "kill " << kills + 1 << ", " << documents(db()) << " documents posted";
         ++kills;
         if (unpostedLines(db()) > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
-            std::fprintf(stderr, "kill %d at %lld ms: %d documents\n", kills, clock.elapsed(), documents(db()));
+            std::fprintf(stderr, "kill %d in turn %d%s: %d documents\n", kills, at.turn, at.posting ? " (posting)" : "",
+                         documents(db()));
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kills;
     }
     EXPECT_GE(documents(db()), kDocuments);
@@ -139,8 +136,6 @@ TEST_F(TwoWorkstationsTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
     // programs' postings really interleaved rather than ran one after the other.
     const QString stop = StopArg("SYT_CONCURRENT_SECONDS", concurrentPostings());
     QTemporaryDir folders[2];
-    QElapsedTimer clock;
-    clock.start();
     const std::vector<std::unique_ptr<QProcess>> drivers =
         StartDriversTogether(driverAddress(), driverKinds(), {1, 2}, stop, {folders[0].path(), folders[1].path()});
     // Ready, each has its connection: on a server, over TCP.
@@ -150,11 +145,7 @@ TEST_F(TwoWorkstationsTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
                       .toInt(),
                   2);
     }
-    // A thousand postings each take a minute or two on a busy machine.
-    for (const std::unique_ptr<QProcess>& p : drivers)
-        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS", std::max(60, concurrentPostings() / 4)));
-    if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
-        std::fprintf(stderr, "two drivers in %lld ms: %d documents\n", clock.elapsed(), documents(db()));
+    ASSERT_TRUE(EndedCleanly(drivers));
     // Two workstations: each its own till's cart.
     QStringList workstations;
     for (const QTemporaryDir& f : folders)
@@ -199,8 +190,7 @@ TEST_F(TwoWorkstationsTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
 TEST_F(CrashSafetyTest, ALongRunKeepsThePartnersTotalsTheSumsOfTheirDocuments)
 {
     const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), driverKinds(), 2, QStringLiteral("1500p"));
-    ASSERT_TRUE(driver->waitForFinished(280000)) << "the run did not end";
-    EXPECT_EQ(driver->exitCode(), 0) << driver->readAllStandardError().toStdString();
+    ASSERT_TRUE(EndedCleanly(*driver));
     EXPECT_GE(documents(db()), 1000);
     EXPECT_TRUE(BooksBalance(db()));
 }

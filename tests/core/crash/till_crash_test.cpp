@@ -15,7 +15,6 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -109,20 +108,19 @@ TEST_F(TillCrashTest, KilledMidSettlementEverySaleIsWholeOrAbsent)
     const auto sales = [this] {
         return db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")).toInt();
     };
-    QElapsedTimer clock;
-    clock.start();
     for (int kill = 1; kill <= kKills || sales() < kSales; ++kill) {
-        ASSERT_LT(clock.elapsed(), 180000) << "settled only " << sales() << " sales";
         // The test's own folder: every run is the same till, and finds the cart a kill left.
         const std::unique_ptr<QProcess> driver =
             StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), rnd.generate(), QString(), shop->dir());
-        // Kills early in a run first; once they are made, longer runs reach the sales, also on
-        // a busy machine.
-        ASSERT_TRUE(KilledWhileRunning(*driver, kill <= kKills ? rnd.bounded(20, 260) : rnd.bounded(500, 3000)));
+        // Kills in the first few carts of a run, in the ring-up or the settlement; once they
+        // are made, runs of some dozens of turns reach the sales, however slow the machine.
+        const KillPoint at = kill <= kKills ? RandomKillPoint(rnd, 0, 4) : RandomKillPoint(rnd, 20, 80);
+        ASSERT_TRUE(KilledAt(*driver, at)) << "kill " << kill << ", " << sales() << " sales settled";
         if (pos::CartLineCount(db()) > 0)
             ++interrupted;
         if (qEnvironmentVariableIsSet("SYT_CRASH_TRACE"))
-            std::fprintf(stderr, "kill %d at %lld ms: %d sales, %d carts left\n", kill, clock.elapsed(), sales(), interrupted);
+            std::fprintf(stderr, "kill %d in turn %d%s: %d sales, %d carts left\n", kill, at.turn, at.posting ? " (settling)" : "",
+                         sales(), interrupted);
         CheckTill(db(), kill);
         if (HasFailure())
             return;
@@ -142,12 +140,11 @@ TEST_F(TillCrashTest, TwoTillsOnOneFileSettleTheirOwnCartsAtOnce)
     };
     Till tills[2] = {{{}, 1000}, {{}, 2000}};
     for (int round = 0; round < 3; ++round) {
-        std::unique_ptr<QProcess> drivers[2];
-        for (int t = 0; t < 2; ++t)
-            drivers[t] = StartDriver(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"), tills[t].seedBase + round, stop,
-                                     tills[t].folder.path());
-        for (const std::unique_ptr<QProcess>& d : drivers)
-            ASSERT_TRUE(EndedCleanly(*d, "SYT_TWO_TILLS_SECONDS"));
+        const std::vector<std::unique_ptr<QProcess>> drivers =
+            StartDriversTogether(shop->dbPath(), QStringLiteral("pos,pos,buy_rk"),
+                                 {unsigned(tills[0].seedBase + round), unsigned(tills[1].seedBase + round)}, stop,
+                                 {tills[0].folder.path(), tills[1].folder.path()});
+        ASSERT_TRUE(EndedCleanly(drivers));
         SCOPED_TRACE(round);
         // Each sale's lines are all of one cart, the one its remark names ("零售N", lines "第N单").
         EXPECT_FALSE(db().scalar(QStringLiteral("select h.bseqid from t_bill_header h join t_bill_detail d on d.bseqid=h.bseqid "

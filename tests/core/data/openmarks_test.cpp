@@ -5,6 +5,7 @@
 #include "core/data/openmarks.h"
 #include "support/fixtures.h"
 #include "support/shop_holder.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ TEST_F(OpenMarksTest, CountsTheOtherProgramsThatHaveTheShopOpen)
     test::StopShopHolder(*first);
     EXPECT_EQ(OtherProgramsUsing(path), 1);
     second->kill();
-    ASSERT_TRUE(second->waitForFinished(5000));
+    ASSERT_TRUE(second->waitForFinished(syt::test::kHangGuardMs));
     EXPECT_EQ(OtherProgramsUsing(path), 0);
 
     // Closed, this program lets go; opened again, it marks again. Other connections of it

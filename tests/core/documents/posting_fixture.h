@@ -11,6 +11,8 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
+#include <map>
+
 namespace syt::test {
 
 // A row read back for assertions, by column name, whatever its letter case (SQL's names
@@ -49,21 +51,37 @@ inline Row one(Db& db, const QString& sql, const Params& p = {})
 // each in sorted order, as a server need not give them back in the order they were written.
 // The key counters (SQLite's sqlite_sequence, a server's sequences) are not tables and stay
 // out: work lines a test adds and removes move them.
+//
+// One statement reads them all (a union of each table's rows as text), made once per program
+// for its list of tables: a statement per table cost a server round trip each, and the tests
+// that compare before and after hundreds of times spent minutes of the server pass on them.
 inline QString EveryRow(Db& db)
 {
-    QStringList out;
-    for (const QString& t : db.tableNames()) {
-        Query q(db, QStringLiteral("select * from \"%1\"").arg(t));
-        q.exec();
-        QStringList rows;
-        while (q.next()) {
+    static std::map<QString, QString> statements;  // by engine and list of tables
+    const QStringList tables = db.tableNames();
+    const QString key = QString::number(int(db.engine())) + u':' + tables.join(u',');
+    auto it = statements.find(key);
+    if (it == statements.end()) {
+        QStringList selects;
+        for (const QString& t : tables) {
             QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            rows << cells.join(u',');
+            for (const QString& c : db.columnNames(t))
+                cells << QStringLiteral("coalesce(cast(\"%1\" as text), '-')").arg(c);
+            selects << QStringLiteral("select '%1' as t, %2 as r from \"%1\"")
+                           .arg(t, cells.isEmpty() ? QStringLiteral("''") : cells.join(QStringLiteral(" || ',' || ")));
         }
-        rows.sort();
-        out << t + u':' + rows.join(u';');
+        it = statements.emplace(key, selects.join(QStringLiteral(" union all "))).first;
+    }
+    std::map<QString, QStringList> rows;
+    Query q(db, it->second);
+    q.exec();
+    while (q.next())
+        rows[q.value(0).toString()] << q.value(1).toString();
+    QStringList out;
+    for (const QString& t : tables) {
+        QStringList& r = rows[t];
+        r.sort();
+        out << t + u':' + r.join(u';');
     }
     return out.join(u'\n');
 }

@@ -171,8 +171,7 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
         {server.address(QStringLiteral("nosuchshop")),
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上没有数据库 nosuchshop").arg(dirHost)},
         {QStringLiteral("postgresql://nobody@/%1?host=%2&port=5432").arg(ours, dirHost),
-         QStringLiteral("连接失败\n数据库服务器 %1:5432 拒绝了用户 nobody 的登录：请在本机用户的 ~/.pgpass 中写入口令（权限 0600），或核对用户名")
-             .arg(dirHost)},
+         QStringLiteral("连接失败\n数据库服务器 %1:5432 上没有用户 nobody：请核对用户名").arg(dirHost)},
         {server.address(foreign),
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上的数据库 %2 不是本软件的数据库").arg(dirHost, foreign)},
     };

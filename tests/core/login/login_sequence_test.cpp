@@ -12,6 +12,7 @@
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ QByteArray bytesReadElsewhere(const QString& path)
 {
     QProcess cat;
     cat.start(QStringLiteral("cat"), {path});
-    EXPECT_TRUE(cat.waitForFinished(10000));
+    EXPECT_TRUE(cat.waitForFinished(syt::test::kHangGuardMs));
     return cat.readAllStandardOutput();
 }
 
@@ -612,7 +613,8 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
     EXPECT_EQ(r.migrationsApplied,
               (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
-                           "member-figures-index", "bill-sums-kinds-plain", "server-page-indexes"}));
+                           "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
+                           "server-page-indexes"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());

@@ -24,6 +24,7 @@
 #include "core/util/scopedhook.h"
 #include "support/books.h"
 #include "support/fixtures.h"
+#include "support/report_rows.h"
 #include "support/trading.h"
 
 #include <gtest/gtest.h>
@@ -43,25 +44,6 @@ struct Piece {
 QDateTime Day(int d)
 {
     return QDateTime(QDate(2024, 3, d), QTime(10, 0));
-}
-
-QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
-{
-    EXPECT_TRUE(st.run);
-    Query q(db, st.sql);
-    q.bind(st.params).exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const QVariant v = q.value(f);
-            cells << (v.isNull() ? QStringLiteral("-") : FloatToStr(Round2(v.toDouble())));
-            if (!v.isNull() && v.typeId() == QMetaType::QString)
-                cells.last() = v.toString();
-        }
-        out << cells.join(u'|');
-    }
-    return out;
 }
 
 ReportRequest Request(Trigger trigger, int mode, const QVariant& key = {})
@@ -216,7 +198,7 @@ TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)
 
     // The log, as the tracking screen lists it for the month.
     const QStringList logFields = {"card", "cznr", "amount", "xfjf", "xfqb", "xcard", "dhzp"};
-    EXPECT_EQ(Rows(db(), MemberGzDef().statement(Request(Trigger::Query, 3)), logFields),
+    EXPECT_EQ(ReportRows(db(), MemberGzDef().statement(Request(Trigger::Query, 3)), logFields),
               (QStringList{
                   "A001|会员充值|-|-|500|-|-",
                   "A001|零售出库|306|27|-100|-|-",
@@ -243,24 +225,25 @@ TEST_F(MemberMonthTest, CardsLogAndReportsMatchTheHandFigures)
     EXPECT_EQ(Round2(wallet), 0);
 
     // Consumption summary: A001 sold 3+2+2+1-1 = 7 pieces for 270+36+171+17.1-90 = 404.1 at a
-    // cost of 180+20+120+10-60 = 270; B002 5 pieces for 90 at 50.
-    EXPECT_EQ(Rows(db(), MemberXsHzDef().statement(Request(Trigger::Query, 1)),
-                   {"card", "xssl", "xsje", "xsml", "xsmll", "xscb", "xsjj"}),
-              (QStringList{"A001|7|404.1|134.1|33.18|270|4", "B002|5|90|40|44.44|50|0"}));
-    EXPECT_EQ(Rows(db(), MemberXsHzDef().statement(Request(Trigger::Open, 2, "B002")), {"card", "xsje"}),
+    // cost of 180+20+120+10-60 = 270, a margin of 134.1 and 134.1 / 404.1 = 33.1849%; B002 5
+    // pieces for 90 at 50, 40 / 90 = 44.4444%.
+    EXPECT_EQ(ReportRows(db(), MemberXsHzDef().statement(Request(Trigger::Query, 1)),
+                         {"card", "xssl", "xsje", "xsml", "xsmll", "xscb", "xsjj"}),
+              (QStringList{"A001|7|404.1|134.1|33.1849|270|4", "B002|5|90|40|44.4444|50|0"}));
+    EXPECT_EQ(ReportRows(db(), MemberXsHzDef().statement(Request(Trigger::Open, 2, "B002")), {"card", "xsje"}),
               QStringList{"B002|90"});
 
     // Consumption detail: every line of the card (member list), its 抛光砖 lines (class),
     // the lines of one bill (tracking log).
-    EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 3, a001)), {"company", "total", "amount"}),
+    EXPECT_EQ(ReportRows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 3, a001)), {"company", "total", "amount"}),
               (QStringList{"抛光砖|3|270", "填缝剂|2|36", "抛光砖|2|171", "填缝剂|1|17.1", "抛光砖|-1|-90"}));
     ReportRequest byClass = Request(Trigger::ClassClick, 1);
     byClass.className = "瓷砖";
     byClass.search = {0, MatchMode::Exact, " A001 "};
-    EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(byClass), {"total", "amount"}),
+    EXPECT_EQ(ReportRows(db(), MemberXsDetailDef().statement(byClass), {"total", "amount"}),
               (QStringList{"3|270", "2|171", "-1|-90"}));
     // The bills: the receipt 1, the sales 2 and 3, the return 4, B002's sale 5.
-    EXPECT_EQ(Rows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 6, 5)), {"card", "amount"}),
+    EXPECT_EQ(ReportRows(db(), MemberXsDetailDef().statement(Request(Trigger::Open, 6, 5)), {"card", "amount"}),
               QStringList{"B002|90"});
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -3,6 +3,7 @@
 #include "core/pos/possettings.h"
 #include "support/fixtures.h"
 
+#include <QFile>
 #include <QtNumeric>
 #include <functional>
 #include <gtest/gtest.h>
@@ -231,4 +232,36 @@ TEST_F(PosSettingsTest, ConfigKeysFirmNameAndColours)
     EXPECT_EQ(config.ReadString(QStringLiteral("YANSE"), QStringLiteral("LANGSE")), QStringLiteral("16"));
     EXPECT_EQ(ReadPosColour(config, PosColour::Background), (Rgb{255, 0, 16}));
     EXPECT_EQ(ReadPosColour(config, PosColour::Font), (Rgb{0, 0, 0}));
+}
+
+// The one firm name of every printout and caption: the folder's config.ini (the Base64 key,
+// else the plain one a hand-written file may hold), else the shop's 单位名称, so that a
+// second workstation that never saw 基础设置 names the shop as the first does.
+TEST_F(PosSettingsTest, TheFirmNameComesFromTheFolderElseTheShop)
+{
+    const struct {
+        const char* name;
+        const char* base64;  // DANWEIMINGCHENG; nullptr: missing
+        const char* plain;   // POSBIAOTI
+        const char* shop;    // t_jbsz DANWEIMINGCHEN
+        const char* firm;
+    } cases[] = {
+        {"folder's own", "xPq6ww==", "别名", "石韵建材总店", "您好"},
+        {"plain key only", nullptr, " 鑫源瓷砖 ", "石韵建材总店", "鑫源瓷砖"},
+        {"second workstation", nullptr, nullptr, " 石韵建材总店 ", "石韵建材总店"},
+        {"blank keys", "", "  ", "石韵建材总店", "石韵建材总店"},
+        {"none anywhere", nullptr, nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(shop->file(QStringLiteral("config.ini")));
+        IniFile config = Config();
+        config.WriteString(QStringLiteral("SALE"), QStringLiteral("JIAGECELUE"), QStringLiteral("零售价"));
+        if (c.base64)
+            config.WriteString(QStringLiteral("DATAZORN"), QStringLiteral("DANWEIMINGCHENG"), QString::fromUtf8(c.base64));
+        if (c.plain)
+            config.WriteString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI"), QString::fromUtf8(c.plain));
+        db().exec(QStringLiteral("update t_jbsz set DANWEIMINGCHEN=:n"), {{QStringLiteral(":n"), QString::fromUtf8(c.shop)}});
+        EXPECT_EQ(ShopFirmName(db()), QString::fromUtf8(c.firm));
+    }
 }

@@ -115,6 +115,34 @@ TEST(ReceiptLayoutTest, SettingsSwitchTheirLines)
     EXPECT_EQ(plain[6], Gbk("抛光砖") + QByteArray(8, ' ') + " 2 11.25  22.5");
 }
 
+// A value that fills its field or runs past it keeps a blank from its neighbour: tiles often
+// cost more than 100, and "1128.00" would read as a price of 1128.
+TEST(ReceiptLayoutTest, WideValuesKeepABlankFromTheirNeighbour)
+{
+    struct Case {
+        ReceiptItem item;
+        QByteArray line;
+    };
+    const Case cases[] = {
+        // As the columns lay them out where every value leaves a blank of its own.
+        {{QStringLiteral("抛光砖"), 2, 11.25, 22.5}, Gbk("抛光砖") + "        " + " 2" + " 11.25" + "  22.5"},
+        {{QStringLiteral("抛光砖"), 1, 128, 128}, Gbk("抛光砖") + "        " + " 1" + " 128.00" + " 128.0"},
+        {{QStringLiteral("抛光砖"), 12, 1280, 15360}, Gbk("抛光砖") + "        " + "12" + " 1280.00" + " 15360.0"},
+        // A name of 14 bytes and a quantity of 2 digits.
+        {{QStringLiteral("木纹大理石抛光砖"), 12, 11.25, 135}, Gbk("木纹大理石抛光") + " 12" + " 11.25" + " 135.0"},
+        // A return's negative figures.
+        {{QStringLiteral("仿古砖"), -1, 100, -100}, Gbk("仿古砖") + "        " + "-1" + " 100.00" + " -100.0"},
+    };
+    ReceiptSettings s;
+    for (const Case& c : cases) {
+        ReceiptBody b = Body();
+        b.items = {c.item};
+        const QList<QByteArray> lines = LayoutReceipt(s, ReceiptOutput::Port, b);
+        ASSERT_GT(lines.size(), 6);
+        EXPECT_EQ(lines[6], c.line) << FromGbk(c.line).toStdString() << " got " << FromGbk(lines[6]).toStdString();
+    }
+}
+
 class SaleReceiptTest : public TillTest {};
 
 TEST_F(SaleReceiptTest, APostedSaleMatchesTheHandLaidReceipts)
@@ -177,6 +205,7 @@ TEST_F(SaleReceiptTest, APostedSaleMatchesTheHandLaidReceipts)
     // A second till, whose folder's config.ini never saw 基础设置, prints the shop's name;
     // a folder's own name comes first.
     config.DeleteKey(QStringLiteral("DATAZORN"), QStringLiteral("DANWEIMINGCHENG"));
+    config.DeleteKey(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI"));
     settings(QStringLiteral("DANWEIMINGCHEN='石韵建材总店'"));
     EXPECT_EQ(SaleReceipt(db(), *s, ReceiptOutput::Port, f).firm, QStringLiteral("石韵建材总店"));
     WriteFirmName(config, QStringLiteral("佛山石韵陶瓷"));

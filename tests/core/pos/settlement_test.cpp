@@ -43,6 +43,35 @@ TEST(SettlementFiguresTest, DueWriteOffAndChange)
     EXPECT_FALSE(TenderBoxValue(QStringLiteral("1.2.3")));
 }
 
+// After a change of 整单折扣 the card parts typed stay while they fit the new due (充值卡
+// first, 银联卡 in what is left), 实收 making up the rest; one that no longer fits is 0 and named.
+TEST(SettlementFiguresTest, TypedCardPartsAfterANewDue)
+{
+    const struct {
+        double due;
+        const char* dueText;
+        double stored, bank;
+        double keptStored, keptBank;
+        const char* cash;
+        const char* notice;
+    } cases[] = {
+        {100, "100", 0, 0, 0, 0, "100", ""},
+        {100, "100", 30, 20, 30, 20, "50.00", ""},
+        {11.63, "11.63", 0, 11.63, 0, 11.63, "0.00", ""},
+        {40, "40", 30, 20, 30, 0, "10.00", "应收金额已改为40，银联卡金额超出应收，已改为0，请重新输入"},
+        {20, "20", 30, 20, 0, 20, "0.00", "应收金额已改为20，充值卡金额超出应收，已改为0，请重新输入"},
+        {6.25, "6.25", 30, 20, 0, 0, "6.25", "应收金额已改为6.25，充值卡、银联卡金额超出应收，已改为0，请重新输入"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dueText);
+        const TendersAfterDiscount t = TendersForNewDue(c.due, QString::fromUtf8(c.dueText), c.stored, c.bank);
+        EXPECT_EQ(t.storedValue, c.keptStored);
+        EXPECT_EQ(t.bankCard, c.keptBank);
+        EXPECT_EQ(t.cash, QString::fromUtf8(c.cash));
+        EXPECT_EQ(t.notice, QString::fromUtf8(c.notice));
+    }
+}
+
 class TenderCheckTest : public TillTest {};
 
 TEST_F(TenderCheckTest, RefusalsInTheirOrder)

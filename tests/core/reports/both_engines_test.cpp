@@ -1,10 +1,9 @@
 // Every summary report (AllReports()), on every entry of the period combo, gives the same rows
 // on a shop's file and on a server, for the same documents posted on both. It makes a file shop
-// and a server shop of its own, whichever pass runs it, so it needs the test server.
+// and a server shop of its own, whichever pass runs it (FileAndServerTest).
 #include "core/admin/report_list.h"
 #include "core/admin/schedule.h"
 #include "core/util/clock.h"
-#include "core/data/apppaths.h"
 #include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/purchase_return.h"
@@ -20,7 +19,6 @@
 #include "core/reports/purchase_reports.h"
 #include "core/reports/sales_reports.h"
 #include "core/reports/stock_reports.h"
-#include "core/shell/session.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
@@ -28,11 +26,8 @@
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
-#include "support/pg_server.h"
 #include "support/trading.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -101,16 +96,6 @@ void SeedShop(Db& db)
                                  "(2,'8002','林会员','金卡',0,0)"));
 }
 
-void Line(Db& db, posting::WorkTable table, int goodsid, double quantity, double price, const QString& store)
-{
-    posting::NewWorkLine l;
-    l.goodsid = goodsid;
-    l.quantity = quantity;
-    l.price = price;
-    l.store = store;
-    ASSERT_GT(posting::AddWorkLine(db, table, l), 0);
-}
-
 posting::DocumentEntry Entry(const QString& partner, int turn, const QDate& day, double total, const QString& warehouse)
 {
     posting::DocumentEntry e;
@@ -158,14 +143,14 @@ void PostDocuments(Db& db, QDateTime& clock)
         clock = QDateTime(day, QTime(9, 0).addSecs(60 * turn));
         const int g = turn % 6 + 1, h = (turn + 2) % 6 + 1, k = (turn + 4) % 6 + 1;
         const double p = 10 + turn * 1.37;
-        Line(db, WorkTable::BuyRk, g, 40 + turn, p, kStoreA);
-        Line(db, WorkTable::BuyRk, h, 30, p * 1.5, kStoreB);
-        Line(db, WorkTable::BuyRk, k, 25.5, p / 3, turn % 2 ? kStoreA : kStoreB);
+        AddLine(db, WorkTable::BuyRk, g, 40 + turn, p, kStoreA);
+        AddLine(db, WorkTable::BuyRk, h, 30, p * 1.5, kStoreB);
+        AddLine(db, WorkTable::BuyRk, k, 25.5, p / 3, turn % 2 ? kStoreA : kStoreB);
         ASSERT_GT(documents::PostPurchaseReceipt(db, Entry(turn % 2 ? kSupplierA : kSupplierB, turn, day,
                                                            (40 + turn) * p + 30 * p * 1.5 + 25.5 * p / 3, kStoreA)),
                   0);
         if (turn % 3 == 2) {
-            Line(db, WorkTable::BuyTh, g, 3, p, kStoreA);
+            AddLine(db, WorkTable::BuyTh, g, 3, p, kStoreA);
             ASSERT_GT(documents::PostPurchaseReturn(db, Entry(kSupplierB, turn, day, 3 * p, kStoreA)), 0);
         }
         if (turn % 4 == 1) {
@@ -175,13 +160,13 @@ void PostDocuments(Db& db, QDateTime& clock)
             e.settled = QStringLiteral("0");
             ASSERT_GT(documents::PostPriceAdjustment(db, e), 0);
         }
-        Line(db, WorkTable::SaleCk, g, 6, p * 1.8, kStoreA);
-        Line(db, WorkTable::SaleCk, h, 4.5, p * 2.1, kStoreB);
+        AddLine(db, WorkTable::SaleCk, g, 6, p * 1.8, kStoreA);
+        AddLine(db, WorkTable::SaleCk, h, 4.5, p * 2.1, kStoreB);
         ASSERT_GT(documents::PostSalesDelivery(db, Entry(turn % 2 ? kCustomerA : kCustomerB, turn, day, 6 * p * 1.8 + 4.5 * p * 2.1,
                                                          kStoreA)),
                   0);
         if (turn % 3 == 1) {
-            Line(db, WorkTable::SaleTh, h, 1.5, p * 2.1, kStoreB);
+            AddLine(db, WorkTable::SaleTh, h, 1.5, p * 2.1, kStoreB);
             ASSERT_GT(documents::PostSalesReturn(db, Entry(kCustomerA, turn, day, 1.5 * p * 2.1, kStoreB)), 0);
         }
         clock = clock.addSecs(10);
@@ -200,9 +185,9 @@ void PostDocuments(Db& db, QDateTime& clock)
             ASSERT_GT(pos::PostRetailReturn(db, r).bseqid, 0);
         }
         if (turn % 4 == 2) {
-            Line(db, WorkTable::CheckCk, g, 38, 0, kStoreA);
+            AddLine(db, WorkTable::CheckCk, g, 38, 0, kStoreA);
             ASSERT_GT(stock::PostStockCount(db, {kStoreA, kHandlers[0], day, QStringLiteral("盘点"), stock::CostRule::AverageCost}), 0);
-            Line(db, WorkTable::CheckRk, k, 2, 0, kStoreB);
+            AddLine(db, WorkTable::CheckRk, k, 2, 0, kStoreB);
             ASSERT_GT(stock::PostStockSurplus(db, {kStoreB, kHandlers[1], day, QString(), stock::CostRule::LatestPurchase}), 0);
         }
         if (turn % 3 == 0) {
@@ -212,11 +197,11 @@ void PostDocuments(Db& db, QDateTime& clock)
             admin::AddScheduleNote(db, QDateTime(day.addDays(1), QTime(9, 30)), QStringLiteral("盘点第%1次").arg(turn), false);
         }
         if (turn % 4 == 3) {
-            Line(db, WorkTable::StoreYd, h, 5, 0, kStoreB);
+            AddLine(db, WorkTable::StoreYd, h, 5, 0, kStoreB);
             ASSERT_GT(stock::PostTransfer(db, {kStoreB, kStoreA, kHandlers[2], day}).moveOut, 0);
-            Line(db, WorkTable::YdRk, k, 7, p, kStoreA);
+            AddLine(db, WorkTable::YdRk, k, 7, p, kStoreA);
             ASSERT_GT(stock::PostOtherStockIn(db, Entry(kSupplierA, turn, day, 7 * p, kStoreA)), 0);
-            Line(db, WorkTable::YdCk, g, 2, p, kStoreA);
+            AddLine(db, WorkTable::YdCk, g, 2, p, kStoreA);
             ASSERT_GT(stock::PostOtherStockOut(db, Entry(kCustomerB, turn, day, 2 * p, kStoreA)), 0);
         }
         ++turn;
@@ -331,38 +316,7 @@ QString Key(const QVector<QVariant>& row)
     return cells.join(u'|');
 }
 
-class BothEnginesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        AppPaths::setProgramDir(m_dir.path());
-        m_server = QStringLiteral("both_%1").arg(QCoreApplication::applicationPid());
-        const QString file = m_dir.path() + QStringLiteral("/data.db");
-        // Throws when the test server cannot start: this test needs it in either pass.
-        const QString address = PgServer::instance().address(m_server);
-        CopyFreshShop(file);
-        CopyFreshShop(address);
-        m_file.ConnectDatabase(file);
-        m_pg.ConnectDatabase(address);
-        ASSERT_EQ(m_pg.engine(), Engine::Postgres);
-        ASSERT_EQ(m_file.engine(), Engine::Sqlite);
-        LogInAs(1);
-    }
-    void TearDown() override
-    {
-        m_file.close();
-        m_pg.close();
-        PgServer::instance().drop(m_server);
-        Session::current() = Session();
-        AppPaths::setProgramDir(QString());
-    }
-
-    QTemporaryDir m_dir;
-    QString m_server;
-    Db m_file{QStringLiteral("both-file")};
-    Db m_pg{QStringLiteral("both-pg")};
-};
+class BothEnginesTest : public FileAndServerTest {};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "core/reports/goods_reports.h"
 #include "core/reports/stock_reports.h"
 #include "support/fixtures.h"
+#include "support/report_rows.h"
 
 #include <QDate>
 #include <QFile>
@@ -15,32 +16,6 @@ using namespace syt::reports;
 using namespace syt::test;
 
 namespace {
-
-QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
-{
-    EXPECT_TRUE(st.run);
-    Query q(db, st.sql);
-    q.bind(st.params).exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const QVariant v = q.value(f);
-            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-        }
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
-QList<int> Seqs(Db& db, const ReportStatement& st)
-{
-    QList<int> out;
-    for (const QString& r : Rows(db, st, {"bseqid"}))
-        out << r.toInt();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 Period March()
 {
@@ -183,10 +158,10 @@ TEST_F(GoodsReportsTest, KindBoxesStandForSixteenKinds)
 TEST_F(GoodsReportsTest, LineQueryOpensOnTodayOrOnOneDocument)
 {
     const ReportDef& def = BillDetailDef();
-    EXPECT_EQ(Seqs(db(), def.statement(Opened(1, {}, WholeDays(QDate(2024, 3, 7), QDate(2024, 3, 7))))),
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Opened(1, {}, WholeDays(QDate(2024, 3, 7), QDate(2024, 3, 7))))),
               (QList<int>{8, 9}));
     // From the register: every line of the document, outside the dates shown too.
-    EXPECT_EQ(Rows(db(), def.statement(Opened(2, 20)), {"bseqid", "goodsid", "company", "companyinfo", "total"}),
+    EXPECT_EQ(ReportRows(db(), def.statement(Opened(2, 20)), {"bseqid", "goodsid", "company", "companyinfo", "total"}),
               (QStringList{"20|1|马可抛光|佛山马可|1", "20|2|东鹏瓷片|佛山马可|1"}));
     EXPECT_FALSE(def.statement(Opened(7, {})).run);
 }
@@ -230,7 +205,7 @@ TEST_F(GoodsReportsTest, LineQuerySearchesByKeyKindAndPeriod)
          {3}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Seqs(db(), def.statement(c.r)), c.seqs) << c.name;
+        EXPECT_EQ(ReportSeqs(db(), def.statement(c.r)), c.seqs) << c.name;
     EXPECT_THROW(def.statement(Search(key("按[代号]"), F, "12a")), ReportInputError);
     EXPECT_THROW(def.statement(Search(key("按[流水号]"), E, "99999999999")), ReportInputError);
     ReportRequest typed = Search(-1, F, "x");
@@ -242,25 +217,25 @@ TEST_F(GoodsReportsTest, GoodsTrackingModes)
     const ReportDef& def = KcfbDef();
     // Stock list and summary: every line of the goods since the data began.
     const QList<int> goods1 = {1, 2, 6, 8, 9, 12, 14, 20};
-    EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::StockList), 1))), goods1);
-    EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 1))), goods1);
-    EXPECT_TRUE(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 0))).isEmpty());
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Opened(int(GoodsTrackingMode::StockList), 1))), goods1);
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 1))), goods1);
+    EXPECT_TRUE(ReportSeqs(db(), def.statement(Opened(int(GoodsTrackingMode::Jxc), 0))).isEmpty());
     // The menu: every posted line of the shop, whatever day the period bar shows: March's,
     // 12 of April and the two lines of 20 in February.
-    EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::Menu), {},
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Opened(int(GoodsTrackingMode::Menu), {},
                                              WholeDays(QDate(2024, 3, 31), QDate(2024, 3, 31))))),
               (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 20}));
     // A customer's retail and sales lines and their returns in the summary's period.
-    EXPECT_EQ(Seqs(db(), def.statement(Opened(int(GoodsTrackingMode::CustomerSales), 2))), (QList<int>{3, 15}));
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Opened(int(GoodsTrackingMode::CustomerSales), 2))), (QList<int>{3, 15}));
     EXPECT_FALSE(def.statement(Opened(9, 1)).run);
     EXPECT_TRUE(def.periodFromOpener.contains(int(GoodsTrackingMode::CustomerSales)));
 
     // Queries: the goods code with an empty text matches nothing when exact.
     auto key = [&](const char* c) { return KeyOf(def, QString::fromUtf8(c)); };
-    EXPECT_EQ(Seqs(db(), def.statement(Search(key("按[代号]"), MatchMode::Exact, ""))), QList<int>{});
-    EXPECT_EQ(Seqs(db(), def.statement(Search(key("按[代号]"), MatchMode::Fuzzy, ""))), kAllMarch);
-    EXPECT_EQ(Seqs(db(), def.statement(Search(key("按[流水号]"), MatchMode::Exact, ""))), QList<int>{});
-    EXPECT_EQ(Seqs(db(), def.statement(Search(key("按[品牌品名]"), MatchMode::Fuzzy, "东鹏",
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Search(key("按[代号]"), MatchMode::Exact, ""))), QList<int>{});
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Search(key("按[代号]"), MatchMode::Fuzzy, ""))), kAllMarch);
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Search(key("按[流水号]"), MatchMode::Exact, ""))), QList<int>{});
+    EXPECT_EQ(ReportSeqs(db(), def.statement(Search(key("按[品牌品名]"), MatchMode::Fuzzy, "东鹏",
                                               {BoxOf("销售退回"), BoxOf("库存报溢")}))),
               (QList<int>{7, 15}));
     EXPECT_EQ(def.searchKeys.size(), 9);
@@ -278,14 +253,14 @@ insert into t_jxc(goodsid,total,amount,totalqc,amountqc,totalcg,amountcg,totalxs
     const ReportDef& def = JxcDef();
     const QStringList fields = {"goodsid", "company", "total", "amount", "totalqc", "totalcg", "totalls", "totalyk",
                                 "lsml", "lsmll", "totalxs", "ml", "mll", "totalby"};
-    const QStringList all = Rows(db(), def.statement(Opened(1, {})), fields);
+    const QStringList all = ReportRows(db(), def.statement(Opened(1, {})), fields);
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all[0], "1|马可抛光|5|500|1|10|4|-2|25|12.5|0|0|0|0");
     EXPECT_EQ(all[1], "2|东鹏瓷片|7|70|0|0|0|0|0|0|2|10|25|3");
     EXPECT_EQ(all[2], "12|木纹砖|0|0|0|0|0|0|0|0|0|0|0|0");  // never moved: zeros
 
     auto ids = [&](const ReportRequest& r) {
-        QStringList out = Rows(db(), def.statement(r), {"goodsid"});
+        QStringList out = ReportRows(db(), def.statement(r), {"goodsid"});
         return out.join(',');
     };
     const int pinyin = 0, code = 1, brand = 2;
@@ -328,14 +303,14 @@ insert into t_goods_price(goodsid,jgclid,jgcl,price) values
     auto rows = [&](int key, MatchMode m, const QString& text, const QString& strategy = QString()) {
         ReportRequest r = Search(key, m, text);
         r.extra.insert(StrategyExtra(), strategy);
-        QStringList out = Rows(db(), def.statement(r), {"goodsid", "jgcl", "price"});
+        QStringList out = ReportRows(db(), def.statement(r), {"goodsid", "jgcl", "price"});
         std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
             const int ga = a.section('|', 0, 0).toInt(), gb = b.section('|', 0, 0).toInt();
             return ga != gb ? ga < gb : a < b;
         });
         return out.join(',');
     };
-    EXPECT_EQ(Rows(db(), def.statement(Opened(1, {})), {"goodsid"}).size(), 6);
+    EXPECT_EQ(ReportRows(db(), def.statement(Opened(1, {})), {"goodsid"}).size(), 6);
     const int barcode = 0, pinyin = 1, brand = 2, code = 4;
     EXPECT_EQ(rows(pinyin, MatchMode::Fuzzy, "m"), "1|会员价|140,1|零售价|150,12|零售价|30");
     EXPECT_EQ(rows(pinyin, MatchMode::Fuzzy, "m", " 会员价 "), "1|会员价|140");
@@ -391,9 +366,9 @@ TEST_F(GoodsReportsTest, MovementSummariesPerGoods)
     };
     for (const Case& c : cases) {
         const ReportDef& def = MovementSummaryDef(c.m);
-        EXPECT_EQ(Rows(db(), def.statement(Opened(1, {})), fields), c.rows) << def.screen.toStdString();
+        EXPECT_EQ(ReportRows(db(), def.statement(Opened(1, {})), fields), c.rows) << def.screen.toStdString();
         EXPECT_EQ(def.statement(Search(-1, MatchMode::Fuzzy, "")).sql, def.statement(Opened(1, {})).sql);
-        EXPECT_TRUE(Rows(db(), def.statement(Opened(1, {}, WholeDays(QDate(2024, 4, 1), QDate(2024, 4, 30)))), fields)
+        EXPECT_TRUE(ReportRows(db(), def.statement(Opened(1, {}, WholeDays(QDate(2024, 4, 1), QDate(2024, 4, 30)))), fields)
                         .isEmpty());
         ASSERT_TRUE(def.drillDown);
         EXPECT_EQ(def.drillDown->screen, MovementDetailDef(c.m).screen);
@@ -412,19 +387,19 @@ TEST_F(GoodsReportsTest, MovementDetails)
 {
     const ReportDef& transfer = MovementDetailDef(Movement::Transfer);
     // Each transfer line twice: issuing row negative, receiving row positive, one cost.
-    EXPECT_EQ(sorted(Rows(db(), transfer.statement(Opened(1, {})), {"bseqid", "ywlx", "store", "total", "price", "amount"})),
+    EXPECT_EQ(sorted(ReportRows(db(), transfer.statement(Opened(1, {})), {"bseqid", "ywlx", "store", "total", "price", "amount"})),
               (QStringList{"8|异动移出|总仓|-5|10|-50", "9|异动移入|一号库|5|10|50"}));
-    EXPECT_EQ(Seqs(db(), transfer.statement(Opened(2, 1))), (QList<int>{8, 9}));
-    EXPECT_TRUE(Seqs(db(), transfer.statement(Opened(2, 0))).isEmpty());  // drilled from an empty summary
+    EXPECT_EQ(ReportSeqs(db(), transfer.statement(Opened(2, 1))), (QList<int>{8, 9}));
+    EXPECT_TRUE(ReportSeqs(db(), transfer.statement(Opened(2, 0))).isEmpty());  // drilled from an empty summary
 
     const ReportDef& out = MovementDetailDef(Movement::OtherStockOut);
-    EXPECT_EQ(Rows(db(), out.statement(Opened(1, {})), {"goodsid", "total", "price", "amount"}),
+    EXPECT_EQ(ReportRows(db(), out.statement(Opened(1, {})), {"goodsid", "total", "price", "amount"}),
               QStringList{"120|-2|4|-8"});
     const ReportDef& stocktake = MovementDetailDef(Movement::Stocktake);
     const int code = 1;
-    EXPECT_EQ(Seqs(db(), stocktake.statement(Search(code, MatchMode::Exact, ""))), QList<int>{});
-    EXPECT_EQ(Seqs(db(), stocktake.statement(Search(code, MatchMode::Fuzzy, ""))), QList<int>{6});
-    EXPECT_EQ(Seqs(db(), stocktake.statement(Search(0, MatchMode::Fuzzy, "mk"))), QList<int>{6});
+    EXPECT_EQ(ReportSeqs(db(), stocktake.statement(Search(code, MatchMode::Exact, ""))), QList<int>{});
+    EXPECT_EQ(ReportSeqs(db(), stocktake.statement(Search(code, MatchMode::Fuzzy, ""))), QList<int>{6});
+    EXPECT_EQ(ReportSeqs(db(), stocktake.statement(Search(0, MatchMode::Fuzzy, "mk"))), QList<int>{6});
     EXPECT_THROW(stocktake.statement(Search(code, MatchMode::Fuzzy, "x")), ReportInputError);
 
     // The class tree: a class with its subclasses, a leaf alone.
@@ -432,13 +407,13 @@ TEST_F(GoodsReportsTest, MovementDetails)
     ReportRequest r = Search(code, MatchMode::Fuzzy, "");
     r.trigger = Trigger::ClassClick;
     r.className = "石材";
-    EXPECT_EQ(Seqs(db(), in.statement(r)), QList<int>{10});
+    EXPECT_EQ(ReportSeqs(db(), in.statement(r)), QList<int>{10});
     r.className = "瓷砖";
-    EXPECT_TRUE(Seqs(db(), in.statement(r)).isEmpty());
+    EXPECT_TRUE(ReportSeqs(db(), in.statement(r)).isEmpty());
     r.className = "瓷砖";
-    EXPECT_EQ(Seqs(db(), stocktake.statement(r)), QList<int>{6});
+    EXPECT_EQ(ReportSeqs(db(), stocktake.statement(r)), QList<int>{6});
     r.className = "抛光砖";
-    EXPECT_EQ(Seqs(db(), MovementDetailDef(Movement::Surplus).statement(r)), QList<int>{7});
+    EXPECT_EQ(ReportSeqs(db(), MovementDetailDef(Movement::Surplus).statement(r)), QList<int>{7});
     r.search = {code, MatchMode::Exact, ""};
-    EXPECT_TRUE(Seqs(db(), MovementDetailDef(Movement::Surplus).statement(r)).isEmpty());
+    EXPECT_TRUE(ReportSeqs(db(), MovementDetailDef(Movement::Surplus).statement(r)).isEmpty());
 }

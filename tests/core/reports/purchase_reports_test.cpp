@@ -1,6 +1,7 @@
 // The purchase reports' statements over a small shop whose sums are worked out by hand.
 #include "core/reports/purchase_reports.h"
 #include "support/fixtures.h"
+#include "support/report_rows.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -10,34 +11,6 @@ using namespace syt::reports;
 using namespace syt::test;
 
 namespace {
-
-// Rows of a statement: the given fields of each row, joined by '|', numbers in the
-// general format.
-QStringList Rows(Db& db, const ReportStatement& st, const QStringList& fields)
-{
-    EXPECT_TRUE(st.run);
-    Query q(db, st.sql);
-    q.bind(st.params).exec();
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (const QString& f : fields) {
-            const QVariant v = q.value(f);
-            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-        }
-        out << cells.join(u'|');
-    }
-    return out;
-}
-
-QList<int> Seqs(Db& db, const ReportStatement& st)
-{
-    QList<int> out;
-    for (const QString& r : Rows(db, st, {"bseqid"}))
-        out << r.toInt();
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 Period March()
 {
@@ -122,37 +95,37 @@ insert into t_bill_header(bseqid,ywlx,companyid,amount,jbrid,userid,fsrq) values
 TEST_F(PurchaseReportsTest, PurchaseRankingPerGoods)
 {
     const ReportStatement st = BuyHzDef().statement(Request(Trigger::Open, March()));
-    EXPECT_EQ(Rows(db(), st, {"goodsid", "company", "spec", "cc", "unit", "jj", "color", "sl", "je", "zdjj", "zgjj"}),
+    EXPECT_EQ(ReportRows(db(), st, {"goodsid", "company", "spec", "cc", "unit", "jj", "color", "sl", "je", "zdjj", "zgjj"}),
               (QStringList{"1|马可抛光|佛山|800x800|箱|A1|优等品|140|1490|10|12",
                            "2|东鹏瓷片|清远|300x600|片|B2|一等品|30|600|20|20",
                            "3|大理石板|云浮|600x600|件|C3|合格品|2|180|90|90"}));
     // "查询" runs the same statement.
     EXPECT_EQ(BuyHzDef().statement(Request(Trigger::Query, March())).sql, st.sql);
     // One day: only the last second of March.
-    EXPECT_EQ(Rows(db(), BuyHzDef().statement(Request(Trigger::Open, WholeDays(QDate(2024, 3, 31), QDate(2024, 3, 31)))),
-                   {"goodsid", "sl", "je"}),
+    EXPECT_EQ(ReportRows(db(), BuyHzDef().statement(Request(Trigger::Open, WholeDays(QDate(2024, 3, 31), QDate(2024, 3, 31)))),
+                         {"goodsid", "sl", "je"}),
               QStringList{"2|30|600"});
 }
 
 TEST_F(PurchaseReportsTest, SupplierSummaryWithClassFilter)
 {
     const QStringList fields = {"companyid", "companyinfo", "cgsl", "cgje"};
-    EXPECT_EQ(Rows(db(), CompanyGzDef().statement(Request(Trigger::Open, March())), fields),
+    EXPECT_EQ(ReportRows(db(), CompanyGzDef().statement(Request(Trigger::Open, March())), fields),
               (QStringList{"1|佛山马可|140|1490", "2|东鹏总代|30|600", "3|石材行|2|180"}));
     ReportRequest r = Request(Trigger::ClassClick, March());
     r.className = "厂家";  // with its subclass 佛山厂家
-    EXPECT_EQ(Rows(db(), CompanyGzDef().statement(r), fields), (QStringList{"1|佛山马可|140|1490", "3|石材行|2|180"}));
+    EXPECT_EQ(ReportRows(db(), CompanyGzDef().statement(r), fields), (QStringList{"1|佛山马可|140|1490", "3|石材行|2|180"}));
     r.className = "佛山厂家";
-    EXPECT_EQ(Rows(db(), CompanyGzDef().statement(r), fields), QStringList{"1|佛山马可|140|1490"});
+    EXPECT_EQ(ReportRows(db(), CompanyGzDef().statement(r), fields), QStringList{"1|佛山马可|140|1490"});
     r.className = "经销商";
-    EXPECT_EQ(Rows(db(), CompanyGzDef().statement(r), fields), QStringList{"2|东鹏总代|30|600"});
+    EXPECT_EQ(ReportRows(db(), CompanyGzDef().statement(r), fields), QStringList{"2|东鹏总代|30|600"});
     EXPECT_FALSE(CompanyGzDef().statement(r).sql.contains("经销商"));
 }
 
 TEST_F(PurchaseReportsTest, HandlerSummary)
 {
     // 张三: 1000 + 600 + 180 over 152 pieces; 李四: -110 + 600 over 20.
-    EXPECT_EQ(Rows(db(), JbCgDetailDef().statement(Request(Trigger::Open, March())), {"userid", "name", "cgsl", "cgje"}),
+    EXPECT_EQ(ReportRows(db(), JbCgDetailDef().statement(Request(Trigger::Open, March())), {"userid", "name", "cgsl", "cgje"}),
               (QStringList{"2|张三|152|1780", "3|李四|20|490"}));
 }
 
@@ -195,8 +168,8 @@ insert into t_bill_header(bseqid,ywlx,companyid,amount,jbrid,fsrq) values
                               WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15))};
     for (const Pair& p : pairs) {
         for (const Period& period : periods) {
-            QStringList mine = Rows(db(), p.def.statement(Request(Trigger::Query, period)), p.fields);
-            QStringList theirs = Rows(db(), {p.viewSql, PeriodParams(period)}, p.fields);
+            QStringList mine = ReportRows(db(), p.def.statement(Request(Trigger::Query, period)), p.fields);
+            QStringList theirs = ReportRows(db(), {p.viewSql, PeriodParams(period)}, p.fields);
             mine.sort();
             theirs.sort();
             EXPECT_EQ(mine, theirs) << p.def.screen.toStdString();
@@ -208,7 +181,7 @@ insert into t_bill_header(bseqid,ywlx,companyid,amount,jbrid,fsrq) values
 TEST_F(PurchaseReportsTest, DetailOpenModes)
 {
     const ReportDef& def = BuyDetailDef();
-    auto seqs = [&](const ReportRequest& r) { return Seqs(db(), def.statement(r)); };
+    auto seqs = [&](const ReportRequest& r) { return ReportSeqs(db(), def.statement(r)); };
     using M = PurchaseDetailMode;
     EXPECT_EQ(seqs(Opened(M::Menu, QVariant())), (QList<int>{1, 2, 3, 4, 10}));
     // Drill-downs: the row's key within the summary's period.
@@ -234,7 +207,7 @@ TEST_F(PurchaseReportsTest, PriceAdjustPickerListsReceiptLinesOfEveryDate)
     const ReportDef& def = BuyDetailDef();
     const Period today = WholeDays(QDate(2030, 1, 1), QDate(2030, 1, 1));
     auto seqs = [&](int entry, const QString& code) {
-        return Seqs(db(), def.statement(Opened(PurchaseDetailMode::PriceAdjustPick, code, today, entry)));
+        return ReportSeqs(db(), def.statement(Opened(PurchaseDetailMode::PriceAdjustPick, code, today, entry)));
     };
     EXPECT_EQ(seqs(0, " 6901 "), (QList<int>{1, 2}));   // barcode, exact, trimmed
     EXPECT_EQ(seqs(0, "690"), QList<int>{});
@@ -259,7 +232,7 @@ TEST_F(PurchaseReportsTest, PriceAdjustPickerListsReceiptLinesOfEveryDate)
 TEST_F(PurchaseReportsTest, DetailSearchModes)
 {
     const ReportDef& def = BuyDetailDef();
-    auto seqs = [&](const ReportRequest& r) { return Seqs(db(), def.statement(r)); };
+    auto seqs = [&](const ReportRequest& r) { return ReportSeqs(db(), def.statement(r)); };
     const MatchMode F = MatchMode::Fuzzy, E = MatchMode::Exact;
     // 0 拼音码, 1 代号, 2 品牌品名, 3 条码, 4 自编码
     EXPECT_EQ(seqs(Search(0, F, "")), (QList<int>{1, 2, 3, 4, 10}));  // the whole period
@@ -297,7 +270,7 @@ TEST_F(PurchaseReportsTest, DetailClassFilterOverThreeLevels)
         ReportRequest r = Search(key, MatchMode::Fuzzy, text, febMarch);
         r.trigger = Trigger::ClassClick;
         r.className = cls;
-        return Seqs(db(), def.statement(r));
+        return ReportSeqs(db(), def.statement(r));
     };
     EXPECT_EQ(seqs("瓷砖"), (QList<int>{1, 2, 3, 4, 9}));
     EXPECT_EQ(seqs("抛光砖"), (QList<int>{1, 2, 3, 4}));

@@ -1,20 +1,14 @@
 #pragma once
-// A small trading shop for the trade reports' tests, worked out by hand, and a reader of a
-// statement's rows.
+// A small trading shop for the trade reports' tests, worked out by hand.
 
 #include "core/reportdef/reportdef.h"
 #include "support/fixtures.h"
+#include "support/report_rows.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace syt::test {
-
-// Rows of a statement: the given fields of each row joined by '|', numbers to six
-// significant digits, null as "-".
-QStringList ReportRows(Db& db, const reports::ReportStatement& st, const QStringList& fields);
-// The sorted bseqid of every row.
-QList<int> ReportSeqs(Db& db, const reports::ReportStatement& st);
 
 reports::Period TradeMarch();
 // Periods that cut the summary buckets every way: inside a month, whole months and years,

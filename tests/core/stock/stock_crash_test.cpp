@@ -54,8 +54,10 @@ TEST_F(StockCrashTest, KilledAtRandomTheBooksStillBalance)
     for (int kill = 1; kill <= 25 || documents() < 200; ++kill) {
         ASSERT_LT(kill, 200) << "posted only " << documents() << " documents";
         const std::unique_ptr<QProcess> driver = StartDriver(shop->dbPath(), kKinds, rnd.generate());
-        // Kills early in a run first; then longer runs reach the documents, also on a busy machine.
-        ASSERT_TRUE(KilledWhileRunning(*driver, kill <= 25 ? rnd.bounded(30, 300) : rnd.bounded(500, 3000)));
+        // Kills in the first few documents of a run first; then runs of some dozens of
+        // documents reach the count, however slow the machine.
+        ASSERT_TRUE(KilledAt(*driver, kill <= 25 ? RandomKillPoint(rnd, 0, 4) : RandomKillPoint(rnd, 20, 60)))
+            << "kill " << kill << ", " << documents() << " documents posted";
         ASSERT_TRUE(BooksBalance(db())) << "after kill " << kill;
     }
     EXPECT_TRUE(costsStayInBounds());
@@ -68,8 +70,7 @@ TEST_F(StockCrashTest, TwoProgramsPostingAtOnceDrawNoNumberTwice)
     // A fixed number of postings each, or SYT_CONCURRENT_SECONDS for a soak run.
     const QString stop = StopArg("SYT_CONCURRENT_SECONDS", 100);
     const std::vector<std::unique_ptr<QProcess>> drivers = StartDriversTogether(shop->dbPath(), kKinds, {1, 2}, stop);
-    for (const std::unique_ptr<QProcess>& p : drivers)
-        ASSERT_TRUE(EndedCleanly(*p, "SYT_CONCURRENT_SECONDS"));
+    ASSERT_TRUE(EndedCleanly(drivers));
     EXPECT_GE(DriverSwitches(db()), 10) << "the two drivers hardly posted at the same time";
     EXPECT_FALSE(db().scalar(QStringLiteral("select bseqid from t_bill_header group by bseqid having count(*) > 1")).isValid());
     // A transfer's two documents are numbered one after the other.

@@ -5,6 +5,7 @@
 #include "core/data/inifile.h"
 #include "support/fixtures.h"
 #include "support/shop_holder.h"
+#include "support/widgets.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
 #include "ui/kit/filedialogs.h"
@@ -23,6 +24,8 @@
 
 using namespace syt;
 using namespace syt::ui;
+using syt::test::click;
+using syt::test::text;
 
 namespace {
 
@@ -53,8 +56,6 @@ protected:
     IniFile config() { return IniFile(AppPaths::configIni()); }
     QString stored() { return config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")); }
     void useFolder(const QString& f) { config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), f); }
-    static void click(QWidget& w, const char* name) { w.findChild<QPushButton*>(QLatin1String(name))->click(); }
-    static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QLatin1String(name))->text(); }
     QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
     // The error log beside data.db, as far as it was written.
     QString errorLog()
@@ -86,6 +87,18 @@ TEST_F(BackupScreenTest, ShowsTheStoredFoldersOrWritesDefaultsWithoutConfig)
     Tt_bfhf f;
     f.show();
     EXPECT_EQ(text(f, "cxtxtdt2"), folder);
+}
+
+// A server is named as the login and the status bar name it; config.ini keeps its address.
+TEST_F(BackupScreenTest, AServerIsShownByItsDisplayName)
+{
+    const QString server = QStringLiteral("postgresql://shop@127.0.0.1:5432/shiyuntong");
+    config().WriteString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), server);
+    db().close();
+    Tt_bfhf f;
+    f.show();
+    EXPECT_EQ(text(f, "cxtxtdt1"), QStringLiteral("服务器 127.0.0.1:5432/shiyuntong"));
+    EXPECT_EQ(config().ReadString(QStringLiteral("DATA"), QStringLiteral("DATAONE")), server);
 }
 
 TEST_F(BackupScreenTest, FolderPickerSetsTheFolderAndCancelKeepsIt)
@@ -209,9 +222,11 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     ASSERT_EQ(dlg.requests().size(), 1);
     EXPECT_EQ(dlg.requests()[0].title, QStringLiteral("选择恢复文件"));
     EXPECT_EQ(dlg.requests()[0].filter, QStringLiteral("数据库备份文件 (*.db)|*.db|所有文件 (*)|*"));
-    // Not "try again": the file itself will never do.
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
-                                "恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")});
+    // A file without a record is restored only when the user says so; then, not "try
+    // again": the file itself will never do.
+    EXPECT_EQ(msgs.texts(), (QStringList{admin::UncheckedCopyText(),
+                                         QStringLiteral("恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")}));
+    EXPECT_EQ(msgs.boxes().first().icon, QMessageBox::Warning);
     EXPECT_TRUE(screens.opened().isEmpty());
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(rows(), 5);
@@ -219,10 +234,8 @@ TEST_F(BackupScreenTest, RestoreOfANonDatabaseIsRefusedAndKeepsTheData)
     EXPECT_EQ(rows(), 6);
     EXPECT_FALSE(TFrmWait::instance()->isVisible());
     EXPECT_TRUE(screen.isVisible());
-    // The safety copy was made first.
-    const QStringList files = filesIn(folder);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files[0].endsWith(QStringLiteral("恢复前的备份.db")));
+    // Refused before anything was written, the safety copy too.
+    EXPECT_EQ(filesIn(folder), QStringList());
 }
 
 TEST_F(BackupScreenTest, RestoreOfABackupCutShortSaysItIsDamaged)
@@ -240,15 +253,51 @@ TEST_F(BackupScreenTest, RestoreOfABackupCutShortSaysItIsDamaged)
     }
     Tt_bfhf screen;
     screen.show();
+    OpenCapture screens;
+    {
+        // Warned, and answered no: nothing else happens.
+        FileDialogCapture dlg({cut});
+        MsgCapture msgs({QMessageBox::No});
+        click(screen, "rzbtbtn2");
+        EXPECT_EQ(msgs.texts(), QStringList{admin::UncheckedCopyText()});
+    }
     FileDialogCapture dlg({cut});
     MsgCapture msgs;
-    OpenCapture screens;
     click(screen, "rzbtbtn2");
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
-                                "恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_EQ(msgs.texts(), (QStringList{admin::UncheckedCopyText(),
+                                         QStringLiteral("恢复失败：所选文件已损坏或不是本软件的备份文件，不能用来恢复。\n当前的数据没有改动。")}));
     EXPECT_TRUE(screens.opened().isEmpty());
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(filesIn(folder), QStringList());
+}
+
+// A backup whose bytes changed after it was written: refused in one line that says so.
+TEST_F(BackupScreenTest, RestoreOfAChangedBackupSaysSo)
+{
+    useFolder(folder);
+    const QString copy = shop->file(QStringLiteral("copy.db"));
+    admin::BackupDatabase(db(), copy);
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 100);
+        const char c = f.read(1)[0];
+        f.seek(f.size() - 100);
+        f.write(QByteArray(1, char(c ^ 0x01)));
+    }
+    addRows(2);
+    Tt_bfhf screen;
+    screen.show();
+    FileDialogCapture dlg({copy});
+    MsgCapture msgs;
+    OpenCapture screens;
+    click(screen, "rzbtbtn2");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败：所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，"
+                                                       "不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_TRUE(screens.opened().isEmpty());
+    EXPECT_EQ(rows(), 7);
+    EXPECT_EQ(filesIn(folder), QStringList());
 }
 
 // Another program (a till, say) with the shop open: 恢复 says how many and asks to close them
@@ -294,14 +343,15 @@ TEST_F(BackupScreenTest, RestoreOfAFileWithoutTheShopsTablesSaysWhatIsMissing)
         other.ConnectDatabase(partial);
         other.execScript(QStringLiteral("drop table t_user_info"));
     }
+    QFile::remove(admin::CopyRecordPath(partial));  // as a copy of an earlier release
     Tt_bfhf screen;
     screen.show();
     FileDialogCapture dlg({partial});
     MsgCapture msgs;
     OpenCapture screens;
     click(screen, "rzbtbtn2");
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral(
-                                "恢复失败：所选文件缺少本软件的数据表：t_user_info，不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_EQ(msgs.texts(), (QStringList{admin::UncheckedCopyText(),
+                                         QStringLiteral("恢复失败：所选文件缺少本软件的数据表：t_user_info，不能用来恢复。\n当前的数据没有改动。")}));
     EXPECT_TRUE(screens.opened().isEmpty());
     EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
     EXPECT_EQ(rows(), 5);
@@ -323,6 +373,7 @@ TEST_F(BackupScreenTest, RestoreReplacesTheDataThenTheExitDialogFollows)
     EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_tcxt")});
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(rows(), 5);
+    EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在检查所选的备份文件，请稍候... ...")));
     EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在处理恢复前的备份数据库，请稍候... ...")));
     EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在恢复数据库，请稍候... ...")));
 }
@@ -340,8 +391,9 @@ TEST_F(BackupScreenTest, CompactingKeepsTheRowsAndReports)
     EXPECT_TRUE(screen.isEnabled());
     EXPECT_EQ(rows(), 5);
     const QStringList files = filesIn(folder);
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("优化前的备份.db")));
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral("优化前的备份.db.sha256")));
     // Without a database connection it fails and says so.
     db().close();
     click(screen, "rzbtbtn3");
@@ -361,7 +413,7 @@ TEST_F(BackupScreenTest, ExitDialogBacksUpThenEndsOrStaysOnFailure)
         EXPECT_FALSE(d.isVisible());
         const QString def = home + QStringLiteral("/软件备份");
         EXPECT_EQ(stored(), def);
-        EXPECT_EQ(filesIn(def).size(), 1);
+        EXPECT_EQ(filesIn(def).size(), 2);  // the copy and its record
         EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在备份数据库,请稍候...")));
     }
     // Two backups in the same second keep both.
@@ -371,7 +423,7 @@ TEST_F(BackupScreenTest, ExitDialogBacksUpThenEndsOrStaysOnFailure)
         d.show();
         click(d, "rzbtbtn1");
     }
-    EXPECT_EQ(filesIn(folder).size(), 2);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 2);
     // A folder that cannot be made: the error, and the dialog stays for another try.
     const QString blocker = shop->file(QStringLiteral("blocker"));
     QFile(blocker).open(QIODevice::WriteOnly);

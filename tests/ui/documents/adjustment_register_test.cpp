@@ -129,7 +129,7 @@ TEST_F(AdjustmentRegisterTest, PriceAdjustmentPicksAReceiptLineAndPosts)
     setText(s, "cxtxtdt4", QStringLiteral("抛光"));
     OpenCapture picker([](QDialog& d) {
         d.show();
-        static_cast<Tt_buy_detail&>(d).btn1Click();  // the one receipt line, focused
+        static_cast<Tt_buy_detail&>(d).pickLine();  // the one receipt line, focused
         return d.result();
     });
     click(s, "btn4");

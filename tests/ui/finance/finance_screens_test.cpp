@@ -26,10 +26,10 @@
 #include "ui/finance/f_ysjs_detail.h"
 #include "ui/finance/screens.h"
 #include "ui/kit/datebox.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/reportwindow.h"
@@ -59,14 +59,6 @@ using namespace syt::test;
 using namespace syt::ui;
 
 namespace {
-
-QStringList Column(const Grid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->rows()->value(r, field).toString();
-    return out;
-}
 
 bool FocusRow(Grid* g, const QString& field, const QString& value)
 {
@@ -165,7 +157,7 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
     QApplication::setActiveWindow(&s);
     EXPECT_EQ(text(s, "cxlbl5"), QStringLiteral("应付结算"));
     Grid* g = s.grid();
-    EXPECT_EQ(Column(g, "bseqid"), (QStringList{QString::number(r1), QString::number(r2)}));
+    EXPECT_EQ(ColumnValues(g, "bseqid"), (QStringList{QString::number(r1), QString::number(r2)}));
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("companyinfo")), QStringLiteral("记录:2"));
     EXPECT_EQ(child<DateBox>(s, "cxdtdt1")->date(), QDate(2025, 3, 2));
     QLineEdit* account = child<QLineEdit>(s, "cxtxtdt5");
@@ -201,7 +193,7 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
     amount->setText(QStringLiteral("40"));
     Key(s, Qt::Key_F8);
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("结算成功！"));
-    EXPECT_EQ(Column(g, "wjs"), (QStringList{"60", "100"}));
+    EXPECT_EQ(ColumnValues(g, "wjs"), (QStringList{"60", "100"}));
     EXPECT_EQ(g->currentRowIndex(), 0);
     EXPECT_EQ(amount->text(), QStringLiteral("40"));
 
@@ -209,13 +201,13 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
     // next press cannot settle the neighbour with it.
     amount->setText(QStringLiteral("60"));
     s.settle();
-    EXPECT_EQ(Column(g, "bseqid"), QStringList{QString::number(r2)});
+    EXPECT_EQ(ColumnValues(g, "bseqid"), QStringList{QString::number(r2)});
     EXPECT_EQ(g->currentRowIndex(), 0);
     EXPECT_EQ(amount->text(), QStringLiteral("0"));
     s.settle();
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("请输入有效结算金额,(提示:请输入正数)"));
     EXPECT_EQ(s.focusWidget(), amount);
-    EXPECT_EQ(Column(g, "wjs"), QStringList{"100"});
+    EXPECT_EQ(ColumnValues(g, "wjs"), QStringList{"100"});
     amount->setText(QStringLiteral("100.01"));
     s.settle();
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("结算金额超出票据未结算金额，请重新输入结算金额"));
@@ -242,7 +234,7 @@ TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
         OpenCapture cap([&](QDialog& d) {
             d.show();
             if (auto* w = dynamic_cast<Tt_yf_detail*>(&d))
-                history = Column(w->grid(), "jsamount");
+                history = ColumnValues(w->grid(), "jsamount");
             return 0;
         });
         click(s, "btn6");
@@ -346,7 +338,7 @@ TEST_F(FinanceScreensTest, BorrowingVoucherWithItsPickersRelabelsAndBooks)
         OpenCapture cap([&](QDialog& d) {
             d.show();
             if (auto* w = dynamic_cast<Tt_sz_detail*>(&d))
-                items = Column(w->grid(), "szxm");
+                items = ColumnValues(w->grid(), "szxm");
             return 0;
         });
         click(again, "btn5");
@@ -470,7 +462,7 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
 {
     Tt_yh_detail list(AccountPickerMode::List);
     list.show();
-    EXPECT_EQ(Column(list.grid(), "yhname"), (QStringList{"现金", "工商银行"}));
+    EXPECT_EQ(ColumnValues(list.grid(), "yhname"), (QStringList{"现金", "工商银行"}));
     EXPECT_FALSE(child<QPushButton>(list, "btn7")->isHidden());
     MsgCapture msgs({QMessageBox::Yes});
     {
@@ -493,7 +485,7 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
         click(list, "btn7");
     }
     EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("请输入账户名称"), QStringLiteral("账户名称“工商银行”已经存在，请输入其它名称")}));
-    EXPECT_EQ(Column(list.grid(), "yhname"), (QStringList{"现金", "工商银行", "建设银行"}));
+    EXPECT_EQ(ColumnValues(list.grid(), "yhname"), (QStringList{"现金", "工商银行", "建设银行"}));
     EXPECT_EQ(list.grid()->currentValue("yhname").toString(), QStringLiteral("建设银行"));
     {
         OpenCapture editor([&](QDialog& d) {
@@ -514,7 +506,7 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
     click(list, "btn6");
     EXPECT_EQ(msgs.boxes().last().caption, QStringLiteral("小提示"));
     EXPECT_EQ(msgs.texts().last(), QStringLiteral("确定删除账户\"建设银行\"信息吗?"));
-    EXPECT_EQ(Column(list.grid(), "yhname"), (QStringList{"现金", "工商银行"}));
+    EXPECT_EQ(ColumnValues(list.grid(), "yhname"), (QStringList{"现金", "工商银行"}));
 
     // A double click lists what was booked in and out of the account, of any date.
     receipt(1, 10, QStringLiteral("10"), QStringLiteral("工商银行"));
@@ -526,7 +518,7 @@ TEST_F(FinanceScreensTest, AccountListKeepsAccountsAndOpensTheirCashBook)
     {
         OpenCapture cap([&](QDialog& d) {
             d.show();
-            items = Column(dynamic_cast<Tt_sz_detail&>(d).grid(), "szxm");
+            items = ColumnValues(dynamic_cast<Tt_sz_detail&>(d).grid(), "szxm");
             return 0;
         });
         list.gridDoubleClick();
@@ -568,14 +560,14 @@ TEST_F(FinanceScreensTest, CashBookGroupsMoneyInAndOutAndOpensWhatIsBehindARow)
     Tt_sz_detail w(ReportOpen{int(CashBookMode::Menu), std::nullopt, QVariant(), -1});
     w.show();
     w.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 2)));
-    w.btn8Click();
+    w.query();
     Grid* g = w.grid();
     ASSERT_EQ(g->groupCount(), 2);
     EXPECT_EQ(g->groupRowText(0), QStringLiteral("收支类别: 收入  (收入: 12.00  支出: 0.00)"));
     EXPECT_EQ(g->groupRowText(1), QStringLiteral("收支类别: 支出  (收入: 0.00  支出: 20.00)"));
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("companyinfo")), QStringLiteral("记录:3"));
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("sr")), QStringLiteral("12.00"));
-    EXPECT_EQ(Column(g, "szxm"), (QStringList{"其它收入", "账户存入", "支付货款"}));
+    EXPECT_EQ(ColumnValues(g, "szxm"), (QStringList{"其它收入", "账户存入", "支付货款"}));
 
     MsgCapture msgs;
     FocusRow(g, "szxm", QStringLiteral("账户存入"));
@@ -603,14 +595,14 @@ TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
     ReportWindow hz(YfHzDef(), {});
     hz.show();
     hz.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
-    hz.btn8Click();
-    EXPECT_EQ(Column(hz.grid(), "amounthj"), QStringList{"100"});
+    hz.query();
+    EXPECT_EQ(ColumnValues(hz.grid(), "amounthj"), QStringList{"100"});
     QStringList rows;
     {
         OpenCapture cap([&](QDialog& d) {
             d.show();
             if (auto* detail = dynamic_cast<Tt_yf_detail*>(&d)) {
-                rows = Column(detail->grid(), "jsamount");
+                rows = ColumnValues(detail->grid(), "jsamount");
                 EXPECT_EQ(detail->period(), WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
                 detail->gridDoubleClick();  // the register, standing in as a plain dialog
             }
@@ -630,7 +622,7 @@ TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
     js.show();
     EXPECT_TRUE(child<QFrame>(js, "pnl3")->isHidden());
     EXPECT_EQ(child<QComboBox>(js, "cbb2")->currentText(), QStringLiteral("按[拼音码]"));
-    EXPECT_EQ(Column(js.grid(), "companyinfo"), QStringList{"华南陶瓷厂"});
+    EXPECT_EQ(ColumnValues(js.grid(), "companyinfo"), QStringList{"华南陶瓷厂"});
     EXPECT_EQ(js.reportValues().value("period").toString(), QStringLiteral("全部日期"));
     PostVoucher(db(), VoucherEntry{VoucherKind::OtherIncome, QStringLiteral("华南陶瓷厂"), QStringLiteral("现金"),
                                    QStringLiteral("张三"), QStringLiteral("7"), QString(), QDate(2024, 1, 1)});
@@ -641,7 +633,7 @@ TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
             auto* detail = dynamic_cast<Tt_company_js_detail*>(&d);
             if (!detail)
                 return 0;
-            kinds = Column(detail->grid(), "ywlx");
+            kinds = ColumnValues(detail->grid(), "ywlx");
             // A voucher row opens nothing, a document row its document.
             FocusRow(detail->grid(), "ywlx", QStringLiteral("其它收入"));
             detail->gridDoubleClick();
@@ -699,7 +691,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         Tt_sz_detail w(ReportOpen{1, std::nullopt, QVariant(), -1});
         w.show();
         w.setPeriod(march);
-        w.btn8Click();
+        w.query();
         const QString t = printed(w);
         for (const char* s : {"收支明细一览", "起止时间：2025-03-01 至 2025-03-31", "收支类别：支出", "支付货款", "55.00"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();
@@ -708,7 +700,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         ReportWindow w(YfHzDef(), {});
         w.show();
         w.setPeriod(march);
-        w.btn8Click();
+        w.query();
         const QString t = printed(w);
         for (const char* s : {"应付汇总", "华南陶瓷厂", "100.00", "55.00", "45.00"})
             EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << " in " << t.toStdString();

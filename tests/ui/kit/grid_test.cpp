@@ -6,6 +6,7 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ QByteArray unzipEntry(const QString& zip, const QString& entry)
 {
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
-    p.waitForFinished(30000);
+    p.waitForFinished(syt::test::kHangGuardMs);
     return p.readAllStandardOutput();
 }
 

@@ -1,6 +1,11 @@
 // Msg, the opener, the base forms, the wait window, the date box and the desktop helpers.
 #include "core/data/apppaths.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
+#include "core/posting/posting.h"
+#include "core/posting/worktable.h"
+#include "core/reportdef/search.h"
+#include "core/util/search.h"
 #include "support/fixtures.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/f_base.h"
@@ -45,6 +50,66 @@ TEST(Msg, CaptureRecordsEveryBoxAndAnswersFromTheQueue)
     EXPECT_EQ(cap.last().text, QStringLiteral("操作成功"));
     EXPECT_EQ(cap.last().caption, QApplication::applicationDisplayName());
     EXPECT_EQ(cap.last().buttons, QMessageBox::Ok);
+}
+
+// What the user typed and the program refuses (a search too long, a code that is no integer,
+// a figure out of range, an entry's check) is a warning and stays out of the error log; a
+// failure of the database is critical and logged, as before.
+TEST(Msg, InputRefusalsAreWarningsAndStayOutOfTheErrorLog)
+{
+    syt::test::TempShop shop;
+    syt::Db& db = shop.db();
+    const struct {
+        const char* what;
+        std::function<void()> fn;
+        MsgIcon icon;
+        QString text;   // the box; empty: not checked
+        QString trace;  // in the log when logged
+        bool logged;
+    } cases[] = {
+        {"search text too long", [] { syt::ContainsPattern(QString(201, u'x')); }, QMessageBox::Warning,
+         QStringLiteral("查询内容太长（最多200个字），请缩短后再查询"), QStringLiteral("查询内容太长"), false},
+        {"goods code no integer", [] { syt::reports::GoodsCodeValue(QStringLiteral("12a")); }, QMessageBox::Warning,
+         QStringLiteral("“12a”不是有效的整数"), QStringLiteral("12a"), false},
+        {"quantity out of range",
+         [&db] {
+             syt::posting::NewWorkLine l;
+             l.goodsid = 1;
+             l.quantity = 1e300;
+             syt::posting::AddWorkLine(db, syt::posting::WorkTable::BuyRk, l);
+         },
+         QMessageBox::Warning, QStringLiteral("数量不是有效的数字，请重新输入"), QStringLiteral("数量不是有效的数字"), false},
+        {"an entry's check",
+         [] { throw syt::posting::Refusal(syt::posting::EntryField::Warehouse, QStringLiteral("请选择仓库")); },
+         QMessageBox::Warning, QStringLiteral("请选择仓库"), QStringLiteral("请选择仓库"), false},
+        {"a statement the database refuses", [&db] { db.exec(QStringLiteral("select * from no_such_table")); },
+         QMessageBox::Critical, QString(), QStringLiteral("no_such_table"), true},
+    };
+    const auto log = [&shop] {
+        QFile f(syt::FailureLogPath(shop.dbPath()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgCapture msgs;
+        EXPECT_FALSE(Guarded(nullptr, c.fn));
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.last().icon, c.icon);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(msgs.last().text, c.text);
+        }
+        EXPECT_EQ(log().contains(c.trace), c.logged) << log().toStdString();
+        // A posting's failure box: the same, after its fixed text.
+        try {
+            c.fn();
+        } catch (const std::exception& e) {
+            ShowFailure(QStringLiteral("入库失败"), e);
+        }
+        ASSERT_EQ(msgs.count(), 2);
+        EXPECT_EQ(msgs.last().icon, c.logged ? QMessageBox::NoIcon : QMessageBox::Warning);
+        EXPECT_EQ(log().contains(QStringLiteral("入库失败")), c.logged);
+        QFile::remove(syt::FailureLogPath(shop.dbPath()));
+    }
 }
 
 TEST(Msg, NestedCapturesRestoreTheOuterOne)

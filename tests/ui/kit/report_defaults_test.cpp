@@ -10,6 +10,7 @@
 #include "core/printing/template.h"
 #include "support/fixtures.h"
 #include "ui/kit/report_render.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ TEST(DefaultTemplates, GeneratorAndFilesAgree)
         GTEST_SKIP() << "python3 not installed";
     QProcess p;
     p.start(python, {QStringLiteral(SYT_SOURCE_DIR "/tools/gen_default_prints.py"), QStringLiteral("--check")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(syt::test::kHangGuardMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
 
@@ -358,7 +359,7 @@ TEST(DefaultTemplates, SlipsPrintALongPartnerNameWhole)
         ASSERT_TRUE(ui::WriteReportPdf(laid, pdf, &error)) << error.toStdString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(syt::test::kHangGuardMs));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(text.contains(partner)) << name.toStdString() << "\n" << text.left(400).toStdString();
     }

@@ -4,6 +4,7 @@
 #include "core/util/scopedhook.h"
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
+#include "support/waits.h"
 
 #include <QPageSize>
 #include <QPrinter>
@@ -23,7 +24,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(syt::test::kHangGuardMs))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

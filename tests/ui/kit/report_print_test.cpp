@@ -1,15 +1,18 @@
 // The shared print helpers: the print-or-preview switch, missing and unreadable templates,
 // the designer entry and a posted document through its shipped template.
 #include "core/data/apppaths.h"
+#include "core/data/inifile.h"
+#include "core/pos/possettings.h"
 #include "core/printing/template.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 #include "ui/kit/report_print.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +40,7 @@ QString pdfText(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
+    p.waitForFinished(syt::test::kHangGuardMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -252,6 +255,43 @@ TEST(GridRows, SnapshotKeepsTheShownOrderEveryFieldAndTheCurrentRow)
 }
 
 class PrintDocumentTest : public syt::test::ShopTest {};
+
+// A second workstation whose config.ini holds no firm name prints the shop's own (基础设置's
+// 单位名称) on its reports and documents; a folder's own name comes first.
+TEST_F(PrintDocumentTest, AWorkstationWithoutAFirmNameInItsConfigPrintsTheShops)
+{
+    QDir().mkpath(AppPaths::printsDir());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SYT_SOURCE_DIR "/resources/prints/购进入库.frf"), TemplatePath(QStringLiteral("购进入库"))));
+    ASSERT_TRUE(SaveTemplateFile(TemplatePath(QStringLiteral("测试")), oneFieldTemplate(QStringLiteral("[firm]")), nullptr));
+    writeFile(shop->file(QStringLiteral("config.ini")), "[PRINTS]\r\nPRINTS=1\r\n[SALE]\r\nJIAGECELUE=零售价\r\n");
+    db().exec(QStringLiteral("update t_jbsz set DANWEIMINGCHEN='石韵建材总店'"));
+    db().exec(QStringLiteral("insert into t_goods_info(goodsid, company) values (1, '马可波罗')"));
+    db().exec(QStringLiteral("insert into t_bill_detail(bseqid, goodsid, ywlx, price, total, amount, store, fsrq) values "
+                             "(7, 1, '购进入库', 35.5, 10, 355, '总仓', '2024-03-15 00:00:00')"));
+    const struct {
+        const char* folder;  // the folder's own name; empty: none
+        const char* printed;
+    } cases[] = {{"", "石韵建材总店"}, {"佛山石韵陶瓷", "佛山石韵陶瓷"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed);
+        if (*c.folder) {
+            IniFile config = Config();
+            pos::WriteFirmName(config, QString::fromUtf8(c.folder));
+        }
+        const QString report = shop->file(QStringLiteral("report.pdf"));
+        const QString slip = shop->file(QStringLiteral("slip.pdf"));
+        {
+            DialogCapture dialog(true, report);
+            ASSERT_TRUE(PrintReportTemplate(QStringLiteral("测试"), someRows(), nullptr));
+        }
+        {
+            DialogCapture dialog(true, slip);
+            ASSERT_TRUE(PrintDocument(db(), QStringLiteral("购进入库"), 7, nullptr));
+        }
+        for (const QString& pdf : {report, slip})
+            EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(c.printed))) << pdfText(pdf).toStdString();
+    }
+}
 
 TEST_F(PrintDocumentTest, PostedLinesPrintThroughTheShippedTemplate)
 {

@@ -1,5 +1,6 @@
 #include "core/masterdata/codetree.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/msg.h"
 #include "ui/masterdata/f_flwh.h"
@@ -24,14 +25,6 @@ protected:
         ShopTest::SetUp();
         LogInAs(1);
     }
-    template <typename T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    static void click(QWidget& w, const char* button) { child<QPushButton>(w, button)->click(); }
     static QStringList topNames(QTreeWidget* t)
     {
         QStringList n;

@@ -51,13 +51,6 @@ protected:
         EXPECT_TRUE(r.ok()) << r.message.toStdString();
         return r.companyid;
     }
-    static QStringList column(const Grid* g, const char* field)
-    {
-        QStringList n;
-        for (int r = 0; r < g->rowCount(); ++r)
-            n << g->rows()->value(r, QLatin1String(field)).toString();
-        return n;
-    }
     static bool focusRow(Grid* g, const char* field, const QVariant& value)
     {
         for (int r = 0; r < g->rowCount(); ++r) {
@@ -158,7 +151,7 @@ TEST_F(PartnerScreensTest, SearchTreeAndContacts)
     QTreeWidget* tree = f.classes()->tree();
     EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
     ASSERT_TRUE(f.classes()->selectNode(QStringLiteral("客户")));
-    EXPECT_EQ(column(f.partnerGrid(), "companyinfo"), (QStringList{QStringLiteral("佛山陶瓷"), QStringLiteral("山东瓷砖")}));
+    EXPECT_EQ(ColumnValues(f.partnerGrid(), "companyinfo"), (QStringList{QStringLiteral("佛山陶瓷"), QStringLiteral("山东瓷砖")}));
     EXPECT_EQ(text(f, "edt17"), QStringLiteral("全部"));
 
     // Search by name, then by 代号 (digits only while it is chosen, remembered in config.ini).
@@ -166,7 +159,7 @@ TEST_F(PartnerScreensTest, SearchTreeAndContacts)
     EXPECT_EQ(mode->currentText(), QStringLiteral("按[拼音码]"));
     setText(f, "cxtxtdt1", QStringLiteral("sd"));
     click(f, "btn8");
-    EXPECT_EQ(column(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("山东瓷砖")});
+    EXPECT_EQ(ColumnValues(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("山东瓷砖")});
     mode->setCurrentIndex(2);
     setText(f, "cxtxtdt1", QStringLiteral("陶瓷"));
     child<QRadioButton>(f, "rb2")->setChecked(true);
@@ -174,7 +167,7 @@ TEST_F(PartnerScreensTest, SearchTreeAndContacts)
     EXPECT_EQ(f.partnerGrid()->rowCount(), 0);
     child<QRadioButton>(f, "rb1")->setChecked(true);
     click(f, "btn8");
-    EXPECT_EQ(column(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("佛山陶瓷")});
+    EXPECT_EQ(ColumnValues(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("佛山陶瓷")});
     mode->setCurrentIndex(1);
     EXPECT_EQ(Config().ReadString(QStringLiteral("CHAXUN"), QStringLiteral("COMPANYINFOCHAXUN")), QStringLiteral("按[代号]"));
     QLineEdit* box = child<QLineEdit>(f, "cxtxtdt1");
@@ -182,7 +175,7 @@ TEST_F(PartnerScreensTest, SearchTreeAndContacts)
     QTest::keyClicks(box, QStringLiteral("1a"));
     EXPECT_EQ(box->text(), QStringLiteral("1"));
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(column(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("佛山陶瓷")});
+    EXPECT_EQ(ColumnValues(f.partnerGrid(), "companyinfo"), QStringList{QStringLiteral("佛山陶瓷")});
 
     // A click shows the partner's contacts; 刷新 every partner's.
     f.partnerGrid()->setCurrentRowIndex(0);
@@ -242,7 +235,7 @@ TEST_F(PartnerScreensTest, AddCopyAndModifyThroughTheEditor)
     });
     ASSERT_TRUE(list.classes()->selectNode(QStringLiteral("全部")));  // a filter on: the new one still shows
     click(list, "btn5");
-    EXPECT_EQ(column(list.partnerGrid(), "companyinfo"), (QStringList{QStringLiteral("佛山陶瓷"), QStringLiteral("广州建材")}));
+    EXPECT_EQ(ColumnValues(list.partnerGrid(), "companyinfo"), (QStringList{QStringLiteral("佛山陶瓷"), QStringLiteral("广州建材")}));
     EXPECT_EQ(list.partnerGrid()->currentValue(QStringLiteral("companyinfo")).toString(), QStringLiteral("广州建材"));
     const std::optional<Partner> added = FindPartnerByName(db(), QStringLiteral("广州建材"));
     ASSERT_TRUE(added);
@@ -368,8 +361,8 @@ TEST_F(PartnerScreensTest, ContactEditorAddsAndModifiesEntries)
     click(f, "btn4");
     EXPECT_EQ(msgs.count(), 0);
     ASSERT_EQ(f.contactGrid()->rowCount(), 2);
-    EXPECT_EQ(column(f.contactGrid(), "yddh"), (QStringList{QStringLiteral("13900000000"), QStringLiteral("13900000000")}));
-    EXPECT_EQ(column(f.contactGrid(), "name"), (QStringList{QStringLiteral("甲"), QStringLiteral("甲")}));
+    EXPECT_EQ(ColumnValues(f.contactGrid(), "yddh"), (QStringList{QStringLiteral("13900000000"), QStringLiteral("13900000000")}));
+    EXPECT_EQ(ColumnValues(f.contactGrid(), "name"), (QStringList{QStringLiteral("甲"), QStringLiteral("甲")}));
 
     OpenCapture modify([&](QDialog& s) {
         s.show();

@@ -28,13 +28,6 @@ protected:
         ShopTest::SetUp();
         db().exec(QStringLiteral("insert into t_goods_price(goodsid,jgclid,jgcl,price) values(5,1,'零售价',30),(5,2,'会员价',28),(6,2,'会员价',9)"));
     }
-    static QStringList column(Grid* g, const char* field)
-    {
-        QStringList out;
-        for (int r = 0; r < g->rowCount(); ++r)
-            out << g->rows()->value(r, QLatin1String(field)).toString();
-        return out;
-    }
     static void selectRow(Grid* g, const char* field, const QString& value)
     {
         for (int r = 0; r < g->rowCount(); ++r)
@@ -53,13 +46,13 @@ TEST_F(PriceScreensTest, StrategyMaintenanceAddsRenamesTheCurrentRowAndDeletes)
     auto* grid = child<Grid>(f, "cxgrd1");
     auto* name = child<QLineEdit>(f, "cbb1");
     EXPECT_TRUE(child<QWidget>(f, "pnl2")->isVisible());
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "会员价"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "会员价"}));
     EXPECT_EQ(name->text(), QStringLiteral("零售价"));  // the current row is shown
 
     name->setText(QStringLiteral("批发价"));
     setText(f, "cxtxtdt1", QStringLiteral("批发客户"));
     click(f, "btn5");
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "会员价", "批发价"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "会员价", "批发价"}));
     EXPECT_EQ(name->text(), QString());
 
     name->setText(QStringLiteral("批发价"));
@@ -73,7 +66,7 @@ TEST_F(PriceScreensTest, StrategyMaintenanceAddsRenamesTheCurrentRowAndDeletes)
     name->setText(QStringLiteral("贵宾价"));
     click(f, "btn6");
     EXPECT_EQ(msgs.count(), 0);
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "贵宾价", "批发价"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "贵宾价", "批发价"}));
     EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(distinct jgcl) from t_goods_price where jgclid=2")).toString(),
               QStringLiteral("贵宾价"));
 
@@ -87,7 +80,7 @@ TEST_F(PriceScreensTest, StrategyMaintenanceAddsRenamesTheCurrentRowAndDeletes)
     EXPECT_EQ(grid->rowCount(), 3);
     selectRow(grid, "jgcl", QStringLiteral("贵宾价"));
     click(f, "btn7");
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "批发价"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "批发价"}));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_goods_price")).toInt(), 1);
 
     // A pick in mode 1 hands the strategy to the price editor and remembers nothing.
@@ -156,14 +149,14 @@ TEST_F(PriceScreensTest, GoodsPriceListAddsThroughTheEditorAndThePicker)
     EXPECT_EQ(text(f, "lbl8"), QStringLiteral("东鹏抛光砖"));
     EXPECT_EQ(text(f, "lbl5"), QStringLiteral("无"));
     auto* grid = child<Grid>(f, "cxgrd1");
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "会员价"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "会员价"}));
 
     click(f, "btn5");
     EXPECT_EQ(opened, QStringList({"Tt_goods_price_wh", "Tt_price_cl"}));
     EXPECT_EQ(msgs.texts(), QStringList({"新增成功", "价格策略重复！"}));
     // Back in the list: the goods' own prices, the new one among them.
-    EXPECT_EQ(column(grid, "jgcl"), QStringList({"零售价", "会员价", "批发价"}));
-    EXPECT_EQ(column(grid, "price"), QStringList({"30", "28", "25.5"}));
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList({"零售价", "会员价", "批发价"}));
+    EXPECT_EQ(ColumnValues(grid, "price"), QStringList({"30", "28", "25.5"}));
 }
 
 TEST_F(PriceScreensTest, ModifyAndDeleteAPriceRow)
@@ -187,13 +180,13 @@ TEST_F(PriceScreensTest, ModifyAndDeleteAPriceRow)
     selectRow(grid, "jgcl", QStringLiteral("会员价"));
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("修改成功")});
-    EXPECT_EQ(column(grid, "price"), QStringList({"30", "27.123457"}));
+    EXPECT_EQ(ColumnValues(grid, "price"), QStringList({"30", "27.123457"}));
     EXPECT_EQ(grid->currentValue(QStringLiteral("bz")).toString(), QStringLiteral("活动"));
 
     msgs.clear();
     click(f, "btn7");  // on 会员价, still the current row
     EXPECT_EQ(msgs.texts(), QStringList({"确定删除价格策略\"会员价\"信息吗?", "删除成功！"}));
-    EXPECT_EQ(column(grid, "jgcl"), QStringList{QStringLiteral("零售价")});
+    EXPECT_EQ(ColumnValues(grid, "jgcl"), QStringList{QStringLiteral("零售价")});
     // Another goods' price of the strategy stays.
     EXPECT_EQ(PriceOf(db(), 6, QStringLiteral("会员价")), 9.0);
 }

@@ -48,14 +48,6 @@ using namespace syt::ui;
 
 namespace {
 
-QStringList Column(const Grid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->rows()->value(r, field).toString();
-    return out;
-}
-
 bool FocusRow(Grid* g, const QString& field, const QString& value)
 {
     for (int r = 0; r < g->rowCount(); ++r) {
@@ -110,7 +102,7 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
     Tt_member_dj list(MemberLevelMode::Maintain);
     list.show();
     EXPECT_TRUE(child<QPushButton>(list, "btn4")->isHidden());
-    EXPECT_EQ(Column(list.grid(), "hydj"), (QStringList{"金卡", "银卡"}));
+    EXPECT_EQ(ColumnValues(list.grid(), "hydj"), (QStringList{"金卡", "银卡"}));
 
     MsgCapture msgs;
     OpenCapture cap([&](QDialog& s) {
@@ -139,7 +131,7 @@ TEST_F(MemberScreensTest, LevelEditorChecksTheDiscountAndStaysOpenForTheNext)
     });
     click(list, "btn1");
     EXPECT_EQ(msgs.texts(), (QStringList{"等级折扣请输入1到100之间的整数", "会员等级新增成功", "会员等级新增成功"}));
-    EXPECT_EQ(Column(list.grid(), "hydj"), (QStringList{"金卡", "银卡", "钻石卡", "黑卡"}));
+    EXPECT_EQ(ColumnValues(list.grid(), "hydj"), (QStringList{"金卡", "银卡", "钻石卡", "黑卡"}));
     EXPECT_EQ(db().scalar("select djzk from t_member_dj where hydj='钻石卡'").toInt(), 0);
     EXPECT_EQ(db().scalar("select djjf from t_member_dj where hydj='钻石卡'").toDouble(), 2000);
     EXPECT_EQ(list.grid()->rows()->text(3, list.grid()->rows()->columnOf("zkqy")), "√");
@@ -211,18 +203,18 @@ TEST_F(MemberScreensTest, ListSearchesAndShowsTheBirthdaysOfTheNextThreeDays)
     Tt_member f(MemberPickerMode::Manage);
     f.show();
     EXPECT_TRUE(child<QPushButton>(f, "btn4")->isHidden());
-    EXPECT_EQ(Column(f.grid(), "card"), (QStringList{"A001", "B002", "S003"}));
+    EXPECT_EQ(ColumnValues(f.grid(), "card"), (QStringList{"A001", "B002", "S003"}));
     EXPECT_EQ(f.grid()->footerText(0), "记录:3");
 
     child<QComboBox>(f, "cbb2")->setCurrentIndex(2);  // 按[会员]拼音码
     EXPECT_EQ(Config().ReadString("CHAXUN", "MEMBERCHAXUN"), "按[会员]拼音码");
     setText(f, "cxtxtdt1", "lq");
     QTest::keyClick(child<QLineEdit>(f, "cxtxtdt1"), Qt::Key_Return);
-    EXPECT_EQ(Column(f.grid(), "card"), QStringList{"B002"});
+    EXPECT_EQ(ColumnValues(f.grid(), "card"), QStringList{"B002"});
 
     // 30 December: the birthdays of 31 December and 1 January show, not that of June.
     click(f, "btn7");
-    EXPECT_EQ(Column(f.grid(), "card"), (QStringList{"A001", "S003"}));
+    EXPECT_EQ(ColumnValues(f.grid(), "card"), (QStringList{"A001", "S003"}));
 
     // A reopened list remembers the search field.
     Tt_member again(MemberPickerMode::Manage);
@@ -237,7 +229,7 @@ TEST_F(MemberScreensTest, PickerHandsBackTheCardAndRefusesAStoppedOne)
         Tt_member f(MemberPickerMode::Pos, " 0 ");
         f.show();
         EXPECT_TRUE(child<QFrame>(f, "pnl1")->isHidden());
-        EXPECT_EQ(Column(f.grid(), "card"), (QStringList{"A001", "B002", "S003"}));
+        EXPECT_EQ(ColumnValues(f.grid(), "card"), (QStringList{"A001", "B002", "S003"}));
         MsgCapture msgs;
         ASSERT_TRUE(FocusRow(f.grid(), "card", "S003"));
         QTest::keyClick(f.grid(), Qt::Key_A);  // any character picks
@@ -257,7 +249,7 @@ TEST_F(MemberScreensTest, PickerHandsBackTheCardAndRefusesAStoppedOne)
     f.show();
     EXPECT_FALSE(child<QFrame>(f, "pnl1")->isHidden());
     EXPECT_FALSE(child<QPushButton>(f, "btn4")->isHidden());
-    EXPECT_EQ(Column(f.grid(), "card"), QStringList{"A001"});
+    EXPECT_EQ(ColumnValues(f.grid(), "card"), QStringList{"A001"});
     click(f, "btn4");
     EXPECT_EQ(f.choice()->card, "A001");
 }
@@ -390,15 +382,15 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,memberid,fsrq) values
     Tt_member_gz f(o);
     f.show();
     EXPECT_EQ(Config().ReadString("CHAXUN", "MEMBERGZCHAXUN"), "按[卡号]");
-    EXPECT_EQ(Column(f.grid(), "cznr"), (QStringList{"零售出库", "会员充值", "积分兑换礼品"}));
+    EXPECT_EQ(ColumnValues(f.grid(), "cznr"), (QStringList{"零售出库", "会员充值", "积分兑换礼品"}));
     EXPECT_EQ(f.grid()->footerText(0), "记录:3");
     EXPECT_EQ(f.grid()->footerText(3), "400.00");  // the wallet's net change of today
     const QVector<QCheckBox*> boxes = f.kindBoxes();
     ASSERT_EQ(boxes.size(), 8);
     boxes[0]->setChecked(true);  // 零售出库
     boxes[3]->setChecked(true);  // 会员充值
-    f.btn8Click();
-    EXPECT_EQ(Column(f.grid(), "cznr"), (QStringList{"零售出库", "会员充值"}));
+    f.query();
+    EXPECT_EQ(ColumnValues(f.grid(), "cznr"), (QStringList{"零售出库", "会员充值"}));
 
     MsgCapture msgs;
     ASSERT_TRUE(FocusRow(f.grid(), "cznr", "零售出库"));
@@ -408,7 +400,7 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,memberid,fsrq) values
     OpenCapture cap([](QDialog& s) {
         s.show();
         auto& detail = static_cast<ReportWindow&>(s);
-        EXPECT_EQ(Column(detail.grid(), "amount"), QStringList{"306"});
+        EXPECT_EQ(ColumnValues(detail.grid(), "amount"), QStringList{"306"});
         return int(QDialog::Rejected);
     });
     f.gridDoubleClick();
@@ -433,12 +425,12 @@ insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,cb,ml,jjtc,memberid,f
     OpenCapture cap([](QDialog& s) {
         s.show();
         auto& hz = static_cast<Tt_member_xs_hz&>(s);
-        EXPECT_EQ(Column(hz.grid(), "card"), QStringList{"A001"});
-        EXPECT_EQ(Column(hz.grid(), "xssl"), QStringList{"2"});
-        EXPECT_EQ(Column(hz.grid(), "xsje"), QStringList{"20"});
-        hz.btn8Click();
+        EXPECT_EQ(ColumnValues(hz.grid(), "card"), QStringList{"A001"});
+        EXPECT_EQ(ColumnValues(hz.grid(), "xssl"), QStringList{"2"});
+        EXPECT_EQ(ColumnValues(hz.grid(), "xsje"), QStringList{"20"});
+        hz.query();
         // All cards now; B002 returned everything and drops out.
-        EXPECT_EQ(Column(hz.grid(), "card"), QStringList{"A001"});
+        EXPECT_EQ(ColumnValues(hz.grid(), "card"), QStringList{"A001"});
         EXPECT_EQ(hz.grid()->rows()->text(0, hz.grid()->rows()->columnOf("xsmll")), "40.00%");
         return int(QDialog::Rejected);
     });

@@ -9,7 +9,11 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
+#include "ui/kit/grid.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <QWidget>
 #include <initializer_list>
 #include <utility>
@@ -21,6 +25,24 @@ inline void Front(QWidget& w)
 {
     w.show();
     QApplication::setActiveWindow(&w);
+}
+
+// A picker answered as the cashier does: its list's row whose field holds value made current,
+// then Enter in the list. Returns the picker's result.
+inline int ChooseByEnter(QDialog& s, const QString& field, const QString& value)
+{
+    Front(s);
+    ui::Grid* list = s.findChild<ui::Grid*>(QStringLiteral("cxgrd1"));
+    if (!list)
+        return QDialog::Rejected;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        list->setCurrentRowIndex(r);
+        if (list->currentValue(field).toString() == value)
+            break;
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    return s.result();
 }
 
 // A goods with its 零售价 and barcode.

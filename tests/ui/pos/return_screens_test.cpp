@@ -30,6 +30,8 @@
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
 #include "ui/kit/screens.h"
+#include "ui/kit/codetree.h"
+#include "ui/masterdata/f_flwh.h"
 #include "ui/masterdata/f_goods_info.h"
 #include "ui/pos/f_member.h"
 #include "ui/pos/f_qxjb.h"
@@ -45,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -437,10 +440,94 @@ TEST_F(ReturnScreensTest, TheSalespersonComesFromTheEmployeePicker)
         return QStringLiteral("张三");
     });
     open();
-    // Enter in the empty box opens the picker; the name goes in and 价格策略 is next.
+    // Enter in the empty box opens the picker; the name goes in and the code box is next,
+    // ready for a scan.
     box("cxtxtdt5")->setFocus();
     QTest::keyClick(box("cxtxtdt5"), Qt::Key_Return);
     EXPECT_EQ(asked, int(EmployeePickerMode::SaleLsTh));
     EXPECT_EQ(box("cxtxtdt5")->text(), QStringLiteral("张三"));
-    EXPECT_TRUE(box("cxtxtdt3")->hasFocus());
+    EXPECT_TRUE(box("cxtxtdt4")->hasFocus());
+}
+
+// The return keeps a code entered before its warehouse is chosen: the Part's message, Enter
+// in the empty 退回仓库 opens the warehouse picker, and choosing one by Enter goes on with the
+// code (the goods picker, then 数量, 单价 and 加入退回单 by Enter). After every picker,
+// chosen by Enter, the focus is back in the code box for the next code.
+TEST_F(ReturnScreensTest, ACodeWaitsForTheWarehouseAndEveryPickerGivesTheFocusBack)
+{
+    ScopedNamePicker employees(QStringLiteral("Tt_user_info"), [](int, QWidget*) -> std::optional<QString> {
+        return QStringLiteral("张三");
+    });
+    open();
+    // Picks by Enter in the picker's list (a tree for the warehouses) the row holding value.
+    const auto byEnter = [](QDialog& s, const QString& field, const QString& value) {
+        if (auto* f = qobject_cast<Tt_flwh*>(&s)) {
+            Front(s);
+            f->editor()->selectNode(value);
+            QTest::keyClick(f->editor()->tree(), Qt::Key_Return);
+            return s.result();
+        }
+        return test::ChooseByEnter(s, field, value);
+    };
+    QStringList opened;
+    OpenCapture pickers([&](QDialog& s) {
+        const QString cls = QString::fromLatin1(s.metaObject()->className()).section(QStringLiteral("::"), -1);
+        opened << cls;
+        if (cls == QLatin1String("Tt_flwh"))
+            return byEnter(s, QString(), QStringLiteral("二号仓"));
+        if (cls == QLatin1String("Tt_member"))
+            return byEnter(s, QStringLiteral("card"), QStringLiteral("VIP001"));
+        if (cls == QLatin1String("Tt_price_cl"))
+            return byEnter(s, QStringLiteral("jgcl"), QStringLiteral("零售价"));
+        return byEnter(s, QStringLiteral("tm"), QStringLiteral("6903"));  // the goods picker
+    });
+    const auto keys = [this](const QString& typed) {
+        QTest::keyClicks(screen->focusWidget(), typed);
+        QTest::keyClick(screen->focusWidget(), Qt::Key_Return);
+    };
+    // A code, then Enter in 数量 and 单价 and on 加入退回单.
+    const auto returnOne = [&] {
+        keys(QStringLiteral("6903"));
+        EXPECT_EQ(screen->focusWidget(), box("cxclcdt1"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(screen->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(screen->focusWidget(), box("cxtxtdt4"));
+    };
+    {
+        MsgCapture msgs;
+        keys(QStringLiteral("6903"));
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库")});
+        EXPECT_EQ(screen->focusWidget(), box("cbb2"));
+        EXPECT_TRUE(opened.isEmpty());
+        QTest::keyClick(screen->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(opened, (QStringList{QStringLiteral("Tt_flwh"), QStringLiteral("Tt_goods_info")}));
+        EXPECT_EQ(box("cbb2")->text(), QStringLiteral("二号仓"));
+        EXPECT_EQ(screen->focusWidget(), box("cxclcdt1"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(screen->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(msgs.count(), 1);
+    }
+    EXPECT_EQ(screen->grid()->rowCount(), 1);
+
+    const struct {
+        const char* picker;
+        std::function<void()> open;
+    } cases[] = {
+        {"会员", [this] { box("cxtxtdt1")->setFocus(); QTest::keyClick(box("cxtxtdt1"), Qt::Key_Return); }},
+        {"销售员", [this] { box("cxtxtdt5")->clear(); box("cxtxtdt5")->setFocus(); QTest::keyClick(box("cxtxtdt5"), Qt::Key_Return); }},
+        {"价格策略", [this] { box("cxtxtdt3")->clear(); box("cxtxtdt3")->setFocus(); QTest::keyClick(box("cxtxtdt3"), Qt::Key_Return); }},
+        {"退回仓库", [this] { box("cbb2")->clear(); box("cbb2")->setFocus(); QTest::keyClick(box("cbb2"), Qt::Key_Return); }},
+    };
+    int lines = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker);
+        c.open();
+        EXPECT_EQ(screen->focusWidget(), box("cxtxtdt4"));
+        returnOne();
+        EXPECT_EQ(screen->grid()->rowCount(), ++lines);
+    }
+    EXPECT_EQ(box("cxtxtdt7")->text(), QStringLiteral("VIP001"));
+    EXPECT_EQ(box("cxtxtdt5")->text(), QStringLiteral("张三"));
+    EXPECT_EQ(box("cxtxtdt3")->text(), QStringLiteral("零售价"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th where goodsid=") + QString::number(slab)), 5);
 }

@@ -468,6 +468,123 @@ TEST_F(TillScreenTest, AScanAfterEachActionReplacesTheOldCode)
     }
 }
 
+// Every picker of the till hands the focus back to the code box as it closes, chosen by
+// Enter or opened by the mouse: a scanner's next code, typed wherever the focus now is,
+// adds its line.
+TEST_F(TillScreenTest, AScanAfterEachPickerAddsItsLine)
+{
+    ScopedNamePicker employees(QStringLiteral("Tt_user_info"), [](int, QWidget*) -> std::optional<QString> {
+        return QStringLiteral("张三");
+    });
+    open();
+    const auto member = [](QDialog& s) { return test::ChooseByEnter(s, QStringLiteral("card"), QStringLiteral("VIP001")); };
+    const auto strategy = [](QDialog& s) { return test::ChooseByEnter(s, QStringLiteral("jgcl"), QStringLiteral("零售价")); };
+    const auto cancel = [](QDialog& s) {
+        Front(s);
+        QTest::keyClick(&s, Qt::Key_Escape);
+        return s.result();
+    };
+    const auto enterIn = [this](const char* boxName) {
+        return [this, boxName] {
+            QLineEdit* b = box(boxName);
+            b->setFocus();
+            if (!b->text().isEmpty()) {  // Backspace empties a picker box; Enter then opens its picker
+                b->selectAll();
+                QTest::keyClick(b, Qt::Key_Backspace);
+            }
+            QTest::keyClick(b, Qt::Key_Return);
+        };
+    };
+    const struct {
+        const char* picker;
+        OpenerHook answer;  // none: the employee picker, a name picker of another area
+        std::function<void()> open;
+        const char* filled;  // the box the choice goes to, and its text
+        const char* text;
+    } cases[] = {
+        {"会员 by Enter", member, enterIn("cxtxtdt1"), "cxtxtdt7", "VIP001"},
+        {"价格策略 by Enter", strategy, enterIn("cxtxtdt3"), "cxtxtdt3", "零售价"},
+        {"销售员 by Enter", nullptr, enterIn("cxtxtdt5"), "cxtxtdt5", "张三"},
+        {"选择会员 by the mouse", member, [this] { test::click(*till, "btn2"); }, "cxtxtdt7", "VIP001"},
+        {"选择零售策略 by the mouse", strategy, [this] { test::click(*till, "btn3"); }, "cxtxtdt3", "零售价"},
+        {"选择会员 left with Esc", cancel, [this] { test::click(*till, "btn2"); }, "cxtxtdt7", "VIP001"},
+    };
+    int lines = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker);
+        {
+            OpenCapture picker(c.answer);
+            c.open();
+        }
+        EXPECT_EQ(box(c.filled)->text(), QString::fromUtf8(c.text));
+        QWidget* focus = till->focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus, box("cxtxtdt4"));
+        QTest::keyClicks(focus, QStringLiteral("6903"));
+        QTest::keyClick(focus, Qt::Key_Return);
+        ++lines;
+        const QVector<pos::CartLine> cart = pos::ReadCart(db());
+        ASSERT_EQ(cart.size(), lines);
+        EXPECT_EQ(cart.last().goodsid, boxGoods);
+    }
+}
+
+// A till whose config has no price strategy yet keeps its first scan: the Part's message,
+// Enter in the empty 价格策略 picks one, and the scanned code's line goes in as it is chosen,
+// once; the next scan adds the next line. A strategy that no longer exists the same.
+TEST_F(TillScreenTest, TheFirstScanOfANewTillWaitsForItsPriceStrategy)
+{
+    const struct {
+        const char* name;
+        const char* remembered;  // [SALE] JIAGECELUE; empty: none
+        const char* message;
+    } cases[] = {
+        {"none yet", "", "请选择准确的销售[价格策略]"},
+        {"deleted since", "批发价", "不存在[批发价],请选择准确的销售[价格策略]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from t_sale"));
+        IniFile config = Config();
+        config.DeleteKey(kSale, QStringLiteral("JIAGECELUE"));
+        till.reset();
+        open();
+        EXPECT_TRUE(box("cxtxtdt3")->text().isEmpty());
+        box("cxtxtdt3")->setText(QString::fromUtf8(c.remembered));  // as a strategy deleted after the till opened
+        QLineEdit* code = box("cxtxtdt4");
+        MsgCapture msgs;
+        QTest::keyClicks(till->focusWidget(), QStringLiteral("6901"));
+        QTest::keyClick(till->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(pos::CartLineCount(db()), 0);
+        EXPECT_EQ(till->focusWidget(), box("cxtxtdt3"));
+        {
+            OpenCapture strategies([](QDialog& s) { return test::ChooseByEnter(s, QStringLiteral("jgcl"), QStringLiteral("零售价")); });
+            QTest::keyClick(till->focusWidget(), Qt::Key_Return);  // the empty box opens its picker
+            EXPECT_EQ(strategies.opened(), QStringList{QStringLiteral("Tt_price_cl")});
+        }
+        EXPECT_EQ(box("cxtxtdt3")->text(), QStringLiteral("零售价"));
+        EXPECT_EQ(Config().ReadString(kSale, QStringLiteral("JIAGECELUE")), QStringLiteral("零售价"));
+        QVector<pos::CartLine> cart = pos::ReadCart(db());
+        ASSERT_EQ(cart.size(), 1);
+        EXPECT_EQ(cart[0].goodsid, tile);
+        EXPECT_DOUBLE_EQ(cart[0].price, 12.5);
+        EXPECT_TRUE(Focused(code));
+        QTest::keyClicks(till->focusWidget(), QStringLiteral("6903"));
+        QTest::keyClick(till->focusWidget(), Qt::Key_Return);
+        cart = pos::ReadCart(db());
+        ASSERT_EQ(cart.size(), 2);
+        EXPECT_EQ(cart[1].goodsid, boxGoods);
+        EXPECT_EQ(msgs.count(), 1);
+        // Choosing a strategy again later adds nothing of its own.
+        {
+            OpenCapture strategies([](QDialog& s) { return test::ChooseByEnter(s, QStringLiteral("jgcl"), QStringLiteral("零售价")); });
+            test::click(*till, "btn3");
+        }
+        EXPECT_EQ(pos::CartLineCount(db()), 2);
+    }
+}
+
 TEST_F(TillScreenTest, LinesEditedDeletedVoidedAndPromoted)
 {
     open();
@@ -605,6 +722,69 @@ TEST_F(TillScreenTest, SettlementBoxesFollowTheirRules)
                             db().scalar(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'"))};
     EXPECT_EQ(h, (QVariantList{0.5, 2.0, 10.0}));
     EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
+}
+
+// A card or stored-value part already typed stays through a change of 整单折扣 while it fits
+// the new due, 实收 making up the rest; one that no longer fits becomes 0 and the dialog says
+// so, and what was typed comes back once the due holds it again. Cart 12.50, 王芳's card.
+TEST_F(TillScreenTest, TypedCardPartsSurviveAChangeOfTheDiscount)
+{
+    open();
+    scan(QStringLiteral("6901"));
+    box("cxtxtdt1")->setText(QStringLiteral("王芳"));  // as the member picker leaves them
+    box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+    OpenCapture screens([this](QDialog& s) {
+        Front(s);
+        QLineEdit* discount = child<QLineEdit>(s, "cxclcdt2");
+        QLineEdit* due = child<QLineEdit>(s, "cxclcdt3");
+        QLineEdit* stored = child<QLineEdit>(s, "cxclcdt5");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        QLineEdit* change = child<QLineEdit>(s, "cxclcdt8");
+        QLabel* notice = child<QLabel>(s, "lbl1");
+        type(stored, QStringLiteral("3"));
+        type(bank, QStringLiteral("5"));
+        EXPECT_EQ(change->text(), QStringLiteral("8.00"));
+        const struct {
+            const char* discount;
+            const char *due, *stored, *bank, *cash;
+            const char* notice;  // empty: none shown
+        } steps[] = {
+            {"80", "10", "3", "5", "2.00", ""},
+            {"50", "6.25", "3", "0", "3.25", "应收金额已改为6.25，银联卡金额超出应收，已改为0，请重新输入"},
+            {"20", "2.5", "0", "0", "2.5", "应收金额已改为2.5，充值卡、银联卡金额超出应收，已改为0，请重新输入"},
+            {"90", "11.25", "3", "5", "3.25", ""},
+        };
+        for (const auto& st : steps) {
+            SCOPED_TRACE(st.discount);
+            type(discount, QString::fromLatin1(st.discount));
+            EXPECT_EQ(due->text(), QString::fromLatin1(st.due));
+            EXPECT_EQ(stored->text(), QString::fromLatin1(st.stored));
+            EXPECT_EQ(bank->text(), QString::fromLatin1(st.bank));
+            EXPECT_EQ(cash->text(), QString::fromLatin1(st.cash));
+            EXPECT_EQ(change->text(), QStringLiteral("0"));
+            EXPECT_EQ(notice->isVisible(), *st.notice != 0);
+            if (*st.notice) {
+                EXPECT_EQ(notice->text(), QString::fromUtf8(st.notice));
+            }
+        }
+        QTest::keyClick(discount, Qt::Key_F2);
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    Query q(db(), QStringLiteral("select amount, zdzk, ylje, czje, xjje, ssje, zlje from t_bill_header where ywlx='零售出库'"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), 11.25);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zdzk")), 90);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("ylje")), 5);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("czje")), 3);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("xjje")), 3.25);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zlje")), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 97);
+    EXPECT_TRUE(test::BooksBalance(db()));
 }
 
 // F2 settles straight from 整单折扣 without leaving it: the box's rule ("0" or above 100

@@ -68,7 +68,7 @@ TEST_F(PagedGridTest, ASortedLineQueryReadsOnlyThePagesItShows)
     w.resize(1000, 600);
     w.show();
     w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    w.btn8Click();
+    w.query();
     Grid& grid = *w.grid();
     ASSERT_EQ(grid.rowCount(), 5000);
 
@@ -100,7 +100,7 @@ TEST_F(PagedGridTest, ASortedLineQueryReadsOnlyThePagesItShows)
     EXPECT_LE(grid.rows()->pagesHeld(), 32);
 
     // 查询 again keeps the sort: the new rows come sorted.
-    w.btn8Click();
+    w.query();
     EXPECT_TRUE(grid.rows()->readsOnDemand());
     EXPECT_EQ(amountAt(grid, 0), 4999);
     EXPECT_EQ(amountAt(grid, 1), 4998);

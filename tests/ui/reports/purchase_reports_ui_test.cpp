@@ -10,6 +10,7 @@
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
@@ -46,22 +47,6 @@ using namespace syt::test;
 using namespace syt::ui;
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QStringList column(const Grid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->rows()->value(r, field).toString();
-    return out;
-}
 
 QStringList sorted(QStringList l)
 {
@@ -120,7 +105,7 @@ TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)
     EXPECT_EQ(child<QComboBox>(w, "cbb1")->currentText(), "指定时间段");
     EXPECT_EQ(w.period(), WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
     Grid* g = w.grid();
-    EXPECT_EQ(column(g, "goodsid"), (QStringList{"1", "2"}));
+    EXPECT_EQ(ColumnValues(g, "goodsid"), (QStringList{"1", "2"}));
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("sl")), "112.50");
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("je")), "1250.00");
     EXPECT_EQ(g->indicatorCaption(), "序号");
@@ -130,12 +115,12 @@ TEST_F(ReportWindowTest, SummaryOpensOnTodayAndPresetsWaitForQuery)
     EXPECT_EQ(w.period(), WholeDays(QDate(2024, 2, 1), QDate(2024, 2, 29)));
     EXPECT_EQ(g->rowCount(), 2);  // no query yet
     child<QPushButton>(w, "btn8")->click();
-    EXPECT_EQ(column(g, "je"), QStringList{"120"});
+    EXPECT_EQ(ColumnValues(g, "je"), QStringList{"120"});
 
     child<QComboBox>(w, "cbb1")->setCurrentIndex(PresetDays7);
     EXPECT_EQ(w.period(), WholeDays(QDate(2024, 3, 9), QDate(2024, 3, 15)));
     child<QPushButton>(w, "btn8")->click();
-    EXPECT_EQ(column(g, "sl"), (QStringList{"95", "12.5"}));
+    EXPECT_EQ(ColumnValues(g, "sl"), (QStringList{"95", "12.5"}));
 }
 
 TEST_F(ReportWindowTest, DrillDownHandsOverThePeriodBarAndTheRowsKey)
@@ -155,7 +140,7 @@ TEST_F(ReportWindowTest, DrillDownHandsOverThePeriodBarAndTheRowsKey)
         EXPECT_EQ(d.mode(), PurchaseDetailMode::FromBuyHz);
         seen = d.period();
         title = s.findChild<QLabel*>("cxlbl5")->text();
-        seqs = column(d.grid(), "bseqid");
+        seqs = ColumnValues(d.grid(), "bseqid");
         s.close();
         return int(QDialog::Rejected);
     });
@@ -174,7 +159,7 @@ TEST_F(ReportWindowTest, DrillDownNeedsTheDetailRight)
     OpenCapture cap;
     ReportWindow w(JbCgDetailDef(), {});
     w.show();
-    EXPECT_EQ(column(w.grid(), "name"), (QStringList{"张三", "李四"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "name"), (QStringList{"张三", "李四"}));
     w.gridDoubleClick();
     EXPECT_TRUE(cap.opened().isEmpty());
     EXPECT_EQ(msgs.texts(), QStringList{"您没有[采购进货明细]权限，请联系系统管理赋予权限"});
@@ -208,16 +193,16 @@ TEST_F(ReportWindowTest, SupplierClassTreeFiltersAndAllClassesListsEverything)
     QTreeWidget* tv = child<QTreeWidget>(w, "tv1");
     ASSERT_EQ(tv->topLevelItemCount(), 1);
     EXPECT_EQ(tv->topLevelItem(0)->text(0), "全部");
-    EXPECT_EQ(column(w.grid(), "companyinfo"), (QStringList{"佛山马可", "东鹏总代"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "companyinfo"), (QStringList{"佛山马可", "东鹏总代"}));
     EXPECT_EQ(w.grid()->footerTextForColumn(w.grid()->rows()->columnOf("companyinfo")), "记录:2");
 
     w.classClick("厂家");
-    EXPECT_EQ(column(w.grid(), "companyinfo"), QStringList{"佛山马可"});
+    EXPECT_EQ(ColumnValues(w.grid(), "companyinfo"), QStringList{"佛山马可"});
     tv->setCurrentItem(findNode(tv, "全部"));
     Q_EMIT tv->itemClicked(findNode(tv, "全部"), 0);
-    EXPECT_EQ(column(w.grid(), "companyinfo"), (QStringList{"佛山马可", "东鹏总代"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "companyinfo"), (QStringList{"佛山马可", "东鹏总代"}));
     w.classClick("经销商");
-    EXPECT_EQ(column(w.grid(), "cgje"), QStringList{"250"});
+    EXPECT_EQ(ColumnValues(w.grid(), "cgje"), QStringList{"250"});
     child<QPushButton>(w, "btn8")->click();  // 查询 forgets the class
     EXPECT_EQ(w.grid()->rowCount(), 2);
 }
@@ -230,7 +215,7 @@ TEST_F(ReportWindowTest, DetailSearchModesAndTheRememberedKey)
         QApplication::setActiveWindow(&w);  // the window sees the keys first
         EXPECT_EQ(child<QLabel>(w, "lbl5")->text(), "汇总方式:");
         EXPECT_TRUE(TFrmWait::history().contains("正在查询数据！请稍候..."));
-        EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "2"}));
+        EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2"}));
         QComboBox* cbb2 = child<QComboBox>(w, "cbb2");
         QLineEdit* text = child<QLineEdit>(w, "cxtxtdt1");
         EXPECT_EQ(cbb2->currentText(), "按[拼音码]");
@@ -240,9 +225,9 @@ TEST_F(ReportWindowTest, DetailSearchModesAndTheRememberedKey)
         text->setFocus();
         QTest::keyClicks(text, "mk");
         QTest::keyClick(text, Qt::Key_Return);
-        EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "3", "4"}));
+        EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "3", "4"}));
         child<QRadioButton>(w, "rb2")->setChecked(true);
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(w.grid()->rowCount(), 0);  // exact "mk" is no pinyin code
 
         // Choosing the goods code empties the text, runs nothing and is remembered.
@@ -257,18 +242,18 @@ TEST_F(ReportWindowTest, DetailSearchModesAndTheRememberedKey)
         QTest::keyClicks(text, "a2x");
         EXPECT_EQ(text->text(), "2");
         QTest::keyClick(text, Qt::Key_Return);
-        EXPECT_EQ(column(w.grid(), "bseqid"), QStringList{"2"});
+        EXPECT_EQ(ColumnValues(w.grid(), "bseqid"), QStringList{"2"});
         text->clear();
-        w.btn8Click();  // exact with no code: nothing
+        w.query();  // exact with no code: nothing
         EXPECT_EQ(w.grid()->rowCount(), 0);
         child<QRadioButton>(w, "rb1")->setChecked(true);
-        w.btn8Click();  // fuzzy with no code: the whole period
+        w.query();  // fuzzy with no code: the whole period
         EXPECT_EQ(w.grid()->rowCount(), 4);
 
         // Pasted text that is no code: the error, and an empty grid.
         MsgCapture msgs;
         text->setText("12ab");
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(w.grid()->rowCount(), 0);
         ASSERT_EQ(msgs.count(), 1);
         EXPECT_TRUE(msgs.last().text.contains("不是有效的整数"));
@@ -286,7 +271,7 @@ TEST_F(ReportWindowTest, TypedSearchKeyRunsNoQuery)
     EXPECT_EQ(child<QComboBox>(w, "cbb2")->currentText(), "按[颜色]");
     EXPECT_EQ(w.grid()->rowCount(), 2);  // the first query does not search
     w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
-    w.btn8Click();
+    w.query();
     EXPECT_EQ(w.grid()->rowCount(), 2);  // nothing ran
 }
 
@@ -299,9 +284,9 @@ TEST_F(ReportWindowTest, DetailClassTreeCoversEveryLevel)
     ASSERT_NE(findNode(tv, "800抛光"), nullptr);
     EXPECT_EQ(findNode(tv, "800抛光")->parent()->text(0), "抛光砖");
     w.classClick("瓷砖");
-    EXPECT_EQ(column(w.grid(), "goodsid"), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "goodsid"), (QStringList{"1", "1", "1"}));
     w.classClick("石材");
-    EXPECT_EQ(column(w.grid(), "bseqid"), QStringList{"2"});
+    EXPECT_EQ(ColumnValues(w.grid(), "bseqid"), QStringList{"2"});
 }
 
 TEST_F(ReportWindowTest, SupplierHistoryOfADocumentScreen)
@@ -310,11 +295,11 @@ TEST_F(ReportWindowTest, SupplierHistoryOfADocumentScreen)
     w.show();
     EXPECT_EQ(child<QLabel>(w, "cxlbl5")->text(), "采购明细");
     EXPECT_EQ(w.period(), WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
-    QStringList seqs = column(w.grid(), "bseqid");
+    QStringList seqs = ColumnValues(w.grid(), "bseqid");
     std::sort(seqs.begin(), seqs.end());
     EXPECT_EQ(seqs, (QStringList{"1", "3"}));  // every date
-    w.btn8Click();  // 查询: today's lines of every supplier
-    EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "2"}));
+    w.query();  // 查询: today's lines of every supplier
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2"}));
     // Picking is for the price adjustment only.
     EXPECT_FALSE(child<QPushButton>(w, "btn1")->isVisibleTo(&w));
     w.gridDoubleClick();
@@ -445,7 +430,7 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         w.show();
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "", ""}));
         w.setPeriod(WholeDays(QDate(2024, 2, 1), QDate(2024, 3, 31)));
-        w.btn8Click();
+        w.query();
         // Dates changed but not queried are not what the rows cover.
         w.setPeriod(WholeDays(QDate(2023, 1, 1), QDate(2023, 1, 31)));
         const QStringList texts = printed(w);
@@ -472,7 +457,7 @@ TEST_F(ReportWindowTest, PrintedReportsSayWhatTheyCover)
         EXPECT_TRUE(printed(w).contains("起止时间：全部日期"));
         child<QComboBox>(w, "cbb2")->setCurrentIndex(2);  // 按[品牌品名]
         child<QLineEdit>(w, "cxtxtdt1")->setText(" 马可 ");
-        w.btn8Click();
+        w.query();
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", ""}));
         w.classClick("瓷砖");
         EXPECT_EQ(covered(w), (QStringList{"2024-03-15 至 2024-03-15", "马可", "瓷砖"}));

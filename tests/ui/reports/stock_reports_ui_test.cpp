@@ -12,6 +12,7 @@
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/grid.h"
@@ -50,22 +51,6 @@ using namespace syt::test;
 using namespace syt::ui;
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QStringList column(const Grid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->rows()->value(r, field).toString();
-    return out;
-}
 
 QStringList sorted(QStringList l)
 {
@@ -128,14 +113,14 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     EXPECT_EQ(pnl4->findChildren<QCheckBox*>().size(), 16);
     EXPECT_EQ(child<QCheckBox>(w, "cxchckbx12")->text(), "移库移入");
     // Today's lines of every kind; the first key is written back.
-    EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(Config().ReadString("CHAXUN", "BILLDETAILCHAXUN"), "按[拼音码]");
     EXPECT_EQ(w.grid()->footerTextForColumn(w.grid()->rows()->columnOf("amount")), "1310.00");
 
     child<QCheckBox>(w, "cxchckbx1")->setChecked(true);  // 购进入库
     w.setPeriod(WholeDays(QDate(2024, 1, 1), QDate(2024, 3, 31)));
-    w.btn8Click();
-    EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "2", "6", "6"}));
+    w.query();
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "2", "6", "6"}));
     EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
     child<QCheckBox>(w, "cxchckbx12")->setChecked(true);  // 移库移入: 异动移入
     QComboBox* cbb2 = child<QComboBox>(w, "cbb2");
@@ -149,7 +134,7 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     QTest::keyClicks(text, "a1b");  // the code takes digits only
     EXPECT_EQ(text->text(), "1");
     QTest::keyClick(text, Qt::Key_Return);
-    EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "5", "6"}));
+    EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "5", "6"}));
     EXPECT_TRUE(TFrmWait::history().contains("正在精确查询,请稍候..."));
     EXPECT_FALSE(TFrmWait::instance() && TFrmWait::instance()->isVisible());
 
@@ -157,7 +142,7 @@ TEST_F(StockReportsUiTest, LineQueryKindPanelAndSearch)
     Tt_bill_detail doc(ReportOpen{int(BillDetailMode::FromRegister),
                                   WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 15)), 6});
     doc.show();
-    EXPECT_EQ(column(doc.grid(), "goodsid"), (QStringList{"2", "1"}));
+    EXPECT_EQ(ColumnValues(doc.grid(), "goodsid"), (QStringList{"2", "1"}));
     EXPECT_EQ(doc.period(), WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 15)));
 }
 
@@ -177,23 +162,23 @@ TEST_F(StockReportsUiTest, PriceQueryStrategyList)
     QComboBox* strategies = child<QComboBox>(w, "cbb2");
     EXPECT_EQ(strategies->count(), 0);
     db().exec("insert into t_price_cl(jgclid,jgcl) values(3,'批发价')");
-    w.cbb2DropDown();
+    w.refillStrategies();
     EXPECT_EQ(strategies->count(), 3);
     EXPECT_EQ(strategies->itemText(2), "批发价");
     EXPECT_EQ(strategies->currentIndex(), -1);  // opening the list chooses nothing
     strategies->setCurrentIndex(1);             // 会员价
-    w.btn8Click();
-    EXPECT_EQ(column(w.grid(), "price"), QStringList{"28"});
+    w.query();
+    EXPECT_EQ(ColumnValues(w.grid(), "price"), QStringList{"28"});
     keys->setCurrentIndex(4);  // 按[代号]
     Q_EMIT keys->activated(4);
     EXPECT_EQ(Config().ReadString("CHAXUN", "GOODSPRICEDETAILCHAXUN"), "按[代号]");
-    w.cbb2DropDown();
+    w.refillStrategies();
     child<QRadioButton>(w, "rb2")->setChecked(true);
-    w.btn8Click();  // exact, empty code: nothing
+    w.query();  // exact, empty code: nothing
     EXPECT_EQ(w.grid()->rowCount(), 0);
     child<QLineEdit>(w, "cxtxtdt1")->setText("2");
-    w.btn8Click();
-    EXPECT_EQ(column(w.grid(), "jgcl"), QStringList{"零售价"});
+    w.query();
+    EXPECT_EQ(ColumnValues(w.grid(), "jgcl"), QStringList{"零售价"});
 }
 
 TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
@@ -201,7 +186,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
     Tt_jxc w;
     w.show();
     EXPECT_FALSE(child<QFrame>(w, "pnl3")->isVisible());
-    EXPECT_EQ(column(w.grid(), "goodsid"), (QStringList{"1", "2"}));
+    EXPECT_EQ(ColumnValues(w.grid(), "goodsid"), (QStringList{"1", "2"}));
     const int rate = w.grid()->rows()->columnOf("mll");
     EXPECT_EQ(w.grid()->rows()->text(1, rate), "12.50%");
     EXPECT_EQ(w.grid()->rows()->text(0, w.grid()->rows()->columnOf("lsmll")), "41.67");
@@ -224,7 +209,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
         EXPECT_EQ(msgs.texts(), QStringList{"您没有[商品跟踪]权限，请联系系统管理赋予权限"});
     }
     grant("商品跟踪");
-    w.btn8Click();  // every goods again
+    w.query();  // every goods again
     w.grid()->setCurrentRowIndex(0);
     int mode = 0;
     QStringList goods;
@@ -232,7 +217,7 @@ TEST_F(StockReportsUiTest, PurchaseSalesStockSummaryMarginsAndDrillDown)
         s.show();
         auto& t = dynamic_cast<Tt_kcfb&>(s);
         mode = t.openArgs().mode;
-        goods = column(t.grid(), "goodsid");
+        goods = ColumnValues(t.grid(), "goodsid");
         return int(QDialog::Rejected);
     });
     w.gridDoubleClick();
@@ -248,13 +233,13 @@ TEST_F(StockReportsUiTest, TransferSummaryDrillsDownAndExports)
     w.show();
     EXPECT_EQ(w.grid()->rowCount(), 0);  // nothing moved today
     w.setPeriod(WholeDays(QDate(2024, 3, 14), QDate(2024, 3, 14)));
-    w.btn8Click();
-    EXPECT_EQ(column(w.grid(), "sl"), QStringList{"0"});
+    w.query();
+    EXPECT_EQ(ColumnValues(w.grid(), "sl"), QStringList{"0"});
     QStringList rows;
     OpenCapture cap([&](QDialog& s) {
         s.show();
         auto& d = dynamic_cast<ReportWindow&>(s);
-        rows = column(d.grid(), "store");
+        rows = ColumnValues(d.grid(), "store");
         return int(QDialog::Rejected);
     });
     w.gridDoubleClick();
@@ -310,7 +295,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         auto& w = dynamic_cast<Tt_kcfb&>(*s);
         w.show();
         EXPECT_EQ(boxes, QStringList{"商品跟踪 1"});
-        EXPECT_EQ(sorted(column(w.grid(), "bseqid")), (QStringList{"1", "3", "4", "5", "6"}));
+        EXPECT_EQ(sorted(ColumnValues(w.grid(), "bseqid")), (QStringList{"1", "3", "4", "5", "6"}));
         EXPECT_EQ(child<QLabel>(w, "lbl1")->text(), StockFormulaText());
         EXPECT_EQ(child<QPushButton>(w, "btn2")->text(), "退出(Esc)");
         EXPECT_NE(w.findChild<QFrame*>("pnl1"), nullptr);
@@ -330,8 +315,8 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
         EXPECT_EQ(w.grid()->groupSumTextForColumn(returns, amount), "金额:-30.00");
         // 查询 replaces the goods by the period, the kinds and the key.
         child<QCheckBox>(w, "cxchckbx8")->setChecked(true);  // 零售出库
-        w.btn8Click();
-        EXPECT_EQ(column(w.grid(), "bseqid"), QStringList{"3"});
+        w.query();
+        EXPECT_EQ(ColumnValues(w.grid(), "bseqid"), QStringList{"3"});
         EXPECT_TRUE(TFrmWait::history().contains("正在模糊查询,请稍候..."));
         w.close();
     }
@@ -343,7 +328,7 @@ TEST_F(StockReportsUiTest, GoodsTrackingModes)
     menu.show();
     EXPECT_EQ(menu.period(), WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
     EXPECT_TRUE(menu.grid()->rows()->readsOnDemand());
-    EXPECT_EQ(column(menu.grid(), "bseqid"), (QStringList{"6", "6", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ColumnValues(menu.grid(), "bseqid"), (QStringList{"6", "6", "1", "2", "3", "4", "5"}));
     QStringList kinds;
     for (int g = 0; g < menu.grid()->groupCount(); ++g)
         kinds << menu.grid()->groupRowText(g);

@@ -7,6 +7,7 @@
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -34,22 +35,6 @@ using namespace syt::test;
 using namespace syt::ui;
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QStringList column(const Grid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->rows()->value(r, field).toString();
-    return out;
-}
 
 }  // namespace
 
@@ -111,7 +96,7 @@ TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDa
         EXPECT_EQ(w.period(), WholeDays(QDate(2024, 3, 9), QDate(2024, 3, 15)));
         EXPECT_EQ(child<QComboBox>(w, "cbb1")->currentText(), "指定时间段");
         // 03-12 nets to zero.
-        EXPECT_EQ(column(w.grid(), "fsrq"),
+        EXPECT_EQ(ColumnValues(w.grid(), "fsrq"),
                   (QStringList{"2024-03-09 00:00:00", "2024-03-10 00:00:00", "2024-03-15 00:00:00"}));
         EXPECT_EQ(w.grid()->rows()->text(1, 4), "25.00%");  // 50 margin on 200
         w.grid()->setCurrentRowIndex(1);
@@ -124,7 +109,7 @@ TEST_F(TradeReportWindowTest, RetailDaySummaryOpensOnSevenDaysAndDrillsIntoTheDa
             EXPECT_EQ(d.mode(), RetailDetailMode::FromRxsLs);
             seen = d.period();
             title = s.findChild<QLabel*>("cxlbl5")->text();
-            seqs = column(d.grid(), "bseqid");
+            seqs = ColumnValues(d.grid(), "bseqid");
             printed = d.reportValues().value("period").toString();
             return int(QDialog::Rejected);
         });
@@ -145,7 +130,7 @@ TEST_F(TradeReportWindowTest, TakingsPerDayAndRefusedDrillDown)
     Tt_sy_rhz w;
     w.show();
     QApplication::setActiveWindow(&w);
-    EXPECT_EQ(column(w.grid(), "xsje"), QStringList{"50"});
+    EXPECT_EQ(ColumnValues(w.grid(), "xsje"), QStringList{"50"});
     EXPECT_EQ(w.grid()->footerTextForColumn(w.grid()->rows()->columnOf("kdhj")), "1");
     EXPECT_EQ(w.grid()->footerTextForColumn(w.grid()->rows()->columnOf("fsrq")), "1");
     EXPECT_EQ(w.focusWidget(), child<QPushButton>(w, "btn8"));
@@ -169,12 +154,12 @@ TEST_F(TradeReportWindowTest, CashierDrillDownAndOverallMargin)
     w.show();
     w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
     child<QPushButton>(w, "btn8")->click();
-    EXPECT_EQ(column(w.grid(), "name"), QStringList{"张三"});  // 李四's sale and return cancel
+    EXPECT_EQ(ColumnValues(w.grid(), "name"), QStringList{"张三"});  // 李四's sale and return cancel
     QStringList texts;
     OpenCapture cap([&](QDialog& s) {
         s.show();
         auto& d = dynamic_cast<Tt_sale_ls_detail&>(s);
-        EXPECT_EQ(column(d.grid(), "bseqid"), (QStringList{"1", "2", "2", "5"}));
+        EXPECT_EQ(ColumnValues(d.grid(), "bseqid"), (QStringList{"1", "2", "2", "5"}));
         MsgCapture msgs;
         child<QPushButton>(d, "btn1")->click();
         texts = msgs.texts();
@@ -200,26 +185,26 @@ TEST_F(TradeReportWindowTest, CategoryGroupings)
     auto& w = dynamic_cast<CategoryReportWindow&>(*retail);
     w.show();
     EXPECT_FALSE(child<QPushButton>(w, "btn8")->isVisible());
-    EXPECT_EQ(column(w.grid(), "saleclass"), QStringList{"马可抛光"});
+    EXPECT_EQ(ColumnValues(w.grid(), "saleclass"), QStringList{"马可抛光"});
     EXPECT_EQ(w.grid()->columns().first().caption, "品牌/品名");
     w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
     EXPECT_EQ(w.grid()->rowCount(), 1);  // no query yet
     child<QRadioButton>(w, "rb3")->click();
     EXPECT_EQ(w.grid()->columns().first().caption, "等级");
-    EXPECT_EQ(column(w.grid(), "saleclass"), QStringList{"优等品"});
-    EXPECT_EQ(column(w.grid(), "je"), QStringList{"300"});
+    EXPECT_EQ(ColumnValues(w.grid(), "saleclass"), QStringList{"优等品"});
+    EXPECT_EQ(ColumnValues(w.grid(), "je"), QStringList{"300"});
     w.setPeriod(WholeDays(QDate(2024, 3, 15), QDate(2024, 3, 15)));
     child<QRadioButton>(w, "rb3")->click();
-    EXPECT_EQ(column(w.grid(), "je"), QStringList{"50"});
+    EXPECT_EQ(ColumnValues(w.grid(), "je"), QStringList{"50"});
     child<QRadioButton>(w, "rb6")->click();
     EXPECT_EQ(w.grid()->columns().first().caption, "分类");
-    EXPECT_EQ(column(w.grid(), "unit"), QStringList{"箱"});
+    EXPECT_EQ(ColumnValues(w.grid(), "unit"), QStringList{"箱"});
 
     const std::unique_ptr<QDialog> sales = CreateScreen("Tt_sale_class", nullptr);
     auto& s = dynamic_cast<CategoryReportWindow&>(*sales);
     s.show();
     EXPECT_EQ(child<QRadioButton>(s, "rb2")->text(), "规格型号");
-    EXPECT_EQ(column(s.grid(), "je"), QStringList{"600"});
+    EXPECT_EQ(ColumnValues(s.grid(), "je"), QStringList{"600"});
 }
 
 // The sales day summary prints 日统计汇总.frf under its own menu caption; the customer
@@ -235,8 +220,8 @@ TEST_F(TradeReportWindowTest, SalesScreens)
     ReportWindow customers(CompanyXsDef(), {});
     customers.show();
     customers.setPeriod(WholeDays(QDate(2024, 3, 10), QDate(2024, 3, 15)));
-    customers.btn8Click();
-    EXPECT_EQ(column(customers.grid(), "companyinfo"), QStringList{"佛山马可"});
+    customers.query();
+    EXPECT_EQ(ColumnValues(customers.grid(), "companyinfo"), QStringList{"佛山马可"});
     // Goods tracking of the customer: its retail and sales lines of the summary's period
     // (03-10 to 03-15: retail 2, 2, 3 and 5, the return 4, the wholesale 6; not 1 of
     // 03-09), grouped by kind, each kind's lines by day.
@@ -249,7 +234,7 @@ TEST_F(TradeReportWindowTest, SalesScreens)
         if (!w)
             return 0;
         tracked = w->period();
-        lines = column(w->grid(), "bseqid");
+        lines = ColumnValues(w->grid(), "bseqid");
         for (int g = 0; g < w->grid()->groupCount(); ++g)
             groups << w->grid()->groupRowText(g);
         return 0;
@@ -264,7 +249,7 @@ TEST_F(TradeReportWindowTest, SalesScreens)
 
     Tt_sale_detail detail(ReportOpen{int(SalesDetailMode::FromSaleCk), std::nullopt, QStringLiteral("佛山马可"), -1});
     detail.show();
-    EXPECT_EQ(column(detail.grid(), "bseqid"), QStringList{"6"});
+    EXPECT_EQ(ColumnValues(detail.grid(), "bseqid"), QStringList{"6"});
     MsgCapture msgs;
     child<QPushButton>(detail, "btn1")->click();
     EXPECT_EQ(msgs.texts().size(), 1);

@@ -6,6 +6,7 @@
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/codetree.h"
 #include "ui/kit/datebox.h"
 #include "ui/kit/grid.h"
@@ -75,14 +76,6 @@ protected:
         EXPECT_TRUE(r.ok()) << r.message.toStdString();
         return r.userid;
     }
-    template <typename T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    static void click(QWidget& w, const char* button) { child<QPushButton>(w, button)->click(); }
     static QStringList names(const Grid* g)
     {
         QStringList n;

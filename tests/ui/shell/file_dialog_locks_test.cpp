@@ -7,15 +7,16 @@
 #include "support/fixtures.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_qcdr.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/filedialogs.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
 #include "ui/kit/report_print.h"
 #include "ui/masterdata/f_goods_wh.h"
 #include "ui/shell/f_login.h"
+#include "support/waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +127,7 @@ protected:
                         return true;
                 return false;
             },
-            10000);
+            syt::test::kHangGuardMs);
         EXPECT_TRUE(done) << d.windowTitle().toStdString();
         QTest::qWait(100);
         d.grab();

@@ -12,6 +12,7 @@
 #include "ui/kit/shellrun.h"
 #include "ui/shell/f_gyxt.h"
 #include "ui/shell/f_main.h"
+#include "support/waits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,6 +89,27 @@ TEST_F(MainWindowTest, CaptionAndReminderPanelFollowConfigAtEveryShow)
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("您的单位名称-澄岫石韵通"));
 }
 
+// A second workstation whose folder holds no firm name: once the login has opened the shop,
+// the caption names the shop as its printouts do (基础设置's 单位名称); the folder's own comes first.
+TEST_F(MainWindowTest, ASecondWorkstationsCaptionNamesTheShop)
+{
+    ScopedHook login(&Tt_main::setLoginHook, [this](Tt_main&) { Db::main().ConnectDatabase(shop->dbPath()); });
+    config().WriteString(QStringLiteral("DATA"), QStringLiteral("DATAONE"), shop->dbPath());
+    {
+        Db setUp(QStringLiteral("set-up"));
+        setUp.ConnectDatabase(shop->dbPath());
+        setUp.exec(QStringLiteral("update t_jbsz set DANWEIMINGCHEN='石韵建材总店'"));
+        setUp.close();
+    }
+    Tt_main w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("石韵建材总店-澄岫石韵通"));
+    config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI"), QStringLiteral("鑫源瓷砖"));
+    w.logIn();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("鑫源瓷砖-澄岫石韵通"));
+    Db::main().close();
+}
+
 TEST_F(MainWindowTest, TheSwitchWritesTheSettingWhenTheUserClicksIt)
 {
     Tt_main w;
@@ -153,7 +175,7 @@ TEST_F(MainWindowTest, ClockRunsFromCreationAndStatusShowsTheSession)
     EXPECT_TRUE(stamp.match(first).hasMatch()) << first.toStdString();
     EXPECT_EQ(w.panelText(0), QStringLiteral("1"));
     EXPECT_TRUE(w.panelText(1).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(w.panelText(2) != first, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.panelText(2) != first, syt::test::kHangGuardMs);
     EXPECT_TRUE(stamp.match(w.panelText(2)).hasMatch());
 
     Session::current().userid = 7;

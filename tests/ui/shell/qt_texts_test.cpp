@@ -1,6 +1,7 @@
 // Qt's own dialogs speak Chinese: the file dialog (non-native, as on a desktop without a
 // platform dialog) over a folder with a subfolder.
 #include "ui/shell/qttexts.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -36,7 +37,7 @@ TEST(QtTexts, FileDialogSpeaksChinese)
         auto* model = d.findChild<QFileSystemModel*>();
         ASSERT_NE(model, nullptr);
         const QModelIndex sub = model->index(dir.path() + QStringLiteral("/备份"));
-        QTRY_VERIFY_WITH_TIMEOUT(sub.isValid() && !model->data(sub.siblingAtColumn(2)).toString().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sub.isValid() && !model->data(sub.siblingAtColumn(2)).toString().isEmpty(), syt::test::kHangGuardMs);
         folderType = model->data(sub.siblingAtColumn(2)).toString();
         for (int c = 0; c < model->columnCount(); ++c)
             texts << model->headerData(c, Qt::Horizontal).toString();

@@ -63,7 +63,7 @@ TEST_F(TillTakingsTest, CashBookShowsTheTillsTakingsAndOpensTheHandover)
     MsgCapture msgs;
     Tt_sz_detail w(ReportOpen{int(CashBookMode::Menu), std::nullopt, QVariant(), -1});
     w.show();
-    w.btn8Click();  // 查询 with the search box empty: the day
+    w.query();  // 查询 with the search box empty: the day
     Grid* g = w.grid();
     ASSERT_EQ(g->groupCount(), 1);
     EXPECT_EQ(g->groupRowText(0), QStringLiteral("收支类别: 收入  (收入: 127.00  支出: 0.00)"));

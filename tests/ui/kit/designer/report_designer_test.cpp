@@ -1,9 +1,9 @@
 // The designer window driven like a user: toolbar, field list, mouse on the canvas,
 // property panel, undo, preview, save and close. Nothing is shown modally.
 #include "core/printing/template.h"
+#include "ui/kit/designer/report_designer.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
-#include "ui/kit/report_designer.h"
 #include "ui/kit/report_preview.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/kit/report_designer.h"
+#include "ui/kit/designer/report_designer.h"
 
 #include "core/printing/layout.h"
 #include "ui/kit/f_base_1.h"

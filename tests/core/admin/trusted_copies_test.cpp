@@ -1,0 +1,502 @@
+// Copies the shop can trust, on both engines: private from their first byte, checked against
+// their record before a restore touches anything, and, on a server, bringing rows only.
+#include "core/admin/backup.h"
+#include "core/admin/servercopy.h"
+#include "core/data/apppaths.h"
+#include "core/data/db.h"
+#include "core/data/openmarks.h"
+#include "core/admin/log_rows.h"
+#include "core/admin/shop_role.h"
+#include "support/fixtures.h"
+#include "support/pg_server.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace syt;
+using namespace syt::admin;
+using syt::test::AddLogRows;
+using syt::test::LogRows;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets the umask for one scope: 022 is what most desktops run with.
+struct Umask {
+    explicit Umask(mode_t m) : old(::umask(m)) {}
+    ~Umask() { ::umask(old); }
+    mode_t old;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The shop of the run's engine; on a server a database of the shop's own role, reached as
+// that role, as a shop runs it.
+class CopyTest : public test::ShopTest {
+protected:
+    void SetUp() override
+    {
+        test::ShopTest::SetUp();
+        backups = shop->file(QStringLiteral("backups"));
+        QDir().mkpath(backups);
+        if (shop->onServer()) {
+            static int n = 0;
+            db().close();
+            serverName = QStringLiteral("trust_%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+            address = test::ShopRoleDatabase(serverName);
+            db().ConnectDatabase(address);
+        } else {
+            address = shop->dbPath();
+        }
+        AddLogRows(db(), 12, QStringLiteral("备份时的行"));
+    }
+    void TearDown() override
+    {
+        db().close();
+        if (!serverName.isEmpty())
+            test::PgServer::instance().drop(serverName);
+        test::ShopTest::TearDown();
+    }
+    bool server() const { return !serverName.isEmpty(); }
+
+    // Every table's rows, each table as a count and a digest of its rows in order.
+    QMap<QString, QString> rows(Db& d)
+    {
+        QMap<QString, QString> out;
+        for (const QString& table : d.tableNames()) {
+            QStringList all;
+            Query q(d, QStringLiteral("select * from ") + table);
+            q.exec();
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.fieldNames().size(); ++i)
+                    row << q.value(i).toString();
+                all << row.join(u'\x1f');
+            }
+            all.sort();
+            out.insert(table, QString::number(all.size()) + u' '
+                                  + QString::fromLatin1(QCryptographicHash::hash(all.join(u'\x1e').toUtf8(), QCryptographicHash::Md5).toHex()));
+        }
+        return out;
+    }
+
+    QString safety() { return BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")); }
+
+    // What the restore says: "restored", the refusal, "cancelled" or "failed: ...".
+    QString restore(const QString& chosen, const std::function<bool()>& confirm = {})
+    {
+        try {
+            RestoreDatabase(db(), chosen, safety(), {}, confirm);
+        } catch (const RestoreRefused& e) {
+            return e.message();
+        } catch (const RestoreCancelled&) {
+            return QStringLiteral("cancelled");
+        } catch (const BackupError& e) {
+            return QStringLiteral("failed: ") + e.message();
+        }
+        return QStringLiteral("restored");
+    }
+
+    // Every file and folder below the backup folder, with its mode.
+    QMap<QString, int> modesBelow(const QString& dir)
+    {
+        QMap<QString, int> out;
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            out.insert(QDir(dir).relativeFilePath(p), modeOf(p));
+        }
+        return out;
+    }
+
+    // Another program restores copy and is killed (SIGKILL) once it says it is at step.
+    ::testing::AssertionResult restoreKilledAt(const QString& copy, const char* step)
+    {
+        QProcess runner;
+        runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, safety(), QLatin1String(step)});
+        if (!runner.waitForStarted(5000))
+            return ::testing::AssertionFailure() << "the restore did not start";
+        while (!runner.canReadLine() && runner.waitForReadyRead(120000)) {
+        }
+        const QByteArray said = runner.readLine().trimmed();
+        runner.kill();
+        runner.waitForFinished(10000);
+        if (said != QByteArray("at ") + step)
+            return ::testing::AssertionFailure() << "said " << said.toStdString() << ": " << runner.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // A killed program's server connection ends a moment after the program: until then it
+    // counts as another program.
+    void waitUntilAlone()
+    {
+        if (!server())
+            return;
+        Db watcher(QStringLiteral("test-watcher"));
+        watcher.ConnectDatabase(address);
+        for (int i = 0; i < 400 && OtherProgramsOnServer(watcher) > 0; ++i)
+            QThread::msleep(25);
+    }
+
+    QStringList workLeft()
+    {
+        QStringList left = QDir(backups).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (QFileInfo::exists(RestoreMarkerPath()))
+            left << RestoreMarkerPath();
+        return left;
+    }
+
+    QString backups;
+    QString address;
+    QString serverName;
+};
+
+}  // namespace
+
+// Under umask 022 every copy the program writes, its record, the safety copies of 恢复 and
+// 优化, and the restore's work files are the user's alone, and a folder the program makes is
+// 0700; a folder the user made keeps its mode.
+TEST_F(CopyTest, EveryCopyIsPrivateUnderAnOpenUmask)
+{
+    const Umask wide(022);
+    const QString made = backups + QStringLiteral("/made-here");
+    EXPECT_EQ(ResolveBackupFolder(made), made);
+    EXPECT_EQ(modeOf(made), 0700);
+    ASSERT_EQ(modeOf(backups), 0755);  // made by the test with the umask
+    EXPECT_EQ(ResolveBackupFolder(backups), backups);
+    EXPECT_EQ(modeOf(backups), 0755);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(shop->file(QStringLiteral("home"))));
+    QDir().mkpath(shop->file(QStringLiteral("home")));
+    const QString byDefault = ResolveBackupFolder(QString());
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(modeOf(byDefault), 0700);
+
+    const QString copy = made + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);  // 备份, and 备份退出 through the same copy
+    CompactDatabase(db(), BackupFileIn(made, BackupTimeStamp(), QStringLiteral("优化前的备份")));
+    QMap<QString, int> whileRestoring;
+    RestoreDatabase(db(), copy, BackupFileIn(made, BackupTimeStamp(), QStringLiteral("恢复前的备份")), [&](RestoreStep s) {
+        if (s == RestoreStep::Replace)
+            whileRestoring = modesBelow(made);
+    });
+
+    // The work folder and what is in it while the restore runs.
+    int workFolders = 0;
+    for (auto it = whileRestoring.cbegin(); it != whileRestoring.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String(".restore-")))
+            continue;
+        ++workFolders;
+        EXPECT_EQ(it.value(), it.key().contains(u'/') ? 0600 : 0700) << it.key().toStdString();
+    }
+    EXPECT_GE(workFolders, 2);  // the folder and the private copy at least
+    const QMap<QString, int> after = modesBelow(made);
+    EXPECT_EQ(after.size(), 6) << QStringList(after.keys()).join(u' ').toStdString();  // three copies, three records
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_EQ(it.value(), 0600) << it.key().toStdString();
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// A new shop's file is the user's alone, and so are the -wal and -shm SQLite makes beside it.
+TEST(NewShopFile, IsPrivateWithItsWalUnderAnOpenUmask)
+{
+    QTemporaryDir dir;
+    const Umask wide(022);
+    const QString path = dir.filePath(QStringLiteral("data.db"));
+    Db::CreateDatabase(path);
+    EXPECT_EQ(modeOf(path), 0600);
+    Db d(QStringLiteral("test-new-shop"));
+    d.ConnectDatabase(path);
+    d.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-01 00:00:00', 1, 'x')"));
+    for (const char* side : {"-wal", "-shm"}) {
+        ASSERT_TRUE(QFileInfo::exists(path + QLatin1String(side))) << side;
+        EXPECT_EQ(modeOf(path + QLatin1String(side)), 0600) << side;
+    }
+}
+
+// The record says, as sha256sum writes it, the bytes of the copy, and what the copy is; a
+// copy with one bit changed anywhere (a table's rows, a trigger's or function's body, a
+// comment, the header) is refused before anything is touched, not even the safety copy.
+// The unchanged copy restores.
+TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
+{
+    const QString good = backups + QStringLiteral("/good.db");
+    BackupDatabase(db(), good);
+    const QMap<QString, QString> atBackup = rows(db());
+    const QByteArray bytes = readAll(good);
+    const QList<QByteArray> record = readAll(CopyRecordPath(good)).split('\n');
+    ASSERT_GE(record.size(), 4);
+    EXPECT_EQ(record[0], QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  good.db");
+    EXPECT_EQ(record[1], server() ? QByteArray("engine=postgresql") : QByteArray("engine=sqlite"));
+    EXPECT_EQ(record[2], QByteArray("schema=235"));
+    EXPECT_TRUE(record[3].startsWith("time=20")) << record[3].toStdString();
+
+    AddLogRows(db(), 3, QStringLiteral("备份后的行"));
+    const QMap<QString, QString> now = rows(db());
+    ASSERT_NE(now, atBackup);
+
+    // Places in the copy: found by what is written there.
+    const auto at = [&](const QByteArray& text, int past) {
+        const qsizetype i = bytes.indexOf(text);
+        EXPECT_GE(i, 0) << text.toStdString();
+        return i + past;
+    };
+    const struct {
+        const char* place;
+        qsizetype offset;
+    } places[] = {
+        {"header", server() ? 7 : 21},
+        {"trigger or function body", server() ? at("RETURNS trigger", 40) : at("CREATE TRIGGER", 30)},
+        {"comment", server() ? at("COMMENT ON VIEW", 30) : at("-- ", 4)},
+        {"table rows", server() ? bytes.size() * 9 / 10 : at("\xE5\xA4\x87\xE4\xBB\xBD\xE6\x97\xB6", 1)},  // 备份时
+    };
+    for (const auto& p : places) {
+        ASSERT_GT(p.offset, 0) << p.place;
+        QByteArray changed = bytes;
+        changed[p.offset] = char(changed[p.offset] ^ 0x04);
+        const QString copy = backups + QStringLiteral("/changed.db");
+        writeAll(copy, changed);
+        ASSERT_TRUE(QFile::copy(CopyRecordPath(good), CopyRecordPath(copy)) || QFileInfo::exists(CopyRecordPath(copy)));
+        EXPECT_EQ(restore(copy), AlteredCopyText()) << p.place;
+        EXPECT_EQ(rows(db()), now) << p.place;
+        EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}), QStringList()) << p.place;
+        EXPECT_EQ(workLeft(), QStringList()) << p.place;
+    }
+    // A record that is no record is no proof either.
+    writeAll(CopyRecordPath(backups + QStringLiteral("/changed.db")), "不是校验记录\n");
+    writeAll(backups + QStringLiteral("/changed.db"), bytes);
+    EXPECT_EQ(restore(backups + QStringLiteral("/changed.db")), AlteredCopyText());
+
+    EXPECT_EQ(restore(good), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// A copy made before copies had records: the user is asked once; no leaves everything as it
+// was, yes restores it (on a server its rows only, so a damaged function cannot arrive).
+TEST_F(CopyTest, ACopyWithoutARecordRestoresOnlyAfterTheWarning)
+{
+    const QString old = backups + QStringLiteral("/old.db");
+    BackupDatabase(db(), old);
+    ASSERT_TRUE(QFile::remove(CopyRecordPath(old)));
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 4, QStringLiteral("备份后的行"));
+    const QMap<QString, QString> now = rows(db());
+
+    int asked = 0;
+    EXPECT_EQ(restore(old, [&] { return ++asked, false; }), QStringLiteral("cancelled"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rows(db()), now);
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}), QStringList());
+    EXPECT_EQ(workLeft(), QStringList());
+
+    EXPECT_EQ(restore(old, [&] { return ++asked, true; }), QStringLiteral("restored"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rows(db()), atBackup);
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// A restore in a program of its own, killed at each step: the data afterwards is the old
+// data whole, or, once the restore was final, the copy's whole; the next start removes the
+// work files and says which.
+TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
+{
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> atBackup = rows(db());
+    const QString unchanged = QStringLiteral("上次的恢复在完成前被中断（程序被关闭或断电），数据库仍是恢复前的数据，没有改动；需要时请重新恢复");
+    const QString done = QStringLiteral("上次的恢复在程序退出前已经完成，数据库已是所选备份的数据");
+    const struct {
+        const char* step;
+        bool restored;
+    } cases[] = {{"check", false}, {"safety", false}, {"replace", false}, {"commit", false}, {"committed", true}};
+    for (const auto& c : cases) {
+        // The old data differs from the copy's in each round.
+        AddLogRows(db(), 2, QStringLiteral("恢复前的行"));
+        const QMap<QString, QString> before = rows(db());
+        db().close();
+        ASSERT_TRUE(restoreKilledAt(copy, c.step));
+
+        // The next start.
+        EXPECT_EQ(FinishInterruptedRestore(), c.restored ? done : unchanged) << c.step;
+        waitUntilAlone();
+        EXPECT_EQ(workLeft(), QStringList()) << c.step;
+        EXPECT_EQ(FinishInterruptedRestore(), QString()) << c.step;
+        db().ConnectDatabase(address);
+        EXPECT_EQ(rows(db()), c.restored ? atBackup : before) << c.step;
+        EXPECT_EQ(db().scalar(server() ? QStringLiteral("select 0") : QStringLiteral("PRAGMA user_version")).toInt(), 0) << c.step;
+    }
+    // What a killed restore left is also cleared by the next restore.
+    db().close();
+    ASSERT_TRUE(restoreKilledAt(copy, "replace"));
+    waitUntilAlone();
+    db().ConnectDatabase(address);
+    ASSERT_NE(workLeft(), QStringList());
+    EXPECT_EQ(restore(copy), QStringLiteral("restored"));
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// The refusal names where the other programs connect from, each place once.
+TEST(OtherProgramsText, NamesThePlacesOnce)
+{
+    EXPECT_EQ(OtherProgramsText(1), QStringLiteral("另有1个程序正在使用此数据库，请先关闭它们再恢复"));
+    EXPECT_EQ(OtherProgramsText(3, {QStringLiteral("192.168.1.20"), QStringLiteral("本机"), QStringLiteral("192.168.1.20")}),
+              QStringLiteral("另有3个程序正在使用此数据库（192.168.1.20、本机），请先关闭它们再恢复"));
+}
+
+namespace {
+
+// The server's copies, with archives crafted as someone who can write the backup folder
+// could: on the test server in both passes.
+class CraftedArchiveTest : public CopyTest {
+protected:
+    CraftedArchiveTest() { place = test::ShopPlace::Server; }
+
+    QStringList column(const QString& select)
+    {
+        QSqlQuery q(db().handle());
+        EXPECT_TRUE(q.exec(select)) << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QStringList roleSettings()
+    {
+        QStringList s = column(QStringLiteral(
+            "select coalesce(cast(s.setdatabase as text), '') || ' ' || array_to_string(s.setconfig, ',') from pg_db_role_setting s "
+            "where s.setrole = (select oid from pg_roles where rolname = current_user) "
+            "or (s.setrole = 0 and s.setdatabase = (select oid from pg_database where datname = current_database()))"));
+        s.sort();
+        return s;
+    }
+    // The archive with one statement of its list replaced by another of the same length (the
+    // archive stays readable): text starts the statement replaced.
+    QString crafted(const QString& name, const QByteArray& archive, const QByteArray& text, const QByteArray& statement)
+    {
+        QByteArray b = archive;
+        const qsizetype at = b.indexOf(text);
+        EXPECT_GE(at, 0) << text.toStdString();
+        const qsizetype end = b.indexOf(";\n", at) + 2;
+        QByteArray replacement = statement + "\n--";
+        EXPECT_LE(replacement.size(), end - at) << statement.toStdString();
+        replacement += QByteArray(end - at - replacement.size(), 'x');
+        b.replace(at, end - at, replacement);
+        const QString path = backups + u'/' + name;
+        writeAll(path, b);
+        return path;
+    }
+};
+
+}  // namespace
+
+// Statements an archive's list holds that are no rows (a role setting, a function, a copy to
+// a program, in a comment's place or in a table's copy statement) never run: the role keeps
+// its settings, no object appears, no program runs, and the shop holds the archive's rows
+// (or, where the rows' own statement was replaced, its old rows).
+TEST_F(CraftedArchiveTest, AnArchiveBringsRowsAndNothingElse)
+{
+    const QString good = backups + QStringLiteral("/good.db");
+    BackupDatabase(db(), good);
+    const QMap<QString, QString> atBackup = rows(db());
+    const QByteArray archive = readAll(good);
+    const QStringList settings = roleSettings();
+    // Run, it would make a file in the server's data folder.
+    const QString ran = test::PgServer::instance().socketDir() + QStringLiteral("/data/ran");
+    const QByteArray toProgram = "COPY (select 1) TO PROGRAM 'touch ran';";
+    const struct {
+        QString chosen;
+        bool restored;
+    } cases[] = {
+        {crafted(QStringLiteral("role.db"), archive, "COMMENT ON VIEW", "ALTER ROLE CURRENT_USER SET work_mem = '7MB';"), true},
+        {crafted(QStringLiteral("function.db"), archive, "COMMENT ON VIEW",
+                 "CREATE FUNCTION public.crafted_extra() RETURNS integer LANGUAGE sql AS 'select 1';"),
+         true},
+        {crafted(QStringLiteral("program.db"), archive, "COMMENT ON VIEW", toProgram), true},
+        {crafted(QStringLiteral("copy.db"), archive, "COPY public.t_log ", toProgram), false},
+    };
+    for (const auto& c : cases) {
+        AddLogRows(db(), 2, QStringLiteral("恢复前的行"));
+        const QMap<QString, QString> before = rows(db());
+        const QString said = restore(c.chosen, [] { return true; });
+        EXPECT_EQ(said, c.restored ? QStringLiteral("restored")
+                                   : QStringLiteral("所选文件含有数据以外的内容，不是本软件所做的备份，不能用来恢复"))
+            << c.chosen.toStdString();
+        EXPECT_EQ(rows(db()), c.restored ? atBackup : before) << c.chosen.toStdString();
+        EXPECT_EQ(roleSettings(), settings) << c.chosen.toStdString();
+        EXPECT_EQ(column(QStringLiteral("select proname from pg_proc where proname = 'crafted_extra'")), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(ran));
+        EXPECT_EQ(workLeft(), QStringList());
+    }
+}
+
+// Settings that a restore of an earlier release could have put on the shop's role or its
+// database go back; the limits an administrator sets on the role stay.
+TEST_F(CraftedArchiveTest, SettingsAnEarlierRestoreMayHaveMadeArePutBack)
+{
+    const QString good = backups + QStringLiteral("/good.db");
+    BackupDatabase(db(), good);
+    const QStringList clean = roleSettings();
+    const QString database = ServerAddress::parse(address)->database;
+    for (const QString& s : {QStringLiteral("alter role current_user set search_path = pg_temp, public"),
+                             QStringLiteral("alter role current_user set statement_timeout = '5min'"),
+                             QStringLiteral("alter role current_user in database %1 set enable_seqscan = off").arg(database),
+                             QStringLiteral("alter database %1 set work_mem = '9MB'").arg(database)}) {
+        QSqlQuery q(db().handle());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    }
+    ASSERT_EQ(roleSettings().size(), clean.size() + 3);
+    EXPECT_EQ(restore(good), QStringLiteral("restored"));
+    EXPECT_EQ(roleSettings(), QStringList{QStringLiteral("0 statement_timeout=5min")});
+}
+
+// Through the test server's own superuser a restore is refused before anything is written.
+TEST_F(CraftedArchiveTest, ASuperuserConnectionIsRefused)
+{
+    const QString good = backups + QStringLiteral("/good.db");
+    BackupDatabase(db(), good);
+    AddLogRows(db(), 1, QStringLiteral("之后的行"));
+    const QMap<QString, QString> now = rows(db());
+    db().close();
+    db().ConnectDatabase(test::AddressAs(address, test::PgServer::instance().user()));
+    EXPECT_EQ(restore(good), SuperuserRestoreText());
+    EXPECT_EQ(rows(db()), now);
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}), QStringList());
+}
+
+// Other programs on a server are named by where they connect from: here this computer.
+TEST_F(CraftedArchiveTest, TheRefusalNamesWhereTheOtherProgramsAre)
+{
+    Db other(QStringLiteral("test-other-program"));
+    other.ConnectDatabase(address);
+    MarkServerOpen(other);
+    EXPECT_EQ(restore(backups + QStringLiteral("/none.db")), QStringLiteral("另有1个程序正在使用此数据库（本机），请先关闭它们再恢复"));
+}
