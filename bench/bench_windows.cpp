@@ -1,18 +1,23 @@
-// The paged report windows through the real window, offscreen: 单据明细 of a month on the
-// 4,000,000-line shop (bench-shop-4m.db, as bench_stock_reports makes it), 商品跟踪 from the
-// menu (every line of that shop, grouped by kind; and queried for 零售出库 alone over both
-// years, its largest kind, 1.6 million lines) and 进销存汇总 on the shop of 100,000 goods
-// (bench-goods-100k.db). 单据明细 opens on today's lines and is then asked for March 2026 by
-// 查询, with the search bar as a new user finds it (按[拼音码], nothing typed: every line
-// whose goods has a pinyin code); 进销存汇总 shows every goods as it opens.
+// The paged report windows through the real window, offscreen, on two generated shops of
+// the same two years: 1,000,000 lines (bench-shop.db) and 4,000,000 (bench-shop-4m.db, as
+// bench_stock_reports makes it); on the file, on a server's copy of the shops (_OnPg) or both
+// ($SYT_BENCH_ENGINE, gen/server.h). 单据明细 opens on today's lines and is then asked for
+// March 2026 by 查询, with the search bar as a new user finds it (按[拼音码], nothing typed:
+// every line whose goods has a pinyin code); 商品跟踪 opens from the menu on every line,
+// grouped by kind, or is then queried for 零售出库 alone over both years (its largest kind,
+// 40% of the lines); 进销存汇总 shows every goods of the shop of 100,000 goods
+// (bench-goods-100k.db) as it opens.
 //
 // What is timed, each until the grid's next paint that shows it:
-//   Open         查询 of the month (单据明细), the window's construction (进销存汇总);
+//   Window       查询 of the month (单据明细), the window opened (商品跟踪 of every line,
+//                进销存汇总);
+//   Query        查询 of the one kind (商品跟踪 of 零售出库);
 //   HeaderClick  a click on the header of 金额 (or of 品牌/品名, a name the lines only refer to);
 //   ScrollToEnd  the grid scrolled to its last row (Ctrl+End);
-//   SortedQuery  查询 again while the grid is sorted by 金额.
+//   SortedQuery  查询 again while the grid is sorted by 金额;
+//   SortedScroll the scroll to the last row while sorted by 金额.
 // Each case runs in a child process of its own, so that its peak memory (peak_MB, the
-// child's largest resident set over the whole run, Qt and the open file included) is the
+// child's largest resident set over the whole run, Qt and the open database included) is the
 // window's alone; open_ms is from the construction to the first paint with rows.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
@@ -20,6 +25,8 @@
 #include "core/reports/goods_reports.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
+#include "gen/engineshop.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
 #include "ui/kit/grid.h"
 #include "ui/reports/f_bill_detail.h"
@@ -29,11 +36,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,10 +93,10 @@ void settle()
 }
 
 enum class Window { BillDetailMonth, GoodsTrackingAll, GoodsTrackingRetail, Jxc };
-enum class Act { Open, HeaderClick, NameHeaderClick, ScrollToEnd, SortedQuery };
+enum class Act { Open, HeaderClick, NameHeaderClick, ScrollToEnd, SortedQuery, SortedScroll };
 
-// The child: a Qt program of its own on the shop at path, which opens one window and does
-// one thing in it.
+// The child: a Qt program of its own on the shop at path (a file or a server's address),
+// which opens one window and does one thing in it.
 Outcome openWindow(const QString& path, Window which, Act act)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -160,6 +169,17 @@ Outcome openWindow(const QString& path, Window which, Act act)
         // What a click on the header does: the indicator moves there, the view sorts.
         return [grid, column] { grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder); };
     };
+    const auto toEnd = [&] {
+        time(
+            [grid] {
+                QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                QCoreApplication::sendEvent(grid, &end);
+            },
+            [grid] {
+                const int last = grid->screenRowAt(grid->viewport()->height() - 1);
+                return last == grid->screenRowCount() - 1 || last < 0;
+            });
+    };
     switch (act) {
     case Act::Open:
         break;
@@ -170,13 +190,15 @@ Outcome openWindow(const QString& path, Window which, Act act)
         time(click(grid->rows()->columnOf(QStringLiteral("company"))), any);
         break;
     case Act::ScrollToEnd:
-        time([grid] { grid->scrollToBottom(); },
-             [grid] { return grid->rowAt(grid->viewport()->height() - 1) == grid->screenRowCount() - 1 ||
-                             grid->rowAt(grid->viewport()->height() - 1) < 0; });
+        toEnd();
         break;
     case Act::SortedQuery:
         time(click(amount), any);
         time([&] { w->query(); }, any);
+        break;
+    case Act::SortedScroll:
+        time(click(amount), any);
+        toEnd();
         break;
     }
     o.rows = watch.painted ? grid->rowCount() : -1;
@@ -225,11 +247,45 @@ Outcome inChild(const std::function<Outcome()>& job)
     return o;
 }
 
-void Run(benchmark::State& state, const QString& shop, Window which, Act act)
+enum class Shop { Lines1M, Lines4M, Goods100k };
+
+// The shop on e: generated on first use, a server's copy made at the first case that needs it
+// (minutes for 4M), in the parent, which keeps no Qt application between cases, so that each
+// child starts as a program of its own would.
+QString shopOn(Shop s, Engine e)
 {
+    static std::map<std::pair<Shop, Engine>, QString> paths;
+    QString& path = paths[{s, e}];
+    if (path.isEmpty()) {
+        int argc = 1;
+        char name[] = "bench_windows";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        switch (s) {
+        case Shop::Lines1M:
+            path = bench::ShopOn(e, bench::BenchShopPath(), QStringLiteral("bench_windows_1m"));
+            break;
+        case Shop::Lines4M: {
+            bench::GenOptions o;
+            o.lines = 4000000;
+            path = bench::ShopOn(e, bench::BenchShopPath(QStringLiteral("bench-shop-4m.db"), o),
+                                 QStringLiteral("bench_windows_4m"));
+            break;
+        }
+        case Shop::Goods100k:
+            path = bench::ShopOn(e, bench::BenchGoodsShopPath(), QStringLiteral("bench_windows_goods"));
+            break;
+        }
+    }
+    return path;
+}
+
+void Run(benchmark::State& state, Shop shop, Engine e, Window which, Act act)
+{
+    const QString path = shopOn(shop, e);
     Outcome o;
     for (auto _ : state) {
-        o = inChild([&] { return openWindow(shop, which, act); });
+        o = inChild([&] { return openWindow(path, which, act); });
         if (o.rows <= 0) {
             state.SkipWithError("the window drew no rows");
             return;
@@ -241,52 +297,45 @@ void Run(benchmark::State& state, const QString& shop, Window which, Act act)
     state.counters["rows"] = o.rows;
 }
 
-QString shop4M()
-{
-    bench::GenOptions o;
-    o.lines = 4000000;
-    return bench::BenchShopPath(QStringLiteral("bench-shop-4m.db"), o);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The shops are found (or made) before any child is started; the parent holds no Qt
-    // application, so that each child starts as a program of its own would.
     benchmark::Initialize(&argc, argv);
-    const QString goods = [&] {
-        QCoreApplication app(argc, argv);
-        return bench::BenchGoodsShopPath();
-    }();
-    const QString lines = [&] {
-        QCoreApplication app(argc, argv);
-        return shop4M();
-    }();
     const struct {
         const char* name;
         Window window;
         Act act;
     } cases[] = {
-        {"BM_BillDetail_Month_4M_Window", Window::BillDetailMonth, Act::Open},
-        {"BM_BillDetail_Month_4M_HeaderClick", Window::BillDetailMonth, Act::HeaderClick},
-        {"BM_BillDetail_Month_4M_NameHeaderClick", Window::BillDetailMonth, Act::NameHeaderClick},
-        {"BM_BillDetail_Month_4M_ScrollToEnd", Window::BillDetailMonth, Act::ScrollToEnd},
-        {"BM_BillDetail_Month_4M_SortedQuery", Window::BillDetailMonth, Act::SortedQuery},
-        {"BM_Kcfb_All_4M_HeaderClick", Window::GoodsTrackingAll, Act::HeaderClick},
-        {"BM_Kcfb_All_4M_NameHeaderClick", Window::GoodsTrackingAll, Act::NameHeaderClick},
-        {"BM_Kcfb_All_4M_ScrollToEnd", Window::GoodsTrackingAll, Act::ScrollToEnd},
-        {"BM_Kcfb_Retail_4M_HeaderClick", Window::GoodsTrackingRetail, Act::HeaderClick},
-        {"BM_Kcfb_Retail_4M_ScrollToEnd", Window::GoodsTrackingRetail, Act::ScrollToEnd},
-        {"BM_Jxc_100kGoods_Window", Window::Jxc, Act::Open},
+        {"BM_BillDetail_Month_Window", Window::BillDetailMonth, Act::Open},
+        {"BM_BillDetail_Month_HeaderClick", Window::BillDetailMonth, Act::HeaderClick},
+        {"BM_BillDetail_Month_NameHeaderClick", Window::BillDetailMonth, Act::NameHeaderClick},
+        {"BM_BillDetail_Month_ScrollToEnd", Window::BillDetailMonth, Act::ScrollToEnd},
+        {"BM_BillDetail_Month_SortedQuery", Window::BillDetailMonth, Act::SortedQuery},
+        {"BM_BillDetail_Month_SortedScroll", Window::BillDetailMonth, Act::SortedScroll},
+        {"BM_Kcfb_All_Window", Window::GoodsTrackingAll, Act::Open},
+        {"BM_Kcfb_All_HeaderClick", Window::GoodsTrackingAll, Act::HeaderClick},
+        {"BM_Kcfb_All_NameHeaderClick", Window::GoodsTrackingAll, Act::NameHeaderClick},
+        {"BM_Kcfb_All_ScrollToEnd", Window::GoodsTrackingAll, Act::ScrollToEnd},
+        {"BM_Kcfb_All_SortedScroll", Window::GoodsTrackingAll, Act::SortedScroll},
+        {"BM_Kcfb_Retail_Query", Window::GoodsTrackingRetail, Act::Open},
+        {"BM_Kcfb_Retail_HeaderClick", Window::GoodsTrackingRetail, Act::HeaderClick},
+        {"BM_Kcfb_Retail_ScrollToEnd", Window::GoodsTrackingRetail, Act::ScrollToEnd},
+        {"BM_Kcfb_Retail_SortedQuery", Window::GoodsTrackingRetail, Act::SortedQuery},
+        {"BM_Kcfb_Retail_SortedScroll", Window::GoodsTrackingRetail, Act::SortedScroll},
     };
-    for (const auto& c : cases) {
-        const QString& shop = c.window == Window::Jxc ? goods : lines;
-        benchmark::RegisterBenchmark(c.name, [shop, c](benchmark::State& s) { Run(s, shop, c.window, c.act); })
+    const auto add = [](const std::string& name, Shop shop, Engine e, Window window, Act act) {
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { Run(s, shop, e, window, act); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(bench::Runs(5));
+            ->Repetitions(bench::Runs(3));
+    };
+    for (const Engine e : bench::BenchEngines()) {
+        for (const auto& [shop, size] : {std::pair{Shop::Lines1M, "1M"}, std::pair{Shop::Lines4M, "4M"}})
+            for (const auto& c : cases)
+                add(bench::OnEngine((std::string(c.name) + "/" + size).c_str(), e), shop, e, c.window, c.act);
+        add(bench::OnEngine("BM_Jxc_100kGoods_Window", e), Shop::Goods100k, e, Window::Jxc, Act::Open);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

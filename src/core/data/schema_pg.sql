@@ -576,6 +576,39 @@ create index ix_goods_company_trgm on t_goods_info using gin (cast(company as te
 create index ix_goods_tm_trgm on t_goods_info using gin (cast(tm as text) gin_trgm_ops);
 create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gin_trgm_ops);
 
+-- ---------------------------------------------------------------- paged lists
+-- The paged lists (core/reports/paging.h) read their lines a page at a time by day and key,
+-- nulls first as the file orders them (ToPostgres writes "nulls first" into every ascending
+-- ORDER BY item and "nulls last" into every descending one, which a plain index does not
+-- serve): in these indexes' order a page is read from either end, or on from another page,
+-- without sorting the lines before it, and a sort by a figure, or by a name of the goods, the
+-- partner or the handler, reads the figures and keys from the index alone. The lines of one kind have an index each: one keyed by the kind would compare
+-- the caseless kind letter by letter at every entry it reads (a whole kind of a million lines,
+-- sorted by amount: seconds), while a kind's own index holds nothing else, and a statement of
+-- that kind is planned for its value (plan_cache_mode). Every kind of the registry has one
+-- (tests/core/posting/kinds_test.cpp). The named migration server-page-indexes builds them on a
+-- server's shop of an earlier build (EnsureServerPageIndexes, core/login/upgrade.h).
+create index ix_page_lines on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid);
+create index ix_page_lines_purchase_receipt on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进入库';
+create index ix_page_lines_purchase_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进退货';
+create index ix_page_lines_opening_stock on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '期初入库';
+create index ix_page_lines_retail_sale on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '零售出库';
+create index ix_page_lines_retail_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '零售退回';
+create index ix_page_lines_sales_delivery on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售出库';
+create index ix_page_lines_sales_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售退回';
+create index ix_page_lines_stock_surplus on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '库存报溢';
+create index ix_page_lines_stock_count on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '盘点盈亏';
+create index ix_page_lines_other_in on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动入库';
+create index ix_page_lines_other_out on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动出库';
+create index ix_page_lines_transfer_in on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动移入';
+create index ix_page_lines_transfer_out on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动移出';
+create index ix_page_lines_purchase_order on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '采购订单';
+create index ix_page_lines_sales_order on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售订单';
+create index ix_page_lines_price_adjustment on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进调价';
+create index ix_page_lines_no_kind on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx is null;
+-- The goods in code order, nulls first (进销存汇总, a row per goods).
+create index ix_page_goods on t_goods_info(goodsid nulls first);
+
 -- ---------------------------------------------------------------- named migrations
 -- The named migrations of core/login/migrations.h, each marked applied: they mend what
 -- earlier builds wrote, and a server's database is made current by this build. A step added
@@ -584,4 +617,5 @@ insert into t_migration(name, applied)
   select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
   from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
                     'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
-                    'member-figures-index', 'bill-sums-kinds-plain', 'open-bills-of-no-cent']) as step;
+                    'member-figures-index', 'bill-sums-kinds-plain', 'open-bills-of-no-cent',
+                    'server-page-indexes']) as step;

@@ -78,7 +78,7 @@ Migration partnerTotals()
     };
     auto p = std::make_shared<Progress>();
     Migration m{migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额")};
-    m.prepare = [p](Db& db) {
+    m.unlocked = [p](Db& db) {
         if (p->next < 0) {
             p->runs = finance::PartnerRuns(db, g_partnerSliceRows);
             p->next = 0;
@@ -176,6 +176,18 @@ MigrationNote openBillsOfNoCent(Db& db)
     return n == 0 ? QString() : QStringLiteral("%1张未结算0.00的未结票据已清除").arg(n);
 }
 
+// On a server the indexes are built outside the write lock first; this finds them done.
+MigrationNote serverPageIndexes(Db& db)
+{
+    EnsureServerPageIndexes(db, false);
+    return {};
+}
+
+void buildServerPageIndexes(Db& db)
+{
+    EnsureServerPageIndexes(db, true);
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -186,8 +198,8 @@ void tell(const MigrationProgress& progress, const QString& text)
 bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, MigrationRun& out,
              const MigrationProgress& progress)
 {
-    if (step.slice && step.prepare)
-        step.prepare(db);
+    if (step.unlocked)
+        step.unlocked(db);
     Transaction t(db);
     ensureTable(db);
     // Another program may have run it while this one waited for the lock.
@@ -238,6 +250,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
         {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
+        {migration::kServerPageIndexes, serverPageIndexes, QStringLiteral("明细查询的索引"), {}, buildServerPageIndexes},
     };
 }
 

@@ -50,9 +50,12 @@ struct Migration {
     QString title = QString();
     // A long step instead of run: its slices run until one says it is finished.
     std::function<MigrationSlice(Db& db)> slice = {};
-    // Before each slice, outside its transaction: reads that need no lock (in a ReadSnapshot
-    // where they must agree with each other).
-    std::function<void(Db& db)> prepare = {};
+    // What the step does before its transaction, outside any, each time the step is due and
+    // before each slice of a long step: a server's index built while the tills go on posting,
+    // or reads that need no lock (in a ReadSnapshot where they must agree with each other).
+    // It may run in two programs at once and must leave the step's own work to find what it
+    // left undone.
+    std::function<void(Db& db)> unlocked = {};
 };
 
 // The steps of this build, in the order they run, for a run by userid at now (the time and
@@ -98,6 +101,7 @@ inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses")
 inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
 inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
 inline const QString kOpenBillsOfNoCent = QStringLiteral("open-bills-of-no-cent");
+inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
 }  // namespace migration
 
 }  // namespace syt

@@ -325,6 +325,42 @@ bool EnsureBillSumsKindsPlain(Db& db)
     return true;
 }
 
+bool EnsureServerPageIndexes(Db& db, bool concurrently)
+{
+    if (db.engine() != Engine::Postgres)
+        return false;
+    static const QRegularExpression create(QStringLiteral("^create index (ix_page_\\w+) (on [^;]*);"),
+                                           QRegularExpression::MultilineOption);
+    bool built = false;
+    for (auto it = create.globalMatch(PostgresOwnSql()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        const Params byName = {{QStringLiteral(":n"), name}};
+        const QVariant valid =
+            db.scalar(QStringLiteral("select indisvalid from pg_index where indexrelid = to_regclass(:n)"), byName);
+        if (valid.isValid() && valid.toBool())
+            continue;
+        const bool building =
+            db.scalar(QStringLiteral("select 1 from pg_stat_progress_create_index where index_relid = to_regclass(:n)"), byName)
+                .isValid();
+        if (!concurrently) {
+            if (valid.isValid() || building)
+                throw DbError(QStringLiteral("索引 %1 正由另一个程序建立，下次登录再继续").arg(name));
+            db.exec(QStringLiteral("create index %1 %2").arg(name, m.captured(2)));
+            built = true;
+            continue;
+        }
+        if (building)
+            continue;
+        // A concurrent build that failed leaves its index behind, invalid: it is built anew.
+        if (valid.isValid())
+            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(name));
+        db.exec(QStringLiteral("create index concurrently if not exists %1 %2").arg(name, m.captured(2)));
+        built = true;
+    }
+    return built;
+}
+
 bool EnsureSummaryBuckets(Db& db)
 {
     if (!KeptTotalsDue(db))

@@ -64,6 +64,15 @@ bool EnsureMemberFiguresIndex(Db& db);
 // the column. Throws DbError.
 bool EnsureBillSumsKindsPlain(Db& db);
 
+// On a server, the indexes of schema_pg.sql that the paged lists read a page of lines by
+// (ix_page_*), built where a server's shop of an earlier build lacks them; nothing on a
+// file. The named migration "server-page-indexes". Minutes at most on millions of lines:
+// without a transaction (concurrently true) the server builds them while programs go on
+// posting, and an index such a build left unfinished is built anew; inside one (concurrently
+// false) it builds what is still missing, blocking the postings while it does, and throws
+// DbError while another program's build is not finished. True when it built one.
+bool EnsureServerPageIndexes(Db& db, bool concurrently);
+
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
 // table of a later build is made by a migration of its own and named here.

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace syt::reports {
@@ -95,6 +96,24 @@ struct ReportStatement {
     // rows.
     QString keptGroupsSql;
     QString keptTable;
+    // The count and summed fields as one row ("syt_rows" and each by its own name) from the
+    // same table, in place of totalsSql.
+    QString keptTotalsSql;
+    // What the kept statements bind besides params.
+    Params keptParams;
+    // The same rows as sql without its ORDER BY, which a page reads instead (it orders them
+    // itself; a server sorts every row of a subquery that has one before it can narrow it).
+    QString unorderedSql;
+    // The same rows from their own table alone (no record joined to name what a row shows),
+    // with the columns keyColumns, one of them sql's unique key, and params: a page whose order
+    // and conditions name only these reads its keys there, where an index can hold all it reads.
+    QString keysSql;
+    QStringList keyColumns;
+    // The same rows without the search condition, run in place of this statement when
+    // plainWhen (one row, one value, no parameters) gives 1: a search that leaves out only the
+    // rows whose column is empty where no row's column is.
+    std::shared_ptr<const ReportStatement> plain;
+    QString plainWhen;
 };
 
 struct DrillDown {

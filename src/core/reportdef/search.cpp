@@ -36,6 +36,11 @@ Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& t
     return {QStringLiteral(" and ") + key.column + QStringLiteral("=") + param, {{param, c}}};
 }
 
+bool SearchesEveryValue(const SearchKey& key, MatchMode mode, const QString& text)
+{
+    return !key.goodsCode && mode == MatchMode::Fuzzy && text.trimmed().isEmpty();
+}
+
 bool GoodsCodeAccepts(const QString& keyText)
 {
     if (keyText.size() != 1)

@@ -46,6 +46,10 @@ struct Condition {
 Condition SearchCondition(const SearchKey& key, MatchMode mode, const QString& text,
                           const QString& param = QStringLiteral(":c"));
 
+// Whether SearchCondition leaves out only the rows whose column is null: a fuzzy search of a
+// text key with nothing typed ("%%" matches every value, the empty text included).
+bool SearchesEveryValue(const SearchKey& key, MatchMode mode, const QString& text);
+
 // The integer of a goods-code text; throws ReportInputError when it is none.
 int GoodsCodeValue(const QString& text);
 

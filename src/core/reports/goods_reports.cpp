@@ -1,5 +1,6 @@
 #include "core/reports/goods_reports.h"
 
+#include "core/data/billsums.h"
 #include "core/documents/doc_register.h"
 #include "core/posting/kinds.h"
 #include "core/reports/trade_statements.h"
@@ -19,9 +20,32 @@ const QString kEveryLine = QStringLiteral(
     "store, name, fsrq, bz from t_detail");
 const QString kLineSelect = kEveryLine + QStringLiteral(" where ");
 
+// The lines' own columns of what they show, with the partner's key: where a page is ordered
+// and narrowed by these, its keys are read from the lines alone.
+const QStringList kLineKeyColumns = {QStringLiteral("ID"),    QStringLiteral("bseqid"), QStringLiteral("ywlx"),
+                                     QStringLiteral("goodsid"), QStringLiteral("price"), QStringLiteral("total"),
+                                     QStringLiteral("amount"), QStringLiteral("store"), QStringLiteral("fsrq"),
+                                     QStringLiteral("companyid")};
+const QString kEveryLineKey = QStringLiteral("select ") + kLineKeyColumns.join(QStringLiteral(", ")) +
+                              QStringLiteral(" from t_bill_detail");
+const QString kLineKeys = kEveryLineKey + QStringLiteral(" where ");
+
+// A statement of lines whose conditions name only the lines' own columns: its keys from them.
+ReportStatement withLineKeys(ReportStatement st, const QString& conditions)
+{
+    st.keysSql = kLineKeys + conditions;
+    st.keyColumns = kLineKeyColumns;
+    return st;
+}
+
 // The figures the line query's footer and goods tracking's kinds sum, from the lines alone.
 const QString kLineFigures = QStringLiteral("select ywlx, total, amount from t_bill_detail");
 const QString kLineTotals = kLineFigures + QStringLiteral(" where ");
+
+// The goods' columns of t_detail a search can name.
+const QStringList kGoodsColumns = {QStringLiteral("pym"), QStringLiteral("tm"),    QStringLiteral("zbtm"),
+                                   QStringLiteral("color"), QStringLiteral("jj"), QStringLiteral("cc"),
+                                   QStringLiteral("company")};
 
 // The same figures with the one column of t_detail a search names: the lines alone, or the
 // lines with the one record (goods, partner, handler) that holds the column. Each of
@@ -30,14 +54,11 @@ const QString kLineTotals = kLineFigures + QStringLiteral(" where ");
 QString lineTotals(const QString& searched)
 {
     static const QStringList lineColumns = {QStringLiteral("goodsid"), QStringLiteral("bseqid"), QStringLiteral("store")};
-    static const QStringList goodsColumns = {QStringLiteral("pym"),   QStringLiteral("tm"), QStringLiteral("zbtm"),
-                                             QStringLiteral("color"), QStringLiteral("jj"), QStringLiteral("cc"),
-                                             QStringLiteral("company")};
     if (searched.isEmpty() || lineColumns.contains(searched))
         return kLineTotals;
     const QString lines = QStringLiteral("select d.ywlx, d.total, d.amount, d.fsrq, d.goodsid, d.bseqid, d.store, ");
     QString source;
-    if (goodsColumns.contains(searched))
+    if (kGoodsColumns.contains(searched))
         source = lines + QStringLiteral("g.") + searched +
                  QStringLiteral(" from t_bill_detail d left join t_goods_info g on g.goodsid = d.goodsid");
     else if (searched == QLatin1String("companyinfo"))
@@ -47,6 +68,66 @@ QString lineTotals(const QString& searched)
     else
         return QStringLiteral("select ywlx, total, amount from t_detail where ");
     return QStringLiteral("select ywlx, total, amount from (") + source + QStringLiteral(") l where ");
+}
+
+// The lines of a period in the ticked kinds, with their count and sums from the kinds'
+// monthly totals (t_kind_sums) over the whole months of the period and from the lines of the
+// days before and after them, so that a month or a year of lines is counted without reading
+// them. A line without a kind is in no monthly total: those of the whole months come from the
+// lines where no kind is ticked.
+ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
+{
+    ReportStatement st = withLineKeys({kLineSelect + kPeriod + kinds.sql, PeriodParams(period), true,
+                                       kLineTotals + kPeriod + kinds.sql},
+                                      kPeriod + kinds.sql);
+    st.params += kinds.params;
+    const BucketSplit split = SplitIntoBuckets(period.start, period.end);
+    const QString month = QStringLiteral("yyyy-MM");
+    const bool wholeMonths = !split.months.isEmpty() || split.years.has_value();
+    QString parts =
+        QStringLiteral("select ywlx, n, total, amount from t_kind_sums where yf between :syt_m1 and :syt_m2") + kinds.sql +
+        QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :a and :syt_le)") +
+        kinds.sql +
+        QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :syt_ls and :b)") +
+        kinds.sql;
+    // With a kind ticked, a kind's index would be read for lines without one.
+    if (kinds.sql.isEmpty())
+        parts += QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail "
+                                "where ywlx is null and fsrq > :syt_le and fsrq < :syt_ls");
+    st.keptGroupsSql = QStringLiteral("select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, "
+                                      "sum(amount) as amount from (") +
+                       parts + QStringLiteral(") k group by ywlx");
+    st.keptTotalsSql = QStringLiteral("select coalesce(sum(n), 0) as syt_rows, sum(total) as total, sum(amount) as amount "
+                                      "from (") +
+                       parts + QStringLiteral(") k");
+    st.keptTable = QStringLiteral("t_kind_sums");
+    // Without a whole month the lines of the period are all read, and no monthly total.
+    st.keptParams = {{QStringLiteral(":syt_m1"), wholeMonths ? split.linesEnd.date().addDays(1).toString(month)
+                                                             : QStringLiteral("9999-12")},
+                     {QStringLiteral(":syt_m2"), wholeMonths ? split.linesStart.date().addDays(-1).toString(month)
+                                                             : QStringLiteral("0000-01")},
+                     {QStringLiteral(":syt_le"), split.linesEnd},
+                     {QStringLiteral(":syt_ls"), split.linesStart}};
+    return st;
+}
+
+// 1 when every line's goods has a value in column (a goods column): none is without a goods,
+// has one that is gone (its code below the lowest, above the highest or between two codes),
+// or has one whose column is empty. It reads the goods' codes (their gaps only where the codes
+// have any) and looks those up in the lines' index, never the lines one by one.
+QString everyLineHasGoodsWith(const QString& column)
+{
+    return QStringLiteral(
+               "select case when exists(select 1 from t_bill_detail where goodsid is null) "
+               "or (select min(goodsid) from t_bill_detail) < (select min(goodsid) from t_goods_info) "
+               "or (select max(goodsid) from t_bill_detail) > (select max(goodsid) from t_goods_info) "
+               "or exists(select 1 from t_goods_info g where g.%1 is null "
+               "and exists(select 1 from t_bill_detail d where d.goodsid = g.goodsid)) "
+               "or ((select count(*) from t_goods_info) < (select max(goodsid) - min(goodsid) + 1 from t_goods_info) "
+               "and exists(select 1 from (select goodsid as lo, lead(goodsid) over (order by goodsid) as hi from t_goods_info) s "
+               "where s.hi > s.lo + 1 and exists(select 1 from t_bill_detail d where d.goodsid > s.lo and d.goodsid < s.hi))) "
+               "or (exists(select 1 from t_bill_detail) and not exists(select 1 from t_goods_info)) then 0 else 1 end")
+        .arg(column);
 }
 
 QVector<ReportColumn> lineColumns()
@@ -97,11 +178,21 @@ ReportStatement lineQuery(const ReportDef& def, const ReportRequest& r, bool emp
     if (!(emptyGoodsCodeMatchesAll && isGoodsKey(key) && r.search.text.trimmed().isEmpty()))
         search = SearchCondition(key, r.search.match, r.search.text);
     const Condition kinds = KindCondition(r.extra.value(KindsExtra()).toList());
+    if (search.sql.isEmpty())
+        return linesOfPeriod(r.period, kinds);
     ReportStatement st{kLineSelect + kPeriod + search.sql + kinds.sql, PeriodParams(r.period)};
     st.params += search.params;
     st.params += kinds.params;
     // The count and the sums need no more of the view than the searched column.
-    st.totalsSql = lineTotals(search.sql.isEmpty() ? QString() : key.column) + kPeriod + search.sql + kinds.sql;
+    st.totalsSql = lineTotals(key.column) + kPeriod + search.sql + kinds.sql;
+    if (kLineKeyColumns.contains(key.column))
+        st = withLineKeys(st, kPeriod + search.sql + kinds.sql);
+    // Nothing typed leaves out the lines whose goods has no value in the column: in a shop
+    // where every line's goods has one, none, and the lines are read as without a search.
+    if (SearchesEveryValue(key, r.search.match, r.search.text) && kGoodsColumns.contains(key.column)) {
+        st.plain = std::make_shared<const ReportStatement>(linesOfPeriod(r.period, kinds));
+        st.plainWhen = everyLineHasGoodsWith(key.column);
+    }
     return st;
 }
 
@@ -111,11 +202,12 @@ ReportStatement billDetailStatement(const ReportRequest& r)
         return lineQuery(BillDetailDef(), r, true);
     switch (BillDetailMode(r.open.mode)) {
     case BillDetailMode::Menu:
-        return {kLineSelect + kPeriod, PeriodParams(r.period), true, kLineTotals + kPeriod};
+        return linesOfPeriod(r.period, {});
     case BillDetailMode::FromRegister:
         // Every line of the one document, whatever its date.
-        return {kLineSelect + QStringLiteral("bseqid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
-                kLineTotals + QStringLiteral("bseqid=:a")};
+        return withLineKeys({kLineSelect + QStringLiteral("bseqid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
+                             kLineTotals + QStringLiteral("bseqid=:a")},
+                            QStringLiteral("bseqid=:a"));
     default:
         return {QString(), {}, false};
     }
@@ -129,12 +221,15 @@ ReportStatement kcfbStatement(const ReportRequest& r)
     case GoodsTrackingMode::StockList:
     case GoodsTrackingMode::Jxc:
         // Every line of the goods since the data began.
-        return {kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
-                kLineTotals + QStringLiteral("goodsid=:a")};
+        return withLineKeys({kLineSelect + QStringLiteral("goodsid=:a"), {{QStringLiteral(":a"), r.open.key.toInt()}}, true,
+                             kLineTotals + QStringLiteral("goodsid=:a")},
+                            QStringLiteral("goodsid=:a"));
     case GoodsTrackingMode::Menu: {
         // Every posted line of the shop, whatever the period bar shows; the kinds' counts and
         // sums from their monthly totals, a line without a kind from the lines.
         ReportStatement st{kEveryLine, {}, true, kLineFigures};
+        st.keysSql = kEveryLineKey;
+        st.keyColumns = kLineKeyColumns;
         st.keptGroupsSql = QStringLiteral(
             "select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, sum(amount) as amount "
             "from t_kind_sums group by ywlx "
@@ -148,7 +243,7 @@ ReportStatement kcfbStatement(const ReportRequest& r)
                               QStringLiteral(" and (") +
                               posting::YwlxIn(posting::KindsOf(posting::Trade::Retail) + posting::KindsOf(posting::Trade::Sales)) +
                               QLatin1Char(')');
-        ReportStatement st{kLineSelect + lines, PeriodParams(r.period), true, kLineTotals + lines};
+        ReportStatement st = withLineKeys({kLineSelect + lines, PeriodParams(r.period), true, kLineTotals + lines}, lines);
         st.params.append({QStringLiteral(":c"), r.open.key.toInt()});
         return st;
     }
@@ -165,6 +260,7 @@ ReportStatement jxcStatement(const ReportRequest& r)
     // up as it reads instead of listing every row first.
     const auto ordered = [](ReportStatement s) {
         s.totalsSql = s.sql;
+        s.unorderedSql = s.sql;
         s.sql += QStringLiteral(" order by goodsid");
         return s;
     };

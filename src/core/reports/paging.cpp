@@ -71,16 +71,37 @@ QString orderBy(const QVector<Term>& terms)
     return parts.isEmpty() ? QString() : QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
 }
 
-// Conditions on the statement's rows (a group, where a page starts), with their parameters.
+// Conditions on the statement's rows (a group, where a page starts), with their parameters
+// and the columns they name.
 struct Narrowing {
     QStringList conditions;
     Params params;
+    QStringList columns;
 };
 
+// "=" or "is null": conditions an index on the field serves on both engines ("is" with a
+// value is "is not distinct from" on a server, which none does).
 Narrowing ofGroup(const QString& field, const QVariant& group)
 {
-    // "is" matches an empty group value as well.
-    return {{quoted(field) + QStringLiteral(" is :syt_group")}, {{QStringLiteral(":syt_group"), group}}};
+    if (group.isNull())
+        return {{quoted(field) + QStringLiteral(" is null")}, {}, {field}};
+    return {{quoted(field) + QStringLiteral("=:syt_group")}, {{QStringLiteral(":syt_group"), group}}, {field}};
+}
+
+// The statement a page's keys are read from: its keys alone where they hold every column the
+// page's order and conditions name.
+const ReportStatement& keySource(const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms)
+{
+    if (p.keys.sql.isEmpty())
+        return p.rows;
+    const auto held = [&p](const QString& c) { return p.keyColumns.contains(c, Qt::CaseInsensitive); };
+    for (const Term& t : terms)
+        if (!held(t.column))
+            return p.rows;
+    for (const QString& c : where.columns)
+        if (!held(c))
+            return p.rows;
+    return p.keys;
 }
 
 QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms,
@@ -98,7 +119,7 @@ QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing&
         // database would otherwise make for every row it orders or skips.
         const QString key = quoted(p.order.last());
         sql = rows + QStringLiteral(" where ") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from (") +
-              p.rows.sql + QStringLiteral(") k") + narrowed + page + QStringLiteral(")") + orderBy(terms);
+              keySource(p, where, terms).sql + QStringLiteral(") k") + narrowed + page + QStringLiteral(")") + orderBy(terms);
     } else {
         sql = rows + narrowed + page;
     }
@@ -142,6 +163,8 @@ QVector<QVector<QVariant>> readFrom(Db& db, const PagedStatement& p, const Narro
         return out;
     for (int i = int(terms.size()) - 1; i >= 0 && out.size() < n; --i) {
         Narrowing prefix = where;
+        for (const Term& t : terms)
+            prefix.columns << t.column;
         for (int j = 0; j < i; ++j) {
             const QString name = QStringLiteral(":syt_k%1").arg(j);
             if (anchor[j].isNull()) {
@@ -182,6 +205,13 @@ QVector<QVector<QVariant>> readFrom(Db& db, const PagedStatement& p, const Narro
 
 }  // namespace
 
+const ReportStatement& Settled(Db& db, const ReportStatement& st)
+{
+    if (st.plain && !st.plainWhen.isEmpty() && db.scalar(st.plainWhen).toInt() == 1)
+        return *st.plain;
+    return st;
+}
+
 PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
 {
     PagedStatement p;
@@ -191,7 +221,15 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
         totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(") t"), st.params, st.run};
-    p.rows = {st.sql, st.params, st.run};
+    if (!st.keptTotalsSql.isEmpty()) {
+        p.keptTotals = {st.keptTotalsSql, st.params + st.keptParams, st.run};
+        p.keptTable = st.keptTable;
+    }
+    p.rows = {st.unorderedSql.isEmpty() ? st.sql : st.unorderedSql, st.params, st.run};
+    if (!st.keysSql.isEmpty()) {
+        p.keys = {st.keysSql, st.params, st.run};
+        p.keyColumns = st.keyColumns;
+    }
     for (const QString& c : def.pageOrder.split(u',', Qt::SkipEmptyParts))
         p.order << c.trimmed();
     return p;
@@ -227,8 +265,10 @@ QStringList OrderFields(const PagedStatement& p, const PageOrder& order)
 PagedTotals ReadTotals(Db& db, const PagedStatement& p)
 {
     PagedTotals t;
-    Query q(db, p.totals.sql);
-    q.bind(p.totals.params).exec();
+    const bool kept = !p.keptTotals.sql.isEmpty() && db.hasTable(p.keptTable);
+    const ReportStatement& totals = kept ? p.keptTotals : p.totals;
+    Query q(db, totals.sql);
+    q.bind(totals.params).exec();
     if (!q.next())
         return t;
     t.rows = q.toInt(QStringLiteral("syt_rows"));
@@ -265,7 +305,7 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     g.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") t group by ") + g.field, st.params, st.run};
     if (!st.keptGroupsSql.isEmpty()) {
-        g.keptGroups = {st.keptGroupsSql, st.params, st.run};
+        g.keptGroups = {st.keptGroupsSql, st.params + st.keptParams, st.run};
         g.keptTable = st.keptTable;
     }
     return g;

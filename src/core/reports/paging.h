@@ -6,7 +6,10 @@
 // sort reads no more rows than a page. A page nearer the end than the start is read from the
 // end, and a page that goes on from a page read before starts after that page's last row (or
 // before its first) instead of skipping the rows before it, so that neither the last page nor
-// reading on costs the rows in between where an index serves the order.
+// reading on costs the rows in between where an index serves the order. A page's keys come
+// from the statement's own table alone where it gives them (ReportStatement::keysSql), so that
+// an index holds everything the page is ordered and narrowed by; the count and sums from
+// totals kept beside the rows where the statement has them.
 
 #include "core/reportdef/reportdef.h"
 
@@ -23,11 +26,19 @@ struct PageOrder {
 
 struct PagedStatement {
     ReportStatement totals;  // one row: "syt_rows" and each summed field by its own name
+    ReportStatement keptTotals;  // the same from the statement's kept totals, when it has them
+    QString keptTable;           // and the table that keeps them
     ReportStatement rows;    // the statement itself
+    ReportStatement keys;    // its rows' keys from their own table, when it has them
+    QStringList keyColumns;  // the columns of keys
     QStringList order;       // its own order, columns of its rows, the last unique ("fsrq", "ID");
                              // empty: as the statement lists them, read by position only
     QStringList sumFields;
 };
+
+// The statement as it runs on db: its plain form where the check that comes with it finds that
+// its search leaves out no row (ReportStatement::plain), else itself.
+const ReportStatement& Settled(Db& db, const ReportStatement& st);
 
 // The paged form of a report statement, with the definition's footer sums and page order.
 PagedStatement Paged(const ReportDef& def, const ReportStatement& st);

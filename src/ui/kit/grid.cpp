@@ -17,7 +17,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionHeader>
 #include <algorithm>
 #include <numeric>
@@ -580,16 +582,47 @@ public:
         connect(source, &QAbstractItemModel::layoutChanged, this, [this] { relayout(); });
         connect(source, &QAbstractItemModel::headerDataChanged, this,
                 [this](Qt::Orientation o, int first, int last) {
-                    if (o == Qt::Horizontal || !m_grouped) {
+                    if (o == Qt::Horizontal) {
                         Q_EMIT headerDataChanged(o, first, last);
                         return;
                     }
                     for (int r = first; r <= last; ++r) {
-                        const int v = screenRowOf(r);
+                        const int v = viewRowOf(screenRowOf(r));
                         if (v >= 0)
                             Q_EMIT headerDataChanged(o, v, v);
                     }
                 });
+    }
+
+    // The view is shown the screen rows [offset, offset + rowCount()): every row of a list up
+    // to kWindowRows, a window of that many of a longer one.
+    static constexpr int kWindowRows = 1 << 16;
+    int screenRows() const { return m_grouped ? m_screenRows : m_source->rowCount(); }
+    int offset() const { return m_offset; }
+    bool windowed() const { return screenRows() > kWindowRows; }
+    int viewRowOf(int screenRow) const
+    {
+        const int v = screenRow - m_offset;
+        return screenRow >= 0 && v >= 0 && v < rowCount() ? v : -1;
+    }
+    // Moves the window to start at screen row first (kept within the list); the view's
+    // indexes follow their rows, those that leave the window become invalid.
+    void setOffset(int first)
+    {
+        first = std::clamp(first, 0, std::max(0, screenRows() - kWindowRows));
+        if (first == m_offset)
+            return;
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList saved = persistentIndexList();
+        QModelIndexList moved;
+        const int old = m_offset;
+        m_offset = first;
+        for (const QModelIndex& i : saved) {
+            const int v = viewRowOf(i.row() + old);
+            moved << (v >= 0 ? index(v, i.column()) : QModelIndex());
+        }
+        changePersistentIndexList(saved, moved);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     bool grouped() const { return m_grouped; }
@@ -610,11 +643,12 @@ public:
             return {Entry::Data, gr.first + offset - 1};
         return {Entry::GroupFooter, g};
     }
-    int dataRowOf(int screenRow) const
+    // The row of data a row of the view shows, -1 for a group's row or footer.
+    int dataRowOf(int viewRow) const
     {
-        if (screenRow < 0 || screenRow >= rowCount())
+        if (viewRow < 0 || viewRow >= rowCount())
             return -1;
-        const Entry e = entry(screenRow);
+        const Entry e = entry(viewRow + m_offset);
         return e.kind == Entry::Data ? e.index : -1;
     }
     int screenRowOf(int dataRow) const
@@ -635,7 +669,7 @@ public:
     {
         if (parent.isValid())
             return 0;
-        return m_grouped ? m_screenRows : m_source->rowCount();
+        return std::min(screenRows(), kWindowRows);
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -646,7 +680,7 @@ public:
     {
         if (!index.isValid())
             return {};
-        const Entry e = entry(index.row());
+        const Entry e = entry(index.row() + m_offset);
         switch (e.kind) {
         case Entry::Data:
             return m_source->data(m_source->index(e.index, index.column()), role);
@@ -670,16 +704,16 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        if (index.isValid() && entry(index.row()).kind != Entry::Data)
+        if (index.isValid() && entry(index.row() + m_offset).kind != Entry::Data)
             return Qt::ItemIsEnabled;
         return QAbstractTableModel::flags(index);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal || !m_grouped)
+        if (orientation == Qt::Horizontal)
             return m_source->headerData(section, orientation, role);
-        const Entry e = entry(section);
+        const Entry e = entry(section + m_offset);
         if (e.kind == Entry::Data)
             return m_source->headerData(e.index, orientation, role);
         switch (role) {
@@ -700,6 +734,7 @@ public:
 private:
     void rebuild()
     {
+        m_offset = 0;
         m_groupStart.clear();
         m_screenRows = 0;
         const QVector<GridGroup>& groups = m_source->groups();
@@ -718,7 +753,7 @@ private:
         m_saved.clear();
         m_savedIndexes = persistentIndexList();
         for (const QModelIndex& i : m_savedIndexes) {
-            const Entry e = entry(i.row());
+            const Entry e = entry(i.row() + m_offset);
             Saved s;
             s.kind = e.kind;
             s.column = i.column();
@@ -732,7 +767,9 @@ private:
 
     void relayout()
     {
+        const int offset = m_offset;
         rebuild();
+        m_offset = std::clamp(offset, 0, std::max(0, screenRows() - kWindowRows));
         QModelIndexList moved;
         for (const Saved& s : m_saved) {
             int row = -1;
@@ -744,6 +781,7 @@ private:
                     if (sameGroup(groups[g].value, s.group))
                         row = s.kind == Entry::GroupRow ? m_groupStart[g] : m_groupStart[g] + groups[g].count + 1;
             }
+            row = viewRowOf(row);
             moved << (row >= 0 ? index(row, s.column) : QModelIndex());
         }
         changePersistentIndexList(m_savedIndexes, moved);
@@ -764,6 +802,7 @@ private:
     bool m_grouped = false;
     QVector<int> m_groupStart;  // per group: the screen row of its group row
     int m_screenRows = 0;
+    int m_offset = 0;  // the screen row the view's first row shows
     QVector<Saved> m_saved;
     QModelIndexList m_savedIndexes;
 };
@@ -808,9 +847,20 @@ QAbstractButton* cornerButton(const QTableView* view)
 }  // namespace
 
 Grid::Grid(QWidget* parent)
-    : QTableView(parent), m_model(new GridModel(this)), m_view(new GridViewRows(m_model, this)), m_footer(new GridFooter(this))
+    : QTableView(parent),
+      m_model(new GridModel(this)),
+      m_view(new GridViewRows(m_model, this)),
+      m_footer(new GridFooter(this)),
+      m_rowBar(new QScrollBar(Qt::Vertical, this))
 {
+    m_rowBar->setObjectName(QStringLiteral("rowBar"));
+    m_rowBar->hide();
+    connect(m_rowBar, &QScrollBar::valueChanged, this, [this](int top) {
+        if (!m_movingWindow)
+            showScreenRowAtTop(top);
+    });
     setModel(m_view);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -834,8 +884,12 @@ Grid::Grid(QWidget* parent)
 
     connect(m_view, &QAbstractItemModel::modelReset, this, &Grid::afterReset);
     connect(m_view, &QAbstractItemModel::layoutChanged, this, [this] {
+        // A moving window is merged once it has moved, where the view then stands.
+        if (m_movingWindow)
+            return;
         updateSpans();
         m_footer->update();
+        syncRowBar();
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
         const int row = cur.isValid() ? m_view->dataRowOf(cur.row()) : -1;
@@ -914,6 +968,51 @@ void Grid::afterReset()
     else
         m_model->setFocusRow(-1);
     m_footer->update();
+    syncRowBar();
+}
+
+int Grid::viewWindowRows()
+{
+    return GridViewRows::kWindowRows;
+}
+
+void Grid::showScreenRowAtTop(int top, bool centre)
+{
+    const int shown = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+    const int window = m_view->rowCount();
+    if (window == 0)
+        return;
+    {
+        const QScopedValueRollback<bool> moving(m_movingWindow, true);
+        if (centre || top < m_view->offset() || top + shown > m_view->offset() + window)
+            m_view->setOffset(top - window / 2);
+        const int row = std::clamp(top - m_view->offset(), 0, window - 1);
+        int column = 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        scrollTo(m_view->index(row, column), QAbstractItemView::PositionAtTop);
+    }
+    updateSpans();
+    syncRowBar();
+}
+
+void Grid::syncRowBar()
+{
+    const bool windowed = m_view->windowed();
+    if (windowed != !m_rowBar->isHidden()) {
+        setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        m_rowBar->setVisible(windowed);
+        updateGeometries();
+    }
+    if (!windowed)
+        return;
+    // The view scrolls a row at a time: its own bar's value is its top row.
+    const QScrollBar* own = verticalScrollBar();
+    const QSignalBlocker block(m_rowBar);
+    m_rowBar->setRange(0, m_view->screenRows() - m_view->rowCount() + own->maximum());
+    m_rowBar->setPageStep(own->pageStep());
+    m_rowBar->setSingleStep(1);
+    m_rowBar->setValue(m_view->offset() + own->value());
 }
 
 void Grid::updateSpans()
@@ -969,9 +1068,17 @@ int Grid::currentRowIndex() const
 
 void Grid::setCurrentRowIndex(int row)
 {
-    const int screenRow = m_view->screenRowOf(row);
-    if (screenRow < 0)
+    const int screen = m_view->screenRowOf(row);
+    if (screen < 0)
         return;
+    if (m_view->viewRowOf(screen) < 0) {
+        {
+            const QScopedValueRollback<bool> moving(m_movingWindow, true);
+            m_view->setOffset(screen - m_view->rowCount() / 2);
+        }
+        updateSpans();
+    }
+    const int screenRow = m_view->viewRowOf(screen);
     int col = 0;
     while (col < m_model->columnCount() && isColumnHidden(col))
         ++col;
@@ -1141,7 +1248,13 @@ QString Grid::groupRowText(int g) const
 
 int Grid::screenRowCount() const
 {
-    return m_view->rowCount();
+    return m_view->screenRows();
+}
+
+int Grid::screenRowAt(int y) const
+{
+    const int row = rowAt(y);
+    return row < 0 ? -1 : row + m_view->offset();
 }
 
 GridScreenRow Grid::screenRow(int row) const
@@ -1168,9 +1281,16 @@ void Grid::updateGeometries()
     const bool show = m_footerVisible && !m_footerItems.isEmpty();
     const int h = show ? fontMetrics().height() + 8 : 0;
     QMargins m = viewportMargins();
-    if (m.bottom() != h) {
+    // A window of a long list: the row bar in place of the view's own scroll bar.
+    const int bar = m_rowBar->isHidden() ? 0 : m_rowBar->sizeHint().width();
+    if (m.bottom() != h || m.right() != bar) {
         m.setBottom(h);
+        m.setRight(bar);
         setViewportMargins(m);
+    }
+    if (bar > 0) {
+        const QRect vp = viewport()->geometry();
+        m_rowBar->setGeometry(vp.right() + 1, vp.top(), bar, vp.height());
     }
     m_footer->setVisible(show);
     if (show) {
@@ -1193,7 +1313,7 @@ void Grid::paintEvent(QPaintEvent* e)
     if (last < 0)
         last = m_view->rowCount() - 1;
     for (int r = first; r <= last; ++r) {
-        const GridScreenRow en = m_view->entry(r);
+        const GridScreenRow en = m_view->entry(r + m_view->offset());
         if (en.kind != GridScreenRow::GroupRow || isRowHidden(r))
             continue;
         const QRect row(0, rowViewportPosition(r), viewport()->width(), rowHeight(r));
@@ -1213,14 +1333,45 @@ void Grid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx)
         m_footer->update();
-    if (dy)
-        updateSpans();
+    if (!dy || m_movingWindow)
+        return;
+    updateSpans();
+    if (!m_view->windowed())
+        return;
+    // Near an end of the window that is no end of the list, the window moves on.
+    const int top = std::max(0, rowAt(0));
+    const int window = m_view->rowCount();
+    const int margin = window / 4;
+    const bool early = top < margin && m_view->offset() > 0;
+    const bool late = top > window - margin && m_view->offset() + window < m_view->screenRows();
+    if (early || late)
+        showScreenRowAtTop(m_view->offset() + top, true);
+    else
+        syncRowBar();
 }
 
 void Grid::resizeEvent(QResizeEvent* e)
 {
     QTableView::resizeEvent(e);
     updateSpans();
+    syncRowBar();
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+Home and Ctrl+End go to the ends of the list, not of the window.
+    if (m_view->windowed() && (modifiers & Qt::ControlModifier) && (action == MoveHome || action == MoveEnd)) {
+        int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+        {
+            const QScopedValueRollback<bool> moving(m_movingWindow, true);
+            m_view->setOffset(action == MoveHome ? 0 : m_view->screenRows());
+        }
+        updateSpans();
+        return m_view->index(action == MoveHome ? 0 : m_view->rowCount() - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void Grid::showEvent(QShowEvent* e)
@@ -1353,7 +1504,7 @@ ExportTable Grid::exportTable() const
     }
     // Every row as shown, groups expanded: a group row puts its text in the first column,
     // a group footer its sums under their columns.
-    for (int v = 0; v < m_view->rowCount(); ++v) {
+    for (int v = 0; v < m_view->screenRows(); ++v) {
         const GridScreenRow en = m_view->entry(v);
         QStringList texts;
         QVector<QVariant> values;

@@ -16,12 +16,19 @@
 //                                             {FooterItem::Sum, "zc", "0.00", "zc"}}});
 // Row indexes of the grid's API (currentRowIndex, rows()->value, row numbers) count the rows
 // of data only, in the order shown; group rows are no rows of data.
+//
+// A list of more rows than the view's window (millions of lines) shows the view a window of
+// them at a time, moved as the grid scrolls, with a scroll bar of its own over every row: the
+// view keeps a few bytes for each row it is shown, so its memory stays that of the window,
+// however long the list. Screen rows (screenRowCount, screenRow, screenRowAt) count every
+// row on screen, group rows and footers included, in the whole list.
 
 #include "core/data/db.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -292,9 +299,13 @@ public:
     // The text of the group row: "收支类别: 收入  (收入: 150.00  支出: 0.00)"; a sum whose
     // pattern carries its own words shows them alone ("(数量:-5.00  金额:-104.40)").
     QString groupRowText(int group) const;
-    // Rows on screen (the view's rows), group rows and footers included.
+    // Rows on screen, group rows and footers included, over the whole list.
     int screenRowCount() const;
     GridScreenRow screenRow(int row) const;
+    // The screen row at y of the viewport, -1 below the last.
+    int screenRowAt(int y) const;
+    // The rows the view holds at once: a list longer than this is shown a window at a time.
+    static int viewWindowRows();
 
     // Width of the indicator column ("序号" and row numbers); 0 hides it.
     void setIndicatorWidth(int width);
@@ -323,6 +334,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -336,6 +348,10 @@ private:
     // The item of items shown under a grid column, or -1.
     int itemUnder(const QVector<FooterItem>& items, int column) const;
     QString layoutPath(const QString& name) const;
+    // Screen row top at the viewport's top, the view's window moved to hold it (centred on it
+    // when centre), and the row bar's range and value as the list stands.
+    void showScreenRowAtTop(int top, bool centre = false);
+    void syncRowBar();
 
     GridModel* m_model;
     GridViewRows* m_view;
@@ -348,6 +364,8 @@ private:
     mutable QVector<QVector<QVariant>> m_groupSumCache;  // per group, per sum item
     mutable bool m_groupSumsValid = false;
     bool m_layoutRestored = false;
+    QScrollBar* m_rowBar;  // over every row, while the view shows a window of them
+    bool m_movingWindow = false;
 };
 
 }  // namespace syt::ui

@@ -52,8 +52,11 @@ public:
                 keep(first, at(first, std::max(n, kPage)));
             }
         } else {
+            // The page and one on either side: the view merges the runs of equal cells around
+            // the rows it shows, and a sort no index serves reads every row again for each read.
             m_chunk = kPage;
-            keep(first, at(first, std::max(n, kPage)));
+            const int start = std::max(0, first - kPage);
+            keep(start, at(start, first - start + std::max(n, kPage) + kPage));
         }
         if (first < m_first)
             return {};
@@ -255,7 +258,7 @@ std::shared_ptr<const GridRowSource> GroupedPagedRowSource(const ReportDef& def,
 {
     auto data = std::make_shared<GroupedData>();
     data->db = &db;
-    data->statement = GroupedPaged(def, statement);
+    data->statement = GroupedPaged(def, Settled(db, statement));
     ReadGroupPage(db, data->statement, QVariant(), {}, 0, 0, 0, &data->fields);
     for (const PagedGroup& pg : ReadGroups(db, data->statement)) {
         GridSourceGroup g;
@@ -284,7 +287,7 @@ bool LoadGroupedPagedRows(Grid& grid, const ReportDef& def, const ReportStatemen
 bool LoadPagedRows(Grid& grid, const ReportDef& def, const ReportStatement& statement, QWidget* parent)
 {
     try {
-        grid.setRowSource(PagedRowSource(Paged(def, statement)));
+        grid.setRowSource(PagedRowSource(Paged(def, Settled(Db::main(), statement))));
         return true;
     } catch (const std::exception& e) {
         grid.clear();

@@ -12,15 +12,15 @@ namespace syt::ui {
 // Reads the totals and the columns now (throws on a database error).
 std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatement& statement, Db& db = Db::main());
 
-// Shows a report statement's rows in the grid a page at a time, with the footer sums the
-// definition asks for; a database error empties the grid and is shown. Returns whether the
-// rows came.
+// Shows a report statement's rows (as it runs on the program's database, reports::Settled) in
+// the grid a page at a time, with the footer sums the definition asks for; a database error
+// empties the grid and is shown. Returns whether the rows came.
 bool LoadPagedRows(Grid& grid, const reports::ReportDef& def, const reports::ReportStatement& statement,
                    QWidget* parent);
 
 // The same for a definition that groups its rows: the groups with their counts and sums are
 // read at once, each group's rows a page at a time, so that a grid of millions of lines opens
-// on its first page.
+// on its first page. The statement runs as reports::Settled gives it on db.
 std::shared_ptr<const GridRowSource> GroupedPagedRowSource(const reports::ReportDef& def,
                                                            const reports::ReportStatement& statement,
                                                            Db& db = Db::main());

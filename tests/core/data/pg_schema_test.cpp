@@ -305,7 +305,8 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     static const QRegularExpression def(
         QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*?)\\)(?: WHERE (\\(\\w+ IS NOT NULL\\)))?$"));
     for (const QString& row : textRows(pg, QStringLiteral("select indexname, indexdef from pg_indexes where schemaname='public' "
-                                                          "and indexname not like '%\\_pkey' and indexdef not like '%gin_trgm_ops%'"))) {
+                                                          "and indexname not like '%\\_pkey' and indexdef not like '%gin_trgm_ops%' "
+                                                          "and indexname not like 'ix\\_page\\_%'"))) {
         const qsizetype bar = row.indexOf(u'|');
         const QRegularExpressionMatch m = def.match(row.mid(bar + 1));
         ASSERT_TRUE(m.hasMatch()) << row;
@@ -319,6 +320,16 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                                                 "and indexdef like '%gin_trgm_ops%' order by indexname"))),
               lines({QStringLiteral("ix_goods_company_trgm"), QStringLiteral("ix_goods_pym_trgm"), QStringLiteral("ix_goods_tm_trgm"),
                      QStringLiteral("ix_goods_zbtm_trgm")}));
+    // And the pages' indexes: the lines by day and id, the lines of each kind (and those of none)
+    // so, and the goods by code, nulls first.
+    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_lines")};
+    for (const char* kind : {"no_kind", "opening_stock", "other_in", "other_out", "price_adjustment", "purchase_order",
+                             "purchase_receipt", "purchase_return", "retail_return", "retail_sale", "sales_delivery",
+                             "sales_order", "sales_return", "stock_count", "stock_surplus", "transfer_in", "transfer_out"})
+        pageIndexes << QStringLiteral("ix_page_lines_") + QString::fromLatin1(kind);
+    EXPECT_EQ(lines(sorted(textRows(pg, QStringLiteral("select indexname from pg_indexes where schemaname='public' "
+                                                       "and indexname like 'ix\\_page\\_%' and indexdef like '%NULLS FIRST%'")))),
+              lines(sorted(pageIndexes)));
 
     // Views, each column in its place; every view selects.
     const QStringList views = liteRows(QStringLiteral("select name from sqlite_master where type='view' order by name"));

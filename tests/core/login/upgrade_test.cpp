@@ -241,3 +241,45 @@ TEST(BillSumsKindsPlain, AServersCaselessKindsBecomePlainTextOnce)
                          .toDouble(),
                      14.75);
 }
+
+// A server's shop of an earlier build lacks the indexes the paged lists read a page by: the
+// step builds them while programs go on posting, builds anew one that such a build left
+// unfinished, and leaves what it finds built. A file has none of them.
+TEST(ServerPageIndexes, AreBuiltOnAServerOnce)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    if (!shop.onServer()) {
+        EXPECT_FALSE(EnsureServerPageIndexes(db, true));
+        EXPECT_FALSE(EnsureServerPageIndexes(db, false));
+        return;
+    }
+    // One of every line, one of each kind's lines and one of the goods.
+    const QString valid = QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
+                                         "where c.relname like 'ix_page_%' and i.indisvalid");
+    const QString definition = QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_lines_retail_sale'");
+    ASSERT_EQ(db.scalar(valid).toInt(), 19);  // a new shop has them
+    const QString made = db.scalar(definition).toString();
+    EXPECT_TRUE(made.contains(QStringLiteral("(fsrq NULLS FIRST, id NULLS FIRST) INCLUDE (total, amount, price, goodsid, companyid, jbrid) WHERE"))) << made.toStdString();
+    EXPECT_FALSE(EnsureServerPageIndexes(db, true));
+    EXPECT_FALSE(EnsureServerPageIndexes(db, false));
+
+    db.exec(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, total, amount, fsrq) "
+                           "values(1, '零售出库', 7, 1, 2, '2024-03-02 10:00:00'), (2, '零售出库', 8, 1, 2, '2024-03-02 10:00:00')"));
+    db.exec(QStringLiteral("drop index ix_page_lines"));
+    db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
+    // Inside the step's transaction what is missing is built there.
+    EXPECT_TRUE(EnsureServerPageIndexes(db, false));
+    EXPECT_EQ(db.scalar(valid).toInt(), 19);
+
+    // A concurrent build that failed left an invalid index of that name: the step's
+    // transaction waits for it, the build outside it makes it anew.
+    db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
+    EXPECT_THROW(db.exec(QStringLiteral("create unique index concurrently ix_page_lines_retail_sale on t_bill_detail(ywlx)")),
+                 DbError);
+    ASSERT_EQ(db.scalar(valid).toInt(), 18);
+    EXPECT_THROW(EnsureServerPageIndexes(db, false), DbError);
+    EXPECT_TRUE(EnsureServerPageIndexes(db, true));
+    EXPECT_EQ(db.scalar(valid).toInt(), 19);
+    EXPECT_EQ(db.scalar(definition).toString(), made);
+}

@@ -3,6 +3,7 @@
 // and the SQL that names kinds (schema.sql's triggers and views) names those of the registry,
 // as the kept totals' build does, which fills the buckets of an older file.
 #include "core/data/db.h"
+#include "core/data/pgschema.h"
 #include "core/login/upgrade.h"
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
@@ -197,6 +198,29 @@ TEST(KindsTest, SchemaTriggersKeepTheBucketsOfTheRegistrysKinds)
     // No trigger names kinds this test does not hold against the registry.
     EXPECT_EQ(checked, lists);
     EXPECT_EQ(dims, (QSet<QChar>{u'g', u'c', u'j', u'u', u'x', u'd'}));
+}
+
+// A server reads a page of one kind's lines through that kind's own index: every kind of the
+// registry has one, and the lines without a kind.
+TEST(KindsTest, EveryKindHasItsPageIndexOnAServer)
+{
+    static const QRegularExpression index(QStringLiteral("^create index ix_page_lines_\\w+ on t_bill_detail\\([^;]*\\) "
+                                                         "where (ywlx = '([^']*)'|ywlx is null);$"),
+                                          QRegularExpression::MultilineOption);
+    QStringList kinds;
+    bool none = false;
+    for (auto it = index.globalMatch(PostgresOwnSql()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).isEmpty())
+            none = true;
+        else
+            kinds << m.captured(2);
+    }
+    QStringList registry;
+    for (const KindEntry& k : AllKinds())
+        registry << k.ywlx;
+    EXPECT_EQ(sorted(kinds), sorted(registry));
+    EXPECT_TRUE(none);
 }
 
 // The partner statements' view lists the bills of the registry's statement kinds, each under

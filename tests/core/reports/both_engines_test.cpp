@@ -13,6 +13,8 @@
 #include "core/pos/cashbox.h"
 #include "core/pos/retail_return.h"
 #include "core/pos/retail_sale.h"
+#include "core/reports/goods_reports.h"
+#include "core/reports/paging.h"
 #include "core/posting/worktable.h"
 #include "core/reports/purchase_reports.h"
 #include "core/reports/sales_reports.h"
@@ -356,4 +358,247 @@ TEST_F(BothEnginesTest, EverySummaryOnEveryPeriodGivesTheSameRows)
     // Each summary had something to compare.
     for (auto it = withRows.cbegin(); it != withRows.cend(); ++it)
         EXPECT_GT(it.value(), 0) << it.key().toStdString();
+}
+
+namespace {
+
+using PageRows = QVector<QVector<QVariant>>;
+
+// The IDs of rows whose first column is ID.
+QVector<qint64> LineIds(const PageRows& rows)
+{
+    QVector<qint64> ids;
+    for (const QVector<QVariant>& r : rows)
+        ids << r.value(0).toLongLong();
+    return ids;
+}
+
+// A list of count rows read as the window reads it, a page of n at a time: by place from the
+// start, by place from the end, and on from the first page by each page's last row. The three
+// must agree; the first is returned, and ok says whether they did.
+struct ReadThrough {
+    QVector<qint64> ids;
+    bool agree = false;
+};
+
+ReadThrough ReadPagesOf(int count, int n, const QVector<int>& keyColumns,
+                        const std::function<PageRows(int first, int n)>& at,
+                        const std::function<PageRows(const QVariantList& anchor, bool backward, int n)>& from)
+{
+    const auto anchor = [&](const QVector<QVariant>& row) {
+        QVariantList a;
+        for (int c : keyColumns)
+            a << row.value(c);
+        return a;
+    };
+    ReadThrough out;
+    for (int first = 0; first < count; first += n)
+        out.ids += LineIds(at(first, n));
+    QVector<qint64> fromEnd;
+    for (int last = count; last > 0; last -= n)
+        fromEnd = LineIds(at(std::max(0, last - n), last - std::max(0, last - n))) + fromEnd;
+    QVector<qint64> onward, backward;
+    PageRows page = at(0, n);
+    for (int guard = 0; !page.isEmpty() && guard <= count; ++guard) {
+        onward += LineIds(page);
+        page = from(anchor(page.last()), false, n);
+    }
+    page = at(std::max(0, count - n), std::min(n, count));
+    for (int guard = 0; !page.isEmpty() && guard <= count; ++guard) {
+        backward = LineIds(page) + backward;
+        PageRows before = from(anchor(page.first()), true, n);
+        std::reverse(before.begin(), before.end());
+        page = before;
+    }
+    out.agree = out.ids.size() == count && fromEnd == out.ids && onward == out.ids && backward == out.ids;
+    return out;
+}
+
+QVector<int> KeyColumnsOf(const QStringList& fields, const QStringList& orderFields)
+{
+    QVector<int> keys;
+    for (const QString& f : orderFields) {
+        int at = -1;
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(f, Qt::CaseInsensitive) == 0)
+                at = i;
+        keys << at;
+    }
+    return keys;
+}
+
+// One paged list's count, sums and every page of it in each order, on one engine.
+struct PagedList {
+    int rows = 0;
+    QMap<QString, double> sums;           // "total", "amount"; per group "<kind>:total" ...
+    QMap<QString, QVector<qint64>> ids;   // by order (and group)
+    QStringList disagreeing;              // orders whose pages disagreed with each other
+};
+
+const QVector<std::pair<QString, PageOrder>>& Orders()
+{
+    static const QVector<std::pair<QString, PageOrder>> orders = {
+        {QStringLiteral("own"), {}},
+        {QStringLiteral("amount up"), {QStringLiteral("amount"), false}},
+        {QStringLiteral("amount down"), {QStringLiteral("amount"), true}},
+        {QStringLiteral("name up"), {QStringLiteral("company"), false}},
+        {QStringLiteral("time down"), {QStringLiteral("fsrq"), true}},
+    };
+    return orders;
+}
+
+PagedList ReadPaged(Db& db, const ReportDef& def, const ReportStatement& given)
+{
+    const ReportStatement& st = Settled(db, given);
+    PagedList out;
+    constexpr int kPage = 7;
+    if (def.grouping.field.isEmpty()) {
+        const PagedStatement p = Paged(def, st);
+        const PagedTotals t = ReadTotals(db, p);
+        out.rows = t.rows;
+        for (const QString& f : p.sumFields)
+            out.sums[f] = t.sums.value(f).toDouble();
+        QStringList fields;
+        ReadPage(db, p, {}, 0, 0, t.rows, &fields);
+        for (const auto& [name, order] : Orders()) {
+            const ReadThrough r = ReadPagesOf(
+                t.rows, kPage, KeyColumnsOf(fields, OrderFields(p, order)),
+                [&](int first, int n) { return ReadPage(db, p, order, first, n, t.rows); },
+                [&](const QVariantList& a, bool back, int n) { return ReadPageFrom(db, p, order, a, back, n); });
+            out.ids[name] = r.ids;
+            if (!r.agree)
+                out.disagreeing << name;
+        }
+        return out;
+    }
+    const GroupedPagedStatement g = GroupedPaged(def, st);
+    QStringList fields;
+    ReadGroupPage(db, g, QVariant(), {}, 0, 0, 0, &fields);
+    for (const PagedGroup& group : ReadGroups(db, g)) {
+        const QString kind = group.value.isNull() ? QStringLiteral("(none)") : group.value.toString();
+        out.rows += group.rows;
+        out.sums[kind + QStringLiteral(":rows")] = group.rows;
+        for (auto it = group.sums.cbegin(); it != group.sums.cend(); ++it)
+            out.sums[kind + u':' + it.key().toLower()] = it.value().toDouble();
+        for (const auto& [name, order] : Orders()) {
+            const ReadThrough r = ReadPagesOf(
+                group.rows, kPage, KeyColumnsOf(fields, OrderFields(g.paged, order)),
+                [&](int first, int n) { return ReadGroupPage(db, g, group.value, order, first, n, group.rows); },
+                [&](const QVariantList& a, bool back, int n) {
+                    return ReadGroupPageFrom(db, g, group.value, order, a, back, n);
+                });
+            out.ids[kind + u' ' + name] = r.ids;
+            if (!r.agree)
+                out.disagreeing << kind + u' ' + name;
+        }
+    }
+    return out;
+}
+
+int SearchKeyOf(const ReportDef& def, const char* caption)
+{
+    for (int i = 0; i < def.searchKeys.size(); ++i)
+        if (def.searchKeys[i].caption == QString::fromUtf8(caption))
+            return i;
+    return -1;
+}
+
+int KindBoxOf(const char* ywlx)
+{
+    for (int i = 0; i < KindBoxes().size(); ++i)
+        if (KindBoxes()[i].ywlx == QString::fromUtf8(ywlx))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+// 单据明细 and 商品跟踪 read their lines a page at a time: on the file and on a server every
+// list has the same count and sums and gives the same lines in the same order, in its own
+// order and sorted, read from either end or on from a page, across pages of equal days,
+// equal amounts and lines without an amount, a kind or a day.
+TEST_F(BothEnginesTest, EveryPagedListReadsTheSameLinesInTheSameOrder)
+{
+    QDateTime clock;
+    ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
+    // Lines the postings never write: no amount (twice on one day, beside equal amounts), no
+    // kind, no day; and one of a goods code no goods has. Goods 5 has no pinyin code.
+    const QString pinyin = QStringLiteral("update t_goods_info set pym='p' || goodsid where goodsid<>5");
+    const QString odd = QStringLiteral(
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,store,fsrq) values"
+        "(9001,'零售出库',1,2,3,null,'一号仓','2025-03-06 00:00:00'),"
+        "(9001,'零售出库',2,2,3,null,'一号仓','2025-03-06 00:00:00'),"
+        "(9002,'零售出库',3,2,3,6,'一号仓','2025-03-06 00:00:00'),"
+        "(9002,'零售出库',4,2,3,6,'一号仓','2025-03-06 00:00:00'),"
+        "(9003,null,1,1,1,1,'一号仓','2025-03-10 00:00:00'),"
+        "(9004,'零售出库',2,1,1,1,'一号仓',null),"
+        "(9005,'购进入库',777,1,2,2,'二号仓','2025-03-11 00:00:00')");
+    for (Db* db : {&m_file, &m_pg}) {
+        SeedShop(*db);
+        PostDocuments(*db, clock);
+        ASSERT_FALSE(HasFatalFailure()) << (db == &m_pg ? "on the server" : "on the file");
+        db->execScript(pinyin);
+        db->execScript(odd);
+    }
+    ASSERT_EQ(m_file.scalar(QStringLiteral("select max(ID) from t_bill_detail")).toInt(),
+              m_pg.scalar(QStringLiteral("select max(ID) from t_bill_detail")).toInt());
+
+    const ReportDef& lines = BillDetailDef();
+    const ReportDef& tracking = KcfbDef();
+    const auto open = [](int mode, const QVariant& key, const Period& p) {
+        ReportRequest r;
+        r.trigger = Trigger::Open;
+        r.open.mode = mode;
+        r.open.key = key;
+        r.period = p;
+        return r;
+    };
+    const auto query = [](const ReportDef& def, const char* key, MatchMode m, const char* text, const QVariantList& kinds,
+                          const Period& p) {
+        ReportRequest r;
+        r.trigger = Trigger::Query;
+        r.period = p;
+        r.search = {SearchKeyOf(def, key), m, QString::fromUtf8(text)};
+        r.extra.insert(KindsExtra(), kinds);
+        return r;
+    };
+    const Period march = WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const Period twoYears = WholeDays(QDate(2023, 11, 15), QDate(2025, 3, 12));
+    const auto F = MatchMode::Fuzzy;
+    const struct {
+        const char* what;
+        const ReportDef* def;
+        ReportRequest request;
+    } cases[] = {
+        {"单据明细 of today", &lines, open(int(BillDetailMode::Menu), {}, WholeDays(QDate(2025, 3, 6), QDate(2025, 3, 6)))},
+        {"单据明细 of a document", &lines, open(int(BillDetailMode::FromRegister), 9001, march)},
+        {"单据明细, nothing typed", &lines, query(lines, "按[拼音码]", F, "", {}, twoYears)},
+        {"单据明细, a goods code", &lines, query(lines, "按[代号]", F, "", {}, march)},
+        {"单据明细, a warehouse", &lines, query(lines, "按[仓库]", F, "一号", {}, twoYears)},
+        {"单据明细, a brand", &lines, query(lines, "按[品牌品名]", F, "马可", {}, twoYears)},
+        {"商品跟踪 of every line", &tracking, open(int(GoodsTrackingMode::Menu), {}, march)},
+        {"商品跟踪 of a goods", &tracking, open(int(GoodsTrackingMode::StockList), 2, march)},
+        {"商品跟踪 of a customer", &tracking, open(int(GoodsTrackingMode::CustomerSales), 3, twoYears)},
+        {"商品跟踪 of one kind", &tracking, query(tracking, "按[拼音码]", F, "", {KindBoxOf("零售出库")}, twoYears)},
+        {"商品跟踪 of two kinds, a month", &tracking,
+         query(tracking, "按[代号]", F, "", {KindBoxOf("零售出库"), KindBoxOf("购进入库")}, march)},
+        {"商品跟踪, a partner", &tracking, query(tracking, "按[往来单位]", F, "", {}, twoYears)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReportStatement st = c.def->statement(c.request);
+        ASSERT_TRUE(st.run);
+        const PagedList file = ReadPaged(m_file, *c.def, st);
+        const PagedList pg = ReadPaged(m_pg, *c.def, st);
+        EXPECT_GT(file.rows, 1);
+        EXPECT_EQ(pg.rows, file.rows);
+        EXPECT_TRUE(file.disagreeing.isEmpty()) << file.disagreeing.join(u',').toStdString();
+        EXPECT_TRUE(pg.disagreeing.isEmpty()) << pg.disagreeing.join(u',').toStdString();
+        ASSERT_EQ(pg.sums.keys(), file.sums.keys());
+        for (auto it = file.sums.cbegin(); it != file.sums.cend(); ++it)
+            EXPECT_NEAR(pg.sums.value(it.key()), it.value(), 1e-6) << it.key().toStdString();
+        ASSERT_EQ(pg.ids.keys(), file.ids.keys());
+        for (auto it = file.ids.cbegin(); it != file.ids.cend(); ++it)
+            EXPECT_EQ(pg.ids.value(it.key()), it.value()) << it.key().toStdString();
+    }
 }

@@ -301,3 +301,117 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
         EXPECT_EQ(w.backward, c.ids);
     }
 }
+
+// 单据明细 and 商品跟踪 count and sum a period's lines from the kinds' monthly totals over its
+// whole months and from the lines of the days around them: the same as the lines themselves.
+// Besides March's 62 purchase lines (0 + 1 + ... + 61 = 1891 pieces, 3782 yuan): retail lines
+// on the last second of February (5 pieces, 50 yuan) and the first of April (7, 70), and lines
+// without a kind on 03-15 (1, 10) and 02-10 (2, 20).
+TEST_F(PagingTest, LineQueryCountsWholeMonthsFromTheKindsTotals)
+{
+    db().execScript(QStringLiteral(
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values"
+        "(200,'零售出库',1,10,5,50,'2024-02-29 23:59:59'),(201,'零售出库',1,10,7,70,'2024-04-01 00:00:00'),"
+        "(202,null,2,10,1,10,'2024-03-15 00:00:00'),(203,null,2,10,2,20,'2024-02-10 00:00:00')"));
+    const int retail = [] {
+        for (int i = 0; i < KindBoxes().size(); ++i)
+            if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
+                return i;
+        return -1;
+    }();
+    const struct {
+        const char* name;
+        QDate from, to;
+        QVariantList kinds;
+        int rows;
+        double total, amount;
+    } cases[] = {
+        {"March", QDate(2024, 3, 1), QDate(2024, 3, 31), {}, 63, 1892, 3792},
+        {"March and days around it", QDate(2024, 2, 15), QDate(2024, 4, 10), {}, 65, 1904, 3912},
+        {"no whole month", QDate(2024, 2, 29), QDate(2024, 3, 1), {}, 3, 6, 52},
+        {"February and March", QDate(2024, 2, 1), QDate(2024, 3, 31), {}, 65, 1899, 3862},
+        {"one kind over three months", QDate(2024, 2, 1), QDate(2024, 4, 30), {retail}, 2, 12, 120},
+        {"a month without lines", QDate(2024, 5, 1), QDate(2024, 5, 31), {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportRequest r;
+        r.trigger = Trigger::Query;
+        r.period = WholeDays(c.from, c.to);
+        r.search = {1, MatchMode::Fuzzy, QString()};  // 按[代号], nothing typed: no search
+        r.extra.insert(KindsExtra(), c.kinds);
+        const ReportStatement st = BillDetailDef().statement(r);
+        const PagedStatement p = Paged(BillDetailDef(), st);
+        EXPECT_TRUE(p.keptTotals.sql.contains(QStringLiteral("t_kind_sums")));
+        const PagedTotals t = ReadTotals(db(), p);
+        EXPECT_EQ(t.rows, c.rows);
+        EXPECT_EQ(t.rows, Whole(db(), st).size());
+        EXPECT_DOUBLE_EQ(t.sums.value("total").toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(t.sums.value("amount").toDouble(), c.amount);
+    }
+
+    // 商品跟踪's kinds over March and the days around it.
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = WholeDays(QDate(2024, 2, 15), QDate(2024, 4, 10));
+    r.search = {1, MatchMode::Fuzzy, QString()};
+    QStringList groups;
+    for (const PagedGroup& g : ReadGroups(db(), GroupedPaged(KcfbDef(), KcfbDef().statement(r))))
+        groups << QStringLiteral("%1 %2 %3 %4")
+                      .arg(g.value.isNull() ? QStringLiteral("-") : g.value.toString())
+                      .arg(g.rows)
+                      .arg(g.sums.value("total").toDouble())
+                      .arg(g.sums.value("amount").toDouble());
+    groups.sort();
+    EXPECT_EQ(groups, (QStringList{"- 1 1 10", "购进入库 62 1891 3782", "零售出库 2 12 120"}));
+}
+
+// Nothing typed under a goods column (按[拼音码], the window's first key) leaves out the lines
+// whose goods has no value there. Where no line's goods lacks one, the lines are read as
+// without a search (no goods looked up for each line, the count and sums from the kinds'
+// totals); a line whose goods is gone or has no pinyin code keeps the search.
+TEST_F(PagingTest, NothingTypedSearchesOnlyWhereAGoodsLacksTheColumn)
+{
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    r.search = {0, MatchMode::Fuzzy, QStringLiteral("  ")};
+    const ReportStatement st = BillDetailDef().statement(r);
+    ASSERT_TRUE(st.plain);
+    EXPECT_TRUE(st.sql.contains(QStringLiteral("pym")));
+    EXPECT_FALSE(st.plain->sql.contains(QStringLiteral("pym")));
+
+    const ReportStatement& settled = Settled(db(), st);
+    EXPECT_EQ(&settled, st.plain.get());
+    EXPECT_EQ(Whole(db(), settled), Whole(db(), st));
+    EXPECT_EQ(ReadTotals(db(), Paged(BillDetailDef(), settled)).rows, 62);
+    // A goods without a pinyin code and without lines changes nothing.
+    db().execScript(QStringLiteral("update t_goods_info set pym=null where goodsid=900"));
+    EXPECT_EQ(&Settled(db(), st), st.plain.get());
+
+    // Each of these keeps the search; undone before the next.
+    const struct {
+        const char* name;
+        const char* change;
+        int rows;  // of the search
+    } cases[] = {
+        {"a line without a goods", "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) "
+                                   "values(300,'购进入库',null,1,1,'2024-03-05 00:00:00')", 62},
+        {"a goods code below every goods", "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) "
+                                           "values(300,'购进入库',0,1,1,'2024-03-05 00:00:00')", 62},
+        {"a goods code above every goods", "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) "
+                                           "values(300,'购进入库',1001,1,1,'2024-03-05 00:00:00')", 62},
+        {"a goods that is gone", "delete from t_goods_info where goodsid=5", 61},
+        {"a goods whose codes around it are gone", "delete from t_goods_info where goodsid in (4,5,6)", 59},
+        {"a goods without a pinyin code", "update t_goods_info set pym=null where goodsid=7", 61},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transaction undone(db());
+        db().execScript(QString::fromUtf8(c.change));
+        const ReportStatement& kept = Settled(db(), st);
+        EXPECT_EQ(&kept, &st);
+        EXPECT_EQ(ReadTotals(db(), Paged(BillDetailDef(), kept)).rows, c.rows);
+    }
+    EXPECT_EQ(&Settled(db(), st), st.plain.get());
+}

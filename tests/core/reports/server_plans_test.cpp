@@ -1,6 +1,8 @@
 // The summaries on a server read the period's lines and buckets by index ranges, as they do
 // on the file (sales_reports_test.cpp, SummariesReadBucketsAndTheCoveringIndex).
 #include "core/reports/finance_reports.h"
+#include "core/reports/goods_reports.h"
+#include "core/reports/paging.h"
 #include "core/reports/member_reports.h"
 #include "core/reports/price_adjust_reports.h"
 #include "core/reports/purchase_reports.h"
@@ -138,5 +140,78 @@ TEST_F(TradeShopServerTest, SummariesReadTheLargeTablesThroughIndexRanges)
                     << t.toStdString() << " of " << after.rows.value(t) << " rows";
             }
         }
+    }
+}
+
+// The paged lists read a page of lines through an index in their own order (by day and key,
+// nulls first as on the file), from either end and on from a page, within a kind too: a page
+// costs its own lines, not the month's or the kind's lines before it.
+TEST_F(TradeShopServerTest, APageReadsItsOwnLines)
+{
+    ASSERT_TRUE(shop->onServer());
+    int retail = -1;
+    for (int i = 0; i < KindBoxes().size(); ++i)
+        if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
+            retail = i;
+    const auto query = [](const QVariantList& kinds, const Period& p) {
+        ReportRequest r;
+        r.trigger = Trigger::Query;
+        r.period = p;
+        r.search = {1, MatchMode::Fuzzy, QString()};  // 按[代号], nothing typed
+        r.extra.insert(KindsExtra(), kinds);
+        return r;
+    };
+    const Period march = WholeDays(QDate(2023, 3, 1), QDate(2023, 3, 31));
+    const Period twoYears = WholeDays(QDate(2022, 1, 1), QDate(2023, 12, 31));
+    const QString retailLines = QStringLiteral("select count(*) from t_bill_detail where ywlx='零售出库' and fsrq between "
+                                               "'2022-01-01 00:00:00' and '2023-12-31 23:59:59'");
+    const QString marchLines = QStringLiteral("select count(*) from t_bill_detail where fsrq between '2023-03-01 00:00:00' "
+                                              "and '2023-03-31 23:59:59'");
+    const int inKind = db().scalar(retailLines).toInt();
+    const int inMonth = db().scalar(marchLines).toInt();
+    ASSERT_GT(inKind, 5000);
+    ASSERT_GT(inMonth, 2000);
+
+    const GroupedPagedStatement kind = GroupedPaged(KcfbDef(), Settled(db(), KcfbDef().statement(query({retail}, twoYears))));
+    const PagedStatement month = Paged(BillDetailDef(), Settled(db(), BillDetailDef().statement(query({}, march))));
+    const QVariant group = QStringLiteral("零售出库");
+    QStringList fields;
+    ReadPage(db(), month, {}, 0, 0, inMonth, &fields);
+    const auto anchorOf = [&](const QVector<QVariant>& row, const QStringList& orderFields) {
+        QVariantList a;
+        for (const QString& f : orderFields)
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].compare(f, Qt::CaseInsensitive) == 0)
+                    a << row.value(i);
+        return a;
+    };
+    const QStringList order = OrderFields(month, {});
+    const struct {
+        const char* what;
+        std::function<QVector<QVector<QVariant>>()> read;
+    } reads[] = {
+        {"the month's first page", [&] { return ReadPage(db(), month, {}, 0, 50, inMonth); }},
+        {"the month's last page", [&] { return ReadPage(db(), month, {}, inMonth - 50, 50, inMonth); }},
+        {"the month on from its first page",
+         [&] {
+             const QVector<QVector<QVariant>> first = ReadPage(db(), month, {}, 0, 50, inMonth);
+             return ReadPageFrom(db(), month, {}, anchorOf(first.value(49), order), false, 50);
+         }},
+        {"the kind's first page", [&] { return ReadGroupPage(db(), kind, group, {}, 0, 50, inKind); }},
+        {"the kind's last page", [&] { return ReadGroupPage(db(), kind, group, {}, inKind - 50, 50, inKind); }},
+        {"the kind back from its last page",
+         [&] {
+             const QVector<QVector<QVariant>> last = ReadGroupPage(db(), kind, group, {}, inKind - 50, 50, inKind);
+             return ReadGroupPageFrom(db(), kind, group, {}, anchorOf(last.value(0), order), true, 50);
+         }},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.what);
+        const Counts before = counts();
+        EXPECT_EQ(r.read().size(), 50);
+        const Counts after = counts();
+        const QString lines = QStringLiteral("t_bill_detail");
+        EXPECT_EQ(after.seqScans.value(lines), before.seqScans.value(lines)) << "the lines read from end to end";
+        EXPECT_LE(after.indexEntries.value(lines) - before.indexEntries.value(lines), 400);
     }
 }

@@ -744,3 +744,114 @@ TEST_F(GridTest, ALongListKeepsAFewPagesAndASourceThatSortsIsAskedToSort)
     const int top = grid.rowAt(0);
     EXPECT_GT(grid.rowSpan(top, 1), 1);
 }
+
+namespace {
+
+// rows numbered rows, row i holding i; or, grouped, two kinds of half of them each.
+class NumberedSource : public GridRowSource {
+public:
+    NumberedSource(int rows, bool grouped) : m_rows(rows), m_grouped(grouped) {}
+    QStringList fields() const override { return {QStringLiteral("ywlx"), QStringLiteral("seq")}; }
+    int count() const override { return m_rows; }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({QStringLiteral("零售出库"), i});
+        return rows;
+    }
+    std::optional<QVector<GridSourceGroup>> groups(const QString& field) const override
+    {
+        if (!m_grouped || field != QLatin1String("ywlx"))
+            return std::nullopt;
+        return QVector<GridSourceGroup>{{QStringLiteral("购进入库"), m_rows / 2, {}}, {QStringLiteral("零售出库"), m_rows / 2, {}}};
+    }
+    QVector<QVector<QVariant>> fetchGroup(const QVariant& value, int first, int n) const override
+    {
+        const int base = value.toString() == QStringLiteral("购进入库") ? 0 : m_rows / 2;
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({value, base + i});
+        return rows;
+    }
+
+private:
+    int m_rows;
+    bool m_grouped;
+};
+
+}  // namespace
+
+// A list of more rows than the view's window: the view holds a window of them (its row
+// numbers and memory those of the window), the grid's own row bar spans them all, and the
+// keys, the bar and the focused row reach every row, the last included.
+TEST_F(GridTest, AListLongerThanTheViewsWindowIsShownAWindowAtATime)
+{
+    const int window = Grid::viewWindowRows();
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "plain");
+        const int rows = 4 * window + 6;
+        Grid g;
+        g.setColumns({{QStringLiteral("序"), QStringLiteral("seq"), 80}});
+        if (grouped)
+            g.setGrouping({QStringLiteral("业务类型"), QStringLiteral("ywlx"), {}});
+        g.resize(300, 200);
+        g.show();
+        g.setRowSource(std::make_shared<NumberedSource>(rows, grouped));
+        QCoreApplication::processEvents();
+        const int screenRows = grouped ? rows + 4 : rows;
+        ASSERT_EQ(g.screenRowCount(), screenRows);
+        EXPECT_EQ(g.model()->rowCount(), window);
+        EXPECT_EQ(g.verticalHeader()->count(), window);
+        auto* bar = g.findChild<QScrollBar*>(QStringLiteral("rowBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isVisible());
+        const int bottom = g.viewport()->height() - 1;
+        const auto seqAt = [&g](int y) {
+            const GridScreenRow r = g.screenRow(g.screenRowAt(y));
+            return r.kind == GridScreenRow::Data ? g.rows()->value(r.index, QStringLiteral("seq")).toInt() : -1;
+        };
+
+        // Ctrl+End: the last row of the list, at the bottom of the viewport.
+        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.screenRowAt(bottom), screenRows - 1);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        if (!grouped) {
+            EXPECT_EQ(g.currentRowIndex(), rows - 1);
+        }
+
+        // The bar halfway: the rows there, numbered as in the whole list.
+        bar->setValue(2 * window + 3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.screenRowAt(0), 2 * window + 3);
+        // Grouped: the first kind's group row, then its rows from seq 0.
+        EXPECT_EQ(seqAt(0), grouped ? 2 * window + 2 : 2 * window + 3);
+
+        // Ctrl+Home: the first row again.
+        QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.screenRowAt(0), 0);
+        EXPECT_EQ(bar->value(), 0);
+
+        // A row far below the window focused by the program, then moved on from by the keys.
+        g.setCurrentRowIndex(3 * window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.currentRowIndex(), 3 * window);
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(&g, Qt::Key_Down);
+        EXPECT_EQ(g.currentRowIndex(), 3 * window + 50);
+        EXPECT_EQ(g.rows()->value(g.currentRowIndex(), QStringLiteral("seq")).toInt(), 3 * window + 50);
+
+        // Scrolled near the end of its window, the view is given the rows beyond it; the
+        // focus stays on its row.
+        const int nearEnd = g.screenRowAt(0) - g.rowAt(0) + window - 40;
+        g.scrollTo(g.model()->index(window - 40, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(g.screenRowAt(0), nearEnd);
+        EXPECT_LT(g.rowAt(0), window - 40);
+        EXPECT_EQ(g.model()->rowCount(), window);
+        EXPECT_EQ(g.currentRowIndex(), 3 * window + 50);
+        EXPECT_EQ(bar->value(), nearEnd);
+    }
+}
