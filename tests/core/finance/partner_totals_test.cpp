@@ -52,6 +52,20 @@ protected:
                                      "where companyid=:id"),
                       {{QStringLiteral(":id"), id}});
     }
+    // The partners of the step's tests: 华南: 100 with 30 paid, a return of 20 unpaid. 东方: 60
+    // paid in full. 西城: 15 unpaid, a return of 5 paid back. 北方, 空闲: nothing yet.
+    void partnersWithDocuments()
+    {
+        east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
+        west = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
+        north = AddPartner(db(), QStringLiteral("北方石材"));
+        idle = AddPartner(db(), QStringLiteral("空闲单位"));
+        receipt(10, 10, QStringLiteral("30"));
+        purchaseReturn(2, 10);
+        post(posting::WorkTable::SaleCk, 3, 20, QStringLiteral("东方建材"), documents::PostSalesDelivery, QStringLiteral("60"));
+        post(posting::WorkTable::SaleCk, 1, 15, QStringLiteral("西城装饰"), documents::PostSalesDelivery);
+        post(posting::WorkTable::SaleTh, 1, 5, QStringLiteral("西城装饰"), documents::PostSalesReturn, QStringLiteral("5"));
+    }
     qint64 east = 0, west = 0, north = 0, idle = 0;
 };
 
@@ -59,17 +73,8 @@ protected:
 
 TEST_F(PartnerTotalsTest, RecomputedInSlicesAsInOneGoWhileATillPosts)
 {
-    east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
-    west = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
-    north = AddPartner(db(), QStringLiteral("北方石材"));
-    idle = AddPartner(db(), QStringLiteral("空闲单位"));
-    // 华南: 100 with 30 paid, a return of 20 unpaid. 东方: 60 paid in full. 西城: 15 unpaid,
-    // a return of 5 paid back. 北方: a loan of 500. 空闲: nothing.
-    receipt(10, 10, QStringLiteral("30"));
-    purchaseReturn(2, 10);
-    post(posting::WorkTable::SaleCk, 3, 20, QStringLiteral("东方建材"), documents::PostSalesDelivery, QStringLiteral("60"));
-    post(posting::WorkTable::SaleCk, 1, 15, QStringLiteral("西城装饰"), documents::PostSalesDelivery);
-    post(posting::WorkTable::SaleTh, 1, 5, QStringLiteral("西城装饰"), documents::PostSalesReturn, QStringLiteral("5"));
+    partnersWithDocuments();
+    // 北方: a loan of 500.
     VoucherEntry loan;
     loan.kind = VoucherKind::Borrow;
     loan.partner = QStringLiteral("北方石材");
@@ -150,15 +155,7 @@ TEST_F(PartnerTotalsTest, APartnerTooBigForASliceIsReadInAViewAndKeepsWhatPosted
 
 TEST_F(PartnerTotalsTest, TheStepWithPartnersTooBigForASliceComesToTheirBooks)
 {
-    east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
-    west = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
-    north = AddPartner(db(), QStringLiteral("北方石材"));
-    idle = AddPartner(db(), QStringLiteral("空闲单位"));
-    receipt(10, 10, QStringLiteral("30"));
-    purchaseReturn(2, 10);
-    post(posting::WorkTable::SaleCk, 3, 20, QStringLiteral("东方建材"), documents::PostSalesDelivery, QStringLiteral("60"));
-    post(posting::WorkTable::SaleCk, 1, 15, QStringLiteral("西城装饰"), documents::PostSalesDelivery);
-    post(posting::WorkTable::SaleTh, 1, 5, QStringLiteral("西城装饰"), documents::PostSalesReturn, QStringLiteral("5"));
+    partnersWithDocuments();
     spoil();
 
     // One header a slice: 华南 and 西城, two each, are read in a view of their own; a till
