@@ -223,13 +223,14 @@ QVector<PostgresFunction> PostgresFunctions()
 
 namespace {
 
-// schema.sql's statement of each view and trigger as the comment of the server's object of
-// that name (what StoredSql reads there).
+// The statement that made each view, trigger and function as the comment of the server's
+// object of that name (what StoredSql reads there): schema.sql's of a view, schema_pg.sql's of
+// a trigger and a function.
 QStringList storedSqlComments()
 {
-    QHash<QString, QString> tableOf;
+    QHash<QString, PostgresTrigger> serverTrigger;
     for (const PostgresTrigger& t : PostgresTriggers())
-        tableOf.insert(t.name.toLower(), t.table);
+        serverTrigger.insert(t.name.toLower(), t);
     static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
                                          QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
@@ -247,10 +248,10 @@ QStringList storedSqlComments()
     }
     for (auto it = trigger.globalMatch(script); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString table = tableOf.value(m.captured(1).toLower());
-        if (table.isEmpty())
+        const auto t = serverTrigger.constFind(m.captured(1).toLower());
+        if (t == serverTrigger.cend())
             throw DbError(QStringLiteral("schema_pg.sql 缺少触发器 %1").arg(m.captured(1)));
-        comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), table), m.captured(0));
+        comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), t->table), t->create);
     }
     for (const PostgresFunction& f : PostgresFunctions())
         comment(QStringLiteral("function %1(%2)").arg(f.name, f.arguments), f.create);

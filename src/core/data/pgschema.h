@@ -8,8 +8,9 @@
 // under the same names: the triggers that keep the summary buckets (PL/pgSQL functions),
 // the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
 // function with the rows of the SQLite table-valued function of core/data/billsums.h.
-// Each view and trigger carries schema.sql's statement of it as its comment (StoredSql), so
-// that the login finds them current as it finds a new file's.
+// Each view carries schema.sql's statement of it as its comment (StoredSql), each trigger
+// and function schema_pg.sql's, so that the login finds them current as it finds a new
+// file's (core/data/schemaobjects.h).
 //
 // The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
 // 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:
@@ -52,8 +53,8 @@ QVector<PostgresTrigger> PostgresTriggers();
 
 // A function of schema_pg.sql: its name (one signature each), its argument list as written and
 // its create function statement. A new server database records each statement as the
-// function's comment (StoredSql "function"); EnsureServerFunctions (core/login/upgrade.h)
-// replaces one whose recorded text differs.
+// function's comment (StoredSql "function"); the login replaces one whose recorded text
+// differs (EnsureSchemaObjects, core/login/upgrade.h).
 struct PostgresFunction {
     QString name;
     QString arguments;

@@ -27,24 +27,21 @@ bool SchemaNeedsUpgrade(const QString& version);
 // t_migration are not its: named migrations make them (core/login/migrations.h). Throws DbError.
 void UpgradeSchema(Db& db);
 
-// Makes anew each view of schema.sql that the file holds in another form (or lacks): a file
-// written at this version by an earlier build keeps the views of that build. Writes nothing
-// when every view is current; true when it made any. Throws DbError.
+// Brings the views, triggers and functions of the database to this build's
+// (core/data/schemaobjects.h), on a file and on a server alike: those it holds in another
+// form (by the statement kept with each) or lacks are made anew, in one transaction under
+// the write lock, where they are read again, so that of two programs logging in at once
+// only the first writes; a server's view is made again with the views built on it. A
+// trigger of a kept table the database lacks is left to the build of that table
+// (core/login/kepttotals.h); a new goods trigger brings the goods quarters with it. Writes
+// nothing when every object is current; true when it made any. A change of a server
+// function's arguments or result type cannot be made so and needs a named migration.
+// Throws DbError.
+bool EnsureSchemaObjects(Db& db);
+// The same for the views, the triggers or the (server's) functions alone.
 bool EnsureSchemaViews(Db& db);
-// The same for the triggers of schema.sql (those that keep the summary buckets change with
-// the release); a trigger of a kept table the file lacks is left to the build of that table
-// (core/login/kepttotals.h).
 bool EnsureSchemaTriggers(Db& db);
-// On a server: replaces (create or replace) each function of schema_pg.sql whose recorded
-// statement (StoredSql "function") differs from this build's, or that the database lacks, in
-// schema_pg.sql's order and in one transaction, recording the new statement; the server's
-// views and triggers, made with its database, call them by name and stay. Writes nothing when
-// every function is current, and nothing on a file. A change of a function's arguments or
-// result type cannot be replaced so and needs a named migration. Throws DbError.
 bool EnsureServerFunctions(Db& db);
-
-// The triggers of schema.sql, as (name, statement), in order.
-QVector<std::pair<QString, QString>> SchemaTriggers();
 
 // Builds the kept totals (core/login/kepttotals.h) the file lacks, with the triggers that
 // keep them, whatever its version says, and the goods quarters of a file kept before them:
