@@ -3,7 +3,9 @@
 // is its longest wait for the write lock (it gives up after 10 s with "数据库正被另一个程序
 // 使用", counted in refused), till_blocked_ms the longest from a sale's first try to its post,
 // trying again at once after a refusal: the longest write transaction the login held. The
-// second login on the same file follows (second_login_ms).
+// second login on the same file follows (second_login_ms). With SYT_BENCH_KEPT=1 the copy keeps
+// its kept totals and only forgets its applied steps: the other steps are timed without the
+// build, which takes a quarter of an hour on a 4,000,000-line shop.
 //
 //     ./build/bench/bench_migrations        (the shop: $SYT_BENCH_DB or bench-shop.db)
 #include "core/data/db.h"
@@ -46,6 +48,11 @@ QString shopBeforeKeptTotals()
     }
     Db db(QStringLiteral("bench-migrations-prepare"));
     db.ConnectDatabase(copy);
+    if (qEnvironmentVariableIntValue("SYT_BENCH_KEPT") != 0) {
+        db.execScript(QStringLiteral("delete from t_migration; PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+        return copy;
+    }
     QStringList triggers;
     {
         Query q(db, QStringLiteral("select name from sqlite_master where type='trigger' and "

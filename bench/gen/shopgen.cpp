@@ -75,6 +75,7 @@ void GenerateShop(const QString& path, const GenOptions& o)
     Db db(QStringLiteral("bench-gen"));
     db.ConnectDatabase(path);
     db.execScript(QStringLiteral("PRAGMA synchronous=OFF"));
+    db.execScript(QStringLiteral("PRAGMA temp_store=MEMORY"));
     std::mt19937 rng(20260101);
     auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     auto money = [&rng](double lo, double hi) {

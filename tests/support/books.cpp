@@ -149,10 +149,11 @@ void checkMoneyRows(Db& db, QStringList& faults)
             const double total = sign * q.dbl(QStringLiteral("amount"));
             const double paid = sign * q.dbl(QStringLiteral("yjs"));  // P + D
             // A posting keeps the bill when the total and payment differ in cents as the
-            // footer shows them; a settlement drops it when the open amount rounds to 0.00.
-            // They part only on a remainder of under a cent, where a one-row ledger cannot
-            // tell which of them wrote last.
-            const bool wantBill = Cents(total) != Cents(paid);
+            // footer shows them and the rest itself (the header's wjs, S - P - D) shows as
+            // more than 0.00; a settlement drops it when the open amount rounds to 0.00. They
+            // part only on a remainder of under a cent, where a one-row ledger cannot tell
+            // which of them wrote last.
+            const bool wantBill = Cents(total) != Cents(paid) && Cents(q.dbl(QStringLiteral("wjs"))) != 0;
             const bool settledAway = Round2(q.dbl(QStringLiteral("wjs"))) == 0;
             if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill && !(ledger == 1 && wantBill && settledAway))
                 faults << QStringLiteral("单据%1的未结票据%2（合计%3，已结%4）")

@@ -27,10 +27,24 @@ void FailWrites(Db& db, const QString& name, const QString& event, const QString
                       .arg(name, event, table, condition));
 }
 
+void CutConnectionAt(Db& db, const QString& name, const QString& event, const QString& table)
+{
+    if (db.engine() != Engine::Postgres)
+        return;
+    // A sequence counts outside the transaction, which the cut undoes.
+    db.execScript(QStringLiteral("create sequence %1_once;"
+                                 "create or replace function %2() returns trigger language plpgsql as "
+                                 "$$ begin if nextval('%1_once') = 1 then perform pg_terminate_backend(pg_backend_pid()); end if; "
+                                 "return new; end $$;"
+                                 "create trigger %1 before %3 on %4 for each row execute function %2()")
+                      .arg(name, functionOf(name), event, table));
+}
+
 void StopFailingWrites(Db& db, const QString& name, const QString& table)
 {
     if (db.engine() == Engine::Postgres) {
-        db.execScript(QStringLiteral("drop trigger %1 on %2; drop function %3()").arg(name, table, functionOf(name)));
+        db.execScript(QStringLiteral("drop trigger %1 on %2; drop function %3(); drop sequence if exists %1_once")
+                          .arg(name, table, functionOf(name)));
         return;
     }
     db.execScript(QStringLiteral("drop trigger %1").arg(name));

@@ -25,4 +25,9 @@ void FailWrites(Db& db, const QString& name, const QString& event, const QString
                 const QString& state = {});
 void StopFailingWrites(Db& db, const QString& name, const QString& table);
 
+// On a server: the first such write (one only: the next goes through) ends its connection as
+// a server that went away would, the session terminated in the middle of the statement.
+// Nothing on a file, which has no connection to lose.
+void CutConnectionAt(Db& db, const QString& name, const QString& event, const QString& table);
+
 }  // namespace syt::test

@@ -173,13 +173,13 @@ void ThrowAwayCluster::start(int port, bool tcp, const QStringList& settings, bo
     }
 }
 
-void ThrowAwayCluster::stop()
+void ThrowAwayCluster::stop(Stop how)
 {
     if (m_pid <= 0)
         return;
     const pid_t pid = pid_t(m_pid);
     m_pid = 0;
-    ::kill(pid, SIGINT);  // fast shutdown: ends the connections, then the server
+    ::kill(pid, how == Stop::Fast ? SIGINT : SIGQUIT);
     QDeadlineTimer guard(kHangGuardMs);
     while (waitpid(pid, nullptr, WNOHANG) == 0) {
         if (guard.hasExpired()) {

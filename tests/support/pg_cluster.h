@@ -27,8 +27,11 @@ public:
     // too when tcp. Returns once it answers; throws std::runtime_error when it ends first or
     // does not answer within the hang guard.
     void start(int port, bool tcp, const QStringList& settings = {}, bool noDiskSyncs = false);
-    // Fast shutdown; returns once the server has ended. Nothing when it is not running.
-    void stop();
+    // Fast shutdown (connections ended, then the server) or immediate (the server quits at
+    // once, as in a crash; the next start recovers); returns once the server has ended.
+    // Nothing when it is not running.
+    enum class Stop { Fast, Immediate };
+    void stop(Stop how = Stop::Fast);
 
     QString dir() const { return m_dir; }
     QString logFile() const { return m_dir + QStringLiteral("/server.log"); }

@@ -42,7 +42,7 @@ PgServer::PgServer()
 
 void PgServer::start(bool tcp)
 {
-    if (tcp)
+    if (tcp && m_tcpPort == 0)
         m_tcpPort = freePort();
     // Throw-away data: no disk syncs.
     m_cluster->start(tcp ? m_tcpPort : 5432, tcp,
@@ -56,6 +56,30 @@ void PgServer::stop()
 {
     m_cluster->stop();
     m_pid = 0;
+}
+
+void PgServer::shutDown(Shutdown how)
+{
+    if (m_pid <= 0)
+        return;
+    // This server commits without waiting for the disk: what a shop's server would have kept
+    // through a crash is written out first.
+    if (how == Shutdown::Immediate)
+        admin(QStringLiteral("checkpoint"));
+    m_cluster->stop(how == Shutdown::Fast ? ThrowAwayCluster::Stop::Fast : ThrowAwayCluster::Stop::Immediate);
+    m_pid = 0;
+}
+
+void PgServer::startAgain()
+{
+    if (m_pid <= 0)
+        start(m_tcpPort > 0);
+}
+
+void PgServer::terminate(qint64 backendPid) const
+{
+    // With a time-out the call returns once the process has ended, not when it was told to.
+    admin(QStringLiteral("select pg_terminate_backend(%1, 60000)").arg(backendPid));
 }
 
 PgServer::~PgServer() = default;

@@ -40,6 +40,22 @@ public:
     // throws std::runtime_error when it cannot open. Remove it before the program ends.
     QSqlDatabase connect(const QString& database, const QString& connectionName) const;
 
+    // A server that goes away under the programs connected to it: stopped as pg_ctl stop
+    // -m fast (every session told and ended) or -m immediate (the processes quit at once, the
+    // next start recovers), and started again on the same folder, socket and port. Each
+    // returns once the server is down, or accepts connections again.
+    enum class Shutdown { Fast, Immediate };
+    void shutDown(Shutdown how);
+    void startAgain();
+    void restart(Shutdown how)
+    {
+        shutDown(how);
+        startAgain();
+    }
+    // Ends the server process of one connection (pg_terminate_backend) and returns once it
+    // is gone.
+    void terminate(qint64 backendPid) const;
+
     QString socketDir() const { return m_dir; }
     QString user() const { return QStringLiteral("syt"); }  // ThrowAwayCluster::user()
 

@@ -16,7 +16,13 @@
 // another program changed meanwhile are refused. A document's remark is "第<seed>-<turn>单", so a test
 // can tell whose postings interleave. The database must hold goods, warehouses, partners
 // and employees. Prints "posted N refused M" at a clean end. Exit code
-// 0, or 1 when a posting failed (anything but a refusal of its checks).
+// 0, or 1 when a posting failed (anything but a refusal of its checks or a lost server
+// connection, which it reports as "lost: <what the user is told>" and posts again).
+//
+// SYT_DRIVER_PAUSE: the first purchase receipt stops the driver (SIGSTOP) inside its
+// transaction, at its first line, after saying "paused 第<seed>-<turn>单" on standard error.
+// SYT_DRIVER_IDLE_LIMIT_MS: the server ends a transaction of the driver's that waits between
+// its statements that long (the program's limit is longer).
 //
 // A later posting joins the drivers by adding its business kind and posting to kKinds. The till's kind "pos"
 // rings up a cart whose lines carry the sale's mark ("第N单") in their remark and whose
@@ -26,6 +32,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/documents/opening_stock.h"
 #include "core/documents/orders.h"
 #include "core/documents/price_adjustment.h"
@@ -49,6 +56,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -131,10 +139,13 @@ qint64 PostSomeVoucher(Db& db, const DocumentEntry& e, unsigned pick)
     return finance::PostVoucher(db, v).jsbseqid;
 }
 
+// The line progress of the purchase receipts: where SYT_DRIVER_PAUSE stops the driver.
+LineProgress gReceiptProgress;
+
 using K = BusinessKind;
 
 const DriverKind kKinds[] = {
-    {"buy_rk", K::PurchaseReceipt, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e); }},
+    {"buy_rk", K::PurchaseReceipt, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReceipt(db, e, gReceiptProgress); }},
     {"buy_th", K::PurchaseReturn, [](Db& db, const DocumentEntry& e, unsigned) { return PostPurchaseReturn(db, e); }},
     {"buy_dd", K::PurchaseOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Purchase, e); }},
     {"sale_dd", K::SalesOrder, [](Db& db, const DocumentEntry& e, unsigned) { return PostOrder(db, OrderKind::Sales, e); }},
@@ -297,10 +308,15 @@ int main(int argc, char** argv)
     const qint64 seconds = stop.endsWith(u'p') ? 0 : stop.toLongLong();
     const int postings = stop.endsWith(u'p') ? stop.chopped(1).toInt() : 0;
 
-    int posted = 0, refused = 0, busy = 0;
+    int posted = 0, refused = 0, busy = 0, lost = 0;
     int status = 0;
     {
         Db db(QStringLiteral("driver"));
+        if (qEnvironmentVariableIsSet("SYT_DRIVER_IDLE_LIMIT_MS")) {
+            ServerLimits limits;
+            limits.idleInTransactionMs = qEnvironmentVariableIntValue("SYT_DRIVER_IDLE_LIMIT_MS");
+            db.setServerLimits(limits);
+        }
         db.ConnectDatabase(args[1]);
         Session::current().userid = 1;
         const QStringList goods = column(db, QStringLiteral("select goodsid from t_goods_info"));
@@ -324,6 +340,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the gate never opened\n");
                 return 1;
             }
+        }
+        QString remark;  // of the posting under way
+        if (qEnvironmentVariableIsSet("SYT_DRIVER_PAUSE")) {
+            gReceiptProgress = [&remark, paused = false](const QString& line) mutable {
+                if (paused || line.isEmpty())
+                    return;
+                paused = true;
+                std::fprintf(stderr, "paused %s\n", qPrintable(remark));
+                std::fflush(stderr);
+                std::raise(SIGSTOP);
+            };
         }
         QElapsedTimer clock;
         clock.start();
@@ -357,6 +384,7 @@ int main(int argc, char** argv)
                 e.handler = rnd.pick(handlers);
                 e.warehouse = rnd.pick(stores);
                 e.remark = QStringLiteral("第%1-%2单").arg(args[3]).arg(turn);
+                remark = e.remark;
                 e.account = rnd.between(0, 1) == 0 ? QString() : rnd.pick(accounts);
                 const std::optional<WorkTable> table = kind.table();
                 if (!table) {
@@ -393,6 +421,11 @@ int main(int argc, char** argv)
                 ++refused;  // another program changed the lines or settled the bill meanwhile
             } catch (const DbBusy&) {
                 ++busy;  // the other program held the file past the wait: try again, as a clerk would
+            } catch (const DbLost& lostHere) {
+                // Said as the screen says it; the next turn posts the same lines again.
+                std::fprintf(stderr, "lost: %s\n", qPrintable(FailureReason(lostHere)));
+                std::fflush(stderr);
+                ++lost;
             } catch (const std::exception& ex) {
                 std::fprintf(stderr, "posting failed: %s\n", qPrintable(ErrorText(ex)));
                 status = 1;
@@ -401,6 +434,6 @@ int main(int argc, char** argv)
         }
         db.close();
     }
-    std::printf("posted %d refused %d busy %d\n", posted, refused, busy);
+    std::printf("posted %d refused %d busy %d lost %d\n", posted, refused, busy, lost);
     return status;
 }

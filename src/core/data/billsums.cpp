@@ -54,6 +54,22 @@ constexpr int kArguments = 4;  // kinds, dim, fromtime, totime
 
 const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
+// A figure in whole millionths, halves away from zero: lines and headers hold six decimals, so
+// this is the figure itself, and sums of it are exact.
+qint64 toMicro(double v)
+{
+    return std::llround(v * 1e6);
+}
+
+// micro(v): toMicro for SQL, null for null.
+void microFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, toMicro(sqlite3_value_double(argv[0])));
+}
+
 // A key's figures as SQL's sum(), min() and max() give them: null where no row had a value.
 // Lines hold six decimals, and a bucket is their sum: each row is taken to the millionth and
 // added in whole millionths, so that a sum is the lines' own sum, whatever buckets and
@@ -181,7 +197,7 @@ public:
                 const double v = sqlite3_column_double(m_st, f + 1);
                 if (v == 0 && isNull(f + 1))
                     continue;
-                const qint64 m = std::llround(v * 1e6);
+                const qint64 m = toMicro(v);
                 s.micro[f] += turnMargin && (f + 1 == Ml || f + 1 == Cb) ? -m : m;
                 s.has[f] = true;
             }
@@ -453,6 +469,8 @@ const sqlite3_module& billSumsModule()
 void RegisterBillSums(sqlite3* db)
 {
     sqlite3_create_module_v2(db, "bill_sums", &billSumsModule(), nullptr, nullptr);
+    sqlite3_create_function_v2(db, "micro", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               microFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace syt

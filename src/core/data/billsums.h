@@ -16,6 +16,13 @@
 // ("yyyy-MM-dd hh:mm:ss"). A sales return's ml and cb are taken with the opposite sign
 // (the return keeps the delivery's). The rows are added up in compiled code: SQLite would
 // sort every bucket row to group them, five times the cost of reading them.
+//
+// And the scalar function
+//     micro(v)
+// v in whole millionths, rounded half away from zero (null for null), as bill_sums adds each
+// figure: sum(micro(x)) / 1000000.0 is the exact sum of figures held to six decimals, the
+// same on a server (schema_pg.sql has micro() too), where a sum of doubles can round a half
+// cent the other way, and differently on each engine.
 
 #include <QDateTime>
 #include <QString>
@@ -37,7 +44,7 @@ struct BucketSplit {
 };
 BucketSplit SplitIntoBuckets(const QDateTime& start, const QDateTime& end);
 
-// Makes bill_sums known to a connection (Db does it for each connection it opens).
+// Makes bill_sums and micro known to a connection (Db does it for each connection it opens).
 void RegisterBillSums(sqlite3* db);
 
 }  // namespace syt

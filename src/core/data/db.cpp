@@ -15,9 +15,14 @@
 #include <QSqlError>
 #include <QSqlResult>
 #include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <libpq-fe.h>
+#include <algorithm>
+#include <iterator>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace syt {
@@ -79,10 +84,13 @@ int sqliteCodeOf(const QString& state)
     return SQLITE_ERROR;
 }
 
-// The SQLite code a failure is told by: a server's SQLSTATE is no SQLite number.
-int errorCodeOf(const QSqlError& e, Engine engine)
+// The server's codes of a session it ended or lost: a connection failure (08...), the server
+// shutting down or crashing (57P01, 57P02), a session ended for waiting too long inside a
+// transaction (25P03) or idle (57P05).
+bool isLostState(const QString& state)
 {
-    return engine == Engine::Postgres ? sqliteCodeOf(e.nativeErrorCode()) : e.nativeErrorCode().toInt();
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+           || state == QLatin1String("57P03") || state == QLatin1String("25P03") || state == QLatin1String("57P05");
 }
 
 // A failed statement: busy as DbBusy, anything else with its statement text.
@@ -211,6 +219,16 @@ QString rewritePlaceholders(const QString& sql, QStringList& names)
 QVariant storable(const QVariant& v)
 {
     switch (v.typeId()) {
+    case QMetaType::QString:
+        if (v.toString().contains(QChar(0))) {
+            // A NUL typed or pasted is nothing the user sees, and a server's driver writes the
+            // value into the statement, where it would end the text: no text bound keeps one,
+            // on either engine, so both answer a search as the text reads.
+            QString text = v.toString();
+            text.remove(QChar(0));
+            return text;
+        }
+        return v;
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case QMetaType::QDate:
@@ -220,6 +238,16 @@ QVariant storable(const QVariant& v)
     default:
         return v;
     }
+}
+
+PGconn* connOf(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
 }
 
 void openFile(QSqlDatabase& db, const QString& path)
@@ -306,6 +334,23 @@ QString DatabaseDisplayName(const QString& path)
     return a ? a->display() : path;
 }
 
+DbLost::DbLost(Cut cut, const QString& detail, const QString& state) : DbError(detail, SQLITE_IOERR, state), m_cut(cut)
+{
+}
+
+QString DbLost::reason() const
+{
+    switch (m_cut) {
+    case Cut::Transaction:
+        return QStringLiteral("与数据库服务器的连接已断开，本次操作没有保存任何内容，连接恢复后请再做一次");
+    case Cut::Commit:
+        return QStringLiteral("与数据库服务器的连接在保存时断开，不能确定是否已保存，连接恢复后请先查看再决定是否重做");
+    case Cut::Nothing:
+        break;
+    }
+    return QStringLiteral("与数据库服务器的连接已断开，请检查网络和数据库服务器，恢复后再试");
+}
+
 Db::Db(const QString& connectionName) : m_name(connectionName)
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -322,6 +367,7 @@ void Db::release()
         return;
     m_released = true;
     unmarkOpen();
+    m_socketWatch.reset();
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -368,11 +414,14 @@ sqlite3* Db::raw() const
     return nullptr;
 }
 
-void Db::useDriver(Engine engine)
+void Db::useDriver(Engine engine, bool fresh)
 {
-    if (m_engine == engine && !m_released)
+    if (m_engine == engine && !m_released && !fresh)
         return;
-    m_statements.clear();
+    m_socketWatch.reset();
+    // The kept statements end after their driver: with it gone they send nothing (a dead
+    // connection would answer each with a warning).
+    const auto old = std::exchange(m_statements, {});
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -383,30 +432,52 @@ void Db::useDriver(Engine engine)
     m_engine = engine;
 }
 
-void Db::connectServer(const QString& text)
+void Db::connectServer(const QString& text, int connectTimeoutS)
 {
     const std::optional<ServerAddress> a = ServerAddress::parse(text);
     if (!a)
         throw DbError(QStringLiteral("数据库服务器地址不正确: %1").arg(text));
-    useDriver(Engine::Postgres);
+    // A new driver each time: one whose connection was lost keeps nothing worth keeping.
+    useDriver(Engine::Postgres, true);
     QSqlDatabase db = handle();
     db.setHostName(a->host);
     db.setPort(a->port);
     db.setDatabaseName(a->database);
     db.setUserName(a->user);
-    // A server that does not answer is said within seconds, never waited for.
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=shiyuntong"));
+    // A server that does not answer is said within seconds, never waited for; one that
+    // stops answering later is found by the keepalives (on a TCP connection).
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
+                                        "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
+                             .arg(connectTimeoutS)
+                             .arg(m_limits.keepaliveIdleS)
+                             .arg(m_limits.keepaliveIntervalS)
+                             .arg(m_limits.keepaliveCount)
+                             .arg(m_limits.userTimeoutMs));
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(errorText(db.lastError()).trimmed()));
-    QSqlQuery q(db);
+    // A new connection stands, whatever became of the one before.
+    m_serverLost = false;
+    applySession();
+    watchSocket();
+}
+
+void Db::applySession()
+{
     // A write waits for another program's as long as on a file, then says it is busy. A kept
     // statement is planned for its values outside a posting: after a few runs the server
     // would otherwise keep one plan for every period of a report, which reads a year's
     // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
-    for (const char* setting : {"set lock_timeout = '10s'", "set client_min_messages = warning", "set plan_cache_mode = force_custom_plan"})
-        if (!q.exec(QString::fromLatin1(setting)))
-            throw DbError(errorText(q.lastError()));
+    // The limits end the session of a program that stopped answering (ServerLimits).
+    serverExec(QStringLiteral("set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
+                              "set idle_in_transaction_session_timeout = %2; set tcp_keepalives_idle = %3; "
+                              "set tcp_keepalives_interval = %4; set tcp_keepalives_count = %5; set tcp_user_timeout = %6")
+                   .arg(std::max(m_lockWaitMs, 1))
+                   .arg(std::max(m_limits.idleInTransactionMs, 0))
+                   .arg(std::max(m_limits.keepaliveIdleS, 0))
+                   .arg(std::max(m_limits.keepaliveIntervalS, 0))
+                   .arg(std::max(m_limits.keepaliveCount, 0))
+                   .arg(std::max(m_limits.userTimeoutMs, 0)));
 }
 
 void Db::ConnectDatabase(const QString& path)
@@ -422,8 +493,10 @@ void Db::ConnectDatabase(const QString& path)
             close();
             throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(DatabaseDisplayName(p)));
         }
-        if (m_marksOpen)
+        if (m_marksOpen) {
             MarkServerOpen(*this);
+            m_serverMarked = true;
+        }
         return;
     }
     useDriver(Engine::Sqlite);
@@ -456,12 +529,17 @@ void Db::ConnectServerDatabase(const QString& address)
 void Db::close()
 {
     unmarkOpen();
+    m_socketWatch.reset();
     m_statements.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
     m_path.clear();
     m_inTransaction = false;
+    m_serverMarked = false;
+    m_awayAfterTries = false;
+    if (std::exchange(m_serverLost, false) && m_watch)
+        m_watch(false);
 }
 
 QString Db::workstation()
@@ -493,11 +571,143 @@ void Db::unmarkOpen()
 
 bool Db::connected() const
 {
+    if (m_engine == Engine::Postgres && !m_path.isEmpty())
+        return true;
     return handle().isOpen();
 }
 
-QStringList Db::tableNames() const
+void* Db::pgconn() const
 {
+    return m_engine == Engine::Postgres ? connOf(handle()) : nullptr;
+}
+
+bool Db::linkAlive() const
+{
+    PGconn* c = static_cast<PGconn*>(pgconn());
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return false;
+    // Between statements the server sends nothing of its own accord but its last words: a
+    // session it ends says why, then closes the socket. Readable now means one of them
+    // (or a notice, read and let be); nothing to read costs one system call and no round trip.
+    for (int i = 0; i < 4; ++i) {
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(c))
+            return false;
+    }
+    return PQstatus(c) == CONNECTION_OK;
+}
+
+void Db::markLost()
+{
+    if (m_serverLost)
+        return;
+    m_serverLost = true;
+    m_awayAfterTries = false;
+    if (m_socketWatch)
+        static_cast<QSocketNotifier*>(m_socketWatch.get())->setEnabled(false);
+    if (m_watch)
+        m_watch(true);
+}
+
+void Db::ensureLink()
+{
+    if (m_engine != Engine::Postgres) {
+        if (!handle().isOpen())
+            throw DbError(QStringLiteral("数据库未连接"));
+        return;
+    }
+    if (!m_serverLost && linkAlive())
+        return;
+    if (m_path.isEmpty() && !handle().isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    markLost();
+    // Inside a transaction the server has undone what the transaction wrote: nothing to mend.
+    if (m_inTransaction)
+        throw DbLost(DbLost::Cut::Transaction, QStringLiteral("the connection to the server was lost inside a transaction"));
+    // Found gone: tries spread over about three seconds, the first at once. While it stays
+    // away each statement tries once, at once.
+    if (m_path.isEmpty() || !mend(m_awayAfterTries ? 1 : 5))
+        throw DbLost(DbLost::Cut::Nothing, QStringLiteral("the server cannot be reached again: %1").arg(m_linkError));
+}
+
+bool Db::reconnect()
+{
+    if (m_engine != Engine::Postgres || m_path.isEmpty())
+        return connected();
+    if (!m_serverLost && linkAlive())
+        return true;
+    markLost();
+    return mend(1);
+}
+
+bool Db::mend(int tries)
+{
+    if (m_inTransaction || m_reconnecting)
+        return false;
+    // Waits before each try: a server that restarts is back within a few seconds.
+    static constexpr int kWaits[] = {0, 250, 500, 1000, 1500};
+    tries = std::clamp(tries, 1, int(std::size(kWaits)));
+    m_reconnecting = true;
+    bool up = false;
+    for (int i = 0; i < tries && !up; ++i) {
+        if (kWaits[i] > 0)
+            QThread::msleep(kWaits[i]);
+        up = openAgain();
+    }
+    m_reconnecting = false;
+    m_awayAfterTries = !up;
+    if (up) {
+        m_serverLost = false;
+        if (m_watch)
+            m_watch(false);
+    }
+    return up;
+}
+
+bool Db::openAgain()
+{
+    try {
+        connectServer(m_path, 2);
+        // Settings and the open mark on the new session; a failure here is one more try.
+        m_serverLost = false;
+        if (m_serverMarked)
+            MarkServerOpen(*this);
+        return true;
+    } catch (const DbError& e) {
+        m_linkError = e.message();
+        m_serverLost = true;
+        m_socketWatch.reset();
+        return false;
+    }
+}
+
+Db::ServerWatch Db::setServerWatch(ServerWatch watch)
+{
+    ServerWatch old = std::exchange(m_watch, std::move(watch));
+    watchSocket();
+    return old;
+}
+
+void Db::watchSocket()
+{
+    m_socketWatch.reset();
+    PGconn* c = static_cast<PGconn*>(pgconn());
+    // Only where an event loop can deliver it: the program's own thread.
+    if (!m_watch || !c || PQsocket(c) < 0 || !QThread::currentThread()->eventDispatcher())
+        return;
+    auto* n = new QSocketNotifier(PQsocket(c), QSocketNotifier::Read);
+    QObject::connect(n, &QSocketNotifier::activated, n, [this] {
+        if (!m_inTransaction && !linkAlive())
+            markLost();
+    });
+    m_socketWatch.reset(n);
+}
+
+QStringList Db::tableNames()
+{
+    ensureLink();
     QStringList names;
     QSqlQuery q(handle());
     const QString sql = m_engine == Engine::Postgres
@@ -506,14 +716,15 @@ QStringList Db::tableNames() const
                             : QStringLiteral("select name from sqlite_master where type in ('table','view') and name not like "
                                              "'sqlite\\_%' escape '\\' order by name");
     if (!q.exec(sql))
-        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
+        schemaFailed(q.lastError(), sql);
     while (q.next())
         names << q.value(0).toString();
     return names;
 }
 
-QStringList Db::columnNames(const QString& table) const
+QStringList Db::columnNames(const QString& table)
 {
+    ensureLink();
     QStringList cols;
     QSqlQuery q(handle());
     q.prepare(m_engine == Engine::Postgres
@@ -522,58 +733,61 @@ QStringList Db::columnNames(const QString& table) const
                   : QStringLiteral("select name from pragma_table_info(?)"));
     q.addBindValue(table);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
+        schemaFailed(q.lastError(), q.lastQuery());
     while (q.next())
         cols << q.value(0).toString();
     return cols;
 }
 
-bool Db::hasTable(const QString& name) const
+bool Db::hasTable(const QString& name)
 {
     return tableNames().contains(name, Qt::CaseInsensitive);
 }
 
-bool Db::hasColumn(const QString& table, const QString& column) const
+bool Db::hasColumn(const QString& table, const QString& column)
 {
     return columnNames(table).contains(column, Qt::CaseInsensitive);
 }
 
-bool Db::hasIndex(const QString& name) const
+bool Db::hasIndex(const QString& name)
 {
+    ensureLink();
     QSqlQuery q(handle());
     q.prepare(m_engine == Engine::Postgres
                   ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)")
                   : QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"));
     q.addBindValue(name);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
+        schemaFailed(q.lastError(), q.lastQuery());
     return q.next();
 }
 
-bool Db::isView(const QString& name) const
+bool Db::isView(const QString& name)
 {
+    ensureLink();
     QSqlQuery q(handle());
     q.prepare(m_engine == Engine::Postgres
                   ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)")
                   : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
     q.addBindValue(name);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), errorCodeOf(q.lastError(), m_engine));
+        schemaFailed(q.lastError(), q.lastQuery());
     return q.next();
 }
 
 void Db::setLockWait(int ms)
 {
+    m_lockWaitMs = ms;
     execScript(m_engine == Engine::Postgres ? QStringLiteral("set lock_timeout = %1").arg(std::max(ms, 1))
                                             : QStringLiteral("PRAGMA busy_timeout=%1").arg(std::max(ms, 0)));
 }
 
 void Db::serverExec(const QString& sql)
 {
-    const QVariant h = connected() ? handle().driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+    ensureLink();
+    PGconn* c = static_cast<PGconn*>(pgconn());
+    if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
-    PGconn* c = *static_cast<PGconn* const*>(h.constData());
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -583,23 +797,43 @@ void Db::serverExec(const QString& sql)
     const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
     const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     PQclear(r);
+    failed(QSqlError(QString(), text, QSqlError::StatementError, state), sql);
+}
+
+void Db::schemaFailed(const QSqlError& e, const QString& sql)
+{
+    if (m_engine == Engine::Postgres)
+        failed(e, sql);
+    throw DbError(errorText(e), e.nativeErrorCode().toInt());
+}
+
+void Db::failed(const QSqlError& e, const QString& sql)
+{
     noteFailure();
-    throwQueryError(QSqlError(QString(), text, QSqlError::StatementError, state), sql, m_engine);
+    if (m_engine == Engine::Postgres) {
+        const QString state = e.nativeErrorCode();
+        PGconn* c = static_cast<PGconn*>(pgconn());
+        // The driver's own text says it ("server closed the connection unexpectedly") without
+        // a code; libpq's state of the connection says it whatever the text.
+        if (isLostState(state) || !c || PQstatus(c) != CONNECTION_OK) {
+            markLost();
+            throw DbLost(m_inTransaction ? DbLost::Cut::Transaction : DbLost::Cut::Nothing,
+                         errorText(e).trimmed() + QStringLiteral("\n") + sql, state);
+        }
+    }
+    throwQueryError(e, sql, m_engine);
 }
 
 void Db::execScript(const QString& sql)
 {
     if (m_engine == Engine::Postgres) {
-        if (!connected())
-            throw DbError(QStringLiteral("数据库未连接"));
         // One statement at a time: the server's driver reads the answer to the first
         // statement of a text only, and would lose the failure of a later one.
         for (const QString& statement : scriptStatements(sql)) {
+            ensureLink();
             QSqlQuery q(handle());
-            if (!q.exec(statement)) {
-                noteFailure();
-                throwQueryError(q.lastError(), statement, m_engine);
-            }
+            if (!q.exec(statement))
+                failed(q.lastError(), statement);
         }
         return;
     }
@@ -742,8 +976,7 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
 
 std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
 {
-    if (!connected())
-        throw DbError(QStringLiteral("数据库未连接"));
+    ensureLink();
     const auto it = m_statements.constFind(sql);
     if (it != m_statements.cend() && !(*it)->inUse) {
         (*it)->inUse = true;
@@ -764,10 +997,8 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
             st->direct = converted;
         }
     }
-    if (st->direct.isEmpty() && !st->query.prepare(converted)) {
-        noteFailure();
-        throwQueryError(st->query.lastError(), sql, m_engine);
-    }
+    if (st->direct.isEmpty() && !st->query.prepare(converted))
+        failed(st->query.lastError(), sql);
     for (int i = 0; i < st->names.size(); ++i)
         st->places[st->names[i]].append(i);
     st->inUse = true;
@@ -825,10 +1056,8 @@ Query& Query::exec()
             throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);
         m_query.bindValue(i, m_values[i]);
     }
-    if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct))) {
-        m_db.noteFailure();
-        throwQueryError(m_query.lastError(), m_sql, m_db.engine());
-    }
+    if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct)))
+        m_db.failed(m_query.lastError(), m_sql);
     m_columnsRead = false;
     m_executed = true;
     return *this;
@@ -938,6 +1167,8 @@ Transaction::Transaction(Db& db) : m_db(db)
     if (db.m_inTransaction)
         throw DbError(QStringLiteral("事务不能嵌套"));
     if (db.engine() == Engine::Postgres) {
+        // A connection lost since the last statement is mended before the transaction begins.
+        db.ensureLink();
         db.m_inTransaction = true;
         db.m_failedInTransaction = false;
         m_open = true;
@@ -975,13 +1206,29 @@ void Transaction::commit()
 {
     if (!m_open)
         throw DbError(QStringLiteral("事务未开始"));
+    if (m_db.engine() != Engine::Postgres) {
+        m_db.execScript(QStringLiteral("COMMIT"));
+        m_open = false;
+        m_db.m_inTransaction = false;
+        return;
+    }
+    // A connection lost before the COMMIT took the transaction with it: the server undid it
+    // (ensureLink throws, the destructor ends the transaction here).
+    m_db.ensureLink();
     // A server ends a transaction in which a statement failed at its first failure, and
     // answers COMMIT with a rollback that is no error: that is said, not taken as success.
-    if (m_db.engine() == Engine::Postgres && m_db.m_failedInTransaction) {
+    if (m_db.m_failedInTransaction) {
         rollback();
         throw DbError(QStringLiteral("事务中有语句失败，全部已撤销"), SQLITE_ABORT);
     }
-    m_db.execScript(QStringLiteral("COMMIT"));
+    try {
+        m_db.execScript(QStringLiteral("COMMIT"));
+    } catch (const DbLost& e) {
+        // Lost on the COMMIT's way: whether the server committed is not known.
+        m_open = false;
+        m_db.m_inTransaction = false;
+        throw DbLost(DbLost::Cut::Commit, e.message(), e.state());
+    }
     m_open = false;
     m_db.m_inTransaction = false;
 }
@@ -992,9 +1239,16 @@ void Transaction::rollback()
         return;
     m_open = false;
     m_db.m_inTransaction = false;
-    if (m_db.engine() == Engine::Postgres)
-        m_db.execScript(QStringLiteral("ROLLBACK"));
-    else if (sqlite3_get_autocommit(m_db.raw()) == 0)
+    if (m_db.engine() == Engine::Postgres) {
+        // A server whose connection was lost has undone the transaction with the session.
+        if (m_db.serverLost() || !m_db.linkAlive())
+            return;
+        try {
+            m_db.execScript(QStringLiteral("ROLLBACK"));
+        } catch (const DbLost&) {
+            // Lost on the way: undone all the same.
+        }
+    } else if (sqlite3_get_autocommit(m_db.raw()) == 0)
         m_db.execScript(QStringLiteral("ROLLBACK"));
 }
 

@@ -54,6 +54,41 @@ public:
     using DbBusy::DbBusy;
 };
 
+// The connection to a database server went away (the server restarted or stopped, the
+// network failed, the server ended this program's session). What the user is told depends on
+// what it cut: an open transaction (the server undid all of it), a COMMIT on its way (whether
+// it was saved is not known), or nothing (the server could not be reached again).
+class DbLost : public DbError {
+public:
+    enum class Cut { Nothing, Transaction, Commit };
+    // detail: the driver's text and the statement, for the error log.
+    DbLost(Cut cut, const QString& detail, const QString& state = QString());
+    Cut cut() const { return m_cut; }
+    // One line of Chinese: what happened and what to do (FailureReason).
+    QString reason() const;
+
+private:
+    Cut m_cut;
+};
+
+// How soon a server gives up on a program that stopped answering, and the program on a
+// server that did: a workstation frozen, suspended, switched off or cut from the network in
+// the middle of a posting must not hold the writers' lock, nor count as an open program, for
+// long. Set on each of the program's server connections.
+struct ServerLimits {
+    // A transaction that waits between its statements this long is ended and undone by the
+    // server (idle_in_transaction_session_timeout); a posting never waits for a person.
+    int idleInTransactionMs = 30000;
+    // TCP keepalive probes after this much silence, this far apart, so many unanswered end
+    // the connection: on the server's side (a dead workstation) and on the program's (a dead
+    // server or network).
+    int keepaliveIdleS = 20;
+    int keepaliveIntervalS = 5;
+    int keepaliveCount = 4;
+    // Data sent and not acknowledged for this long ends the connection (tcp_user_timeout).
+    int userTimeoutMs = 30000;
+};
+
 using Params = QVector<std::pair<QString, QVariant>>;
 
 // "(:k0,:k1,...)" for a list of values, each bound in params under prefix and its number:
@@ -85,24 +120,46 @@ public:
     void ConnectServerDatabase(const QString& address);
     Engine engine() const { return m_engine; }
     void close();
+    // Whether a database is open: a file, or a server's database whose connection may be
+    // lost for the moment (it is mended before the next statement, see serverLost).
     bool connected() const;
     QString path() const { return m_path; }
     QSqlDatabase handle() const;
     sqlite3* raw() const;
 
     // Names of tables and views of the open file, internal sqlite_ tables left out.
-    QStringList tableNames() const;
+    QStringList tableNames();
     // Column names of a table or view in their declared order; empty when unknown.
-    QStringList columnNames(const QString& table) const;
-    bool hasTable(const QString& name) const;
-    bool hasColumn(const QString& table, const QString& column) const;
-    bool hasIndex(const QString& name) const;
+    QStringList columnNames(const QString& table);
+    bool hasTable(const QString& name);
+    bool hasColumn(const QString& table, const QString& column);
+    bool hasIndex(const QString& name);
     // Whether the name is one of the views (not a table).
-    bool isView(const QString& name) const;
+    bool isView(const QString& name);
 
     // How long a write waits for another program's lock before it gives up with DbBusy
     // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
     void setLockWait(int ms);
+
+    // A server's connection that went away is found before the next statement (or by the
+    // socket watch below, while the program waits for the user). With no transaction open it
+    // is mended there: a new connection with this one's session settings and the program's
+    // open mark (MarkServerOpen), a few tries within a few seconds the first time, one try
+    // at each later statement while the server stays away. A statement that cannot be run
+    // throws DbLost. Inside a transaction nothing is mended: the server has undone it.
+    bool serverLost() const { return m_serverLost; }
+    // Mends a lost connection now with one try (the main window's, while the server is
+    // away); true when connected. Nothing is tried inside a transaction.
+    bool reconnect();
+    // Called with true when the server's connection is found lost and with false once it is
+    // mended (or the database closed). While one is set, the connection's socket is watched,
+    // so a server that goes away is seen without a statement. Returns the one it replaces.
+    using ServerWatch = std::function<void(bool lost)>;
+    ServerWatch setServerWatch(ServerWatch watch);
+    // The limits of the server connections opened from now on (ServerLimits' defaults unless
+    // set: tests shorten them).
+    void setServerLimits(const ServerLimits& limits) { m_limits = limits; }
+    const ServerLimits& serverLimits() const { return m_limits; }
 
     // Runs several statements separated by ';' (schema scripts), in order, stopping at the
     // first that fails. Throws DbError.
@@ -148,8 +205,23 @@ private:
     void release();
     void unmarkOpen();
     void noteFailure();
-    void useDriver(Engine engine);
-    void connectServer(const QString& address);
+    void useDriver(Engine engine, bool fresh = false);
+    void connectServer(const QString& address, int connectTimeoutS = 5);
+    // The session settings of a server connection: lock wait, messages, plans and limits.
+    void applySession();
+    // Before a statement: throws DbLost when a lost connection cannot be mended here.
+    void ensureLink();
+    // Whether the server's connection still stands, looked at without a round trip.
+    bool linkAlive() const;
+    // A statement failed: DbLost when the connection went with it, else throwQueryError's.
+    [[noreturn]] void failed(const QSqlError& e, const QString& sql);
+    // A query of the schema failed: on a server as failed(), on a file the driver's text alone.
+    [[noreturn]] void schemaFailed(const QSqlError& e, const QString& sql);
+    void markLost();
+    bool mend(int tries);
+    bool openAgain();
+    void watchSocket();
+    void* pgconn() const;
     QString m_name;
     Engine m_engine = Engine::Sqlite;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
@@ -162,6 +234,15 @@ private:
     QString m_workstationIni;
     bool m_marksOpen = false;  // main(): marks its database open for other programs (openmarks.h)
     QString m_markedPath;
+    int m_lockWaitMs = 10000;
+    ServerLimits m_limits;
+    bool m_serverLost = false;
+    bool m_awayAfterTries = false;  // a round of tries failed: one try per statement from now on
+    bool m_reconnecting = false;
+    bool m_serverMarked = false;  // this connection holds the program's open mark
+    QString m_linkError;          // why the last try to mend it failed
+    ServerWatch m_watch;
+    std::unique_ptr<QObject> m_socketWatch;  // a QSocketNotifier on the server connection
 };
 
 // One statement. Named placeholders (:a, :users) are bound by name; every name used in

@@ -11,14 +11,33 @@ namespace syt {
 
 namespace {
 
+// libpq's words for a connection that went, which carry no SQLSTATE.
+bool saysConnectionLost(const QString& text)
+{
+    static const char* const words[] = {"server closed the connection unexpectedly", "no connection to the server",
+                                        "connection to server was lost", "could not send data to server",
+                                        "could not receive data from server", "terminating connection"};
+    for (const char* w : words)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString databaseReason(const DbError& e)
 {
+    // A lost server connection says what it cut and what to do.
+    if (const auto* lost = dynamic_cast<const DbLost*>(&e))
+        return lost->reason();
     // No SQLite code: the program's own words ("数据库文件不存在: ...").
     if (e.code() == 0)
         return e.message();
-    // A server that went away or shut down in the middle.
-    if (e.state().startsWith(QLatin1String("08")) || e.state().startsWith(QLatin1String("57P")))
-        return QStringLiteral("与数据库服务器的连接已断开");
+    // A server that went away, shut down or ended the session, told by its code or by the
+    // driver's words.
+    const QString state = e.state();
+    const QString lost = DbLost(DbLost::Cut::Nothing, QString()).reason();
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state == QLatin1String("25P03")
+        || saysConnectionLost(e.message()))
+        return lost;
     switch (e.code() & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("磁盘空间已满，数据库文件不能再写入");
@@ -42,6 +61,9 @@ QString databaseReason(const DbError& e)
     case SQLITE_CONSTRAINT:
         return QStringLiteral("数据库拒绝了不合规则的数据");
     default:
+        // Whatever failed while the program's server connection is lost failed for that.
+        if (Db::main().engine() == Engine::Postgres && Db::main().serverLost())
+            return lost;
         return QStringLiteral("数据库出错");
     }
 }
@@ -75,8 +97,9 @@ void LogFailure(const QString& what, const std::exception& e)
         QString entry = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                         QStringLiteral("  ") + what.trimmed();
         if (const auto* db = dynamic_cast<const DbError*>(&e))
-            entry += db->state().isEmpty() ? QStringLiteral("  [SQLite %1]").arg(db->code())
-                                           : QStringLiteral("  [PostgreSQL %1]").arg(db->state());
+            entry += !db->state().isEmpty()             ? QStringLiteral("  [PostgreSQL %1]").arg(db->state())
+                     : dynamic_cast<const DbLost*>(db) ? QStringLiteral("  [PostgreSQL connection lost]")
+                                                        : QStringLiteral("  [SQLite %1]").arg(db->code());
         QString detail = ErrorText(e);
         detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");

@@ -12,8 +12,8 @@
 namespace syt {
 
 // One line in Chinese: for a database failure what kind it was (disk full, read-only file,
-// damaged file, another program holding the file...), for the program's own errors their
-// message, for anything else that the program failed inside.
+// damaged file, another program holding the file, the server's connection lost...), for the
+// program's own errors their message, for anything else that the program failed inside.
 QString FailureReason(const std::exception& e);
 
 // The error log of a database file: beside it, its name with ".error.log" added; of a

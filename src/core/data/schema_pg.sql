@@ -394,6 +394,18 @@ create trigger tr_ksums_del after delete on t_bill_detail for each row
   when (old.ywlx is not null)
   execute function tr_ksums_del();
 
+-- ---------------------------------------------------------------- micro
+-- micro(v) of core/data/billsums.h: v in whole millionths, halves away from zero, as bill_sums
+-- rounds each figure below (x = v * 1e6, trunc(x + (x - trunc(x))) is llround(x)): a whole
+-- number, which a double sum adds exactly below 2^53 millionths. Plain SQL, so that the server
+-- inlines it into the caller's statement. Parallel unsafe, so that a statement adding it up
+-- is planned for one process: with workers the server takes a scan of the whole table for
+-- cheaper than the index of kind and day, undercounting the caseless kinds' comparisons
+-- (应付汇总 at 1,000,000 lines: 385 ms against 107).
+create function micro(v double precision) returns double precision language sql immutable parallel unsafe as $$
+  select trunc(v * 1000000 + (v * 1000000 - trunc(v * 1000000)))
+$$;
+
 -- ---------------------------------------------------------------- bill_sums
 -- A period's end as the SQLite function reads it ('yyyy-MM-dd hh:mm:ss'); null for any other
 -- text or a time that does not exist.
@@ -572,4 +584,4 @@ insert into t_migration(name, applied)
   select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
   from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
                     'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
-                    'member-figures-index', 'bill-sums-kinds-plain']) as step;
+                    'member-figures-index', 'bill-sums-kinds-plain', 'open-bills-of-no-cent']) as step;

@@ -6,14 +6,13 @@
 
 #include <QHash>
 #include <cmath>
+#include <limits>
 
 namespace syt::finance {
 
 using namespace posting;
 
 namespace {
-
-const QString kId = QStringLiteral(":id");
 
 // The voucher kinds by the direction their money moves: in adds to the payable pair, out
 // takes from it.
@@ -26,22 +25,22 @@ void voucherKinds(QStringList& in, QStringList& out)
     }
 }
 
-// Every partner's totals, or one partner's (companyid above 0).
-QHash<qint64, PartnerTotals> totalsFromBooks(Db& db, qint64 companyid)
+// The totals of the partners with first <= companyid <= last.
+QHash<qint64, PartnerTotals> totalsFromBooks(Db& db, qint64 first, qint64 last)
 {
     QHash<qint64, PartnerTotals> totals;
-    const QString one = companyid > 0 ? QStringLiteral(" and companyid=:id") : QString();
+    const QString range = QStringLiteral(" and companyid between :first and :last");
+    const Params ends{{QStringLiteral(":first"), first}, {QStringLiteral(":last"), last}};
     for (const Side side : {Side::Payable, Side::Receivable}) {
-        Params p{{QStringLiteral(":open"), ywlx::OpeningStock()}};
-        if (companyid > 0)
-            p.append({kId, companyid});
+        Params p = ends;
+        p.append({QStringLiteral(":open"), ywlx::OpeningStock()});
         const QString kinds = InList(QStringLiteral(":k"), SideKinds(side), p);
         // Opening stock is paid in full whatever an early release left in its yjs and wjs.
         Query q(db, QStringLiteral("select companyid, coalesce(sum(amount),0) as t, "
                                    "coalesce(sum(case when ywlx=:open then amount else yjs end),0) as s, "
                                    "coalesce(sum(case when ywlx=:open then 0 else wjs end),0) as o "
                                    "from t_bill_header where ywlx in %1%2 group by companyid")
-                        .arg(kinds, one));
+                        .arg(kinds, range));
         q.bind(p).exec();
         while (q.next()) {
             PartnerTotals& t = totals[q.toInt64(QStringLiteral("companyid"))];
@@ -52,14 +51,12 @@ QHash<qint64, PartnerTotals> totalsFromBooks(Db& db, qint64 companyid)
     }
     QStringList in, out;
     voucherKinds(in, out);
-    Params p;
-    if (companyid > 0)
-        p.append({kId, companyid});
+    Params p = ends;
     const QString inList = InList(QStringLiteral(":i"), in, p);
     const QString outList = InList(QStringLiteral(":o"), out, p);
     Query v(db, QStringLiteral("select companyid, coalesce(sum(case when jslx in %1 then amount when jslx in %2 then -amount "
                                "else 0 end),0) as a from t_js_detail where bseqid is null%3 group by companyid")
-                    .arg(inList, outList, one));
+                    .arg(inList, outList, range));
     v.bind(p).exec();
     while (v.next()) {
         PartnerTotals& t = totals[v.toInt64(QStringLiteral("companyid"))];
@@ -78,13 +75,18 @@ bool differs(double a, double b)
 
 PartnerTotals PartnerTotalsFromBooks(Db& db, qint64 companyid)
 {
-    return totalsFromBooks(db, companyid).value(companyid);
+    return totalsFromBooks(db, companyid, companyid).value(companyid);
 }
 
 int RecomputePartnerTotals(Db& db)
 {
+    return RecomputePartnerTotals(db, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+int RecomputePartnerTotals(Db& db, qint64 first, qint64 last)
+{
     RequireTransaction(db, QStringLiteral("往来余额重算"));
-    const QHash<qint64, PartnerTotals> books = totalsFromBooks(db, 0);
+    const QHash<qint64, PartnerTotals> books = totalsFromBooks(db, first, last);
     struct Stored {
         qint64 id;
         PartnerTotals t;
@@ -93,8 +95,8 @@ int RecomputePartnerTotals(Db& db)
     {
         Query q(db, QStringLiteral("select companyid, coalesce(amountyf,0) as a1, coalesce(yfyjs,0) as a2, "
                                    "coalesce(yfwjs,0) as a3, coalesce(amountys,0) as b1, coalesce(ysyjs,0) as b2, "
-                                   "coalesce(yswjs,0) as b3 from t_company_info"));
-        q.exec();
+                                   "coalesce(yswjs,0) as b3 from t_company_info where companyid between :first and :last"));
+        q.bind(QStringLiteral(":first"), first).bind(QStringLiteral(":last"), last).exec();
         while (q.next())
             stored.append(Stored{q.toInt64(QStringLiteral("companyid")),
                                  PartnerTotals{q.dbl(QStringLiteral("a1")), q.dbl(QStringLiteral("a2")), q.dbl(QStringLiteral("a3")),
@@ -117,9 +119,32 @@ int RecomputePartnerTotals(Db& db)
                  {QStringLiteral(":b1"), b.receivable},
                  {QStringLiteral(":b2"), b.receivableSettled},
                  {QStringLiteral(":b3"), b.receivableOpen},
-                 {kId, s.id}});
+                 {QStringLiteral(":id"), s.id}});
     }
     return changed;
+}
+
+QVector<std::pair<qint64, qint64>> PartnerRuns(Db& db, int rows)
+{
+    QVector<std::pair<qint64, qint64>> runs;
+    Query q(db, QStringLiteral("select c.companyid, (select count(*) from t_bill_header h where h.companyid=c.companyid) as n "
+                               "from t_company_info c order by c.companyid"));
+    q.exec();
+    qint64 held = 0;
+    while (q.next()) {
+        const qint64 id = q.toInt64(QStringLiteral("companyid"));
+        const qint64 n = q.toInt64(QStringLiteral("n"));
+        if (runs.isEmpty() || (held > 0 && held + n > rows)) {
+            if (!runs.isEmpty())
+                runs.last().second = id - 1;
+            runs.append({id, id});
+            held = 0;
+        }
+        held += n;
+    }
+    if (!runs.isEmpty())
+        runs.last().second = std::numeric_limits<qint64>::max();
+    return runs;
 }
 
 }  // namespace syt::finance

@@ -33,6 +33,27 @@ QString OpenBillsStatement(Side side)
     return side == Side::Payable ? QStringLiteral("select * from t_yfjs_detail") : QStringLiteral("select * from t_ysjs_detail");
 }
 
+int DropOpenBillsOfNoCent(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("未结票据"));
+    int dropped = 0;
+    for (const Side side : {Side::Payable, Side::Receivable}) {
+        const QString table = side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+        QVector<qint64> ids;
+        {
+            // Only a bill within a cent of zero is read; it goes when it shows as 0.00.
+            Query q(db, QStringLiteral("select ID, wjs from %1 where wjs > -0.01 and wjs < 0.01").arg(table));
+            q.exec();
+            while (q.next())
+                if (Cents(q.dbl(QStringLiteral("wjs"))) == 0)
+                    ids << q.toInt64(QStringLiteral("ID"));
+        }
+        for (const qint64 id : ids)
+            dropped += db.exec(QStringLiteral("delete from %1 where ID=:id").arg(table), {{QStringLiteral(":id"), id}});
+    }
+    return dropped;
+}
+
 QString OpenAmountText(double wjs)
 {
     return FloatToStr(wjs > 0 ? wjs : -wjs);

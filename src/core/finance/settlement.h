@@ -32,6 +32,13 @@ double SettlementLimit(const posting::OpenBill& bill);
 // The open bills of a side, as the settlement screen lists them.
 QString OpenBillsStatement(posting::Side side);
 
+// Deletes the open bills of both sides whose open amount shows as 0.00 (under half a cent),
+// which earlier builds wrote for a document paid to within that and no settlement can take;
+// a bill with a cent or more open is never touched. The half cent stays on the header and
+// the partner, as a posting leaves it now. Returns how many went. A step of its owner's
+// transaction.
+int DropOpenBillsOfNoCent(Db& db);
+
 // The amount box after a click on a bill: its open amount as a plain number ("80",
 // "33.333333"), positive for the bills whose open amount is below zero.
 QString OpenAmountText(double wjs);

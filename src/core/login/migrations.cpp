@@ -3,6 +3,7 @@
 #include "core/data/failurelog.h"
 #include "core/documents/stored_repairs.h"
 #include "core/finance/partner_totals.h"
+#include "core/finance/settlement.h"
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace syt {
 
@@ -58,10 +61,36 @@ MigrationSlice keptTotals(Db& db)
     return {s.finished, s.percent, s.note};
 }
 
-MigrationNote partnerTotals(Db& db)
+int g_partnerSliceRows = 10000;
+
+// The partners' totals from their documents, a run of partners a slice (PartnerRuns, cut at
+// the first slice). The place reached is kept in memory: a login that stops halfway starts
+// over next time, which comes to the same totals.
+std::function<MigrationSlice(Db&)> partnerTotals()
 {
-    const int n = finance::RecomputePartnerTotals(db);
-    return n == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(n);
+    struct Progress {
+        QVector<std::pair<qint64, qint64>> runs;
+        qsizetype next = -1;
+        int changed = 0;
+    };
+    auto p = std::make_shared<Progress>();
+    return [p](Db& db) -> MigrationSlice {
+        if (p->next < 0) {
+            p->runs = finance::PartnerRuns(db, g_partnerSliceRows);
+            p->next = 0;
+            p->changed = 0;
+        }
+        if (p->next < p->runs.size()) {
+            const auto [first, last] = p->runs[p->next];
+            p->changed += finance::RecomputePartnerTotals(db, first, last);
+            ++p->next;
+        }
+        if (p->next < p->runs.size())
+            return {false, int(100 * p->next / p->runs.size()), {}};
+        p->next = -1;
+        return {true, 100,
+                p->changed == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(p->changed)};
+    };
 }
 
 MigrationNote stockGrain(Db& db)
@@ -124,6 +153,12 @@ MigrationNote billSumsKindsPlain(Db& db)
     return {};
 }
 
+MigrationNote openBillsOfNoCent(Db& db)
+{
+    const int n = finance::DropOpenBillsOfNoCent(db);
+    return n == 0 ? QString() : QStringLiteral("%1张未结算0.00的未结票据已清除").arg(n);
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -177,13 +212,19 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kTillLines, tillLines, QStringLiteral("收银台的购物车")},
         {migration::kStoredFigures, storedFigures, QStringLiteral("修正以前存错的数字")},
         {migration::kKeptTotals, {}, QStringLiteral("建立汇总数据"), keptTotals},
-        {migration::kPartnerTotals, partnerTotals, QStringLiteral("按单据重算往来余额")},
+        {migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额"), partnerTotals()},
         {migration::kStockGrain, stockGrain, QStringLiteral("库存数量取整")},
         {migration::kTillTakings, tillTakings, QStringLiteral("钱箱结款记入现金")},
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
+        {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
     };
+}
+
+int SetPartnerTotalsSliceRows(int rows)
+{
+    return std::exchange(g_partnerSliceRows, std::max(rows, 1));
 }
 
 QString MigrationWaitText(const QString& title, int percent)

@@ -34,7 +34,8 @@ struct MigrationNote {
 };
 
 // One slice of a long step, run inside the slice's transaction: it picks up where the last
-// slice left off (the step keeps its own marker in the file).
+// slice left off (the step keeps its own marker: in the file where a login that stops
+// halfway must go on from there, in memory where starting over comes to the same).
 struct MigrationSlice {
     bool finished = false;
     int percent = 0;  // how far the step is, for the login window
@@ -77,6 +78,11 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);
 
+// The headers whose partners one slice of "partner-totals-from-documents" recomputes (10,000
+// unless a test set fewer; a partner with more is a slice of its own). Returns the number it
+// replaces.
+int SetPartnerTotalsSliceRows(int rows);
+
 // Names of this build's steps (the login and the tests name them so).
 namespace migration {
 inline const QString kTillLines = QStringLiteral("till-lines-own-workstation");
@@ -88,6 +94,7 @@ inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-accou
 inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
 inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
 inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
+inline const QString kOpenBillsOfNoCent = QStringLiteral("open-bills-of-no-cent");
 }  // namespace migration
 
 }  // namespace syt

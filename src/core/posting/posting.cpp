@@ -255,8 +255,9 @@ void PartnerBalanceUpdate(Db& db, const PostingFrame& f, Side side, const Docume
 void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
-    // Settled to the cent the screen showed: no open bill for the half cent below it.
-    if (Cents(m.total) == Cents(m.settled + m.discount))
+    // No bill for a rest that shows as 0.00, which nothing could settle, nor for a document
+    // paid to the cent its footer showed: the half cent stays on the header and the partner.
+    if (Cents(m.total - m.settled - m.discount) == 0 || Cents(m.total) == Cents(m.settled + m.discount))
         return;
     const double s = f.sign;
     OpenBill b;

@@ -231,7 +231,8 @@ struct DocumentMoney {
 BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
 // Partner: total += s·S, settled += s·(P+D), open += s·(S−P−D) on the rule's side.
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
-// Open bill, only when Round2(S) differs from Round2(P+D).
+// Open bill, only when S−P−D shows as more than 0.00 and S and P+D differ in cents: never a
+// bill of a rest under half a cent.
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // The settlement row and the cash-book row of the money, as the two below write them (a
 // kind whose rows differ in a column changes it before appending them).

@@ -97,12 +97,20 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
 {
     // The rows of t_js_detail_hz, read from the headers themselves: the view's ywlx is a case
     // over the header's, which no index serves, and the summary shows no ywlx. A partner whose
-    // sums are all zero still shows.
-    return {QStringLiteral("select h.companyid, c.companyinfo, sum(h.amount) as amounthj, sum(h.yjs) as yjshj, "
-                           "sum(h.wjs) as wjshj, sum(h.yhje) as yhhj from t_bill_header h "
-                           "left join t_company_info c on c.companyid = h.companyid "
-                           "where h.fsrq between :a and :b and h.") +
-                kinds + QStringLiteral(" group by h.companyid, c.companyinfo"),
+    // sums are all zero still shows. The sums are exact (micro(), core/data/billsums.h), so
+    // that both engines show the same cents; the headers are added up by partner key before
+    // the names are joined (a server groups caseless names slowly), and the partners come in
+    // the order of their key. The kinds are compared as plain text first: where a server scans
+    // the table (a long period) it then compares caseless text only for the kinds' own rows.
+    const QString list = kinds.mid(kinds.indexOf(QLatin1String(" in (")));
+    return {QStringLiteral("select s.companyid, c.companyinfo, s.amounthj, s.yjshj, s.wjshj, s.yhhj from ("
+                           "select h.companyid, sum(micro(h.amount))/1000000.0 as amounthj, "
+                           "sum(micro(h.yjs))/1000000.0 as yjshj, sum(micro(h.wjs))/1000000.0 as wjshj, "
+                           "sum(micro(h.yhje))/1000000.0 as yhhj from t_bill_header h "
+                           "where h.fsrq between :a and :b and cast(h.ywlx as text)") +
+                list + QStringLiteral(" and h.") + kinds +
+                QStringLiteral(" group by h.companyid) s left join t_company_info c on c.companyid = s.companyid "
+                               "order by s.companyid"),
             PeriodParams(r.period)};
 }
 

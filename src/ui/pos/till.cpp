@@ -263,9 +263,13 @@ void TillScreen::FormShow()
             m_notice->setVisible(true);
         }
     });
+    // A server that cannot be reached was said once by the read above: the boxes it fills
+    // wait for the first scan after it is back.
+    m_boxesUnread = db.serverLost();
     applySettings();
     m_entry->date->setDate(Now().date());
-    m_entry->reload();
+    if (!m_boxesUnread)
+        m_entry->reload();
     devices::ShowOnDisplay(DisplayLamp::None, QStringLiteral("0.00"));
     m_entry->focusCode();
     m_reminders.emplace(Now());
@@ -279,11 +283,21 @@ void TillScreen::applySettings()
     e.restoreSwitches();
     m_voice->setChecked(config.ReadBool(QStringLiteral("SALE"), QStringLiteral("YUNYIN"), true));
     e.restoreSearchMode();
-    QString firm;
-    Guarded(this, [&firm] { firm = ShopFirmName(Db::main()); });
-    m_title->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
-    Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
+    if (m_boxesUnread)
+        m_title->setText(QStringLiteral("您的单位名称-零售出库单"));
+    else
+        readBoxes();
     applyColours();
+}
+
+void TillScreen::readBoxes()
+{
+    QString firm;
+    const bool read = Guarded(this, [&firm] { firm = ShopFirmName(Db::main()); });
+    m_title->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
+    m_boxesUnread = !read && Db::main().serverLost();
+    if (!m_boxesUnread)
+        Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
 }
 
 void TillScreen::applyColours()
@@ -342,6 +356,13 @@ void TillScreen::searchCode()
 {
     RetailEntry& e = *m_entry;
     Db& db = Db::main();
+    if (m_boxesUnread) {
+        // Said once more while the server stays away; filled once it is back.
+        readBoxes();
+        if (m_boxesUnread)
+            return;
+        e.reload();
+    }
     if (const auto refused = CheckSaleStrategy(db, e.strategy->text())) {
         e.keepScan();
         ShowMessage(refused->message, this);
@@ -555,7 +576,9 @@ void TillScreen::tick()
         devices::PlayNextClip();
     // Every second since the last tick is looked at once (a late tick loses nothing), and a
     // reminder never opens on top of another.
-    if (!m_reminders)
+    // Never inside a posting (its wait window lets the timer run: a reminder would keep the
+    // transaction open while it waits for the cashier), nor while the server is away.
+    if (!m_reminders || Db::main().inTransaction() || Db::main().serverLost())
         return;
     std::optional<admin::DueReminders> due;
     try {

@@ -74,6 +74,7 @@ private:
     void buildEntry(QFrame* panel);
     void buildButtons(QFrame* panel);
     void applySettings();
+    void readBoxes();  // the firm's name and the remembered price strategy
     void applyColours();
     void setBackground(const QColor& c);
     void setFontColour(const QColor& c);
@@ -96,6 +97,7 @@ private:
     QLabel* m_lastChange = nullptr;      // lbl6 上笔找零
     QCheckBox* m_voice = nullptr;        // cxchckbx2 语音报价
     QPushButton* m_settle = nullptr;     // rzbtbtn1 零售结算(F8)
+    bool m_boxesUnread = false;  // the server was away when they were to be read
 };
 
 }  // namespace syt::ui

@@ -163,10 +163,28 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     m_clockTimer->start();
     showClock();
 
+    // A server that went away is shown until it is back: the connection says when it finds
+    // it gone (by its socket, without a round trip) and when it is mended; while it is gone
+    // one try every few seconds mends it, costing the server nothing while it is down.
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setObjectName(QStringLiteral("tmrReconnect"));
+    m_reconnectTimer->setInterval(3000);
+    connect(m_reconnectTimer, &QTimer::timeout, this, [] { Db::main().reconnect(); });
+    Db::main().setServerWatch([this](bool lost) {
+        if (lost)
+            m_reconnectTimer->start();
+        else
+            m_reconnectTimer->stop();
+        showSession();
+    });
+
     setWindowState(Qt::WindowMaximized);
 }
 
-Tt_main::~Tt_main() = default;
+Tt_main::~Tt_main()
+{
+    Db::main().setServerWatch({});
+}
 
 void Tt_main::buildCentre()
 {
@@ -543,7 +561,11 @@ void Tt_main::showSession()
         return;
     setPanelText(0, QString::number(s.userid));
     setPanelText(1, QStringLiteral("操作员:") + s.name);
-    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()));
+    const bool lost = Db::main().serverLost();
+    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()) + (lost ? QStringLiteral("（连接已断开）") : QString()));
+    const QString colour = lost ? QStringLiteral("color: #c00000;") : QString();
+    if (m_panels[3]->styleSheet() != colour)
+        m_panels[3]->setStyleSheet(colour);
     setPanelText(4, supportLine());
 }
 

@@ -6,7 +6,8 @@
 // "备份恢复", [this] { N107Click(); }}}). An entry with a right runs the right check first
 // (setRightCheck); without a check installed it runs directly. Tool bar buttons run an
 // entry or a function. The status panels show the Session (core/shell/session.h): set it,
-// then call showSession() (the clock refreshes them every second as well).
+// then call showSession() (the clock refreshes them every second as well). While the
+// program's server connection is lost, the database panel says so until it is mended.
 
 #include <QHash>
 #include <QMainWindow>
@@ -135,6 +136,7 @@ private:
     QToolBar* m_toolBar = nullptr;  // tlb1
     QVector<QLabel*> m_panels;
     QTimer* m_clockTimer = nullptr;       // tmr2
+    QTimer* m_reconnectTimer = nullptr;   // while the server's connection is lost
     QFrame* m_areaPanel = nullptr;        // pnl1 the area buttons
     QFrame* m_queryPanel = nullptr;       // pnl2 查询及报表
     QFrame* m_helpPanel = nullptr;        // pnl3

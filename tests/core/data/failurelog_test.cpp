@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace syt;
 using namespace syt::test;
@@ -113,4 +115,39 @@ TEST_F(FailureLogTest, TheWholeErrorIsAppendedBesideTheDatabase)
     EXPECT_LT(text.indexOf(QStringLiteral("库存盘点失败")), text.indexOf(QStringLiteral("入库失败")));
     // The database is as it was and still answers.
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_user_info where name='重复'")).toInt(), 0);
+}
+
+// A server's connection that went away is said as such whatever told it: the program's own
+// finding with what it cut, the server's code, or libpq's words, which carry no code.
+TEST(FailureReasonTest, ALostServerIsSaidWhateverToldIt)
+{
+    const char* const away = "与数据库服务器的连接已断开，请检查网络和数据库服务器，恢复后再试";
+    using E = std::shared_ptr<const DbError>;
+    const struct {
+        E e;
+        const char* reason;
+    } cases[] = {
+        {std::make_shared<DbLost>(DbLost::Cut::Transaction, QStringLiteral("x")),
+         "与数据库服务器的连接已断开，本次操作没有保存任何内容，连接恢复后请再做一次"},
+        {std::make_shared<DbLost>(DbLost::Cut::Commit, QStringLiteral("x")),
+         "与数据库服务器的连接在保存时断开，不能确定是否已保存，连接恢复后请先查看再决定是否重做"},
+        {std::make_shared<DbLost>(DbLost::Cut::Nothing, QStringLiteral("x")), away},
+        {std::make_shared<DbError>(QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server "
+                                                  "terminated abnormally\n\tbefore or while processing the request.\nselect 1"),
+                                   SQLITE_ERROR),
+         away},
+        {std::make_shared<DbError>(QStringLiteral("no connection to the server\n\nselect 1"), SQLITE_ERROR), away},
+        {std::make_shared<DbError>(QStringLiteral("FATAL:  terminating connection due to idle-in-transaction timeout"), SQLITE_ERROR,
+                                   QStringLiteral("25P03")),
+         away},
+        {std::make_shared<DbError>(QStringLiteral("FATAL:  terminating connection due to administrator command"), SQLITE_ERROR,
+                                   QStringLiteral("57P01")),
+         away},
+        {std::make_shared<DbError>(QStringLiteral("could not connect to server"), SQLITE_ERROR, QStringLiteral("08006")), away},
+        // Not a lost connection: the statement's own fault.
+        {std::make_shared<DbError>(QStringLiteral("syntax error at or near \"form\""), SQLITE_ERROR, QStringLiteral("42601")),
+         "数据库出错"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FailureReason(*c.e), QString::fromUtf8(c.reason)) << ErrorText(*c.e).toStdString();
 }

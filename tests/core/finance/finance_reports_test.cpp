@@ -1,7 +1,9 @@
 // The finance reports' statements over a month of purchases, returns, a price adjustment,
 // settlements and vouchers whose figures are worked out by hand; payables summary and
 // detail agree for every partner.
+#include "core/documents/purchase_return.h"
 #include "core/documents/sales_delivery.h"
+#include "core/documents/sales_return.h"
 #include "core/finance/vouchers.h"
 #include "core/login/upgrade.h"
 #include "core/reports/finance_reports.h"
@@ -220,6 +222,55 @@ TEST_F(FinanceReportsTest, PayablesSummaryAndDetailAgreeForEveryPartner)
             << id;
     }
     EXPECT_EQ(seen, 2);
+}
+
+// Three documents of 5,295.01, 807.926 and -6,791.431 come to -688.495 exactly; added up as
+// doubles, in any order, they come a trace short of it and show -688.49. Each summary shows
+// -688.50 and lists its partners in the order of their key, not of their names or of the
+// server's grouping, on either engine.
+TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
+{
+    using Post = qint64 (*)(Db&, const posting::DocumentEntry&, const posting::LineProgress&);
+    const QDate april(2025, 4, 2);
+    auto post = [&](posting::WorkTable table, double qty, double price, const QString& partner, Post posting,
+                    const QString& settled = QStringLiteral("0")) {
+        line(table, goodsA, qty, price, QStringLiteral("一号仓"));
+        posting::DocumentEntry e = entry(settled);
+        e.partner = partner;
+        e.date = april;
+        ASSERT_GT(posting(db(), e, {}), 0) << partner.toStdString();
+    };
+    // Keys in the order made, names in another: 西 > 南 > 东 as text.
+    const QStringList suppliers = {QStringLiteral("西城供应"), QStringLiteral("南城供应"), QStringLiteral("东城供应")};
+    const QStringList customers = {QStringLiteral("西城装饰"), QStringLiteral("南城装饰"), QStringLiteral("东城装饰")};
+    QVector<qint64> supplierIds, customerIds;
+    for (const QString& n : suppliers)
+        supplierIds << AddPartner(db(), n, QStringLiteral("供应商"));
+    for (const QString& n : customers)
+        customerIds << AddPartner(db(), n, QStringLiteral("客户"));
+    for (int i : {2, 0, 1}) {
+        post(posting::WorkTable::BuyRk, 1, 5295.01, suppliers[i], documents::PostPurchaseReceipt);
+        post(posting::WorkTable::SaleCk, 1, 5295.01, customers[i], documents::PostSalesDelivery);
+    }
+    post(posting::WorkTable::BuyRk, 2, 403.963, suppliers[0], documents::PostPurchaseReceipt);
+    post(posting::WorkTable::BuyTh, 1, 6791.431, suppliers[0], documents::PostPurchaseReturn);
+    post(posting::WorkTable::SaleCk, 2, 403.963, customers[0], documents::PostSalesDelivery);
+    post(posting::WorkTable::SaleTh, 1, 6791.431, customers[0], documents::PostSalesReturn);
+    post(posting::WorkTable::BuyRk, 1, 0.5, suppliers[1], documents::PostPurchaseReceipt, QStringLiteral("0.5"));
+
+    const Period p = WholeDays(april, april);
+    const auto row = [](qint64 id, const QString& name, const char* figures) {
+        return QStringLiteral("代号=%1|往来单位=%2|%3").arg(id).arg(name, QString::fromUtf8(figures));
+    };
+    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, p))),
+              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+                           row(supplierIds[1], suppliers[1], "票据金额=5295.51|已结算=0.50|未结算=5295.01|优惠金额=0.00"),
+                           row(supplierIds[2], suppliers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
+    EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, p))),
+              (QStringList{row(customerIds[0], customers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+                           row(customerIds[1], customers[1], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00"),
+                           row(customerIds[2], customers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
+    EXPECT_TRUE(BooksBalance(db()));
 }
 
 TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)

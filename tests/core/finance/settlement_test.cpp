@@ -1,8 +1,10 @@
 // Settlement of open bills: what one settlement books in every record, the kinds and their
 // signs, the refusals in their order, the bill leaving the list at 0.00, and the whole
 // settlement rolled back when a write fails.
+#include "core/documents/price_adjustment.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/login/migrations.h"
 #include "core/masterdata/partners.h"
 #include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
@@ -383,6 +385,119 @@ TEST_F(SettlementTest, RestsOfSettledReturnsStayOnThePartnerAsOnTheDocuments)
     EXPECT_NEAR(value(QStringLiteral("select sum(wjs) from t_bill_header where companyid=:c"), {{QStringLiteral(":c"), customer}}),
                 -0.006, 1e-9);
     EXPECT_TRUE(BooksBalance(db()));
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
+}
+
+// 2.5 x 40.19 is 100.475, held a hair below it. Paid 100.47 the rest shows as 0.00, which
+// nothing could settle, and paid the footer's 100.48 it is half a cent over: neither writes an
+// open bill, whichever kind posts it. Paid 100.46 the bill shows its rest of 0.015 as 0.02,
+// which settles it whole. Once its documents are settled the partner can be deleted.
+TEST_F(SettlementTest, NoOpenBillForARestUnderHalfACentOfAnyKind)
+{
+    using Post = qint64 (*)(Db&, const posting::DocumentEntry&, const posting::LineProgress&);
+    struct Kind {
+        const char* partner;
+        posting::WorkTable table;  // BuyTj: a price adjustment
+        Post post;
+        Side side;
+    };
+    const Kind kinds[] = {
+        {"入库供应商", posting::WorkTable::BuyRk, documents::PostPurchaseReceipt, Side::Payable},
+        {"退货供应商", posting::WorkTable::BuyTh, documents::PostPurchaseReturn, Side::Payable},
+        {"销售客户", posting::WorkTable::SaleCk, documents::PostSalesDelivery, Side::Receivable},
+        {"退回客户", posting::WorkTable::SaleTh, documents::PostSalesReturn, Side::Receivable},
+        {"异动入库单位", posting::WorkTable::YdRk, stock::PostOtherStockIn, Side::Payable},
+        {"异动出库单位", posting::WorkTable::YdCk, stock::PostOtherStockOut, Side::Payable},
+        {"调价供应商", posting::WorkTable::BuyTj, documents::PostPriceAdjustment, Side::Payable},
+    };
+    receipt(100, 10, QStringLiteral("1000"));
+    for (const Kind& k : kinds) {
+        const QString name = QString::fromUtf8(k.partner);
+        const qint64 partnerId =
+            AddPartner(db(), name, k.side == Side::Receivable ? QStringLiteral("客户") : QStringLiteral("供应商"));
+        auto post = [&](const char* settled) {
+            if (k.table == posting::WorkTable::BuyTj) {
+                const auto refused = documents::AddAdjustmentLine(
+                    db(), {QString::number(goodsA), QStringLiteral("一号仓"), QStringLiteral("2.5"), QStringLiteral("40.19")});
+                EXPECT_FALSE(refused) << refused->message.toStdString();
+            } else {
+                line(k.table, goodsA, 2.5, 40.19, QStringLiteral("一号仓"));
+            }
+            posting::DocumentEntry e = entry(QString::fromUtf8(settled));
+            e.partner = name;
+            return k.post(db(), e, {});
+        };
+        const QString bills = k.side == Side::Payable ? QStringLiteral("select count(*) from t_yfjs_detail where companyid=:c")
+                                                      : QStringLiteral("select count(*) from t_ysjs_detail where companyid=:c");
+        const Params ofPartner{{QStringLiteral(":c"), partnerId}};
+        for (const char* settled : {"100.47", "100.48"}) {
+            ASSERT_GT(post(settled), 0) << k.partner << " " << settled;
+            EXPECT_EQ(db().scalar(bills, ofPartner).toInt(), 0) << k.partner << " paid " << settled;
+        }
+        const qint64 cent = post("100.46");
+        ASSERT_EQ(db().scalar(bills, ofPartner).toInt(), 1) << k.partner;
+        const qint64 bill = billOf(cent, k.side);
+        const double open = db().scalar(k.side == Side::Payable ? QStringLiteral("select wjs from t_yfjs_detail where ID=:b")
+                                                                 : QStringLiteral("select wjs from t_ysjs_detail where ID=:b"),
+                                        {{QStringLiteral(":b"), bill}})
+                                .toDouble();
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), std::abs(open)), QStringLiteral("0.02")) << k.partner;
+        const auto done = SettleBill(db(), settlement(bill, QStringLiteral("0.02"), QStringLiteral("工商银行"), k.side));
+        ASSERT_TRUE(done) << k.partner;
+        EXPECT_TRUE(done->cleared) << k.partner;
+        EXPECT_TRUE(CheckPartnerDelete(db(), int(partnerId)).allowed) << k.partner;
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Bills an earlier build wrote for a rest under half a cent, as that build wrote them, go at
+// the first login; a bill of half a cent, which shows 0.01 and settles, stays, and so does
+// every other bill. Their partners can then be deleted.
+TEST_F(SettlementTest, BillsThatShowNothingOpenGoAtTheFirstLogin)
+{
+    const qint64 customer = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
+    const qint64 spare = AddPartner(db(), QStringLiteral("东方建材"));
+    const qint64 open = billOf(receipt(10, 10));
+    const qint64 nearly = receipt(2.5, 40.19, QStringLiteral("100.47"), QString(), QStringLiteral("东方建材"));
+    line(posting::WorkTable::SaleTh, goodsA, 2.5, 40.19);
+    posting::DocumentEntry back = entry(QStringLiteral("100.47"));
+    back.partner = QStringLiteral("西城装饰");
+    const qint64 returned = documents::PostSalesReturn(db(), back);
+    ASSERT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")) + count(QStringLiteral("select count(*) from t_ysjs_detail")), 1);
+    // What the earlier build wrote besides: the two rests of 100.475 less 100.47, and a bill
+    // of 0.005 to the decimal figure.
+    const double rest = 2.5 * 40.19 - 100.47;
+    const QString bill = QStringLiteral("insert into %1(ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+                                        "values(:y, :b, :c, :n, :a, 0, :p, :w, '2025-03-01 00:00:00')");
+    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), nearly}, {QStringLiteral(":c"), spare},
+               {QStringLiteral(":n"), QStringLiteral("东方建材")}, {QStringLiteral(":a"), 100.47 + rest},
+               {QStringLiteral(":p"), 100.47}, {QStringLiteral(":w"), rest}});
+    db().exec(bill.arg(QStringLiteral("t_ysjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("销售退回")}, {QStringLiteral(":b"), returned}, {QStringLiteral(":c"), customer},
+               {QStringLiteral(":n"), QStringLiteral("西城装饰")}, {QStringLiteral(":a"), -100.47 - rest},
+               {QStringLiteral(":p"), -100.47}, {QStringLiteral(":w"), -rest}});
+    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
+              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), 99}, {QStringLiteral(":c"), supplier},
+               {QStringLiteral(":n"), QStringLiteral("华南陶瓷厂")}, {QStringLiteral(":a"), 0.005}, {QStringLiteral(":p"), 0},
+               {QStringLiteral(":w"), 0.005}});
+    EXPECT_FALSE(CheckPartnerDelete(db(), int(spare)).allowed);
+    EXPECT_FALSE(CheckPartnerDelete(db(), int(customer)).allowed);
+
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kOpenBillsOfNoCent}});
+    QVector<Migration> steps;
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2025, 3, 2), QTime(9, 30))))
+        if (m.name == migration::kOpenBillsOfNoCent)
+            steps << m;
+    const MigrationRun r = RunMigrations(db(), 1, QDateTime(QDate(2025, 3, 2), QTime(9, 30)), steps);
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("2张未结算0.00的未结票据已清除")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_ysjs_detail")), 0);
+    const QVector<Row> left = rows(db(), QStringLiteral("select ID, wjs from t_yfjs_detail order by ID"));
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].i("ID"), open);
+    EXPECT_DOUBLE_EQ(left[1].d("wjs"), 0.005);
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(spare)).allowed);
     EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
 }
 

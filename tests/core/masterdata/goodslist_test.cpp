@@ -3,6 +3,7 @@
 #include "core/util/error.h"
 #include "support/fixtures.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -148,7 +149,10 @@ TEST_F(GoodsListTest, ARestoredDatabaseIsSearchedAfresh)
     other.ConnectDatabase(copy);
     other.exec(QStringLiteral("update t_goods_info set pym='mkbl' where goodsid=1"));
     other.close();
-    admin::RestoreDatabase(db(), copy, shop->file(QStringLiteral("safety.db")));
+    // Edited after the backup, the copy no longer matches its record: restored as a copy
+    // that has none, once asked.
+    QFile::remove(admin::CopyRecordPath(copy));
+    admin::RestoreDatabase(db(), copy, shop->file(QStringLiteral("safety.db")), {}, [] { return true; });
     EXPECT_EQ(GoodsLike(db(), QStringLiteral("pym"), QStringLiteral("mkbl")), QVector<int>({1, 2}));
 }
 

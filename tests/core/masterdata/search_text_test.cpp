@@ -42,6 +42,14 @@ QVector<int> goodsOfStockRows(const QVector<int>& rows)
     return out;
 }
 
+// A list statement and the keys it finds.
+struct ListCase {
+    const char* what;
+    ListSql list;
+    const char* key;
+    QStringList found;
+};
+
 reports::ReportRequest reportSearch(int key, reports::MatchMode match, const QString& text)
 {
     reports::ReportRequest r;
@@ -154,12 +162,7 @@ TEST_F(SearchTextTest, TypedWildcardsAreLiteralInEverySearch)
         EXPECT_EQ(OpenerGoodsIds(db(), opener), found) << "opener " << text;
     }
 
-    const struct {
-        const char* what;
-        ListSql list;
-        const char* key;
-        QStringList found;
-    } lists[] = {
+    const ListCase lists[] = {
         {"employee name", EmployeeListSearch(EmployeeSearch::Name, true, QStringLiteral("_")), "userid", {"11"}},
         {"employee pinyin", EmployeeListSearch(EmployeeSearch::Pinyin, true, QStringLiteral("%")), "userid", {"13"}},
         // Exact pinyin goes through LIKE for its letter case: "Z_S" is z_s, never zxs.
@@ -191,4 +194,60 @@ TEST_F(SearchTextTest, TypedWildcardsAreLiteralInEverySearch)
                   found)
             << "price query " << text;
     }
+}
+
+// A NUL (U+0000) typed or pasted into a text is nothing anyone sees: every search answers as the
+// text reads without it, a file and a server alike (a server's driver would end the statement at
+// it), and a name typed with one is kept without it.
+TEST_F(SearchTextTest, ANulInATypedTextIsDroppedOnBothEngines)
+{
+    db().execScript(QStringLiteral(
+        "insert into t_goods_info(goodsid,company,pym,tm,zbtm) values(1,'抛光砖','pgz','6901','A1'),(2,'仿古砖','fgz','6902','B2');"
+        "insert into t_user_info(userid,userbh,name,pym) values(11,'011','张三','zs'),(12,'012','李四','ls');"
+        "insert into t_company_info(companyid,companyinfo,khmc,pym) values(21,'华南陶瓷厂','全部','hntcc'),"
+        "(22,'东鹏建材','全部','dpjc');"
+        "insert into t_member(memberid,card,member,pym) values(31,'VIP001','王芳','wf'),(32,'VIP002','赵六','zl')"));
+    const auto nul = [](const char* text) { return QString::fromUtf8(text).replace(u'|', QChar(0)); };  // '|' marks a NUL
+    using V = QVector<int>;
+    const struct {
+        GoodsSearch mode;
+        bool fuzzy;
+        const char* text;
+        V found;
+    } goods[] = {
+        {GoodsSearch::Company, true, "抛|光", V{1}},
+        {GoodsSearch::Company, true, "|", V{1, 2}},
+        {GoodsSearch::Company, true, "砖||", V{1, 2}},
+        {GoodsSearch::Company, true, "%|", V{}},
+        {GoodsSearch::Company, true, "|' or '1'='1", V{}},
+        {GoodsSearch::Pinyin, true, "p|gz", V{1}},
+        {GoodsSearch::Barcode, false, "6901|", V{1}},
+        {GoodsSearch::OwnCode, false, "|B2", V{2}},
+    };
+    for (const auto& g : goods)
+        EXPECT_EQ(SearchGoodsIds(db(), g.mode, g.fuzzy, nul(g.text)), g.found) << g.text;
+    GoodsPickRequest opener;
+    opener.mode = GoodsPickerMode::BuyRk;
+    opener.searchIndex = int(OpenerSearch::Barcode);
+    opener.code = nul("69|02");
+    EXPECT_EQ(OpenerGoodsIds(db(), opener), V{2});
+
+    const ListCase lists[] = {
+        {"partner name", PartnerListSearch(PartnerSearch::Name, true, nul("华南|")), "companyid", {"21"}},
+        {"partner pinyin exact", PartnerListSearch(PartnerSearch::Pinyin, false, nul("dp|jc")), "companyid", {"22"}},
+        {"employee name", EmployeeListSearch(EmployeeSearch::Name, true, nul("张|三")), "userid", {"11"}},
+        {"member card", pos::MemberSearch(0, true, nul("VIP|002")), "memberid", {"32"}},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(run(l.list, QLatin1String(l.key)), l.found) << l.what;
+    EXPECT_EQ(test::ReportRows(Db::main(), reports::JxcDef().statement(reportSearch(2, reports::MatchMode::Fuzzy, nul("仿|古"))),
+                               {QStringLiteral("goodsid")}),
+              QStringList{"2"});
+
+    // Kept without it, and found by what it reads.
+    db().exec(QStringLiteral("insert into t_goods_info(goodsid,company,bz) values(3,:c,:b)"),
+              {{QStringLiteral(":c"), nul("釉|面砖")}, {QStringLiteral(":b"), nul("|备注|")}});
+    EXPECT_EQ(db().scalar(QStringLiteral("select company || '/' || bz from t_goods_info where goodsid=3")).toString(),
+              QStringLiteral("釉面砖/备注"));
+    EXPECT_EQ(SearchGoodsIds(db(), GoodsSearch::Company, false, QStringLiteral("釉面砖")), V{3});
 }

@@ -1,0 +1,59 @@
+// The status bar while the program's server is away: the database panel says the connection
+// is lost as soon as the server goes (seen on the connection's socket, no statement needed),
+// and goes back to the server's name by itself once the server is there again.
+#include "core/data/db.h"
+#include "core/shell/session.h"
+#include "support/fixtures.h"
+#include "support/pg_server.h"
+#include "ui/shell/f_main.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace syt;
+using namespace syt::ui;
+
+namespace {
+
+class ServerAwayStatusTest : public test::ShopTest {
+protected:
+    ServerAwayStatusTest() { place = test::ShopPlace::Server; }
+    void TearDown() override
+    {
+        test::PgServer::instance().startAgain();
+        test::ShopTest::TearDown();
+    }
+    // Runs the event loop until the panel reads text; false after minutes without it.
+    static bool panelBecomes(Tt_main& w, const QString& text)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (w.panelText(3) != text) {
+            if (guard.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServerAwayStatusTest, TheDatabasePanelShowsTheServerAwayUntilItIsBack)
+{
+    test::LogInAs(1);
+    Session::current().dbPath = shop->dbPath();
+    Tt_main w;
+    w.showSession();
+    const QString server = QStringLiteral("服务器 %1:5432/%2").arg(test::PgServer::instance().socketDir(),
+                                                                  ServerAddress::parse(shop->dbPath())->database);
+    ASSERT_EQ(w.panelText(3), server);
+
+    test::PgServer::instance().shutDown(test::PgServer::Shutdown::Fast);
+    EXPECT_TRUE(panelBecomes(w, server + QStringLiteral("（连接已断开）"))) << w.panelText(3).toStdString();
+    test::PgServer::instance().startAgain();
+    EXPECT_TRUE(panelBecomes(w, server)) << w.panelText(3).toStdString();
+    EXPECT_FALSE(Db::main().serverLost());
+    EXPECT_EQ(Db::main().scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
+}
