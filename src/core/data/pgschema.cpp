@@ -1,6 +1,7 @@
 #include "core/data/pgschema.h"
 
 #include "core/data/db.h"
+#include "core/data/migrationnames.h"
 
 #include <QFile>
 #include <QHash>
@@ -293,6 +294,11 @@ QString PostgresSchemaSql()
             throw DbError(QStringLiteral("无法转换为PostgreSQL的语句: %1").arg(sql));
         }
     }
+    // This build makes the database current: every named migration is marked applied.
+    QStringList applied;
+    for (const QString& name : migration::AllNames())
+        applied << QStringLiteral("('%1', to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))").arg(name);
+    inserts << QStringLiteral("insert into t_migration(name, applied) values ") + applied.join(QStringLiteral(", "));
     const QString end = QStringLiteral(";\n");
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
            PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + inserts.join(end) + end +

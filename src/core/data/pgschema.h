@@ -27,7 +27,7 @@ namespace syt {
 
 // The whole schema of a new shop for PostgreSQL, with its rows, as one script (statements
 // separated by ';', function bodies in $$ quotes): run it in one transaction on an empty
-// database. Throws DbError when schema.sql holds a statement it cannot translate.
+// database. Every named migration (core/data/migrationnames.h) is recorded applied. Throws DbError when schema.sql holds a statement it cannot translate.
 QString PostgresSchemaSql();
 
 // A create table or create index statement of schema.sql in PostgreSQL's form (a migration

@@ -575,13 +575,3 @@ create index ix_goods_pym_trgm on t_goods_info using gin (cast(pym as text) gin_
 create index ix_goods_company_trgm on t_goods_info using gin (cast(company as text) gin_trgm_ops);
 create index ix_goods_tm_trgm on t_goods_info using gin (cast(tm as text) gin_trgm_ops);
 create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gin_trgm_ops);
-
--- ---------------------------------------------------------------- named migrations
--- The named migrations of core/login/migrations.h, each marked applied: they mend what
--- earlier builds wrote, and a server's database is made current by this build. A step added
--- to Migrations() is added here too.
-insert into t_migration(name, applied)
-  select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
-  from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
-                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
-                    'member-figures-index', 'bill-sums-kinds-plain', 'open-bills-of-no-cent']) as step;
