@@ -1252,6 +1252,38 @@ void Transaction::rollback()
         m_db.execScript(QStringLiteral("ROLLBACK"));
 }
 
+ReadSnapshot::ReadSnapshot(Db& db) : m_db(db)
+{
+    if (db.m_inTransaction)
+        throw DbError(QStringLiteral("事务不能嵌套"));
+    if (db.engine() == Engine::Postgres)
+        db.ensureLink();
+    db.m_inTransaction = true;
+    db.m_failedInTransaction = false;
+    try {
+        db.execScript(db.engine() == Engine::Postgres ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                                      : QStringLiteral("BEGIN"));
+    } catch (...) {
+        db.m_inTransaction = false;
+        throw;
+    }
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    m_db.m_inTransaction = false;
+    try {
+        if (m_db.engine() == Engine::Postgres) {
+            if (!m_db.serverLost() && m_db.linkAlive())
+                m_db.execScript(QStringLiteral("ROLLBACK"));
+        } else if (sqlite3_get_autocommit(m_db.raw()) == 0) {
+            m_db.execScript(QStringLiteral("ROLLBACK"));
+        }
+    } catch (...) {
+        // Nothing was written: a view that cannot be ended here ends with the connection.
+    }
+}
+
 QString NormalisedSql(const QString& sql)
 {
     QString out;

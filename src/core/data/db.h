@@ -188,6 +188,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
     friend class Query;
     // A prepared statement, kept for the next Query of the same text once its Query ends:
     // a posting runs the same few statements for every line.
@@ -316,6 +317,22 @@ public:
 private:
     Db& m_db;
     bool m_open = false;
+};
+
+// A consistent view for reads that take long, without the writers' lock: other programs
+// write meanwhile, and every read inside sees the database as it was at the first one (on
+// the file a deferred transaction, which the WAL keeps; on a server REPEATABLE READ, READ
+// ONLY). Reads only; never nested with a Transaction; a server connection lost inside is
+// not mended (the view would change). Ends in its destructor.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Db& db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Db& m_db;
 };
 
 // A PostgreSQL server's database, as the login chooses it and config.ini keeps it: host (a

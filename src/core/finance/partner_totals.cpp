@@ -71,6 +71,46 @@ bool differs(double a, double b)
     return std::fabs(a - b) > 1e-6;
 }
 
+bool anyDiffers(const PartnerTotals& t, const PartnerTotals& b)
+{
+    return differs(t.payable, b.payable) || differs(t.payableSettled, b.payableSettled) || differs(t.payableOpen, b.payableOpen)
+        || differs(t.receivable, b.receivable) || differs(t.receivableSettled, b.receivableSettled)
+        || differs(t.receivableOpen, b.receivableOpen);
+}
+
+struct Stored {
+    qint64 id;
+    PartnerTotals t;
+};
+
+// The totals t_company_info holds for the partners with first <= companyid <= last.
+QVector<Stored> storedTotals(Db& db, qint64 first, qint64 last)
+{
+    QVector<Stored> stored;
+    Query q(db, QStringLiteral("select companyid, coalesce(amountyf,0) as a1, coalesce(yfyjs,0) as a2, "
+                               "coalesce(yfwjs,0) as a3, coalesce(amountys,0) as b1, coalesce(ysyjs,0) as b2, "
+                               "coalesce(yswjs,0) as b3 from t_company_info where companyid between :first and :last"));
+    q.bind(QStringLiteral(":first"), first).bind(QStringLiteral(":last"), last).exec();
+    while (q.next())
+        stored.append(Stored{q.toInt64(QStringLiteral("companyid")),
+                             PartnerTotals{q.dbl(QStringLiteral("a1")), q.dbl(QStringLiteral("a2")), q.dbl(QStringLiteral("a3")),
+                                           q.dbl(QStringLiteral("b1")), q.dbl(QStringLiteral("b2")), q.dbl(QStringLiteral("b3"))}});
+    return stored;
+}
+
+void writeTotals(Db& db, qint64 id, const PartnerTotals& b)
+{
+    db.exec(QStringLiteral("update t_company_info set amountyf=:a1, yfyjs=:a2, yfwjs=:a3, amountys=:b1, ysyjs=:b2, "
+                           "yswjs=:b3 where companyid=:id"),
+            {{QStringLiteral(":a1"), b.payable},
+             {QStringLiteral(":a2"), b.payableSettled},
+             {QStringLiteral(":a3"), b.payableOpen},
+             {QStringLiteral(":b1"), b.receivable},
+             {QStringLiteral(":b2"), b.receivableSettled},
+             {QStringLiteral(":b3"), b.receivableOpen},
+             {QStringLiteral(":id"), id}});
+}
+
 }  // namespace
 
 PartnerTotals PartnerTotalsFromBooks(Db& db, qint64 companyid)
@@ -87,46 +127,57 @@ int RecomputePartnerTotals(Db& db, qint64 first, qint64 last)
 {
     RequireTransaction(db, QStringLiteral("往来余额重算"));
     const QHash<qint64, PartnerTotals> books = totalsFromBooks(db, first, last);
-    struct Stored {
-        qint64 id;
-        PartnerTotals t;
-    };
-    QVector<Stored> stored;
-    {
-        Query q(db, QStringLiteral("select companyid, coalesce(amountyf,0) as a1, coalesce(yfyjs,0) as a2, "
-                                   "coalesce(yfwjs,0) as a3, coalesce(amountys,0) as b1, coalesce(ysyjs,0) as b2, "
-                                   "coalesce(yswjs,0) as b3 from t_company_info where companyid between :first and :last"));
-        q.bind(QStringLiteral(":first"), first).bind(QStringLiteral(":last"), last).exec();
-        while (q.next())
-            stored.append(Stored{q.toInt64(QStringLiteral("companyid")),
-                                 PartnerTotals{q.dbl(QStringLiteral("a1")), q.dbl(QStringLiteral("a2")), q.dbl(QStringLiteral("a3")),
-                                               q.dbl(QStringLiteral("b1")), q.dbl(QStringLiteral("b2")), q.dbl(QStringLiteral("b3"))}});
-    }
     int changed = 0;
-    for (const Stored& s : stored) {
+    for (const Stored& s : storedTotals(db, first, last)) {
         const PartnerTotals b = books.value(s.id);
-        const PartnerTotals& t = s.t;
-        if (!differs(t.payable, b.payable) && !differs(t.payableSettled, b.payableSettled) && !differs(t.payableOpen, b.payableOpen)
-            && !differs(t.receivable, b.receivable) && !differs(t.receivableSettled, b.receivableSettled)
-            && !differs(t.receivableOpen, b.receivableOpen))
+        if (!anyDiffers(s.t, b))
             continue;
         ++changed;
-        db.exec(QStringLiteral("update t_company_info set amountyf=:a1, yfyjs=:a2, yfwjs=:a3, amountys=:b1, ysyjs=:b2, "
-                               "yswjs=:b3 where companyid=:id"),
-                {{QStringLiteral(":a1"), b.payable},
-                 {QStringLiteral(":a2"), b.payableSettled},
-                 {QStringLiteral(":a3"), b.payableOpen},
-                 {QStringLiteral(":b1"), b.receivable},
-                 {QStringLiteral(":b2"), b.receivableSettled},
-                 {QStringLiteral(":b3"), b.receivableOpen},
-                 {QStringLiteral(":id"), s.id}});
+        writeTotals(db, s.id, b);
     }
     return changed;
 }
 
-QVector<std::pair<qint64, qint64>> PartnerRuns(Db& db, int rows)
+PartnerSnapshot TakePartnerSnapshot(Db& db, qint64 companyid)
 {
-    QVector<std::pair<qint64, qint64>> runs;
+    ReadSnapshot view(db);
+    PartnerSnapshot s;
+    s.id = companyid;
+    s.books = totalsFromBooks(db, companyid, companyid).value(companyid);
+    const QVector<Stored> stored = storedTotals(db, companyid, companyid);
+    s.found = !stored.isEmpty();
+    if (s.found)
+        s.stored = stored.first().t;
+    return s;
+}
+
+bool ApplyPartnerSnapshot(Db& db, const PartnerSnapshot& s)
+{
+    RequireTransaction(db, QStringLiteral("往来余额重算"));
+    const QVector<Stored> stored = storedTotals(db, s.id, s.id);
+    if (!s.found || stored.isEmpty())
+        return false;
+    const PartnerTotals& now = stored.first().t;
+    // What nothing moved since takes the books' figure exactly; what a posting moved keeps
+    // its move, less what it was off by.
+    auto mend = [](double current, double atSnapshot, double books) {
+        return current == atSnapshot ? books : current - (atSnapshot - books);
+    };
+    const PartnerTotals b{mend(now.payable, s.stored.payable, s.books.payable),
+                          mend(now.payableSettled, s.stored.payableSettled, s.books.payableSettled),
+                          mend(now.payableOpen, s.stored.payableOpen, s.books.payableOpen),
+                          mend(now.receivable, s.stored.receivable, s.books.receivable),
+                          mend(now.receivableSettled, s.stored.receivableSettled, s.books.receivableSettled),
+                          mend(now.receivableOpen, s.stored.receivableOpen, s.books.receivableOpen)};
+    if (!anyDiffers(now, b))
+        return false;
+    writeTotals(db, s.id, b);
+    return true;
+}
+
+QVector<PartnerRun> PartnerRuns(Db& db, int rows)
+{
+    QVector<PartnerRun> runs;
     Query q(db, QStringLiteral("select c.companyid, (select count(*) from t_bill_header h where h.companyid=c.companyid) as n "
                                "from t_company_info c order by c.companyid"));
     q.exec();
@@ -136,14 +187,16 @@ QVector<std::pair<qint64, qint64>> PartnerRuns(Db& db, int rows)
         const qint64 n = q.toInt64(QStringLiteral("n"));
         if (runs.isEmpty() || (held > 0 && held + n > rows)) {
             if (!runs.isEmpty())
-                runs.last().second = id - 1;
-            runs.append({id, id});
+                runs.last().last = id - 1;
+            runs.append({id, id, 0});
             held = 0;
         }
+        if (n > rows)
+            runs.last().big = id;
         held += n;
     }
     if (!runs.isEmpty())
-        runs.last().second = std::numeric_limits<qint64>::max();
+        runs.last().last = std::numeric_limits<qint64>::max();
     return runs;
 }
 

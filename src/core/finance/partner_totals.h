@@ -8,7 +8,6 @@
 #include "core/data/db.h"
 
 #include <QVector>
-#include <utility>
 
 namespace syt::finance {
 
@@ -28,10 +27,29 @@ int RecomputePartnerTotals(Db& db);
 // moves its totals and its books alike and the slices come to the whole's figures.
 int RecomputePartnerTotals(Db& db, qint64 first, qint64 last);
 
-// The partners' keys cut into runs (first, last) in their order, each holding documents of
-// about `rows` headers (a partner with more is a run of its own), together covering every key
-// from the first partner's on (a partner made later, with a higher key, falls in the last).
-// Headers without a partner (the till's, key 0) fall in none.
-QVector<std::pair<qint64, qint64>> PartnerRuns(Db& db, int rows);
+// A partner's totals as its books give them and as t_company_info holds them, read in one
+// consistent view (ReadSnapshot) outside the writers' lock: for a partner with more
+// documents than one slice may read under the lock (the walk-in customer of the till).
+struct PartnerSnapshot {
+    qint64 id = 0;
+    bool found = false;  // the partner exists
+    PartnerTotals books, stored;
+};
+PartnerSnapshot TakePartnerSnapshot(Db& db, qint64 companyid);
+// Writes the partner's totals from a snapshot taken earlier, a step of its owner's
+// transaction. Postings since moved the stored totals and the books alike, so a figure is
+// the books' at the snapshot where nothing moved it, else what it holds now less what it
+// was off by then. Returns whether the totals changed (by more than a millionth).
+bool ApplyPartnerSnapshot(Db& db, const PartnerSnapshot& s);
+
+// The partners' keys cut into runs [first, last] in their order, each holding documents of
+// about `rows` headers, together covering every key from the first partner's on (a partner
+// made later, with a higher key, falls in the last). A partner with more than `rows` is a
+// run of its own, named by `big`. Headers without a partner (the till's, key 0) fall in none.
+struct PartnerRun {
+    qint64 first = 0, last = 0;
+    qint64 big = 0;
+};
+QVector<PartnerRun> PartnerRuns(Db& db, int rows);
 
 }  // namespace syt::finance

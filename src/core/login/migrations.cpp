@@ -63,26 +63,42 @@ MigrationSlice keptTotals(Db& db)
 
 int g_partnerSliceRows = 10000;
 
-// The partners' totals from their documents, a run of partners a slice (PartnerRuns, cut at
-// the first slice). The place reached is kept in memory: a login that stops halfway starts
-// over next time, which comes to the same totals.
-std::function<MigrationSlice(Db&)> partnerTotals()
+// The partners' totals from their documents, a run of partners a slice (PartnerRuns, cut
+// before the first slice). A partner too big for one slice under the lock is read in a
+// consistent view before its slice, outside the lock, and its slice writes from that view.
+// The place reached is kept in memory: a login that stops halfway starts over next time,
+// which comes to the same totals.
+Migration partnerTotals()
 {
     struct Progress {
-        QVector<std::pair<qint64, qint64>> runs;
+        QVector<finance::PartnerRun> runs;
         qsizetype next = -1;
         int changed = 0;
+        finance::PartnerSnapshot big;
     };
     auto p = std::make_shared<Progress>();
-    return [p](Db& db) -> MigrationSlice {
+    Migration m{migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额")};
+    m.prepare = [p](Db& db) {
         if (p->next < 0) {
             p->runs = finance::PartnerRuns(db, g_partnerSliceRows);
             p->next = 0;
             p->changed = 0;
         }
+        p->big = {};
+        if (p->next < p->runs.size() && p->runs[p->next].big != 0)
+            p->big = finance::TakePartnerSnapshot(db, p->runs[p->next].big);
+    };
+    m.slice = [p](Db& db) -> MigrationSlice {
         if (p->next < p->runs.size()) {
-            const auto [first, last] = p->runs[p->next];
-            p->changed += finance::RecomputePartnerTotals(db, first, last);
+            const finance::PartnerRun& run = p->runs[p->next];
+            if (run.big == 0) {
+                p->changed += finance::RecomputePartnerTotals(db, run.first, run.last);
+            } else {
+                // Partners made since the runs were cut share the big one's run.
+                p->changed += finance::RecomputePartnerTotals(db, run.first, run.big - 1);
+                p->changed += finance::ApplyPartnerSnapshot(db, p->big) ? 1 : 0;
+                p->changed += finance::RecomputePartnerTotals(db, run.big + 1, run.last);
+            }
             ++p->next;
         }
         if (p->next < p->runs.size())
@@ -91,6 +107,7 @@ std::function<MigrationSlice(Db&)> partnerTotals()
         return {true, 100,
                 p->changed == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(p->changed)};
     };
+    return m;
 }
 
 MigrationNote stockGrain(Db& db)
@@ -169,6 +186,8 @@ void tell(const MigrationProgress& progress, const QString& text)
 bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, MigrationRun& out,
              const MigrationProgress& progress)
 {
+    if (step.slice && step.prepare)
+        step.prepare(db);
     Transaction t(db);
     ensureTable(db);
     // Another program may have run it while this one waited for the lock.
@@ -212,7 +231,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kTillLines, tillLines, QStringLiteral("收银台的购物车")},
         {migration::kStoredFigures, storedFigures, QStringLiteral("修正以前存错的数字")},
         {migration::kKeptTotals, {}, QStringLiteral("建立汇总数据"), keptTotals},
-        {migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额"), partnerTotals()},
+        partnerTotals(),
         {migration::kStockGrain, stockGrain, QStringLiteral("库存数量取整")},
         {migration::kTillTakings, tillTakings, QStringLiteral("钱箱结款记入现金")},
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},

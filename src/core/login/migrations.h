@@ -51,6 +51,9 @@ struct Migration {
     QString title = QString();
     // A long step instead of run: its slices run until one says it is finished.
     std::function<MigrationSlice(Db& db)> slice = {};
+    // Before each slice, outside its transaction: reads that need no lock (in a ReadSnapshot
+    // where they must agree with each other).
+    std::function<void(Db& db)> prepare = {};
 };
 
 // The steps of this build, in the order they run, for a run by userid at now (the time and

@@ -202,6 +202,38 @@ TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
     t3.commit();
 }
 
+TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)
+{
+    Db other(QStringLiteral("t-snapshot-writer"));
+    other.ConnectDatabase(shop->dbPath());
+    other.setLockWait(50);
+    const QString count = QStringLiteral("select count(*) from t_log");
+    auto log = [](Db& d, const char* what) {
+        d.exec(QStringLiteral("insert into t_log(czzy) values(:z)"), {{QStringLiteral(":z"), QString::fromUtf8(what)}});
+    };
+    log(db(), "before");
+    {
+        ReadSnapshot view(db());
+        EXPECT_EQ(db().scalar(count).toInt(), 1);
+        // Another program writes, without waiting for the view to end.
+        {
+            Transaction t(other);
+            log(other, "meanwhile");
+            t.commit();
+        }
+        EXPECT_EQ(db().scalar(count).toInt(), 1);
+        EXPECT_EQ(other.scalar(count).toInt(), 2);
+        EXPECT_THROW(Transaction nested(db()), DbError);
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar(count).toInt(), 2);
+    // A writer of its own again.
+    Transaction t(db());
+    log(db(), "after");
+    t.commit();
+    EXPECT_EQ(other.scalar(count).toInt(), 3);
+}
+
 TEST_F(DbTest, TableAndColumnLists)
 {
     const QStringList tables = db().tableNames();

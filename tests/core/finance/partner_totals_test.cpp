@@ -118,3 +118,65 @@ TEST_F(PartnerTotalsTest, RecomputedInSlicesAsInOneGoWhileATillPosts)
     }
     EXPECT_EQ(totals(), sliced);
 }
+
+TEST_F(PartnerTotalsTest, APartnerTooBigForASliceIsReadInAViewAndKeepsWhatPostedSince)
+{
+    // 华南: 100 with 30 paid, a return of 20 unpaid: 80 | 30 | 50 by its books.
+    receipt(10, 10, QStringLiteral("30"));
+    purchaseReturn(2, 10);
+    spoil();
+    const PartnerSnapshot view = TakePartnerSnapshot(db(), supplier);
+    ASSERT_TRUE(view.found);
+    EXPECT_EQ(view.books.payable, 80);
+    EXPECT_EQ(view.books.payableSettled, 30);
+    EXPECT_EQ(view.books.payableOpen, 50);
+    EXPECT_EQ(view.stored.payable, 1);
+    // A receipt of 50 unpaid after the view moves the stored totals as it moves the books:
+    // amountyf and yfwjs keep its 50, yfyjs takes the books' figure.
+    receipt(5, 10);
+    {
+        Transaction t(db());
+        EXPECT_TRUE(ApplyPartnerSnapshot(db(), view));
+        t.commit();
+    }
+    EXPECT_EQ(totals().first(), QStringLiteral("华南陶瓷厂|130|30|100|0|0|0"));
+    // Applied again with nothing moved since, it changes nothing.
+    const PartnerSnapshot again = TakePartnerSnapshot(db(), supplier);
+    Transaction t(db());
+    EXPECT_FALSE(ApplyPartnerSnapshot(db(), again));
+    t.commit();
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(PartnerTotalsTest, TheStepWithPartnersTooBigForASliceComesToTheirBooks)
+{
+    east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
+    west = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
+    north = AddPartner(db(), QStringLiteral("北方石材"));
+    idle = AddPartner(db(), QStringLiteral("空闲单位"));
+    receipt(10, 10, QStringLiteral("30"));
+    purchaseReturn(2, 10);
+    post(posting::WorkTable::SaleCk, 3, 20, QStringLiteral("东方建材"), documents::PostSalesDelivery, QStringLiteral("60"));
+    post(posting::WorkTable::SaleCk, 1, 15, QStringLiteral("西城装饰"), documents::PostSalesDelivery);
+    post(posting::WorkTable::SaleTh, 1, 5, QStringLiteral("西城装饰"), documents::PostSalesReturn, QStringLiteral("5"));
+    spoil();
+
+    // One header a slice: 华南 and 西城, two each, are read in a view of their own; a till
+    // posts to 西城 after the first slice, before its view.
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kPartnerTotals}});
+    const ScopedHook<int> oneHeader(&SetPartnerTotalsSliceRows, 1);
+    QVector<Migration> steps;
+    for (const Migration& m : Migrations(1, kNow))
+        if (m.name == migration::kPartnerTotals)
+            steps << m;
+    int slices = 0;
+    const MigrationRun r = RunMigrations(db(), 1, kNow, steps, [&](const QString&) {
+        if (++slices == 2)
+            post(posting::WorkTable::SaleCk, 2, 15, QStringLiteral("西城装饰"), documents::PostSalesDelivery);
+    });
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("往来单位余额按单据重算：5个单位有变动")});
+    EXPECT_EQ(totals(), (QStringList{"华南陶瓷厂|80|30|50|0|0|0", "东方建材|0|0|0|60|60|0", "西城装饰|0|0|0|40|-5|45",
+                                     "北方石材|0|0|0|0|0|0", "空闲单位|0|0|0|0|0|0"}));
+    EXPECT_TRUE(BooksBalance(db()));
+}
