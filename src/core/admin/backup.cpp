@@ -7,6 +7,8 @@
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
+#include "core/data/serverdirect.h"
+#include "core/data/upkeep.h"
 #include "core/login/upgrade.h"
 
 #include <QCryptographicHash>
@@ -740,11 +742,7 @@ void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString&
 QString IntegrityCheck(Db& db)
 {
     try {
-        Query q(db, QStringLiteral("PRAGMA integrity_check"));
-        q.exec();
-        if (!q.next())
-            return QStringLiteral("integrity_check 没有结果");
-        return FirstIntegrityProblem(q.value(0).toString());
+        return FirstIntegrityProblem(IntegrityReport(db));
     } catch (const DbError& e) {
         return e.message();
     }
@@ -910,7 +908,7 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                               .arg(rc == SQLITE_DONE ? sqliteError(db.raw()) : QString::fromUtf8(sqlite3_errstr(rc))));
     tell(step, RestoreStep::Committed);
     try {
-        db.execScript(QStringLiteral("PRAGMA user_version=0"));
+        SetHeaderToken(db, 0);
     } catch (const DbError& e) {
         // The restore stands; the token only tells a later start what it already knows.
         LogFailure(QStringLiteral("恢复后清除标记失败"), e);
@@ -948,9 +946,9 @@ QString outcomeOf(const QHash<QString, QString>& marker)
             throw BackupError(QStringLiteral("数据库服务器说不出这次恢复的结果（%1）").arg(status));
         }
         const qint64 token = marker.value(QStringLiteral("token")).toLongLong();
-        if (token == 0 || d.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() != token)
+        if (token == 0 || HeaderToken(d) != token)
             return unchangedText();
-        d.execScript(QStringLiteral("PRAGMA user_version=0"));
+        SetHeaderToken(d, 0);
         return done;
     } catch (const std::exception& e) {
         LogFailure(QStringLiteral("无法确认上次恢复的结果"), e);
@@ -1005,18 +1003,7 @@ void CompactDatabase(Db& db, const QString& safetyCopy)
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再优化"));
     BackupDatabase(db, safetyCopy);
     try {
-        if (db.engine() == Engine::Postgres) {
-            // The server reuses the space of deleted rows and plans from fresh statistics;
-            // VACUUM runs outside any transaction. The shop's role may not vacuum the server's
-            // shared catalogues, which it says once for each: not to the user.
-            db.execScript(QStringLiteral("set client_min_messages = error"));
-            db.execScript(QStringLiteral("VACUUM ANALYZE"));
-            db.execScript(QStringLiteral("reset client_min_messages"));
-            return;
-        }
-        db.execScript(QStringLiteral("VACUUM"));
-        // Write the compacted pages back into the file now, so that it shrinks.
-        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        CompactInPlace(db);
     } catch (const DbError& e) {
         throw BackupError(e.message());
     }

@@ -1,11 +1,10 @@
 #include "core/admin/import.h"
 
+#include "core/data/bulkinsert.h"
 #include "core/util/numbers.h"
 
 #include <QHash>
 #include <QRegularExpression>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -161,85 +160,6 @@ QString digitsOf(double v)
     return FloatToStr(v);
 }
 
-// One statement of SQLite's own, prepared once for every row: the transaction that writes
-// a large sheet is all a till on the same file waits for, so it does no more than SQLite.
-// Values are stored as Query stores them (a day as "yyyy-MM-dd 00:00:00").
-class RawInsert {
-public:
-    RawInsert(Db& db, const QByteArray& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db.raw(), sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
-            fail(sql);
-    }
-    ~RawInsert() { sqlite3_finalize(m_st); }
-    RawInsert(const RawInsert&) = delete;
-    RawInsert& operator=(const RawInsert&) = delete;
-
-    void run(const QVector<QVariant>& values)
-    {
-        sqlite3_reset(m_st);
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant& v = values[i];
-            int rc;
-            switch (v.typeId()) {
-            case QMetaType::UnknownType:
-                rc = sqlite3_bind_null(m_st, i + 1);
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(m_st, i + 1, v.toDouble());
-                break;
-            case QMetaType::Int:
-                rc = sqlite3_bind_int64(m_st, i + 1, v.toInt());
-                break;
-            default: {
-                const QString text = v.typeId() == QMetaType::QDate
-                                         ? v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
-                                         : v.toString();
-                rc = sqlite3_bind_text16(m_st, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-            }
-            }
-            if (rc != SQLITE_OK)
-                fail(QByteArray());
-        }
-        if (sqlite3_step(m_st) != SQLITE_DONE)
-            fail(QByteArray());
-    }
-
-private:
-    [[noreturn]] void fail(const QByteArray& sql)
-    {
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db.raw())) +
-                          (sql.isEmpty() ? QString() : QStringLiteral("\n") + QString::fromUtf8(sql)),
-                      sqlite3_extended_errcode(m_db.raw()));
-    }
-
-    Db& m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
-
-// A server's fast path: every statement is a round trip to the server, so each writes a
-// hundred rows (more make no statement faster). Values are bound and stored as Query stores
-// them.
-void insertInBatches(Db& db, const QString& table, const QStringList& columns, const QVector<QVector<QVariant>>& rows)
-{
-    constexpr int kRows = 100;
-    for (qsizetype from = 0; from < rows.size(); from += kRows) {
-        const qsizetype n = std::min<qsizetype>(kRows, rows.size() - from);
-        QStringList tuples;
-        Params params;
-        params.reserve(n * columns.size());
-        for (qsizetype r = 0; r < n; ++r) {
-            QStringList marks;
-            for (qsizetype c = 0; c < columns.size(); ++c) {
-                marks << QStringLiteral(":v%1_%2").arg(r).arg(c);
-                params.append({marks.last(), rows[from + r].value(c)});
-            }
-            tuples << u'(' + marks.join(u',') + u')';
-        }
-        db.exec(QStringLiteral("insert into %1(%2) values%3").arg(table, columns.join(u','), tuples.join(u',')), params);
-    }
-}
-
 }  // namespace
 
 const ImportSpec& ImportSpecOf(ImportKind kind)
@@ -386,23 +306,11 @@ int WriteStagedSheet(Db& db, const StagedSheet& sheet)
 {
     const ImportSpec& spec = ImportSpecOf(sheet.kind);
     QStringList names;
-    QStringList marks;
-    for (const ImportColumn& c : spec.columns) {
+    for (const ImportColumn& c : spec.columns)
         names << c.column;
-        marks << QStringLiteral("?");
-    }
     // Table and column names come from the fixed spec; cell values are bound.
-    const QByteArray insert = QStringLiteral("insert into %1(%2) values(%3)")
-                                  .arg(spec.table, names.join(u','), marks.join(u','))
-                                  .toUtf8();
     Transaction t(db);
-    if (db.engine() == Engine::Postgres) {
-        insertInBatches(db, spec.table, names, sheet.rows);
-    } else {
-        RawInsert insertRow(db, insert);
-        for (const QVector<QVariant>& row : sheet.rows)
-            insertRow.run(row);
-    }
+    InsertRows(db, spec.table, names, sheet.rows);
     t.commit();
     return int(sheet.rows.size());
 }

@@ -3,7 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
-#include "core/data/pgschema.h"
+#include "core/data/serverdirect.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +12,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDriver>
 #include <QVersionNumber>
 #include <algorithm>
 #include <csignal>
-#include <libpq-fe.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -169,24 +167,6 @@ bool takeIdentifier(QString& text, QString& name)
     return true;
 }
 
-QByteArray quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return '"' + q.toUtf8() + '"';
-}
-
-// One thing the script does: a table's rows (the bytes [begin, end) of the script) or a
-// sequence's value.
-struct RowsStep {
-    bool copy = true;
-    QString name;  // table or sequence
-    QStringList columns;
-    qint64 begin = 0, end = 0;
-    qint64 value = 0;
-    bool called = true;
-};
-
 // Refuses the archive in the user's words; whoever mends it reads the detail in the error log.
 [[noreturn]] void refuse(const QString& text, const QString& detail)
 {
@@ -204,7 +184,7 @@ struct RowsStep {
 // search_path it clears (which it needs and this connection sets itself), "\restrict"
 // guards, then per entry "COPY public.t (a, b) FROM stdin;" with its data up to "\." or
 // "SELECT pg_catalog.setval('public.s', 12, true);". Anything else is refused.
-QVector<RowsStep> readRowsScript(const QString& path)
+QVector<ServerRows> readRowsScript(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -214,7 +194,7 @@ QVector<RowsStep> readRowsScript(const QString& path)
         QStringLiteral("^SELECT pg_catalog\\.setval\\('public\\.((?:[^']|'')+)', (\\d{1,19}), (true|false)\\);$"));
     static const QRegularExpression setLine(QStringLiteral("^SET [a-z_]+ = [A-Za-z0-9_' ]*;$"));
     static const QRegularExpression guardLine(QStringLiteral("^\\\\(un)?restrict [A-Za-z0-9]+$"));
-    QVector<RowsStep> steps;
+    QVector<ServerRows> steps;
     QSet<QString> seen;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
@@ -228,7 +208,7 @@ QVector<RowsStep> readRowsScript(const QString& path)
             continue;
         }
         if (const QRegularExpressionMatch m = setvalLine.match(line); m.hasMatch()) {
-            RowsStep s;
+            ServerRows s;
             s.copy = false;
             QString rest = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
             bool ok = false;
@@ -243,7 +223,7 @@ QVector<RowsStep> readRowsScript(const QString& path)
         const QRegularExpressionMatch m = copyLine.match(line);
         if (!m.hasMatch())
             refuseScript(line);
-        RowsStep s;
+        ServerRows s;
         QString rest = m.captured(1);
         if (!takeIdentifier(rest, s.name) || seen.contains(QStringLiteral("T ") + s.name))
             refuseScript(line);
@@ -279,138 +259,6 @@ QVector<RowsStep> readRowsScript(const QString& path)
         steps << s;
     }
     return steps;
-}
-
-// ---- libpq on the program's own connection ----
-
-PGconn* pgConnection(Db& db)
-{
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        throw BackupError(QStringLiteral("数据库未连接"));
-    return *static_cast<PGconn* const*>(h.constData());
-}
-
-struct PgResult {
-    explicit PgResult(PGresult* r) : r(r) {}
-    ~PgResult() { PQclear(r); }
-    PgResult(const PgResult&) = delete;
-    PgResult& operator=(const PgResult&) = delete;
-    PGresult* r;
-};
-
-[[noreturn]] void pgFailed(PGconn* c, PGresult* r, const QByteArray& sql)
-{
-    const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
-    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-    throw DbError(text + QStringLiteral("\n") + QString::fromUtf8(sql.left(300)), 0, state);
-}
-
-// Runs statements written here; values go as parameters. Returns the rows' first columns.
-QStringList pgRun(PGconn* c, const QByteArray& sql, const QList<QByteArray>& params = {})
-{
-    QVector<const char*> values;
-    for (const QByteArray& p : params)
-        values << p.constData();
-    PgResult res(params.isEmpty() ? PQexec(c, sql.constData())
-                                  : PQexecParams(c, sql.constData(), int(values.size()), nullptr, values.constData(), nullptr,
-                                                 nullptr, 0));
-    const ExecStatusType status = PQresultStatus(res.r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        pgFailed(c, res.r, sql);
-    QStringList out;
-    for (int i = 0; i < PQntuples(res.r); ++i)
-        out << QString::fromUtf8(PQgetvalue(res.r, i, 0));
-    return out;
-}
-
-// Sends the bytes [begin, end) of the script as a table's rows.
-void pgCopy(PGconn* c, const QByteArray& statement, QFile& script, qint64 begin, qint64 end)
-{
-    {
-        PgResult start(PQexec(c, statement.constData()));
-        if (PQresultStatus(start.r) != PGRES_COPY_IN)
-            pgFailed(c, start.r, statement);
-    }
-    QString failure;
-    if (!script.seek(begin))
-        failure = QStringLiteral("cannot read the script");
-    for (qint64 left = end - begin; failure.isEmpty() && left > 0;) {
-        const QByteArray chunk = script.read(std::min<qint64>(left, 256 * 1024));
-        if (chunk.isEmpty()) {
-            failure = QStringLiteral("cannot read the script");
-            break;
-        }
-        if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1)
-            failure = QString::fromUtf8(PQerrorMessage(c));
-        left -= chunk.size();
-    }
-    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
-    PGresult* last = nullptr;
-    while (PGresult* r = PQgetResult(c)) {
-        PQclear(last);
-        last = r;
-    }
-    PgResult res(last);
-    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
-        pgFailed(c, res.r, statement);
-}
-
-// Ends the transaction unless it was committed: the server then holds the old database.
-struct PgTransaction {
-    explicit PgTransaction(PGconn* c) : c(c) { pgRun(c, "BEGIN"); }
-    ~PgTransaction()
-    {
-        if (!done)
-            PQclear(PQexec(c, "ROLLBACK"));
-    }
-    void commit()
-    {
-        pgRun(c, "COMMIT");
-        done = true;
-    }
-    PGconn* c;
-    bool done = false;
-};
-
-// A configuration parameter's name as the catalogue keeps it ("search_path", "x.y").
-bool plainSettingName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)?$"));
-    return re.match(name).hasMatch();
-}
-
-// Puts back what a restore may have set on the connection's role (everywhere, or in this
-// database) and on the database itself: an archive run whole could say "alter role ... set"
-// or "alter database ... set", and such a setting outlives every later restore of schema
-// public. The limits of RestoredSettingsKept stay.
-void resetSettings(PGconn* c)
-{
-    const QStringList rows = pgRun(c, "select case when s.setrole = 0 then 'D' when s.setdatabase = 0 then 'R' else 'B' end "
-                                      "|| ' ' || split_part(cfg, '=', 1) "
-                                      "from pg_db_role_setting s, unnest(s.setconfig) cfg "
-                                      "where (s.setrole = (select oid from pg_roles where rolname = current_user) "
-                                      "and s.setdatabase in (0, (select oid from pg_database where datname = current_database()))) "
-                                      "or (s.setrole = 0 and s.setdatabase = (select oid from pg_database where datname = current_database()))");
-    if (rows.isEmpty())
-        return;
-    const QByteArray database = pgRun(c, "select quote_ident(current_database())").value(0).toUtf8();
-    const QStringList kept = RestoredSettingsKept();
-    for (const QString& row : rows) {
-        const QString scope = row.section(u' ', 0, 0);
-        const QString name = row.section(u' ', 1);
-        if (kept.contains(name))
-            continue;
-        if (!plainSettingName(name))
-            throw BackupError(QStringLiteral("数据库的设置 %1 无法复原").arg(name));
-        const QByteArray reset = " RESET " + name.toUtf8();
-        if (scope == QLatin1String("D"))
-            pgRun(c, "ALTER DATABASE " + database + reset);
-        else if (scope == QLatin1String("B"))
-            pgRun(c, "ALTER ROLE CURRENT_USER IN DATABASE " + database + reset);
-        else
-            pgRun(c, "ALTER ROLE CURRENT_USER" + reset);
-    }
 }
 
 }  // namespace
@@ -507,11 +355,6 @@ QStringList TablesInDump(Db& db, const QString& dump)
     return tables;
 }
 
-bool ServerSuperuser(Db& db)
-{
-    return db.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool();
-}
-
 QStringList OtherProgramsWhere(Db& db)
 {
     QStringList where;
@@ -577,82 +420,26 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
     } catch (const BackupError& e) {
         throw DumpUnreadable(e.message());
     }
-    const QVector<RowsStep> steps = readRowsScript(script);
+    const QVector<ServerRows> steps = readRowsScript(script);
     QFile rows(script);
     if (!rows.open(QIODevice::ReadOnly))
         throw BackupError(QStringLiteral("无法读取临时文件 %1").arg(script));
-
-    PGconn* c = pgConnection(db);
+    QStringList skipped;
     try {
-        PgTransaction t(c);
-        // The drop names every object it takes along: nothing for the user's terminal.
-        pgRun(c, "set local client_min_messages = warning");
-        if (begun)
-            begun(pgRun(c, "select txid_current()").value(0).toLongLong());
-        // Schema public as a new database has it (owner, usage, comment), then the program's
-        // own tables, views, functions and triggers.
-        pgRun(c, "drop schema if exists public cascade; create schema public authorization pg_database_owner; "
-                 "grant usage on schema public to public; comment on schema public is 'standard public schema'");
-        pgRun(c, PostgresSchemaSql().toUtf8());
-        QSet<QString> tables;
-        for (const QString& table : pgRun(c, "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                             "where n.nspname = 'public' and c.relkind = 'r'"))
-            tables.insert(table);
-        QSet<QString> sequences;
-        for (const QString& seq : pgRun(c, "select sequencename from pg_sequences where schemaname = 'public'"))
-            sequences.insert(seq);
-        // The new schema's own rows give way to the archive's; the rows keep their totals
-        // themselves, so no trigger adds them up again.
-        for (const QString& table : std::as_const(tables))
-            pgRun(c, "alter table public." + quoted(table) + " disable trigger user");
-        if (!tables.isEmpty()) {
-            QByteArray all;
-            for (const QString& table : std::as_const(tables))
-                all += (all.isEmpty() ? "" : ", ") + QByteArray("public.") + quoted(table);
-            pgRun(c, "truncate " + all + " restart identity");
-        }
-        QStringList skipped;
-        for (const RowsStep& s : steps) {
-            // Rows of tables the program does not have (made by hand on the server, or by a
-            // later release) stay behind: the program would not read them.
-            if (!(s.copy ? tables : sequences).contains(s.name)) {
-                skipped << s.name;
-                continue;
-            }
-            if (!s.copy) {
-                pgRun(c, "select setval(cast($1 as regclass), cast($2 as bigint), cast($3 as boolean))",
-                      {"public." + quoted(s.name), QByteArray::number(s.value), s.called ? "true" : "false"});
-                continue;
-            }
-            const QStringList known = pgRun(c,
-                                            "select attname from pg_attribute where attrelid = cast($1 as regclass) "
-                                            "and attnum > 0 and not attisdropped",
-                                            {"public." + quoted(s.name)});
-            QByteArray columns;
-            for (const QString& column : s.columns) {
-                if (!known.contains(column))
-                    throw RestoreRefused(QStringLiteral("所选文件的数据表 %1 含有本软件没有的列（%2），不能用来恢复")
-                                             .arg(s.name, column));
-                columns += (columns.isEmpty() ? "" : ", ") + quoted(column);
-            }
-            pgCopy(c, "COPY public." + quoted(s.name) + (columns.isEmpty() ? QByteArray() : " (" + columns + ")") + " FROM STDIN",
-                   rows, s.begin, s.end);
-        }
-        for (const QString& table : std::as_const(tables))
-            pgRun(c, "alter table public." + quoted(table) + " enable trigger user");
-        resetSettings(c);
-        if (!skipped.isEmpty())
-            LogFailure(QStringLiteral("恢复时没有取回的数据"),
-                       BackupError(QStringLiteral("本软件没有的数据表或序列: ") + skipped.join(QStringLiteral(", "))));
-        if (beforeCommit)
-            beforeCommit();
-        t.commit();
+        skipped = ReplaceServerRows(db, rows, steps, RestoredSettingsKept(), begun, beforeCommit);
+    } catch (const UnknownServerColumn& e) {
+        throw RestoreRefused(QStringLiteral("所选文件的数据表 %1 含有本软件没有的列（%2），不能用来恢复").arg(e.table, e.column));
     } catch (const DbError& e) {
         // Rows that do not fit the program's tables: the archive will never restore.
         if (e.state().startsWith(QLatin1String("22")) || e.state().startsWith(QLatin1String("23")))
             refuse(QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复"), e.message());
         throw BackupError(e.message());
     }
+    // Rows of tables the program does not have (made by hand on the server, or by a later
+    // release) stayed behind: the program would not read them.
+    if (!skipped.isEmpty())
+        LogFailure(QStringLiteral("恢复时没有取回的数据"),
+                   BackupError(QStringLiteral("本软件没有的数据表或序列: ") + skipped.join(QStringLiteral(", "))));
 }
 
 }  // namespace syt::admin

@@ -63,9 +63,6 @@ void DumpServerDatabase(Db& db, const QString& path);
 // pg_restore cannot read the list.
 QStringList TablesInDump(Db& db, const QString& dump);
 
-// Whether db's connection has superuser rights (a restore refuses them).
-bool ServerSuperuser(Db& db);
-
 // Where the other programs on db's database connect from: one text per program holding the
 // open mark (core/data/openmarks.h), its address or "本机" for this computer's socket, in
 // order; empty when the server does not say.

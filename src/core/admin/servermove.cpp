@@ -1,8 +1,11 @@
 #include "core/admin/servermove.h"
 
+#include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/data/schemaobjects.h"
+#include "core/data/serverdirect.h"
 #include "core/login/dbchoice.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
@@ -18,7 +21,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
-#include <sqlite3.h>
 
 namespace syt {
 
@@ -43,46 +45,8 @@ void refuseWhileOthersUse(const QString& file)
         throw MoveRefused(MoveOtherProgramsText(others));
 }
 
-struct Column {
-    QString name;  // as the server has it (lower case)
-    bool identity = false;
-    bool integer = false;  // bigint, integer, smallint
-    bool number = false;   // any number type: its sum is checked
-};
-
-struct Table {
-    QString name;
-    QVector<Column> columns;  // generated columns left out: the server computes them
-};
-
-// The server's base tables of the current schema, with their columns in order.
-QVector<Table> serverTables(Db& db)
-{
-    Query q(db, QStringLiteral("select c.table_name, c.column_name, c.data_type, c.is_identity, c.is_generated "
-                               "from information_schema.columns c join information_schema.tables t "
-                               "on t.table_schema=c.table_schema and t.table_name=c.table_name "
-                               "where c.table_schema=current_schema() and t.table_type='BASE TABLE' "
-                               "order by c.table_name, c.ordinal_position"));
-    q.exec();
-    QVector<Table> out;
-    static const QSet<QString> integers = {QStringLiteral("bigint"), QStringLiteral("integer"), QStringLiteral("smallint")};
-    static const QSet<QString> others = {QStringLiteral("double precision"), QStringLiteral("real"), QStringLiteral("numeric")};
-    while (q.next()) {
-        const QString table = q.value(0).toString();
-        if (out.isEmpty() || out.last().name != table)
-            out.append(Table{table, {}});
-        if (q.value(4).toString() == QLatin1String("ALWAYS"))
-            continue;
-        const QString type = q.value(2).toString();
-        Column c;
-        c.name = q.value(1).toString();
-        c.identity = q.value(3).toString() == QLatin1String("YES");
-        c.integer = integers.contains(type);
-        c.number = c.integer || others.contains(type);
-        out.last().columns.append(c);
-    }
-    return out;
-}
+using Column = ServerColumn;
+using Table = ServerTable;
 
 QString quoted(const QString& name)
 {
@@ -159,8 +123,7 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
         }
         HashPlainPasswords(src);
         EnsureKeyViews(src);
-        EnsureSchemaViews(src);
-        EnsureSchemaTriggers(src);
+        EnsureSchemaObjects(src);
     });
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())
@@ -328,44 +291,6 @@ qint64 copyTable(Db& src, Db& dst, const SourceTable& s, const Table& t)
     return copied;
 }
 
-// Every identity continues past the highest id copied.
-void advanceIdentities(Db& dst, const QVector<Table>& tables)
-{
-    for (const Table& t : tables)
-        for (const Column& c : t.columns) {
-            if (!c.identity)
-                continue;
-            dst.scalar(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), "
-                                      "(select coalesce(max(%1), 0) + 1 from %2), false)")
-                           .arg(quoted(c.name), quoted(t.name)),
-                       {{QStringLiteral(":t"), quoted(t.name)}, {QStringLiteral(":c"), c.name}});
-        }
-}
-
-// The schema's triggers (those of the summary buckets among them) on or off.
-void switchTriggers(Db& dst, const QVector<Table>& tables, bool on)
-{
-    QSet<QString> present;
-    for (const Table& t : tables)
-        present.insert(t.name);
-    QSet<QString> existing;
-    {
-        Query q(dst, QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid "
-                                    "join pg_namespace n on n.oid=c.relnamespace "
-                                    "where n.nspname=current_schema() and not t.tgisinternal"));
-        q.exec();
-        while (q.next())
-            existing.insert(q.value(0).toString() + u'.' + q.value(1).toString());
-    }
-    for (const PostgresTrigger& tr : PostgresTriggers()) {
-        const QString table = tr.table.toLower();
-        if (!existing.contains(table + u'.' + tr.name.toLower()))
-            continue;
-        dst.execScript(QStringLiteral("alter table %1 %2 trigger %3")
-                           .arg(quoted(table), on ? QStringLiteral("enable") : QStringLiteral("disable"), quoted(tr.name.toLower())));
-    }
-}
-
 // Row count and each number column's sum and absolute sum.
 struct Figures {
     qint64 rows = 0;
@@ -450,7 +375,7 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     on(MoveSide::Server, [&] { dst.ConnectServerDatabase(address); });
     // Before the file is touched: a target that holds data changes nothing anywhere.
     QHash<QString, qint64> fresh;
-    on(MoveSide::Server, [&] { refuseTargetWithData(dst, serverTables(dst), address, fresh); });
+    on(MoveSide::Server, [&] { refuseTargetWithData(dst, ServerTables(dst), address, fresh); });
 
     say(QStringLiteral("正在检查数据文件..."));
     Db src(QStringLiteral("syt-move-source"));
@@ -462,12 +387,12 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     ServerMove result;
     std::optional<Transaction> target;
     on(MoveSide::Server, [&] { target.emplace(dst); });
-    QVector<Table> tables = on(MoveSide::Server, [&] { return serverTables(dst); });
+    QVector<Table> tables = on(MoveSide::Server, [&] { return ServerTables(dst); });
     if (tables.isEmpty()) {
         say(QStringLiteral("正在建立服务器上的数据库结构..."));
         on(MoveSide::Server, [&] {
             dst.execScript(PostgresSchemaSql());
-            tables = serverTables(dst);
+            tables = ServerTables(dst);
         });
         result.schemaMade = true;
     } else {
@@ -483,11 +408,11 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     refuseWhileOthersUse(path);
     const QHash<QString, SourceTable> source = on(MoveSide::File, [&] { return sourceTables(src); });
     if (makeFileOwnTables(src, dst, source, tables))
-        tables = on(MoveSide::Server, [&] { return serverTables(dst); });
+        tables = on(MoveSide::Server, [&] { return ServerTables(dst); });
     on(MoveSide::File, [&] { refuseWhatWouldBeLost(src, source, tables); });
 
     on(MoveSide::Server, [&] {
-        switchTriggers(dst, tables, false);
+        SwitchSchemaTriggers(dst, false);
         // The new shop's rows (of the schema just made, or of 新建数据库) give way to the file's.
         for (const Table& t : tables)
             dst.exec(QStringLiteral("delete from %1").arg(quoted(t.name)));
@@ -501,8 +426,9 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
         result.rows += n;
     }
     on(MoveSide::Server, [&] {
-        advanceIdentities(dst, tables);
-        switchTriggers(dst, tables, true);
+        // Every identity continues past the highest id copied.
+        ContinueIdentities(dst, tables);
+        SwitchSchemaTriggers(dst, true);
     });
 
     say(QStringLiteral("正在核对数据..."));
@@ -563,32 +489,28 @@ bool connectionLost(const DbError& e)
 QString fileReason(const MoveFailed& e)
 {
     // The program's own words of a file it cannot take ("数据库文件不存在: ...").
-    if (e.code() == 0) {
+    switch (FailureKindOf(e)) {
+    case DbFailureKind::Program:
         for (const QString& own : {QStringLiteral("数据库文件不存在"), QStringLiteral("不是本软件的数据库")})
             if (e.message().startsWith(own))
                 return e.message().section(u'\n', 0, 0) + QStringLiteral("，没有迁移");
         return QStringLiteral("打开数据文件时出错，没有迁移：详情见错误日志");
-    }
-    switch (e.code() & 0xff) {
-    case SQLITE_NOTADB:
+    case DbFailureKind::NotADatabase:
         return QStringLiteral("所选文件不是本软件的数据文件，没有迁移：请选择商店的数据文件（data.db）");
-    case SQLITE_CORRUPT:
+    case DbFailureKind::Damaged:
         return QStringLiteral("数据文件已损坏，没有迁移：请先从备份恢复");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case DbFailureKind::Busy:
         return QStringLiteral("数据文件正被另一个程序写入，没有迁移：请稍后再试");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
+    case DbFailureKind::NotWritable:
         return QStringLiteral("数据文件不能写入（只读或没有权限），没有迁移：迁移前要像登录时一样升级它，请让本机用户能写入它和它所在的文件夹");
-    case SQLITE_FULL:
+    case DbFailureKind::DiskFull:
         return QStringLiteral("磁盘空间已满，数据文件不能写入，没有迁移：请腾出空间后再试");
-    case SQLITE_IOERR:
+    case DbFailureKind::DiskError:
         return QStringLiteral("读写数据文件时出错，没有迁移：请检查磁盘");
-    default:
-        return QStringLiteral("读取数据文件时出错，没有迁移：详情见错误日志");
+    case DbFailureKind::Other:
+        break;
     }
+    return QStringLiteral("读取数据文件时出错，没有迁移：详情见错误日志");
 }
 
 QString serverReason(const MoveFailed& e, const QString& address)

@@ -1,6 +1,7 @@
 #include "core/data/pgschema.h"
 
 #include "core/data/db.h"
+#include "core/data/migrationnames.h"
 
 #include <QFile>
 #include <QHash>
@@ -223,13 +224,14 @@ QVector<PostgresFunction> PostgresFunctions()
 
 namespace {
 
-// schema.sql's statement of each view and trigger as the comment of the server's object of
-// that name (what StoredSql reads there).
+// The statement that made each view, trigger and function as the comment of the server's
+// object of that name (what StoredSql reads there): schema.sql's of a view, schema_pg.sql's of
+// a trigger and a function.
 QStringList storedSqlComments()
 {
-    QHash<QString, QString> tableOf;
+    QHash<QString, PostgresTrigger> serverTrigger;
     for (const PostgresTrigger& t : PostgresTriggers())
-        tableOf.insert(t.name.toLower(), t.table);
+        serverTrigger.insert(t.name.toLower(), t);
     static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
                                          QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
@@ -247,10 +249,10 @@ QStringList storedSqlComments()
     }
     for (auto it = trigger.globalMatch(script); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString table = tableOf.value(m.captured(1).toLower());
-        if (table.isEmpty())
+        const auto t = serverTrigger.constFind(m.captured(1).toLower());
+        if (t == serverTrigger.cend())
             throw DbError(QStringLiteral("schema_pg.sql 缺少触发器 %1").arg(m.captured(1)));
-        comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), table), m.captured(0));
+        comment(QStringLiteral("trigger %1 on %2").arg(m.captured(1), t->table), t->create);
     }
     for (const PostgresFunction& f : PostgresFunctions())
         comment(QStringLiteral("function %1(%2)").arg(f.name, f.arguments), f.create);
@@ -292,10 +294,51 @@ QString PostgresSchemaSql()
             throw DbError(QStringLiteral("无法转换为PostgreSQL的语句: %1").arg(sql));
         }
     }
+    // This build makes the database current: every named migration is marked applied.
+    QStringList applied;
+    for (const QString& name : migration::AllNames())
+        applied << QStringLiteral("('%1', to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))").arg(name);
+    inserts << QStringLiteral("insert into t_migration(name, applied) values ") + applied.join(QStringLiteral(", "));
     const QString end = QStringLiteral(";\n");
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
            PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + inserts.join(end) + end +
            sequences.join(end) + end;
+}
+
+bool EnsureServerPageIndexes(Db& db, bool concurrently)
+{
+    if (db.engine() != Engine::Postgres)
+        return false;
+    static const QRegularExpression create(QStringLiteral("^create index (ix_page_\\w+) (on [^;]*);"),
+                                           QRegularExpression::MultilineOption);
+    bool built = false;
+    for (auto it = create.globalMatch(PostgresOwnSql()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        const Params byName = {{QStringLiteral(":n"), name}};
+        const QVariant valid =
+            db.scalar(QStringLiteral("select indisvalid from pg_index where indexrelid = to_regclass(:n)"), byName);
+        if (valid.isValid() && valid.toBool())
+            continue;
+        const bool building =
+            db.scalar(QStringLiteral("select 1 from pg_stat_progress_create_index where index_relid = to_regclass(:n)"), byName)
+                .isValid();
+        if (!concurrently) {
+            if (valid.isValid() || building)
+                throw DbError(QStringLiteral("索引 %1 正由另一个程序建立，下次登录再继续").arg(name));
+            db.exec(QStringLiteral("create index %1 %2").arg(name, m.captured(2)));
+            built = true;
+            continue;
+        }
+        if (building)
+            continue;
+        // A concurrent build that failed leaves its index behind, invalid: it is built anew.
+        if (valid.isValid())
+            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(name));
+        db.exec(QStringLiteral("create index concurrently if not exists %1 %2").arg(name, m.captured(2)));
+        built = true;
+    }
+    return built;
 }
 
 }  // namespace syt

@@ -8,8 +8,9 @@
 // under the same names: the triggers that keep the summary buckets (PL/pgSQL functions),
 // the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
 // function with the rows of the SQLite table-valued function of core/data/billsums.h.
-// Each view and trigger carries schema.sql's statement of it as its comment (StoredSql), so
-// that the login finds them current as it finds a new file's.
+// Each view carries schema.sql's statement of it as its comment (StoredSql), each trigger
+// and function schema_pg.sql's, so that the login finds them current as it finds a new
+// file's (core/data/schemaobjects.h).
 //
 // The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
 // 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:
@@ -26,7 +27,7 @@ namespace syt {
 
 // The whole schema of a new shop for PostgreSQL, with its rows, as one script (statements
 // separated by ';', function bodies in $$ quotes): run it in one transaction on an empty
-// database. Throws DbError when schema.sql holds a statement it cannot translate.
+// database. Every named migration (core/data/migrationnames.h) is recorded applied. Throws DbError when schema.sql holds a statement it cannot translate.
 QString PostgresSchemaSql();
 
 // A create table or create index statement of schema.sql in PostgreSQL's form (a migration
@@ -41,6 +42,17 @@ QStringList PostgresOwnViews();
 // schema_pg.sql itself: the triggers, functions and views written for PostgreSQL.
 QString PostgresOwnSql();
 
+class Db;
+
+// On a server, the indexes of schema_pg.sql that the paged lists read a page of lines by
+// (ix_page_*), built where a server's shop of an earlier build lacks them; nothing on a
+// file. The named migration "server-page-indexes". Minutes at most on millions of lines:
+// without a transaction (concurrently true) the server builds them while programs go on
+// posting, and an index such a build left unfinished is built anew; inside one (concurrently
+// false) it builds what is still missing, blocking the postings while it does, and throws
+// DbError while another program's build is not finished. True when it built one.
+bool EnsureServerPageIndexes(Db& db, bool concurrently);
+
 // A trigger of schema_pg.sql: its name (that of its SQLite twin), the table it is on and
 // its create trigger statement (its function is made with the schema and stays).
 struct PostgresTrigger {
@@ -52,8 +64,8 @@ QVector<PostgresTrigger> PostgresTriggers();
 
 // A function of schema_pg.sql: its name (one signature each), its argument list as written and
 // its create function statement. A new server database records each statement as the
-// function's comment (StoredSql "function"); EnsureServerFunctions (core/login/upgrade.h)
-// replaces one whose recorded text differs.
+// function's comment (StoredSql "function"); the login replaces one whose recorded text
+// differs (EnsureSchemaObjects, core/login/upgrade.h).
 struct PostgresFunction {
     QString name;
     QString arguments;

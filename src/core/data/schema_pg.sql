@@ -587,7 +587,7 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 -- sorted by amount: seconds), while a kind's own index holds nothing else, and a statement of
 -- that kind is planned for its value (plan_cache_mode). Every kind of the registry has one
 -- (tests/core/posting/kinds_test.cpp). The named migration server-page-indexes builds them on a
--- server's shop of an earlier build (EnsureServerPageIndexes, core/login/upgrade.h).
+-- server's shop of an earlier build (EnsureServerPageIndexes, core/data/pgschema.h).
 create index ix_page_lines on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid);
 create index ix_page_lines_purchase_receipt on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进入库';
 create index ix_page_lines_purchase_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进退货';
@@ -609,13 +609,3 @@ create index ix_page_lines_no_kind on t_bill_detail(fsrq nulls first, id nulls f
 -- The goods in code order, nulls first (进销存汇总, a row per goods).
 create index ix_page_goods on t_goods_info(goodsid nulls first);
 
--- ---------------------------------------------------------------- named migrations
--- The named migrations of core/login/migrations.h, each marked applied: they mend what
--- earlier builds wrote, and a server's database is made current by this build. A step added
--- to Migrations() is added here too.
-insert into t_migration(name, applied)
-  select step, to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')
-  from unnest(array['till-lines-own-workstation', 'stored-figures-mended', 'kept-totals', 'partner-totals-from-documents',
-                    'stock-quantities-to-grain', 'till-takings-into-cash-account', 'goods-stock-from-warehouses',
-                    'member-figures-index', 'bill-sums-kinds-plain', 'open-bills-of-no-cent',
-                    'server-page-indexes']) as step;

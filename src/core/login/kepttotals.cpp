@@ -1,7 +1,8 @@
 #include "core/login/kepttotals.h"
 
-#include "core/data/pgschema.h"
-#include "core/login/upgrade.h"
+#include "core/data/enginesql.h"
+#include "core/data/schemaobjects.h"
+#include "core/data/upkeep.h"
 #include "core/posting/kinds.h"
 
 #include <QRegularExpression>
@@ -40,17 +41,9 @@ QString sums(const QString& into, const QStringList& columns)
     return out.join(QStringLiteral(", "));
 }
 
-// The quarter ("2025-Q1") of a business time or month: a server reads the month's number as
-// SQLite's arithmetic does with kept_quarter() of its schema.
-QString quarterOf(Engine e, const QString& time)
-{
-    return e == Engine::Postgres ? QStringLiteral("kept_quarter(%1)").arg(time)
-                                 : QStringLiteral("substr(%1, 1, 5)||'Q'||((substr(%1, 6, 2)+2)/3)").arg(time);
-}
-
 // A bucket of one period per row, as yf: month, year, quarter ("2025-Q1") or the business
 // time itself.
-QString periodOf(Engine e, char grain)
+QString periodOf(const Db& db, char grain)
 {
     switch (grain) {
     case 'm':
@@ -58,7 +51,7 @@ QString periodOf(Engine e, char grain)
     case 'y':
         return QStringLiteral("substr(fsrq, 1, 4)");
     case 'q':
-        return quarterOf(e, QStringLiteral("fsrq"));
+        return QuarterOf(db, QStringLiteral("fsrq"));
     default:
         return QStringLiteral("fsrq");
     }
@@ -68,9 +61,9 @@ QString periodOf(Engine e, char grain)
 // merged with the buckets it holds. "not indexed": the rows are read by their ID range,
 // never through an index on the kinds, which would read every row of the file (a server
 // chooses by the range itself and knows no such words).
-QStringList addStatements(Engine e, const QString& table, const QString& into)
+QStringList addStatements(const Db& db, const QString& table, const QString& into)
 {
-    const QString notIndexed = e == Engine::Postgres ? QString() : QStringLiteral(" not indexed");
+    const QString notIndexed = NotIndexed(db);
     QStringList out;
     if (table == QLatin1String("t_bill_sums")) {
         const QString merge = QStringLiteral(" on conflict(ywlx, dim, grain, yf, k) do update set n=%1.n+excluded.n, ").arg(into) +
@@ -91,7 +84,7 @@ QStringList addStatements(Engine e, const QString& table, const QString& into)
                 out << QStringLiteral("insert into %1 select ywlx, '%2', '%3', %4, %5, count(*), sum(total), sum(amount), sum(ml), "
                                       "sum(cb), sum(jjtc), %6 from t_bill_detail%8 where ID > :a and ID <= :b "
                                       "and fsrq is not null and %7 group by ywlx, %4, %5")
-                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(e, *g), key, prices, kindsOf(d.dim),
+                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(db, *g), key, prices, kindsOf(d.dim),
                                     notIndexed) +
                            merge;
         }
@@ -117,8 +110,8 @@ QStringList addStatements(Engine e, const QString& table, const QString& into)
                    QStringLiteral(" group by ywlx, fsrq") + merge;
         for (const char grain : {'m', 'y'})
             out << QStringLiteral("insert into %1 select ywlx, 'u', '%2', %3, coalesce(userid, -2147483648), ")
-                           .arg(into, QChar::fromLatin1(grain), periodOf(e, grain)) +
-                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(e, grain)) + merge;
+                           .arg(into, QChar::fromLatin1(grain), periodOf(db, grain)) +
+                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(db, grain)) + merge;
     } else {
         out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
                               "from t_bill_detail%2 where ID > :a and ID <= :b and ywlx is not null "
@@ -141,7 +134,7 @@ QString buildName(const QString& table)
 
 // The table's statement in schema.sql, making it under the name into (in the server's form on
 // a server).
-QString createStatement(Engine e, const QString& table, const QString& into)
+QString createStatement(const Db& db, const QString& table, const QString& into)
 {
     const QRegularExpression re(QStringLiteral("^create table %1\\(.*?^\\)[^;\\n]*;$").arg(table),
                                 QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
@@ -151,54 +144,30 @@ QString createStatement(Engine e, const QString& table, const QString& into)
     QString sql = m.captured(0);
     sql.replace(0, QStringLiteral("create table %1(").arg(table).size(), QStringLiteral("create table %1(").arg(into));
     sql.chop(1);  // its ';'
-    return e == Engine::Postgres ? PostgresTableSql(sql) : sql;
+    return SchemaStatementFor(db, sql);
 }
 
 void add(Db& db, const QString& table, qint64 from, qint64 to)
 {
-    for (const QString& sql : addStatements(db.engine(), table, buildName(table)))
+    for (const QString& sql : addStatements(db, table, buildName(table)))
         db.exec(sql, {{QStringLiteral(":a"), from}, {QStringLiteral(":b"), to}});
 }
 
-// A server's trigger of the name, with the table it is on (the server names it in drop).
-std::optional<PostgresTrigger> serverTrigger(const QString& name)
+// The triggers of schema.sql that keep table, in the database's form (a server's call the
+// functions its schema made, which stay).
+QVector<SchemaObject> triggersOf(const Db& db, const QString& table)
 {
-    for (const PostgresTrigger& t : PostgresTriggers())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
-    return std::nullopt;
-}
-
-void dropTrigger(Db& db, const QString& name)
-{
-    if (db.engine() != Engine::Postgres) {
-        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
-        return;
-    }
-    const std::optional<PostgresTrigger> t = serverTrigger(name);
-    if (!t)
-        throw DbError(QStringLiteral("服务器的数据库结构缺少触发器%1").arg(name));
-    db.execScript(QStringLiteral("drop trigger if exists %1 on %2").arg(t->name, t->table));
-}
-
-// The trigger as schema.sql has it, in the server's form on a server (its function is there
-// from the schema on).
-void makeTrigger(Db& db, const QString& name, const QString& create)
-{
-    dropTrigger(db, name);
-    if (db.engine() != Engine::Postgres) {
-        db.execScript(create);
-        return;
-    }
-    db.execScript(serverTrigger(name)->create);
-    RecordStoredSql(db, QStringLiteral("trigger"), name, create);
+    QVector<SchemaObject> out;
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.source) == table)
+            out.append(o);
+    return out;
 }
 
 void dropTriggersOf(Db& db, const QString& table)
 {
-    for (const auto& [name, create] : SchemaTriggers())
-        if (KeptTableOfTrigger(create) == table)
-            dropTrigger(db, name);
+    for (const SchemaObject& o : triggersOf(db, table))
+        DropSchemaObject(db, o);
 }
 
 struct Build {
@@ -229,7 +198,7 @@ void begin(Db& db, const QString& table)
 {
     const QString source = sourceOf(table);
     db.execScript(QStringLiteral("drop table if exists %1").arg(buildName(table)));
-    db.execScript(createStatement(db.engine(), table, buildName(table)));
+    db.execScript(createStatement(db, table, buildName(table)));
     db.exec(QStringLiteral("insert into t_kept_totals_build(tbl, boundary, lines, done, made) "
                            "select :t, coalesce(max(ID), 0), count(*), 0, 0 from %1 where true on conflict(tbl) do update set "
                            "boundary=excluded.boundary, lines=excluded.lines, done=0, made=0")
@@ -294,7 +263,7 @@ int SetKeptTotalsSliceRows(int rows)
 
 void RebuildGoodsQuarters(Db& db)
 {
-    const QString quarter = quarterOf(db.engine(), QStringLiteral("yf"));
+    const QString quarter = QuarterOf(db, QStringLiteral("yf"));
     db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q'"));
     db.exec(QStringLiteral("insert into t_bill_sums select ywlx, 'g', 'q', %1, k, "
                            "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
@@ -391,24 +360,11 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
         }
         for (Build* g : group) {
             add(db, g->table, g->boundary, std::numeric_limits<qint64>::max());
-            const QString rename = QStringLiteral("alter table %1 rename to %2").arg(buildName(g->table), g->table);
-            if (db.engine() == Engine::Postgres) {
-                db.execScript(rename);
-            } else {
-                // The legacy rename reads no other view or trigger, which an older file may
-                // hold in a form that no longer parses.
-                db.execScript(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-                try {
-                    db.execScript(rename);
-                } catch (...) {
-                    db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-                    throw;
-                }
-                db.execScript(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+            RenameTable(db, buildName(g->table), g->table);
+            for (const SchemaObject& o : triggersOf(db, g->table)) {
+                DropSchemaObject(db, o);
+                MakeSchemaObject(db, o);
             }
-            for (const auto& [name, create] : SchemaTriggers())
-                if (KeptTableOfTrigger(create) == g->table)
-                    makeTrigger(db, name, create);
             db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), g->table}});
             g->made = true;
         }

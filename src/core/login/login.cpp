@@ -213,17 +213,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         SetLoggedIn(true);
         out.status = LoginStatus::LoggedIn;
         out.user = *user;
-        // Views and triggers as this build has them: compared, written only where they differ.
-        // A server's are schema_pg.sql's, made with its database; its functions (the bucket
-        // triggers' and bill_sums) are this build's.
+        // Views, triggers and a server's functions as this build has them, on either engine:
+        // compared, written only where they differ.
         try {
-            if (db.engine() == Engine::Sqlite) {
-                EnsureKeyViews(db);
-                EnsureSchemaViews(db);
-                EnsureSchemaTriggers(db);
-            } else {
-                EnsureServerFunctions(db);
-            }
+            EnsureKeyViews(db);
+            EnsureSchemaObjects(db);
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.
             logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);

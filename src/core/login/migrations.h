@@ -4,9 +4,9 @@
 // and time of every step applied. After a successful login the steps not yet applied run in
 // their order, each in its own transaction, which re-reads the table under the write lock (the
 // file's; on a server the advisory lock every writing transaction takes), so that two
-// programs logging in at once never both run a step. A new server database has every step of
-// this build marked applied (core/data/schema_pg.sql): a step added here is added there too.
-// A long step works in slices,
+// programs logging in at once never both run a step. A step's name is written once, in
+// core/data/migrationnames.h, from which a new server database has every step of this build
+// marked applied. A long step works in slices,
 // each a transaction of its own that tills can post between, and resumes where the last
 // slice left off. A step that fails is rolled back, logged (error log and t_log) and tried
 // again at the next login; the steps after it wait for it. A file with every step applied
@@ -15,6 +15,7 @@
 //     const MigrationRun r = RunMigrations(db, userid, now, progress);  // r.notes: what the steps changed
 
 #include "core/data/db.h"
+#include "core/data/migrationnames.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -88,20 +89,5 @@ bool MigrationApplied(Db& db, const QString& name);
 // unless a test set fewer; a partner with more is a slice of its own). Returns the number it
 // replaces.
 int SetPartnerTotalsSliceRows(int rows);
-
-// Names of this build's steps (the login and the tests name them so).
-namespace migration {
-inline const QString kTillLines = QStringLiteral("till-lines-own-workstation");
-inline const QString kStoredFigures = QStringLiteral("stored-figures-mended");
-inline const QString kKeptTotals = QStringLiteral("kept-totals");
-inline const QString kPartnerTotals = QStringLiteral("partner-totals-from-documents");
-inline const QString kStockGrain = QStringLiteral("stock-quantities-to-grain");
-inline const QString kTillTakings = QStringLiteral("till-takings-into-cash-account");
-inline const QString kGoodsStock = QStringLiteral("goods-stock-from-warehouses");
-inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index");
-inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
-inline const QString kOpenBillsOfNoCent = QStringLiteral("open-bills-of-no-cent");
-inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
-}  // namespace migration
 
 }  // namespace syt

@@ -1,14 +1,14 @@
 #include "core/login/upgrade.h"
 
-#include "core/data/pgschema.h"
+#include "core/data/enginesql.h"
+#include "core/data/schemaobjects.h"
+#include "core/data/upkeep.h"
 #include "core/data/worktables.h"
 #include "core/login/kepttotals.h"
 #include "core/pos/heldbills.h"
 #include "core/posting/kinds.h"
 #include "core/shell/keys.h"
 #include "core/shell/passwords.h"
-
-#include <sqlite3.h>
 
 #include <QRegularExpression>
 
@@ -107,45 +107,34 @@ const char* const kIndexes[] = {
     "create index if not exists ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx)",
 };
 
-// The objects of schema.sql that pattern matches, as (name, statement), in order.
-QVector<std::pair<QString, QString>> schemaObjects(const QRegularExpression& pattern)
-{
-    QVector<std::pair<QString, QString>> out;
-    auto it = pattern.globalMatch(Db::schemaSql());
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out.append({m.captured(1), m.captured(0)});
-    }
-    return out;
-}
-
-// The views of schema.sql (the saved queries and key views).
-QVector<std::pair<QString, QString>> schemaViews()
-{
-    static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"),
-                                         QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    return schemaObjects(view);
-}
-
 const QLatin1String kGoodsTriggerPrefix("tr_sums_g_");
 
 // Whether the file has the kept table the trigger writes to (or it writes to none): the
 // triggers of a kept table come with it (core/login/kepttotals.h), none writes to a table
 // the file lacks, which would fail every posting.
-bool keptTableThere(Db& db, const QString& create)
+bool keptTableThere(Db& db, const SchemaObject& o)
 {
-    const QString kept = KeptTableOfTrigger(create);
+    const QString kept = o.type == QLatin1String("trigger") ? KeptTableOfTrigger(o.source) : QString();
     return kept.isEmpty() || db.hasTable(kept);
+}
+
+QVector<SchemaObject> objectsOf(const Db& db, const QString& type)
+{
+    QVector<SchemaObject> out;
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (o.type == type)
+            out.append(o);
+    return out;
 }
 
 // Triggers keep the buckets of the release's tables: made anew from schema.sql.
 void remakeTriggers(Db& db)
 {
-    for (const auto& [name, create] : SchemaTriggers()) {
-        if (!keptTableThere(db, create))
+    for (const SchemaObject& o : objectsOf(db, QStringLiteral("trigger"))) {
+        if (!keptTableThere(db, o))
             continue;
-        db.execScript(QStringLiteral("drop trigger if exists \"%1\"").arg(name));
-        db.execScript(create);
+        DropSchemaObject(db, o);
+        MakeSchemaObject(db, o);
     }
     if (db.hasTable(QStringLiteral("t_bill_sums")))
         RebuildGoodsQuarters(db);
@@ -160,13 +149,6 @@ void createTable(Db& db, const TableStep& s)
 
 }  // namespace
 
-QVector<std::pair<QString, QString>> SchemaTriggers()
-{
-    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"),
-                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    return schemaObjects(trigger);
-}
-
 void EnsureVersionColumn(Db& db)
 {
     if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
@@ -175,10 +157,10 @@ void EnsureVersionColumn(Db& db)
 
 QString SchemaVersion(Db& db)
 {
-    // A server has no rowid; its settings table was made with its key.
-    const QString sql = db.engine() == Engine::Postgres ? QStringLiteral("select BBH from t_jbsz order by ID limit 1")
-                                                        : QStringLiteral("select BBH from t_jbsz order by rowid limit 1");
-    return db.scalar(sql).toString().trimmed();
+    // An old file's settings table may have been made without its key.
+    return db.scalar(QStringLiteral("select BBH from t_jbsz order by %1 limit 1").arg(RowKey(db, QStringLiteral("ID"))))
+        .toString()
+        .trimmed();
 }
 
 bool SchemaNeedsUpgrade(const QString& version)
@@ -217,10 +199,11 @@ void UpgradeSchema(Db& db)
     EnsureWorkstationColumns(db);
     EnsureKeyViews(db);
     // Views name the columns above and change with the release: made anew from schema.sql.
-    for (const auto& [name, create] : schemaViews()) {
-        db.execScript(QStringLiteral("drop view if exists \"%1\"").arg(name));
-        db.execScript(create);
-    }
+    const QVector<SchemaObject> views = objectsOf(db, QStringLiteral("view"));
+    for (const SchemaObject& o : views)
+        DropSchemaObject(db, o);
+    for (const SchemaObject& o : views)
+        MakeSchemaObject(db, o);
     remakeTriggers(db);
     // Recorded last, so that a failed step is tried again at the next login.
     db.exec(QStringLiteral("update t_jbsz set BBH=:a"), {{QStringLiteral(":a"), QString::number(CurrentSchemaVersion)}});
@@ -229,72 +212,69 @@ void UpgradeSchema(Db& db)
 
 namespace {
 
-// Makes anew, in one transaction, each of objects (views or triggers of schema.sql) that the
-// file holds in another form or lacks; writes nothing when all are current.
-bool remakeStale(Db& db, const QString& type, const QVector<std::pair<QString, QString>>& objects)
+// The objects of the types (all when empty) that db holds in another form or lacks, but for
+// the triggers of a kept table it lacks.
+QVector<SchemaObject> staleObjects(Db& db, const QStringList& types)
 {
-    QVector<std::pair<QString, QString>> stale;
-    for (const auto& [name, create] : objects)
-        if (StoredSql(db, type, name) != NormalisedSql(create) && (type != QLatin1String("trigger") || keptTableThere(db, create)))
-            stale.append({name, create});
-    if (stale.isEmpty())
+    QVector<SchemaObject> stale;
+    for (const SchemaObject& o : StaleSchemaObjects(db))
+        if ((types.isEmpty() || types.contains(o.type)) && keptTableThere(db, o))
+            stale.append(o);
+    return stale;
+}
+
+// Makes anew, in one transaction under the write lock, each object of the types that the
+// database holds in another form or lacks; writes nothing when all are current.
+bool remakeStale(Db& db, const QStringList& types)
+{
+    if (staleObjects(db, types).isEmpty())
         return false;
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
+    // Read again under the write lock: another program's login may have made them meanwhile.
+    const QVector<SchemaObject> stale = staleObjects(db, types);
+    for (const SchemaObject& o : stale)
+        DropSchemaObject(db, o);
+    // A server's view went with the views built on it: they are made again too, in order.
     bool goodsTrigger = false;
-    for (const auto& [name, create] : stale) {
-        db.execScript(QStringLiteral("drop %1 if exists \"%2\"").arg(type, name));
-        db.execScript(create);
-        goodsTrigger = goodsTrigger || (type == QLatin1String("trigger") && name.startsWith(kGoodsTriggerPrefix));
+    for (const SchemaObject& o : SchemaObjects(db)) {
+        const bool due = std::any_of(stale.begin(), stale.end(), [&o](const SchemaObject& s) {
+            return s.type == o.type && s.name == o.name;
+        });
+        const bool gone = o.type == QLatin1String("view") && (types.isEmpty() || types.contains(o.type)) && !db.isView(o.name);
+        if (!due && !gone)
+            continue;
+        MakeSchemaObject(db, o);
+        goodsTrigger = goodsTrigger || (o.type == QLatin1String("trigger") && o.name.startsWith(kGoodsTriggerPrefix));
     }
     if (goodsTrigger)
         RebuildGoodsQuarters(db);
     if (t)
         t->commit();
-    return true;
+    return !stale.isEmpty();
 }
 
 }  // namespace
 
+bool EnsureSchemaObjects(Db& db)
+{
+    return remakeStale(db, {});
+}
+
 bool EnsureSchemaViews(Db& db)
 {
-    return remakeStale(db, QStringLiteral("view"), schemaViews());
+    return remakeStale(db, {QStringLiteral("view")});
 }
 
 bool EnsureSchemaTriggers(Db& db)
 {
-    return remakeStale(db, QStringLiteral("trigger"), SchemaTriggers());
+    return remakeStale(db, {QStringLiteral("trigger")});
 }
 
 bool EnsureServerFunctions(Db& db)
 {
-    if (db.engine() != Engine::Postgres)
-        return false;
-    const QVector<PostgresFunction> functions = PostgresFunctions();
-    const auto stale = [&db](const PostgresFunction& f) {
-        return StoredSql(db, QStringLiteral("function"), f.name) != NormalisedSql(f.create);
-    };
-    if (std::none_of(functions.begin(), functions.end(), stale))
-        return false;
-    std::optional<Transaction> t;
-    if (!db.inTransaction())
-        t.emplace(db);
-    // Read again under the write lock: another program's login may have replaced them.
-    bool changed = false;
-    static const QRegularExpression create(QStringLiteral("^create\\s+function\\b"), QRegularExpression::CaseInsensitiveOption);
-    for (const PostgresFunction& f : functions) {
-        if (!stale(f))
-            continue;
-        QString replace = f.create;
-        replace.replace(create, QStringLiteral("create or replace function"));
-        db.execScript(replace);
-        RecordStoredSql(db, QStringLiteral("function"), f.name, f.create);
-        changed = true;
-    }
-    if (t)
-        t->commit();
-    return changed;
+    return remakeStale(db, {QStringLiteral("function")});
 }
 
 bool EnsureMemberFiguresIndex(Db& db)
@@ -308,57 +288,18 @@ bool EnsureMemberFiguresIndex(Db& db)
     if (sql.isEmpty())
         throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
     db.exec(QStringLiteral("drop index if exists ix_detail_member"));
-    db.exec(db.engine() == Engine::Postgres ? PostgresTableSql(sql) : sql);
+    db.exec(SchemaStatementFor(db, sql));
     return true;
 }
 
 bool EnsureBillSumsKindsPlain(Db& db)
 {
-    if (db.engine() != Engine::Postgres || !db.hasTable(QStringLiteral("t_bill_sums")))
-        return false;
-    const QString type = db.scalar(QStringLiteral("select udt_name from information_schema.columns where table_schema=current_schema() "
-                                                  "and table_name='t_bill_sums' and column_name='ywlx'"))
-                             .toString();
-    if (type != QLatin1String("citext"))
+    // Only a server's column can be caseless text: a file's never is.
+    if (!db.hasTable(QStringLiteral("t_bill_sums"))
+        || ColumnType(db, QStringLiteral("t_bill_sums"), QStringLiteral("ywlx")) != QLatin1String("citext"))
         return false;
     db.exec(QStringLiteral("alter table t_bill_sums alter column ywlx type text"));
     return true;
-}
-
-bool EnsureServerPageIndexes(Db& db, bool concurrently)
-{
-    if (db.engine() != Engine::Postgres)
-        return false;
-    static const QRegularExpression create(QStringLiteral("^create index (ix_page_\\w+) (on [^;]*);"),
-                                           QRegularExpression::MultilineOption);
-    bool built = false;
-    for (auto it = create.globalMatch(PostgresOwnSql()); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        const Params byName = {{QStringLiteral(":n"), name}};
-        const QVariant valid =
-            db.scalar(QStringLiteral("select indisvalid from pg_index where indexrelid = to_regclass(:n)"), byName);
-        if (valid.isValid() && valid.toBool())
-            continue;
-        const bool building =
-            db.scalar(QStringLiteral("select 1 from pg_stat_progress_create_index where index_relid = to_regclass(:n)"), byName)
-                .isValid();
-        if (!concurrently) {
-            if (valid.isValid() || building)
-                throw DbError(QStringLiteral("索引 %1 正由另一个程序建立，下次登录再继续").arg(name));
-            db.exec(QStringLiteral("create index %1 %2").arg(name, m.captured(2)));
-            built = true;
-            continue;
-        }
-        if (building)
-            continue;
-        // A concurrent build that failed leaves its index behind, invalid: it is built anew.
-        if (valid.isValid())
-            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(name));
-        db.exec(QStringLiteral("create index concurrently if not exists %1 %2").arg(name, m.captured(2)));
-        built = true;
-    }
-    return built;
 }
 
 bool EnsureSummaryBuckets(Db& db)
@@ -380,29 +321,6 @@ bool EnsureSummaryBuckets(Db& db)
 }
 
 namespace {
-
-// The tables schema.sql makes, read from a database it builds in memory.
-const QStringList& schemaTables()
-{
-    static const QStringList tables = [] {
-        QStringList names;
-        sqlite3* h = nullptr;
-        if (sqlite3_open(":memory:", &h) == SQLITE_OK
-            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' order by name",
-                               -1, &st, nullptr);
-            while (st && sqlite3_step(st) == SQLITE_ROW)
-                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(h);
-        if (names.isEmpty())
-            throw DbError(QStringLiteral("缺少数据库结构脚本"));
-        return names;
-    }();
-    return tables;
-}
 
 bool upgradeAhead(Db& db)
 {
@@ -430,7 +348,7 @@ QStringList MissingShopTables(Db& db)
 QStringList MissingShopTables(const QStringList& present, bool upgrade)
 {
     QStringList missing;
-    for (const QString& table : schemaTables()) {
+    for (const QString& table : SchemaTables()) {
         if (present.contains(table, Qt::CaseInsensitive))
             continue;
         // Named migrations make theirs after the login, on a file of any version.
@@ -453,10 +371,8 @@ int HashPlainPasswords(Db& db)
         QString hash;
     };
     QVector<Plain> plain;
-    // An old file's users may lack a key of their own: its rows are told apart by rowid. A
-    // server's users were made with userid as their key.
-    const bool server = db.engine() == Engine::Postgres;
-    const QString row = server ? QStringLiteral("userid") : QStringLiteral("rowid");
+    // An old file's users may lack a key of their own: its rows are told apart by rowid.
+    const QString row = RowKey(db, QStringLiteral("userid"));
     {
         Query q(db, QStringLiteral("select %1, pass from t_user_info where pass is not null").arg(row));
         q.exec();
@@ -472,30 +388,18 @@ int HashPlainPasswords(Db& db)
     for (Plain& p : plain)
         p.hash = HashPassword(p.pass);
     const QString update = QStringLiteral("update t_user_info set pass=:h where %1=:r and pass=:p").arg(row);
-    if (server) {
+    {
+        // The plain texts are overwritten in the file's pages, not only left as free space.
+        OverwrittenDeletes overwritten(db);
         Transaction t(db);
         for (const Plain& p : plain)
             db.exec(update, {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
         t.commit();
-        return int(plain.size());
     }
-    // The plain texts are overwritten in the file's pages, not only left as free space.
-    const int secure = db.scalar(QStringLiteral("PRAGMA secure_delete")).toInt();
-    db.execScript(QStringLiteral("PRAGMA secure_delete=ON"));
-    try {
-        Transaction t(db);
-        for (const Plain& p : plain)
-            db.exec(update, {{QStringLiteral(":h"), p.hash}, {QStringLiteral(":r"), p.rowid}, {QStringLiteral(":p"), p.pass}});
-        t.commit();
-    } catch (...) {
-        db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
-        throw;
-    }
-    db.execScript(QStringLiteral("PRAGMA secure_delete=%1").arg(secure));
     // The hashed pages are in the -wal; until a checkpoint the file itself keeps the plain
     // ones, for as long as the program runs. One that another program's reading holds up is
     // finished by a later checkpoint.
-    db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    Checkpoint(db);
     return int(plain.size());
 }
 

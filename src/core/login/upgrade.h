@@ -3,6 +3,7 @@
 // version column, the tables and the columns that newer screens use.
 
 #include "core/data/db.h"
+#include "core/data/pgschema.h"
 
 #include <QString>
 #include <QVector>
@@ -27,24 +28,21 @@ bool SchemaNeedsUpgrade(const QString& version);
 // t_migration are not its: named migrations make them (core/login/migrations.h). Throws DbError.
 void UpgradeSchema(Db& db);
 
-// Makes anew each view of schema.sql that the file holds in another form (or lacks): a file
-// written at this version by an earlier build keeps the views of that build. Writes nothing
-// when every view is current; true when it made any. Throws DbError.
+// Brings the views, triggers and functions of the database to this build's
+// (core/data/schemaobjects.h), on a file and on a server alike: those it holds in another
+// form (by the statement kept with each) or lacks are made anew, in one transaction under
+// the write lock, where they are read again, so that of two programs logging in at once
+// only the first writes; a server's view is made again with the views built on it. A
+// trigger of a kept table the database lacks is left to the build of that table
+// (core/login/kepttotals.h); a new goods trigger brings the goods quarters with it. Writes
+// nothing when every object is current; true when it made any. A change of a server
+// function's arguments or result type cannot be made so and needs a named migration.
+// Throws DbError.
+bool EnsureSchemaObjects(Db& db);
+// The same for the views, the triggers or the (server's) functions alone.
 bool EnsureSchemaViews(Db& db);
-// The same for the triggers of schema.sql (those that keep the summary buckets change with
-// the release); a trigger of a kept table the file lacks is left to the build of that table
-// (core/login/kepttotals.h).
 bool EnsureSchemaTriggers(Db& db);
-// On a server: replaces (create or replace) each function of schema_pg.sql whose recorded
-// statement (StoredSql "function") differs from this build's, or that the database lacks, in
-// schema_pg.sql's order and in one transaction, recording the new statement; the server's
-// views and triggers, made with its database, call them by name and stay. Writes nothing when
-// every function is current, and nothing on a file. A change of a function's arguments or
-// result type cannot be replaced so and needs a named migration. Throws DbError.
 bool EnsureServerFunctions(Db& db);
-
-// The triggers of schema.sql, as (name, statement), in order.
-QVector<std::pair<QString, QString>> SchemaTriggers();
 
 // Builds the kept totals (core/login/kepttotals.h) the file lacks, with the triggers that
 // keep them, whatever its version says, and the goods quarters of a file kept before them:
@@ -63,15 +61,6 @@ bool EnsureMemberFiguresIndex(Db& db);
 // the kinds' exact names). The named migration "bill-sums-kinds-plain". True when it changed
 // the column. Throws DbError.
 bool EnsureBillSumsKindsPlain(Db& db);
-
-// On a server, the indexes of schema_pg.sql that the paged lists read a page of lines by
-// (ix_page_*), built where a server's shop of an earlier build lacks them; nothing on a
-// file. The named migration "server-page-indexes". Minutes at most on millions of lines:
-// without a transaction (concurrently true) the server builds them while programs go on
-// posting, and an index such a build left unfinished is built anew; inside one (concurrently
-// false) it builds what is still missing, blocking the postings while it does, and throws
-// DbError while another program's build is not finished. True when it built one.
-bool EnsureServerPageIndexes(Db& db, bool concurrently);
 
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new

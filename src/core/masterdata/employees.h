@@ -164,4 +164,12 @@ EmployeePickTarget EmployeePickTargetOf(int mode);
 // The attendance opener's notice after a pick.
 QString AttendanceNotice(const QString& name);
 
+// Every employee's number, or name, in the order of their ids (the attendance screen's
+// boxes). Throws DbError.
+QStringList EmployeeNumbers(Db& db);
+QStringList EmployeeNames(Db& db);
+// The number of the employee of that name (names are unique), empty when there is none.
+// Throws DbError.
+QString EmployeeNumberOfName(Db& db, const QString& name);
+
 }  // namespace syt

@@ -1,5 +1,6 @@
 #include "core/masterdata/goodslist.h"
 
+#include "core/data/upkeep.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/listsql.h"
 #include "core/masterdata/pricestrategy.h"
@@ -106,12 +107,12 @@ struct Stamp {
 Stamp stampOf(Db& db)
 {
     Stamp s{};
-    s.dataVersion = db.scalar(QStringLiteral("pragma data_version")).toLongLong();
+    s.dataVersion = DataVersion(db);
     const QVariant rev = db.scalar(QStringLiteral("select n from temp.syt_goods_rev"));
     s.revision = rev.isValid() ? rev.toLongLong() : -1;
     // A restore into the open connection changes neither of those, but the schema cookie,
     // which SQLite's backup raises in the file it writes.
-    s.schema = db.scalar(QStringLiteral("pragma schema_version")).toLongLong();
+    s.schema = SchemaVersionStamp(db);
     s.maxId = db.scalar(QStringLiteral("select max(goodsid) from t_goods_info")).toLongLong();
     return s;
 }

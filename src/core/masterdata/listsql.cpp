@@ -15,18 +15,6 @@ QString IdArray(const QVector<int>& ids)
     return list + u']';
 }
 
-QString IdsSelect(const Db& db, const QString& param)
-{
-    if (db.engine() == Engine::Postgres)
-        return QStringLiteral("(select cast(value as bigint) from json_array_elements_text(cast(%1 as json)) as ids)").arg(param);
-    return QStringLiteral("(select value from json_each(%1))").arg(param);
-}
-
-QString KeyOrder(const Db& db, const QString& key)
-{
-    return QStringLiteral(" order by ") + key + (db.engine() == Engine::Postgres ? QStringLiteral(" nulls last") : QString());
-}
-
 QVector<QVector<QVariant>> RowsByIds(Db& db, const QString& table, const QStringList& fields, const QVector<int>& ids)
 {
     QVector<QVector<QVariant>> rows(ids.size());

@@ -3,6 +3,7 @@
 // keeps only their ids and reads the rows a page at a time, as the grid shows them.
 
 #include "core/data/db.h"
+#include "core/data/enginesql.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,16 +17,9 @@ struct ListSql {
     Params params;
 };
 
-// The ids as a JSON array ("[4,99,1]"), bound as param of IdsSelect.
+// The ids as a JSON array ("[4,99,1]"), bound as the param of IdsSelect
+// (core/data/enginesql.h, with KeyOrder).
 QString IdArray(const QVector<int>& ids);
-// The subquery that lists the ids of the JSON array bound as param, on either engine:
-//     "goodsid in " + IdsSelect(db, ":ids")   with  bind(":ids", IdArray(ids))
-QString IdsSelect(const Db& db, const QString& param);
-
-// " order by key" for a key that is never null (a table's primary key). On a server it says
-// "nulls last", the order of the key's index, which the server then reads instead of sorting
-// (the engines' rewrite would ask for SQLite's nulls first).
-QString KeyOrder(const Db& db, const QString& key);
 
 // The rows of the ids, in their order and one per id, with the columns fields of table (the
 // first field is the key the ids name). An id that names no row (deleted meanwhile) gives

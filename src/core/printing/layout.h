@@ -6,6 +6,7 @@
 
 #include "core/printing/data.h"
 #include "core/printing/template.h"
+#include "core/util/clock.h"
 
 #include <QDateTime>
 #include <QRectF>
@@ -68,8 +69,9 @@ struct LaidOutReport {
     int pageCount() const { return int(pages.size()); }
 };
 
+// now is the time the report prints as its own (the program's clock, core/util/clock.h).
 LaidOutReport LayoutReport(const ReportTemplate& report, const ReportData& data, const ReportValues& values,
-                           TextMeasurer& measurer, const QDateTime& now = QDateTime::currentDateTime());
+                           TextMeasurer& measurer, const QDateTime& now = Now());
 
 // Every text of every page, in page order, for tests and quick checks.
 QStringList PageTexts(const LaidOutReport& laid, int page);

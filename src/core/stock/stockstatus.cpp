@@ -1,5 +1,6 @@
 #include "core/stock/stockstatus.h"
 
+#include "core/data/enginesql.h"
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
 #include "core/masterdata/listsql.h"
@@ -22,9 +23,8 @@ namespace {
 // written; a server plans the join itself).
 QString allOf(const Db& db)
 {
-    return db.engine() == Engine::Postgres
-               ? QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g join t_stock s on s.goodsid=g.goodsid ")
-               : QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g cross join t_stock s on s.goodsid=g.goodsid ");
+    return QStringLiteral("select s.goodsid, s.total, s.amount from t_goods_info g") + OrderedJoin(db)
+           + QStringLiteral("t_stock s on s.goodsid=g.goodsid ");
 }
 
 // The stock records of a list of goods ids read from the goods themselves (so the goods

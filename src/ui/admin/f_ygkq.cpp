@@ -58,16 +58,6 @@ QLineEdit* box(QWidget* parent, const char* name)
     return named(new QLineEdit(parent), name);
 }
 
-QStringList employeeValues(const char* column)
-{
-    QStringList out;
-    Query q(Db::main(), QStringLiteral("select %1 from t_user_info order by userid").arg(QLatin1String(column)));
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 }  // namespace
 
 Tt_ygkq::Tt_ygkq(QWidget* parent) : Tt_base_1(parent)
@@ -325,7 +315,7 @@ void Tt_ygkq::FormShow()
         const QString number = m_number->currentText();
         const QSignalBlocker block(m_number);
         m_number->clear();
-        m_number->addItems(employeeValues("userbh"));
+        m_number->addItems(EmployeeNumbers(Db::main()));
         m_number->setEditText(number);
     }
     for (ListTab& t : m_tabs) {
@@ -335,7 +325,7 @@ void Tt_ygkq::FormShow()
         if (t.day) {
             t.day->setDate(today);
             t.approver->clear();
-            t.approver->addItems(employeeValues("name"));
+            t.approver->addItems(EmployeeNames(Db::main()));
             t.approver->setEditText(QString());
         }
         load(t, AttendanceListSql(t.list, startOf(t.from), endOf(t.to), QString()));
@@ -411,9 +401,7 @@ void Tt_ygkq::pickEmployee()
         PickEmployeeName(int(EmployeePickerMode::Attendance), this);
     if (!name)
         return;
-    const QVariant number = Db::main().scalar(QStringLiteral("select userbh from t_user_info where name=:a order by userid limit 1"),
-                                              {{QStringLiteral(":a"), *name}});
-    m_number->setEditText(number.toString());
+    m_number->setEditText(EmployeeNumberOfName(Db::main(), *name));
     m_name->setText(*name);
     m_banner->setText(AttendanceNotice(*name));
     m_banner->show();

@@ -4,6 +4,7 @@
 // hinting, so what the layout wrapped is what the painter draws.
 
 #include "core/printing/layout.h"
+#include "core/util/clock.h"
 
 #include <QFont>
 #include <QHash>
@@ -34,7 +35,7 @@ private:
 // Lays out with QtTextMeasurer.
 printing::LaidOutReport LayoutWithFonts(const printing::ReportTemplate& report, const printing::ReportData& data,
                                       const printing::ReportValues& values,
-                                      const QDateTime& now = QDateTime::currentDateTime());
+                                      const QDateTime& now = Now());
 
 // The paper of a template: size, orientation, no margins (the layout keeps its own).
 QPageLayout ReportPageLayout(const printing::PageSetup& page);

@@ -1,6 +1,8 @@
-// The folders of src/core form layers: no folder includes a folder that includes it back,
-// directly or through others. Folders on a cycle can only be built, tested and understood
-// together; a new include that closes one fails here with the includes that make it.
+// The folders of src/core form layers: a folder includes only folders of a lower layer, in
+// the order docs/ARCHITECTURE.md (rule 13) gives, so none includes a folder that includes it
+// back, directly or through others. Folders on a cycle can only be built, tested and
+// understood together; an include that runs up the order, or closes a cycle, fails here
+// with the include that does it.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -80,6 +82,41 @@ QString FindCycle(const FolderGraph& graph)
     return {};
 }
 
+// The order of docs/ARCHITECTURE.md, rule 13, lowest first: util; data; shell; masterdata;
+// posting and reportdef; documents, finance, pos and stock; reports and login; admin.
+// printing uses data and util only: it stands beside shell.
+const std::map<QString, int>& DocumentedLayers()
+{
+    static const std::map<QString, int> layers = {
+        {QStringLiteral("util"), 0},      {QStringLiteral("data"), 1},      {QStringLiteral("shell"), 2},
+        {QStringLiteral("printing"), 2},  {QStringLiteral("masterdata"), 3}, {QStringLiteral("posting"), 4},
+        {QStringLiteral("reportdef"), 4}, {QStringLiteral("documents"), 5}, {QStringLiteral("finance"), 5},
+        {QStringLiteral("pos"), 5},       {QStringLiteral("stock"), 5},     {QStringLiteral("reports"), 6},
+        {QStringLiteral("login"), 6},     {QStringLiteral("admin"), 7},
+    };
+    return layers;
+}
+
+// Every include of a folder that is not below the includer in layers, as "a -> b (a/x.h:3)",
+// and every folder the order does not place, as "a: no layer"; in folder order.
+QStringList EdgesAgainstOrder(const FolderGraph& graph, const std::map<QString, int>& layers)
+{
+    QStringList out;
+    for (const auto& [folder, edges] : graph) {
+        const auto at = layers.find(folder);
+        if (at == layers.end()) {
+            out << folder + QStringLiteral(": no layer");
+            continue;
+        }
+        for (const auto& [to, where] : edges) {
+            const auto target = layers.find(to);
+            if (target != layers.end() && target->second >= at->second)
+                out << QStringLiteral("%1 -> %2 (%3)").arg(folder, to, where);
+        }
+    }
+    return out;
+}
+
 void WriteFile(const QString& path, const QString& text)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -125,4 +162,41 @@ TEST(IncludeGraph, CoreFoldersIncludeNoFolderThatIncludesThemBack)
     // The tree was read: the posting engine is included by the documents it posts.
     ASSERT_TRUE(graph.count(QStringLiteral("documents")) && graph.at(QStringLiteral("documents")).count(QStringLiteral("posting")));
     EXPECT_EQ(FindCycle(graph).toStdString(), "");
+}
+
+TEST(IncludeGraph, FindsIncludesAgainstTheOrderOfLayers)
+{
+    const std::map<QString, int> layers = {{QStringLiteral("low"), 0}, {QStringLiteral("mid"), 1}, {QStringLiteral("side"), 1},
+                                           {QStringLiteral("top"), 2}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;
+        QStringList against;
+    };
+    const std::vector<Case> cases = {
+        {"downwards only",
+         {{"top/a.cpp", "#include \"core/mid/b.h\"\n#include \"core/low/c.h\"\n"}, {"mid/b.h", "#include \"core/low/c.h\"\n"},
+          {"low/c.h", ""}},
+         {}},
+        {"up, without a cycle",
+         {{"low/c.cpp", "#include \"core/low/c.h\"\n#include \"core/top/a.h\"\n"}, {"top/a.h", ""}},
+         {QStringLiteral("low -> top (low/c.cpp:2)")}},
+        {"sideways within a layer", {{"mid/b.cpp", "#include \"core/side/d.h\"\n"}, {"side/d.h", ""}},
+         {QStringLiteral("mid -> side (mid/b.cpp:1)")}},
+        {"a folder the order does not place", {{"new/e.cpp", "#include \"core/low/c.h\"\n"}, {"low/c.h", ""}},
+         {QStringLiteral("new: no layer")}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const auto& [path, text] : c.files)
+            WriteFile(dir.filePath(QString::fromUtf8(path)), QString::fromUtf8(text));
+        EXPECT_EQ(EdgesAgainstOrder(ReadFolderIncludes(dir.path()), layers), c.against) << c.name;
+    }
+}
+
+TEST(IncludeGraph, CoreFoldersIncludeOnlyLowerLayers)
+{
+    const FolderGraph graph = ReadFolderIncludes(QStringLiteral(SYT_SOURCE_DIR "/src/core"));
+    ASSERT_TRUE(graph.count(QStringLiteral("admin")));
+    EXPECT_EQ(EdgesAgainstOrder(graph, DocumentedLayers()).join(u'\n').toStdString(), "");
 }

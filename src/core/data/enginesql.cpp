@@ -1,0 +1,54 @@
+#include "core/data/enginesql.h"
+
+#include "core/data/pgschema.h"
+
+namespace syt {
+
+namespace {
+
+bool onServer(const Db& db)
+{
+    return db.engine() == Engine::Postgres;
+}
+
+}  // namespace
+
+QString IdsSelect(const Db& db, const QString& param)
+{
+    if (onServer(db))
+        return QStringLiteral("(select cast(value as bigint) from json_array_elements_text(cast(%1 as json)) as ids)").arg(param);
+    return QStringLiteral("(select value from json_each(%1))").arg(param);
+}
+
+QString KeyOrder(const Db& db, const QString& key)
+{
+    return QStringLiteral(" order by ") + key + (onServer(db) ? QStringLiteral(" nulls last") : QString());
+}
+
+QString RowKey(const Db& db, const QString& key)
+{
+    return onServer(db) ? key : QStringLiteral("rowid");
+}
+
+QString QuarterOf(const Db& db, const QString& time)
+{
+    return onServer(db) ? QStringLiteral("kept_quarter(%1)").arg(time)
+                        : QStringLiteral("substr(%1, 1, 5)||'Q'||((substr(%1, 6, 2)+2)/3)").arg(time);
+}
+
+QString NotIndexed(const Db& db)
+{
+    return onServer(db) ? QString() : QStringLiteral(" not indexed");
+}
+
+QString OrderedJoin(const Db& db)
+{
+    return onServer(db) ? QStringLiteral(" join ") : QStringLiteral(" cross join ");
+}
+
+QString SchemaStatementFor(const Db& db, const QString& sqliteStatement)
+{
+    return onServer(db) ? PostgresTableSql(sqliteStatement) : sqliteStatement;
+}
+
+}  // namespace syt

@@ -1,0 +1,234 @@
+#include "core/data/schemaobjects.h"
+
+#include "core/data/pgschema.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace syt {
+
+namespace {
+
+constexpr auto kMultiline = QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption;
+
+// The statements of script that pattern matches, as (name, statement) in order.
+QVector<std::pair<QString, QString>> statementsIn(const QString& script, const QRegularExpression& pattern)
+{
+    QVector<std::pair<QString, QString>> out;
+    for (auto it = pattern.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(1), m.captured(0)});
+    }
+    return out;
+}
+
+const QRegularExpression& viewPattern()
+{
+    static const QRegularExpression view(QStringLiteral("^create view (\\w+) as\\b.*?;$"), kMultiline);
+    return view;
+}
+
+bool onServer(const Db& db)
+{
+    return db.engine() == Engine::Postgres;
+}
+
+QString withoutEnd(QString statement)
+{
+    statement = statement.trimmed();
+    if (statement.endsWith(u';'))
+        statement.chop(1);
+    return statement;
+}
+
+}  // namespace
+
+QVector<std::pair<QString, QString>> SchemaViews()
+{
+    return statementsIn(Db::schemaSql(), viewPattern());
+}
+
+QVector<std::pair<QString, QString>> SchemaTriggers()
+{
+    static const QRegularExpression trigger(QStringLiteral("^create trigger (\\w+) .*?^end;$"), kMultiline);
+    return statementsIn(Db::schemaSql(), trigger);
+}
+
+namespace {
+
+QVector<SchemaObject> objectsFor(bool server)
+{
+    QVector<SchemaObject> out;
+    if (server)
+        for (const PostgresFunction& f : PostgresFunctions())
+            out.append({QStringLiteral("function"), f.name, f.create, f.create, {}});
+    // A view schema_pg.sql writes for the server in place of schema.sql's.
+    QVector<std::pair<QString, QString>> ownViews;
+    if (server && !PostgresOwnViews().isEmpty())
+        ownViews = statementsIn(PostgresOwnSql(), viewPattern());
+    for (const auto& [name, create] : SchemaViews()) {
+        QString made = create;
+        if (server && PostgresOwnViews().contains(name, Qt::CaseInsensitive))
+            for (const auto& [own, statement] : ownViews)
+                if (own.compare(name, Qt::CaseInsensitive) == 0)
+                    made = statement;
+        out.append({QStringLiteral("view"), name, withoutEnd(made), withoutEnd(create), {}});
+    }
+    const QVector<PostgresTrigger> serverTriggers = server ? PostgresTriggers() : QVector<PostgresTrigger>();
+    static const QRegularExpression on(QStringLiteral("\\bon\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [name, create] : SchemaTriggers()) {
+        SchemaObject o{QStringLiteral("trigger"), name, withoutEnd(create), withoutEnd(create), on.match(create).captured(1)};
+        if (server) {
+            const auto it = std::find_if(serverTriggers.begin(), serverTriggers.end(),
+                                         [&name](const PostgresTrigger& t) { return t.name.compare(name, Qt::CaseInsensitive) == 0; });
+            if (it == serverTriggers.end())
+                throw DbError(QStringLiteral("schema_pg.sql 缺少触发器 %1").arg(name));
+            o.create = withoutEnd(it->create);
+            o.table = it->table;
+        }
+        out.append(o);
+    }
+    return out;
+}
+
+}  // namespace
+
+QVector<SchemaObject> SchemaObjects(const Db& db)
+{
+    // schema.sql and schema_pg.sql are the build's own: read once.
+    if (onServer(db)) {
+        static const QVector<SchemaObject> server = objectsFor(true);
+        return server;
+    }
+    static const QVector<SchemaObject> file = objectsFor(false);
+    return file;
+}
+
+std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name)
+{
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (o.type == QLatin1String("trigger") && o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return o;
+    return std::nullopt;
+}
+
+bool SchemaObjectCurrent(Db& db, const SchemaObject& o)
+{
+    return StoredSql(db, o.type, o.name) == NormalisedSql(o.create);
+}
+
+QVector<SchemaObject> StaleSchemaObjects(Db& db)
+{
+    // "type name" -> the statement kept with it (a server's first function of a name).
+    QHash<QString, QString> kept;
+    const QString sql =
+        onServer(db)
+            ? QStringLiteral("select 'view' as type, c.relname as name, coalesce(obj_description(c.oid, 'pg_class'), '') as kept, "
+                             "cast(c.oid as bigint) as o from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                             "where n.nspname=current_schema() and c.relkind='v' "
+                             "union all select 'trigger', t.tgname, coalesce(obj_description(t.oid, 'pg_trigger'), ''), "
+                             "cast(t.oid as bigint) from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                             "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and not t.tgisinternal "
+                             "union all select 'function', p.proname, coalesce(obj_description(p.oid, 'pg_proc'), ''), "
+                             "cast(p.oid as bigint) from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                             "where n.nspname=current_schema()")
+            : QStringLiteral("select type, name, sql as kept, 0 as o from sqlite_master where type in ('view', 'trigger')");
+    {
+        QHash<QString, qint64> first;
+        Query q(db, sql);
+        q.exec();
+        while (q.next()) {
+            const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
+            const qint64 oid = q.toInt64(QStringLiteral("o"));
+            if (kept.contains(key) && first.value(key) <= oid)
+                continue;
+            first.insert(key, oid);
+            // SQLite keeps the statement as typed; a server the normalised one recorded with it.
+            kept.insert(key, onServer(db) ? q.str(QStringLiteral("kept")) : NormalisedSql(q.str(QStringLiteral("kept"))));
+        }
+    }
+    QVector<SchemaObject> stale;
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (kept.value(o.type + u' ' + o.name.toLower()) != NormalisedSql(o.create))
+            stale.append(o);
+    return stale;
+}
+
+void DropSchemaObject(Db& db, const SchemaObject& o)
+{
+    if (o.type == QLatin1String("view"))
+        db.execScript(onServer(db) ? QStringLiteral("drop view if exists %1 cascade").arg(o.name)
+                                   : QStringLiteral("drop view if exists \"%1\"").arg(o.name));
+    else if (o.type == QLatin1String("trigger"))
+        db.execScript(onServer(db) ? QStringLiteral("drop trigger if exists %1 on %2").arg(o.name, o.table)
+                                   : QStringLiteral("drop trigger if exists \"%1\"").arg(o.name));
+}
+
+void MakeSchemaObject(Db& db, const SchemaObject& o)
+{
+    QString create = o.create;
+    if (o.type == QLatin1String("function")) {
+        static const QRegularExpression head(QStringLiteral("^create\\s+function\\b"), QRegularExpression::CaseInsensitiveOption);
+        create.replace(head, QStringLiteral("create or replace function"));
+    }
+    db.execScript(create);
+    RecordStoredSql(db, o.type, o.name, o.create);
+}
+
+const QStringList& SchemaTables()
+{
+    static const QStringList tables = [] {
+        QStringList names;
+        sqlite3* h = nullptr;
+        if (sqlite3_open(":memory:", &h) == SQLITE_OK
+            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' order by name",
+                               -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        if (names.isEmpty())
+            throw DbError(QStringLiteral("缺少数据库结构脚本"));
+        return names;
+    }();
+    return tables;
+}
+
+QString ColumnType(Db& db, const QString& table, const QString& column)
+{
+    const QString sql = onServer(db) ? QStringLiteral("select udt_name from information_schema.columns where "
+                                                      "table_schema=current_schema() and table_name=lower(:t) and column_name=lower(:c)")
+                                     : QStringLiteral("select type from pragma_table_info(:t) where name=:c collate nocase");
+    return db.scalar(sql, {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}}).toString().toLower();
+}
+
+void SwitchSchemaTriggers(Db& db, bool on)
+{
+    if (!onServer(db))
+        return;
+    QSet<QString> existing;
+    {
+        Query q(db, QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                                   "join pg_namespace n on n.oid=c.relnamespace "
+                                   "where n.nspname=current_schema() and not t.tgisinternal"));
+        q.exec();
+        while (q.next())
+            existing.insert(q.value(0).toString() + u'.' + q.value(1).toString());
+    }
+    const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    for (const PostgresTrigger& tr : PostgresTriggers()) {
+        const QString table = tr.table.toLower();
+        if (!existing.contains(table + u'.' + tr.name.toLower()))
+            continue;
+        db.execScript(QStringLiteral("alter table %1 %2 trigger %3")
+                          .arg(quoted(table), on ? QStringLiteral("enable") : QStringLiteral("disable"), quoted(tr.name.toLower())));
+    }
+}
+
+}  // namespace syt

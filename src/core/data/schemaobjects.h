@@ -1,0 +1,74 @@
+#pragma once
+// The schema of this build as a database of either engine takes it, object by object: the
+// views and triggers of schema.sql, and on a server the functions of schema_pg.sql and its
+// triggers, which call them (core/data/pgschema.h). Each object carries the statement that
+// makes it on its database's engine; a database holds it current when the statement it
+// keeps with the object (StoredSql: SQLite's own text on a file, the comment recorded with
+// it on a server) is that statement. The login makes anew those that differ
+// (core/login/upgrade.h); whatever makes one of them goes through MakeSchemaObject, so that
+// its statement is recorded.
+//
+//     for (const SchemaObject& o : SchemaObjects(db))
+//         if (!SchemaObjectCurrent(db, o)) { DropSchemaObject(db, o); MakeSchemaObject(db, o); }
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+#include <utility>
+
+namespace syt {
+
+struct SchemaObject {
+    QString type;    // "view", "trigger" or "function", as StoredSql names them
+    QString name;
+    QString create;  // the statement that makes it on the database's engine
+    QString source;  // schema.sql's statement of a view or trigger; a function's own statement
+    QString table;   // the table a trigger is on
+};
+
+// The views and triggers of schema.sql, as (name, statement) in the order it makes them.
+QVector<std::pair<QString, QString>> SchemaViews();
+QVector<std::pair<QString, QString>> SchemaTriggers();
+
+// The objects of this build for db's engine, in the order they are made: on a server the
+// functions first (its triggers call them), then the views, then the triggers. Throws
+// DbError when schema_pg.sql lacks a trigger of schema.sql.
+QVector<SchemaObject> SchemaObjects(const Db& db);
+
+// The trigger of schema.sql of that name, for db's engine; none when there is no such one.
+std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name);
+
+// Whether db holds the object as this build makes it. Reads only. Throws DbError.
+bool SchemaObjectCurrent(Db& db, const SchemaObject& o);
+// The objects of SchemaObjects(db) that db holds in another form or lacks, in their order:
+// every kept statement read at once. Reads only. Throws DbError.
+QVector<SchemaObject> StaleSchemaObjects(Db& db);
+
+// Drops the object where db has it; nothing when it has none. A server's view goes with the
+// views built on it, which are then missing until they are made again (MakeSchemaObject, in
+// SchemaObjects' order). A function is replaced, never dropped: this does nothing to it.
+// Throws DbError.
+void DropSchemaObject(Db& db, const SchemaObject& o);
+
+// Makes the object as SchemaObjects gives it and records its statement (RecordStoredSql); a
+// function is created or replaced in place (a change of its arguments or result needs a
+// named migration). The object must not be there but for a function. Throws DbError.
+void MakeSchemaObject(Db& db, const SchemaObject& o);
+
+// The base tables schema.sql makes, by name in order: read from a database it builds in
+// memory. Throws DbError when it cannot.
+const QStringList& SchemaTables();
+
+// The column's type as the database declares it, in lower case ("real", "varchar(20)" on a
+// file; "citext", "float8", "text" on a server: the type's own name); empty when the table
+// has no such column. Throws DbError.
+QString ColumnType(Db& db, const QString& table, const QString& column);
+
+// On a server, every trigger of schema_pg.sql that the database has, on or off (off: a copy
+// brings the kept totals as its source has them). Nothing on a file. Throws DbError.
+void SwitchSchemaTriggers(Db& db, bool on);
+
+}  // namespace syt
