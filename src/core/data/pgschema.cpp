@@ -257,6 +257,20 @@ QStringList storedSqlComments()
     return out;
 }
 
+// The indexes schema_pg.sql creates.
+QStringList ownIndexes()
+{
+    static const QStringList names = [] {
+        static const QRegularExpression index(QStringLiteral("^create\\s+(?:unique\\s+)?index\\s+(\\w+)"),
+                                              QRegularExpression::MultilineOption | kCaseless);
+        QStringList out;
+        for (auto it = index.globalMatch(PostgresOwnSql()); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }();
+    return names;
+}
+
 }  // namespace
 
 QString PostgresSchemaSql()
@@ -277,7 +291,9 @@ QString PostgresSchemaSql()
             break;
         }
         case Kind::Index:
-            tables << PostgresTableSql(sql);
+            // An index the server has in a form of its own (schema_pg.sql) is built from there.
+            if (!ownIndexes().contains(nameAfter(sql, QStringLiteral("(?:unique\\s+)?index")), Qt::CaseInsensitive))
+                tables << PostgresTableSql(sql);
             break;
         case Kind::View:
             if (!kOwnViews.contains(nameAfter(sql, QStringLiteral("view")), Qt::CaseInsensitive))

@@ -102,6 +102,7 @@ inline const QString kMemberFiguresIndex = QStringLiteral("member-figures-index"
 inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain");
 inline const QString kOpenBillsOfNoCent = QStringLiteral("open-bills-of-no-cent");
 inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
+inline const QString kPageKindAmountIndex = QStringLiteral("page-kind-amount-index");
 }  // namespace migration
 
 }  // namespace syt

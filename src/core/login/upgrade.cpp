@@ -297,18 +297,44 @@ bool EnsureServerFunctions(Db& db)
     return changed;
 }
 
+namespace {
+
+// schema.sql's statement that creates the index.
+QString schemaIndexSql(const QString& name)
+{
+    const QRegularExpression create(QStringLiteral("^create index ") + name + QStringLiteral("\\b[^;]*"),
+                                    QRegularExpression::MultilineOption);
+    const QString sql = create.match(Db::schemaSql()).captured(0);
+    if (sql.isEmpty())
+        throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
+    return sql;
+}
+
+}  // namespace
+
 bool EnsureMemberFiguresIndex(Db& db)
 {
     static const QString name = QStringLiteral("ix_detail_member_sums");
     if (db.hasIndex(name))
         return false;
-    static const QRegularExpression create(QStringLiteral("^create index ix_detail_member_sums\\b[^;]*"),
-                                           QRegularExpression::MultilineOption);
-    const QString sql = create.match(Db::schemaSql()).captured(0);
-    if (sql.isEmpty())
-        throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
+    const QString sql = schemaIndexSql(name);
     db.exec(QStringLiteral("drop index if exists ix_detail_member"));
     db.exec(db.engine() == Engine::Postgres ? PostgresTableSql(sql) : sql);
+    return true;
+}
+
+bool EnsurePageKindAmountIndex(Db& db, bool concurrently)
+{
+    if (db.engine() == Engine::Postgres)
+        return EnsureServerPageIndexes(db, concurrently);
+    static const QString name = QStringLiteral("ix_page_kind_amount");
+    if (concurrently || db.hasIndex(name))
+        return false;
+    db.exec(schemaIndexSql(name));
+    // A file with the planner's statistics of its other indexes (a generated shop) needs this
+    // one's too: without them SQLite takes an index for more selective than it is.
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() == 1)
+        db.exec(QStringLiteral("analyze ix_page_kind_amount"));
     return true;
 }
 

@@ -73,6 +73,12 @@ bool EnsureBillSumsKindsPlain(Db& db);
 // DbError while another program's build is not finished. True when it built one.
 bool EnsureServerPageIndexes(Db& db, bool concurrently);
 
+// Builds the index of a kind's lines by amount (ix_page_kind_amount) where a shop of an
+// earlier build lacks it: on a file from schema.sql (half a minute at 4,000,000 lines), on a
+// server as EnsureServerPageIndexes does. The named migration "page-kind-amount-index". True
+// when it built it. Throws DbError.
+bool EnsurePageKindAmountIndex(Db& db, bool concurrently);
+
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals and t_migration. A new
 // table of a later build is made by a migration of its own and named here.
