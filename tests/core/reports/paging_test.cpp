@@ -210,6 +210,18 @@ ThreeWays ReadThreeWays(int count, const QVector<int>& keyColumns, const At& at,
     return w;
 }
 
+// Seven lines of May, the sorted pages' fixture (drawn beside the tests that read them).
+const char* const kMayLines = R"(
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
+  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
+  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
+  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
+  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
+  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
+  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
+  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00');
+)";
+
 // As the window finds them: letter case ignored (a server names the columns in lower case).
 QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderFields)
 {
@@ -231,16 +243,7 @@ QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderField
 // direction; every way of reading the pages gives that order.
 TEST_F(PagingTest, SortedPagesAreTheSameReadFromEitherEndOrOnFromAPage)
 {
-    db().execScript(R"(
-insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
-  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
-  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
-  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
-  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
-  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
-  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
-  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00');
-)");
+    db().execScript(kMayLines);
     ReportRequest r;
     r.trigger = Trigger::Query;
     r.period = WholeDays(QDate(2024, 5, 1), QDate(2024, 5, 31));
@@ -311,15 +314,9 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
 //   金额 5      -      5      2      -      9      2      2      -      5
 TEST_F(PagingTest, OneKindSortedByAmountKeepsThePeriodsLinesOfTheKind)
 {
+    db().execScript(kMayLines);
     db().execScript(R"(
 insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
-  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
-  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
-  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
-  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
-  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
-  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
-  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00'),
   (108, 508, '零售出库', 1, 1, 2, '2024-06-01 00:00:00'),
   (109, 509, '零售出库', 1, 1, null, '2024-04-30 23:59:59'),
   (110, 510, '零售出库', 1, 1, 5, '2024-05-04 00:00:00');
