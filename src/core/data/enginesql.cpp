@@ -2,6 +2,8 @@
 
 #include "core/data/pgschema.h"
 
+#include <QRegularExpression>
+
 namespace syt {
 
 namespace {
@@ -49,6 +51,16 @@ QString OrderedJoin(const Db& db)
 QString SchemaStatementFor(const Db& db, const QString& sqliteStatement)
 {
     return onServer(db) ? PostgresTableSql(sqliteStatement) : sqliteStatement;
+}
+
+QString SchemaIndexSql(const QString& name)
+{
+    const QRegularExpression create(QStringLiteral("^create index ") + name + QStringLiteral("\\b[^;]*"),
+                                    QRegularExpression::MultilineOption);
+    const QString sql = create.match(Db::schemaSql()).captured(0);
+    if (sql.isEmpty())
+        throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
+    return sql;
 }
 
 }  // namespace syt

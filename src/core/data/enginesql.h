@@ -43,4 +43,7 @@ QString OrderedJoin(const Db& db);
 // a server, core/data/pgschema.h). Throws DbError for another statement on a server.
 QString SchemaStatementFor(const Db& db, const QString& sqliteStatement);
 
+// schema.sql's statement that creates the index name. Throws DbError where it has none.
+QString SchemaIndexSql(const QString& name);
+
 }  // namespace syt

@@ -1,6 +1,7 @@
 #include "core/data/pgschema.h"
 
 #include "core/data/db.h"
+#include "core/data/enginesql.h"
 #include "core/data/migrationnames.h"
 
 #include <QFile>
@@ -259,6 +260,20 @@ QStringList storedSqlComments()
     return out;
 }
 
+// The indexes schema_pg.sql creates.
+QStringList ownIndexes()
+{
+    static const QStringList names = [] {
+        static const QRegularExpression index(QStringLiteral("^create\\s+(?:unique\\s+)?index\\s+(\\w+)"),
+                                              QRegularExpression::MultilineOption | kCaseless);
+        QStringList out;
+        for (auto it = index.globalMatch(PostgresOwnSql()); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }();
+    return names;
+}
+
 }  // namespace
 
 QString PostgresSchemaSql()
@@ -279,7 +294,9 @@ QString PostgresSchemaSql()
             break;
         }
         case Kind::Index:
-            tables << PostgresTableSql(sql);
+            // An index the server has in a form of its own (schema_pg.sql) is built from there.
+            if (!ownIndexes().contains(nameAfter(sql, QStringLiteral("(?:unique\\s+)?index")), Qt::CaseInsensitive))
+                tables << PostgresTableSql(sql);
             break;
         case Kind::View:
             if (!kOwnViews.contains(nameAfter(sql, QStringLiteral("view")), Qt::CaseInsensitive))
@@ -339,6 +356,21 @@ bool EnsureServerPageIndexes(Db& db, bool concurrently)
         built = true;
     }
     return built;
+}
+
+bool EnsurePageKindAmountIndex(Db& db, bool concurrently)
+{
+    if (db.engine() == Engine::Postgres)
+        return EnsureServerPageIndexes(db, concurrently);
+    static const QString name = QStringLiteral("ix_page_kind_amount");
+    if (concurrently || db.hasIndex(name))
+        return false;
+    db.exec(SchemaIndexSql(name));
+    // A file with the planner's statistics of its other indexes (a generated shop) needs this
+    // one's too: without them SQLite takes an index for more selective than it is.
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() == 1)
+        db.exec(QStringLiteral("analyze ix_page_kind_amount"));
+    return true;
 }
 
 }  // namespace syt

@@ -53,6 +53,13 @@ class Db;
 // DbError while another program's build is not finished. True when it built one.
 bool EnsureServerPageIndexes(Db& db, bool concurrently);
 
+// Builds the index of a kind's lines by amount (ix_page_kind_amount) where a shop of an
+// earlier build lacks it: on a file from schema.sql inside the caller's transaction (half a
+// minute at 4,000,000 lines), with the planner's statistics where the file keeps them; on a
+// server as EnsureServerPageIndexes does. The named migration "page-kind-amount-index". True
+// when it built it. Throws DbError.
+bool EnsurePageKindAmountIndex(Db& db, bool concurrently);
+
 // A trigger of schema_pg.sql: its name (that of its SQLite twin), the table it is on and
 // its create trigger statement (its function is made with the schema and stays).
 struct PostgresTrigger {

@@ -256,6 +256,10 @@ create index ix_detail_cxyid on t_bill_detail(cxyid);
 -- A member's lines by day with the figures the member summary adds up, which reads them from
 -- this index alone; only the lines of a member (a seventh of them) are in it.
 create index ix_detail_member_sums on t_bill_detail(memberid, fsrq, total, amount, ml, cb, jjtc) where memberid is not null;
+-- A kind's lines by amount: a paged list of one kind sorted by 金额 walks it from either end
+-- and checks the day from the index, instead of sorting the kind's lines for every page. The
+-- server has its own form of it (schema_pg.sql), nulls first as the pages order them.
+create index ix_page_kind_amount on t_bill_detail(ywlx, amount, ID, fsrq);
 
 -- ---------------------------------------------------------------- trade sums
 -- The posted lines of the traded kinds added up per month and per year by goods (g),

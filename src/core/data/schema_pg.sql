@@ -587,7 +587,8 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 -- sorted by amount: seconds), while a kind's own index holds nothing else, and a statement of
 -- that kind is planned for its value (plan_cache_mode). Every kind of the registry has one
 -- (tests/core/posting/kinds_test.cpp). The named migration server-page-indexes builds them on a
--- server's shop of an earlier build (EnsureServerPageIndexes, core/data/pgschema.h).
+-- server's shop of an earlier build (EnsureServerPageIndexes, core/data/pgschema.h) (and
+-- page-kind-amount-index the kind's lines by amount, EnsurePageKindAmountIndex).
 create index ix_page_lines on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid);
 create index ix_page_lines_purchase_receipt on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进入库';
 create index ix_page_lines_purchase_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进退货';
@@ -606,6 +607,9 @@ create index ix_page_lines_purchase_order on t_bill_detail(fsrq nulls first, id 
 create index ix_page_lines_sales_order on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售订单';
 create index ix_page_lines_price_adjustment on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进调价';
 create index ix_page_lines_no_kind on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx is null;
+-- A kind's lines by amount, for a list of one kind sorted by 金额 (a page walks it and
+-- checks the day from the index; only a page's entries compare the caseless kind).
+create index ix_page_kind_amount on t_bill_detail(ywlx, amount nulls first, id nulls first) include (fsrq);
 -- The goods in code order, nulls first (进销存汇总, a row per goods).
 create index ix_page_goods on t_goods_info(goodsid nulls first);
 

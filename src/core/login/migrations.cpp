@@ -188,6 +188,18 @@ void buildServerPageIndexes(Db& db)
     EnsureServerPageIndexes(db, true);
 }
 
+// The index of a kind's lines by amount; on a server built outside the write lock first.
+MigrationNote pageKindAmountIndex(Db& db)
+{
+    EnsurePageKindAmountIndex(db, false);
+    return {};
+}
+
+void buildPageKindAmountIndex(Db& db)
+{
+    EnsurePageKindAmountIndex(db, true);
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -251,6 +263,8 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
         {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
         {migration::kServerPageIndexes, serverPageIndexes, QStringLiteral("明细查询的索引"), {}, buildServerPageIndexes},
+        {migration::kPageKindAmountIndex, pageKindAmountIndex, QStringLiteral("商品跟踪按金额排序的索引"), {},
+         buildPageKindAmountIndex},
     };
 }
 

@@ -282,11 +282,7 @@ bool EnsureMemberFiguresIndex(Db& db)
     static const QString name = QStringLiteral("ix_detail_member_sums");
     if (db.hasIndex(name))
         return false;
-    static const QRegularExpression create(QStringLiteral("^create index ix_detail_member_sums\\b[^;]*"),
-                                           QRegularExpression::MultilineOption);
-    const QString sql = create.match(Db::schemaSql()).captured(0);
-    if (sql.isEmpty())
-        throw DbError(QStringLiteral("schema.sql has no index %1").arg(name));
+    const QString sql = SchemaIndexSql(name);
     db.exec(QStringLiteral("drop index if exists ix_detail_member"));
     db.exec(SchemaStatementFor(db, sql));
     return true;

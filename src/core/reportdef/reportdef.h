@@ -109,6 +109,14 @@ struct ReportStatement {
     // and conditions name only these reads its keys there, where an index can hold all it reads.
     QString keysSql;
     QStringList keyColumns;
+    // The same keys written so that a page sorted by walkField walks that field's index and
+    // checks the other conditions on the way, instead of ordering every row they leave: read
+    // in place of keysSql where walkWhen (one value, with walkParams) gives 1, i.e. where those
+    // conditions leave so many rows that a page finds its rows early in the walk.
+    QString walkField;
+    QString walkKeysSql;
+    QString walkWhen;
+    Params walkParams;
     // The same rows without the search condition, run in place of this statement when
     // plainWhen (one row, one value, no parameters) gives 1: a search that leaves out only the
     // rows whose column is empty where no row's column is.

@@ -81,6 +81,21 @@ ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
                                        kLineTotals + kPeriod + kinds.sql},
                                       kPeriod + kinds.sql);
     st.params += kinds.params;
+    // One kind sorted by amount: where the period holds at least a 64th of the kind's
+    // lines by its months' totals, a page walks the kind's index by amount and checks the day
+    // there ("fsrq || ''" keeps the day's indexes out of it), instead of sorting every line of
+    // the period.
+    if (kinds.params.size() == 1) {
+        st.walkField = QStringLiteral("amount");
+        st.walkKeysSql = kLineKeys + QStringLiteral("(fsrq || '' between :a and :b)") + kinds.sql;
+        st.walkWhen = QStringLiteral("select case when 64 * (select coalesce(sum(n), 0) from t_kind_sums "
+                                     "where yf between :syt_w1 and :syt_w2") +
+                      kinds.sql + QStringLiteral(") >= (select coalesce(sum(n), 0) from t_kind_sums where ywlx is not null") + kinds.sql +
+                      QStringLiteral(") then 1 else 0 end");
+        st.walkParams = kinds.params;
+        st.walkParams += {{QStringLiteral(":syt_w1"), period.start.date().toString(QStringLiteral("yyyy-MM"))},
+                          {QStringLiteral(":syt_w2"), period.end.date().toString(QStringLiteral("yyyy-MM"))}};
+    }
     const BucketSplit split = SplitIntoBuckets(period.start, period.end);
     const QString month = QStringLiteral("yyyy-MM");
     const bool wholeMonths = !split.months.isEmpty() || split.years.has_value();

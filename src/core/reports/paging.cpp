@@ -90,7 +90,7 @@ Narrowing ofGroup(const QString& field, const QVariant& group)
 
 // The statement a page's keys are read from: its keys alone where they hold every column the
 // page's order and conditions name.
-const ReportStatement& keySource(const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms)
+const ReportStatement& keySource(Db& db, const PagedStatement& p, const Narrowing& where, const QVector<Term>& terms)
 {
     if (p.keys.sql.isEmpty())
         return p.rows;
@@ -101,6 +101,13 @@ const ReportStatement& keySource(const PagedStatement& p, const Narrowing& where
     for (const QString& c : where.columns)
         if (!held(c))
             return p.rows;
+    if (!p.walkField.isEmpty() && !terms.isEmpty() && terms.first().column.compare(p.walkField, Qt::CaseInsensitive) == 0
+        && (p.walkWhen.keptTable.isEmpty() || db.hasTable(p.walkWhen.keptTable))) {
+        Query q(db, p.walkWhen.sql);
+        q.bind(p.walkWhen.params).exec();
+        if (q.next() && q.value(0).toInt() == 1)
+            return p.walkKeys;
+    }
     return p.keys;
 }
 
@@ -119,7 +126,7 @@ QVector<QVector<QVariant>> run(Db& db, const PagedStatement& p, const Narrowing&
         // database would otherwise make for every row it orders or skips.
         const QString key = quoted(p.order.last());
         sql = rows + QStringLiteral(" where ") + key + QStringLiteral(" in (select ") + key + QStringLiteral(" from (") +
-              keySource(p, where, terms).sql + QStringLiteral(") k") + narrowed + page + QStringLiteral(")") + orderBy(terms);
+              keySource(db, p, where, terms).sql + QStringLiteral(") k") + narrowed + page + QStringLiteral(")") + orderBy(terms);
     } else {
         sql = rows + narrowed + page;
     }
@@ -229,6 +236,12 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
     if (!st.keysSql.isEmpty()) {
         p.keys = {st.keysSql, st.params, st.run};
         p.keyColumns = st.keyColumns;
+        if (!st.walkKeysSql.isEmpty()) {
+            p.walkField = st.walkField;
+            p.walkKeys = {st.walkKeysSql, st.params, st.run};
+            p.walkWhen = {st.walkWhen, st.walkParams, st.run};
+            p.walkWhen.keptTable = st.keptTable;
+        }
     }
     for (const QString& c : def.pageOrder.split(u',', Qt::SkipEmptyParts))
         p.order << c.trimmed();

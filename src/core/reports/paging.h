@@ -31,6 +31,9 @@ struct PagedStatement {
     ReportStatement rows;    // the statement itself
     ReportStatement keys;    // its rows' keys from their own table, when it has them
     QStringList keyColumns;  // the columns of keys
+    QString walkField;       // a sort by it reads its keys from walkKeys
+    ReportStatement walkKeys;  // where walkWhen gives 1 (ReportStatement::walkKeysSql)
+    ReportStatement walkWhen;
     QStringList order;       // its own order, columns of its rows, the last unique ("fsrq", "ID");
                              // empty: as the statement lists them, read by position only
     QStringList sumFields;

@@ -284,8 +284,9 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     // Indexes with their columns in order (an expression as "<expr>"), unique where SQLite's is,
     // partial where SQLite's is.
     QStringList wantIndexes;
+    // (A page's index the server has in a form of its own is compared below.)
     for (const QString& row : liteRows(QStringLiteral("select name, tbl_name, sql from sqlite_master where type='index' "
-                                                      "and sql is not null"))) {
+                                                      "and sql is not null and name not like 'ix\\_page\\_%' escape '\\'"))) {
         const QStringList cells = row.split(u'|');
         const QString sql = cells.at(2);
         const bool unique = sql.startsWith(QLatin1String("create unique"), Qt::CaseInsensitive);
@@ -322,7 +323,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                      QStringLiteral("ix_goods_zbtm_trgm")}));
     // And the pages' indexes: the lines by day and id, the lines of each kind (and those of none)
     // so, and the goods by code, nulls first.
-    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_lines")};
+    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_kind_amount"), QStringLiteral("ix_page_lines")};
     for (const char* kind : {"no_kind", "opening_stock", "other_in", "other_out", "price_adjustment", "purchase_order",
                              "purchase_receipt", "purchase_return", "retail_return", "retail_sale", "sales_delivery",
                              "sales_order", "sales_return", "stock_count", "stock_surplus", "transfer_in", "transfer_out"})

@@ -258,7 +258,7 @@ TEST(ServerPageIndexes, AreBuiltOnAServerOnce)
     const QString valid = QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
                                          "where c.relname like 'ix_page_%' and i.indisvalid");
     const QString definition = QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_lines_retail_sale'");
-    ASSERT_EQ(db.scalar(valid).toInt(), 19);  // a new shop has them
+    ASSERT_EQ(db.scalar(valid).toInt(), 20);  // a new shop has them
     const QString made = db.scalar(definition).toString();
     EXPECT_TRUE(made.contains(QStringLiteral("(fsrq NULLS FIRST, id NULLS FIRST) INCLUDE (total, amount, price, goodsid, companyid, jbrid) WHERE"))) << made.toStdString();
     EXPECT_FALSE(EnsureServerPageIndexes(db, true));
@@ -270,16 +270,40 @@ TEST(ServerPageIndexes, AreBuiltOnAServerOnce)
     db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
     // Inside the step's transaction what is missing is built there.
     EXPECT_TRUE(EnsureServerPageIndexes(db, false));
-    EXPECT_EQ(db.scalar(valid).toInt(), 19);
+    EXPECT_EQ(db.scalar(valid).toInt(), 20);
 
     // A concurrent build that failed left an invalid index of that name: the step's
     // transaction waits for it, the build outside it makes it anew.
     db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
     EXPECT_THROW(db.exec(QStringLiteral("create unique index concurrently ix_page_lines_retail_sale on t_bill_detail(ywlx)")),
                  DbError);
-    ASSERT_EQ(db.scalar(valid).toInt(), 18);
+    ASSERT_EQ(db.scalar(valid).toInt(), 19);
     EXPECT_THROW(EnsureServerPageIndexes(db, false), DbError);
     EXPECT_TRUE(EnsureServerPageIndexes(db, true));
-    EXPECT_EQ(db.scalar(valid).toInt(), 19);
+    EXPECT_EQ(db.scalar(valid).toInt(), 20);
     EXPECT_EQ(db.scalar(definition).toString(), made);
+}
+
+// A shop of an earlier build lacks the index of a kind's lines by amount: on a file the step
+// builds it inside its transaction, on a server outside it while programs go on posting.
+TEST(PageKindAmountIndex, IsBuiltOnce)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    const QString name = QStringLiteral("ix_page_kind_amount");
+    ASSERT_TRUE(db.hasIndex(name));  // a new shop has it
+    EXPECT_FALSE(EnsurePageKindAmountIndex(db, true));
+    EXPECT_FALSE(EnsurePageKindAmountIndex(db, false));
+    db.exec(QStringLiteral("drop index ix_page_kind_amount"));
+
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, true), shop.onServer());
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, false), !shop.onServer());
+    ASSERT_TRUE(db.hasIndex(name));
+    const QString def = db.scalar(shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_kind_amount'")
+                                                  : QStringLiteral("select sql from sqlite_master where name='ix_page_kind_amount'"))
+                            .toString()
+                            .toLower();
+    EXPECT_TRUE(def.contains(shop.onServer() ? QStringLiteral("(ywlx, amount nulls first, id nulls first) include (fsrq)")
+                                             : QStringLiteral("(ywlx, amount, id, fsrq)")))
+        << def.toStdString();
 }

@@ -210,6 +210,18 @@ ThreeWays ReadThreeWays(int count, const QVector<int>& keyColumns, const At& at,
     return w;
 }
 
+// Seven lines of May, the sorted pages' fixture (drawn beside the tests that read them).
+const char* const kMayLines = R"(
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
+  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
+  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
+  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
+  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
+  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
+  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
+  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00');
+)";
+
 // As the window finds them: letter case ignored (a server names the columns in lower case).
 QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderFields)
 {
@@ -231,16 +243,7 @@ QVector<int> KeyColumns(const QStringList& fields, const QStringList& orderField
 // direction; every way of reading the pages gives that order.
 TEST_F(PagingTest, SortedPagesAreTheSameReadFromEitherEndOrOnFromAPage)
 {
-    db().execScript(R"(
-insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
-  (101, 501, '购进入库', 1, 1, 5, '2024-05-03 00:00:00'),
-  (102, 502, '购进入库', 1, 1, null, '2024-05-01 00:00:00'),
-  (103, 503, '零售出库', 1, 1, 5, '2024-05-02 00:00:00'),
-  (104, 504, '购进入库', 1, 1, 2, '2024-05-01 00:00:00'),
-  (105, 505, '零售出库', 1, 1, null, '2024-05-03 00:00:00'),
-  (106, 506, '购进入库', 1, 1, 9, '2024-05-02 00:00:00'),
-  (107, 507, '零售出库', 1, 1, 2, '2024-05-01 00:00:00');
-)");
+    db().execScript(kMayLines);
     ReportRequest r;
     r.trigger = Trigger::Query;
     r.period = WholeDays(QDate(2024, 5, 1), QDate(2024, 5, 31));
@@ -299,6 +302,65 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
         EXPECT_EQ(w.byPlace, c.ids);
         EXPECT_EQ(w.onward, c.ids);
         EXPECT_EQ(w.backward, c.ids);
+    }
+}
+
+// One kind ticked and sorted by 金额: a page walks the kind's lines by amount and keeps those
+// of the period. May's retail lines with equal and missing amounts, beside retail lines of
+// April and June and lines of another kind with the same amounts:
+//   ID   101    102    103    104    105    106    107    108    109    110
+//   day  05-03  05-01  05-02  05-01  05-03  05-02  05-01  06-01  04-30  05-04
+//   kind 购进   购进   零售   购进   零售   购进   零售   零售   零售   零售
+//   金额 5      -      5      2      -      9      2      2      -      5
+TEST_F(PagingTest, OneKindSortedByAmountKeepsThePeriodsLinesOfTheKind)
+{
+    db().execScript(kMayLines);
+    db().execScript(R"(
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
+  (108, 508, '零售出库', 1, 1, 2, '2024-06-01 00:00:00'),
+  (109, 509, '零售出库', 1, 1, null, '2024-04-30 23:59:59'),
+  (110, 510, '零售出库', 1, 1, 5, '2024-05-04 00:00:00');
+)");
+    int retail = -1;
+    for (int i = 0; i < KindBoxes().size(); ++i)
+        if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
+            retail = i;
+    ReportRequest r;
+    r.trigger = Trigger::Query;
+    r.period = WholeDays(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    r.search = {1, MatchMode::Fuzzy, QString()};  // 按[代号], nothing typed: no search
+    r.extra.insert(KindsExtra(), QVariantList{retail});
+
+    const struct {
+        const char* name;
+        PageOrder order;
+        QVector<int> ids;
+    } orders[] = {
+        {"its own order: by time", {}, {107, 103, 105, 110}},
+        {"金额 going up", {QStringLiteral("amount"), false}, {105, 107, 103, 110}},
+        {"金额 going down", {QStringLiteral("amount"), true}, {110, 103, 107, 105}},
+    };
+    const PagedStatement p = Paged(BillDetailDef(), BillDetailDef().statement(r));
+    const GroupedPagedStatement g = GroupedPaged(KcfbDef(), KcfbDef().statement(r));
+    QStringList fields;
+    ReadPage(db(), p, {}, 0, 0, 4, &fields);
+    const QVariant kind = QStringLiteral("零售出库");
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.name);
+        const ThreeWays lines = ReadThreeWays(
+            4, KeyColumns(fields, OrderFields(p, o.order)),
+            [&](int first, int n) { return ReadPage(db(), p, o.order, first, n, 4); },
+            [&](const QVariantList& a, bool back, int n) { return ReadPageFrom(db(), p, o.order, a, back, n); });
+        EXPECT_EQ(lines.byPlace, o.ids);
+        EXPECT_EQ(lines.onward, o.ids);
+        EXPECT_EQ(lines.backward, o.ids);
+        const ThreeWays tracked = ReadThreeWays(
+            4, KeyColumns(fields, OrderFields(g.paged, o.order)),
+            [&](int first, int n) { return ReadGroupPage(db(), g, kind, o.order, first, n, 4); },
+            [&](const QVariantList& a, bool back, int n) { return ReadGroupPageFrom(db(), g, kind, o.order, a, back, n); });
+        EXPECT_EQ(tracked.byPlace, o.ids);
+        EXPECT_EQ(tracked.onward, o.ids);
+        EXPECT_EQ(tracked.backward, o.ids);
     }
 }
 

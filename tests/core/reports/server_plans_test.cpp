@@ -204,6 +204,10 @@ TEST_F(TradeShopServerTest, APageReadsItsOwnLines)
              const QVector<QVector<QVariant>> last = ReadGroupPage(db(), kind, group, {}, inKind - 50, 50, inKind);
              return ReadGroupPageFrom(db(), kind, group, {}, anchorOf(last.value(0), order), true, 50);
          }},
+        {"the kind's first page by 金额",
+         [&] { return ReadGroupPage(db(), kind, group, {QStringLiteral("amount"), false}, 0, 50, inKind); }},
+        {"the kind's last page by 金额",
+         [&] { return ReadGroupPage(db(), kind, group, {QStringLiteral("amount"), false}, inKind - 50, 50, inKind); }},
     };
     for (const auto& r : reads) {
         SCOPED_TRACE(r.what);
