@@ -198,16 +198,6 @@ void EnterOpeningStock(Db& db, const QString& warehouse, double cost, double qua
     t.commit();
 }
 
-QStringList column(Db& db, const QString& sql)
-{
-    QStringList out;
-    Query q(db, sql);
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 // With SYT_DRIVER_PROGRESS set, each turn is said on standard error as it begins ("turn N")
 // and as its posting begins ("post N"): a test kills the driver by what it has done.
 void say(const char* what, int turn)
@@ -319,12 +309,12 @@ int main(int argc, char** argv)
         }
         db.ConnectDatabase(args[1]);
         Session::current().userid = 1;
-        const QStringList goods = column(db, QStringLiteral("select goodsid from t_goods_info"));
-        const QStringList stores = column(db, QStringLiteral("select store from t_store_info where IsBase=0"));
-        const QStringList partners = column(db, QStringLiteral("select companyinfo from t_company_info"));
-        const QStringList handlers = column(db, QStringLiteral("select name from t_user_info"));
-        const QStringList accounts = column(db, QStringLiteral("select yhname from t_yh_detail"));
-        TillPools till{goods, stores, column(db, QStringLiteral("select card from t_member")), args[3]};
+        const QStringList goods = FirstColumn(db, QStringLiteral("select goodsid from t_goods_info"));
+        const QStringList stores = FirstColumn(db, QStringLiteral("select store from t_store_info where IsBase=0"));
+        const QStringList partners = FirstColumn(db, QStringLiteral("select companyinfo from t_company_info"));
+        const QStringList handlers = FirstColumn(db, QStringLiteral("select name from t_user_info"));
+        const QStringList accounts = FirstColumn(db, QStringLiteral("select yhname from t_yh_detail"));
+        TillPools till{goods, stores, FirstColumn(db, QStringLiteral("select card from t_member")), args[3]};
         if (till.cards.isEmpty())
             till.cards << QString();
         // Connected and its pools read: a kill's delay counts from here, however long a loaded

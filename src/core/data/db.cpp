@@ -1284,6 +1284,16 @@ ReadSnapshot::~ReadSnapshot()
     }
 }
 
+QStringList FirstColumn(Db& db, const QString& sql)
+{
+    QStringList out;
+    Query q(db, sql);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 QString NormalisedSql(const QString& sql)
 {
     QString out;

@@ -359,6 +359,9 @@ QString DatabaseDisplayName(const QString& path);
 // Throws DbError naming the step when no transaction is open on db.
 void RequireTransaction(const Db& db, const QString& step);
 
+// The first column of every row a statement reads, as text, in the statement's order.
+QStringList FirstColumn(Db& db, const QString& sql);
+
 // A statement's text in the form two texts of the same statement share: runs of white space
 // as one blank, letters outside quotes in lower case, no ';' at the end. SQLite keeps a
 // CREATE statement as it was typed but for its leading words, which it writes in capitals.

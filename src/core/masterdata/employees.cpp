@@ -390,28 +390,14 @@ QString AttendanceNotice(const QString& name)
     return QStringLiteral("员工:") + name + QStringLiteral("正在进行考勤操作...");
 }
 
-namespace {
-
-QStringList employeeColumn(Db& db, const QString& sql)
-{
-    QStringList out;
-    Query q(db, sql);
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-}  // namespace
-
 QStringList EmployeeNumbers(Db& db)
 {
-    return employeeColumn(db, QStringLiteral("select userbh from t_user_info order by userid"));
+    return FirstColumn(db, QStringLiteral("select userbh from t_user_info order by userid"));
 }
 
 QStringList EmployeeNames(Db& db)
 {
-    return employeeColumn(db, QStringLiteral("select name from t_user_info order by userid"));
+    return FirstColumn(db, QStringLiteral("select name from t_user_info order by userid"));
 }
 
 QString EmployeeNumberOfName(Db& db, const QString& name)

@@ -25,16 +25,6 @@ QStringList namesOf(const QVector<Migration>& steps)
     return out;
 }
 
-QStringList textRows(Db& db, const QString& sql)
-{
-    QStringList out;
-    Query q(db, sql);
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 }  // namespace
 
 TEST(MigrationNames, TheStepsTheDocsAndTheListAgree)
@@ -68,8 +58,8 @@ TEST_F(NewShopMigrationsTest, EveryStepAppliedAfterTheFirstLogin)
     const QString sql = QStringLiteral("select name from t_migration order by name");
     QStringList all = migration::AllNames();
     all.sort();
-    EXPECT_EQ(textRows(m_pg, sql), all);
-    EXPECT_EQ(textRows(m_file, sql), QStringList());
+    EXPECT_EQ(FirstColumn(m_pg, sql), all);
+    EXPECT_EQ(FirstColumn(m_file, sql), QStringList());
 
     const QString file = m_file.path();
     const QString server = PgServer::instance().address(m_server);
@@ -80,7 +70,7 @@ TEST_F(NewShopMigrationsTest, EveryStepAppliedAfterTheFirstLogin)
         const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
         ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.error.toStdString();
         EXPECT_EQ(login.migrationsApplied, ran);
-        EXPECT_EQ(textRows(Db::main(), sql), all);
+        EXPECT_EQ(FirstColumn(Db::main(), sql), all);
         Db::main().close();
     }
 }
