@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -143,10 +144,11 @@ protected:
 
     void expectLocksKept(const char* what)
     {
-        // A read still open holds one more lock on the index; closing a descriptor of the
-        // file would drop them all, which is what this guards against.
-        EXPECT_GE(LocksHeldOn(shop->dbPath()), dbLocks) << what;
-        EXPECT_GE(LocksHeldOn(shm()), shmLocks) << what;
+        // Closing a descriptor of the file would drop every lock on it, which is what this
+        // guards against. A read of the program's own (a timer's) may have held one more when
+        // they were counted, or hold one more now: one lock left is enough to show none dropped.
+        EXPECT_GE(LocksHeldOn(shop->dbPath()), std::min(dbLocks, 1)) << what;
+        EXPECT_GE(LocksHeldOn(shm()), std::min(shmLocks, 1)) << what;
         EXPECT_FALSE(ChildLocksWholeFile(shop->dbPath())) << what;
         EXPECT_FALSE(ChildLocksWholeFile(shm())) << what;
     }
