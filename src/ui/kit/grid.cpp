@@ -1367,6 +1367,11 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
         {
             const QScopedValueRollback<bool> moving(m_movingWindow, true);
             m_view->setOffset(action == MoveHome ? 0 : m_view->screenRows());
+            // The view at the window's end before the spans are merged: they are then those of
+            // the rows it shows, and no page the view never shows is read (in a sort no index
+            // serves, a page in the middle costs a sort of every row).
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(action == MoveHome ? bar->minimum() : bar->maximum());
         }
         updateSpans();
         return m_view->index(action == MoveHome ? 0 : m_view->rowCount() - 1, column);

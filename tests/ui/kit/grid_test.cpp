@@ -745,6 +745,38 @@ TEST_F(GridTest, ALongListKeepsAFewPagesAndASourceThatSortsIsAskedToSort)
     EXPECT_GT(grid.rowSpan(top, 1), 1);
 }
 
+// Ctrl+End and Ctrl+Home in a list longer than the view's window read the pages at the end
+// they go to and none between: in a sort no index serves, each page read sorts every row.
+TEST_F(GridTest, CtrlEndAndCtrlHomeReadOnlyThePagesAtTheEnd)
+{
+    auto source = std::make_shared<LongSource>();
+    Grid grid;
+    grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+                     {QStringLiteral("品牌/品名"), QStringLiteral("company"), 100, QString(), true}});
+    grid.resize(300, 200);
+    grid.show();
+    grid.setRowSource(source);
+    QCoreApplication::processEvents();
+    ASSERT_LT(Grid::viewWindowRows(), 100000);
+
+    source->fetches.clear();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentRowIndex(), 99999);
+    ASSERT_FALSE(source->fetches.isEmpty());
+    // The names' merged run reaches a page above the screen: the last pages only.
+    for (const int first : source->fetches)
+        EXPECT_GE(first, 99999 - 3 * 128) << first;
+
+    source->fetches.clear();
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentRowIndex(), 0);
+    // The first pages may still be held from the start.
+    for (const int first : source->fetches)
+        EXPECT_LE(first, 3 * 128) << first;
+}
+
 namespace {
 
 // rows numbered rows, row i holding i; or, grouped, two kinds of half of them each.
