@@ -1,6 +1,7 @@
 #include "gen/shopgen.h"
 
 #include "core/data/db.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/newshop.h"
 #include "core/util/pinyin.h"
@@ -339,6 +340,11 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& gi
     EnsureWorkstationColumns(db);
     EnsureSchemaTriggers(db);
     EnsureMemberFiguresIndex(db);
+    // The partners' statement buckets, built and recorded as the login's step does it.
+    timer.restart();
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 12, 31), QTime(23, 0))))
+        if (m.name == migration::kLedgerSums && !RunMigrations(db, 1, QDateTime(QDate(2026, 12, 31), QTime(23, 0)), {m}).applied.isEmpty())
+            std::fprintf(stderr, "made the partners' buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
     db.close();
     lock.unlock();
     return path;

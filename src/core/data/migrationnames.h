@@ -21,13 +21,14 @@ inline const QString kBillSumsKindsPlain = QStringLiteral("bill-sums-kinds-plain
 inline const QString kOpenBillsOfNoCent = QStringLiteral("open-bills-of-no-cent");
 inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
 inline const QString kPageKindAmountIndex = QStringLiteral("page-kind-amount-index");
+inline const QString kLedgerSums = QStringLiteral("ledger-sums");
 
 // Every name above, in the order the steps run (Migrations() runs them so: a test holds it).
 inline const QStringList& AllNames()
 {
     static const QStringList names{kTillLines,    kStoredFigures, kKeptTotals,         kPartnerTotals,      kStockGrain,
                                    kTillTakings,  kGoodsStock,    kMemberFiguresIndex, kBillSumsKindsPlain, kOpenBillsOfNoCent,
-                                   kServerPageIndexes, kPageKindAmountIndex};
+                                   kServerPageIndexes, kPageKindAmountIndex, kLedgerSums};
     return names;
 }
 

@@ -525,6 +525,63 @@ begin
   on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
 end;
 
+-- The headers of the partners' statements (应付汇总, 应收汇总) added up per kind, partner (k,
+-- -2147483648 for none) and month (grain 'm', yf 'yyyy-MM') or year ('y', 'yyyy'), each figure
+-- in whole millionths, so that a summary over a long period reads a few buckets and the headers
+-- of its partial months only, and its sums are the headers' own to the cent. Settlement
+-- changes a header's figures: it leaves its old buckets and joins its new ones. Built for a
+-- file written before it by a named migration (core/login/kepttotals.h).
+create table t_ledger_sums(
+  ywlx varchar(20) not null,
+  grain char(1) not null,
+  yf varchar(7) not null,
+  k integer not null,
+  n integer not null,
+  amount integer, yjs integer, wjs integer, yhje integer,
+  primary key(ywlx, grain, yf, k)
+) without rowid;
+
+create trigger tr_lsums_ins after insert on t_bill_header
+when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+begin
+  insert into t_ledger_sums values(new.ywlx, 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
+    cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), yjs=coalesce(yjs+excluded.yjs, yjs, excluded.yjs), wjs=coalesce(wjs+excluded.wjs, wjs, excluded.wjs), yhje=coalesce(yhje+excluded.yhje, yhje, excluded.yhje);
+  insert into t_ledger_sums values(new.ywlx, 'y', substr(new.fsrq, 1, 4), coalesce(new.companyid, -2147483648), 1,
+    cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), yjs=coalesce(yjs+excluded.yjs, yjs, excluded.yjs), wjs=coalesce(wjs+excluded.wjs, wjs, excluded.wjs), yhje=coalesce(yhje+excluded.yhje, yhje, excluded.yhje);
+end;
+create trigger tr_lsums_del after delete on t_bill_header
+when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+begin
+  update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
+    where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
+  delete from t_ledger_sums where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648) and n<=0;
+  update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
+    where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648);
+  delete from t_ledger_sums where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
+end;
+create trigger tr_lsums_upd_old after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje on t_bill_header
+when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+begin
+  update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
+    where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
+  delete from t_ledger_sums where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648) and n<=0;
+  update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
+    where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648);
+  delete from t_ledger_sums where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
+end;
+create trigger tr_lsums_upd_new after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje on t_bill_header
+when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+begin
+  insert into t_ledger_sums values(new.ywlx, 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
+    cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), yjs=coalesce(yjs+excluded.yjs, yjs, excluded.yjs), wjs=coalesce(wjs+excluded.wjs, wjs, excluded.wjs), yhje=coalesce(yhje+excluded.yhje, yhje, excluded.yhje);
+  insert into t_ledger_sums values(new.ywlx, 'y', substr(new.fsrq, 1, 4), coalesce(new.companyid, -2147483648), 1,
+    cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
+  on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), yjs=coalesce(yjs+excluded.yjs, yjs, excluded.yjs), wjs=coalesce(wjs+excluded.wjs, wjs, excluded.wjs), yhje=coalesce(yhje+excluded.yhje, yhje, excluded.yhje);
+end;
+
 -- The named migrations applied to this file (core/login/migrations.h), each once.
 create table t_migration(name varchar(100) primary key, applied varchar(19));
 

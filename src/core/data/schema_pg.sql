@@ -4,7 +4,7 @@
 -- indexes and views, before the fresh shop's rows.
 --
 -- Each trigger has the name and the effect of its SQLite twin: the same buckets in
--- t_bill_sums, t_header_sums and t_kind_sums. A WHEN that reads another table is tested in
+-- t_bill_sums, t_header_sums, t_ledger_sums and t_kind_sums. A WHEN that reads another table is tested in
 -- the function. PostgreSQL fires the triggers of one event in the order of their names, and
 -- SQLite the newest first: for tr_hsums_upd_new and tr_hsums_upd_old the two agree (the
 -- new buckets are added before the old ones are taken off), which matters where both are
@@ -370,6 +370,60 @@ create trigger tr_hsums_upd_new after update of ywlx, fsrq, userid, amount, mlje
   on t_bill_header for each row
   when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
   execute function tr_hsums_ins();
+
+-- ---------------------------------------------------------------- t_ledger_sums
+-- Adds a statement header's figures, in whole millionths, to a bucket of t_ledger_sums.
+create function kept_ledger_add(h t_bill_header, p_grain text, p_yf text)
+returns void language plpgsql as $$
+begin
+  insert into t_ledger_sums as s values(h.ywlx::text, p_grain, p_yf, coalesce(h.companyid, -2147483648), 1,
+    micro(h.amount)::bigint, micro(h.yjs)::bigint, micro(h.wjs)::bigint, micro(h.yhje)::bigint)
+  on conflict (ywlx, grain, yf, k) do update set n=s.n+1,
+    amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount), yjs=coalesce(s.yjs+excluded.yjs, s.yjs, excluded.yjs),
+    wjs=coalesce(s.wjs+excluded.wjs, s.wjs, excluded.wjs), yhje=coalesce(s.yhje+excluded.yhje, s.yhje, excluded.yhje);
+end $$;
+
+-- Takes a statement header's figures off a bucket; a bucket left without headers goes. The
+-- kind compared as plain text, as the bucket's key holds it.
+create function kept_ledger_take(h t_bill_header, p_grain text, p_yf text)
+returns void language plpgsql as $$
+begin
+  update t_ledger_sums set n=n-1, amount=coalesce(amount-micro(h.amount)::bigint, amount),
+    yjs=coalesce(yjs-micro(h.yjs)::bigint, yjs), wjs=coalesce(wjs-micro(h.wjs)::bigint, wjs),
+    yhje=coalesce(yhje-micro(h.yhje)::bigint, yhje)
+    where ywlx=h.ywlx::text and grain=p_grain and yf=p_yf and k=coalesce(h.companyid, -2147483648);
+  delete from t_ledger_sums where ywlx=h.ywlx::text and grain=p_grain and yf=p_yf and k=coalesce(h.companyid, -2147483648)
+    and n<=0;
+end $$;
+
+create function tr_lsums_ins() returns trigger language plpgsql as $$
+begin
+  perform kept_ledger_add(new, 'm', substr(new.fsrq, 1, 7));
+  perform kept_ledger_add(new, 'y', substr(new.fsrq, 1, 4));
+  return null;
+end $$;
+create trigger tr_lsums_ins after insert on t_bill_header for each row
+  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  execute function tr_lsums_ins();
+
+-- The old header off its buckets (on delete and on update).
+create function tr_lsums_del() returns trigger language plpgsql as $$
+begin
+  perform kept_ledger_take(old, 'm', substr(old.fsrq, 1, 7));
+  perform kept_ledger_take(old, 'y', substr(old.fsrq, 1, 4));
+  return null;
+end $$;
+create trigger tr_lsums_del after delete on t_bill_header for each row
+  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  execute function tr_lsums_del();
+create trigger tr_lsums_upd_old after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje
+  on t_bill_header for each row
+  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  execute function tr_lsums_del();
+create trigger tr_lsums_upd_new after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje
+  on t_bill_header for each row
+  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  execute function tr_lsums_ins();
 
 -- ---------------------------------------------------------------- t_kind_sums
 create function tr_ksums_ins() returns trigger language plpgsql as $$

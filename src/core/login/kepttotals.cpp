@@ -5,6 +5,7 @@
 #include "core/data/upkeep.h"
 #include "core/posting/kinds.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 int g_sliceRows = 20000;
 
 const QString kBuild = QStringLiteral("t_kept_totals_build");
+const QString kLedger = QStringLiteral("t_ledger_sums");
 
 // The kinds each bucket counts, as the triggers of schema.sql count them: the registry's.
 QString kindsOf(char dim)
@@ -250,7 +252,7 @@ const QStringList& KeptTotalsTables()
 
 QString KeptTableOfTrigger(const QString& createTrigger)
 {
-    for (const QString& table : KeptTotalsTables())
+    for (const QString& table : KeptTotalsTables() + QStringList{kLedger})
         if (createTrigger.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table))))
             return table;
     return {};
@@ -377,6 +379,109 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
     db.execScript(QStringLiteral("drop table t_kept_totals_build"));
     return {true, true, 100,
             made.isEmpty() ? QString() : QStringLiteral("已按以前的单据建立汇总数据：%1").arg(made.join(QStringLiteral("、")))};
+}
+
+
+namespace {
+
+// The statement kinds' headers of one range of business times added up as the triggers of
+// t_ledger_sums add them, each figure in whole millionths.
+QString ledgerMonthsSql()
+{
+    QStringList sums;
+    for (const char* f : {"amount", "yjs", "wjs", "yhje"})
+        sums << QStringLiteral("sum(cast(micro(%1) as integer))").arg(QLatin1String(f));
+    return QStringLiteral("insert into t_ledger_sums select cast(ywlx as text), 'm', substr(fsrq, 1, 7), "
+                          "coalesce(companyid, -2147483648), count(*), ") +
+           sums.join(QStringLiteral(", ")) + QStringLiteral(" from t_bill_header where ") +
+           posting::YwlxIn(posting::StatementHeaderKinds(posting::Side::Payable) +
+                           posting::StatementHeaderKinds(posting::Side::Receivable)) +
+           QStringLiteral(" and fsrq >= :m and fsrq < :after group by cast(ywlx as text), substr(fsrq, 1, 7), "
+                          "coalesce(companyid, -2147483648)");
+}
+
+const QStringList& ledgerKinds()
+{
+    static const QStringList kinds =
+        posting::StatementHeaderKinds(posting::Side::Payable) + posting::StatementHeaderKinds(posting::Side::Receivable);
+    return kinds;
+}
+
+// The first (last) business time of the statement kinds' headers at or after from; each kind
+// read through its own end of the index of kind and day.
+QString ledgerTime(Db& db, const QString& from, bool last)
+{
+    QString out;
+    for (const QString& kind : ledgerKinds()) {
+        const QVariant v = db.scalar(QStringLiteral("select %1(fsrq) from t_bill_header where ywlx=:k and fsrq >= :f")
+                                         .arg(last ? QStringLiteral("max") : QStringLiteral("min")),
+                                     {{QStringLiteral(":k"), kind}, {QStringLiteral(":f"), from.isNull() ? QStringLiteral("") : from}});
+        if (v.isNull())
+            continue;
+        const QString t = v.toString();
+        if (out.isEmpty() || (last ? t > out : t < out))
+            out = t;
+    }
+    return out;
+}
+
+// The least text after every text that starts with prefix.
+QString pastPrefix(const QString& prefix)
+{
+    QString out = prefix;
+    out[out.size() - 1] = QChar(out.at(out.size() - 1).unicode() + 1);
+    return out;
+}
+
+int monthNumber(const QString& yf)
+{
+    const QDate d = QDate::fromString(yf.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.year() * 12 + d.month() : 0;
+}
+
+}  // namespace
+
+KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
+{
+    RequireTransaction(db, QStringLiteral("建立应收应付汇总"));
+    if (!db.hasTable(kLedger)) {
+        db.execScript(createStatement(db, kLedger, kLedger));
+        for (const SchemaObject& o : triggersOf(db, kLedger)) {
+            DropSchemaObject(db, o);
+            MakeSchemaObject(db, o);
+        }
+        progress = {};
+        progress.made = true;
+        return {false, true, 0, {}};
+    }
+    if (!progress.begun) {
+        const bool made = progress.made;
+        progress = {};
+        progress.begun = true;
+        progress.made = made;
+        progress.firstMonth = ledgerTime(db, QString(), false).left(7);
+        progress.lastMonth = ledgerTime(db, QString(), true).left(7);
+    }
+    const QString first = ledgerTime(db, progress.next, false);
+    if (!first.isEmpty()) {
+        // Every business time that starts as this month does, whatever its form: the buckets
+        // of its months are counted anew.
+        const QString month = first.left(7);
+        const QString after = pastPrefix(month);
+        const Params range = {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), after}};
+        db.exec(QStringLiteral("delete from t_ledger_sums where grain='m' and yf >= :m and yf < :after"), range);
+        db.exec(ledgerMonthsSql(), range);
+        progress.next = after;
+        const int whole = monthNumber(progress.lastMonth) - monthNumber(progress.firstMonth) + 1;
+        const int done = monthNumber(month) - monthNumber(progress.firstMonth) + 1;
+        return {false, true, whole > 0 ? std::clamp(done * 99 / whole, 0, 99) : 0, {}};
+    }
+    db.exec(QStringLiteral("delete from t_ledger_sums where grain='y'"));
+    db.exec(QStringLiteral("insert into t_ledger_sums select ywlx, 'y', substr(yf, 1, 4), k, sum(n), sum(amount), sum(yjs), "
+                           "sum(wjs), sum(yhje) from t_ledger_sums where grain='m' group by ywlx, substr(yf, 1, 4), k"));
+    const bool made = progress.made;
+    progress = {};
+    return {true, true, 100, made ? QStringLiteral("已按以前的单据建立应收应付汇总数据") : QString()};
 }
 
 }  // namespace syt

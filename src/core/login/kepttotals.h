@@ -22,13 +22,14 @@
 
 namespace syt {
 
-// t_bill_sums, t_header_sums, t_kind_sums. A new kept table is one more here and a new
+// t_bill_sums, t_header_sums, t_kind_sums (t_ledger_sums is built by its own step, below). A new kept table is one more here and a new
 // migration step running KeptTotalsSlice; a new summary dimension is a trigger pair in
 // schema.sql and schema_pg.sql, its statements in the build (kepttotals.cpp) and a named
 // migration that adds it to files that have the table.
 const QStringList& KeptTotalsTables();
 
-// The kept table a trigger statement of schema.sql writes to, empty for none.
+// The kept table a trigger statement of schema.sql writes to (t_ledger_sums included), empty
+// for none.
 QString KeptTableOfTrigger(const QString& createTrigger);
 
 struct KeptTotalsStep {
@@ -45,6 +46,23 @@ KeptTotalsStep KeptTotalsSlice(Db& db);
 
 // Whether the file lacks a kept table or the goods quarters, or is building one. Reads only.
 bool KeptTotalsDue(Db& db);
+
+// The partners' statement buckets (t_ledger_sums, from the statement kinds' headers), built
+// month by month. A header's figures change when it is settled, so a build by rows would keep
+// what a settlement between two slices changed in rows already added: instead the table and
+// its triggers come first (a file that lacks them), so that every posting and settlement from
+// then on moves the buckets, and each slice counts one month's buckets anew from its headers
+// under the lock, whatever moved them before; the years are added up from the months last.
+// The place reached is kept in progress, in memory: a login that stops halfway starts over,
+// which comes to the same buckets. The summaries read the headers until the step is recorded.
+struct LedgerSumsProgress {
+    bool begun = false;
+    bool made = false;   // this run made the table
+    QString next;        // the business times from here on are still to count
+    QString firstMonth;  // for the percent
+    QString lastMonth;
+};
+KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress);
 
 // The rows of a source that one slice adds up (20,000 unless a test set fewer). Returns the
 // number it replaces.

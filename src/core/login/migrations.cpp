@@ -200,6 +200,18 @@ void buildPageKindAmountIndex(Db& db)
     EnsurePageKindAmountIndex(db, true);
 }
 
+// The partners' statement buckets, a month a slice.
+Migration ledgerSums()
+{
+    auto p = std::make_shared<LedgerSumsProgress>();
+    Migration m{migration::kLedgerSums, {}, QStringLiteral("建立应收应付汇总")};
+    m.slice = [p](Db& db) -> MigrationSlice {
+        const KeptTotalsStep s = LedgerSumsSlice(db, *p);
+        return {s.finished, s.percent, s.note};
+    };
+    return m;
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -265,6 +277,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kServerPageIndexes, serverPageIndexes, QStringLiteral("明细查询的索引"), {}, buildServerPageIndexes},
         {migration::kPageKindAmountIndex, pageKindAmountIndex, QStringLiteral("商品跟踪按金额排序的索引"), {},
          buildPageKindAmountIndex},
+        ledgerSums(),
     };
 }
 

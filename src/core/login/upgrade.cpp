@@ -333,7 +333,7 @@ bool upgradeAhead(Db& db)
 
 QStringList MigrationTables()
 {
-    return KeptTotalsTables() + QStringList{QStringLiteral("t_migration")};
+    return KeptTotalsTables() + QStringList{QStringLiteral("t_ledger_sums"), QStringLiteral("t_migration")};
 }
 
 QStringList MissingShopTables(Db& db)

@@ -1,6 +1,9 @@
 #include "core/reports/finance_reports.h"
 
+#include "core/data/billsums.h"
+#include "core/data/migrationnames.h"
 #include "core/posting/kinds.h"
+#include "core/reports/trade_statements.h"
 
 namespace syt::reports {
 
@@ -97,21 +100,42 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
 {
     // The rows of t_js_detail_hz, read from the headers themselves: the view's ywlx is a case
     // over the header's, which no index serves, and the summary shows no ywlx. A partner whose
-    // sums are all zero still shows. The sums are exact (micro(), core/data/billsums.h), so
-    // that both engines show the same cents; the headers are added up by partner key before
-    // the names are joined (a server groups caseless names slowly), and the partners come in
-    // the order of their key. The kinds are compared as plain text first: where a server scans
-    // the table (a long period) it then compares caseless text only for the kinds' own rows.
+    // sums are all zero still shows. The whole months and years of the period come from the
+    // partners' buckets (t_ledger_sums), the partial months at its ends from the headers; until
+    // the buckets are built (the named migration of core/login/kepttotals.h), the whole period
+    // from the headers. The sums are exact (micro(), core/data/billsums.h; the buckets hold
+    // millionths), so that both engines show the same cents; they are added up by partner key
+    // before the names are joined (a server groups caseless names slowly), and the partners come
+    // in the order of their key. The kinds are compared as plain text first: where a server
+    // scans the table (a long period) it then compares caseless text only for the kinds' own rows.
     const QString list = kinds.mid(kinds.indexOf(QLatin1String(" in (")));
-    return {QStringLiteral("select s.companyid, c.companyinfo, s.amounthj, s.yjshj, s.wjshj, s.yhhj from ("
-                           "select h.companyid, sum(micro(h.amount))/1000000.0 as amounthj, "
-                           "sum(micro(h.yjs))/1000000.0 as yjshj, sum(micro(h.wjs))/1000000.0 as wjshj, "
-                           "sum(micro(h.yhje))/1000000.0 as yhhj from t_bill_header h "
-                           "where h.fsrq between :a and :b and cast(h.ywlx as text)") +
-                list + QStringLiteral(" and h.") + kinds +
-                QStringLiteral(" group by h.companyid) s left join t_company_info c on c.companyid = s.companyid "
-                               "order by s.companyid"),
-            PeriodParams(r.period)};
+    const QString built =
+        QStringLiteral("exists(select 1 from t_migration where name='") + migration::kLedgerSums + QStringLiteral("')");
+    const QString headers = QStringLiteral("select coalesce(companyid, -2147483648) as k, micro(amount) as amount, "
+                                           "micro(yjs) as yjs, micro(wjs) as wjs, micro(yhje) as yhje from t_bill_header "
+                                           "where cast(ywlx as text)") +
+                            list + QStringLiteral(" and ") + kinds;
+    const QString buckets = QStringLiteral("select k, amount, yjs, wjs, yhje from t_ledger_sums where ") + built +
+                            QStringLiteral(" and ywlx") + list + QStringLiteral(" and grain=");
+    ReportStatement st = PeriodUnion(headers, buckets, r.period);
+    const BucketSplit split = SplitIntoBuckets(r.period.start, r.period.end);
+    if (!split.months.isEmpty() || split.years) {
+        // The whole months from the headers until the buckets are built: every business time
+        // that starts as one of them does. Once built, the range is empty, which the database
+        // sees before it reads the index.
+        st.sql += QStringLiteral(" union all ") + headers +
+                  QStringLiteral(" and fsrq >= :lm1 and fsrq < (case when ") + built + QStringLiteral(" then :lm1 else :lm2 end)");
+        QString past = split.linesStart.addSecs(-1).toString(QStringLiteral("yyyy-MM"));
+        past[past.size() - 1] = QChar(past.at(past.size() - 1).unicode() + 1);
+        st.params.append({QStringLiteral(":lm1"), split.linesEnd.addSecs(1).toString(QStringLiteral("yyyy-MM"))});
+        st.params.append({QStringLiteral(":lm2"), past});
+    }
+    st.sql = QStringLiteral("select s.companyid, c.companyinfo, s.amounthj, s.yjshj, s.wjshj, s.yhhj from ("
+                            "select nullif(k, -2147483648) as companyid, sum(amount)/1000000.0 as amounthj, "
+                            "sum(yjs)/1000000.0 as yjshj, sum(wjs)/1000000.0 as wjshj, sum(yhje)/1000000.0 as yhhj from (") +
+             st.sql +
+             QStringLiteral(") u group by k) s left join t_company_info c on c.companyid = s.companyid order by s.companyid");
+    return st;
 }
 
 const QString kLedger = QStringLiteral("select * from t_js_detail_detail where ");

@@ -22,9 +22,18 @@ QString Netted(const QString& column)
            QStringLiteral(" else ") + column + QStringLiteral(" end)");
 }
 
-// The rows of the period as one union: the rows of the partial months at either end from
-// rows (a select over the posted rows, ending in its condition) and the whole months and
-// years from buckets (a select over the buckets, ending in "grain=").
+// The takings of a retail header, as its columns and its buckets' columns are named.
+const QString kTakingsFigures = QStringLiteral("amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl");
+// Their sums as the takings summaries name them.
+// Amounts are held to six decimals and buckets are their sums: a sum of buckets taken to the
+// millionth is the documents' own sum, which a double sum can round a half cent the other way.
+const QString kTakingsSums = QStringLiteral(
+    "round(sum(amount), 6) as xsje, round(sum(mlje), 6) as mlhj, round(sum(zkje), 6) as zkhj, round(sum(xjje), 6) as xsxj, "
+    "round(sum(ylje), 6) as xsyl, round(sum(czje), 6) as xscz, round(sum(ssje), 6) as xsss, round(sum(zlje), 6) as xszl, "
+    "sum(kdsl) as kdhj");
+
+}  // namespace
+
 ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const Period& p)
 {
     const BucketSplit split = SplitIntoBuckets(p.start, p.end);
@@ -48,18 +57,6 @@ ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const P
     st.sql = parts.join(QStringLiteral(" union all "));
     return st;
 }
-
-// The takings of a retail header, as its columns and its buckets' columns are named.
-const QString kTakingsFigures = QStringLiteral("amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl");
-// Their sums as the takings summaries name them.
-// Amounts are held to six decimals and buckets are their sums: a sum of buckets taken to the
-// millionth is the documents' own sum, which a double sum can round a half cent the other way.
-const QString kTakingsSums = QStringLiteral(
-    "round(sum(amount), 6) as xsje, round(sum(mlje), 6) as mlhj, round(sum(zkje), 6) as zkhj, round(sum(xjje), 6) as xsxj, "
-    "round(sum(ylje), 6) as xsyl, round(sum(czje), 6) as xscz, round(sum(ssje), 6) as xsss, round(sum(zlje), 6) as xszl, "
-    "sum(kdsl) as kdhj");
-
-}  // namespace
 
 const QStringList& RetailKindList()
 {

@@ -37,6 +37,12 @@ ReportStatement SummedByDay(const QString& kinds, const Period& p);
 ReportStatement TakingsByCashier(const Period& p);
 ReportStatement TakingsByDay(const Period& p);
 
+// The rows of the period as one union: the rows of the partial months at either end from
+// rows (a select over the posted rows, ending in its condition) and the whole months and
+// years from buckets (a select over the buckets, ending in "grain="). Binds :e and :s (the
+// ends of the partial months' rows) and the buckets' own, besides the period's.
+ReportStatement PeriodUnion(const QString& rows, const QString& buckets, const Period& p);
+
 // A group's amount is zero when it rounds to zero at the stored precision: a sale and its
 // return cancel even where the binary sum leaves a trace.
 QString NonZero(const QString& sumExpr);

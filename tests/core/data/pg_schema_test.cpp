@@ -253,7 +253,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     // 64-bit, names compared without case as citext.
     const QStringList tables = liteRows(QStringLiteral(
         "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 61);
+    EXPECT_EQ(tables.size(), 62);
     EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
                                                 "and table_type='BASE TABLE' order by table_name"))),
               lines(tables));
@@ -363,7 +363,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
         columns.sort();
         wantTriggers << QStringList{m.captured(1), m.captured(5), m.captured(2).toUpper(), columns.join(u',').toLower()}.join(u'|');
     }
-    EXPECT_EQ(wantTriggers.size(), 19);
+    EXPECT_EQ(wantTriggers.size(), 23);
     const QStringList pgTriggers = textRows(
         pg, QStringLiteral("select t.trigger_name, t.event_object_table, t.event_manipulation, "
                            "coalesce((select string_agg(c.event_object_column, ',' order by c.event_object_column) "

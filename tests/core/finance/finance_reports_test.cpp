@@ -5,6 +5,8 @@
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
 #include "core/finance/vouchers.h"
+#include "core/login/kepttotals.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/reports/finance_reports.h"
 #include "finance_fixture.h"
@@ -72,6 +74,23 @@ ReportRequest Search(int key, MatchMode match, const QString& text, const Period
     r.period = p;
     r.search = {key, match, text};
     return r;
+}
+
+// The partners' buckets built as the login builds them, its step recorded; slice runs each
+// slice of the step in a transaction of its own, between runs the test may post or settle.
+Migration LedgerStep()
+{
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 6, 20), QTime(9, 0))))
+        if (m.name == migration::kLedgerSums)
+            return m;
+    return {};
+}
+
+void BuildLedgerSums(Db& db)
+{
+    const MigrationRun r = RunMigrations(db, 1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)), {LedgerStep()});
+    ASSERT_TRUE(r.failed.isEmpty());
+    ASSERT_TRUE(MigrationApplied(db, migration::kLedgerSums));
 }
 
 }  // namespace
@@ -271,6 +290,87 @@ TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
                            row(customerIds[1], customers[1], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00"),
                            row(customerIds[2], customers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
     EXPECT_TRUE(BooksBalance(db()));
+
+    // The same sums over the whole of April from the partners' buckets.
+    BuildLedgerSums(db());
+    const Period april2025 = WholeDays(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, april2025))),
+              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+                           row(supplierIds[1], suppliers[1], "票据金额=5295.51|已结算=0.50|未结算=5295.01|优惠金额=0.00"),
+                           row(supplierIds[2], suppliers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
+    EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, april2025))).value(0),
+              row(customerIds[0], customers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"));
+}
+
+// Over whole months and years the two summaries read the partners' buckets, kept by every
+// posting and settlement; the login builds them month by month from the headers, and a
+// settlement between two of its slices is kept whichever side of it its month falls. Before
+// the build and after it the figures are the headers' own.
+TEST_F(FinanceReportsTest, WholeMonthsComeFromThePartnersBucketsKeptThroughSettlements)
+{
+    // Besides March 2025 (东方 100 with 30 paid; 华南 R1 100 settled, T1 -100 with 40 back):
+    // 华南 100 unpaid in April 2025, 东方 20.5 paid in full in February 2026.
+    posting::DocumentEntry april = entry();
+    line(posting::WorkTable::BuyRk, goodsA, 2, 50);
+    april.date = QDate(2025, 4, 8);
+    const qint64 r3 = documents::PostPurchaseReceipt(db(), april);
+    ASSERT_GT(r3, 0);
+    line(posting::WorkTable::BuyRk, goodsA, 1, 20.5);
+    posting::DocumentEntry february = entry(QStringLiteral("20.5"), QStringLiteral("0"), QStringLiteral("现金"));
+    february.partner = QStringLiteral("东方建材");
+    february.date = QDate(2026, 2, 3);
+    ASSERT_GT(documents::PostPurchaseReceipt(db(), february), 0);
+
+    // Inside months (February 2025 to May 2026 whole) and two whole years.
+    const QVector<Period> periods = {WholeDays(QDate(2025, 1, 15), QDate(2026, 6, 20)),
+                                     WholeDays(QDate(2025, 1, 1), QDate(2026, 12, 31))};
+    const QStringList fields = {"companyinfo", "amounthj", "yjshj", "wjshj", "yhhj"};
+    const auto summary = [&](const Period& p) { return ReportRows(db(), YfHzDef().statement(Open(1, {}, p)), fields); };
+    for (const Period& p : periods)
+        EXPECT_EQ(summary(p), (QStringList{"华南陶瓷厂|100|60|40|0", "东方建材|120.5|50.5|70|0"}));
+
+    // On a shop without the buckets (a new server's has them from the start) the build's first
+    // slice makes them, the next counts March 2025; then R2 (March) and R3 (April, not counted
+    // yet) are settled, and the build goes on.
+    const auto forget = [&] {
+        db().exec(QStringLiteral("drop table t_ledger_sums"));
+        db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kLedgerSums}});
+    };
+    forget();
+    const Migration step = LedgerStep();
+    for (int i = 0; i < 2; ++i) {
+        Transaction t(db());
+        ASSERT_FALSE(step.slice(db()).finished);
+        t.commit();
+    }
+    auto settle = [&](qint64 bseqid, const char* amount) {
+        SettlementEntry e = settlement(billOf(bseqid), QString::fromLatin1(amount), QStringLiteral("现金"));
+        e.date = QDate(2026, 6, 1);
+        ASSERT_TRUE(SettleBill(db(), e));
+    };
+    settle(r2, "10");
+    settle(r3, "25");
+    BuildLedgerSums(db());
+    const QStringList settled = {"华南陶瓷厂|100|85|15|0", "东方建材|120.5|60.5|60|0"};
+    for (const Period& p : periods)
+        EXPECT_EQ(summary(p), settled);
+
+    // The buckets are what a build from the documents as they are now gives, and they are read:
+    // a bucket of April moved by hand moves the summary.
+    const auto buckets = [&] {
+        return ReportRows(db(), {QStringLiteral("select * from t_ledger_sums order by ywlx, grain, yf, k"), {}},
+                          {"ywlx", "grain", "yf", "k", "n", "amount", "yjs", "wjs", "yhje"});
+    };
+    const QStringList kept = buckets();
+    // 购进入库: March (two partners), April, February 2026 by month; 2025 (two), 2026 by year.
+    // 购进退货: March and 2025.
+    EXPECT_EQ(kept.size(), 9);
+    forget();
+    BuildLedgerSums(db());
+    EXPECT_EQ(buckets(), kept);
+    db().exec(QStringLiteral("update t_ledger_sums set amount=amount+1000000 where grain='m' and yf='2025-04'"));
+    EXPECT_EQ(summary(periods[0]).value(0), QStringLiteral("华南陶瓷厂|101|85|15|0"));
+    EXPECT_EQ(summary(WholeDays(QDate(2025, 4, 2), QDate(2025, 4, 30))).value(0), QStringLiteral("华南陶瓷厂|100|25|75|0"));
 }
 
 TEST_F(FinanceReportsTest, PayablesDetailByOpenMode)

@@ -33,6 +33,7 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -360,5 +361,36 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
         }
         // No rows of a kind the registry does not know, before or after.
         EXPECT_EQ(perKind, keptRows) << "on the " << engineName(*db).toStdString();
+    }
+
+    // The partners' statement buckets: every statement kind has some, the server's are the
+    // file's, and on each engine the triggers kept what the login's build counts anew.
+    const auto ledger = [](Db& db) {
+        Query q(db, QStringLiteral("select ywlx, grain, yf, k, n, amount, yjs, wjs, yhje from t_ledger_sums "
+                                   "order by ywlx, grain, yf, k"));
+        q.exec();
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 9; ++c)
+                cells << (q.value(c).isNull() ? QStringLiteral("null") : q.value(c).toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList fileLedger = ledger(m_file);
+    for (const QString& kind : StatementHeaderKinds(Side::Payable) + StatementHeaderKinds(Side::Receivable))
+        EXPECT_TRUE(std::any_of(fileLedger.cbegin(), fileLedger.cend(), [&kind](const QString& r) { return r.startsWith(kind + u'|'); }))
+            << "no bucket of " << kind.toStdString();
+    EXPECT_EQ(ledger(m_pg), fileLedger);
+    for (Db* db : {&m_file, &m_pg}) {
+        db->exec(QStringLiteral("drop table t_ledger_sums"));
+        LedgerSumsProgress progress;
+        for (bool finished = false; !finished;) {
+            Transaction t(*db);
+            finished = LedgerSumsSlice(*db, progress).finished;
+            t.commit();
+        }
+        EXPECT_EQ(ledger(*db), fileLedger) << "on the " << engineName(*db).toStdString();
     }
 }

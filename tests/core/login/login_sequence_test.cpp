@@ -614,7 +614,7 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
               (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
                            "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
-                           "server-page-indexes", "page-kind-amount-index"}));
+                           "server-page-indexes", "page-kind-amount-index", "ledger-sums"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());
