@@ -138,9 +138,9 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
         RunInitOperation(db(), c.op, 1, kNow, range);
 
         for (auto it = before.begin(); it != before.end(); ++it) {
-            // The trade summaries' buckets and the kinds' totals follow the lines through
-            // triggers: checked below.
-            if (it.key() == u"t_bill_sums" || it.key() == u"t_kind_sums")
+            // The trade summaries' buckets, the kinds' totals and the partners' buckets follow
+            // the lines and headers through triggers: checked below.
+            if (it.key() == u"t_bill_sums" || it.key() == u"t_kind_sums" || it.key() == u"t_ledger_sums")
                 continue;
             int expected = it.value();
             if (c.left.contains(it.key()))
@@ -155,6 +155,8 @@ TEST_F(InitialiseTest, EveryOperationClearsWhatItNamesAndNothingElse)
                       .toInt());
         EXPECT_EQ(db().scalar(QStringLiteral("select coalesce(sum(n), 0) from t_kind_sums")).toInt(),
                   db().scalar(QStringLiteral("select count(*) from t_bill_detail where ywlx is not null")).toInt());
+        EXPECT_EQ(db().scalar(QStringLiteral("select coalesce(sum(n), 0) from t_ledger_sums where grain='m'")).toInt(),
+                  db().scalar(QStringLiteral("select count(*) from t_bill_header where fsrq is not null and ywlx='购进入库'")).toInt());
 
         const QString tag = InitLogTag(o, range);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), tag}}).toInt(), 1);

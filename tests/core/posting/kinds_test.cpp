@@ -193,6 +193,12 @@ TEST(KindsTest, SchemaTriggersKeepTheBucketsOfTheRegistrysKinds)
                 EXPECT_EQ(sorted(l), sorted(TakingsKinds()));
                 ++checked;
             }
+        } else if (name.startsWith(QStringLiteral("tr_lsums_"))) {
+            ASSERT_FALSE(found.isEmpty());
+            for (const QStringList& l : found) {
+                EXPECT_EQ(sorted(l), sorted(StatementHeaderKinds(Side::Payable) + StatementHeaderKinds(Side::Receivable)));
+                ++checked;
+            }
         }
     }
     // No trigger names kinds this test does not hold against the registry.
