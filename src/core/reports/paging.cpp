@@ -228,6 +228,7 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
         totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(") t"), st.params, st.run};
+    p.count = {QStringLiteral("select count(*) as syt_rows from (") + rows + QStringLiteral(") t"), st.params, st.run};
     if (!st.keptTotalsSql.isEmpty()) {
         p.keptTotals = {st.keptTotalsSql, st.params + st.keptParams, st.run};
         p.keptTable = st.keptTable;
@@ -275,11 +276,22 @@ QStringList OrderFields(const PagedStatement& p, const PageOrder& order)
     return out;
 }
 
+bool TotalsKept(Db& db, const PagedStatement& p)
+{
+    return !p.keptTotals.sql.isEmpty() && db.hasTable(p.keptTable);
+}
+
+int ReadCount(Db& db, const PagedStatement& p)
+{
+    Query q(db, p.count.sql);
+    q.bind(p.count.params).exec();
+    return q.next() ? q.toInt(QStringLiteral("syt_rows")) : 0;
+}
+
 PagedTotals ReadTotals(Db& db, const PagedStatement& p)
 {
     PagedTotals t;
-    const bool kept = !p.keptTotals.sql.isEmpty() && db.hasTable(p.keptTable);
-    const ReportStatement& totals = kept ? p.keptTotals : p.totals;
+    const ReportStatement& totals = TotalsKept(db, p) ? p.keptTotals : p.totals;
     Query q(db, totals.sql);
     q.bind(totals.params).exec();
     if (!q.next())

@@ -26,6 +26,7 @@ struct PageOrder {
 
 struct PagedStatement {
     ReportStatement totals;  // one row: "syt_rows" and each summed field by its own name
+    ReportStatement count;   // one row: "syt_rows" alone
     ReportStatement keptTotals;  // the same from the statement's kept totals, when it has them
     QString keptTable;           // and the table that keeps them
     ReportStatement rows;    // the statement itself
@@ -62,6 +63,11 @@ struct PagedTotals {
     QVariantMap sums;  // an invalid value when no row has one
 };
 PagedTotals ReadTotals(Db& db, const PagedStatement& p);
+// Whether the totals come from what is kept beside the rows, which costs no read of them.
+bool TotalsKept(Db& db, const PagedStatement& p);
+// The statement's rows counted alone (where the totals are not kept: the sums cost a read of
+// every row, the count often none).
+int ReadCount(Db& db, const PagedStatement& p);
 // Rows [first, first + n) in order, each in fields order; count is the statement's rows (from
 // its totals), so that a page nearer the end is read from there. fields receives the
 // statement's columns (also when no row comes).

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -545,9 +546,15 @@ protected:
         const int offset = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, 0, width(), 0);
+        bool pending = false;
         for (int c = 0; c < h->count(); ++c) {
             if (h->isSectionHidden(c))
                 continue;
+            // Sums that cost a read of every row come after the rows are on screen.
+            if (m_grid->footerPendingForColumn(c)) {
+                pending = true;
+                continue;
+            }
             const QString t = m_grid->footerTextForColumn(c);
             if (t.isEmpty())
                 continue;
@@ -557,10 +564,22 @@ protected:
             p.setPen(palette().color(QPalette::ButtonText));
             p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, t);
         }
+        if (pending && !m_reading) {
+            m_reading = true;
+            QTimer::singleShot(0, this, [this] {
+                m_reading = false;
+                const QVector<FooterItem>& items = m_grid->footerItems();
+                const auto sum = std::find_if(items.cbegin(), items.cend(), [](const FooterItem& f) { return f.kind == FooterItem::Sum; });
+                if (sum != items.cend())
+                    m_grid->footerValue(int(sum - items.cbegin()));
+                update();
+            });
+        }
     }
 
 private:
     Grid* m_grid;
+    bool m_reading = false;
 };
 
 // ---- rows on screen ----
@@ -1133,6 +1152,9 @@ QVariant Grid::footerValue(int item) const
 {
     if (item < 0 || item >= m_footerItems.size())
         return {};
+    // A count while the source's sums are still to read: the rows' count alone.
+    if (!m_footerValid && m_footerItems[item].kind == FooterItem::Count && m_model->sourceSumsPending())
+        return sumOf(m_footerItems[item], 0, m_model->rowCount());
     if (!m_footerValid) {
         m_footerCache.clear();
         for (const FooterItem& fi : m_footerItems) {
@@ -1164,6 +1186,14 @@ int Grid::itemUnder(const QVector<FooterItem>& items, int column) const
             return i;
     }
     return -1;
+}
+
+bool Grid::footerPendingForColumn(int column) const
+{
+    if (m_footerValid || !m_model->sourceSumsPending())
+        return false;
+    const int i = itemUnder(m_footerItems, column);
+    return i >= 0 && m_footerItems[i].kind == FooterItem::Sum;
 }
 
 QString Grid::footerTextForColumn(int column) const

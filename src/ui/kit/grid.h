@@ -86,6 +86,9 @@ public:
         Q_UNUSED(field);
         return std::nullopt;
     }
+    // Whether sum() has its sums still to read, which costs a read of every row: the footer
+    // then shows the rows first and its sums once they are read.
+    virtual bool sumsPending() const { return false; }
     // Grouped by field, when the source reads the rows of each group by itself: its groups
     // with their counts and sums, in any order. None: grouping reads every row and orders
     // them itself.
@@ -167,6 +170,8 @@ public:
                       Qt::SortOrder order = Qt::AscendingOrder);
     // The source's own sum of a field, while the rows come from a source that knows it.
     std::optional<QVariant> sourceSum(const QString& field) const;
+    // Whether the source has its sums still to read (GridRowSource::sumsPending).
+    bool sourceSumsPending() const { return m_source && m_source->sumsPending(); }
     // The source's own sum of a field over group g, while the source keeps the groups.
     std::optional<QVariant> sourceGroupSum(int g, const QString& field) const;
     // Whether rows are still read from a source as they are asked for.
@@ -284,6 +289,8 @@ public:
     QString footerText(int item) const;
     // The footer text under a grid column (empty when no item is bound to it).
     QString footerTextForColumn(int column) const;
+    // Whether the item under a grid column is a sum its source has still to read.
+    bool footerPendingForColumn(int column) const;
 
     // Grouping with group rows and group footers (see the top of this file).
     void setGrouping(const GridGrouping& grouping);

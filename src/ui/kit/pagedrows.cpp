@@ -109,12 +109,23 @@ std::optional<PageOrder> sortOf(const QStringList& fields, const QString& field,
     return SortBy(fields, field, order == Qt::DescendingOrder);
 }
 
-// What every order of one statement's rows shares, read once.
+// What every order of one statement's rows shares, read once; the sums when first asked for
+// where they cost a read of every row.
 struct PagedData {
     Db* db = nullptr;
     PagedStatement statement;
-    PagedTotals totals;
+    mutable PagedTotals totals;
     QStringList fields;
+    mutable bool sumsRead = true;
+
+    const QVariantMap& sums() const
+    {
+        if (!sumsRead) {
+            totals.sums = ReadTotals(*db, statement).sums;
+            sumsRead = true;
+        }
+        return totals.sums;
+    }
 };
 
 class PagedRows : public GridRowSource {
@@ -139,10 +150,11 @@ public:
     }
     std::optional<QVariant> sum(const QString& field) const override
     {
-        if (!m_data->totals.sums.contains(field))
+        if (!m_data->statement.sumFields.contains(field))
             return std::nullopt;
-        return m_data->totals.sums.value(field);
+        return m_data->sums().value(field);
     }
+    bool sumsPending() const override { return !m_data->sumsRead; }
     std::shared_ptr<const GridRowSource> sorted(const QString& field, Qt::SortOrder order) const override
     {
         const std::optional<PageOrder> o = sortOf(m_data->fields, field, order);
@@ -248,7 +260,12 @@ std::shared_ptr<const GridRowSource> PagedRowSource(const PagedStatement& statem
     auto data = std::make_shared<PagedData>();
     data->db = &db;
     data->statement = statement;
-    data->totals = ReadTotals(db, statement);
+    if (statement.sumFields.isEmpty() || TotalsKept(db, statement)) {
+        data->totals = ReadTotals(db, statement);
+    } else {
+        data->totals.rows = ReadCount(db, statement);
+        data->sumsRead = false;
+    }
     ReadPage(db, statement, {}, 0, 0, data->totals.rows, &data->fields);
     return std::make_shared<PagedRows>(std::move(data), PageOrder());
 }

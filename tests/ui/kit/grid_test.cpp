@@ -779,6 +779,75 @@ TEST_F(GridTest, CtrlEndAndCtrlHomeReadOnlyThePagesAtTheEnd)
 
 namespace {
 
+// 1,000 rows of total 2 each, whose sum costs a read of every row: it is read when first asked
+// for. Each fetch and the sums' read are written down in turn.
+class LateSumsSource : public GridRowSource {
+public:
+    QStringList fields() const override { return {QStringLiteral("goodsid"), QStringLiteral("total")}; }
+    int count() const override { return 1000; }
+    QVector<QVector<QVariant>> fetch(int first, int n) const override
+    {
+        reads << QStringLiteral("rows");
+        QVector<QVector<QVariant>> rows;
+        for (int i = first; i < first + n; ++i)
+            rows.append({i, 2});
+        return rows;
+    }
+    std::optional<QVariant> sum(const QString& field) const override
+    {
+        if (field != QLatin1String("total"))
+            return std::nullopt;
+        if (!read) {
+            reads << QStringLiteral("sums");
+            read = true;
+        }
+        return QVariant(2000.0);
+    }
+    bool sumsPending() const override { return !read; }
+    mutable QStringList reads;
+    mutable bool read = false;
+};
+
+}  // namespace
+
+// Sums that cost a read of every row are read after the rows are on screen: the footer is
+// first drawn with its count alone, and its sums come at the next turn of the event loop;
+// asked for by the program (printing, a margin button), they are read at once.
+TEST_F(GridTest, SumsThatReadEveryRowComeAfterTheRowsAreShown)
+{
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for" : "drawn");
+        auto source = std::make_shared<LateSumsSource>();
+        Grid grid;
+        grid.setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 60}, {QStringLiteral("数量"), QStringLiteral("total"), 80}});
+        grid.setFooterItems({{FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("goodsid")},
+                             {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")}});
+        grid.setFooterVisible(true);
+        grid.resize(300, 200);
+        grid.show();
+        QCoreApplication::processEvents();  // on screen before the rows come
+        grid.setRowSource(source);
+        if (asked) {
+            EXPECT_EQ(grid.footerText(1), QStringLiteral("2000.00"));
+            EXPECT_EQ(source->reads, QStringList{QStringLiteral("sums")});
+            continue;
+        }
+        auto* footer = grid.findChild<QWidget*>(QStringLiteral("footer"));
+        ASSERT_TRUE(footer);
+        grid.viewport()->repaint();
+        footer->repaint();
+        EXPECT_FALSE(source->reads.contains(QStringLiteral("sums"))) << source->reads.join(u',').toStdString();
+        EXPECT_EQ(grid.footerTextForColumn(0), QStringLiteral("1000"));
+        EXPECT_TRUE(grid.footerPendingForColumn(1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(source->reads.count(QStringLiteral("sums")), 1);
+        EXPECT_FALSE(grid.footerPendingForColumn(1));
+        EXPECT_EQ(grid.footerTextForColumn(1), QStringLiteral("2000.00"));
+    }
+}
+
+namespace {
+
 // rows numbered rows, row i holding i; or, grouped, two kinds of half of them each.
 class NumberedSource : public GridRowSource {
 public:
