@@ -1,15 +1,16 @@
 #pragma once
 // A report's rows a page at a time (core/reports/paging.h) as the grid's row source: the
-// count and footer sums are read at once, the rows as the view, an export or a print asks,
-// and a sort is the database's (GridRowSource::sorted), so that neither holds more than a few
-// pages of rows.
+// count is read at once, with the footer sums where they are kept beside the rows (else the
+// sums, which read every row, when first asked for: the footer shows them once the rows are on
+// screen), the rows as the view, an export or a print asks, and a sort is the database's
+// (GridRowSource::sorted), so that neither holds more than a few pages of rows.
 
 #include "core/reports/paging.h"
 #include "ui/kit/grid.h"
 
 namespace syt::ui {
 
-// Reads the totals and the columns now (throws on a database error).
+// Reads the count and the columns now (throws on a database error).
 std::shared_ptr<const GridRowSource> PagedRowSource(const reports::PagedStatement& statement, Db& db = Db::main());
 
 // Shows a report statement's rows (as it runs on the program's database, reports::Settled) in
