@@ -381,8 +381,15 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
             made.isEmpty() ? QString() : QStringLiteral("已按以前的单据建立汇总数据：%1").arg(made.join(QStringLiteral("、")))};
 }
 
-
 namespace {
+
+// The statement kinds: the headers t_ledger_sums adds up.
+const QStringList& ledgerKinds()
+{
+    static const QStringList kinds =
+        posting::StatementHeaderKinds(posting::Side::Payable) + posting::StatementHeaderKinds(posting::Side::Receivable);
+    return kinds;
+}
 
 // The statement kinds' headers of one range of business times added up as the triggers of
 // t_ledger_sums add them, each figure in whole millionths.
@@ -394,17 +401,9 @@ QString ledgerMonthsSql()
     return QStringLiteral("insert into t_ledger_sums select cast(ywlx as text), 'm', substr(fsrq, 1, 7), "
                           "coalesce(companyid, -2147483648), count(*), ") +
            sums.join(QStringLiteral(", ")) + QStringLiteral(" from t_bill_header where ") +
-           posting::YwlxIn(posting::StatementHeaderKinds(posting::Side::Payable) +
-                           posting::StatementHeaderKinds(posting::Side::Receivable)) +
+           posting::YwlxIn(ledgerKinds()) +
            QStringLiteral(" and fsrq >= :m and fsrq < :after group by cast(ywlx as text), substr(fsrq, 1, 7), "
                           "coalesce(companyid, -2147483648)");
-}
-
-const QStringList& ledgerKinds()
-{
-    static const QStringList kinds =
-        posting::StatementHeaderKinds(posting::Side::Payable) + posting::StatementHeaderKinds(posting::Side::Receivable);
-    return kinds;
 }
 
 // The first (last) business time of the statement kinds' headers at or after from; each kind
@@ -455,10 +454,7 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
         return {false, true, 0, {}};
     }
     if (!progress.begun) {
-        const bool made = progress.made;
-        progress = {};
         progress.begun = true;
-        progress.made = made;
         progress.firstMonth = ledgerTime(db, QString(), false).left(7);
         progress.lastMonth = ledgerTime(db, QString(), true).left(7);
     }

@@ -125,10 +125,8 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
         // sees before it reads the index.
         st.sql += QStringLiteral(" union all ") + headers +
                   QStringLiteral(" and fsrq >= :lm1 and fsrq < (case when ") + built + QStringLiteral(" then :lm1 else :lm2 end)");
-        QString past = split.linesStart.addSecs(-1).toString(QStringLiteral("yyyy-MM"));
-        past[past.size() - 1] = QChar(past.at(past.size() - 1).unicode() + 1);
         st.params.append({QStringLiteral(":lm1"), split.linesEnd.addSecs(1).toString(QStringLiteral("yyyy-MM"))});
-        st.params.append({QStringLiteral(":lm2"), past});
+        st.params.append({QStringLiteral(":lm2"), split.linesStart.toString(QStringLiteral("yyyy-MM"))});
     }
     st.sql = QStringLiteral("select s.companyid, c.companyinfo, s.amounthj, s.yjshj, s.wjshj, s.yhhj from ("
                             "select nullif(k, -2147483648) as companyid, sum(amount)/1000000.0 as amounthj, "
