@@ -407,8 +407,10 @@ int main(int argc, char** argv)
                 say("post", turn);
                 if (kind.post(db, e, unsigned(rnd.between(0, 1 << 30))) > 0)
                     ++posted;
-            } catch (const Refusal&) {
-                ++refused;  // another program changed the lines or settled the bill meanwhile
+            } catch (const InputRefusal&) {
+                // Another program changed the lines, settled the bill or spent the member's
+                // stored value meanwhile: the posting's own check refused it.
+                ++refused;
             } catch (const DbBusy&) {
                 ++busy;  // the other program held the file past the wait: try again, as a clerk would
             } catch (const DbLost& lostHere) {
