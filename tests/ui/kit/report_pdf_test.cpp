@@ -5,6 +5,7 @@
 #include "ui/kit/report_print.h"
 #include "ui/kit/report_render.h"
 #include "support/waits.h"
+#include "support/widgets.h"
 
 #include <QPageSize>
 #include <QPrinter>
@@ -27,11 +28,6 @@ QString run(const QString& program, const QStringList& args)
     if (!p.waitForFinished(syt::test::kHangGuardMs))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
 }
 
 int pdfPages(const QString& pdf)
@@ -149,7 +145,7 @@ TEST(ReportPdf, FiveThousandRowsWithGroupsSumsAndPageCount)
     const int pages = pdfPages(pdf);
     ASSERT_EQ(pages, laid.pageCount());
     ASSERT_GT(pages, 100);
-    const QString text = pdfText(pdf);
+    const QString text = test::PdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
 
     EXPECT_TRUE(text.contains(QStringLiteral("石韵建材仓库出货明细")));
@@ -215,7 +211,7 @@ TEST(ReportPdf, PrinterOutputHonoursPageRangeAndCopies)
     }
     ASSERT_TRUE(printed);
     EXPECT_EQ(pdfPages(pdf), 4);
-    const QString text = pdfText(pdf);
+    const QString text = test::PdfText(pdf);
     const QString p2 = QStringLiteral("第2页 共%1页").arg(laid.pageCount());
     const QString p3 = QStringLiteral("第3页 共%1页").arg(laid.pageCount());
     EXPECT_EQ(text.count(p2), 2);

@@ -6,6 +6,7 @@
 #include "core/printing/template.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/designer/report_designer.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -34,14 +35,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(syt::test::kHangGuardMs);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Answers the print dialog while it lives: records each call and prints into a PDF when
@@ -289,7 +282,7 @@ TEST_F(PrintDocumentTest, AWorkstationWithoutAFirmNameInItsConfigPrintsTheShops)
             ASSERT_TRUE(PrintDocument(db(), QStringLiteral("购进入库"), 7, nullptr));
         }
         for (const QString& pdf : {report, slip})
-            EXPECT_TRUE(pdfText(pdf).contains(QString::fromUtf8(c.printed))) << pdfText(pdf).toStdString();
+            EXPECT_TRUE(test::PdfText(pdf).contains(QString::fromUtf8(c.printed))) << test::PdfText(pdf).toStdString();
     }
 }
 
@@ -310,7 +303,7 @@ TEST_F(PrintDocumentTest, PostedLinesPrintThroughTheShippedTemplate)
     MsgCapture msgs;
     ASSERT_TRUE(PrintDocument(db(), QStringLiteral("购进入库"), 7, nullptr));
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(u'\n').toStdString();
-    const QString text = pdfText(pdf);
+    const QString text = test::PdfText(pdf);
     for (const QString& s : {QStringLiteral("购进入库单"), QStringLiteral("单号：7"), QStringLiteral("日期：2024-03-15"),
                              QStringLiteral("供货单位：佛山陶瓷厂"), QStringLiteral("马可波罗"), QStringLiteral("东鹏"),
                              QStringLiteral("415.00"), QStringLiteral("13.00"), QStringLiteral("第1页 共1页")})
