@@ -21,6 +21,13 @@ QString serverName(const char* what)
 
 }  // namespace
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
 void CopyFreshShop(const QString& path)
 {
     if (IsServerAddress(path)) {

@@ -37,6 +37,10 @@ private:
     QString m_server;  // the shop's database on the test server (support/pg_server.h)
 };
 
+// The whole of a file a test wrote or the program wrote (a receipt port, output.txt); a file
+// that cannot be read fails the test, naming it.
+QByteArray FileBytes(const QString& path);
+
 // Makes the user the logged-in operator (the fresh shop's administrator, 1, holds every right).
 void LogInAs(int userid, const QString& name = QStringLiteral("系统管理员"));
 

@@ -20,13 +20,6 @@ QByteArray Gbk(const char* utf8)
     return ToGbk(QString::fromUtf8(utf8));
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
 ReceiptBody Body()
 {
     ReceiptBody b;

@@ -17,17 +17,6 @@ using namespace syt;
 using namespace syt::pos;
 using namespace syt::test;
 
-namespace {
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-}  // namespace
-
 class RetailReturnTest : public TillTest {
 protected:
     qint64 addReturn(int goodsid, double quantity, double price, const QString& store = QStringLiteral("一号仓"))
