@@ -49,6 +49,17 @@ QVector<ReportColumn> GoodsColumns()
     };
 }
 
+ReportDef SummaryDef(const QString& screen, const QString& title, const QString& right, const QString& templateName)
+{
+    ReportDef d;
+    d.screen = screen;
+    d.title = title;
+    d.right = right;
+    d.kind = ReportKind::Summary;
+    d.templateName = templateName;
+    return d;
+}
+
 ReportColumn MoneyColumn(const QString& caption, const QString& field, int width)
 {
     return {caption, field, width, QStringLiteral("0.00")};

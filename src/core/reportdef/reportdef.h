@@ -181,6 +181,10 @@ struct ReportDef {
     QString titleFor(int mode) const { return modeTitles.value(mode, title); }
 };
 
+// A summary's definition with its screen, title, right and template set, the rest as a
+// ReportDef starts.
+ReportDef SummaryDef(const QString& screen, const QString& title, const QString& right, const QString& templateName);
+
 // The two entries of the print menu.
 QString DesignEntryText(const QString& templateName);  // "<X>设计"
 QString PrintEntryText(const QString& templateName);   // "<X>打印"

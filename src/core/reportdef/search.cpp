@@ -9,6 +9,17 @@ namespace {
 const QString kChaxun = QStringLiteral("CHAXUN");
 }
 
+QVector<SearchKey> GoodsSearchKeys()
+{
+    return {
+        {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
+        {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
+        {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
+        {QStringLiteral("按[条码]"), QStringLiteral("tm")},
+        {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
+    };
+}
+
 int GoodsCodeValue(const QString& text)
 {
     bool ok = false;

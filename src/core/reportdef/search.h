@@ -25,6 +25,10 @@ struct SearchKey {
     bool goodsCode = false;  // the goods code: digits only, integer parameter
 };
 
+// The goods keys of a goods detail report, in the combo's order: 拼音码, 代号, 品牌品名, 条码,
+// 自编码.
+QVector<SearchKey> GoodsSearchKeys();
+
 enum class MatchMode { Fuzzy, Exact };  // "模糊查询" / "精确查询"
 
 // One condition to append to a statement: its text (starting with " and ", or empty) and

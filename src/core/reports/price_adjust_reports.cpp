@@ -66,13 +66,7 @@ const ReportDef& BuyTjDetailDef()
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("采购调价明细");
         d.classTree = ClassTreeKind::Goods;
-        d.searchKeys = {
-            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
-            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
-            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
-            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
-        };
+        d.searchKeys = GoodsSearchKeys();
         d.searchLabel = QStringLiteral("查询方式:");
         d.searchIniKey = QStringLiteral("BUYTJDETAILCHAXUN");
         d.periodFromOpener = {int(PriceAdjustDetailMode::FromBuyTjHz)};

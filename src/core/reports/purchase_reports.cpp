@@ -206,13 +206,7 @@ const ReportDef& BuyDetailDef()
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("采购明细");
         d.classTree = ClassTreeKind::Goods;
-        d.searchKeys = {
-            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
-            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
-            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
-            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
-        };
+        d.searchKeys = GoodsSearchKeys();
         d.searchLabel = QStringLiteral("汇总方式:");
         d.searchIniKey = QStringLiteral("BUYDETAILCHAXUN");
         d.writeFirstKeyBack = false;

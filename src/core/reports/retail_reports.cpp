@@ -48,11 +48,7 @@ ReportStatement saleLsHzStatement(const ReportRequest& r)
 
 ReportStatement rxsLsStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByDay(RetailKinds(), r.period);
-    st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
-             RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
-             st.sql + QStringLiteral(") d order by fsrq");
-    return st;
+    return DaySummaryStatement(RetailKinds(), r.period);
 }
 
 ReportStatement saleLsDetailStatement(const ReportRequest& r)
@@ -94,13 +90,8 @@ DrillDown drill(RetailDetailMode mode, const QString& keyField, RefusalWording w
 
 ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
 {
-    ReportDef d;
-    d.screen = screen;
-    d.title = title;
-    d.right = right;
+    ReportDef d = SummaryDef(screen, title, right, templateName);
     d.wording = RefusalWording::B;
-    d.kind = ReportKind::Summary;
-    d.templateName = templateName;
     return d;
 }
 
@@ -214,16 +205,9 @@ const ReportDef& RxsLsDetailDef()
     static const ReportDef def = [] {
         ReportDef d = summary(QStringLiteral("Tt_rxs_ls_detail"), QStringLiteral("零售日汇总"), QStringLiteral("零售日统计"),
                               QStringLiteral("零售日汇总"));
-        d.openingDays = 7;
-        d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
-                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
-                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
-                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     MarginRateColumn(QStringLiteral("xsmll")),
-                     MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb")),
-                     MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xstc"))};
-        d.footer = {FooterCount(QStringLiteral("fsrq"))};
-        d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb", "xstc"});
+        SetDaySummaryColumns(d);
+        d.columns += MoneyColumn(QStringLiteral("奖金提成"), QStringLiteral("xstc"));
+        d.footer += FooterSums({"xstc"});
         d.drillDown = drill(RetailDetailMode::FromRxsLs, QStringLiteral("fsrq"), RefusalWording::A);
         d.statement = rxsLsStatement;
         return d;

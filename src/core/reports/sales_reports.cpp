@@ -36,11 +36,7 @@ ReportStatement companyXsStatement(const ReportRequest& r)
 
 ReportStatement rxsDetailStatement(const ReportRequest& r)
 {
-    ReportStatement st = SummedByDay(SalesKinds(), r.period);
-    st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
-             RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
-             st.sql + QStringLiteral(") d order by fsrq");
-    return st;
+    return DaySummaryStatement(SalesKinds(), r.period);
 }
 
 // Every handler with lines in the period shows, a zero sum included.
@@ -108,17 +104,6 @@ ReportStatement categoryStatement(const ReportRequest& r, const QStringList& kin
     return st;
 }
 
-ReportDef summary(const QString& screen, const QString& title, const QString& right, const QString& templateName)
-{
-    ReportDef d;
-    d.screen = screen;
-    d.title = title;
-    d.right = right;
-    d.kind = ReportKind::Summary;
-    d.templateName = templateName;
-    return d;
-}
-
 DrillDown drill(SalesDetailMode mode, const QString& keyField)
 {
     DrillDown d{kDetailScreen, kDetailRight, RefusalWording::A, int(mode), keyField};
@@ -128,7 +113,7 @@ DrillDown drill(SalesDetailMode mode, const QString& keyField)
 
 ReportDef categoryDef(const QString& screen, const QString& title, const QStringList& kinds)
 {
-    ReportDef d = summary(screen, title, title, title);
+    ReportDef d = SummaryDef(screen, title, title, title);
     d.wording = RefusalWording::B;
     d.columns = {{QStringLiteral("品牌/品名"), QStringLiteral("saleclass"), 140},
                  {QStringLiteral("单位"), QStringLiteral("unit"), 50},
@@ -149,7 +134,7 @@ ReportDef categoryDef(const QString& screen, const QString& title, const QString
 const ReportDef& SaleHzDef()
 {
     static const ReportDef def = [] {
-        ReportDef d = summary(QStringLiteral("Tt_sale_hz"), QStringLiteral("销售出库排行"), QStringLiteral("销售出库排行"),
+        ReportDef d = SummaryDef(QStringLiteral("Tt_sale_hz"), QStringLiteral("销售出库排行"), QStringLiteral("销售出库排行"),
                               QStringLiteral("销售排行"));
         d.columns = GoodsColumns();
         d.columns += {MoneyColumn(QStringLiteral("数量"), QStringLiteral("sl"), 70), MoneyColumn(QStringLiteral("金额"), QStringLiteral("je")),
@@ -167,7 +152,7 @@ const ReportDef& SaleHzDef()
 const ReportDef& CompanyXsDef()
 {
     static const ReportDef def = [] {
-        ReportDef d = summary(QStringLiteral("Tt_company_xs"), QStringLiteral("客户销售汇总"), QStringLiteral("客户销售汇总"),
+        ReportDef d = SummaryDef(QStringLiteral("Tt_company_xs"), QStringLiteral("客户销售汇总"), QStringLiteral("客户销售汇总"),
                               QStringLiteral("客户销售汇总"));
         d.classTree = ClassTreeKind::Partner;
         d.columns = {{QStringLiteral("代号"), QStringLiteral("companyid"), 50, QString(), true},
@@ -189,18 +174,10 @@ const ReportDef& CompanyXsDef()
 const ReportDef& RxsDetailDef()
 {
     static const ReportDef def = [] {
-        ReportDef d = summary(QStringLiteral("Tt_rxs_detail"), QStringLiteral("销售出库日汇总"), QStringLiteral("销售出库日统计"),
+        ReportDef d = SummaryDef(QStringLiteral("Tt_rxs_detail"), QStringLiteral("销售出库日汇总"), QStringLiteral("销售出库日统计"),
                               QStringLiteral("日销售统计汇总"));
         d.templateFile = QStringLiteral("日统计汇总");
-        d.openingDays = 7;
-        d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
-                     MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
-                     MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
-                     MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
-                     MarginRateColumn(QStringLiteral("xsmll")),
-                     MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
-        d.footer = {FooterCount(QStringLiteral("fsrq"))};
-        d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
+        SetDaySummaryColumns(d);
         d.drillDown = drill(SalesDetailMode::FromRxsDetail, QStringLiteral("fsrq"));
         d.statement = rxsDetailStatement;
         return d;
@@ -211,7 +188,7 @@ const ReportDef& RxsDetailDef()
 const ReportDef& JbDetailDef()
 {
     static const ReportDef def = [] {
-        ReportDef d = summary(QStringLiteral("Tt_jb_detail"), QStringLiteral("经办人销售汇总"), QStringLiteral("经办人销售出库汇总"),
+        ReportDef d = SummaryDef(QStringLiteral("Tt_jb_detail"), QStringLiteral("经办人销售汇总"), QStringLiteral("经办人销售出库汇总"),
                               QStringLiteral("经办人销售汇总"));
         d.wording = RefusalWording::B;
         d.columns = {{QStringLiteral("代号"), QStringLiteral("userid"), 50},
@@ -237,13 +214,7 @@ const ReportDef& SaleDetailDef()
         d.kind = ReportKind::Detail;
         d.templateName = QStringLiteral("销售明细");
         d.classTree = ClassTreeKind::Goods;
-        d.searchKeys = {
-            {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
-            {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-            {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
-            {QStringLiteral("按[条码]"), QStringLiteral("tm")},
-            {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
-        };
+        d.searchKeys = GoodsSearchKeys();
         d.searchIniKey = QStringLiteral("SALEDETAILCHAXUN");
         d.writeFirstKeyBack = true;
         d.periodFromOpener = {int(SalesDetailMode::FromSaleHz), int(SalesDetailMode::FromJbDetail)};

@@ -128,13 +128,7 @@ ReportDef makeDetail(const MovementPair& p)
     d.kind = ReportKind::Detail;
     d.templateName = u(p.detailTemplate);
     d.classTree = ClassTreeKind::Goods;
-    d.searchKeys = {
-        {QStringLiteral("按[拼音码]"), QStringLiteral("pym")},
-        {QStringLiteral("按[代号]"), QStringLiteral("goodsid"), true},
-        {QStringLiteral("按[品牌品名]"), QStringLiteral("company")},
-        {QStringLiteral("按[条码]"), QStringLiteral("tm")},
-        {QStringLiteral("按[自编码]"), QStringLiteral("zbtm")},
-    };
+    d.searchKeys = GoodsSearchKeys();
     d.searchLabel = QStringLiteral("查询方式:");
     d.searchIniKey = u(p.iniKey);
     d.writeFirstKeyBack = p.writeFirstKeyBack;

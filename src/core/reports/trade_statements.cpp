@@ -159,6 +159,28 @@ ReportStatement SummedByDay(const QString& kinds, const Period& p)
             PeriodParams(p)};
 }
 
+ReportStatement DaySummaryStatement(const QString& kinds, const Period& p)
+{
+    ReportStatement st = SummedByDay(kinds, p);
+    st.sql = QStringLiteral("select fsrq, total as xssl, amount as xsje, ml as xsml, ") +
+             RateOf(QStringLiteral("ml"), QStringLiteral("amount")) + QStringLiteral(" as xsmll, cb as xscb, jjtc as xstc from (") +
+             st.sql + QStringLiteral(") d order by fsrq");
+    return st;
+}
+
+void SetDaySummaryColumns(ReportDef& d)
+{
+    d.openingDays = 7;
+    d.columns = {{QStringLiteral("销售日期"), QStringLiteral("fsrq"), 90, QStringLiteral("yyyy-MM-dd")},
+                 MoneyColumn(QStringLiteral("数量"), QStringLiteral("xssl")),
+                 MoneyColumn(QStringLiteral("金额"), QStringLiteral("xsje")),
+                 MoneyColumn(QStringLiteral("毛利"), QStringLiteral("xsml")),
+                 MarginRateColumn(QStringLiteral("xsmll")),
+                 MoneyColumn(QStringLiteral("成本"), QStringLiteral("xscb"))};
+    d.footer = {FooterCount(QStringLiteral("fsrq"))};
+    d.footer += FooterSums({"xssl", "xsje", "xsml", "xscb"});
+}
+
 QVariant CodeValue(const QString& text)
 {
     bool ok = false;

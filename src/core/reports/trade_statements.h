@@ -27,6 +27,10 @@ ReportStatement SummedByKey(const QStringList& kinds, QChar dim, const Period& p
 // The same per business time: "select fsrq, total, amount, ml, cb, jjtc", the groups whose
 // amount is zero left out.
 ReportStatement SummedByDay(const QString& kinds, const Period& p);
+// The rows of a day summary (日汇总), by day: "fsrq, xssl, xsje, xsml, xsmll, xscb, xstc".
+ReportStatement DaySummaryStatement(const QString& kinds, const Period& p);
+// A day summary's columns 销售日期 to 成本 with its count and sums, for the rows above.
+void SetDaySummaryColumns(ReportDef& d);
 
 // The till's takings of the retail headers in the period: 金额 xsje, 抹零 mlhj, 折扣 zkhj,
 // 现金 xsxj, 银联 xsyl, 充值卡 xscz, 实收 xsss, 找零 xszl, 客单量 kdhj, per cashier
