@@ -1,5 +1,7 @@
 #include "core/shell/keys.h"
 
+#include "core/data/schemaobjects.h"
+
 #include <optional>
 
 namespace syt {
@@ -34,28 +36,16 @@ int nextCounter(Db& db, const QString& sql, int goodsid)
     return 1;
 }
 
-// The statement of a view as schema.sql writes it, without its ';'.
-QString schemaView(const QString& name)
-{
-    const QString sql = Db::schemaSql();
-    const QString head = QStringLiteral("create view ") + name + QStringLiteral(" as");
-    const qsizetype start = sql.indexOf(head);
-    const qsizetype end = start < 0 ? -1 : sql.indexOf(u';', start);
-    if (end < 0)
-        throw DbError(QStringLiteral("schema.sql has no view ") + name);
-    return sql.mid(start, end - start);
-}
-
 }  // namespace
 
 void EnsureKeyViews(Db& db)
 {
     const QStringList views = {QStringLiteral("t_company_id"), QStringLiteral("t_goods_id"), QStringLiteral("t_member_id"),
                                QStringLiteral("t_js_bseqid")};
-    QStringList stale;
-    for (const QString& v : views) {
-        if (StoredSql(db, QStringLiteral("view"), v) != NormalisedSql(schemaView(v)))
-            stale << v;
+    QVector<SchemaObject> stale;
+    for (const SchemaObject& o : SchemaObjects(db)) {
+        if (o.type == QStringLiteral("view") && views.contains(o.name) && !SchemaObjectCurrent(db, o))
+            stale << o;
     }
     const bool indexMissing = !db.hasIndex(QStringLiteral("ix_sz_company"));
     if (stale.isEmpty() && !indexMissing)
@@ -65,10 +55,9 @@ void EnsureKeyViews(Db& db)
         t.emplace(db);
     if (indexMissing && db.hasTable(QStringLiteral("t_sz_detail")))
         db.exec(QStringLiteral("create index if not exists ix_sz_company on t_sz_detail(companyid)"));
-    for (const QString& v : stale) {
-        db.exec(QStringLiteral("drop view if exists ") + v);
-        db.exec(schemaView(v));
-        RecordStoredSql(db, QStringLiteral("view"), v, schemaView(v));
+    for (const SchemaObject& o : stale) {
+        DropSchemaObject(db, o);
+        MakeSchemaObject(db, o);
     }
     if (t)
         t->commit();
