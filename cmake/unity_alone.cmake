@@ -26,7 +26,7 @@ syt_unity_alone(syt_ui_admin src/ui/admin/f_ygkq.cpp)
 
 syt_unity_alone(test_core_admin tests/core/admin/transfer_test.cpp)
 syt_unity_alone(test_core_documents tests/core/documents/negative_money_test.cpp)
-syt_unity_alone(test_core_login tests/core/login/migrations_at_once_test.cpp tests/core/login/last_release_test.cpp)
+syt_unity_alone(test_core_login tests/core/login/migrations_at_once_test.cpp)
 syt_unity_alone(test_core_pos tests/core/pos/retail_return_test.cpp)
 syt_unity_alone(test_core_reports tests/core/reports/purchase_reports_test.cpp tests/core/reports/sales_reports_test.cpp)
 syt_unity_alone(test_core_stock

@@ -1,0 +1,385 @@
+// The shop of every release since the first that ran on a server, in a file and on a server,
+// reaches this build's schema by one login: afterwards it has every table, column, index,
+// view, trigger and function a shop made new by this build has (and on a server the
+// statement recorded with each, so that the next login finds them current), its documents'
+// figures are those it had, and the totals the login keeps of them are right.
+//
+// The shops are dumps of what each release's own build made: a new shop, its first login and
+// a few documents (tests/fixtures/releases/<release>/: shop.sql from sqlite3's .dump,
+// shop_pg.sql from pg_dump; the README there says which release each is). The file pass
+// upgrades every release's file, the server pass (OnPg) every release's server database. The
+// next release's shops are made on its commit by scripts/release-fixture.sh, and this test
+// takes up every folder there.
+// So a change of schema.sql that an older database needs and no migration brings (a column,
+// a table, an index) fails here by name for each release that lacks it, and so does a view,
+// trigger or function the login leaves as a release made it.
+#include "core/data/db.h"
+#include "core/login/login.h"
+#include "core/login/upgrade.h"
+#include "core/posting/kinds.h"
+#include "support/fixtures.h"
+#include "support/pg_server.h"
+#include "support/trading.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace syt;
+using namespace syt::test;
+
+namespace {
+
+const QString kReleases = QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/releases/");
+
+// The releases' folders, by name.
+std::vector<std::string> ReleaseNames()
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(kReleases).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+// What a database holds of its schema, one entry per object ("column t_jxc.totaltj",
+// "view t_header", ...) with what it is made of, in the engine's own words.
+using Schema = QMap<QString, QString>;
+
+Schema FileSchema(Db& db)
+{
+    Schema s;
+    Query objects(db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master where name not like 'sqlite\\_%' escape '\\' "
+                                     "order by type, name"));
+    objects.exec();
+    QStringList tables, indexes;
+    while (objects.next()) {
+        const QString type = objects.str(QStringLiteral("type")), name = objects.str(QStringLiteral("name"));
+        if (type == QLatin1String("table"))
+            tables << name;
+        else if (type == QLatin1String("index"))
+            indexes << name;
+        else
+            s.insert(type + u' ' + name, NormalisedSql(objects.str(QStringLiteral("sql"))));
+    }
+    for (const QString& t : tables) {
+        s.insert(QStringLiteral("table ") + t, QString());
+        Query c(db, QStringLiteral("select name, lower(type) as type, \"notnull\" as nn, dflt_value, pk, hidden from pragma_table_xinfo(:t)"));
+        c.bind(QStringLiteral(":t"), t).exec();
+        while (c.next())
+            s.insert(QStringLiteral("column %1.%2").arg(t, c.str(QStringLiteral("name"))),
+                     QStringLiteral("%1 notnull=%2 default=%3 pk=%4 hidden=%5")
+                         .arg(c.str(QStringLiteral("type")), c.str(QStringLiteral("nn")), c.str(QStringLiteral("dflt_value")),
+                              c.str(QStringLiteral("pk")), c.str(QStringLiteral("hidden"))));
+    }
+    // An index by its table, its columns in order and its condition; its text may say "if
+    // not exists" where the upgrade made it.
+    for (const QString& i : indexes) {
+        QStringList columns;
+        Query c(db, QStringLiteral("select coalesce(name, '<expr>') as name, \"desc\" as d, coll from pragma_index_xinfo(:i) "
+                                   "where key order by seqno"));
+        c.bind(QStringLiteral(":i"), i).exec();
+        while (c.next())
+            columns << QStringLiteral("%1 %2 %3").arg(c.str(QStringLiteral("name")), c.str(QStringLiteral("d")), c.str(QStringLiteral("coll")));
+        const QString sql = NormalisedSql(db.scalar(QStringLiteral("select sql from sqlite_master where name=:i"), {{QStringLiteral(":i"), i}})
+                                              .toString());
+        const QString table = db.scalar(QStringLiteral("select tbl_name from sqlite_master where name=:i"), {{QStringLiteral(":i"), i}})
+                                  .toString();
+        s.insert(QStringLiteral("index ") + i, QStringLiteral("on %1 (%2)%3%4")
+                                                   .arg(table, columns.join(QStringLiteral(", ")),
+                                                        sql.startsWith(QLatin1String("create unique")) ? QStringLiteral(" unique")
+                                                                                                       : QString(),
+                                                        sql.contains(QLatin1String(" where ")) ? u' ' + sql.section(QStringLiteral(" where "), 1)
+                                                                                               : QString()));
+    }
+    return s;
+}
+
+Schema ServerSchema(Db& db)
+{
+    Schema s;
+    const auto read = [&](const QString& sql) {
+        Query q(db, sql);
+        q.exec();
+        while (q.next())
+            s.insert(q.value(0).toString(), q.value(1).toString());
+    };
+    read(QStringLiteral("select 'table ' || table_name, '' from information_schema.tables where table_schema=current_schema()"
+                        " and table_type='BASE TABLE'"));
+    read(QStringLiteral("select 'column ' || table_name || '.' || column_name, udt_name || ' nullable=' || is_nullable || "
+                        "' default=' || coalesce(column_default, '') || ' identity=' || is_identity || ' generated=' || "
+                        "coalesce(generation_expression, '') from information_schema.columns c where table_schema=current_schema() "
+                        "and exists (select 1 from information_schema.tables t where t.table_schema=c.table_schema and "
+                        "t.table_name=c.table_name and t.table_type='BASE TABLE')"));
+    read(QStringLiteral("select 'index ' || indexname, indexdef from pg_indexes where schemaname=current_schema()"));
+    read(QStringLiteral("select 'view ' || c.relname, pg_get_viewdef(c.oid) || ' -- ' || coalesce(obj_description(c.oid, 'pg_class'), '') "
+                        "from pg_class c join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and c.relkind='v'"));
+    read(QStringLiteral("select 'trigger ' || t.tgname, pg_get_triggerdef(t.oid) || ' -- ' || coalesce(obj_description(t.oid, 'pg_trigger'), '') "
+                        "from pg_trigger t join pg_class c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
+                        "where n.nspname=current_schema() and not t.tgisinternal"));
+    // The program's functions, not those of the extension citext.
+    read(QStringLiteral("select 'function ' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')', "
+                        "pg_get_functiondef(p.oid) || ' -- ' || coalesce(obj_description(p.oid, 'pg_proc'), '') "
+                        "from pg_proc p join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() "
+                        "and not exists (select 1 from pg_depend d where d.objid=p.oid and d.deptype='e')"));
+    return s;
+}
+
+Schema SchemaOf(Db& db)
+{
+    return db.engine() == Engine::Postgres ? ServerSchema(db) : FileSchema(db);
+}
+
+// What b holds otherwise than a, one line each.
+QStringList Differences(const Schema& a, const Schema& b)
+{
+    QStringList out;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (!b.contains(it.key()))
+            out << QStringLiteral("only the upgraded shop has %1").arg(it.key());
+        else if (b.value(it.key()) != it.value())
+            out << QStringLiteral("%1: upgraded %2\n    new %3").arg(it.key(), it.value(), b.value(it.key()));
+    }
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (!a.contains(it.key()))
+            out << QStringLiteral("only a new shop has %1").arg(it.key());
+    return out;
+}
+
+// Each table's rows and the sums of its number columns ("t_stock: 2 rows, total 8, amount
+// 190"), to a millionth.
+QMap<QString, QString> Figures(Db& db)
+{
+    QMap<QString, QString> out;
+    for (const QString& table : db.tableNames()) {
+        if (db.isView(table))
+            continue;
+        QStringList names;
+        {
+            Query probe(db, QStringLiteral("select * from %1 limit 0").arg(table));
+            probe.exec();
+            names = probe.fieldNames();
+        }
+        // The number columns, by their declared type.
+        QStringList sums{QStringLiteral("count(*)")};
+        QStringList summed;
+        for (const QString& c : names) {
+            const QString type = db.engine() == Engine::Postgres
+                                     ? db.scalar(QStringLiteral("select data_type from information_schema.columns where "
+                                                                "table_schema=current_schema() and table_name=:t and column_name=:c"),
+                                                 {{QStringLiteral(":t"), table.toLower()}, {QStringLiteral(":c"), c.toLower()}})
+                                           .toString()
+                                     : db.scalar(QStringLiteral("select lower(type) from pragma_table_info(:t) where name=:c"),
+                                                 {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), c}})
+                                           .toString();
+            if (type.contains(QLatin1String("int")) || type.contains(QLatin1String("real")) || type.contains(QLatin1String("double"))
+                || type.contains(QLatin1String("numeric"))) {
+                sums << QStringLiteral("sum(%1)").arg(c);
+                summed << c.toLower();
+            }
+        }
+        Query q(db, QStringLiteral("select %1 from %2").arg(sums.join(QStringLiteral(", ")), table));
+        q.exec();
+        if (!q.next())
+            continue;
+        QString text = QStringLiteral("%1 rows").arg(q.value(0).toLongLong());
+        for (int i = 0; i < summed.size(); ++i)
+            if (!q.value(i + 1).isNull())
+                text += QStringLiteral(", %1 %2").arg(summed[i], QString::number(q.value(i + 1).toDouble(), 'f', 6));
+        out.insert(table.toLower(), text);
+    }
+    return out;
+}
+
+// What earlier releases made on a server that this build has no more and the login leaves in
+// place (it makes this build's objects and drops none): functions that only a former
+// bill_sums called. A new shop lacks them, so nothing of this build can call them.
+const QStringList kLeftBehind = {
+    QStringLiteral("function bill_sums_micro(v double precision)"),
+    QStringLiteral("function bill_sums_figures(kinds text, dim text, fromtime text, totime text)"),
+};
+
+// The rows of a statement, each as its values joined by ", ", sorted.
+QStringList RowsOf(Db& db, const QString& sql)
+{
+    QStringList rows;
+    Query q(db, sql);
+    q.exec();
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.fieldNames().size(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(QStringLiteral(", "));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The release's file shop, from its dump, at path.
+void LoadFileShop(const QString& dump, const QString& path)
+{
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << dump.toStdString();
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(h, file.readAll().constData(), nullptr, nullptr, &err);
+    const QString message = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    // The program's files keep their journal in WAL, as the build made it.
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+}
+
+// The release's server shop, from its dump, as a new database of the test server.
+void LoadServerShop(const QString& dump, const QString& database)
+{
+    PgServer::instance().createEmpty(database);
+    QProcess psql;
+    psql.setProgram(QStringLiteral("/usr/lib/postgresql/15/bin/psql"));
+    psql.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                       QStringLiteral("--dbname=") + PgServer::instance().address(database), QStringLiteral("-f"), dump});
+    psql.start();
+    ASSERT_TRUE(psql.waitForFinished(-1));
+    ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
+}
+
+// A release's shop on the engine of the pass, beside a new shop of this build.
+class ReleaseUpgradeTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override
+    {
+        Db::main().close();
+        if (OnServer())
+            PgServer::instance().drop(kDatabase);
+    }
+    const QString kDatabase = QStringLiteral("release_shop");
+};
+
+// The kept totals of the fixtures' documents (the writer of tests/core/releases posts them
+// on 2025-03-10: a purchase of 10 x 20 and 5 x 30 from 佛山陶瓷厂, a return of 1 x 20 to it,
+// a delivery of 4 x 35 to 星河装饰 and a till's sale of 2 x 50, nothing settled), as a
+// release's own triggers kept them or the login built them where the release had none.
+struct KeptCase {
+    const char* what;
+    QString sql;
+    QStringList rows;  // sorted
+};
+
+std::vector<KeptCase> KeptCases()
+{
+    return {
+        // The partners' statement buckets in whole millionths: amount, settled, open, discount.
+        {"ledger sums",
+         QStringLiteral("select l.ywlx, l.grain, l.yf, c.companyinfo, l.n, l.amount, l.yjs, l.wjs, l.yhje "
+                        "from t_ledger_sums l join t_company_info c on c.companyid=l.k"),
+         {QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 1, 350000000, 0, 350000000, 0"),
+          QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 1, 350000000, 0, 350000000, 0"),
+          QStringLiteral("购进退货, m, 2025-03, 佛山陶瓷厂, 1, -20000000, 0, -20000000, 0"),  // a return is kept negative
+          QStringLiteral("购进退货, y, 2025, 佛山陶瓷厂, 1, -20000000, 0, -20000000, 0"),
+          QStringLiteral("销售出库, m, 2025-03, 星河装饰, 1, 140000000, 0, 140000000, 0"),
+          QStringLiteral("销售出库, y, 2025, 星河装饰, 1, 140000000, 0, 140000000, 0")}},
+        // Each kind's lines in the month: count, quantity, amount.
+        {"kind sums",
+         QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums"),
+         {QStringLiteral("购进入库, 2025-03, 2, 15, 350"), QStringLiteral("购进退货, 2025-03, 1, -1, -20"),
+          QStringLiteral("销售出库, 2025-03, 1, 4, 140"), QStringLiteral("零售出库, 2025-03, 1, 2, 100")}},
+        // The till's takings of the month by its operator (the administrator): count,
+        // amount, cash, customers.
+        {"takings",
+         QStringLiteral("select ywlx, yf, k, n, amount, xjje, kdsl from t_header_sums where dim='u' and grain='m'"),
+         {QStringLiteral("零售出库, 2025-03, 1, 1, 100, 100, 1")}},
+        // What each partner is owed or owes: payable and its open part, receivable and its
+        // open part.
+        {"partner totals",
+         QStringLiteral("select companyinfo, amountyf, yfwjs, amountys, yswjs from t_company_info "
+                        "where companyinfo in ('佛山陶瓷厂', '星河装饰')"),
+         {QStringLiteral("佛山陶瓷厂, 330, 330, 0, 0"), QStringLiteral("星河装饰, 0, 0, 140, 140")}},
+        // The goods buckets of the purchases, as bill_sums reads them back: goods, quantity,
+        // amount.
+        {"goods buckets",
+         QStringLiteral("select k, total, amount from bill_sums('购进入库', 'g', '2025-03-01 00:00:00', '2025-03-31 23:59:59')"),
+         {QStringLiteral("1, 10, 200"), QStringLiteral("2, 5, 150")}},
+    };
+}
+
+}  // namespace
+
+TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures)
+{
+    const QString folder = kReleases + QString::fromStdString(GetParam()) + u'/';
+    // A new shop of this build after its first login (which records the migrations it needs
+    // none of), in the program folder the release's shop then logs in from.
+    TempShop shop(false);
+    Schema fresh;
+    {
+        const LoginOutcome login = RunLoginSequence(Db::main(), shop.dbPath(), QStringLiteral("001"), QStringLiteral("666"));
+        ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.error.toStdString();
+        fresh = SchemaOf(Db::main());
+        Db::main().close();
+    }
+    QString address;
+    if (OnServer()) {
+        ASSERT_NO_FATAL_FAILURE(LoadServerShop(folder + QStringLiteral("shop_pg.sql"), kDatabase));
+        address = PgServer::instance().address(kDatabase);
+    } else {
+        address = shop.file(QStringLiteral("release.db"));
+        ASSERT_NO_FATAL_FAILURE(LoadFileShop(folder + QStringLiteral("shop.sql"), address));
+    }
+    QMap<QString, QString> before;
+    {
+        Db release(QStringLiteral("release-before"));
+        release.ConnectDatabase(address);
+        before = Figures(release);
+    }
+    ASSERT_FALSE(before.isEmpty());
+
+    const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.error.toStdString();
+    EXPECT_TRUE(login.migrationFailed.isEmpty()) << login.migrationFailed.toStdString();
+    Db& db = Db::main();
+
+    QStringList differences = Differences(SchemaOf(db), fresh);
+    for (const QString& object : kLeftBehind)
+        differences.removeOne(QStringLiteral("only the upgraded shop has ") + object);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+
+    // The documents' figures: as they were, table by table (but the login's own record of
+    // its steps and its log), and the kept totals as worked out by hand.
+    const QMap<QString, QString> after = Figures(db);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log")) {
+            EXPECT_EQ(after.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+        }
+    const auto amountOf = [&db](const QString& ywlx) {
+        return db.scalar(QStringLiteral("select sum(amount) from t_bill_header where ywlx=:k"), {{QStringLiteral(":k"), ywlx}})
+            .toDouble();
+    };
+    EXPECT_EQ(amountOf(posting::ywlx::PurchaseReceipt()), 350.0);  // 10 x 20 + 5 x 30
+    EXPECT_EQ(amountOf(posting::ywlx::PurchaseReturn()), -20.0);   // 1 x 20, kept as a negative amount
+    EXPECT_EQ(amountOf(posting::ywlx::SalesDelivery()), 140.0);    // 4 x 35
+    EXPECT_EQ(amountOf(posting::ywlx::RetailSale()), 100.0);       // 2 x 50
+    EXPECT_EQ(StockRowOf(db, 1).total, 5.0);                        // 10 - 1 - 4
+    EXPECT_EQ(StockRowOf(db, 2).total, 3.0);                        // 5 - 2
+    for (const KeptCase& c : KeptCases()) {
+        const QStringList rows = RowsOf(db, c.sql);
+        EXPECT_TRUE(rows == c.rows) << c.what << ":\n" << rows.join(u'\n').toStdString() << "\nwhere by hand:\n"
+                                    << c.rows.join(u'\n').toStdString();
+    }
+
+    // The next login finds everything current.
+    EXPECT_FALSE(EnsureSchemaObjects(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ReleaseUpgradeTest, ::testing::ValuesIn(ReleaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string name = p.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
