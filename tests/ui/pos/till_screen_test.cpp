@@ -379,19 +379,21 @@ TEST_F(TillScreenTest, HoldRecallAndTheHeldNotice)
     EXPECT_TRUE(child<QLabel>(*till, "lbl4")->isVisible());
     EXPECT_EQ(test::text(*till, "lbl4"), QStringLiteral("您有1条挂单商品,请即时销单！"));
 
-    // A walk-in line first, then the held bill behind it after Yes.
+    // A walk-in line first, then the held bill behind it after Yes; 取单 closes the window
+    // and the cashier is back in the code box.
     scan(QStringLiteral("6903"));
     OpenCapture held([](QDialog& s) {
         Front(s);
         EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 1);
         test::click(s, "RzBitBtn1");
-        EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 0);
-        s.reject();
+        EXPECT_FALSE(s.isVisible());
         return s.result();
     });
     MsgCapture msgs({QMessageBox::Yes});
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F3);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[零售出库单]中有未销单商品,是否继续取单")});
+    EXPECT_EQ(held.opened().size(), 1);
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
     EXPECT_EQ(till->grid()->rowCount(), 2);
     EXPECT_EQ(test::text(*till, "cxtxtdt1"), QStringLiteral("王芳"));
     EXPECT_EQ(test::text(*till, "cxtxtdt7"), QStringLiteral("VIP001"));
