@@ -50,6 +50,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace syt;
 using namespace syt::ui;
 using syt::test::child;
@@ -252,7 +255,16 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
     const QString text = msgs.boxes()[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("本单已结算成功(单号3)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开：[OpenMoneyBox]开钱箱出错！"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("小票未打印：小票打印出错！"))) << text.toStdString();
+    // A receipt port that is not there is told in Chinese; the system's words go to the log.
+    const QString port = shop->dir() + QStringLiteral("no-such-dir/lp0");
+    EXPECT_TRUE(text.endsWith(QStringLiteral("小票未打印：找不到小票打印机的端口 ") + port + QStringLiteral("，请在收银设置中选择接口")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    QFile log(FailureLogPath(shop->dbPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("小票未打印"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(port + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(ENOENT)))) << logged.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
     EXPECT_EQ(pos::CartLineCount(db()), 0);
     EXPECT_EQ(test::text(*till, "cxtxtdt2"), QString());  // the sale's boxes are cleared all the same
