@@ -4,6 +4,7 @@
 #include "core/util/numbers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace syt::pos {
@@ -69,16 +70,17 @@ TendersAfterDiscount TendersForNewDue(double due, const QString& dueText, double
     };
     t.storedValue = keep(typedStoredValue, "充值卡");
     t.bankCard = keep(typedBankCard, "银联卡");
-    t.cash = t.storedValue == 0 && t.bankCard == 0 ? dueText : Fmt2(due - t.storedValue - t.bankCard);
+    t.cash = t.storedValue == 0 && t.bankCard == 0 ? dueText : CashStillDue(due, 0, t.bankCard, t.storedValue);
     if (!dropped.isEmpty())
         t.notice = QStringLiteral("应收金额已改为%1，%2金额超出应收，已改为0，请重新输入")
                        .arg(dueText, dropped.join(QStringLiteral("、")));
     return t;
 }
 
-QString CashAfterWriteOff(double due, double writeOff)
+QString CashStillDue(double due, double writeOff, double bankCard, double storedValue)
 {
-    return Fmt2(due - writeOff);
+    const qint64 left = Cents(due) - Cents(writeOff) - Cents(bankCard) - Cents(storedValue);
+    return Fmt2(double(std::max<qint64>(left, 0)) / 100);
 }
 
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due)

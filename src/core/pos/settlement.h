@@ -19,15 +19,17 @@ QString AmountDueText(double total, double discountPercent);
 
 // 整单折扣 when it is left: empty, "0" or above 100 become "100".
 QString DiscountOnLeave(const QString& text);
-// 实收 after a write-off: due - writeOff, "%.2f".
-QString CashAfterWriteOff(double due, double writeOff);
+// The cash still due once the write-off and the card parts are taken off: due - writeOff -
+// bankCard - storedValue, never below 0, "%.2f". 实收 shows it until the cashier types 实收,
+// so that a sale paid by card alone shows no change.
+QString CashStillDue(double due, double writeOff, double bankCard, double storedValue);
 // 找零: cash + bank card + stored value + write-off - due, to the cent; the text "%.2f".
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due);
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due);
 
 // After a change of 整单折扣: the card parts the cashier typed (充值卡, then 银联卡 in what is
 // left) each stay while they still fit the new due, else become 0 and the notice says so;
-// 实收 makes up the rest ("%.2f"; the due's own text when no card part stays).
+// 实收 makes up the rest (CashStillDue; the due's own text when no card part stays).
 struct TendersAfterDiscount {
     double storedValue = 0;
     double bankCard = 0;

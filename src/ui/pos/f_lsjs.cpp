@@ -116,6 +116,7 @@ void Tt_lsjs::FormShow()
     m_storedValue->setText(QStringLiteral("0"));
     for (QLineEdit* b : {m_total, m_due, m_cash})
         b->setText(m_in.total);
+    m_cashTyped = false;
     m_cash->setFocus();
     m_cash->selectAll();
     devices::ShowOnDisplay(DisplayLamp::Total, m_total->text().trimmed());
@@ -149,6 +150,7 @@ void Tt_lsjs::discountChanged()
         if (value(box) != kept)
             box->setText(FloatToStr(kept));
     m_cash->setText(t.cash);
+    m_cashTyped = false;
     showNotice(t.notice);
     resetChange();
 }
@@ -163,7 +165,9 @@ void Tt_lsjs::writeOffChanged()
 {
     if (m_writeOff->text().trimmed().isEmpty())
         m_writeOff->setText(QStringLiteral("0"));
-    m_cash->setText(CashAfterWriteOff(value(m_due), value(m_writeOff)));
+    // The write-off sets 实收 anew, as a new discount does: it follows the cards again.
+    m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+    m_cashTyped = false;
     resetChange();
 }
 
@@ -178,8 +182,14 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
         m_typedStoredValue = value(m_storedValue);
     else if (changed == m_bankCard)
         m_typedBankCard = value(m_bankCard);
-    if (changed != m_cash)
+    if (changed == m_cash) {
+        m_cashTyped = true;
+    } else {
         showNotice(QString());
+        // A card part lowers the cash still due, until the cashier says what cash was handed over.
+        if (!m_cashTyped)
+            m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+    }
     m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }
 

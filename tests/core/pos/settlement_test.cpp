@@ -24,8 +24,20 @@ TEST(SettlementFiguresTest, DueWriteOffAndChange)
     for (const auto& [typed, left] : {std::pair{"", "100"}, {"0", "100"}, {"150", "100"}, {"101", "100"}, {"93", "93"}, {"100", "100"}})
         EXPECT_EQ(DiscountOnLeave(QString::fromUtf8(typed)), QString::fromUtf8(left)) << typed;
 
-    EXPECT_EQ(CashAfterWriteOff(100, 0.5), QStringLiteral("99.50"));
-    EXPECT_EQ(CashAfterWriteOff(11.63, 0), QStringLiteral("11.63"));
+    // 实收 shows the cash still due until it is typed: a card-only sale leaves none, and a
+    // card part beyond the due leaves none rather than a negative cash.
+    struct StillDue {
+        double due, writeOff, bank, stored;
+        const char* cash;
+    };
+    const StillDue stillDue[] = {
+        {100, 0.5, 0, 0, "99.50"}, {11.63, 0, 0, 0, "11.63"},  {217.9, 0, 217.9, 0, "0.00"},
+        {100, 0, 20, 0, "80.00"},  {100, 0, 30, 50, "20.00"},  {100, 0, 120, 0, "0.00"},
+        {12.5, 0.5, 2, 5, "5.00"}, {10.69, 0, 0, 5.01, "5.68"}, {60, 0, 0, 60, "0.00"},
+    };
+    for (const StillDue& c : stillDue)
+        EXPECT_EQ(CashStillDue(c.due, c.writeOff, c.bank, c.stored), QString::fromUtf8(c.cash))
+            << c.due << " - " << c.writeOff << " - " << c.bank << " - " << c.stored;
     struct Change {
         double cash, bank, stored, writeOff, due;
         const char* text;

@@ -15,6 +15,7 @@
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 #include "core/util/gbk.h"
+#include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "devices/display.h"
 #include "devices/printer.h"
@@ -123,6 +124,17 @@ protected:
             QTest::keyClicks(b, text);
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    // Columns of the last sale's header, "|"-joined in the general format ("80|20|0|80|0").
+    QString lastSale(const QString& columns)
+    {
+        Query q(db(), QStringLiteral("select %1 from t_bill_header where ywlx='零售出库' order by bseqid desc limit 1").arg(columns));
+        q.exec();
+        QStringList values;
+        if (q.next())
+            for (const QString& c : columns.split(u','))
+                values << FloatToStr(q.dbl(c.trimmed()));
+        return values.join(u'|');
+    }
 
     std::shared_ptr<devices::RecordingDisplayDriver> display = std::make_shared<devices::RecordingDisplayDriver>();
     ScopedHook<std::shared_ptr<devices::DisplayDriver>> displayHook{&devices::SetCustomerDisplay, display};
@@ -738,6 +750,86 @@ TEST_F(TillScreenTest, SettlementBoxesFollowTheirRules)
     EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
 }
 
+// 实收 is the cash still due until the cashier types it: a card or stored-value part lowers
+// it, so that a sale paid by card shows, prints, announces and records no change; once typed
+// it is the cash handed over. Each sale typed as a cashier does, then F2; the header, the
+// receipt's line and the till's 上笔找零 worked out by hand. Carts: 6903 is 100.00, 6901 12.50.
+TEST_F(TillScreenTest, ACardPartLowersTheCashStillDue)
+{
+    open();
+    struct Step {
+        const char* box;  // cxclcdt2 整单折扣, 4 抹零, 5 充值卡, 6 银联卡, 7 实收
+        const char* typed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> scans;
+        bool member;
+        std::vector<Step> steps;
+        const char *cash, *change;  // 实收 and 找零 as shown before F2
+        const char* header;   // xjje|ylje|czje|ssje|zlje
+        const char* receipt;  // its 实收/找零 line
+    };
+    const Case cases[] = {
+        {"card only", {"6903", "6901"}, false, {{"cxclcdt6", "112.5"}}, "0.00", "0.00",
+         "0|112.5|0|0|0", "实收:    0.00:找零:   0.00"},
+        {"stored value only", {"6901"}, true, {{"cxclcdt5", "12.5"}}, "0.00", "0.00",
+         "0|0|12.5|0|0", "实收:    0.00:找零:   0.00"},
+        {"card, then the cash typed", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt7", "80"}}, "80", "0.00",
+         "80|20|0|80|0", "实收:      80:找零:   0.00"},
+        {"cash typed, then the card", {"6903"}, false, {{"cxclcdt7", "80"}, {"cxclcdt6", "20"}}, "80", "0.00",
+         "80|20|0|80|0", "实收:      80:找零:   0.00"},
+        {"card and a note handed over", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt7", "100"}}, "100", "20.00",
+         "80|20|0|100|20", "实收:     100:找零:  20.00"},
+        {"card and stored value", {"6903"}, true, {{"cxclcdt5", "30"}, {"cxclcdt6", "50"}}, "20.00", "0.00",
+         "20|50|30|20|0", "实收:   20.00:找零:   0.00"},
+        {"a discount after a card part", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt2", "90"}}, "70.00", "0",
+         "70|20|0|70|0", "实收:   70.00:找零:      0"},
+        {"a write-off after a card part", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt4", "0.5"}}, "79.50", "0",
+         "79.5|20|0|79.5|0", "实收:   79.50:找零:      0"},
+        {"12.50 at 93", {"6901"}, false, {{"cxclcdt2", "93"}}, "11.63", "0",
+         "11.63|0|0|11.63|0", "实收:   11.63:找零:      0"},
+        {"100 with 0.5 written off", {"6903"}, false, {{"cxclcdt4", "0.5"}}, "99.50", "0",
+         "99.5|0|0|99.5|0", "实收:   99.50:找零:      0"},
+        {"200 for 150", {"6903", "6901", "6901", "6901", "6901"}, false, {{"cxclcdt7", "200"}}, "200", "50.00",
+         "150|0|0|200|50", "实收:     200:找零:  50.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* code : c.scans)
+            scan(QString::fromLatin1(code));
+        if (c.member) {
+            box("cxtxtdt1")->setText(QStringLiteral("王芳"));  // as the member picker leaves them
+            box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+        }
+        const double walletBefore = db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble();
+        display->sends.clear();
+        OpenCapture screens([&](QDialog& s) {
+            Front(s);
+            for (const Step& st : c.steps)
+                type(child<QLineEdit>(s, st.box), QString::fromLatin1(st.typed));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QString::fromLatin1(c.cash));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt8")->text(), QString::fromLatin1(c.change));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            return s.result();
+        });
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+        EXPECT_EQ(lastSale(QStringLiteral("xjje, ylje, czje, ssje, zlje")), QString::fromLatin1(c.header));
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(),
+                         walletBefore - QString::fromLatin1(c.header).section(u'|', 2, 2).toDouble());  // czje
+        QFile out(AppPaths::outputTxt());
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray receipt = out.readAll();
+        EXPECT_TRUE(receipt.contains(ToGbk(QString::fromUtf8(c.receipt)) + "\r\n")) << FromGbk(receipt).toStdString();
+        // What the till, the display and the voice tell the cashier and the customer.
+        EXPECT_EQ(test::text(*till, "lbl6"), QString::fromLatin1(c.change));
+        EXPECT_TRUE(display->sends.join().contains(Lamp(pos::DisplayLamp::Change, c.change)));
+    }
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
 // A card or stored-value part already typed stays through a change of 整单折扣 while it fits
 // the new due, 实收 making up the rest; one that no longer fits becomes 0 and the dialog says
 // so, and what was typed comes back once the due holds it again. Cart 12.50, 王芳's card.
@@ -758,7 +850,8 @@ TEST_F(TillScreenTest, TypedCardPartsSurviveAChangeOfTheDiscount)
         QLabel* notice = child<QLabel>(s, "lbl1");
         type(stored, QStringLiteral("3"));
         type(bank, QStringLiteral("5"));
-        EXPECT_EQ(change->text(), QStringLiteral("8.00"));
+        EXPECT_EQ(cash->text(), QStringLiteral("4.50"));
+        EXPECT_EQ(change->text(), QStringLiteral("0.00"));
         const struct {
             const char* discount;
             const char *due, *stored, *bank, *cash;
