@@ -69,11 +69,12 @@ QVector<double> SpreadToTheCent(const QVector<double>& amounts, const QVector<bo
 // A box's text as a number: "" is 0; none for a text that is no number.
 std::optional<double> TenderBoxValue(const QString& text);
 
-// The checks of 结算, in order: an unreadable figure (UnreadableTender), a negative bank
-// card or stored-value part, change below 0, then the stored value against the till's
-// card. Refused: the message and the box to focus; nothing is posted.
+// The checks of 结算, in order: an unreadable figure (UnreadableTender), a tender with a
+// fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, change
+// below 0, then the stored value against the till's card. Refused: the message and the box
+// to focus; nothing is posted.
 struct TenderRefusal {
-    enum Field { Cash, StoredValue, BankCard };
+    enum Field { Cash, StoredValue, BankCard, WriteOff };
     Field field = Cash;
     QString message;
 };
@@ -82,5 +83,9 @@ std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString&
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond
 // ±kNumberLimit), which nothing may post: the refusal naming its box.
 std::optional<TenderRefusal> UnreadableTender(const Tender& t);
+
+// A tender (实收, 银联卡, 充值卡, 手动抹零金额) with a fraction of a cent, which no till can
+// hand over and the books would keep as a sum that never adds up: the refusal naming its box.
+std::optional<TenderRefusal> TenderOffTheCent(const Tender& t);
 
 }  // namespace syt::pos

@@ -29,9 +29,9 @@ using namespace pos;
 
 namespace {
 
-QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, bool digitsOnly = false)
+QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, NumberRule rule = NumberRule::Tender())
 {
-    auto* b = new NumberBox(parent, name, digitsOnly ? NumberRule::Whole() : NumberRule::Signed());
+    auto* b = new NumberBox(parent, name, rule);
     QFont f = b->font();
     f.setPixelSize(22);
     f.setBold(true);
@@ -54,7 +54,7 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
     resize(420, 470);
 
     m_total = figureBox(this, "cxclcdt1", false);
-    m_discount = figureBox(this, "cxclcdt2", true, true);
+    m_discount = figureBox(this, "cxclcdt2", true, NumberRule::Whole());
     m_due = figureBox(this, "cxclcdt3", false);
     m_writeOff = figureBox(this, "cxclcdt4", true);
     m_storedValue = figureBox(this, "cxclcdt5", true);
@@ -285,6 +285,7 @@ void Tt_lsjs::settle()
             ShowMessage(refused->message, this);
             QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cash
                              : refused->field == TenderRefusal::StoredValue ? m_storedValue
+                             : refused->field == TenderRefusal::WriteOff    ? m_writeOff
                                                                             : m_bankCard;
             box->setFocus();
             box->selectAll();

@@ -3,9 +3,10 @@
 // the cashier may give a whole-order discount (整单折扣, percent), write off small change
 // (手动抹零金额) and split the payment into stored value (充值卡), bank card (银联卡) and cash
 // (实收: what the cards leave, until the cashier types the cash handed over); 找零 follows.
-// 结算(F2) checks the tenders and posts the sale in one transaction; only after the commit
-// does the drawer open, the display show the change, the voice read the amounts and the
-// receipt print. A device that fails then is reported; the sale stands.
+// Every tender box takes at most two decimals. 结算(F2) checks the tenders and posts the
+// sale in one transaction; only after the commit does the drawer open, the display show the
+// change, the voice read the amounts and the receipt print. A device that fails then is
+// reported; the sale stands.
 //
 //     Tt_lsjs f(input, this);
 //     OpenModal(f);

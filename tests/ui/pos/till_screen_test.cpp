@@ -40,6 +40,7 @@
 #include "ui/pos/till.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -827,6 +828,48 @@ TEST_F(TillScreenTest, ACardPartLowersTheCashStillDue)
         EXPECT_EQ(test::text(*till, "lbl6"), QString::fromLatin1(c.change));
         EXPECT_TRUE(display->sends.join().contains(Lamp(pos::DisplayLamp::Change, c.change)));
     }
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// The tender boxes take money to the cent: a third decimal cannot be typed nor pasted, and
+// the cent typed settles with the books in balance. Cart 12.50, 王芳's wallet 100.
+TEST_F(TillScreenTest, TenderBoxesTakeMoneyToTheCent)
+{
+    open();
+    scan(QStringLiteral("6901"));
+    box("cxtxtdt1")->setText(QStringLiteral("王芳"));
+    box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        QLineEdit* writeOff = child<QLineEdit>(s, "cxclcdt4");
+        QLineEdit* stored = child<QLineEdit>(s, "cxclcdt5");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        const std::pair<QLineEdit*, const char*> typed[] = {
+            {bank, "5.005"}, {stored, "3.333"}, {writeOff, "0.001"}};
+        for (const auto& [b, t] : typed)
+            type(b, QString::fromLatin1(t));
+        EXPECT_EQ(bank->text(), QStringLiteral("5.00"));
+        EXPECT_EQ(stored->text(), QStringLiteral("3.33"));
+        EXPECT_EQ(writeOff->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(cash->text(), QStringLiteral("4.17"));
+        // Pasted: a figure with a third decimal is refused whole, one to the cent is taken.
+        for (const auto& [pasted, kept] : {std::pair{"4.175", "4.17"}, {"5.1", "5.1"}}) {
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            cash->setFocus();
+            cash->selectAll();
+            cash->paste();
+            EXPECT_EQ(cash->text(), QString::fromLatin1(kept)) << pasted;
+        }
+        EXPECT_EQ(child<QLineEdit>(s, "cxclcdt8")->text(), QStringLiteral("0.93"));
+        QTest::keyClick(cash, Qt::Key_F2);
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(lastSale(QStringLiteral("mlje, ylje, czje, ssje, zlje, xjje")), QStringLiteral("0|5|3.33|5.1|0.93|4.17"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 96.67);
     EXPECT_TRUE(test::BooksBalance(db()));
 }
 
