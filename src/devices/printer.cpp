@@ -82,13 +82,23 @@ const QString kReceiptError = QStringLiteral("小票打印出错！请检查小�
 
 }  // namespace
 
+PortMissing::PortMissing(const QString& path, const QString& systemText)
+    : DeviceError(QStringLiteral("找不到端口 ") + path, systemText), m_path(path)
+{
+}
+
 void PortTransport::send(const QByteArray& bytes)
 {
     const QByteArray path = QFile::encodeName(m_path);
     // Non-blocking open: a FIFO without a reader fails at once; the writes below block.
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        throw DeviceError(m_path + QStringLiteral("：") + SystemError(errno));
+    if (fd < 0) {
+        const int code = errno;
+        const QString said = m_path + QStringLiteral("：") + SystemError(code);
+        if (code == ENOENT || code == ENODEV)
+            throw PortMissing(m_path, said);
+        throw DeviceError(said);
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -217,8 +227,8 @@ void SendRawToPort(const QString& portName)
     try {
         ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(portName)).kickDrawer();
     } catch (const DeviceError& e) {
-        // The drawer's words and the system's reason on the next line, joined by a carriage return.
-        throw DeviceError(kDrawerError + QStringLiteral("\r") + e.message());
+        // The drawer's words and the reason on the next line, joined by a carriage return.
+        throw DeviceError(kDrawerError + QStringLiteral("\r") + e.message(), e.detail());
     }
 }
 
@@ -227,23 +237,22 @@ void OpenCashDrawer(Db& db)
     const pos::DrawerSettings d = pos::ReadDrawerSettings(db);
     // A drawer that stays shut says why, on the printer as on the port; with both ways set
     // each is tried.
-    QStringList reasons;
-    if (d.printerWay) {
+    QStringList reasons, details;
+    const auto tried = [&](const std::function<void()>& way) {
         try {
-            Transports().printer(d.printer, QString())->send(EscPosCommands().drawerPulse());
+            way();
         } catch (const DeviceError& e) {
             reasons << e.message();
+            if (!e.detail().isEmpty())
+                details << e.detail();
         }
-    }
-    if (d.portWay) {
-        try {
-            ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(d.port)).kickDrawer();
-        } catch (const DeviceError& e) {
-            reasons << e.message();
-        }
-    }
+    };
+    if (d.printerWay)
+        tried([&] { Transports().printer(d.printer, QString())->send(EscPosCommands().drawerPulse()); });
+    if (d.portWay)
+        tried([&] { ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(d.port)).kickDrawer(); });
     if (!reasons.isEmpty())
-        throw DeviceError(kDrawerError + QStringLiteral("\r") + reasons.join(u'\r'));
+        throw DeviceError(kDrawerError + QStringLiteral("\r") + reasons.join(u'\r'), details.join(u'\n'));
 }
 
 void SendFileToReceiptPort(Db& db, const QString& fileName)
@@ -260,8 +269,10 @@ void SendFileToReceiptPort(Db& db, const QString& fileName)
             if (l.endsWith('\r'))
                 l.chop(1);
         ReceiptPrinter(std::make_unique<EscPosCommands>(), Transports().port(port)).printLines(lines);
+    } catch (const PortMissing& e) {
+        throw DeviceError(QStringLiteral("找不到小票打印机的端口 %1，请在收银设置中选择接口").arg(e.path()), e.detail());
     } catch (const DeviceError& e) {
-        throw DeviceError(kReceiptError + QStringLiteral("\n") + e.message());
+        throw DeviceError(kReceiptError + QStringLiteral("\n") + e.message(), e.detail());
     }
 }
 

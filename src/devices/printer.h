@@ -15,6 +15,8 @@
 // a list, never a shell). Tests install RecordingTransports, or point config.ini
 // [DUANKOU] LPT1 at a temp file or FIFO, or catch the raw job with SetPrinterCommandRunner.
 
+#include "devices/ports.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,6 +44,17 @@ class PortTransport : public PrinterTransport {
 public:
     explicit PortTransport(QString path) : m_path(std::move(path)) {}
     void send(const QByteArray& bytes) override;
+
+private:
+    QString m_path;
+};
+
+// A port whose device file is not there (a printer never plugged in, no driver for it).
+// The message names the file; the system's words are the detail, for the error log.
+class PortMissing : public DeviceError {
+public:
+    PortMissing(const QString& path, const QString& systemText);
+    QString path() const { return m_path; }
 
 private:
     QString m_path;
@@ -155,7 +168,9 @@ void OpenCashDrawer(Db& db);
 
 // Copies a prepared text file (GBK lines) to the receipt port of t_jbsz (USBKOUJIEKOU when
 // USBKOU is set, else BINGKOUJIEKOU when BINGKOU is set), each line ended with CR LF.
-// Throws DeviceError when the file or the port cannot be used.
+// Throws DeviceError when the file or the port cannot be used; a port that is not there
+// says so in Chinese ("找不到小票打印机的端口 /dev/lp0，请在收银设置中选择接口"), the
+// system's words in its detail.
 void SendFileToReceiptPort(Db& db, const QString& fileName);
 
 // The printer a text receipt goes to for the rest of the run: the one chosen in the

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,6 +238,24 @@ TEST_F(PrinterTest, ReceiptFileGoesToItsPortLineByLine)
     } catch (const DeviceError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("小票打印出错！")));
     }
+}
+
+// A receipt port whose device file is not there (no printer plugged in) says so in Chinese and
+// names the file; the system's own words ride along for the error log, and nothing is created.
+TEST_F(PrinterTest, AMissingReceiptPortIsToldInChinese)
+{
+    const QString port = mapPort("LPT1", "missing-lp0", false);
+    const QString file = shop->file(QStringLiteral("output.txt"));
+    WriteFile(file, "a\r\n");
+    settings(QStringLiteral("BINGKOU=1, BINGKOUJIEKOU='LPT1'"));
+    try {
+        SendFileToReceiptPort(db(), file);
+        ADD_FAILURE() << "no error";
+    } catch (const DeviceError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("找不到小票打印机的端口 ") + port + QStringLiteral("，请在收银设置中选择接口"));
+        EXPECT_EQ(e.detail(), port + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+    EXPECT_FALSE(QFile::exists(port));
 }
 
 TEST_F(PrinterTest, RecordingTransportsSeeEveryDelivery)

@@ -101,6 +101,8 @@ void LogFailure(const QString& what, const std::exception& e)
                      : dynamic_cast<const DbLost*>(db) ? QStringLiteral("  [PostgreSQL connection lost]")
                                                         : QStringLiteral("  [SQLite %1]").arg(db->code());
         QString detail = ErrorText(e);
+        if (const auto* own = dynamic_cast<const Error*>(&e); own && !own->detail().isEmpty())
+            detail += QStringLiteral("\n") + own->detail();
         detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");
         // A file of its own beside the database, appended; the database file is never opened.

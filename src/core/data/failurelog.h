@@ -20,8 +20,8 @@ QString FailureReason(const std::exception& e);
 // server's database: in the program folder, the database's name with ".error.log" added.
 QString FailureLogPath(const QString& databasePath);
 
-// Appends the time, what failed and the whole error (database code and statement included)
-// to the error log of the program's database (of the default database when none is open).
+// Appends the time, what failed and the whole error (database code and statement included,
+// and the system's words of an Error's detail) to the error log of the program's database (of the default database when none is open).
 // Never throws: a log that cannot be written loses the entry.
 void LogFailure(const QString& what, const std::exception& e);
 

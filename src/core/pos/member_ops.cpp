@@ -90,14 +90,20 @@ QString MemberMoneyOpInputLabel(MemberMoneyOpMode mode)
 
 MemberOpResult RunMemberMoneyOp(Db& db, const MemberMoneyOp& op, int userid, const QDateTime& now)
 {
+    // The wallet is money: it never takes a fraction of a cent.
+    const QString toTheCent = QStringLiteral("金额只能精确到分（最多两位小数），请重新输入");
     switch (op.mode) {
     case MemberMoneyOpMode::Recharge:
         if (!NumberInRange(op.value))
             return {MemberOpResult::BadValue, QStringLiteral("请输入有效充值金额")};
+        if (!WholeCents(op.value))
+            return {MemberOpResult::BadValue, QStringLiteral("充值") + toTheCent};
         break;
     case MemberMoneyOpMode::CashReward:
         if (!NumberInRange(op.value))
             return {MemberOpResult::BadValue, QStringLiteral("请输入有效现金金额")};
+        if (!WholeCents(op.value))
+            return {MemberOpResult::BadValue, QStringLiteral("现金") + toTheCent};
         break;
     case MemberMoneyOpMode::PointsAdjust:
         if (!NumberInRange(op.value))
@@ -108,6 +114,8 @@ MemberOpResult RunMemberMoneyOp(Db& db, const MemberMoneyOp& op, int userid, con
             return {MemberOpResult::BadPoints, QStringLiteral("请输入有效积分")};
         if (!(op.money > 0) || !NumberInRange(op.money))
             return {MemberOpResult::BadMoney, QStringLiteral("请输入有效钱包金额")};
+        if (!WholeCents(op.money))
+            return {MemberOpResult::BadMoney, QStringLiteral("转换充值") + toTheCent};
         break;
     case MemberMoneyOpMode::Transfer:
         break;

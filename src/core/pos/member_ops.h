@@ -38,7 +38,8 @@ struct MemberOpResult {
 // transfer runs, move to the target card and the card keeps 0; two log rows. A stopped
 // card, a transfer to the same card and a target that does not exist are refused, and so is
 // a figure that is no number the books hold (BadValue for the recharge, adjustment and
-// reward; NaN is how a screen hands over a box that holds none).
+// reward; NaN is how a screen hands over a box that holds none), and money for the wallet
+// (recharge, reward, conversion) with a fraction of a cent.
 // Database errors throw; nothing is then stored.
 MemberOpResult RunMemberMoneyOp(Db& db, const MemberMoneyOp& op, int userid, const QDateTime& now);
 

@@ -102,6 +102,8 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
         throw Refusal(EntryField::Discount, DiscountRefusalText());
     if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
         throw InputRefusal(r->message);
+    if (const std::optional<TenderRefusal> r = TenderOffTheCent(e.tender))
+        throw InputRefusal(r->message);
     // The figures the dialog showed are the figures it posts: due and change come from the
     // one settle computation, and a dialog that showed others is refused.
     const Settled settled = Settle(e.tender);

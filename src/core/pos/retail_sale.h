@@ -43,8 +43,9 @@ struct PostedRetailSale {
 // Posts this till's cart as it is in t_sale. Refuses (posting::Refusal, nothing written) a
 // whole-order discount outside 1 to 100 (Discount), a cart that is not the one shown and a
 // line entered in pieces of a box whose goods has no conversion any more (Lines, naming the
-// line). Throws on any other failure; the transaction is then rolled back and the cart, the
-// stock and the member are as before.
+// line), and a tender that is no number or has a fraction of a cent (InputRefusal). Throws on
+// any other failure; the transaction is then rolled back and the cart, the stock and the
+// member are as before.
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
 QString DiscountRefusalText();  // "整单折扣必须在1到100之间，请重新输入"
 // A dialog whose 应收 or 找零 is not what its discount and tenders give (Discount).

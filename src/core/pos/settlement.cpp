@@ -4,7 +4,9 @@
 #include "core/util/numbers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace syt::pos {
 
@@ -69,16 +71,17 @@ TendersAfterDiscount TendersForNewDue(double due, const QString& dueText, double
     };
     t.storedValue = keep(typedStoredValue, "充值卡");
     t.bankCard = keep(typedBankCard, "银联卡");
-    t.cash = t.storedValue == 0 && t.bankCard == 0 ? dueText : Fmt2(due - t.storedValue - t.bankCard);
+    t.cash = t.storedValue == 0 && t.bankCard == 0 ? dueText : CashStillDue(due, 0, t.bankCard, t.storedValue);
     if (!dropped.isEmpty())
         t.notice = QStringLiteral("应收金额已改为%1，%2金额超出应收，已改为0，请重新输入")
                        .arg(dueText, dropped.join(QStringLiteral("、")));
     return t;
 }
 
-QString CashAfterWriteOff(double due, double writeOff)
+QString CashStillDue(double due, double writeOff, double bankCard, double storedValue)
 {
-    return Fmt2(due - writeOff);
+    const qint64 left = Cents(due) - Cents(writeOff) - Cents(bankCard) - Cents(storedValue);
+    return Fmt2(double(std::max<qint64>(left, 0)) / 100);
 }
 
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due)
@@ -101,29 +104,54 @@ std::optional<double> TenderBoxValue(const QString& text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+namespace {
+
+// A figure of the dialog with the box it came from, as a refusal names it.
+struct DialogFigure {
+    double value;
+    TenderRefusal::Field field;
+    const char* box;
+};
+
+// The first figure that is not fine, refused with its box's name and why.
+std::optional<TenderRefusal> FirstRefusedFigure(std::initializer_list<DialogFigure> figures, bool (*fine)(double),
+                                                const QString& why)
+{
+    for (const DialogFigure& f : figures)
+        if (!fine(f.value))
+            return TenderRefusal{f.field, QString::fromUtf8(f.box) + why};
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<TenderRefusal> UnreadableTender(const Tender& t)
 {
-    const struct {
-        double value;
-        TenderRefusal::Field field;
-        const char* box;
-    } figures[] = {{t.total, TenderRefusal::Cash, "合计"},
-                   {t.discount, TenderRefusal::Cash, "整单折扣"},
-                   {t.due, TenderRefusal::Cash, "应收金额"},
-                   {t.writeOff, TenderRefusal::Cash, "手动抹零金额"},
-                   {t.storedValue, TenderRefusal::StoredValue, "充值卡金额"},
-                   {t.bankCard, TenderRefusal::BankCard, "银联卡金额"},
-                   {t.cash, TenderRefusal::Cash, "实收金额"},
-                   {t.change, TenderRefusal::Cash, "找零金额"}};
-    for (const auto& f : figures)
-        if (!NumberInRange(f.value))
-            return TenderRefusal{f.field, QString::fromUtf8(f.box) + QStringLiteral("不是有效的数字，请重新输入")};
-    return std::nullopt;
+    return FirstRefusedFigure({{t.total, TenderRefusal::Cash, "合计"},
+                               {t.discount, TenderRefusal::Cash, "整单折扣"},
+                               {t.due, TenderRefusal::Cash, "应收金额"},
+                               {t.writeOff, TenderRefusal::WriteOff, "手动抹零金额"},
+                               {t.storedValue, TenderRefusal::StoredValue, "充值卡金额"},
+                               {t.bankCard, TenderRefusal::BankCard, "银联卡金额"},
+                               {t.cash, TenderRefusal::Cash, "实收金额"},
+                               {t.change, TenderRefusal::Cash, "找零金额"}},
+                              NumberInRange, QStringLiteral("不是有效的数字，请重新输入"));
+}
+
+std::optional<TenderRefusal> TenderOffTheCent(const Tender& t)
+{
+    return FirstRefusedFigure({{t.writeOff, TenderRefusal::WriteOff, "手动抹零金额"},
+                               {t.storedValue, TenderRefusal::StoredValue, "充值卡金额"},
+                               {t.bankCard, TenderRefusal::BankCard, "银联卡金额"},
+                               {t.cash, TenderRefusal::Cash, "实收金额"}},
+                              WholeCents, QStringLiteral("只能精确到分（最多两位小数），请重新输入"));
 }
 
 std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card)
 {
     if (std::optional<TenderRefusal> r = UnreadableTender(t))
+        return r;
+    if (std::optional<TenderRefusal> r = TenderOffTheCent(t))
         return r;
     // A negative card part would take money from the card and pay it out as change.
     if (t.bankCard < 0)

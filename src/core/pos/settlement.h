@@ -19,15 +19,17 @@ QString AmountDueText(double total, double discountPercent);
 
 // 整单折扣 when it is left: empty, "0" or above 100 become "100".
 QString DiscountOnLeave(const QString& text);
-// 实收 after a write-off: due - writeOff, "%.2f".
-QString CashAfterWriteOff(double due, double writeOff);
+// The cash still due once the write-off and the card parts are taken off: due - writeOff -
+// bankCard - storedValue, never below 0, "%.2f". 实收 shows it until the cashier types 实收,
+// so that a sale paid by card alone shows no change.
+QString CashStillDue(double due, double writeOff, double bankCard, double storedValue);
 // 找零: cash + bank card + stored value + write-off - due, to the cent; the text "%.2f".
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due);
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due);
 
 // After a change of 整单折扣: the card parts the cashier typed (充值卡, then 银联卡 in what is
 // left) each stay while they still fit the new due, else become 0 and the notice says so;
-// 实收 makes up the rest ("%.2f"; the due's own text when no card part stays).
+// 实收 makes up the rest (CashStillDue; the due's own text when no card part stays).
 struct TendersAfterDiscount {
     double storedValue = 0;
     double bankCard = 0;
@@ -67,11 +69,12 @@ QVector<double> SpreadToTheCent(const QVector<double>& amounts, const QVector<bo
 // A box's text as a number: "" is 0; none for a text that is no number.
 std::optional<double> TenderBoxValue(const QString& text);
 
-// The checks of 结算, in order: an unreadable figure (UnreadableTender), a negative bank
-// card or stored-value part, change below 0, then the stored value against the till's
-// card. Refused: the message and the box to focus; nothing is posted.
+// The checks of 结算, in order: an unreadable figure (UnreadableTender), a tender with a
+// fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, change
+// below 0, then the stored value against the till's card. Refused: the message and the box
+// to focus; nothing is posted.
 struct TenderRefusal {
-    enum Field { Cash, StoredValue, BankCard };
+    enum Field { Cash, StoredValue, BankCard, WriteOff };
     Field field = Cash;
     QString message;
 };
@@ -80,5 +83,9 @@ std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString&
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond
 // ±kNumberLimit), which nothing may post: the refusal naming its box.
 std::optional<TenderRefusal> UnreadableTender(const Tender& t);
+
+// A tender (实收, 银联卡, 充值卡, 手动抹零金额) with a fraction of a cent, which no till can
+// hand over and the books would keep as a sum that never adds up: the refusal naming its box.
+std::optional<TenderRefusal> TenderOffTheCent(const Tender& t);
 
 }  // namespace syt::pos

@@ -9,11 +9,18 @@ namespace syt {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit Error(const QString& message, const QString& detail = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)
+    {
+    }
     QString message() const { return m_message; }
+    // What the system said behind the message (an errno text, say), in its own words: kept
+    // in the error log for whoever mends it, never shown.
+    QString detail() const { return m_detail; }
 
 private:
     QString m_message;
+    QString m_detail;
 };
 
 // What the user typed or chose refused before anything ran: a text too long, no number, a

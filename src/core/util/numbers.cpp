@@ -51,6 +51,12 @@ qint64 Cents(double v)
     return RoundHalfUp(v * 100);
 }
 
+bool WholeCents(double v)
+{
+    const double cents = decimalValue(v * 100);
+    return std::isfinite(cents) && cents == std::floor(cents);
+}
+
 QString FloatToStr(double v)
 {
     if (std::isnan(v))

@@ -24,6 +24,10 @@ qint64 RoundHalfUp(double x);
 // against a figure the clerk saw is compared in these.
 qint64 Cents(double v);
 
+// Whether v is money to the cent, read as its decimal value: 5.01 and 10.69 - 5 are, 5.005
+// is not. Money handed over (a tender, a recharge) is never split below the cent.
+bool WholeCents(double v);
+
 // The general number format: the shortest decimal text with up to 15 significant digits,
 // no trailing zeros ("12.5", "3", "0.1").
 QString FloatToStr(double v);

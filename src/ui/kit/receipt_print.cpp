@@ -1,6 +1,7 @@
 #include "ui/kit/receipt_print.h"
 
 #include "core/data/apppaths.h"
+#include "core/data/failurelog.h"
 #include "core/util/gbk.h"
 
 #include <QFont>
@@ -74,6 +75,7 @@ QStringList PrintTextReceipt(Db& db, const ReceiptBodyOf& body)
                 PrintTextLines(lines, devices::CurrentTextPrinter());
             }
         } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("小票未打印"), e);
             failed << ErrorText(e);
         }
     }

@@ -4,7 +4,7 @@
 // copies it to the receipt port (SendFileToReceiptPort), the printer output prints its lines
 // as plain text on the current text printer (devices::CurrentTextPrinter, else the default
 // printer). A failure of one output never stops the other; the failures come back in words
-// for the caller to report, as the sale stands.
+// for the caller to report, as the sale stands, and each goes whole to the error log.
 //
 //     const QStringList failed = PrintTextReceipt(db, [&](const pos::ReceiptSettings& s, pos::ReceiptOutput o) {
 //         return pos::SaleReceipt(db, s, o, figures);

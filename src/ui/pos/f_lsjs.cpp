@@ -29,9 +29,9 @@ using namespace pos;
 
 namespace {
 
-QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, bool digitsOnly = false)
+QLineEdit* figureBox(QWidget* parent, const char* name, bool editable, NumberRule rule = NumberRule::Tender())
 {
-    auto* b = new NumberBox(parent, name, digitsOnly ? NumberRule::Whole() : NumberRule::Signed());
+    auto* b = new NumberBox(parent, name, rule);
     QFont f = b->font();
     f.setPixelSize(22);
     f.setBold(true);
@@ -54,7 +54,7 @@ Tt_lsjs::Tt_lsjs(const SettleInput& input, QWidget* parent) : Tt_base_1(parent),
     resize(420, 470);
 
     m_total = figureBox(this, "cxclcdt1", false);
-    m_discount = figureBox(this, "cxclcdt2", true, true);
+    m_discount = figureBox(this, "cxclcdt2", true, NumberRule::Whole());
     m_due = figureBox(this, "cxclcdt3", false);
     m_writeOff = figureBox(this, "cxclcdt4", true);
     m_storedValue = figureBox(this, "cxclcdt5", true);
@@ -116,6 +116,7 @@ void Tt_lsjs::FormShow()
     m_storedValue->setText(QStringLiteral("0"));
     for (QLineEdit* b : {m_total, m_due, m_cash})
         b->setText(m_in.total);
+    m_cashTyped = false;
     m_cash->setFocus();
     m_cash->selectAll();
     devices::ShowOnDisplay(DisplayLamp::Total, m_total->text().trimmed());
@@ -149,6 +150,7 @@ void Tt_lsjs::discountChanged()
         if (value(box) != kept)
             box->setText(FloatToStr(kept));
     m_cash->setText(t.cash);
+    m_cashTyped = false;
     showNotice(t.notice);
     resetChange();
 }
@@ -163,7 +165,9 @@ void Tt_lsjs::writeOffChanged()
 {
     if (m_writeOff->text().trimmed().isEmpty())
         m_writeOff->setText(QStringLiteral("0"));
-    m_cash->setText(CashAfterWriteOff(value(m_due), value(m_writeOff)));
+    // The write-off sets 实收 anew, as a new discount does: it follows the cards again.
+    m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+    m_cashTyped = false;
     resetChange();
 }
 
@@ -178,8 +182,14 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
         m_typedStoredValue = value(m_storedValue);
     else if (changed == m_bankCard)
         m_typedBankCard = value(m_bankCard);
-    if (changed != m_cash)
+    if (changed == m_cash) {
+        m_cashTyped = true;
+    } else {
         showNotice(QString());
+        // A card part lowers the cash still due, until the cashier says what cash was handed over.
+        if (!m_cashTyped)
+            m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+    }
     m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }
 
@@ -275,6 +285,7 @@ void Tt_lsjs::settle()
             ShowMessage(refused->message, this);
             QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cash
                              : refused->field == TenderRefusal::StoredValue ? m_storedValue
+                             : refused->field == TenderRefusal::WriteOff    ? m_writeOff
                                                                             : m_bankCard;
             box->setFocus();
             box->selectAll();

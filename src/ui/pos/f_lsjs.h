@@ -2,9 +2,11 @@
 // Tt_lsjs (零售结算): takes payment for the till's cart and posts it. 合计 is the cart total;
 // the cashier may give a whole-order discount (整单折扣, percent), write off small change
 // (手动抹零金额) and split the payment into stored value (充值卡), bank card (银联卡) and cash
-// (实收); 找零 follows. 结算(F2) checks the tenders and posts the sale in one transaction;
-// only after the commit does the drawer open, the display show the change, the voice read
-// the amounts and the receipt print. A device that fails then is reported; the sale stands.
+// (实收: what the cards leave, until the cashier types the cash handed over); 找零 follows.
+// Every tender box takes at most two decimals. 结算(F2) checks the tenders and posts the
+// sale in one transaction; only after the commit does the drawer open, the display show the
+// change, the voice read the amounts and the receipt print. A device that fails then is
+// reported; the sale stands.
 //
 //     Tt_lsjs f(input, this);
 //     OpenModal(f);
@@ -91,6 +93,9 @@ private:
     QLabel* m_notice = nullptr;          // lbl1 what a change of 整单折扣 did to the card parts
     double m_typedStoredValue = 0;       // 充值卡 and 银联卡 as last typed
     double m_typedBankCard = 0;
+    // 实收 typed since the dialog opened, the discount or the write-off changed: it is then the
+    // cash handed over; until then it follows the cash still due.
+    bool m_cashTyped = false;
 };
 
 }  // namespace syt::ui

@@ -42,7 +42,7 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
         m_targetCard = rows.add<QLineEdit>(label, "cxtxtdt6");
     } else if (mode == MemberMoneyOpMode::PointsConvert) {
         m_value = new NumberBox(box, "cxclcdt1", NumberRule::Money());
-        m_money = new NumberBox(box, "cxclcdt2", NumberRule::Money());
+        m_money = new NumberBox(box, "cxclcdt2", NumberRule::Tender());
         m_money->setNumber(0);
         auto* pair = new QWidget(box);
         auto* h = new QHBoxLayout(pair);
@@ -53,7 +53,9 @@ Tt_member_cz::Tt_member_cz(MemberMoneyOpMode mode, const QString& card, QWidget*
         h->addWidget(new QLabel(QStringLiteral("元"), pair));
         rows.add(label, pair);
     } else {
-        m_value = rows.add(label, new NumberBox(box, "cxclcdt1", NumberRule::Money()));
+        // Money into the wallet is to the cent; points may be typed as they are.
+        const bool money = mode == MemberMoneyOpMode::Recharge || mode == MemberMoneyOpMode::CashReward;
+        m_value = rows.add(label, new NumberBox(box, "cxclcdt1", money ? NumberRule::Tender() : NumberRule::Money()));
     }
     if (m_value)
         m_value->setNumber(0);

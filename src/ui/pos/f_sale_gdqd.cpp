@@ -113,9 +113,13 @@ void Tt_sale_gdqd::recall()
             return;
         }
     }
-    loadList();
-    if (m_onRecalled && r.lines > 0)
+    if (r.lines == 0) {
+        loadList();  // another till took it meanwhile: the list as it now is
+        return;
+    }
+    if (m_onRecalled)
         m_onRecalled(r);
+    accept();  // back to the till, whose code box takes the focus
 }
 
 }  // namespace syt::ui

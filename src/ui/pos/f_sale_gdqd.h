@@ -2,7 +2,8 @@
 // Tt_sale_gdqd (零售挂单): the held bills of the till. The list shows one row per hold; a
 // click shows its lines; 取单 (a double click, Enter in the list) appends the held lines to
 // the till's cart and hands the bill's member, strategy and salesperson to the till, which
-// fills its boxes in onRecalled. The screen stays open for the next recall.
+// fills its boxes in onRecalled; then the screen closes, so that the till is in front again
+// (F3 opens it for the next recall).
 
 #include "core/pos/heldbills.h"
 #include "ui/kit/f_base_1.h"

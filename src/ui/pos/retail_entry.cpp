@@ -1,6 +1,7 @@
 #include "ui/pos/retail_entry.h"
 
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/documents/lineedit.h"
 #include "core/masterdata/employees.h"
@@ -644,6 +645,7 @@ QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevice
         try {
             devices::OpenCashDrawer(db);
         } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("钱箱未打开"), e);
             failed << QStringLiteral("钱箱未打开：") + ErrorText(e);
         }
     }
@@ -658,6 +660,7 @@ QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevice
         try {
             PrintDocument(db, d.slip, bseqid, parent);
         } catch (const std::exception& e) {
+            LogFailure(QStringLiteral("票据未打印"), e);
             failed << QStringLiteral("票据未打印：") + ErrorText(e);
         }
     }

@@ -199,7 +199,8 @@ struct AfterCommitDevices {
     std::function<void()> afterDrawer;  // what comes between the drawer and the receipt
 };
 // Opens the drawer, then prints the text receipt or the dot-matrix slip; what failed, one
-// line each ("钱箱未打开：...", "小票未打印：...", "票据未打印：..."). The document stands.
+// line each ("钱箱未打开：...", "小票未打印：...", "票据未打印：..."), the whole error in the
+// error log. The document stands.
 QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevices& d, QWidget* parent);
 // The warning that the document stands though devices failed (`done`: 结算, 退回); nothing
 // when none failed.

@@ -96,6 +96,11 @@ TEST_F(MemberOpsTest, RefusalsWriteNothing)
         {{MemberMoneyOpMode::Recharge, "S003", 5}, MemberOpResult::Stopped, "会员卡S003已经停用"},
         {{MemberMoneyOpMode::Transfer, "A001", 0, 0, "ZZZ"}, MemberOpResult::TargetMissing, "过户卡号不存在,请重新输入"},
         {{MemberMoneyOpMode::Transfer, "A001", 0, 0, " a001 "}, MemberOpResult::SameCard, "过户卡号不能是本卡,请重新输入"},
+        // The wallet is money: never a fraction of a cent.
+        {{MemberMoneyOpMode::Recharge, "A001", 3.333}, MemberOpResult::BadValue, "充值金额只能精确到分（最多两位小数），请重新输入"},
+        {{MemberMoneyOpMode::CashReward, "A001", 0.001}, MemberOpResult::BadValue, "现金金额只能精确到分（最多两位小数），请重新输入"},
+        {{MemberMoneyOpMode::PointsConvert, "A001", 10, 5.005}, MemberOpResult::BadMoney,
+         "转换充值金额只能精确到分（最多两位小数），请重新输入"},
     };
     for (const Case& c : cases) {
         const MemberOpResult r = RunMemberMoneyOp(db(), c.op, 7, kNow);

@@ -291,6 +291,52 @@ TEST_F(RetailSaleTest, ADueTheDiscountDoesNotGiveIsRefused)
     EXPECT_EQ(CartLineCount(db()), 1);
 }
 
+// Money changes hands in cents, whatever screen sent the tender: one 12.50 line paid with a
+// third decimal on any tender is refused before anything is written, and the wallet keeps
+// its 100.00; paid to the cent it posts and the books balance.
+TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    level(QStringLiteral("金卡"), 95, false);
+    member(QStringLiteral("VIP001"), QStringLiteral("王芳"), QStringLiteral("金卡"), 0, 100);
+    add(a, QStringLiteral("一号仓"), 1, 12.5);
+    const struct {
+        double writeOff, stored, bank, cash, change;
+        const char* message;
+    } cases[] = {
+        {0, 0, 5.005, 7.5, 0.01, "银联卡金额只能精确到分（最多两位小数），请重新输入"},
+        {0, 3.333, 0, 9.17, 0, "充值卡金额只能精确到分（最多两位小数），请重新输入"},
+        {0.001, 0, 0, 12.5, 0, "手动抹零金额只能精确到分（最多两位小数），请重新输入"},
+        {0, 0, 0, 12.505, 0.01, "实收金额只能精确到分（最多两位小数），请重新输入"},
+    };
+    for (const auto& c : cases) {
+        RetailSaleEntry e;
+        e.card = QStringLiteral("VIP001");
+        e.tender.total = 12.5;
+        e.tender.due = 12.5;
+        e.tender.writeOff = c.writeOff;
+        e.tender.storedValue = c.stored;
+        e.tender.bankCard = c.bank;
+        e.tender.cash = c.cash;
+        e.tender.change = c.change;
+        try {
+            PostRetailSale(db(), e);
+            ADD_FAILURE() << "posted: " << c.message;
+        } catch (const InputRefusal& r) {
+            EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_EQ(CartLineCount(db()), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 100);
+
+    settle(QStringLiteral("VIP001"), 100, 3.33, 5.01);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'")), 4.16);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 96.67);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(RetailSaleTest, MembersTakePointsVisitsAndStoredValue)
 {
     const int pts = goods(QStringLiteral("抛光砖"), 10);

@@ -24,8 +24,20 @@ TEST(SettlementFiguresTest, DueWriteOffAndChange)
     for (const auto& [typed, left] : {std::pair{"", "100"}, {"0", "100"}, {"150", "100"}, {"101", "100"}, {"93", "93"}, {"100", "100"}})
         EXPECT_EQ(DiscountOnLeave(QString::fromUtf8(typed)), QString::fromUtf8(left)) << typed;
 
-    EXPECT_EQ(CashAfterWriteOff(100, 0.5), QStringLiteral("99.50"));
-    EXPECT_EQ(CashAfterWriteOff(11.63, 0), QStringLiteral("11.63"));
+    // 实收 shows the cash still due until it is typed: a card-only sale leaves none, and a
+    // card part beyond the due leaves none rather than a negative cash.
+    struct StillDue {
+        double due, writeOff, bank, stored;
+        const char* cash;
+    };
+    const StillDue stillDue[] = {
+        {100, 0.5, 0, 0, "99.50"}, {11.63, 0, 0, 0, "11.63"},  {217.9, 0, 217.9, 0, "0.00"},
+        {100, 0, 20, 0, "80.00"},  {100, 0, 30, 50, "20.00"},  {100, 0, 120, 0, "0.00"},
+        {12.5, 0.5, 2, 5, "5.00"}, {10.69, 0, 0, 5.01, "5.68"}, {60, 0, 0, 60, "0.00"},
+    };
+    for (const StillDue& c : stillDue)
+        EXPECT_EQ(CashStillDue(c.due, c.writeOff, c.bank, c.stored), QString::fromUtf8(c.cash))
+            << c.due << " - " << c.writeOff << " - " << c.bank << " - " << c.stored;
     struct Change {
         double cash, bank, stored, writeOff, due;
         const char* text;
@@ -112,6 +124,16 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
          "您输入的会员充值卡金额超出卡本身余额，请重新输入"},
         {"wallet enough", tender(100, 50, 0, 50, 0), "w60", std::nullopt, ""},
         {"all from the wallet", tender(60, 0, 0, 60, 0), "W60", std::nullopt, ""},
+        // Money changes hands in cents: a tender with a third decimal is refused, naming its box.
+        {"bank card 5.005", tender(12.5, 7.5, 5.005, 0, 0.01), "", TenderRefusal::BankCard,
+         "银联卡金额只能精确到分（最多两位小数），请重新输入"},
+        {"stored value 3.333", tender(12.5, 9.17, 0, 3.333, 0), "W60", TenderRefusal::StoredValue,
+         "充值卡金额只能精确到分（最多两位小数），请重新输入"},
+        {"write-off 0.001", tender(12.5, 12.5, 0, 0, 0, 0.001), "", TenderRefusal::WriteOff,
+         "手动抹零金额只能精确到分（最多两位小数），请重新输入"},
+        {"cash 12.495", tender(12.5, 12.495, 0, 0, 0), "", TenderRefusal::Cash,
+         "实收金额只能精确到分（最多两位小数），请重新输入"},
+        {"a cent is fine", tender(10.69, 5.68, 0, 5.01, 0), "W60", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         const std::optional<TenderRefusal> r = CheckTender(db(), c.t, QString::fromUtf8(c.card));

@@ -1,6 +1,7 @@
 #include "core/util/numbers.h"
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,22 @@ TEST(Cents, RoundAsTheFooterShows)
         EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), c.in), QString::number(c.out / 100.0, 'f', 2)) << c.in;
     }
     EXPECT_EQ(Fmt2(9971381.475), QStringLiteral("9971381.47"));  // why Round2 is not for money compared with a screen
+}
+
+// Money to the cent, as its decimal value reads: sums and differences of such money are,
+// though their binary values carry noise (10.69 - 5 is 5.6899999999999995).
+TEST(WholeCents, TellsAFractionOfACent)
+{
+    const struct {
+        double v;
+        bool whole;
+    } cases[] = {
+        {5.01, true},   {10.69 - 5, true},  {0.1 + 0.2, true},          {-0.5, true},  {0, true},
+        {217.9, true},  {999999999999.99, true}, {5.005, false},        {3.333, false}, {0.001, false},
+        {-12.495, false}, {999999999999.995, false}, {1e-9, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeCents(c.v), c.whole) << std::setprecision(17) << c.v;
 }
 
 TEST(Round, FixedDecimalRoundTrips)

@@ -28,7 +28,9 @@
 #include "ui/pos/screens.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QComboBox>
@@ -300,6 +302,46 @@ TEST_F(MemberScreensTest, MemberOperationsFromTheList)
     EXPECT_EQ(Balances("A001"), "0|0|2");
     EXPECT_EQ(Balances("B002"), "128.5|250|0");
     EXPECT_EQ(db().scalar("select count(*) from t_member_gz where cznr='会员过户'").toInt(), 2);
+}
+
+// Money for the wallet is typed to the cent: a third decimal cannot be typed nor pasted, in
+// the recharge, the reward and the conversion's amount alike; points keep their decimals.
+TEST_F(MemberScreensTest, WalletMoneyIsTypedToTheCent)
+{
+    const struct {
+        MemberMoneyOpMode mode;
+        const char* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {MemberMoneyOpMode::Recharge, "cxclcdt1", "3.333", "3.33"},
+        {MemberMoneyOpMode::CashReward, "cxclcdt1", "0.001", "0.00"},
+        {MemberMoneyOpMode::PointsConvert, "cxclcdt2", "5.005", "5.00"},
+        {MemberMoneyOpMode::PointsAdjust, "cxclcdt1", "1.255", "1.255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Tt_member_cz f(c.mode, "A001");
+        f.show();
+        auto* b = child<QLineEdit>(f, c.box);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, QString::fromLatin1(c.typed));
+        EXPECT_EQ(b->text(), QString::fromLatin1(c.shown));
+        b->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.typed));
+        b->paste();
+        EXPECT_EQ(b->text(), QString::fromLatin1(c.shown));
+    }
+    // The cent typed reaches the wallet.
+    Tt_member_cz f(MemberMoneyOpMode::Recharge, "A001");
+    f.show();
+    auto* b = child<QLineEdit>(f, "cxclcdt1");
+    b->setFocus();
+    b->selectAll();
+    QTest::keyClicks(b, QStringLiteral("3.333"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(Balances("A001"), "120|53.33|2");
 }
 
 TEST_F(MemberScreensTest, RedemptionPicksAGiftAndTakesThePoints)

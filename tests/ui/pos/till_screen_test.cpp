@@ -15,6 +15,7 @@
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 #include "core/util/gbk.h"
+#include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "devices/display.h"
 #include "devices/printer.h"
@@ -39,6 +40,7 @@
 #include "ui/pos/till.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -49,6 +51,9 @@
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace syt;
 using namespace syt::ui;
@@ -120,6 +125,17 @@ protected:
             QTest::keyClicks(b, text);
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    // Columns of the last sale's header, "|"-joined in the general format ("80|20|0|80|0").
+    QString lastSale(const QString& columns)
+    {
+        Query q(db(), QStringLiteral("select %1 from t_bill_header where ywlx='零售出库' order by bseqid desc limit 1").arg(columns));
+        q.exec();
+        QStringList values;
+        if (q.next())
+            for (const QString& c : columns.split(u','))
+                values << FloatToStr(q.dbl(c.trimmed()));
+        return values.join(u'|');
+    }
 
     std::shared_ptr<devices::RecordingDisplayDriver> display = std::make_shared<devices::RecordingDisplayDriver>();
     ScopedHook<std::shared_ptr<devices::DisplayDriver>> displayHook{&devices::SetCustomerDisplay, display};
@@ -252,7 +268,16 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
     const QString text = msgs.boxes()[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("本单已结算成功(单号3)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开：[OpenMoneyBox]开钱箱出错！"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("小票未打印：小票打印出错！"))) << text.toStdString();
+    // A receipt port that is not there is told in Chinese; the system's words go to the log.
+    const QString port = shop->dir() + QStringLiteral("no-such-dir/lp0");
+    EXPECT_TRUE(text.endsWith(QStringLiteral("小票未打印：找不到小票打印机的端口 ") + port + QStringLiteral("，请在收银设置中选择接口")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    QFile log(FailureLogPath(shop->dbPath()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("小票未打印"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(port + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(ENOENT)))) << logged.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 1);
     EXPECT_EQ(pos::CartLineCount(db()), 0);
     EXPECT_EQ(test::text(*till, "cxtxtdt2"), QString());  // the sale's boxes are cleared all the same
@@ -379,19 +404,21 @@ TEST_F(TillScreenTest, HoldRecallAndTheHeldNotice)
     EXPECT_TRUE(child<QLabel>(*till, "lbl4")->isVisible());
     EXPECT_EQ(test::text(*till, "lbl4"), QStringLiteral("您有1条挂单商品,请即时销单！"));
 
-    // A walk-in line first, then the held bill behind it after Yes.
+    // A walk-in line first, then the held bill behind it after Yes; 取单 closes the window
+    // and the cashier is back in the code box.
     scan(QStringLiteral("6903"));
     OpenCapture held([](QDialog& s) {
         Front(s);
         EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 1);
         test::click(s, "RzBitBtn1");
-        EXPECT_EQ(qobject_cast<Tt_sale_gdqd*>(&s)->list()->rowCount(), 0);
-        s.reject();
+        EXPECT_FALSE(s.isVisible());
         return s.result();
     });
     MsgCapture msgs({QMessageBox::Yes});
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F3);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("[零售出库单]中有未销单商品,是否继续取单")});
+    EXPECT_EQ(held.opened().size(), 1);
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
     EXPECT_EQ(till->grid()->rowCount(), 2);
     EXPECT_EQ(test::text(*till, "cxtxtdt1"), QStringLiteral("王芳"));
     EXPECT_EQ(test::text(*till, "cxtxtdt7"), QStringLiteral("VIP001"));
@@ -724,6 +751,128 @@ TEST_F(TillScreenTest, SettlementBoxesFollowTheirRules)
     EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
 }
 
+// 实收 is the cash still due until the cashier types it: a card or stored-value part lowers
+// it, so that a sale paid by card shows, prints, announces and records no change; once typed
+// it is the cash handed over. Each sale typed as a cashier does, then F2; the header, the
+// receipt's line and the till's 上笔找零 worked out by hand. Carts: 6903 is 100.00, 6901 12.50.
+TEST_F(TillScreenTest, ACardPartLowersTheCashStillDue)
+{
+    open();
+    struct Step {
+        const char* box;  // cxclcdt2 整单折扣, 4 抹零, 5 充值卡, 6 银联卡, 7 实收
+        const char* typed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> scans;
+        bool member;
+        std::vector<Step> steps;
+        const char *cash, *change;  // 实收 and 找零 as shown before F2
+        const char* header;   // xjje|ylje|czje|ssje|zlje
+        const char* receipt;  // its 实收/找零 line
+    };
+    const Case cases[] = {
+        {"card only", {"6903", "6901"}, false, {{"cxclcdt6", "112.5"}}, "0.00", "0.00",
+         "0|112.5|0|0|0", "实收:    0.00:找零:   0.00"},
+        {"stored value only", {"6901"}, true, {{"cxclcdt5", "12.5"}}, "0.00", "0.00",
+         "0|0|12.5|0|0", "实收:    0.00:找零:   0.00"},
+        {"card, then the cash typed", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt7", "80"}}, "80", "0.00",
+         "80|20|0|80|0", "实收:      80:找零:   0.00"},
+        {"cash typed, then the card", {"6903"}, false, {{"cxclcdt7", "80"}, {"cxclcdt6", "20"}}, "80", "0.00",
+         "80|20|0|80|0", "实收:      80:找零:   0.00"},
+        {"card and a note handed over", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt7", "100"}}, "100", "20.00",
+         "80|20|0|100|20", "实收:     100:找零:  20.00"},
+        {"card and stored value", {"6903"}, true, {{"cxclcdt5", "30"}, {"cxclcdt6", "50"}}, "20.00", "0.00",
+         "20|50|30|20|0", "实收:   20.00:找零:   0.00"},
+        {"a discount after a card part", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt2", "90"}}, "70.00", "0",
+         "70|20|0|70|0", "实收:   70.00:找零:      0"},
+        {"a write-off after a card part", {"6903"}, false, {{"cxclcdt6", "20"}, {"cxclcdt4", "0.5"}}, "79.50", "0",
+         "79.5|20|0|79.5|0", "实收:   79.50:找零:      0"},
+        {"12.50 at 93", {"6901"}, false, {{"cxclcdt2", "93"}}, "11.63", "0",
+         "11.63|0|0|11.63|0", "实收:   11.63:找零:      0"},
+        {"100 with 0.5 written off", {"6903"}, false, {{"cxclcdt4", "0.5"}}, "99.50", "0",
+         "99.5|0|0|99.5|0", "实收:   99.50:找零:      0"},
+        {"200 for 150", {"6903", "6901", "6901", "6901", "6901"}, false, {{"cxclcdt7", "200"}}, "200", "50.00",
+         "150|0|0|200|50", "实收:     200:找零:  50.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* code : c.scans)
+            scan(QString::fromLatin1(code));
+        if (c.member) {
+            box("cxtxtdt1")->setText(QStringLiteral("王芳"));  // as the member picker leaves them
+            box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+        }
+        const double walletBefore = db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble();
+        display->sends.clear();
+        OpenCapture screens([&](QDialog& s) {
+            Front(s);
+            for (const Step& st : c.steps)
+                type(child<QLineEdit>(s, st.box), QString::fromLatin1(st.typed));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QString::fromLatin1(c.cash));
+            EXPECT_EQ(child<QLineEdit>(s, "cxclcdt8")->text(), QString::fromLatin1(c.change));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            return s.result();
+        });
+        MsgCapture msgs;
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+        EXPECT_EQ(lastSale(QStringLiteral("xjje, ylje, czje, ssje, zlje")), QString::fromLatin1(c.header));
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(),
+                         walletBefore - QString::fromLatin1(c.header).section(u'|', 2, 2).toDouble());  // czje
+        QFile out(AppPaths::outputTxt());
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray receipt = out.readAll();
+        EXPECT_TRUE(receipt.contains(ToGbk(QString::fromUtf8(c.receipt)) + "\r\n")) << FromGbk(receipt).toStdString();
+        // What the till, the display and the voice tell the cashier and the customer.
+        EXPECT_EQ(test::text(*till, "lbl6"), QString::fromLatin1(c.change));
+        EXPECT_TRUE(display->sends.join().contains(Lamp(pos::DisplayLamp::Change, c.change)));
+    }
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// The tender boxes take money to the cent: a third decimal cannot be typed nor pasted, and
+// the cent typed settles with the books in balance. Cart 12.50, 王芳's wallet 100.
+TEST_F(TillScreenTest, TenderBoxesTakeMoneyToTheCent)
+{
+    open();
+    scan(QStringLiteral("6901"));
+    box("cxtxtdt1")->setText(QStringLiteral("王芳"));
+    box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        QLineEdit* writeOff = child<QLineEdit>(s, "cxclcdt4");
+        QLineEdit* stored = child<QLineEdit>(s, "cxclcdt5");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        const std::pair<QLineEdit*, const char*> typed[] = {
+            {bank, "5.005"}, {stored, "3.333"}, {writeOff, "0.001"}};
+        for (const auto& [b, t] : typed)
+            type(b, QString::fromLatin1(t));
+        EXPECT_EQ(bank->text(), QStringLiteral("5.00"));
+        EXPECT_EQ(stored->text(), QStringLiteral("3.33"));
+        EXPECT_EQ(writeOff->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(cash->text(), QStringLiteral("4.17"));
+        // Pasted: a figure with a third decimal is refused whole, one to the cent is taken.
+        for (const auto& [pasted, kept] : {std::pair{"4.175", "4.17"}, {"5.1", "5.1"}}) {
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            cash->setFocus();
+            cash->selectAll();
+            cash->paste();
+            EXPECT_EQ(cash->text(), QString::fromLatin1(kept)) << pasted;
+        }
+        EXPECT_EQ(child<QLineEdit>(s, "cxclcdt8")->text(), QStringLiteral("0.93"));
+        QTest::keyClick(cash, Qt::Key_F2);
+        return s.result();
+    });
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(lastSale(QStringLiteral("mlje, ylje, czje, ssje, zlje, xjje")), QStringLiteral("0|5|3.33|5.1|0.93|4.17"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 96.67);
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
 // A card or stored-value part already typed stays through a change of 整单折扣 while it fits
 // the new due, 实收 making up the rest; one that no longer fits becomes 0 and the dialog says
 // so, and what was typed comes back once the due holds it again. Cart 12.50, 王芳's card.
@@ -744,7 +893,8 @@ TEST_F(TillScreenTest, TypedCardPartsSurviveAChangeOfTheDiscount)
         QLabel* notice = child<QLabel>(s, "lbl1");
         type(stored, QStringLiteral("3"));
         type(bank, QStringLiteral("5"));
-        EXPECT_EQ(change->text(), QStringLiteral("8.00"));
+        EXPECT_EQ(cash->text(), QStringLiteral("4.50"));
+        EXPECT_EQ(change->text(), QStringLiteral("0.00"));
         const struct {
             const char* discount;
             const char *due, *stored, *bank, *cash;
