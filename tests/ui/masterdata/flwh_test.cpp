@@ -251,6 +251,12 @@ TEST_F(FlwhTest, AWarehousePickerStartsOnAWarehouseAndRefusesAGroup)
         Tt_flwh to(CategoryEditorMode::TransferTargetStore);
         EXPECT_EQ(open(to), QStringLiteral("二号仓"));
     }
+    {
+        // Chosen when it was a lone 全部, now a group: the picker starts on the first warehouse.
+        RememberPickedWarehouse(int(CategoryEditorMode::GoodsStore), QStringLiteral("全部"));
+        Tt_flwh f(CategoryEditorMode::GoodsStore);
+        EXPECT_EQ(open(f), QStringLiteral("二号仓"));
+    }
     EXPECT_EQ(msgs.count(), 2);
 }
 
