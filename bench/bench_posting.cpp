@@ -149,7 +149,8 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
     const QString warehouse = e.warehouse.trimmed();
     r.run("select (select companyid from t_company_info where companyinfo=? order by companyid limit 1), "
           "(select userid from t_user_info_detail where name=? order by userid limit 1), "
-          "case when exists(select 1 from t_store_info where store=?) then 1 else 0 end, "
+          "case when exists(select 1 from t_store_info wh where wh.store=? and not exists("
+          "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID)) then 1 else 0 end, "
           "case when exists(select 1 from t_yh_detail where yhname=?) then 1 else 0 end")
         .b(e.partner.trimmed()).b(e.handler.trimmed()).b(warehouse).b(e.account.trimmed());
     r.row();
@@ -177,8 +178,10 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
         const QString& bz = bzs[i];
         QString w = warehouse;
         if (!l.store.isEmpty()) {
-            r.run("select 1 from t_store_info where store=?").b(l.store);
-            if (r.row())
+            r.run("select case when exists(select 1 from t_store_info wh where wh.store=? and not exists("
+                  "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID)) then 1 else 0 end")
+                .b(l.store);
+            if (r.row() && r.i(0) != 0)
                 w = l.store;
         }
         // The line's three rows in one statement.

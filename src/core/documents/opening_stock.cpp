@@ -45,7 +45,9 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
     // The box is filled by the warehouse picker, but Backspace can still shorten it: stock
     // in a warehouse that does not exist could never be found again.
     if (!WarehouseExists(db, w))
-        throw InputRefusal(QStringLiteral("存放仓库【%1】不存在，请重新选择").arg(w));
+        throw InputRefusal(WarehouseExists(db, w, Groups::Taken)
+                               ? QStringLiteral("存放仓库【%1】下还有仓库，请选择具体的仓库").arg(w)
+                               : QStringLiteral("存放仓库【%1】不存在，请重新选择").arg(w));
     const double price = Round6(p);
     const double qty = Round6(q);
     const double a = Round6(p * q);

@@ -32,9 +32,10 @@ struct OpeningStockEntry {
 // rows of the goods and the warehouse at P, Q and A = Round6(P x Q), statistics (totalqc /
 // amountqc), the payable of "期初新增" raised and settled by A, and the cash account. A
 // quantity of 0 books the stock rows (at 0) but no document, cost record or money row.
-// Throws InputRefusal for a box that is no number or a warehouse that does not exist (the save
-// rolls back). The rows come from today's posting frame; the day's document, once written,
-// grows through BillHeaderGrow, SettlementRowGrow and CashBookRowGrow.
+// Throws InputRefusal for a box that is no number or a warehouse that does not exist or is a
+// group of the tree (the save rolls back). The rows come from today's posting frame; the
+// day's document, once written, grows through BillHeaderGrow, SettlementRowGrow and
+// CashBookRowGrow.
 void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& entry);
 
 // Makes the goods editor's save of modes 4 and 5 book through BookOpeningStock (the

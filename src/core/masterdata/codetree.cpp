@@ -1,5 +1,6 @@
 #include "core/masterdata/codetree.h"
 
+#include "core/data/inifile.h"
 #include "core/data/worktables.h"
 #include "core/util/pinyin.h"
 
@@ -151,6 +152,39 @@ EntryCheck CheckCodeTreeMaintenance(Db& db, const Session& session, CodeTable t)
 bool CategoryModePicks(int mode)
 {
     return mode != 2 && CodeTableOfMode(mode).has_value();
+}
+
+bool CategoryModeTakesGroups(int mode)
+{
+    return CodeTableOfMode(mode) != CodeTable::Warehouses || mode == int(CategoryEditorMode::TransferSourceStore);
+}
+
+namespace {
+
+std::optional<QString> pickedWarehouseKey(int mode)
+{
+    if (!CategoryModePicks(mode) || CodeTableOfMode(mode) != CodeTable::Warehouses)
+        return std::nullopt;
+    return QStringLiteral("CANGKU%1").arg(mode);
+}
+
+const QString kPickedWarehouses = QStringLiteral("FLWH");
+
+}  // namespace
+
+QString LastPickedWarehouse(int mode)
+{
+    const std::optional<QString> key = pickedWarehouseKey(mode);
+    const IniFile ini = Config();
+    if (!key || !ini.exists())
+        return {};
+    return ini.ReadString(kPickedWarehouses, *key).trimmed();
+}
+
+void RememberPickedWarehouse(int mode, const QString& name)
+{
+    if (const std::optional<QString> key = pickedWarehouseKey(mode))
+        Config().WriteString(kPickedWarehouses, *key, name.trimmed());
 }
 
 QVector<CodeNode> LoadCodeTree(Db& db, CodeTable t)

@@ -83,6 +83,14 @@ EntryCheck CheckCodeTreeMaintenance(Db& db, const Session& session, CodeTable t)
 std::optional<CodeTable> CodeTableOfMode(int mode);
 // True when a choice is handed back to the opener (every mode but 2).
 bool CategoryModePicks(int mode);
+// Whether a node with nodes under it may be chosen: not where a warehouse is picked (a group
+// of warehouses is none, core/posting/stock.h), but for a transfer's 调出仓库, the way out
+// for stock booked into a group.
+bool CategoryModeTakesGroups(int mode);
+// The warehouse a warehouse picker of this mode chose last on this computer (config.ini,
+// [FLWH] CANGKU<mode>), where it opens next time; empty when none, or not a warehouse mode.
+QString LastPickedWarehouse(int mode);
+void RememberPickedWarehouse(int mode, const QString& name);
 
 // A column outside the code table that holds node names of it.
 struct CodeReference {

@@ -52,10 +52,10 @@ struct PostedRetailReturn {
 };
 
 // Posts this till's lines of t_sale_ls_th. Refuses (posting::Refusal, nothing written) a
-// warehouse that is blank or no warehouse ("请选择有效【退回仓库】"), lines that are not those
-// shown, and a line whose goods record is gone (nothing of it could come back into stock, yet
-// it would be refunded). Throws on any other
-// failure; the transaction is then rolled back and the lines, stock and member are as before.
+// warehouse that is blank, no warehouse or a group of the tree ("请选择有效【退回仓库】"), lines
+// that are not those shown, and a line whose goods record is gone (nothing of it could come
+// back into stock, yet it would be refunded). Throws on any other failure; the transaction is
+// then rolled back and the lines, stock and member are as before.
 PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& entry);
 
 QString RetailReturnFailureText();  // "零售退回失败"

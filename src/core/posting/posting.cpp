@@ -166,8 +166,9 @@ HeaderNames FindHeaderNames(Db& db, const QString& partner, const QString& handl
     const auto name = [](const QString& n) { return n.trimmed().isEmpty() ? QVariant() : QVariant(n.trimmed()); };
     Query q(db, QStringLiteral("select (select companyid from t_company_info where companyinfo=:p order by companyid limit 1), "
                                "(select userid from t_user_info_detail where name=:h order by userid limit 1), "
-                               "case when exists(select 1 from t_store_info where store=:w) then 1 else 0 end, "
-                               "case when exists(select 1 from t_yh_detail where yhname=:a) then 1 else 0 end"));
+                               "case when %1 then 1 else 0 end, "
+                               "case when exists(select 1 from t_yh_detail where yhname=:a) then 1 else 0 end")
+                    .arg(WarehouseCondition(QStringLiteral(":w"))));
     q.bind(QStringLiteral(":p"), name(partner))
         .bind(QStringLiteral(":h"), name(handler))
         .bind(QStringLiteral(":w"), name(warehouse))
@@ -203,11 +204,14 @@ int FindHandler(Db& db, const QString& name)
         .toInt();
 }
 
-bool WarehouseExists(Db& db, const QString& name)
+bool WarehouseExists(Db& db, const QString& name, Groups groups)
 {
     const QString n = name.trimmed();
     return !n.isEmpty()
-           && db.scalar(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral(":a"), n}}).isValid();
+           && db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseCondition(QStringLiteral(":a"), groups)),
+                        {{QStringLiteral(":a"), n}})
+                      .toInt()
+                  != 0;
 }
 
 double MoneyBoxValue(const QString& text, EntryField field)

@@ -204,7 +204,9 @@ struct DocumentEntry {
 // Lookups of the checks; names are trimmed. 0 when not found.
 qint64 FindPartner(Db& db, const QString& name);
 int FindHandler(Db& db, const QString& name);
-bool WarehouseExists(Db& db, const QString& name);
+// Whether the name is a warehouse that stock may be booked into: no group of the tree
+// (stock.h, Groups), unless groups are taken (a transfer's source).
+bool WarehouseExists(Db& db, const QString& name, Groups groups = Groups::Refused);
 // The four lookups of a document's header in one statement: what FindPartner, FindHandler,
 // WarehouseExists and AccountExists each say of the same names (a blank name finds nothing).
 struct HeaderNames {

@@ -148,11 +148,23 @@ double MarginRate(double m, double b)
     return Round6(m / b * 100);
 }
 
-QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse)
+QString WarehouseCondition(const QString& param, Groups groups)
+{
+    if (groups == Groups::Taken)
+        return QStringLiteral("exists(select 1 from t_store_info where store=%1)").arg(param);
+    // A row naming itself as its parent (old data) does not make it a group.
+    return QStringLiteral("exists(select 1 from t_store_info wh where wh.store=%1 and not exists("
+                          "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID))")
+        .arg(param);
+}
+
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, Groups groups)
 {
     if (!lineStore.isEmpty()
-        && db.scalar(QStringLiteral("select 1 from t_store_info where store=:a"), {{QStringLiteral(":a"), lineStore}})
-               .isValid())
+        && db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseCondition(QStringLiteral(":a"), groups)),
+                     {{QStringLiteral(":a"), lineStore}})
+                   .toInt()
+               != 0)
         return lineStore;
     return headerWarehouse.trimmed();
 }

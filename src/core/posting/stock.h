@@ -22,9 +22,18 @@ double AverageCost(double amount, double total);
 // then so is a margin that rounds to 0.00.
 double MarginRate(double m, double b);
 
-// The warehouse a line posts to: its own store when that names a warehouse of t_store_info,
-// else the document's warehouse (trimmed).
-QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse);
+// A warehouse is a row of t_store_info with no row under it. A group of the tree ("全部" over
+// the others) only gathers the warehouses below it, so no posting books stock into one; a
+// lone "全部" is a warehouse. Stock a group holds from before stays readable and leaves it by
+// a transfer, whose source may be a group (Groups::Taken).
+enum class Groups { Refused, Taken };
+// The condition that the name bound to param is a warehouse (with Groups::Taken: any row of
+// t_store_info), for a statement that checks it among other things.
+QString WarehouseCondition(const QString& param, Groups groups = Groups::Refused);
+
+// The warehouse a line posts to: its own store when that names a warehouse (see Groups),
+// else the document's warehouse (trimmed). One statement.
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, Groups groups = Groups::Refused);
 
 // A stock row: the goods' t_stock row, or the t_store row of (store, goods).
 struct StockKey {

@@ -63,8 +63,9 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         for (const WorkLine& work : lines)
             if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid)) {
                 // A line whose own warehouse is gone leaves 调出仓库, which must then be a
-                // warehouse: stock is never taken out of a name that is none.
-                if (!WarehouseExists(db, StoreOfLine(db, work.store, source)))
+                // warehouse: stock is never taken out of a name that is none. A group may
+                // be the source: the way out for stock that was booked into one.
+                if (!WarehouseExists(db, StoreOfLine(db, work.store, source, Groups::Taken), Groups::Taken))
                     throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
                 postable.append({work, *goods});
             }
@@ -81,7 +82,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         for (const auto& [work, goods] : postable) {
             ProgressScope wait(progress, QStringLiteral("正在处理移库商品：%1，请稍候...").arg(work.goods));
             const int goodsid = work.goodsid;
-            const QString from = StoreOfLine(db, work.store, source);
+            const QString from = StoreOfLine(db, work.store, source, Groups::Taken);
             const double qty = work.total;
 
             // Out of the source at its average cost; a missing row goes negative at no value.

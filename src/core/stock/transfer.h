@@ -23,9 +23,10 @@ struct TransferPosted {
     qint64 moveIn = 0;   // N + 1
 };
 
-// Checks, in order: 调入仓库 a known warehouse, 调出仓库 not the same, the handler, a known
-// warehouse for every line (its own, or 调出仓库 when its own is gone; an empty 调出仓库 is
-// fine while no line needs it), and at least one line whose goods record exists
+// Checks, in order: 调入仓库 a known warehouse and no group of the tree, 调出仓库 not the same,
+// the handler, a known warehouse for every line (its own, or 调出仓库 when its own is gone; an
+// empty 调出仓库 is fine while no line needs it; a group is fine, so that stock booked into
+// one can leave it), and at least one line whose goods record exists
 // (posting::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
 TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::LineProgress& progress = {});
 

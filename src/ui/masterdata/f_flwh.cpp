@@ -1,6 +1,7 @@
 #include "ui/masterdata/f_flwh.h"
 
 #include "ui/kit/codetree.h"
+#include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 
 #include <QHBoxLayout>
@@ -49,6 +50,18 @@ Tt_flwh::Tt_flwh(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode), m
     });
 }
 
+namespace {
+
+// The first node without nodes under it, in the tree's order.
+QTreeWidgetItem* firstLeaf(QTreeWidgetItem* item)
+{
+    while (item && item->childCount() > 0)
+        item = item->child(0);
+    return item;
+}
+
+}  // namespace
+
 void Tt_flwh::FormShow()
 {
     if (m_table) {
@@ -56,16 +69,44 @@ void Tt_flwh::FormShow()
         m_editor->setTable(m_table);
     }
     m_editor->rebuild();
+    if (m_table == CodeTable::Warehouses && CategoryModePicks(m_mode))
+        startOnWarehouse();
+}
+
+void Tt_flwh::startOnWarehouse()
+{
+    // Ready for the keys: the tree has the focus on the warehouse chosen last, else on the
+    // first one, so that Enter chooses it and the arrows move from there.
+    QTreeWidget* tree = m_editor->tree();
+    QTreeWidgetItem* start = nullptr;
+    QString last;
+    Guarded(this, [this, &last] { last = LastPickedWarehouse(m_mode); });
+    if (!last.isEmpty())
+        start = m_editor->findNode(last);
+    if (start && start->childCount() > 0 && !CategoryModeTakesGroups(m_mode))
+        start = nullptr;
+    if (!start)
+        start = firstLeaf(tree->topLevelItem(0));
+    if (start)
+        m_editor->selectNode(start->text(0));
+    tree->setFocus();
 }
 
 void Tt_flwh::choose()
 {
     if (!CategoryModePicks(m_mode))
         return;  // maintenance only
+    const QList<QTreeWidgetItem*> selected = m_editor->tree()->selectedItems();
+    if (!selected.isEmpty() && selected.first()->childCount() > 0 && !CategoryModeTakesGroups(m_mode)) {
+        ShowMessage(QStringLiteral("请选择具体的仓库"), this);
+        m_editor->tree()->setFocus();
+        return;
+    }
     const QString name = m_editor->selectedName();
     if (!name.isEmpty()) {
         m_editor->nameBox()->setText(name);
         m_chosen = name.trimmed();
+        Guarded(this, [this] { RememberPickedWarehouse(m_mode, *m_chosen); });
     }
     done(m_chosen ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -7,7 +7,10 @@
 //     if (f.chosen()) cbb2->setText(*f.chosen());
 //
 // 选择, a double click and Enter in the tree close the picker; chosen() is empty when no
-// node was selected. Any node may be chosen, "全部" and inner nodes too.
+// node was selected. Any node may be chosen, "全部" and inner nodes too, but where a
+// warehouse is picked: a group of warehouses is refused ("请选择具体的仓库", the picker stays
+// open) except as a transfer's 调出仓库. A warehouse picker opens with the focus in the tree
+// on the warehouse it chose last (LastPickedWarehouse), else on the first one.
 
 #include "core/masterdata/codetree.h"
 #include "ui/kit/f_base_1.h"
@@ -38,6 +41,8 @@ protected:
     void FormShow() override;
 
 private:
+    void startOnWarehouse();
+
     int m_mode;
     std::optional<CodeTable> m_table;
     std::optional<QString> m_chosen;

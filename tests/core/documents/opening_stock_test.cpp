@@ -223,8 +223,8 @@ TEST_F(OpeningStockTest, ZeroQuantityBooksNoDocument)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// A box that is no number or a warehouse that does not exist fails the save: goods and
-// booking roll back together.
+// A box that is no number, a warehouse that does not exist or a group of warehouses fails
+// the save: goods and booking roll back together.
 TEST_F(OpeningStockTest, BadBoxesRollTheSaveBack)
 {
     const struct {
@@ -236,6 +236,7 @@ TEST_F(OpeningStockTest, BadBoxesRollTheSaveBack)
         {"10元", "5", "一号仓", QStringLiteral("初始进价“10元”不是有效的数字")},
         {"10", "五", "一号仓", QStringLiteral("库存数量“五”不是有效的数字")},
         {"10", "5", "一号", QStringLiteral("存放仓库【一号】不存在，请重新选择")},
+        {"10", "5", "全部", QStringLiteral("存放仓库【全部】下还有仓库，请选择具体的仓库")},
     };
     for (const auto& c : cases) {
         try {

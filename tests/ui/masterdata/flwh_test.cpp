@@ -5,6 +5,7 @@
 #include "ui/kit/msg.h"
 #include "ui/masterdata/f_flwh.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,18 +176,88 @@ TEST_F(FlwhTest, PickerModesReturnTheChosenName)
         EXPECT_EQ(f.chosen(), QStringLiteral("优等品"));
     }
     {
-        // Inner nodes and 全部 may be chosen; with nothing selected the picker closes empty.
+        // A 全部 with nothing under it is a warehouse; an inner node of another table may be
+        // chosen; with nothing selected the picker closes empty.
         Tt_flwh f(CategoryEditorMode::GoodsStore);
         f.show();
-        f.editor()->selectNode(QStringLiteral("全部"));
         click(f, "btn5");
         EXPECT_EQ(f.chosen(), QStringLiteral("全部"));
-        Tt_flwh g(CategoryEditorMode::LineStore);
+        Tt_flwh inner(CategoryEditorMode::GoodsGrade);
+        inner.show();
+        inner.editor()->selectNode(QStringLiteral("全部"));
+        click(inner, "btn5");
+        EXPECT_EQ(inner.chosen(), QStringLiteral("全部"));
+        Tt_flwh g(CategoryEditorMode::GoodsClass);
         g.show();
         click(g, "btn5");
         EXPECT_FALSE(g.isVisible());
         EXPECT_FALSE(g.chosen());
     }
+}
+
+// A warehouse picker is used from the keys: it opens with the focus in the tree on a
+// warehouse (the one it chose last, else the first), the arrows move, Enter chooses. A group
+// of warehouses is no warehouse, but for a transfer's 调出仓库.
+TEST_F(FlwhTest, AWarehousePickerStartsOnAWarehouseAndRefusesAGroup)
+{
+    const CodeTable w = CodeTable::Warehouses;
+    ASSERT_TRUE(AddCodeNode(db(), w, QStringLiteral("总仓"), QStringLiteral("全部"), QString()).changed());
+    ASSERT_TRUE(AddCodeNode(db(), w, QStringLiteral("一号仓"), QStringLiteral("总仓"), QString()).changed());
+    ASSERT_TRUE(AddCodeNode(db(), w, QStringLiteral("二号仓"), QStringLiteral("全部"), QString()).changed());
+    // The tree: 全部 over 二号仓 and 总仓 (newest first), 总仓 over 一号仓.
+    MsgCapture msgs;
+    const auto open = [](Tt_flwh& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        EXPECT_EQ(f.focusWidget(), f.editor()->tree());
+        return f.editor()->selectedName();
+    };
+    const auto key = [](Tt_flwh& f, Qt::Key k) { QTest::keyClick(f.focusWidget(), k); };
+    {
+        Tt_flwh f(CategoryEditorMode::SaleLsThStore);
+        EXPECT_EQ(open(f), QStringLiteral("二号仓"));
+        key(f, Qt::Key_Down);
+        EXPECT_EQ(f.editor()->selectedName(), QStringLiteral("总仓"));
+        key(f, Qt::Key_Return);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("请选择具体的仓库")});
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(f.chosen());
+        key(f, Qt::Key_Down);
+        key(f, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.chosen(), QStringLiteral("一号仓"));
+    }
+    {
+        // Next time it starts where it was left; 选择 on a group refuses it too.
+        Tt_flwh f(CategoryEditorMode::SaleLsThStore);
+        EXPECT_EQ(open(f), QStringLiteral("一号仓"));
+        f.editor()->selectNode(QStringLiteral("全部"));
+        click(f, "btn5");
+        EXPECT_EQ(msgs.count(), 2);
+        EXPECT_TRUE(f.isVisible());
+        key(f, Qt::Key_Down);
+        key(f, Qt::Key_Return);
+        EXPECT_EQ(f.chosen(), QStringLiteral("二号仓"));
+    }
+    {
+        // Stock booked into a group leaves it by a transfer: 调出仓库 takes it.
+        Tt_flwh f(CategoryEditorMode::TransferSourceStore);
+        EXPECT_EQ(open(f), QStringLiteral("二号仓"));
+        key(f, Qt::Key_Home);
+        key(f, Qt::Key_Return);
+        EXPECT_EQ(f.chosen(), QStringLiteral("全部"));
+        Tt_flwh g(CategoryEditorMode::TransferSourceStore);
+        EXPECT_EQ(open(g), QStringLiteral("全部"));
+        Tt_flwh to(CategoryEditorMode::TransferTargetStore);
+        EXPECT_EQ(open(to), QStringLiteral("二号仓"));
+    }
+    {
+        // Chosen when it was a lone 全部, now a group: the picker starts on the first warehouse.
+        RememberPickedWarehouse(int(CategoryEditorMode::GoodsStore), QStringLiteral("全部"));
+        Tt_flwh f(CategoryEditorMode::GoodsStore);
+        EXPECT_EQ(open(f), QStringLiteral("二号仓"));
+    }
+    EXPECT_EQ(msgs.count(), 2);
 }
 
 TEST_F(FlwhTest, UnknownModeShowsNothingAndChangesNothing)

@@ -531,3 +531,47 @@ TEST_F(ReturnScreensTest, ACodeWaitsForTheWarehouseAndEveryPickerGivesTheFocusBa
     EXPECT_EQ(box("cxtxtdt3")->text(), QStringLiteral("零售价"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th where goodsid=") + QString::number(slab)), 5);
 }
+
+// The cashier's keys alone: a scan waits for the warehouse, Enter opens the warehouse picker
+// on the first warehouse, Down and Enter choose the next, and the scan is taken up into a
+// line of that warehouse. The next time the picker starts on it, and Enter alone takes it.
+TEST_F(ReturnScreensTest, TheWarehousePickerByKeysAloneAndTheKeptScanBecomesALine)
+{
+    open();
+    QStringList chosenBy;  // the picker's node when Enter was pressed
+    int down = 1;
+    OpenCapture pickers([&](QDialog& s) {
+        auto* f = qobject_cast<Tt_flwh*>(&s);
+        if (!f)
+            return test::ChooseByEnter(s, QStringLiteral("tm"), QStringLiteral("6901"));
+        Front(s);
+        EXPECT_EQ(s.focusWidget(), f->editor()->tree());
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(s.focusWidget(), Qt::Key_Down);
+        chosenBy << f->editor()->selectedName();
+        QTest::keyClick(s.focusWidget(), Qt::Key_Return);
+        return s.result();
+    });
+    const auto enter = [this] { QTest::keyClick(screen->focusWidget(), Qt::Key_Return); };
+    MsgCapture msgs;
+    for (const char* code : {"6901", "6901"}) {
+        SCOPED_TRACE(chosenBy.size());
+        QTest::keyClicks(screen->focusWidget(), QString::fromLatin1(code));
+        enter();
+        EXPECT_EQ(msgs.last().text, QStringLiteral("请选择需要存放的仓库,可随时变动存放仓库"));
+        EXPECT_EQ(screen->focusWidget(), box("cbb2"));
+        enter();  // the picker, then the goods picker for the kept scan
+        EXPECT_EQ(screen->focusWidget(), box("cxclcdt1"));
+        for (int i = 0; i < 3; ++i)
+            enter();
+        EXPECT_EQ(screen->focusWidget(), box("cxtxtdt4"));
+        // Ready for the next customer's warehouse.
+        box("cbb2")->clear();
+        down = 0;
+    }
+    // 全部 over 二号仓 and 一号仓 (newest first): the first warehouse, then Down.
+    EXPECT_EQ(chosenBy, (QStringList{QStringLiteral("一号仓"), QStringLiteral("一号仓")}));
+    EXPECT_EQ(msgs.count(), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_sale_ls_th where store='一号仓' and goodsid=") + QString::number(tile)), 2);
+    EXPECT_EQ(screen->grid()->rowCount(), 2);
+}
