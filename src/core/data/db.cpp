@@ -17,6 +17,7 @@
 #include <QSqlResult>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -251,10 +252,19 @@ PGconn* connOf(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
-void openFile(QSqlDatabase& db, const QString& path)
+// modeOf: a new file is made with that file's mode (SQLite's URI parameter "modeof"), from
+// its first byte; the -wal and -shm SQLite makes later take the mode of the database file.
+void openFile(QSqlDatabase& db, const QString& path, const QString& modeOf = QString())
 {
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (modeOf.isEmpty()) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        // SQLite's URI: "file:" and the path, then the parameter, each %-encoded but for '/'.
+        db.setDatabaseName(QString::fromLatin1("file:" + QUrl::toPercentEncoding(path, "/") + "?modeof=" +
+                                               QUrl::toPercentEncoding(modeOf, "/")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
+    }
     if (!db.open())
         throw DbError(errorText(db.lastError()), db.lastError().nativeErrorCode().toInt());
     QSqlQuery q(db);
@@ -968,12 +978,15 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     {
+        // The shop's data is for the shop's user alone from the file's first byte, whatever
+        // the umask: SQLite makes it with the mode of this private file of ours (no umask of
+        // the whole program changed meanwhile, which other threads' new files would take).
+        QTemporaryFile privateMode(tmp + QStringLiteral(".mode-XXXXXX"));
+        if (!privateMode.open() || !privateMode.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            throw DbError(QStringLiteral("无法创建数据库文件: %1（%2）").arg(path, privateMode.errorString()));
         Db db(QStringLiteral("syt-create-") + path);
         QSqlDatabase h = db.handle();
-        openFile(h, tmp);
-        // The shop's data is for the shop's user alone, whatever the umask; SQLite gives the
-        // -wal and -shm it makes later the mode of the database file.
-        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
+        openFile(h, tmp, privateMode.fileName());
         try {
             db.execScript(QStringLiteral("BEGIN;") + schemaSql());
             db.m_path = tmp;
