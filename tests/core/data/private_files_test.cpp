@@ -230,8 +230,8 @@ TEST(NewShopFile, IsTheUsersAloneFromTheMomentEachFileIsMade)
     EXPECT_EQ(listed(made(), folder).toStdString(), listed(expected, folder).toStdString());
     EXPECT_EQ(modeOf(path), 0600);
     // Nothing of the making is left beside it.
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.new*"), QStringLiteral("*mode*")}, QDir::Files | QDir::Hidden),
-              QStringList());
+    const QStringList left = QDir(folder).entryList({QStringLiteral("*.new*"), QStringLiteral("*mode*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.join(u' ').toStdString(), "");
 }
 
 // An entry of the error log may quote a value of the shop's data.
