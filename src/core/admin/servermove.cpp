@@ -578,7 +578,8 @@ void UnmarkMovedFile(const QString& file, int userid)
 {
     Db db(QStringLiteral("syt-moved-unmark"));
     db.ConnectDatabase(file.trimmed());
-    Transaction t(db);
+    // The one write a marked file takes: the mark goes, and the log says so.
+    Transaction t(db, Transaction::OnMovedFile::Write);
     const std::optional<MovedMark> m = MovedFileMark(db);
     if (!m)
         return;

@@ -2,6 +2,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/billsums.h"
+#include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/workstation.h"
@@ -16,6 +17,7 @@
 #include <QSqlResult>
 #include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -250,10 +252,19 @@ PGconn* connOf(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
-void openFile(QSqlDatabase& db, const QString& path)
+// modeOf: a new file is made with that file's mode (SQLite's URI parameter "modeof"), from
+// its first byte; the -wal and -shm SQLite makes later take the mode of the database file.
+void openFile(QSqlDatabase& db, const QString& path, const QString& modeOf = QString())
 {
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (modeOf.isEmpty()) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        // SQLite's URI: "file:" and the path, then the parameter, each %-encoded but for '/'.
+        db.setDatabaseName(QString::fromLatin1("file:" + QUrl::toPercentEncoding(path, "/") + "?modeof=" +
+                                               QUrl::toPercentEncoding(modeOf, "/")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
+    }
     if (!db.open())
         throw DbError(errorText(db.lastError()), db.lastError().nativeErrorCode().toInt());
     QSqlQuery q(db);
@@ -536,6 +547,8 @@ void Db::close()
         db.close();
     m_path.clear();
     m_inTransaction = false;
+    m_markReadAt.reset();
+    m_movedRefusal = nullptr;
     m_serverMarked = false;
     m_awayAfterTries = false;
     if (std::exchange(m_serverLost, false) && m_watch)
@@ -553,6 +566,28 @@ QString Db::workstation()
         m_workstationIni = ini;
     }
     return m_folderWorkstation;
+}
+
+unsigned Db::fileDataVersion() const
+{
+    unsigned version = 0;
+    if (sqlite3* h = raw())
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+void Db::refuseMovedFile()
+{
+    if (m_engine != Engine::Sqlite)
+        return;
+    const unsigned version = fileDataVersion();
+    if (m_markReadAt != version) {
+        const std::optional<MovedMark> mark = MovedFileMark(*this);
+        m_movedRefusal = mark ? std::make_exception_ptr(MovedFileRefusal(*mark)) : nullptr;
+        m_markReadAt = version;
+    }
+    if (m_movedRefusal)
+        std::rethrow_exception(m_movedRefusal);
 }
 
 void Db::noteFailure()
@@ -943,12 +978,15 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     {
+        // The shop's data is for the shop's user alone from the file's first byte, whatever
+        // the umask: SQLite makes it with the mode of this private file of ours (no umask of
+        // the whole program changed meanwhile, which other threads' new files would take).
+        QTemporaryFile privateMode(tmp + QStringLiteral(".mode-XXXXXX"));
+        if (!privateMode.open() || !privateMode.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            throw DbError(QStringLiteral("无法创建数据库文件: %1（%2）").arg(path, privateMode.errorString()));
         Db db(QStringLiteral("syt-create-") + path);
         QSqlDatabase h = db.handle();
-        openFile(h, tmp);
-        // The shop's data is for the shop's user alone, whatever the umask; SQLite gives the
-        // -wal and -shm it makes later the mode of the database file.
-        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
+        openFile(h, tmp, privateMode.fileName());
         try {
             db.execScript(QStringLiteral("BEGIN;") + schemaSql());
             db.m_path = tmp;
@@ -999,6 +1037,14 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
     }
     if (st->direct.isEmpty() && !st->query.prepare(converted))
         failed(st->query.lastError(), sql);
+    if (m_engine == Engine::Sqlite) {
+        // SQLite says whether the statement may write; a statement it does not show us is
+        // taken as one that may.
+        const QSqlResult* result = st->query.result();
+        const QVariant h = result ? result->handle() : QVariant();
+        st->writes = !(h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0 &&
+                       sqlite3_stmt_readonly(*static_cast<sqlite3_stmt* const*>(h.constData())));
+    }
     for (int i = 0; i < st->names.size(); ++i)
         st->places[st->names[i]].append(i);
     st->inUse = true;
@@ -1056,8 +1102,27 @@ Query& Query::exec()
             throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);
         m_query.bindValue(i, m_values[i]);
     }
-    if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct)))
-        m_db.failed(m_query.lastError(), m_sql);
+    const auto run = [this] {
+        if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct)))
+            m_db.failed(m_query.lastError(), m_sql);
+    };
+    if (m_statement->writes && !m_db.m_inTransaction && sqlite3_get_autocommit(m_db.raw())) {
+        // A write outside a transaction (a till's cart line, a setting) takes the file's write
+        // lock in a transaction of its own, as SQLite would, where a moved file refuses it.
+        // A lock it cannot take fails as the statement would have, naming it.
+        std::optional<Transaction> t;
+        try {
+            t.emplace(m_db);
+        } catch (const DbBusy&) {
+            throw;
+        } catch (const DbError& e) {
+            throw DbError(e.message() + QStringLiteral("\n") + m_sql, e.code(), e.state());
+        }
+        run();
+        t->commit();
+    } else {
+        run();
+    }
     m_columnsRead = false;
     m_executed = true;
     return *this;
@@ -1162,7 +1227,7 @@ DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用�
 
 // ---- Transaction ----
 
-Transaction::Transaction(Db& db) : m_db(db)
+Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)
 {
     if (db.m_inTransaction)
         throw DbError(QStringLiteral("事务不能嵌套"));
@@ -1188,6 +1253,14 @@ Transaction::Transaction(Db& db) : m_db(db)
     db.execScript(QStringLiteral("BEGIN IMMEDIATE"));
     db.m_inTransaction = true;
     m_open = true;
+    if (moved == OnMovedFile::Refuse) {
+        try {
+            db.refuseMovedFile();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
 }
 
 Transaction::~Transaction()
@@ -1207,9 +1280,14 @@ void Transaction::commit()
     if (!m_open)
         throw DbError(QStringLiteral("事务未开始"));
     if (m_db.engine() != Engine::Postgres) {
+        // Under the lock nothing but this transaction changed the file: a mark read before
+        // still holds after its commit, unless the transaction changed the mark itself.
+        const bool markKnown = m_db.m_markReadAt == m_db.fileDataVersion();
         m_db.execScript(QStringLiteral("COMMIT"));
         m_open = false;
         m_db.m_inTransaction = false;
+        if (markKnown)
+            m_db.m_markReadAt = m_db.fileDataVersion();
         return;
     }
     // A connection lost before the COMMIT took the transaction with it: the server undid it

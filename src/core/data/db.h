@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QHash>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,6 +173,10 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
+    // MarkFileMoved and UnmarkFileMoved (core/data/movedmark.h) say that they changed the
+    // file's mark: it is read again at the next write.
+    void movedMarkChanged() { m_markReadAt.reset(); }
+
     // The workstation this connection works for (core/data/workstation.h): the key of the
     // program folder's config.ini unless one was set (two tills in one test program).
     QString workstation();
@@ -197,6 +202,7 @@ private:
         QStringList names;  // placeholder names in order of appearance, with ':'
         QHash<QString, QVector<int>> places;  // each name's places among them
         QString direct;     // a server's statement that cannot be prepared (create, drop...), run as it is
+        bool writes = false;  // a file's statement that may write (insert, update, delete, create...)
         bool inUse = false;
     };
     std::shared_ptr<Statement> statement(const QString& sql);
@@ -207,6 +213,12 @@ private:
     void unmarkOpen();
     void noteFailure();
     void useDriver(Engine engine, bool fresh = false);
+    // Under the file's write lock: throws MovedFileRefusal (core/data/movedmark.h) when the
+    // file is marked as moved onto a server. The mark is read again only when the file changed
+    // since it was last read (SQLite's data version, which another program's commit moves), so
+    // this program's own writes cost no statement for it.
+    void refuseMovedFile();
+    unsigned fileDataVersion() const;
     void connectServer(const QString& address, int connectTimeoutS = 5);
     // The session settings of a server connection: lock wait, messages, plans and limits.
     void applySession();
@@ -230,6 +242,8 @@ private:
     QString m_path;
     bool m_inTransaction = false;
     bool m_failedInTransaction = false;  // a statement of the open transaction failed
+    std::optional<unsigned> m_markReadAt;  // the file's data version when its mark was last read
+    std::exception_ptr m_movedRefusal;     // what a write is told while the file is marked
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;
@@ -300,6 +314,11 @@ private:
 // at its first failed statement: its commit() then rolls back and throws, where a file
 // keeps the statements that did not fail.
 //
+// On a file marked as moved onto a server (core/data/movedmark.h) no transaction begins: it
+// throws MovedFileRefusal once it holds the lock, before anything is written, and so does a
+// Query that writes outside a transaction, which runs in one of its own for that. The
+// deliberate way back to the file, which drops the mark, begins with OnMovedFile::Write.
+//
 // How postings compose: the operation the user started (a posting, a save, a settlement)
 // owns the one Transaction. The shared steps it calls (stock, statistics, settlement, cash
 // book, accounts) never open or commit one; they call RequireTransaction first, so a step
@@ -307,7 +326,8 @@ private:
 // the owner's destructor to roll the whole back.
 class Transaction {
 public:
-    explicit Transaction(Db& db);
+    enum class OnMovedFile { Refuse, Write };
+    explicit Transaction(Db& db, OnMovedFile moved = OnMovedFile::Refuse);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,6 +1,7 @@
 #include "core/data/dbfiles.h"
 
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,23 @@ bool IsDatabaseFile(const Db& db, const QString& path)
             return true;
     }
     return false;
+}
+
+void KeepDatabaseFilesPrivate(const QString& databasePath)
+{
+    const QString path = databasePath.trimmed();
+    if (path.isEmpty())
+        return;
+    QStringList files{FailureLogPath(path)};
+    if (!IsServerAddress(path))
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            files << path + QLatin1String(suffix);
+    for (const QString& file : files) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(file);
+        if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::chmod(name.constData(), st.st_mode & 0700);
+    }
 }
 
 }  // namespace syt

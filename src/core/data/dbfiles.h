@@ -14,4 +14,11 @@ class Db;
 // at names and stat only, never opens a file.
 bool IsDatabaseFile(const Db& db, const QString& path);
 
+// The shop's files for their owner alone: the database file of path, the -wal, -shm and
+// -journal SQLite keeps beside it and its error log (core/data/failurelog.h), where another
+// user may read or write them (as an earlier release made them, 0644), lose those rights.
+// chmod on the path, never opening a file; a file that is not there or not ours to change
+// is left as it is. Of a server's database only its error log is here.
+void KeepDatabaseFilesPrivate(const QString& databasePath);
+
 }  // namespace syt

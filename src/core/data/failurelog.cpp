@@ -106,8 +106,9 @@ void LogFailure(const QString& what, const std::exception& e)
         detail.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
         entry += QStringLiteral("\n    ") + detail + QStringLiteral("\n");
         // A file of its own beside the database, appended; the database file is never opened.
+        // Made for the owner alone: an entry may quote a value of the shop's data.
         QFile log(FailureLogPath(database));
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner))
             log.write(entry.toUtf8());
     } catch (...) {
         // The box is shown all the same.

@@ -34,6 +34,7 @@ std::optional<MovedMark> MovedFileMark(Db& db)
 void MarkFileMoved(Db& db, const MovedMark& mark)
 {
     RequireTransaction(db, QStringLiteral("标记数据文件已迁移"));
+    db.movedMarkChanged();
     db.execScript(QStringLiteral("create table if not exists t_server_move(host text, port integer, dbname text, dbuser text, moved text)"));
     db.exec(QStringLiteral("delete from t_server_move"));
     db.exec(QStringLiteral("insert into t_server_move(host, port, dbname, dbuser, moved) values(:h, :p, :d, :u, :m)"),
@@ -47,12 +48,18 @@ void MarkFileMoved(Db& db, const MovedMark& mark)
 void UnmarkFileMoved(Db& db)
 {
     RequireTransaction(db, QStringLiteral("取消数据文件的迁移标记"));
+    db.movedMarkChanged();
     db.execScript(QStringLiteral("drop table if exists t_server_move"));
 }
 
 QString MovedFileText(const MovedMark& mark)
 {
     return QStringLiteral("此数据文件已于 %1 迁移到%2").arg(mark.moved, mark.server.display());
+}
+
+MovedFileRefusal::MovedFileRefusal(const MovedMark& mark)
+    : InputRefusal(MovedFileText(mark) + QStringLiteral("，本次没有保存：请重新登录，改用该服务器"))
+{
 }
 
 }  // namespace syt

@@ -1,5 +1,6 @@
 #include "core/login/login.h"
 
+#include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/login/migrations.h"
@@ -161,6 +162,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
     const QString p = path.trimmed();
     try {
         EnsureDefaultDatabase(p);
+        // Files an earlier release left readable to every user are the shop's owner's alone.
+        KeepDatabaseFilesPrivate(p);
         db.ConnectDatabase(p);
         // The shop of a moved file is on the server: nothing here is checked or written.
         if (const std::optional<MovedMark> moved = MovedFileMark(db)) {

@@ -1,6 +1,5 @@
 #include "core/posting/posting.h"
 
-#include "core/data/movedmark.h"
 #include "core/posting/stock.h"
 #include "core/posting/worktable.h"
 #include "core/shell/keys.h"
@@ -39,12 +38,6 @@ PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& busi
     f.userid = Session::current().userid;
     f.bseqid = NextBillSeq(db);
     return f;
-}
-
-void RefuseMovedFile(Db& db)
-{
-    if (const std::optional<MovedMark> m = MovedFileMark(db))
-        throw Refusal(EntryField::None, MovedFileText(*m) + QStringLiteral("，单据没有保存：请重新登录，改用该服务器"));
 }
 
 QVector<WorkLine> ReadWorkLines(Db& db, WorkTable table)

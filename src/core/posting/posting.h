@@ -70,22 +70,17 @@ struct PostingFrame {
 // transaction.
 PostingFrame BeginFrame(Db& db, const QString& ywlx, int sign, const QDate& businessDate);
 
-// Throws Refusal (no box to focus) naming the server when db is a shop file that was moved
-// onto one (core/data/movedmark.h): the shop posts there now. Inside the transaction, where
-// a mark committed by another program meanwhile is seen.
-void RefuseMovedFile(Db& db);
-
 // The one transaction of a posting: BEGIN IMMEDIATE, body, COMMIT; any exception rolls the
 // whole back and goes on to the caller. A server's write that lost a race with another
 // program's (DbConflict) wrote nothing: the body runs once more before it is refused. A file
-// moved onto a server takes no posting (RefuseMovedFile).
+// moved onto a server takes no posting, as it takes no write (the Transaction throws
+// MovedFileRefusal, core/data/movedmark.h).
 template <class Body>
 auto PostingTransaction(Db& db, Body&& body) -> decltype(body())
 {
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction t(db);
-            RefuseMovedFile(db);
             if constexpr (std::is_void_v<decltype(body())>) {
                 body();
                 t.commit();

@@ -8,12 +8,15 @@
 #include "core/admin/servermove.h"
 #include "core/data/movedmark.h"
 #include "core/data/pgschema.h"
+#include "core/documents/opening_stock.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/sales_delivery.h"
 #include "core/login/login.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
+#include "core/masterdata/goods.h"
 #include "core/pos/cart.h"
+#include "core/pos/member_ops.h"
 #include "core/pos/retail_sale.h"
 #include "core/posting/worktable.h"
 #include "core/shell/newshop.h"
@@ -236,7 +239,7 @@ TEST_F(ServerMoveTest, ADayOfTheShopMovesRowForRowAndTheServerGoesOnFromThere)
         // Marked as moved; taken back here, as it is moved again (and posted into below).
         ASSERT_TRUE(MovedFileMark(db()));
         {
-            Transaction t(db());
+            Transaction t(db(), Transaction::OnMovedFile::Write);
             UnmarkFileMoved(db());
             t.commit();
         }
@@ -304,6 +307,8 @@ TEST_F(ServerMoveTest, ADatabaseThatHoldsDataIsRefusedAndNothingChanges)
     postDay(db());
     const QString address = emptyDatabase("twice");
     MoveFileToServer(file, address, 1);
+    // Taken back, so that the file takes the line below.
+    UnmarkMovedFile(file, 1);
 
     struct Case {
         const char* what;
@@ -468,6 +473,8 @@ TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpo
     const QString address = emptyDatabase("marked");
     ASSERT_EQ(address, PgServer::instance().address(name));
     const QString server = QStringLiteral("服务器 %1:5432/%2").arg(PgServer::instance().socketDir(), name);
+    // A receipt's lines entered in this program before the move.
+    line(db(), WorkTable::BuyRk, goodsA, 3, 30, QStringLiteral("一号仓"));
     MoveFileToServer(file, address, 1);
 
     // The mark names the server as the workstations reach it; the server's copy has none.
@@ -483,14 +490,13 @@ TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpo
         EXPECT_FALSE(MovedFileMark(dst));
     }
 
-    // A posting in this program, which had the file open all along: refused, its lines kept.
-    line(db(), WorkTable::BuyRk, goodsA, 3, 30, QStringLiteral("一号仓"));
+    // Their posting in this program, which had the file open all along: refused, its lines kept.
     try {
         PostPurchaseReceipt(db(), entry(QStringLiteral("华南陶瓷厂"), QStringLiteral("0"), QString()));
         ADD_FAILURE() << "posted";
-    } catch (const Refusal& r) {
+    } catch (const MovedFileRefusal& r) {
         EXPECT_EQ(r.message(),
-                  QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，单据没有保存：请重新登录，改用该服务器").arg(server));
+                  QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到%1，本次没有保存：请重新登录，改用该服务器").arg(server));
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_buy_rk")).toInt(), 1);
@@ -524,6 +530,81 @@ TEST_F(ServerMoveTest, AMovedFileTakesNoPostingNorLoginUntilItIsTakenBackOnPurpo
     EXPECT_GT(PostPurchaseReceipt(db(), entry(QStringLiteral("华南陶瓷厂"), QStringLiteral("0"), QString())), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header")).toLongLong(), headers + 1);
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Nor anything else: a program that had the file open, and wrote into it just before the
+// move, writes nothing into it after. A new goods, an opening stock, a member's recharge and
+// a till's cart line are each refused with the shop's new place, and the file keeps every
+// row as the move left it. Taken back on purpose, the file takes them again.
+TEST_F(ServerMoveTest, AProgramThatHadTheFileOpenWritesNothingIntoItOnceMoved)
+{
+    postDay(db());
+    db().exec(QStringLiteral("insert into t_member(memberid, card, member, dzqb) values(1, 'A001', '甲', 100)"));
+    ASSERT_EQ(pos::AddPickedLine(db(), goodsB, QStringLiteral("二号仓"), QStringLiteral("2.3"), QStringLiteral("1"), false).status,
+              pos::AddLineResult::Added);
+    const QString name = QStringLiteral("move_nowrite_%1").arg(QCoreApplication::applicationPid());
+    MoveFileToServer(file, emptyDatabase("nowrite"), 1);
+    const QString refused = QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到服务器 %1:5432/%2，本次没有保存：请重新登录，改用该服务器")
+                                .arg(PgServer::instance().socketDir(), name);
+    const QString rows = everyRow(db());
+
+    const ScopedHook booker(&SetOpeningStockBooker, OpeningStockBooker([](Db& d, int goodsid, const GoodsEntry& g) {
+                                OpeningStockEntry e;
+                                e.cost = g.ckjj;
+                                e.quantity = g.cksj;
+                                e.warehouse = g.store;
+                                BookOpeningStock(d, goodsid, e);
+                            }));
+    GoodsEntry goods;
+    goods.company = QStringLiteral("仿古砖");
+    goods.cls = QStringLiteral("全部");
+    goods.unit = QStringLiteral("箱");
+    for (QString* box : {&goods.hssl, &goods.kcsx, &goods.kcxx, &goods.jjtc})
+        *box = QStringLiteral("0");
+    goods.ckjj = QStringLiteral("30");
+    goods.cksj = QStringLiteral("40");
+    goods.retail = QStringLiteral("40");
+    goods.member = QStringLiteral("38");
+    GoodsEntry opening = goods;
+    opening.store = QStringLiteral("一号仓");
+    opening.ckjj = QStringLiteral("30");
+    opening.cksj = QStringLiteral("12");
+    // What the user is told.
+    const auto refusal = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const MovedFileRefusal& e) {
+            return e.message();
+        }
+        return QStringLiteral("written");
+    };
+    const auto saved = [&](GoodsEditMode mode, const GoodsEntry& e) {
+        const GoodsSave r = SaveGoods(db(), mode, 0, e, QByteArray());
+        return r.ok() ? QStringLiteral("written") : r.detail;
+    };
+    const struct {
+        const char* what;
+        std::function<QString()> told;
+    } cases[] = {
+        {"a new goods", [&] { return saved(GoodsEditMode::New, goods); }},
+        {"an opening stock", [&] { return saved(GoodsEditMode::OpeningNew, opening); }},
+        {"a member's recharge",
+         [&] { return refusal([&] { pos::RunMemberMoneyOp(db(), {pos::MemberMoneyOpMode::Recharge, QStringLiteral("A001"), 500}, 1, now); }); }},
+        {"a cart line",
+         [&] {
+             return refusal([&] { pos::AddPickedLine(db(), goodsB, QStringLiteral("二号仓"), QStringLiteral("2.3"), QStringLiteral("1"), false); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.told().toStdString(), refused.toStdString());
+        EXPECT_EQ(everyRow(db()).toStdString(), rows.toStdString());
+    }
+
+    UnmarkMovedFile(file, 1);
+    EXPECT_EQ(pos::AddPickedLine(db(), goodsB, QStringLiteral("二号仓"), QStringLiteral("2.3"), QStringLiteral("1"), false).status,
+              pos::AddLineResult::Added);
+    EXPECT_EQ(pos::CartLineCount(db()), 2);
 }
 
 TEST_F(ServerMoveTest, ARefusedMoveSaysWhatHappenedInChineseAndLogsTheRest)
