@@ -48,11 +48,32 @@ public:
     using BackupError::BackupError;
 };
 
-// The server refused the login of a program that makes or reads a server's copy (its
-// password was changed, ~/.pgpass holds an old one); the message says what to do.
-class ServerLoginRefused : public BackupError {
+// A copy cannot be made or read until the user does something, which the message's first
+// line says; trying again alone fails the same.
+class BackupNeedsAction : public BackupError {
 public:
     using BackupError::BackupError;
+};
+
+// The server refused the login of a program that makes or reads a server's copy (its
+// password was changed, ~/.pgpass holds an old one).
+class ServerLoginRefused : public BackupNeedsAction {
+public:
+    using BackupNeedsAction::BackupNeedsAction;
+};
+
+// PostgreSQL's program for a server's copies is not installed (or too old for the server).
+class ToolMissing : public BackupNeedsAction {
+public:
+    using BackupNeedsAction::BackupNeedsAction;
+};
+
+// A copy could not be written for want of room: its disk is full, or its size is past a
+// limit. written: how much of it was written when it failed (0 when not known).
+class NoRoom : public BackupError {
+public:
+    explicit NoRoom(const QString& message, qint64 written = 0) : BackupError(message), written(written) {}
+    qint64 written;
 };
 
 // "yyyy-MM-dd hh-mm-ss".

@@ -458,24 +458,36 @@ TEST_F(CraftedArchiveTest, AnArchiveBringsRowsAndNothingElse)
     }
 }
 
-// Settings that a restore of an earlier release could have put on the shop's role or its
-// database go back; the limits an administrator sets on the role stay.
-TEST_F(CraftedArchiveTest, SettingsAnEarlierRestoreMayHaveMadeArePutBack)
+// An administrator's settings on the shop's database and on its role there (a time zone for
+// a server kept in UTC, a date style, a planner figure, and statement logging that only a
+// superuser may set) neither stop a restore nor go with it.
+TEST_F(CraftedArchiveTest, AnAdministratorsSettingsStayThroughARestore)
 {
     const QString good = backups + QStringLiteral("/good.db");
     BackupDatabase(db(), good);
-    const QStringList clean = roleSettings();
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
     const QString database = ServerAddress::parse(address)->database;
-    for (const QString& s : {QStringLiteral("alter role current_user set search_path = pg_temp, public"),
-                             QStringLiteral("alter role current_user set statement_timeout = '5min'"),
-                             QStringLiteral("alter role current_user in database %1 set enable_seqscan = off").arg(database),
-                             QStringLiteral("alter database %1 set work_mem = '9MB'").arg(database)}) {
-        QSqlQuery q(db().handle());
-        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
-    }
-    ASSERT_EQ(roleSettings().size(), clean.size() + 3);
+    for (const QString& on : {QStringLiteral("database %1").arg(database), QStringLiteral("role %1 in database %2").arg(test::ShopRole(), database)})
+        for (const char* setting : {"timezone = 'Asia/Shanghai'", "datestyle = 'SQL, DMY'", "default_statistics_target = 250",
+                                    "log_statement = 'ddl'"})
+            test::PgServer::instance().admin(QStringLiteral("alter %1 set %2").arg(on, QLatin1String(setting)));
+    const auto settings = [this] {
+        return column(QStringLiteral("select case when s.setrole = 0 then 'database' else 'role' end || ': ' || "
+                                     "array_to_string(s.setconfig, '; ') from pg_db_role_setting s "
+                                     "where s.setdatabase = (select oid from pg_database where datname = current_database()) "
+                                     "order by s.setrole"));
+    };
+    const QString each = QStringLiteral("TimeZone=Asia/Shanghai; DateStyle=SQL, DMY; default_statistics_target=250; log_statement=ddl");
+    ASSERT_EQ(settings(), (QStringList{QStringLiteral("database: ") + each, QStringLiteral("role: ") + each}))
+        << settings().join(u'\n').toStdString();
+
     EXPECT_EQ(restore(good), QStringLiteral("restored"));
-    EXPECT_EQ(roleSettings(), QStringList{QStringLiteral("0 statement_timeout=5min")});
+    EXPECT_EQ(rows(db()), atBackup);
+    EXPECT_EQ(settings(), (QStringList{QStringLiteral("database: ") + each, QStringLiteral("role: ") + each}));
+    // The program's new connection runs under them.
+    EXPECT_EQ(column(QStringLiteral("show timezone")), QStringList{QStringLiteral("Asia/Shanghai")});
+    AddLogRows(db(), 1, QStringLiteral("恢复后的行"));
 }
 
 // Through the test server's own superuser a restore is refused before anything is written.
