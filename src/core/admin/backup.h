@@ -141,6 +141,10 @@ QString OtherProgramsText(int count, const QStringList& where = {});
 // "所选文件已损坏或不是本软件的备份文件，不能用来恢复": a file SQLite cannot read as a
 // database (a text file, a truncated or damaged copy).
 QString DamagedBackupText();
+// "备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份
+// 路径后再试": the backup folder's disk has not the room for the safety copy and the restore's
+// private copy of the chosen file (sizes in MB, from 1024 MB in GB, one decimal).
+QString NoRoomText(qint64 needed, qint64 available);
 // A copy whose bytes are not those its record names.
 QString AlteredCopyText();
 // The question before a copy without a record (made by an earlier release) is restored.
@@ -159,7 +163,10 @@ QString MissingTablesText(const QStringList& missing);
 // 0. refused while other programs have the database open (RefuseRestoreWhileInUse); a
 //    restore of this program folder that was cut off is finished first
 //    (FinishInterruptedRestore), and the leftovers of dead restores in the safety copy's
-//    folder are removed;
+//    folder are removed; refused (NoRoomText) before anything is written when the safety
+//    copy's disk has not the room for the private copy of the chosen file and the safety
+//    copy, and so is a restore whose copies still find no room on the way (NoRoom): the
+//    chosen copy is never called damaged for it;
 // 1. (Check) the chosen copy is copied into a work folder of its own (0700, beside the
 //    safety copy, removed at the end) and checked against its record: bytes that differ
 //    are refused (AlteredCopyText); a copy without a record is restored only when
@@ -198,7 +205,8 @@ QString FinishInterruptedRestore();
 QString RestoreMarkerPath();
 
 // What a failed backup says: "备份数据失败，请重试！!", or, where a retry alone would fail
-// the same (the server refused the password), "备份数据失败：" and what to do.
+// the same (BackupNeedsAction: the server refused the password, pg_dump is not installed),
+// "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
 // Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one

@@ -9,6 +9,7 @@
 #include "core/admin/shop_role.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -152,6 +153,27 @@ protected:
         if (said != QByteArray("at ") + step)
             return ::testing::AssertionFailure() << "said " << said.toStdString() << ": " << runner.readAllStandardError().toStdString();
         return ::testing::AssertionSuccess();
+    }
+
+    // Another program restores copy with the backup folder on a stick of bytes (holding the
+    // copy and its record): "restored" or what it said, or empty where no test may mount one.
+    QString restoreOnStick(const QString& copy, qint64 bytes)
+    {
+        const QString stick = shop->file(QStringLiteral("stick"));
+        QDir().mkpath(stick);
+        db().close();
+        QProcess runner;
+        runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, stick + QStringLiteral("/x恢复前的备份.db"),
+                                                          QStringLiteral("none"), QStringLiteral("--stick"), QString::number(bytes)});
+        const bool ended = runner.waitForFinished(test::kHangGuardMs);
+        waitUntilAlone();
+        db().ConnectDatabase(address);
+        if (!ended)
+            return QStringLiteral("the restore did not end");
+        const QString out = QString::fromUtf8(runner.readAllStandardOutput()).trimmed();
+        if (out == QLatin1String("no-mount"))
+            return {};
+        return out == QLatin1String("done") ? QStringLiteral("restored") : QString::fromUtf8(runner.readAllStandardError()).trimmed();
     }
 
     // A killed program's server connection ends a moment after the program: until then it
@@ -362,6 +384,59 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
     ASSERT_NE(workLeft(), QStringList());
     EXPECT_EQ(restore(copy), QStringLiteral("restored"));
     EXPECT_EQ(workLeft(), QStringList());
+}
+
+// 恢复 from a backup folder on a nearly full stick: where the copy's private copy and the
+// safety copy do not fit, it says how much room it needs, before it writes anything, and
+// never that the copy is damaged; the data stays. Where they fit, it restores, though the
+// rows packed in the copy would come to many times its size written out. On a server, a
+// safety copy larger than foreseen (the shop grew since the copy) runs out of room on the
+// way: said the same, the data as it was.
+TEST_F(CopyTest, ARestoreOnAFullStickSaysItHasNoRoomAndOneThatFitsRestores)
+{
+    // Rows that pack small in a server's archive and grow many times read out as text.
+    db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                             "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, :z from n"),
+              {{QStringLiteral(":z"), QStringLiteral("进货入库，抛光砖八百乘八百，佛山，优等品，").repeated(6)}});
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 3, QStringLiteral("备份后的行"));
+    const QMap<QString, QString> now = rows(db());
+    const qint64 copySize = QFileInfo(copy).size();
+    // What the two copies take at most: the copy twice on a server, the copy and the file.
+    const qint64 both = copySize + (server() ? copySize : QFileInfo(shop->dbPath()).size());
+    const QString noRoom = QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 ");
+
+    const QString full = restoreOnStick(copy, copySize + 64 * 1024);
+    if (full.isEmpty())
+        GTEST_SKIP() << "no file system of a given size can be mounted here";
+    EXPECT_TRUE(full.startsWith(noRoom)) << full.toStdString();
+    EXPECT_EQ(rows(db()), now);
+
+    if (server()) {
+        // The shop grows past what its old copy foretold: random text packs no smaller.
+        db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                                 "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, md5(cast(random() as text)) "
+                                 "|| md5(cast(i as text)) from n"));
+        const QMap<QString, QString> grown = rows(db());
+        const QString midway = restoreOnStick(copy, copySize + both + (3 << 19));
+        EXPECT_TRUE(midway.startsWith(noRoom)) << midway.toStdString();
+        EXPECT_EQ(rows(db()), grown);
+        db().exec(QStringLiteral("delete from t_log where length(czzy) = 64"));
+    }
+
+    EXPECT_EQ(restoreOnStick(copy, copySize + both + (3 << 19)), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
+}
+
+// The figures of the room refusal, in MB and from 1024 MB in GB.
+TEST(NoRoomText, SaysWhatItNeedsAndHas)
+{
+    EXPECT_EQ(NoRoomText(2516582, 1153434),
+              QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份路径后再试"));
+    EXPECT_EQ(NoRoomText(3221225472, 20000),
+              QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 3.0 GB，现只有 0.1 MB 可用；请腾出空间或另选备份路径后再试"));
 }
 
 // The refusal names where the other programs connect from, each place once.
