@@ -5,6 +5,7 @@
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
 #include "core/data/serverdirect.h"
@@ -958,6 +959,12 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
         }
         if (!missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
+        // The copy brings the shop's rows; a view or trigger it brought besides goes here.
+        try {
+            DropForeignSchemaObjects(check);
+        } catch (const DbError& e) {
+            throw BackupError(e.message());
+        }
         check.close();
     }
 
