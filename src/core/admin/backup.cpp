@@ -171,16 +171,9 @@ private:
     int m_fd = -1;
 };
 
-// An SQLite file, a server's archive (pg_dump's "PGDMP") or nothing yet.
-bool looksLikeOurCopy(int fd)
-{
-    char head[16] = {};
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0)
-           || (n >= 5 && std::memcmp(head, "PGDMP", 5) == 0);
-}
-
-// Removes the part file at path when nobody writes it and it is one of our copies (or empty).
+// Removes the part file at path when nobody writes it: its writer holds its lock until the
+// copy is in place, so one whose lock is free was left by a copy that died, whatever it holds
+// (a copy killed in its first moments has not written its header yet).
 void removeIfStale(const QString& path)
 {
     const QByteArray name = fileName(path);
@@ -188,8 +181,7 @@ void removeIfStale(const QString& path)
     if (fd < 0)
         return;
     struct stat held {}, now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && looksLikeOurCopy(fd) && ::fstat(fd, &held) == 0
-        && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
         QFile::remove(path);
@@ -1075,6 +1067,13 @@ QString outcomeOf(const QHash<QString, QString>& marker)
 
 QString FinishInterruptedRestore()
 {
+    // What copies killed with their program left in the backup folder goes at each start
+    // (the default folder is stored there when a copy makes it).
+    try {
+        RemoveStaleCopies(Config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")).trimmed());
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("清理备份文件夹失败"), e);
+    }
     const QByteArray path = fileName(RestoreMarkerPath());
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -1094,11 +1093,14 @@ QString FinishInterruptedRestore()
         if (eq > 0)
             marker.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
-    // The private copy and what was made of it go, whatever became of the restore.
+    // The private copy and what was made of it go, whatever became of the restore, and so
+    // does a safety copy it was writing.
     static const QRegularExpression work(QStringLiteral("/\\.restore-[A-Za-z0-9]{6}$"));
     const QString folder = marker.value(QStringLiteral("folder"));
-    if (work.match(folder).hasMatch())
+    if (work.match(folder).hasMatch()) {
         QDir(folder).removeRecursively();
+        RemoveStaleCopies(QFileInfo(folder).absolutePath());
+    }
     const QString said = marker.value(QStringLiteral("state")) == QLatin1String("replace") ? outcomeOf(marker) : unchangedText();
     ::unlink(path.constData());
     ::close(fd);

@@ -119,10 +119,10 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target);
 // The program's database: db's when db is connected, else the configured file or server.
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target);
 
-// Removes the unfinished copies ("*.db.part", "*.db.restore.part" and their journals) in
-// folder that no running copy is writing: SQLite files, server archives or empty files.
-// Also removes the work folders (".restore-XXXXXX") of restores that are no longer running.
-// Other files are never touched.
+// Removes the unfinished copies in folder that no running copy is writing, known by their
+// name ("*.db.part", "*.db.restore.part", with their journals) and their lock (free: the
+// copy that wrote it died), whatever they hold. Also removes the work folders
+// (".restore-XXXXXX") of restores that are no longer running. Other files are never touched.
 void RemoveStaleCopies(const QString& folder);
 
 // "ok", or the first problem PRAGMA integrity_check reports.
@@ -196,10 +196,12 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step = {},
                      const std::function<bool()>& confirmUnchecked = {});
 
-// A restore of this program folder that ended with its program (killed, power lost): its
-// marker (RestoreMarkerPath) names its work folder, which is removed, and what became of
-// the database, which is told in one line ("上次的恢复没有完成……数据没有改动" or "……已经
-// 完成"). Empty when there was none, or when that restore is still running. Never throws.
+// Run at each start. A restore of this program folder that ended with its program (killed,
+// power lost): its marker (RestoreMarkerPath) names its work folder, which is removed with
+// what dead copies left beside it (a safety copy cut off), and what became of the database,
+// which is told in one line ("上次的恢复没有完成……数据没有改动" or "……已经完成"). Empty
+// when there was none, or when that restore is still running. Removes what dead copies left
+// in the backup folder of config.ini (RemoveStaleCopies) in any case. Never throws.
 QString FinishInterruptedRestore();
 // "restore.running" in the program folder: written while a restore runs.
 QString RestoreMarkerPath();

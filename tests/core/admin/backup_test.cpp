@@ -551,6 +551,8 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
 }
 
+// A part file is ours by its name, and left by a copy that died when its lock is free,
+// whatever it holds: the next copy removes it, and so does the next start.
 TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
 {
     // What a backup killed half-way leaves: its part file and journal.
@@ -560,8 +562,15 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     QFile(dead + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
     const QString deadRestore = backups + QStringLiteral("/x恢复前的备份.DB.part");
     QFile(deadRestore).open(QIODevice::WriteOnly);  // killed before its first page
-    // Not ours: another name, or a file that is no database.
-    const QString notOurs[] = {backups + QStringLiteral("/movie.mkv.part"), backups + QStringLiteral("/notes.db.part"),
+    // Killed in its first moments: pages written, the header still zeros.
+    const QString noHeader = backups + QStringLiteral("/2024-03-05 07-08-10.db.part");
+    {
+        QFile f(noHeader);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\0') + QByteArray(4096, '\x0d'));
+    }
+    // Not ours: other names.
+    const QString notOurs[] = {backups + QStringLiteral("/movie.mkv.part"), backups + QStringLiteral("/notes.db.parts"),
                                backups + QStringLiteral("/seed.db")};
     {
         QFile f(notOurs[0]);
@@ -582,6 +591,7 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_FALSE(QFileInfo::exists(dead + QStringLiteral("-journal")));
     EXPECT_FALSE(QFileInfo::exists(deadRestore));
+    EXPECT_FALSE(QFileInfo::exists(noHeader));
     for (const QString& f : notOurs)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_TRUE(QFileInfo::exists(busy));
@@ -591,6 +601,14 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     ::close(fd);
     RemoveStaleCopies(backups);
     EXPECT_FALSE(QFileInfo::exists(busy));
+
+    // The next start tidies the backup folder of config.ini, restore or none.
+    Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), backups);
+    QFile(noHeader).open(QIODevice::WriteOnly);
+    EXPECT_EQ(FinishInterruptedRestore(), QString());
+    EXPECT_FALSE(QFileInfo::exists(noHeader));
+    for (const QString& f : notOurs)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
 TEST_F(BackupTest, CompactingKeepsEveryRowAndShrinksTheFile)

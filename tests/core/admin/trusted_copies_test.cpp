@@ -190,7 +190,8 @@ protected:
 
     QStringList workLeft()
     {
-        QStringList left = QDir(backups).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left = QDir(backups).entryList({QStringLiteral(".restore-*"), QStringLiteral("*.part")},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (QFileInfo::exists(RestoreMarkerPath()))
             left << RestoreMarkerPath();
         return left;
@@ -366,6 +367,12 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
         const QMap<QString, QString> before = rows(db());
         db().close();
         ASSERT_TRUE(restoreKilledAt(copy, c.step));
+        // Killed in the first moments of its safety copy, the header not yet written.
+        if (QByteArray(c.step) == "safety") {
+            QFile part(backups + QStringLiteral("/2024-03-05 07-08-09恢复前的备份.db.part"));
+            ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+            part.write(QByteArray(8192, '\0'));
+        }
 
         // The next start.
         EXPECT_EQ(FinishInterruptedRestore(), c.restored ? done : unchanged) << c.step;
