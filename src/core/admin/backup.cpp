@@ -251,9 +251,11 @@ struct CopyRecord {
     bool present = false;
     bool readable = false;
     QByteArray sha256;
-    QString engine;
 };
 
+// Its first line is the copy's digest, as sha256sum writes it (a name with a backslash or a
+// line break escaped, the line then begun with a backslash). Lines after it, written by
+// an earlier release (engine, schema, time), are read past.
 CopyRecord readRecord(const QString& copy)
 {
     CopyRecord r;
@@ -263,28 +265,27 @@ CopyRecord readRecord(const QString& copy)
     r.present = true;
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
         return r;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    static const QRegularExpression first(QStringLiteral("^([0-9a-f]{64})  \\S.*$"));
-    const QRegularExpressionMatch m = first.match(QString::fromUtf8(lines.value(0)));
+    static const QRegularExpression first(QStringLiteral("^\\\\?([0-9a-f]{64}) [ *].+$"));
+    const QRegularExpressionMatch m = first.match(QString::fromUtf8(f.readAll().split('\n').value(0)));
     if (!m.hasMatch())
         return r;
     r.sha256 = m.captured(1).toLatin1();
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("engine="))
-            r.engine = QString::fromUtf8(line.mid(7)).trimmed();
-    }
     r.readable = true;
     return r;
 }
 
-// The record of a complete copy: its SHA-256 and name as sha256sum writes them, then what it is.
-QByteArray recordOf(const QString& part, const QString& target, const char* engine, const QString& schema)
+// The record of a complete copy: one line, its SHA-256 and name as sha256sum writes them,
+// which `sha256sum -c --strict` checks in the copy's folder.
+QByteArray recordOf(const QString& part, const QString& target)
 {
     const QByteArray sha = FileSha256(part);
     if (sha.isEmpty())
         return {};
-    return sha + "  " + QFileInfo(target).fileName().toUtf8() + "\nengine=" + engine + "\nschema=" + schema.toUtf8()
-           + "\ntime=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() + '\n';
+    QByteArray name = QFileInfo(target).fileName().toUtf8();
+    if (!name.contains('\\') && !name.contains('\n') && !name.contains('\r'))
+        return sha + "  " + name + '\n';
+    name.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r");
+    return '\\' + sha + "  " + name + '\n';
 }
 
 // Puts a complete copy in place with its record. A record of an older copy of the same name
@@ -307,17 +308,6 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
             throw NoRoom(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
         throw BackupError(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
     }
-}
-
-// t_jbsz.BBH of an SQLite copy of ours.
-QString schemaOf(sqlite3* h)
-{
-    sqlite3_stmt* st = nullptr;
-    QString bbh;
-    if (sqlite3_prepare_v2(h, "select BBH from t_jbsz limit 1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        bbh = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).trimmed();
-    sqlite3_finalize(st);
-    return bbh;
 }
 
 void backupFrom(sqlite3* src, const QString& target)
@@ -370,12 +360,11 @@ void backupFrom(sqlite3* src, const QString& target)
     // A backup is one self-contained file, readable from read-only media.
     if (const int jm = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); jm != SQLITE_OK)
         fail(sqliteError(dst), jm);
-    const QString schema = schemaOf(dst);
     if (sqlite3_close(dst) != SQLITE_OK) {
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     }
-    publishCopy(part, target, recordOf(part, target, "sqlite", schema));
+    publishCopy(part, target, recordOf(part, target));
 }
 
 // A server's database to target, through pg_dump into target + ".part" under the part lock,
@@ -389,10 +378,8 @@ void backupServer(Db& db, const QString& target)
     PartLock lock;
     if (!lock.create(part))
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
-    QString schema;
     try {
         DumpServerDatabase(db, part);
-        schema = db.scalar(QStringLiteral("select BBH from t_jbsz limit 1")).toString().trimmed();
     } catch (const NoRoom& e) {
         const qint64 written = sizeOf(part);
         QFile::remove(part);
@@ -401,7 +388,7 @@ void backupServer(Db& db, const QString& target)
         QFile::remove(part);
         throw;
     }
-    publishCopy(part, target, recordOf(part, target, "postgresql", schema));
+    publishCopy(part, target, recordOf(part, target));
 }
 
 // The restore's work: a folder of its own (0700) beside the safety copy for the private copy
@@ -853,6 +840,11 @@ QString NoRoomText(qint64 needed, qint64 available)
         .arg(size(needed), size(available));
 }
 
+QString NotOurDatabaseText()
+{
+    return QStringLiteral("所选文件不是本软件的数据库，不能用来恢复");
+}
+
 QString AlteredCopyText()
 {
     return QStringLiteral("所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，不能用来恢复");
@@ -934,14 +926,18 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
     tell(step, RestoreStep::Replace);
     {
         Db check(QStringLiteral("syt-restore-check"));
+        // The user reads one line of Chinese; whoever mends it reads SQLite's words in the log.
         try {
             check.ConnectDatabase(staged);
-        } catch (const DbError&) {
-            throw RestoreRefused(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
+        } catch (const DbError& e) {
+            LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+            throw RestoreRefused(NotOurDatabaseText());
         }
         const QString integrity = IntegrityCheck(check);
-        if (integrity != QLatin1String("ok"))
-            throw RestoreRefused(QStringLiteral("数据库文件已损坏: %1").arg(integrity));
+        if (integrity != QLatin1String("ok")) {
+            LogFailure(QStringLiteral("恢复失败：") + chosen, BackupError(QStringLiteral("integrity_check: ") + integrity));
+            throw RestoreRefused(DamagedBackupText());
+        }
         // A file that only looks like ours would leave the program unable even to log in.
         QStringList missing;
         try {

@@ -11,9 +11,8 @@
 // Every copy holds the whole shop (password hashes, members, money): each file written here
 // is 0600 from its creation, whatever the umask, and a folder made here is 0700 (a folder
 // the user made is left as it is). Beside each copy its record "<copy>.sha256" says what
-// its bytes must be (SHA-256, in the form `sha256sum -c` reads) and what it is (engine,
-// schema version, time); a restore refuses a copy whose bytes differ before it touches
-// anything.
+// its bytes must be (SHA-256, in the form `sha256sum -c --strict` checks); a restore
+// refuses a copy whose bytes differ before it touches anything.
 
 #include "core/util/error.h"
 
@@ -93,8 +92,8 @@ QString ResolveBackupFolder(const QString& folderText);
 // made. An existing folder keeps its mode.
 bool MakePrivateFolder(const QString& path);
 
-// "<copy>.sha256": the copy's SHA-256 and name as sha256sum writes them, then lines
-// "engine=sqlite|postgresql", "schema=<t_jbsz.BBH>", "time=yyyy-MM-dd hh:mm:ss".
+// "<copy>.sha256": one line, the copy's SHA-256 and name as sha256sum writes them. A record
+// of an earlier release has lines after it (engine, schema, time), which a restore reads past.
 QString CopyRecordPath(const QString& copy);
 // The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read. Never call
 // it on a database file this program has open (core/data/dbfiles.h).
@@ -139,12 +138,15 @@ enum class RestoreStep { Check, SafetyCopy, Replace, Commit, Committed };
 // when they are known: "另有2个程序正在使用此数据库（192.168.1.20、本机），请先关闭它们再恢复".
 QString OtherProgramsText(int count, const QStringList& where = {});
 // "所选文件已损坏或不是本软件的备份文件，不能用来恢复": a file SQLite cannot read as a
-// database (a text file, a truncated or damaged copy).
+// database (a text file, a truncated or damaged copy), or one its integrity check finds
+// damaged (the check's words go to the error log).
 QString DamagedBackupText();
 // "备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份
 // 路径后再试": the backup folder's disk has not the room for the safety copy and the restore's
 // private copy of the chosen file (sizes in MB, from 1024 MB in GB, one decimal).
 QString NoRoomText(qint64 needed, qint64 available);
+// A database that is none of this program's (it has not the settings table).
+QString NotOurDatabaseText();
 // A copy whose bytes are not those its record names.
 QString AlteredCopyText();
 // The question before a copy without a record (made by an earlier release) is restored.

@@ -238,9 +238,30 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
         f.write(QByteArray(4096, '\x5A'));
     }
 
-    for (const QString& chosen : {text, empty, foreign, damaged, backups + QStringLiteral("/missing.db")}) {
+    // Each refusal in one line of the user's words, no path and none of SQLite's; a file
+    // that is not there is no refusal of the copy (tried again once it is there).
+    const QString damagedText = QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复");
+    const QString notOurs = QStringLiteral("所选文件不是本软件的数据库，不能用来恢复");
+    const struct {
+        QString chosen;
+        QString said;
+    } cases[] = {
+        {text, damagedText},
+        {empty, notOurs},
+        {foreign, notOurs},
+        {damaged, QStringLiteral("所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，不能用来恢复")},
+        {backups + QStringLiteral("/missing.db"), QStringLiteral("failed")},
+    };
+    for (const auto& [chosen, said] : cases) {
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
-        EXPECT_THROW(RestoreDatabase(db(), chosen, safety), BackupError) << chosen.toStdString();
+        try {
+            RestoreDatabase(db(), chosen, safety);
+            ADD_FAILURE() << "restored " << chosen.toStdString();
+        } catch (const RestoreRefused& e) {
+            EXPECT_EQ(e.message(), said) << chosen.toStdString() << ": " << e.message().toStdString();
+        } catch (const BackupError&) {
+            EXPECT_EQ(QStringLiteral("failed"), said) << chosen.toStdString();
+        }
         ASSERT_TRUE(db().connected()) << chosen.toStdString();
         EXPECT_EQ(LogRows(db()), 3);
         EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
@@ -520,16 +541,20 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
         }
     }
     // As a copy of an earlier release, which has no record: SQLite's check finds the damage.
+    // The user is told it is damaged; the error log holds the first problem SQLite names.
     QFile::remove(CopyRecordPath(damaged));
     try {
         RestoreDatabase(db(), damaged, BackupFileIn(backups, BackupTimeStamp()));
         ADD_FAILURE() << "a damaged copy was restored";
-    } catch (const BackupError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库文件已损坏: "))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(u'\n')) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("***"))) << e.message().toStdString();
+    } catch (const RestoreRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复"));
     }
     EXPECT_EQ(LogRows(db()), 3000);
+    QFile log(shop->dbPath() + QStringLiteral(".error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("integrity_check: "))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("***"))) << logged.toStdString();
 }
 
 TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)

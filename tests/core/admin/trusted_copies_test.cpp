@@ -265,8 +265,8 @@ TEST(NewShopFile, IsPrivateWithItsWalUnderAnOpenUmask)
     }
 }
 
-// The record says, as sha256sum writes it, the bytes of the copy, and what the copy is; a
-// copy with one bit changed anywhere (a table's rows, a trigger's or function's body, a
+// The record says, as sha256sum writes it, the bytes of the copy; a copy with one bit
+// changed anywhere (a table's rows, a trigger's or function's body, a
 // comment, the header) is refused before anything is touched, not even the safety copy.
 // The unchanged copy restores.
 TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
@@ -275,12 +275,7 @@ TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
     BackupDatabase(db(), good);
     const QMap<QString, QString> atBackup = rows(db());
     const QByteArray bytes = readAll(good);
-    const QList<QByteArray> record = readAll(CopyRecordPath(good)).split('\n');
-    ASSERT_GE(record.size(), 4);
-    EXPECT_EQ(record[0], QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  good.db");
-    EXPECT_EQ(record[1], server() ? QByteArray("engine=postgresql") : QByteArray("engine=sqlite"));
-    EXPECT_EQ(record[2], QByteArray("schema=235"));
-    EXPECT_TRUE(record[3].startsWith("time=20")) << record[3].toStdString();
+    EXPECT_EQ(readAll(CopyRecordPath(good)), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  good.db\n");
 
     AddLogRows(db(), 3, QStringLiteral("备份后的行"));
     const QMap<QString, QString> now = rows(db());
@@ -321,6 +316,38 @@ TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
     EXPECT_EQ(restore(good), QStringLiteral("restored"));
     EXPECT_EQ(rows(db()), atBackup);
     EXPECT_EQ(workLeft(), QStringList());
+}
+
+// The record is what `sha256sum -c --strict` checks in the copy's folder, for a name with a
+// backslash too; 恢复 takes such a copy without asking, and one whose record has the
+// earlier release's form (its digest line, then engine, schema and time) as well.
+TEST_F(CopyTest, TheRecordIsWhatSha256sumChecksStrictly)
+{
+    const QString plain = backups + QStringLiteral("/2026-12-16 10-00-00.db");
+    const QString odd = backups + QStringLiteral("/店\\甲.db");
+    BackupDatabase(db(), plain);
+    BackupDatabase(db(), odd);
+    QProcess sum;
+    sum.setWorkingDirectory(backups);
+    sum.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QFileInfo(CopyRecordPath(plain)).fileName(),
+                                            QFileInfo(CopyRecordPath(odd)).fileName()});
+    ASSERT_TRUE(sum.waitForFinished(test::kHangGuardMs));
+    EXPECT_EQ(sum.exitCode(), 0) << sum.readAllStandardOutput().toStdString() << sum.readAllStandardError().toStdString();
+    EXPECT_EQ(sum.readAllStandardOutput().count(": OK\n"), 2);
+
+    const QMap<QString, QString> atBackup = rows(db());
+    const auto unasked = [] {
+        ADD_FAILURE() << "asked about a copy with a record";
+        return false;
+    };
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+    EXPECT_EQ(restore(odd, unasked), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
+
+    writeAll(CopyRecordPath(plain), readAll(CopyRecordPath(plain)) + "engine=sqlite\nschema=235\ntime=2026-06-01 18:00:00\n");
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+    EXPECT_EQ(restore(plain, unasked), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
 }
 
 // A copy made before copies had records: the user is asked once; no leaves everything as it
