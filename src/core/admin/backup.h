@@ -175,9 +175,11 @@ QString MissingTablesText(const QStringList& missing);
 //    confirmUnchecked, asked once, says yes (else RestoreCancelled);
 // 2. a safety copy of the current database goes to safetyCopy; when it fails nothing else
 //    happens;
-// 3. the private copy must open as a database of this program that passes integrity_check
-//    and has every table the program needs (MissingShopTables), else RestoreRefused
-//    (DamagedBackupText when SQLite cannot read it as a database at all);
+// 3. the private copy must open as a database of this program (else NotOurDatabaseText)
+//    that passes integrity_check (else DamagedBackupText, as when SQLite cannot read it as
+//    a database at all; SQLite's words go to the error log) and has every table the program
+//    needs (MissingShopTables); the views and triggers it holds that this build does not
+//    make are dropped from it (DropForeignSchemaObjects): a copy brings rows;
 // 4. the checked copy is written into db's open database through SQLite's online backup,
 //    in one write transaction: other connections, also of other programs, wait for it and
 //    then read the restored database; none of them can mix the two.
