@@ -2,13 +2,21 @@
 // own connection to the database, as the program does at login, in the program folder given,
 // and restores the copy (a copy without a record is taken). At the step named it prints
 // "at <step>" and waits until it is killed or its standard input closes; a restore that
-// runs to its end prints "done".
+// runs to its end prints "done", one that fails says why on its standard error.
+//
+// With "--stick <bytes>" the safety copy's folder is a file system of that size (a tmpfs,
+// seen by this program and its children only) holding the copy and its record: a nearly
+// full USB stick. A program that may not mount one prints "no-mount" and ends.
 #include "core/admin/backup.h"
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace syt;
@@ -32,21 +40,43 @@ const char* stepName(admin::RestoreStep s)
     return "";
 }
 
+// Mounts a tmpfs of bytes on the folder, in a mount namespace of this program's own (before
+// any thread starts), and puts the copy and its record on it. Returns the copy there.
+QString onStick(const QString& copy, const QString& folder, const char* bytes)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, (QByteArray("mode=0700,size=") + bytes).constData()) != 0)
+        return {};
+    const QString there = folder + u'/' + QFileInfo(copy).fileName();
+    QFile::copy(copy, there);
+    QFile::copy(admin::CopyRecordPath(copy), admin::CopyRecordPath(there));
+    return there;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc < 6) {
-        std::fprintf(stderr, "usage: restore_runner <program folder> <database> <copy> <safety copy> <step>\n");
+        std::fprintf(stderr, "usage: restore_runner <program folder> <database> <copy> <safety copy> <step> [--stick <bytes>]\n");
         return 2;
     }
+    QString copy = QString::fromLocal8Bit(argv[3]);
+    const QString safety = QString::fromLocal8Bit(argv[4]);
+    if (argc >= 8 && qstrcmp(argv[6], "--stick") == 0) {
+        copy = onStick(copy, QFileInfo(safety).absolutePath(), argv[7]);
+        if (copy.isEmpty()) {
+            std::printf("no-mount\n");
+            return 4;
+        }
+    }
+    QCoreApplication app(argc, argv);
     AppPaths::setProgramDir(QString::fromLocal8Bit(argv[1]));
     const QString stop = QString::fromLatin1(argv[5]);
     try {
         Db::main().ConnectDatabase(QString::fromLocal8Bit(argv[2]));
         admin::RestoreDatabase(
-            Db::main(), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+            Db::main(), copy, safety,
             [&stop](admin::RestoreStep s) {
                 if (stop != QLatin1String(stepName(s)))
                     return;

@@ -5,6 +5,7 @@
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
 #include "core/data/serverdirect.h"
@@ -21,12 +22,14 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace syt::admin {
@@ -52,6 +55,24 @@ public:
 bool isDamage(int rc)
 {
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+// A write that found no room: the disk is full, or the file is past a limit of its size
+// (a FAT stick's 4 GB) or of the user's quota.
+bool noRoomErrno(int e)
+{
+    return e == ENOSPC || e == EFBIG || e == EDQUOT;
+}
+
+// SQLite's failure on h for want of room.
+bool noRoom(sqlite3* h, int rc)
+{
+    return (rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && h && noRoomErrno(sqlite3_system_errno(h)));
+}
+
+qint64 sizeOf(const QString& path)
+{
+    return QFileInfo(path).size();
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -150,16 +171,9 @@ private:
     int m_fd = -1;
 };
 
-// An SQLite file, a server's archive (pg_dump's "PGDMP") or nothing yet.
-bool looksLikeOurCopy(int fd)
-{
-    char head[16] = {};
-    const ssize_t n = ::pread(fd, head, sizeof head, 0);
-    return n == 0 || (n == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0)
-           || (n >= 5 && std::memcmp(head, "PGDMP", 5) == 0);
-}
-
-// Removes the part file at path when nobody writes it and it is one of our copies (or empty).
+// Removes the part file at path when nobody writes it: its writer holds its lock until the
+// copy is in place, so one whose lock is free was left by a copy that died, whatever it holds
+// (a copy killed in its first moments has not written its header yet).
 void removeIfStale(const QString& path)
 {
     const QByteArray name = fileName(path);
@@ -167,8 +181,7 @@ void removeIfStale(const QString& path)
     if (fd < 0)
         return;
     struct stat held {}, now {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && looksLikeOurCopy(fd) && ::fstat(fd, &held) == 0
-        && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && sameFile(held, now)) {
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
         QFile::remove(path);
@@ -193,32 +206,44 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
 }
 
 // Copies from to a new private file to, returning the SHA-256 of the bytes it copied (so
-// that what is checked is what was copied). Empty when either file fails.
+// that what is checked is what was copied). Throws NoRoom when the copy found no room, else
+// BackupError saying which file failed.
 QByteArray copyHashing(const QString& from, const QString& to)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
-        return {};
+        throw BackupError(QStringLiteral("无法读取 %1").arg(from));
     const int fd = ::open(fileName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return {};
+        throw BackupError(QStringLiteral("无法写入 %1").arg(to));
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    bool ok = ::fchmod(fd, 0600) == 0;
-    while (ok && !in.atEnd()) {
+    int failed = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    qint64 written = 0;
+    bool readFailed = false;
+    while (!failed && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty()) {
-            ok = false;
+            readFailed = true;
             break;
         }
         hash.addData(chunk);
-        for (qint64 done = 0; ok && done < chunk.size();) {
+        for (qint64 done = 0; !failed && done < chunk.size();) {
             const ssize_t n = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
-            ok = n > 0;
+            if (n <= 0)
+                failed = n < 0 ? errno : ENOSPC;
             done += n > 0 ? n : 0;
+            written += n > 0 ? n : 0;
         }
     }
-    ok = ::close(fd) == 0 && ok;
-    return ok ? hash.result().toHex() : QByteArray();
+    if (::close(fd) != 0 && !failed)
+        failed = errno;
+    if (noRoomErrno(failed))
+        throw NoRoom(QStringLiteral("无法写入 %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(failed))), written);
+    if (readFailed)
+        throw BackupError(QStringLiteral("无法读取 %1").arg(from));
+    if (failed)
+        throw BackupError(QStringLiteral("无法写入 %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(failed))));
+    return hash.result().toHex();
 }
 
 // What a copy's record says.
@@ -226,9 +251,11 @@ struct CopyRecord {
     bool present = false;
     bool readable = false;
     QByteArray sha256;
-    QString engine;
 };
 
+// Its first line is the copy's digest, as sha256sum writes it (a name with a backslash or a
+// line break escaped, the line then begun with a backslash). Lines after it, written by
+// an earlier release (engine, schema, time), are read past.
 CopyRecord readRecord(const QString& copy)
 {
     CopyRecord r;
@@ -238,28 +265,27 @@ CopyRecord readRecord(const QString& copy)
     r.present = true;
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024)
         return r;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    static const QRegularExpression first(QStringLiteral("^([0-9a-f]{64})  \\S.*$"));
-    const QRegularExpressionMatch m = first.match(QString::fromUtf8(lines.value(0)));
+    static const QRegularExpression first(QStringLiteral("^\\\\?([0-9a-f]{64}) [ *].+$"));
+    const QRegularExpressionMatch m = first.match(QString::fromUtf8(f.readAll().split('\n').value(0)));
     if (!m.hasMatch())
         return r;
     r.sha256 = m.captured(1).toLatin1();
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("engine="))
-            r.engine = QString::fromUtf8(line.mid(7)).trimmed();
-    }
     r.readable = true;
     return r;
 }
 
-// The record of a complete copy: its SHA-256 and name as sha256sum writes them, then what it is.
-QByteArray recordOf(const QString& part, const QString& target, const char* engine, const QString& schema)
+// The record of a complete copy: one line, its SHA-256 and name as sha256sum writes them,
+// which `sha256sum -c --strict` checks in the copy's folder.
+QByteArray recordOf(const QString& part, const QString& target)
 {
     const QByteArray sha = FileSha256(part);
     if (sha.isEmpty())
         return {};
-    return sha + "  " + QFileInfo(target).fileName().toUtf8() + "\nengine=" + engine + "\nschema=" + schema.toUtf8()
-           + "\ntime=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8() + '\n';
+    QByteArray name = QFileInfo(target).fileName().toUtf8();
+    if (!name.contains('\\') && !name.contains('\n') && !name.contains('\r'))
+        return sha + "  " + name + '\n';
+    name.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r");
+    return '\\' + sha + "  " + name + '\n';
 }
 
 // Puts a complete copy in place with its record. A record of an older copy of the same name
@@ -276,19 +302,12 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     }
-    if (!writePrivateFile(CopyRecordPath(target), record))
+    if (!writePrivateFile(CopyRecordPath(target), record)) {
+        const int e = errno;
+        if (noRoomErrno(e))
+            throw NoRoom(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
         throw BackupError(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
-}
-
-// t_jbsz.BBH of an SQLite copy of ours.
-QString schemaOf(sqlite3* h)
-{
-    sqlite3_stmt* st = nullptr;
-    QString bbh;
-    if (sqlite3_prepare_v2(h, "select BBH from t_jbsz limit 1", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        bbh = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).trimmed();
-    sqlite3_finalize(st);
-    return bbh;
+    }
 }
 
 void backupFrom(sqlite3* src, const QString& target)
@@ -318,8 +337,12 @@ void backupFrom(sqlite3* src, const QString& target)
     }
     // A copy SQLite finds damaged took the damage from its source.
     auto fail = [&](const QString& err, int code) {
+        const bool full = noRoom(dst, code);
         sqlite3_close(dst);
+        const qint64 written = sizeOf(part);
         removeFileSet(part);
+        if (full)
+            throw NoRoom(QStringLiteral("无法写入 %1: %2").arg(target, err), written);
         if (isDamage(code))
             throw DamagedSource(err);
         throw BackupError(err);
@@ -337,12 +360,11 @@ void backupFrom(sqlite3* src, const QString& target)
     // A backup is one self-contained file, readable from read-only media.
     if (const int jm = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); jm != SQLITE_OK)
         fail(sqliteError(dst), jm);
-    const QString schema = schemaOf(dst);
     if (sqlite3_close(dst) != SQLITE_OK) {
         removeFileSet(part);
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     }
-    publishCopy(part, target, recordOf(part, target, "sqlite", schema));
+    publishCopy(part, target, recordOf(part, target));
 }
 
 // A server's database to target, through pg_dump into target + ".part" under the part lock,
@@ -356,15 +378,17 @@ void backupServer(Db& db, const QString& target)
     PartLock lock;
     if (!lock.create(part))
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
-    QString schema;
     try {
         DumpServerDatabase(db, part);
-        schema = db.scalar(QStringLiteral("select BBH from t_jbsz limit 1")).toString().trimmed();
+    } catch (const NoRoom& e) {
+        const qint64 written = sizeOf(part);
+        QFile::remove(part);
+        throw NoRoom(e.message(), written);
     } catch (...) {
         QFile::remove(part);
         throw;
     }
-    publishCopy(part, target, recordOf(part, target, "postgresql", schema));
+    publishCopy(part, target, recordOf(part, target));
 }
 
 // The restore's work: a folder of its own (0700) beside the safety copy for the private copy
@@ -386,7 +410,10 @@ public:
         }
         QByteArray pattern = fileName(QDir(folder).absoluteFilePath(QStringLiteral(".restore-XXXXXX")));
         if (!::mkdtemp(pattern.data())) {
+            const int e = errno;
             release();
+            if (noRoomErrno(e))
+                throw NoRoom(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(folder));
             throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(folder));
         }
         m_folder = QFile::decodeName(pattern);
@@ -451,6 +478,36 @@ private:
     QVector<std::pair<QString, QString>> m_values;
 };
 
+// What a restore writes beside its copies besides the two copies: its marker, the list of
+// an archive's rows, the journals of the work copy.
+constexpr qint64 kRoomMargin = 1 << 20;
+
+// The free bytes of the folder's disk for this user; -1 when it cannot be told.
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(fileName(folder).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+// What a restore of chosen writes into the backup folder: its private copy of the chosen
+// file and the safety copy of the database (a file's size as it is now; a server's archive
+// is taken to be as large as the chosen one), and a little more.
+qint64 roomNeeded(Db& db, const QString& chosen)
+{
+    const qint64 safety = db.engine() == Engine::Postgres ? sizeOf(chosen) : sizeOf(db.path()) + sizeOf(db.path() + QStringLiteral("-wal"));
+    return sizeOf(chosen) + safety + kRoomMargin;
+}
+
+// Refuses the restore before it writes anything when the safety copy's disk has not the room.
+void requireRoom(Db& db, const QString& chosen, const QString& safetyCopy)
+{
+    const qint64 needed = roomNeeded(db, chosen);
+    if (const qint64 free = freeBytes(QFileInfo(safetyCopy).absolutePath()); free >= 0 && free < needed)
+        throw RestoreRefused(NoRoomText(needed, free));
+}
+
 void tell(const std::function<void(RestoreStep)>& step, RestoreStep s)
 {
     if (step)
@@ -471,8 +528,6 @@ void stageChecked(const QString& chosen, const QString& staged, const std::funct
         return;
     }
     const QByteArray sha = copyHashing(chosen, staged);
-    if (sha.isEmpty())
-        throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
     if (!record.readable || record.sha256 != sha) {
         LogFailure(QStringLiteral("恢复失败"),
                    BackupError(AlteredCopyText()
@@ -498,16 +553,12 @@ void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, con
     case BackupKind::Unknown:
         throw RestoreRefused(DamagedBackupText());
     }
+    requireRoom(db, chosen, safetyCopy);
     RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
     tell(step, RestoreStep::Check);
-    // A private copy is checked and then restored, so the chosen file cannot change in between;
-    // beside the safety copy, where there is room for copies (the rows it becomes are larger
-    // than the archive).
+    // A private copy is checked and then restored, so the chosen file cannot change in between.
     const QString staged = work.file(QStringLiteral("restore.dump"));
-    stageChecked(chosen, staged, confirmUnchecked, [&] {
-        if (copyHashing(chosen, staged).isEmpty())
-            throw BackupError(QStringLiteral("无法读取 %1").arg(chosen));
-    });
+    stageChecked(chosen, staged, confirmUnchecked, [&] { copyHashing(chosen, staged); });
     try {
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
@@ -577,6 +628,8 @@ void matchPageSize(Handle& copy, sqlite3* live)
         return;
     const QByteArray sql = "PRAGMA page_size=" + QByteArray::number(want) + "; VACUUM;";
     const int rc = sqlite3_exec(copy.h, sql.constData(), nullptr, nullptr, nullptr);
+    if (noRoom(copy.h, rc))
+        throw NoRoom(sqliteError(copy.h));
     if (isDamage(rc))
         throw DamagedSource(sqliteError(copy.h));
     if (rc != SQLITE_OK || pageSize(copy.h) != want)
@@ -776,6 +829,22 @@ QString DamagedBackupText()
     return QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复");
 }
 
+QString NoRoomText(qint64 needed, qint64 available)
+{
+    const auto size = [](qint64 bytes) {
+        const double mb = double(std::max<qint64>(bytes, 0)) / (1 << 20);
+        return mb >= 1024 ? QString::number(mb / 1024, 'f', 1) + QStringLiteral(" GB")
+                          : QString::number(std::max(mb, 0.1), 'f', 1) + QStringLiteral(" MB");
+    };
+    return QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 %1，现只有 %2 可用；请腾出空间或另选备份路径后再试")
+        .arg(size(needed), size(available));
+}
+
+QString NotOurDatabaseText()
+{
+    return QStringLiteral("所选文件不是本软件的数据库，不能用来恢复");
+}
+
 QString AlteredCopyText()
 {
     return QStringLiteral("所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，不能用来恢复");
@@ -814,26 +883,16 @@ QString MissingTablesText(const QStringList& missing)
     return QStringLiteral("所选文件缺少本软件的数据表：%1，不能用来恢复").arg(list);
 }
 
-void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
-                     const std::function<void(RestoreStep)>& step, const std::function<bool()>& confirmUnchecked)
+namespace {
+
+void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step,
+                 const std::function<bool()>& confirmUnchecked)
 {
-    if (!db.connected())
-        throw BackupError(QStringLiteral("数据库未连接"));
-    if (db.inTransaction())
-        throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
-    RefuseRestoreWhileInUse(db);
-    // What an earlier restore that was cut off left behind goes first.
-    if (const QString earlier = FinishInterruptedRestore(); !earlier.isEmpty())
-        LogFailure(QStringLiteral("恢复前发现上次的恢复被中断"), BackupError(earlier));
-    RemoveStaleCopies(QFileInfo(safetyCopy).absolutePath());
-    if (db.engine() == Engine::Postgres) {
-        restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
-        return;
-    }
     // Its bytes are read below: never those of the open database.
     if (IsDatabaseFile(db, chosen))
         throw RestoreRefused(QStringLiteral("所选文件是正在使用的数据库文件本身，不能用来恢复"));
 
+    requireRoom(db, chosen, safetyCopy);
     RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
     tell(step, RestoreStep::Check);
     // A private copy is checked and then restored, so the chosen file cannot change in
@@ -851,6 +910,8 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         throw RestoreRefused(BackupKindOf(chosen) == BackupKind::Server ? ServerBackupOnFileText() : DamagedBackupText());
     } catch (const RestoreRefused&) {
         throw;
+    } catch (const NoRoom&) {
+        throw;
     } catch (const BackupError& e) {
         // A recorded copy that SQLite cannot open (a header it does not know) is no database.
         if (QFileInfo::exists(staged) && BackupKindOf(staged) != BackupKind::File) {
@@ -865,14 +926,18 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     tell(step, RestoreStep::Replace);
     {
         Db check(QStringLiteral("syt-restore-check"));
+        // The user reads one line of Chinese; whoever mends it reads SQLite's words in the log.
         try {
             check.ConnectDatabase(staged);
-        } catch (const DbError&) {
-            throw RestoreRefused(QStringLiteral("不是本软件的数据库: %1").arg(chosen));
+        } catch (const DbError& e) {
+            LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+            throw RestoreRefused(NotOurDatabaseText());
         }
         const QString integrity = IntegrityCheck(check);
-        if (integrity != QLatin1String("ok"))
-            throw RestoreRefused(QStringLiteral("数据库文件已损坏: %1").arg(integrity));
+        if (integrity != QLatin1String("ok")) {
+            LogFailure(QStringLiteral("恢复失败：") + chosen, BackupError(QStringLiteral("integrity_check: ") + integrity));
+            throw RestoreRefused(DamagedBackupText());
+        }
         // A file that only looks like ours would leave the program unable even to log in.
         QStringList missing;
         try {
@@ -882,6 +947,12 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         }
         if (!missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
+        // The copy brings the shop's rows; a view or trigger it brought besides goes here.
+        try {
+            DropForeignSchemaObjects(check);
+        } catch (const DbError& e) {
+            throw BackupError(e.message());
+        }
         check.close();
     }
 
@@ -890,9 +961,13 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     // program does not use otherwise): a start after a restore cut off reads it in the
     // database to tell whether the restore took place.
     const qint64 token = QRandomGenerator::global()->bounded(1, 0x7fffffff);
-    if (sqlite3_exec(copy.h, QByteArray("PRAGMA user_version=" + QByteArray::number(token)).constData(), nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+    if (const int rc = sqlite3_exec(copy.h, QByteArray("PRAGMA user_version=" + QByteArray::number(token)).constData(), nullptr,
+                                    nullptr, nullptr);
+        rc != SQLITE_OK) {
+        if (noRoom(copy.h, rc))
+            throw NoRoom(sqliteError(copy.h));
         throw BackupError(sqliteError(copy.h));
+    }
     work.replacing(QStringLiteral("token"), token);
     tell(step, RestoreStep::Commit);
     // The checked pages go into the open database in one write transaction: SQLite takes
@@ -912,6 +987,34 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     } catch (const DbError& e) {
         // The restore stands; the token only tells a later start what it already knows.
         LogFailure(QStringLiteral("恢复后清除标记失败"), e);
+    }
+}
+
+}  // namespace
+
+void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
+                     const std::function<void(RestoreStep)>& step, const std::function<bool()>& confirmUnchecked)
+{
+    if (!db.connected())
+        throw BackupError(QStringLiteral("数据库未连接"));
+    if (db.inTransaction())
+        throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
+    RefuseRestoreWhileInUse(db);
+    // What an earlier restore that was cut off left behind goes first.
+    if (const QString earlier = FinishInterruptedRestore(); !earlier.isEmpty())
+        LogFailure(QStringLiteral("恢复前发现上次的恢复被中断"), BackupError(earlier));
+    const QString folder = QFileInfo(safetyCopy).absolutePath();
+    RemoveStaleCopies(folder);
+    try {
+        if (db.engine() == Engine::Postgres)
+            restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
+        else
+            restoreFile(db, chosen, safetyCopy, step, confirmUnchecked);
+    } catch (const NoRoom& e) {
+        // More than was foreseen (a server's safety copy larger than the chosen archive): the
+        // work files are gone by now, and the copy is not to blame.
+        LogFailure(QStringLiteral("恢复失败"), e);
+        throw RestoreRefused(NoRoomText(std::max(roomNeeded(db, chosen), sizeOf(chosen) + e.written + kRoomMargin), freeBytes(folder)));
     }
 }
 
@@ -960,6 +1063,13 @@ QString outcomeOf(const QHash<QString, QString>& marker)
 
 QString FinishInterruptedRestore()
 {
+    // What copies killed with their program left in the backup folder goes at each start
+    // (the default folder is stored there when a copy makes it).
+    try {
+        RemoveStaleCopies(Config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")).trimmed());
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("清理备份文件夹失败"), e);
+    }
     const QByteArray path = fileName(RestoreMarkerPath());
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -979,11 +1089,14 @@ QString FinishInterruptedRestore()
         if (eq > 0)
             marker.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
-    // The private copy and what was made of it go, whatever became of the restore.
+    // The private copy and what was made of it go, whatever became of the restore, and so
+    // does a safety copy it was writing.
     static const QRegularExpression work(QStringLiteral("/\\.restore-[A-Za-z0-9]{6}$"));
     const QString folder = marker.value(QStringLiteral("folder"));
-    if (work.match(folder).hasMatch())
+    if (work.match(folder).hasMatch()) {
         QDir(folder).removeRecursively();
+        RemoveStaleCopies(QFileInfo(folder).absolutePath());
+    }
     const QString said = marker.value(QStringLiteral("state")) == QLatin1String("replace") ? outcomeOf(marker) : unchangedText();
     ::unlink(path.constData());
     ::close(fd);
@@ -992,8 +1105,8 @@ QString FinishInterruptedRestore()
 
 QString BackupFailureText(const std::exception& e)
 {
-    if (const auto* refused = dynamic_cast<const ServerLoginRefused*>(&e))
-        return QStringLiteral("备份数据失败：") + refused->message().section(u'\n', 0, 0);
+    if (const auto* action = dynamic_cast<const BackupNeedsAction*>(&e))
+        return QStringLiteral("备份数据失败：") + action->message().section(u'\n', 0, 0);
     return QStringLiteral("备份数据失败，请重试！!");
 }
 

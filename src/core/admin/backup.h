@@ -11,9 +11,8 @@
 // Every copy holds the whole shop (password hashes, members, money): each file written here
 // is 0600 from its creation, whatever the umask, and a folder made here is 0700 (a folder
 // the user made is left as it is). Beside each copy its record "<copy>.sha256" says what
-// its bytes must be (SHA-256, in the form `sha256sum -c` reads) and what it is (engine,
-// schema version, time); a restore refuses a copy whose bytes differ before it touches
-// anything.
+// its bytes must be (SHA-256, in the form `sha256sum -c --strict` checks); a restore
+// refuses a copy whose bytes differ before it touches anything.
 
 #include "core/util/error.h"
 
@@ -48,11 +47,32 @@ public:
     using BackupError::BackupError;
 };
 
-// The server refused the login of a program that makes or reads a server's copy (its
-// password was changed, ~/.pgpass holds an old one); the message says what to do.
-class ServerLoginRefused : public BackupError {
+// A copy cannot be made or read until the user does something, which the message's first
+// line says; trying again alone fails the same.
+class BackupNeedsAction : public BackupError {
 public:
     using BackupError::BackupError;
+};
+
+// The server refused the login of a program that makes or reads a server's copy (its
+// password was changed, ~/.pgpass holds an old one).
+class ServerLoginRefused : public BackupNeedsAction {
+public:
+    using BackupNeedsAction::BackupNeedsAction;
+};
+
+// PostgreSQL's program for a server's copies is not installed (or too old for the server).
+class ToolMissing : public BackupNeedsAction {
+public:
+    using BackupNeedsAction::BackupNeedsAction;
+};
+
+// A copy could not be written for want of room: its disk is full, or its size is past a
+// limit. written: how much of it was written when it failed (0 when not known).
+class NoRoom : public BackupError {
+public:
+    explicit NoRoom(const QString& message, qint64 written = 0) : BackupError(message), written(written) {}
+    qint64 written;
 };
 
 // "yyyy-MM-dd hh-mm-ss".
@@ -72,8 +92,8 @@ QString ResolveBackupFolder(const QString& folderText);
 // made. An existing folder keeps its mode.
 bool MakePrivateFolder(const QString& path);
 
-// "<copy>.sha256": the copy's SHA-256 and name as sha256sum writes them, then lines
-// "engine=sqlite|postgresql", "schema=<t_jbsz.BBH>", "time=yyyy-MM-dd hh:mm:ss".
+// "<copy>.sha256": one line, the copy's SHA-256 and name as sha256sum writes them. A record
+// of an earlier release has lines after it (engine, schema, time), which a restore reads past.
 QString CopyRecordPath(const QString& copy);
 // The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read. Never call
 // it on a database file this program has open (core/data/dbfiles.h).
@@ -98,10 +118,10 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target);
 // The program's database: db's when db is connected, else the configured file or server.
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target);
 
-// Removes the unfinished copies ("*.db.part", "*.db.restore.part" and their journals) in
-// folder that no running copy is writing: SQLite files, server archives or empty files.
-// Also removes the work folders (".restore-XXXXXX") of restores that are no longer running.
-// Other files are never touched.
+// Removes the unfinished copies in folder that no running copy is writing, known by their
+// name ("*.db.part", "*.db.restore.part", with their journals) and their lock (free: the
+// copy that wrote it died), whatever they hold. Also removes the work folders
+// (".restore-XXXXXX") of restores that are no longer running. Other files are never touched.
 void RemoveStaleCopies(const QString& folder);
 
 // "ok", or the first problem PRAGMA integrity_check reports.
@@ -118,8 +138,15 @@ enum class RestoreStep { Check, SafetyCopy, Replace, Commit, Committed };
 // when they are known: "另有2个程序正在使用此数据库（192.168.1.20、本机），请先关闭它们再恢复".
 QString OtherProgramsText(int count, const QStringList& where = {});
 // "所选文件已损坏或不是本软件的备份文件，不能用来恢复": a file SQLite cannot read as a
-// database (a text file, a truncated or damaged copy).
+// database (a text file, a truncated or damaged copy), or one its integrity check finds
+// damaged (the check's words go to the error log).
 QString DamagedBackupText();
+// "备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份
+// 路径后再试": the backup folder's disk has not the room for the safety copy and the restore's
+// private copy of the chosen file (sizes in MB, from 1024 MB in GB, one decimal).
+QString NoRoomText(qint64 needed, qint64 available);
+// A database that is none of this program's (it has not the settings table).
+QString NotOurDatabaseText();
 // A copy whose bytes are not those its record names.
 QString AlteredCopyText();
 // The question before a copy without a record (made by an earlier release) is restored.
@@ -138,16 +165,21 @@ QString MissingTablesText(const QStringList& missing);
 // 0. refused while other programs have the database open (RefuseRestoreWhileInUse); a
 //    restore of this program folder that was cut off is finished first
 //    (FinishInterruptedRestore), and the leftovers of dead restores in the safety copy's
-//    folder are removed;
+//    folder are removed; refused (NoRoomText) before anything is written when the safety
+//    copy's disk has not the room for the private copy of the chosen file and the safety
+//    copy, and so is a restore whose copies still find no room on the way (NoRoom): the
+//    chosen copy is never called damaged for it;
 // 1. (Check) the chosen copy is copied into a work folder of its own (0700, beside the
 //    safety copy, removed at the end) and checked against its record: bytes that differ
 //    are refused (AlteredCopyText); a copy without a record is restored only when
 //    confirmUnchecked, asked once, says yes (else RestoreCancelled);
 // 2. a safety copy of the current database goes to safetyCopy; when it fails nothing else
 //    happens;
-// 3. the private copy must open as a database of this program that passes integrity_check
-//    and has every table the program needs (MissingShopTables), else RestoreRefused
-//    (DamagedBackupText when SQLite cannot read it as a database at all);
+// 3. the private copy must open as a database of this program (else NotOurDatabaseText)
+//    that passes integrity_check (else DamagedBackupText, as when SQLite cannot read it as
+//    a database at all; SQLite's words go to the error log) and has every table the program
+//    needs (MissingShopTables); the views and triggers it holds that this build does not
+//    make are dropped from it (DropForeignSchemaObjects): a copy brings rows;
 // 4. the checked copy is written into db's open database through SQLite's online backup,
 //    in one write transaction: other connections, also of other programs, wait for it and
 //    then read the restored database; none of them can mix the two.
@@ -168,16 +200,19 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step = {},
                      const std::function<bool()>& confirmUnchecked = {});
 
-// A restore of this program folder that ended with its program (killed, power lost): its
-// marker (RestoreMarkerPath) names its work folder, which is removed, and what became of
-// the database, which is told in one line ("上次的恢复没有完成……数据没有改动" or "……已经
-// 完成"). Empty when there was none, or when that restore is still running. Never throws.
+// Run at each start. A restore of this program folder that ended with its program (killed,
+// power lost): its marker (RestoreMarkerPath) names its work folder, which is removed with
+// what dead copies left beside it (a safety copy cut off), and what became of the database,
+// which is told in one line ("上次的恢复没有完成……数据没有改动" or "……已经完成"). Empty
+// when there was none, or when that restore is still running. Removes what dead copies left
+// in the backup folder of config.ini (RemoveStaleCopies) in any case. Never throws.
 QString FinishInterruptedRestore();
 // "restore.running" in the program folder: written while a restore runs.
 QString RestoreMarkerPath();
 
 // What a failed backup says: "备份数据失败，请重试！!", or, where a retry alone would fail
-// the same (the server refused the password), "备份数据失败：" and what to do.
+// the same (BackupNeedsAction: the server refused the password, pg_dump is not installed),
+// "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
 // Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one

@@ -5,6 +5,7 @@
 #include "core/data/openmarks.h"
 #include "core/data/serverdirect.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QVersionNumber>
 #include <algorithm>
 #include <csignal>
+#include <exception>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -50,6 +52,10 @@ QProcessEnvironment serverEnvironment(Db& db)
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=10000 -c client_min_messages=warning"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("shiyuntong"));
+    // Their words go to the error log, where the cause of a failure (no room, a refused
+    // password) is read from them: in English whatever the desktop's language.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     return env;
 }
 
@@ -66,8 +72,22 @@ bool loginRefused(const QString& err)
            || err.contains(QLatin1String("口令认证失败")) || err.contains(QLatin1String("没有提供口令"));
 }
 
-// Files a program writes (pg_dump's archive, pg_restore's script) are the shop's data: only
-// this user may read them. A program left running when this one dies ends with it.
+// What a program says when a file it writes found no room: the disk is full, or the file
+// is past a limit of its size or of the user's quota (its words are read in English).
+bool noRoom(const QString& err)
+{
+    return err.contains(QLatin1String("No space left on device")) || err.contains(QLatin1String("File too large"))
+           || err.contains(QLatin1String("Disk quota exceeded"));
+}
+
+// A program that ran and said why it could not go on (for pg_restore: the archive).
+class ToolFailed : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
+// A program's files (pg_dump's archive) are the shop's data: only this user may read them.
+// A program left running when this one dies ends with it.
 void privateChild(QProcess& p)
 {
     p.setChildProcessModifier([] {
@@ -76,66 +96,114 @@ void privateChild(QProcess& p)
     });
 }
 
-// Runs a program to its end; its standard output goes to out, or nowhere. Throws BackupError
-// naming the program, with its command line and all it wrote to stderr; ServerLoginRefused
-// when the server refused its login.
-void runTool(const QString& name, int major, const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
-             QByteArray* out = nullptr)
-{
-    const QString program = FindPgTool(name, major, searchPath());
-    if (program.isEmpty())
-        throw BackupError(major > 0 ? QStringLiteral("找不到 PostgreSQL %1 或更新版本的程序 %2，请安装 postgresql-client-%1")
-                                          .arg(major)
-                                          .arg(name)
-                                    : QStringLiteral("找不到 PostgreSQL 的程序 %1，请安装 postgresql-client").arg(name));
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessEnvironment(env);
-    privateChild(p);
-    if (!out)
-        p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    const QString command = program + u' ' + args.join(u' ');
-    if (!p.waitForStarted(10000))
-        throw BackupError(QStringLiteral("数据库程序 %1 无法启动\n%2\n%3").arg(name, command, p.errorString()));
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        throw BackupError(QStringLiteral("数据库程序 %1 超过 %2 秒没有完成，已停止\n%3\n%4")
-                              .arg(name)
-                              .arg(timeoutMs / 1000)
-                              .arg(command, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+// One run of a program: started with its arguments, its standard output read by the caller
+// (readOutput) or dropped, ended with this object.
+class Tool {
+public:
+    Tool(const QString& name, int major, const QStringList& args, const QProcessEnvironment& env, bool readOutput,
+         int timeoutMs = kPgToolTimeoutMs)
+        : m_name(name), m_deadline(timeoutMs)
+    {
+        const QString program = FindPgTool(name, major, searchPath());
+        if (program.isEmpty())
+            throw ToolMissing(major > 0 ? QStringLiteral("找不到 PostgreSQL %1 或更新版本的程序 %2，请安装 postgresql-client-%1")
+                                              .arg(major)
+                                              .arg(name)
+                                        : QStringLiteral("找不到 PostgreSQL 的程序 %1，请安装 postgresql-client").arg(name));
+        m_command = program + u' ' + args.join(u' ');
+        m_p.setProgram(program);
+        m_p.setArguments(args);
+        m_p.setProcessEnvironment(env);
+        privateChild(m_p);
+        if (!readOutput)
+            m_p.setStandardOutputFile(QProcess::nullDevice());
+        m_p.setStandardInputFile(QProcess::nullDevice());
+        m_p.start();
+        if (!m_p.waitForStarted(10000))
+            throw BackupError(QStringLiteral("数据库程序 %1 无法启动\n%2\n%3").arg(name, m_command, m_p.errorString()));
     }
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ~Tool()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(5000);
+        }
+    }
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+
+    // The next line it wrote, its end-of-line kept (the last may lack one); false at its end.
+    bool readLine(QByteArray& line)
+    {
+        while (!m_p.canReadLine()) {
+            if (m_p.state() == QProcess::NotRunning || !m_p.waitForReadyRead(int(std::min<qint64>(m_deadline.remainingTime(), 1000)))) {
+                if (m_p.state() == QProcess::NotRunning) {
+                    line = m_p.readAllStandardOutput();
+                    return !line.isEmpty();
+                }
+                if (m_deadline.hasExpired())
+                    timedOut();
+            }
+        }
+        line = m_p.readLine();
+        return true;
+    }
+
+    // Waits for its end, dropping what it still writes, and throws what it failed of:
+    // ToolFailed with its words, NoRoom, ServerLoginRefused, or BackupError (stopped, cut off).
+    void finish()
+    {
+        while (m_p.state() != QProcess::NotRunning) {
+            m_p.waitForFinished(int(std::min<qint64>(m_deadline.remainingTime(), 1000)));
+            if (m_p.state() != QProcess::NotRunning && m_deadline.hasExpired())
+                timedOut();
+            m_p.readAllStandardOutput();
+        }
+        const QString err = QString::fromLocal8Bit(m_p.readAllStandardError()).trimmed();
+        if (m_p.exitStatus() != QProcess::NormalExit)
+            throw BackupError(QStringLiteral("数据库程序 %1 意外中止\n%2\n%3").arg(m_name, m_command, err));
+        if (m_p.exitCode() == 0)
+            return;
         if (loginRefused(err))
             throw ServerLoginRefused(QStringLiteral("数据库服务器拒绝了本机保存的口令（口令可能已被重设），"
                                                     "请把新口令写入本机用户的 ~/.pgpass 后再试\n%1\n%2")
-                                         .arg(command, err));
-        throw BackupError(QStringLiteral("数据库程序 %1 出错（退出码 %2）\n%3\n%4")
-                              .arg(name)
-                              .arg(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1)
-                              .arg(command, err));
+                                         .arg(m_command, err));
+        if (noRoom(err))
+            throw NoRoom(QStringLiteral("数据库程序 %1 写入的文件没有空间\n%2\n%3").arg(m_name, m_command, err));
+        throw ToolFailed(QStringLiteral("数据库程序 %1 出错（退出码 %2）\n%3\n%4").arg(m_name).arg(m_p.exitCode()).arg(m_command, err));
     }
-    if (out)
-        *out = p.readAllStandardOutput();
-}
 
-// The archive's list as pg_restore prints it. Throws DumpUnreadable.
+    QByteArray output() { return m_p.readAllStandardOutput(); }
+
+private:
+    [[noreturn]] void timedOut()
+    {
+        m_p.kill();
+        m_p.waitForFinished(5000);
+        throw BackupError(QStringLiteral("数据库程序 %1 超过时限没有完成，已停止\n%2\n%3")
+                              .arg(m_name, m_command, QString::fromLocal8Bit(m_p.readAllStandardError()).trimmed()));
+    }
+
+    QString m_name, m_command;
+    QDeadlineTimer m_deadline;
+    QProcess m_p;
+};
+
+// The archive's list as pg_restore prints it. Throws DumpUnreadable when pg_restore cannot
+// read it, or what else stopped pg_restore.
 QByteArray archiveList(Db& db, const QString& dump)
 {
-    QByteArray list;
+    Tool list(QStringLiteral("pg_restore"), serverMajor(db), {QStringLiteral("--list"), dump}, serverEnvironment(db), true,
+              kListTimeoutMs);
+    QByteArray out;
+    for (QByteArray line; list.readLine(line);)
+        out += line;
     try {
-        runTool(QStringLiteral("pg_restore"), serverMajor(db), {QStringLiteral("--list"), dump}, serverEnvironment(db),
-                kListTimeoutMs, &list);
-    } catch (const ServerLoginRefused&) {
-        throw;
-    } catch (const BackupError& e) {
+        list.finish();
+    } catch (const ToolFailed& e) {
         throw DumpUnreadable(e.message());
     }
-    return list;
+    return out;
 }
 
 // "216; 1259 16491 TABLE DATA public t_goods_info syt": an entry's id, catalogue, oid, kind,
@@ -174,91 +242,97 @@ bool takeIdentifier(QString& text, QString& name)
     throw RestoreRefused(text);
 }
 
-[[noreturn]] void refuseScript(const QString& line)
-{
-    refuse(QStringLiteral("所选文件含有数据以外的内容，不是本软件所做的备份，不能用来恢复"),
-           QStringLiteral("script line: ") + line.left(200));
-}
+// A line of pg_restore's output that is no part of a script of rows.
+class NotRows : public std::runtime_error {
+public:
+    explicit NotRows(const QString& line) : std::runtime_error("not rows"), line(line.left(200)) {}
+    QString line;
+};
 
-// Reads pg_restore's data-only script: comments, blank lines, its SET lines and the
-// search_path it clears (which it needs and this connection sets itself), "\restrict"
-// guards, then per entry "COPY public.t (a, b) FROM stdin;" with its data up to "\." or
-// "SELECT pg_catalog.setval('public.s', 12, true);". Anything else is refused.
-QVector<ServerRows> readRowsScript(const QString& path)
+// Loads pg_restore's data-only script as it comes, line by line: comments, blank lines, its
+// SET lines and the search_path it clears (which it needs and this connection sets itself),
+// "\restrict" guards, then per entry "COPY public.t (a, b) FROM stdin;" with its data up to
+// "\." or "SELECT pg_catalog.setval('public.s', 12, true);". Anything else throws NotRows.
+// Returns the tables and sequences of the script the program's schema does not have.
+QStringList loadRows(Tool& script, ServerRowsLoad& load)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw BackupError(QStringLiteral("无法读取临时文件 %1").arg(path));
     static const QRegularExpression copyLine(QStringLiteral("^COPY public\\.(.+) FROM stdin;$"));
     static const QRegularExpression setvalLine(
         QStringLiteral("^SELECT pg_catalog\\.setval\\('public\\.((?:[^']|'')+)', (\\d{1,19}), (true|false)\\);$"));
     static const QRegularExpression setLine(QStringLiteral("^SET [a-z_]+ = [A-Za-z0-9_' ]*;$"));
     static const QRegularExpression guardLine(QStringLiteral("^\\\\(un)?restrict [A-Za-z0-9]+$"));
-    QVector<ServerRows> steps;
     QSet<QString> seen;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    QStringList skipped;
+    for (QByteArray raw; script.readLine(raw);) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")) || guardLine.match(line).hasMatch()
             || line == QLatin1String("SELECT pg_catalog.set_config('search_path', '', false);"))
             continue;
         if (setLine.match(line).hasMatch()) {
             // The rows are read in UTF-8, as this connection and every shop's database are.
             if (line.startsWith(QLatin1String("SET client_encoding = ")) && line != QLatin1String("SET client_encoding = 'UTF8';"))
-                refuseScript(line);
+                throw NotRows(line);
             continue;
         }
         if (const QRegularExpressionMatch m = setvalLine.match(line); m.hasMatch()) {
-            ServerRows s;
-            s.copy = false;
             QString rest = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+            QString name;
             bool ok = false;
-            s.value = m.captured(2).toLongLong(&ok);
-            s.called = m.captured(3) == QLatin1String("true");
-            if (!takeIdentifier(rest, s.name) || !rest.isEmpty() || !ok || seen.contains(QStringLiteral("S ") + s.name))
-                refuseScript(line);
-            seen.insert(QStringLiteral("S ") + s.name);
-            steps << s;
+            const qint64 value = m.captured(2).toLongLong(&ok);
+            if (!takeIdentifier(rest, name) || !rest.isEmpty() || !ok || seen.contains(QStringLiteral("S ") + name))
+                throw NotRows(line);
+            seen.insert(QStringLiteral("S ") + name);
+            if (load.hasSequence(name))
+                load.setSequence(name, value, m.captured(3) == QLatin1String("true"));
+            else
+                skipped << name;
             continue;
         }
         const QRegularExpressionMatch m = copyLine.match(line);
         if (!m.hasMatch())
-            refuseScript(line);
-        ServerRows s;
+            throw NotRows(line);
         QString rest = m.captured(1);
-        if (!takeIdentifier(rest, s.name) || seen.contains(QStringLiteral("T ") + s.name))
-            refuseScript(line);
-        seen.insert(QStringLiteral("T ") + s.name);
+        QString table;
+        QStringList columns;
+        if (!takeIdentifier(rest, table) || seen.contains(QStringLiteral("T ") + table))
+            throw NotRows(line);
+        seen.insert(QStringLiteral("T ") + table);
         if (rest.startsWith(QLatin1String(" ("))) {
             rest = rest.mid(2);
             for (;;) {
                 QString column;
                 if (!takeIdentifier(rest, column))
-                    refuseScript(line);
-                s.columns << column;
+                    throw NotRows(line);
+                columns << column;
                 if (rest.startsWith(QLatin1String(", ")))
                     rest = rest.mid(2);
                 else
                     break;
             }
             if (rest != QLatin1String(")"))
-                refuseScript(line);
+                throw NotRows(line);
         } else if (!rest.isEmpty()) {
-            refuseScript(line);
+            throw NotRows(line);
         }
-        s.begin = f.pos();
+        // Rows of a table the program does not have (made by hand on the server, or by a
+        // later release) are read past.
+        const bool taken = load.hasTable(table);
+        if (taken)
+            load.beginCopy(table, columns);
+        else
+            skipped << table;
         for (;;) {
-            if (f.atEnd())
-                refuseScript(QStringLiteral("COPY without its end: ") + line);
-            const qint64 at = f.pos();
-            const QByteArray data = f.readLine();
-            if (data == "\\.\n" || data == "\\.") {
-                s.end = at;
+            if (!script.readLine(raw))
+                throw NotRows(QStringLiteral("COPY without its end: ") + line);
+            if (raw == "\\.\n" || raw == "\\.")
                 break;
-            }
+            if (taken)
+                load.copyData(raw);
         }
-        steps << s;
+        if (taken)
+            load.endCopy();
     }
-    return steps;
+    return skipped;
 }
 
 }  // namespace
@@ -339,9 +413,10 @@ void DumpServerDatabase(Db& db, const QString& path)
 {
     // Custom format: compressed, and read back by pg_restore only. A lock held by a change
     // of the schema makes the copy fail rather than wait.
-    runTool(QStringLiteral("pg_dump"), serverMajor(db),
-            {QStringLiteral("--format=custom"), QStringLiteral("--lock-wait-timeout=30000"), QStringLiteral("--file"), path},
-            serverEnvironment(db), kPgToolTimeoutMs);
+    Tool(QStringLiteral("pg_dump"), serverMajor(db),
+         {QStringLiteral("--format=custom"), QStringLiteral("--lock-wait-timeout=30000"), QStringLiteral("--file"), path},
+         serverEnvironment(db), false)
+        .finish();
 }
 
 QStringList TablesInDump(Db& db, const QString& dump)
@@ -368,14 +443,6 @@ QStringList OtherProgramsWhere(Db& db)
     return where;
 }
 
-QStringList RestoredSettingsKept()
-{
-    return {QStringLiteral("statement_timeout"),      QStringLiteral("lock_timeout"),
-            QStringLiteral("idle_in_transaction_session_timeout"), QStringLiteral("idle_session_timeout"),
-            QStringLiteral("tcp_keepalives_idle"),    QStringLiteral("tcp_keepalives_interval"),
-            QStringLiteral("tcp_keepalives_count"),   QStringLiteral("tcp_user_timeout")};
-}
-
 QString ServerTransactionStatus(Db& db, qint64 txid)
 {
     return db.scalar(QStringLiteral("select coalesce(txid_status(cast(:t as bigint)), '')"), {{QStringLiteral(":t"), txid}})
@@ -398,35 +465,32 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
     const QString list = QDir(workFolder).filePath(QStringLiteral("rows.list"));
     {
         QFile f(list);
-        if (!f.open(QIODevice::WriteOnly) || f.write(rowsList) != rowsList.size())
-            throw BackupError(QStringLiteral("无法写入临时文件 %1").arg(list));
+        if (!f.open(QIODevice::WriteOnly) || f.write(rowsList) != rowsList.size() || !f.flush())
+            throw f.error() == QFileDevice::ResourceError ? NoRoom(QStringLiteral("无法写入临时文件 %1").arg(list))
+                                                          : BackupError(QStringLiteral("无法写入临时文件 %1").arg(list));
     }
-    const QString script = QDir(workFolder).filePath(QStringLiteral("rows.sql"));
-    // Whatever happens, the shop's data does not stay behind in plain text.
-    struct Remove {
-        QStringList paths;
-        ~Remove()
-        {
-            for (const QString& p : paths)
-                QFile::remove(p);
-        }
-    } removeFiles{{script, list}};
-    try {
-        runTool(QStringLiteral("pg_restore"), major,
-                {QStringLiteral("--data-only"), QStringLiteral("--use-list"), list, QStringLiteral("--file"), script, dump}, env,
-                kPgToolTimeoutMs);
-    } catch (const ServerLoginRefused&) {
-        throw;
-    } catch (const BackupError& e) {
-        throw DumpUnreadable(e.message());
-    }
-    const QVector<ServerRows> steps = readRowsScript(script);
-    QFile rows(script);
-    if (!rows.open(QIODevice::ReadOnly))
-        throw BackupError(QStringLiteral("无法读取临时文件 %1").arg(script));
+    // The rows come through a pipe, straight into the database: nothing of the shop's data
+    // is written out in plain text, and the work needs no room beyond the archive.
+    Tool script(QStringLiteral("pg_restore"), major, {QStringLiteral("--data-only"), QStringLiteral("--use-list"), list, QStringLiteral("--file=-"), dump}, env,
+                true);
     QStringList skipped;
     try {
-        skipped = ReplaceServerRows(db, rows, steps, RestoredSettingsKept(), begun, beforeCommit);
+        ServerRowsLoad load(db, begun);
+        try {
+            skipped = loadRows(script, load);
+        } catch (...) {
+            // pg_restore that could not read the archive whole stops its script anywhere:
+            // that, not the line it stopped at, is what went wrong.
+            const std::exception_ptr first = std::current_exception();
+            script.finish();
+            std::rethrow_exception(first);
+        }
+        script.finish();
+        load.commit(beforeCommit);
+    } catch (const ToolFailed& e) {
+        throw DumpUnreadable(e.message());
+    } catch (const NotRows& e) {
+        refuse(QStringLiteral("所选文件含有数据以外的内容，不是本软件所做的备份，不能用来恢复"), QStringLiteral("script line: ") + e.line);
     } catch (const UnknownServerColumn& e) {
         throw RestoreRefused(QStringLiteral("所选文件的数据表 %1 含有本软件没有的列（%2），不能用来恢复").arg(e.table, e.column));
     } catch (const DbError& e) {
@@ -435,8 +499,7 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
             refuse(QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复"), e.message());
         throw BackupError(e.message());
     }
-    // Rows of tables the program does not have (made by hand on the server, or by a later
-    // release) stayed behind: the program would not read them.
+    // Rows of tables the program does not have stayed behind: the program would not read them.
     if (!skipped.isEmpty())
         LogFailure(QStringLiteral("恢复时没有取回的数据"),
                    BackupError(QStringLiteral("本软件没有的数据表或序列: ") + skipped.join(QStringLiteral(", "))));

@@ -8,7 +8,8 @@
 //
 // A restore runs nothing an archive says: the program makes the schema itself and takes
 // from the archive only the rows of its own tables and the values of their sequences,
-// which it loads through its own connection (COPY ... FROM STDIN, statements it writes).
+// which it loads through its own connection (COPY ... FROM STDIN, statements it writes),
+// straight from pg_restore's output.
 
 #include "core/admin/backup.h"
 
@@ -22,7 +23,7 @@ class Db;
 namespace syt::admin {
 
 // pg_restore could not read the archive whole (cut short, damaged, no archive at all); the
-// message holds pg_restore's words. Nothing was written to the database.
+// message holds pg_restore's words. The database is as it was.
 class DumpUnreadable : public BackupError {
 public:
     using BackupError::BackupError;
@@ -56,11 +57,12 @@ int PgToolMajor(const QString& program);
 inline constexpr int kPgToolTimeoutMs = 30 * 60 * 1000;
 
 // Writes a pg_dump archive (custom format) of db's server database to path, replacing it.
-// Throws BackupError: a first line in Chinese, then whatever the program said.
+// Throws NoRoom when its disk had no room for it, ToolMissing, ServerLoginRefused, or
+// BackupError: a first line in Chinese, then whatever the program said.
 void DumpServerDatabase(Db& db, const QString& path);
 
 // The tables of a server's backup, read from the archive's list; throws DumpUnreadable when
-// pg_restore cannot read the list.
+// pg_restore cannot read the list, or what else stopped it (as DumpServerDatabase).
 QStringList TablesInDump(Db& db, const QString& dump);
 
 // Where the other programs on db's database connect from: one text per program holding the
@@ -69,27 +71,22 @@ QStringList TablesInDump(Db& db, const QString& dump);
 QStringList OtherProgramsWhere(Db& db);
 
 // Replaces db's database (its schema public) by the program's own schema, as a new
-// database has it, holding the archive's rows, in one transaction on db's connection:
-// 1. pg_restore writes into workFolder the data of only those archive entries that are
-//    TABLE DATA or SEQUENCE SET of schema public (an archive cut short fails there, before
-//    the database is touched);
-// 2. that script is read as rows only: COPY of a table with its columns, its data, and
-//    setval of a sequence; anything else in it is refused (RestoreRefused) before the
-//    database is touched;
-// 3. one transaction drops schema public, makes the program's schema, empties its tables,
-//    loads each table's rows (its triggers off meanwhile, as the rows already hold what
-//    they keep), sets the sequences, and puts back the settings of the connection's role
-//    and of the database that a restore may have changed (RestoredSettingsKept names those
-//    left alone); a table or column the program does not have is refused.
+// database has it, holding the archive's rows, in one transaction on db's connection
+// (ServerRowsLoad, core/data/serverdirect.h):
+// 1. pg_restore reads from the archive only those entries that are TABLE DATA or SEQUENCE
+//    SET of schema public and writes them as a script into a pipe (workFolder holds only
+//    their list): nothing of the rows is written to disk;
+// 2. the transaction drops schema public, makes the program's schema and empties its tables;
+// 3. the script is read as rows only, as it comes: COPY of a table with its columns and its
+//    data, loaded with the table's triggers off, and setval of a sequence; anything else in
+//    it is refused (RestoreRefused), and so is a table or column the program does not have;
+// 4. each identity goes on past the highest key of its table, and the transaction commits
+//    once pg_restore has ended well. The settings of the role and the database stay.
 // begun is told the transaction's id once it has one (a restore cut off is told apart by
-// it), beforeCommit just before the commit. Throws DumpUnreadable (the archive),
-// RestoreRefused or BackupError; the database is then as it was.
+// it), beforeCommit just before the commit. Throws DumpUnreadable (the archive: pg_restore
+// could not read it whole), RestoreRefused or BackupError; the database is then as it was.
 void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder,
                        const std::function<void(qint64)>& begun = {}, const std::function<void()>& beforeCommit = {});
-
-// The settings of the role and the database that a restore leaves as they are: limits an
-// administrator sets on the shop's role (time-outs, keepalives), which run nothing.
-QStringList RestoredSettingsKept();
 
 // What became of a restore transaction: "committed", "aborted", "in progress", or empty
 // when the server no longer knows. Throws DbError.

@@ -2,12 +2,11 @@
 
 #include "core/data/pgschema.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <libpq-fe.h>
 
-#include <algorithm>
+#include <utility>
 
 namespace syt {
 
@@ -74,38 +73,6 @@ QStringList pgRun(PGconn* c, const QByteArray& sql, const QList<QByteArray>& par
     return out;
 }
 
-// Sends the bytes [begin, end) of the script as a table's rows.
-void pgCopy(PGconn* c, const QByteArray& statement, QIODevice& script, qint64 begin, qint64 end)
-{
-    {
-        PgResult start(PQexec(c, statement.constData()));
-        if (PQresultStatus(start.r) != PGRES_COPY_IN)
-            pgFailed(c, start.r, statement);
-    }
-    QString failure;
-    if (!script.seek(begin))
-        failure = QStringLiteral("cannot read the script");
-    for (qint64 left = end - begin; failure.isEmpty() && left > 0;) {
-        const QByteArray chunk = script.read(std::min<qint64>(left, 256 * 1024));
-        if (chunk.isEmpty()) {
-            failure = QStringLiteral("cannot read the script");
-            break;
-        }
-        if (PQputCopyData(c, chunk.constData(), int(chunk.size())) != 1)
-            failure = QString::fromUtf8(PQerrorMessage(c));
-        left -= chunk.size();
-    }
-    PQputCopyEnd(c, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
-    PGresult* last = nullptr;
-    while (PGresult* r = PQgetResult(c)) {
-        PQclear(last);
-        last = r;
-    }
-    PgResult res(last);
-    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
-        pgFailed(c, res.r, statement);
-}
-
 // Ends the transaction unless it was committed: the server then holds the old database.
 struct PgTransaction {
     explicit PgTransaction(PGconn* c) : c(c) { pgRun(c, "BEGIN"); }
@@ -124,44 +91,6 @@ struct PgTransaction {
     PGconn* c;
     bool done = false;
 };
-
-// A configuration parameter's name as the catalogue keeps it ("search_path", "x.y").
-bool plainSettingName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)?$"));
-    return re.match(name).hasMatch();
-}
-
-// Puts back what was set on the connection's role (everywhere, or in this database) and on
-// the database itself: an archive run whole could say "alter role ... set" or "alter
-// database ... set", and such a setting outlives every later restore of schema public.
-void resetSettings(PGconn* c, const QStringList& kept)
-{
-    const QStringList rows = pgRun(c, "select case when s.setrole = 0 then 'D' when s.setdatabase = 0 then 'R' else 'B' end "
-                                      "|| ' ' || split_part(cfg, '=', 1) "
-                                      "from pg_db_role_setting s, unnest(s.setconfig) cfg "
-                                      "where (s.setrole = (select oid from pg_roles where rolname = current_user) "
-                                      "and s.setdatabase in (0, (select oid from pg_database where datname = current_database()))) "
-                                      "or (s.setrole = 0 and s.setdatabase = (select oid from pg_database where datname = current_database()))");
-    if (rows.isEmpty())
-        return;
-    const QByteArray database = pgRun(c, "select quote_ident(current_database())").value(0).toUtf8();
-    for (const QString& row : rows) {
-        const QString scope = row.section(u' ', 0, 0);
-        const QString name = row.section(u' ', 1);
-        if (kept.contains(name))
-            continue;
-        if (!plainSettingName(name))
-            throw DbError(QStringLiteral("数据库的设置 %1 无法复原").arg(name));
-        const QByteArray reset = " RESET " + name.toUtf8();
-        if (scope == QLatin1String("D"))
-            pgRun(c, "ALTER DATABASE " + database + reset);
-        else if (scope == QLatin1String("B"))
-            pgRun(c, "ALTER ROLE CURRENT_USER IN DATABASE " + database + reset);
-        else
-            pgRun(c, "ALTER ROLE CURRENT_USER" + reset);
-    }
-}
 
 }  // namespace
 
@@ -219,11 +148,26 @@ bool ServerSuperuser(Db& db)
     return db.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool();
 }
 
-QStringList ReplaceServerRows(Db& db, QIODevice& script, const QVector<ServerRows>& parts, const QStringList& settingsKept,
-                              const std::function<void(qint64)>& begun, const std::function<void()>& beforeCommit)
+struct ServerRowsLoad::Impl {
+    explicit Impl(PGconn* c) : c(c), t(c) {}
+    PGconn* c;
+    PgTransaction t;
+    QSet<QString> tables, sequences;
+    QByteArray copying;  // the COPY statement under way, for its failure
+    QByteArray pending;  // its lines not yet sent
+    QString failure;     // why sending them failed
+
+    void flush()
+    {
+        if (failure.isEmpty() && !pending.isEmpty() && PQputCopyData(c, pending.constData(), int(pending.size())) != 1)
+            failure = QString::fromUtf8(PQerrorMessage(c));
+        pending.clear();
+    }
+};
+
+ServerRowsLoad::ServerRowsLoad(Db& db, const std::function<void(qint64)>& begun) : d(std::make_unique<Impl>(pgConnection(db)))
 {
-    PGconn* c = pgConnection(db);
-    PgTransaction t(c);
+    PGconn* c = d->c;
     // The drop names every object it takes along: nothing for the user's terminal.
     pgRun(c, "set local client_min_messages = warning");
     if (begun)
@@ -233,54 +177,113 @@ QStringList ReplaceServerRows(Db& db, QIODevice& script, const QVector<ServerRow
     pgRun(c, "drop schema if exists public cascade; create schema public authorization pg_database_owner; "
              "grant usage on schema public to public; comment on schema public is 'standard public schema'");
     pgRun(c, PostgresSchemaSql().toUtf8());
-    QSet<QString> tables;
     for (const QString& table : pgRun(c, "select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                                          "where n.nspname = 'public' and c.relkind = 'r'"))
-        tables.insert(table);
-    QSet<QString> sequences;
+        d->tables.insert(table);
     for (const QString& seq : pgRun(c, "select sequencename from pg_sequences where schemaname = 'public'"))
-        sequences.insert(seq);
-    // The new schema's own rows give way to the script's; the rows keep their totals
+        d->sequences.insert(seq);
+    // The new schema's own rows give way to the archive's; the rows keep their totals
     // themselves, so no trigger adds them up again.
-    for (const QString& table : std::as_const(tables))
+    QByteArray all;
+    for (const QString& table : std::as_const(d->tables)) {
         pgRun(c, "alter table public." + quoted(table) + " disable trigger user");
-    if (!tables.isEmpty()) {
-        QByteArray all;
-        for (const QString& table : std::as_const(tables))
-            all += (all.isEmpty() ? "" : ", ") + QByteArray("public.") + quoted(table);
+        all += (all.isEmpty() ? "" : ", ") + QByteArray("public.") + quoted(table);
+    }
+    if (!all.isEmpty())
         pgRun(c, "truncate " + all + " restart identity");
+}
+
+ServerRowsLoad::~ServerRowsLoad()
+{
+    // A COPY cut off is ended before the transaction is rolled back.
+    if (!d->copying.isEmpty()) {
+        PQputCopyEnd(d->c, "cancelled");
+        while (PGresult* r = PQgetResult(d->c))
+            PQclear(r);
     }
-    QStringList skipped;
-    for (const ServerRows& s : parts) {
-        if (!(s.copy ? tables : sequences).contains(s.name)) {
-            skipped << s.name;
-            continue;
-        }
-        if (!s.copy) {
-            pgRun(c, "select setval(cast($1 as regclass), cast($2 as bigint), cast($3 as boolean))",
-                  {"public." + quoted(s.name), QByteArray::number(s.value), s.called ? "true" : "false"});
-            continue;
-        }
-        const QStringList known = pgRun(c,
-                                        "select attname from pg_attribute where attrelid = cast($1 as regclass) "
-                                        "and attnum > 0 and not attisdropped",
-                                        {"public." + quoted(s.name)});
-        QByteArray columns;
-        for (const QString& column : s.columns) {
-            if (!known.contains(column))
-                throw UnknownServerColumn(s.name, column);
-            columns += (columns.isEmpty() ? "" : ", ") + quoted(column);
-        }
-        pgCopy(c, "COPY public." + quoted(s.name) + (columns.isEmpty() ? QByteArray() : " (" + columns + ")") + " FROM STDIN",
-               script, s.begin, s.end);
+}
+
+bool ServerRowsLoad::hasTable(const QString& name) const
+{
+    return d->tables.contains(name);
+}
+
+bool ServerRowsLoad::hasSequence(const QString& name) const
+{
+    return d->sequences.contains(name);
+}
+
+void ServerRowsLoad::beginCopy(const QString& table, const QStringList& columns)
+{
+    const QStringList known = pgRun(d->c,
+                                    "select attname from pg_attribute where attrelid = cast($1 as regclass) "
+                                    "and attnum > 0 and not attisdropped",
+                                    {"public." + quoted(table)});
+    QByteArray list;
+    for (const QString& column : columns) {
+        if (!known.contains(column))
+            throw UnknownServerColumn(table, column);
+        list += (list.isEmpty() ? "" : ", ") + quoted(column);
     }
-    for (const QString& table : std::as_const(tables))
+    const QByteArray statement = "COPY public." + quoted(table) + (list.isEmpty() ? QByteArray() : " (" + list + ")") + " FROM STDIN";
+    PgResult start(PQexec(d->c, statement.constData()));
+    if (PQresultStatus(start.r) != PGRES_COPY_IN)
+        pgFailed(d->c, start.r, statement);
+    d->copying = statement;
+    d->failure.clear();
+}
+
+void ServerRowsLoad::copyData(const QByteArray& lines)
+{
+    d->pending += lines;
+    if (d->pending.size() >= 256 * 1024)
+        d->flush();
+}
+
+void ServerRowsLoad::endCopy()
+{
+    d->flush();
+    const QByteArray statement = std::exchange(d->copying, QByteArray());
+    PQputCopyEnd(d->c, d->failure.isEmpty() ? nullptr : d->failure.toUtf8().constData());
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(d->c)) {
+        PQclear(last);
+        last = r;
+    }
+    PgResult res(last);
+    if (PQresultStatus(res.r) != PGRES_COMMAND_OK)
+        pgFailed(d->c, res.r, statement);
+}
+
+void ServerRowsLoad::setSequence(const QString& name, qint64 value, bool called)
+{
+    pgRun(d->c, "select setval(cast($1 as regclass), cast($2 as bigint), cast($3 as boolean))",
+          {"public." + quoted(name), QByteArray::number(value), called ? "true" : "false"});
+}
+
+void ServerRowsLoad::commit(const std::function<void()>& beforeCommit)
+{
+    PGconn* c = d->c;
+    for (const QString& table : std::as_const(d->tables))
         pgRun(c, "alter table public." + quoted(table) + " enable trigger user");
-    resetSettings(c, settingsKept);
+    // An archive's value of a sequence is taken where it is past the keys of its table.
+    static const QByteArray identities =
+        "select quote_ident(c.relname) || ' ' || quote_ident(a.attname) || ' ' || "
+        "pg_get_serial_sequence(quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname) "
+        "from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+        "where n.nspname = 'public' and c.relkind = 'r' and a.attnum > 0 and not a.attisdropped and a.attidentity <> ''";
+    for (const QString& row : pgRun(c, identities)) {
+        const QStringList part = row.split(u' ');
+        if (part.size() != 3)
+            continue;
+        const QByteArray table = "public." + part[0].toUtf8(), column = part[1].toUtf8(), sequence = part[2].toUtf8();
+        pgRun(c, "select setval(cast($1 as regclass), m, true) from (select max(" + column + ") as m from " + table + ") k, "
+                 + sequence + " s where m >= case when s.is_called then s.last_value + 1 else s.last_value end",
+              {sequence});
+    }
     if (beforeCommit)
         beforeCommit();
-    t.commit();
-    return skipped;
+    d->t.commit();
 }
 
 }  // namespace syt

@@ -6,11 +6,11 @@
 
 #include "core/data/db.h"
 
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 namespace syt {
 
@@ -35,34 +35,53 @@ void ContinueIdentities(Db& db, const QVector<ServerTable>& tables);
 // Whether db's connection has superuser rights.
 bool ServerSuperuser(Db& db);
 
-// One part of a script of rows (pg_restore's data-only script): a table's rows, the bytes
-// [begin, end) of the script in COPY's text form, or a sequence's value.
-struct ServerRows {
-    bool copy = true;
-    QString name;  // table or sequence, in schema public
-    QStringList columns;
-    qint64 begin = 0, end = 0;
-    qint64 value = 0;
-    bool called = true;
-};
-
-// A part of the script names a column its table lacks.
+// A part of the rows names a column its table lacks.
 class UnknownServerColumn : public DbError {
 public:
     UnknownServerColumn(const QString& table, const QString& column);
     QString table, column;
 };
 
-// In one transaction of libpq's on db's connection: drops schema public and makes it as a new
-// database has it, with the program's schema (core/data/pgschema.h); empties its tables,
-// puts each part's rows into its table with the table's triggers off (the rows already hold
-// what the triggers keep), sets the sequences, and puts back the settings of the
-// connection's role and of the database that anything may have set, but for settingsKept.
-// A part of a table or sequence the schema lacks is left out; returns their names. begun is
-// told the transaction's id once it has one, beforeCommit runs just before the commit.
-// Throws UnknownServerColumn, or DbError (with the server's SQLSTATE); the database is then
-// as it was.
-QStringList ReplaceServerRows(Db& db, QIODevice& script, const QVector<ServerRows>& parts, const QStringList& settingsKept,
-                              const std::function<void(qint64)>& begun = {}, const std::function<void()>& beforeCommit = {});
+// A shop's rows put into db's schema public in one transaction of libpq's on db's
+// connection, as they come (a table's rows in COPY's text form, a sequence's value):
+//
+//     ServerRowsLoad load(db);                 // schema public made anew, still uncommitted
+//     load.beginCopy(table, columns); load.copyData(lines); load.endCopy();
+//     load.setSequence(name, value, called);
+//     load.commit();                           // or the object goes: the database as it was
+//
+// The settings of the role and of the database are an administrator's and stay as they are.
+class ServerRowsLoad {
+public:
+    // Drops schema public and makes it as a new database has it, with the program's schema
+    // (core/data/pgschema.h); empties its tables and turns their triggers off (the rows
+    // already hold what the triggers keep). begun is told the transaction's id. Throws DbError.
+    explicit ServerRowsLoad(Db& db, const std::function<void(qint64)>& begun = {});
+    // Rolls back unless committed.
+    ~ServerRowsLoad();
+    ServerRowsLoad(const ServerRowsLoad&) = delete;
+    ServerRowsLoad& operator=(const ServerRowsLoad&) = delete;
+
+    // Whether the program's schema has the table or sequence (a name as the server keeps it).
+    bool hasTable(const QString& name) const;
+    bool hasSequence(const QString& name) const;
+
+    // A table's rows: its columns (throws UnknownServerColumn for one it lacks), then its
+    // data in pieces of whole lines, then the end, where the server says what it refused
+    // (DbError with its SQLSTATE).
+    void beginCopy(const QString& table, const QStringList& columns);
+    void copyData(const QByteArray& lines);
+    void endCopy();
+    void setSequence(const QString& name, qint64 value, bool called);
+
+    // Turns the triggers on, moves each identity on past the highest key of its table (a
+    // sequence behind its rows would hand out a key twice at the next posting), runs
+    // beforeCommit and commits. Throws DbError; the database is then as it was.
+    void commit(const std::function<void()>& beforeCommit = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 }  // namespace syt

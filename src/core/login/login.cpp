@@ -2,6 +2,7 @@
 
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
@@ -221,6 +222,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         try {
             EnsureKeyViews(db);
             EnsureSchemaObjects(db);
+            DropForeignSchemaObjects(db);
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.
             logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);

@@ -85,7 +85,8 @@ struct LoginOutcome {
 //      step before the check: a plain password checks against nothing;
 //   4. runs the reminders when switched on;
 //   5. checks the user; a wrong one ends here;
-//   6. makes the views and triggers of schema.sql that the file holds in another form;
+//   6. makes the views and triggers of schema.sql that the file holds in another form,
+//      and drops those of a file that this build does not make (DropForeignSchemaObjects);
 //   7. runs the named migrations the file has not applied (RunMigrations), telling
 //      hooks.progress what each does.
 // A login on a file that is current writes nothing. Every failure the login goes on after

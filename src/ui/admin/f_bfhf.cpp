@@ -221,7 +221,7 @@ void Tt_bfhf::restore()
     } catch (const admin::RestoreRefused& e) {
         ShowMessage(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message()), this);
         return;
-    } catch (const admin::ServerLoginRefused& e) {
+    } catch (const admin::BackupNeedsAction& e) {
         ShowFixedFailure(QStringLiteral("恢复失败：%1。\n当前的数据没有改动。").arg(e.message().section(u'\n', 0, 0)), e, this);
         return;
     } catch (const std::exception& e) {

@@ -238,9 +238,30 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
         f.write(QByteArray(4096, '\x5A'));
     }
 
-    for (const QString& chosen : {text, empty, foreign, damaged, backups + QStringLiteral("/missing.db")}) {
+    // Each refusal in one line of the user's words, no path and none of SQLite's; a file
+    // that is not there is no refusal of the copy (tried again once it is there).
+    const QString damagedText = QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复");
+    const QString notOurs = QStringLiteral("所选文件不是本软件的数据库，不能用来恢复");
+    const struct {
+        QString chosen;
+        QString said;
+    } cases[] = {
+        {text, damagedText},
+        {empty, notOurs},
+        {foreign, notOurs},
+        {damaged, QStringLiteral("所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，不能用来恢复")},
+        {backups + QStringLiteral("/missing.db"), QStringLiteral("failed")},
+    };
+    for (const auto& [chosen, said] : cases) {
         const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
-        EXPECT_THROW(RestoreDatabase(db(), chosen, safety), BackupError) << chosen.toStdString();
+        try {
+            RestoreDatabase(db(), chosen, safety);
+            ADD_FAILURE() << "restored " << chosen.toStdString();
+        } catch (const RestoreRefused& e) {
+            EXPECT_EQ(e.message(), said) << chosen.toStdString() << ": " << e.message().toStdString();
+        } catch (const BackupError&) {
+            EXPECT_EQ(QStringLiteral("failed"), said) << chosen.toStdString();
+        }
         ASSERT_TRUE(db().connected()) << chosen.toStdString();
         EXPECT_EQ(LogRows(db()), 3);
         EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
@@ -520,16 +541,20 @@ TEST_F(BackupTest, AnIntegrityFailureNamesTheFirstProblemOnly)
         }
     }
     // As a copy of an earlier release, which has no record: SQLite's check finds the damage.
+    // The user is told it is damaged; the error log holds the first problem SQLite names.
     QFile::remove(CopyRecordPath(damaged));
     try {
         RestoreDatabase(db(), damaged, BackupFileIn(backups, BackupTimeStamp()));
         ADD_FAILURE() << "a damaged copy was restored";
-    } catch (const BackupError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库文件已损坏: "))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(u'\n')) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("***"))) << e.message().toStdString();
+    } catch (const RestoreRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("所选文件已损坏或不是本软件的备份文件，不能用来恢复"));
     }
     EXPECT_EQ(LogRows(db()), 3000);
+    QFile log(shop->dbPath() + QStringLiteral(".error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("integrity_check: "))) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("***"))) << logged.toStdString();
 }
 
 TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
@@ -551,6 +576,8 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
 }
 
+// A part file is ours by its name, and left by a copy that died when its lock is free,
+// whatever it holds: the next copy removes it, and so does the next start.
 TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
 {
     // What a backup killed half-way leaves: its part file and journal.
@@ -560,8 +587,15 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     QFile(dead + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
     const QString deadRestore = backups + QStringLiteral("/x恢复前的备份.DB.part");
     QFile(deadRestore).open(QIODevice::WriteOnly);  // killed before its first page
-    // Not ours: another name, or a file that is no database.
-    const QString notOurs[] = {backups + QStringLiteral("/movie.mkv.part"), backups + QStringLiteral("/notes.db.part"),
+    // Killed in its first moments: pages written, the header still zeros.
+    const QString noHeader = backups + QStringLiteral("/2024-03-05 07-08-10.db.part");
+    {
+        QFile f(noHeader);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\0') + QByteArray(4096, '\x0d'));
+    }
+    // Not ours: other names.
+    const QString notOurs[] = {backups + QStringLiteral("/movie.mkv.part"), backups + QStringLiteral("/notes.db.parts"),
                                backups + QStringLiteral("/seed.db")};
     {
         QFile f(notOurs[0]);
@@ -582,6 +616,7 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_FALSE(QFileInfo::exists(dead + QStringLiteral("-journal")));
     EXPECT_FALSE(QFileInfo::exists(deadRestore));
+    EXPECT_FALSE(QFileInfo::exists(noHeader));
     for (const QString& f : notOurs)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_TRUE(QFileInfo::exists(busy));
@@ -591,6 +626,14 @@ TEST_F(BackupTest, LeftoversOfADeadCopyAreRemovedOthersKept)
     ::close(fd);
     RemoveStaleCopies(backups);
     EXPECT_FALSE(QFileInfo::exists(busy));
+
+    // The next start tidies the backup folder of config.ini, restore or none.
+    Config().WriteString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF"), backups);
+    QFile(noHeader).open(QIODevice::WriteOnly);
+    EXPECT_EQ(FinishInterruptedRestore(), QString());
+    EXPECT_FALSE(QFileInfo::exists(noHeader));
+    for (const QString& f : notOurs)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
 TEST_F(BackupTest, CompactingKeepsEveryRowAndShrinksTheFile)

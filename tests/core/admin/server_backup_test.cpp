@@ -4,10 +4,14 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
+#include "core/documents/purchase_receipt.h"
+#include "core/posting/worktable.h"
 #include "core/admin/log_rows.h"
 #include "core/admin/shop_role.h"
 #include "support/fixtures.h"
+#include "support/books.h"
 #include "support/pg_server.h"
+#include "support/trading.h"
 #include "support/waits.h"
 
 #include <QCoreApplication>
@@ -199,6 +203,50 @@ TEST_F(ServerBackupTest, RestoreUndoesEveryChangeSinceTheBackup)
     Db watcher(QStringLiteral("test-watcher"));
     watcher.ConnectDatabase(address);
     EXPECT_EQ(OtherProgramsOnServer(watcher), 1);
+}
+
+// An archive whose sequences are behind its rows (made so by hand, or by a tool that set
+// them back) restores with each identity past the highest key of its table: the next
+// posting takes new keys. A sequence ahead of its rows (the last rows deleted) keeps its
+// place, so no deleted key comes back.
+TEST_F(ServerBackupTest, KeysGoOnPastTheRestoredRowsWhateverTheArchivesSequencesSay)
+{
+    test::LogInAs(1);
+    test::AddWarehouse(db(), QStringLiteral("一号仓"));
+    const int goods = test::AddGoods(db());
+    test::AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+    test::AddEmployee(db(), QStringLiteral("张三"));
+    posting::DocumentEntry entry;
+    entry.partner = QStringLiteral("华南陶瓷厂");
+    entry.handler = QStringLiteral("张三");
+    entry.warehouse = QStringLiteral("一号仓");
+    entry.date = QDate(2026, 12, 1);
+    const auto receive = [&](double quantity) {
+        test::AddLine(db(), posting::WorkTable::BuyRk, goods, quantity, 12.5, QStringLiteral("一号仓"));
+        return documents::PostPurchaseReceipt(db(), entry);
+    };
+    ASSERT_GT(receive(40), 0);
+    AddLogRows(db(), 10, QStringLiteral("before"));
+    sql(db(), QStringLiteral("delete from t_log where ID > (select max(ID) - 3 from t_log)"));
+    const qint64 lastLog = column(db(), QStringLiteral("select max(ID) from t_log")).value(0).toLongLong();
+    // Every identity but t_log's set back to its start.
+    column(db(), QStringLiteral("do $$ declare r record; begin for r in select pg_get_serial_sequence(quote_ident(c.relname), a.attname) s "
+                                "from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+                                "where n.nspname = 'public' and a.attidentity <> '' and c.relname <> 't_log' "
+                                "loop perform setval(r.s, 1, false); end loop; end $$"));
+    const QString copy = backups + QStringLiteral("/behind.db");
+    BackupDatabase(db(), copy);
+    AddLogRows(db(), 2, QStringLiteral("after"));
+
+    RestoreDatabase(db(), copy, safetyCopy());
+    EXPECT_EQ(column(db(), QStringLiteral("select sum(total) from t_bill_detail")), QStringList{QStringLiteral("40")});
+    const qint64 headers = column(db(), QStringLiteral("select max(ID) from t_bill_header")).value(0).toLongLong();
+    EXPECT_GT(receive(7), 0);
+    EXPECT_EQ(column(db(), QStringLiteral("select count(*) from t_bill_header where ID > %1").arg(headers)), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column(db(), QStringLiteral("select sum(total) from t_bill_detail")), QStringList{QStringLiteral("47")});
+    EXPECT_TRUE(test::BooksBalance(db()));
+    AddLogRows(db(), 1, QStringLiteral("new"));
+    EXPECT_EQ(column(db(), QStringLiteral("select max(ID) from t_log")).value(0).toLongLong(), lastLog + 4);
 }
 
 // Another program connected would have the data replaced under it: refused, naming how

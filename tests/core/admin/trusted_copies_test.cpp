@@ -9,6 +9,7 @@
 #include "core/admin/shop_role.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -154,6 +155,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Another program restores copy with the backup folder on a stick of bytes (holding the
+    // copy and its record): "restored" or what it said, or empty where no test may mount one.
+    QString restoreOnStick(const QString& copy, qint64 bytes)
+    {
+        const QString stick = shop->file(QStringLiteral("stick"));
+        QDir().mkpath(stick);
+        db().close();
+        QProcess runner;
+        runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, stick + QStringLiteral("/x恢复前的备份.db"),
+                                                          QStringLiteral("none"), QStringLiteral("--stick"), QString::number(bytes)});
+        const bool ended = runner.waitForFinished(test::kHangGuardMs);
+        waitUntilAlone();
+        db().ConnectDatabase(address);
+        if (!ended)
+            return QStringLiteral("the restore did not end");
+        const QString out = QString::fromUtf8(runner.readAllStandardOutput()).trimmed();
+        if (out == QLatin1String("no-mount"))
+            return {};
+        return out == QLatin1String("done") ? QStringLiteral("restored") : QString::fromUtf8(runner.readAllStandardError()).trimmed();
+    }
+
     // A killed program's server connection ends a moment after the program: until then it
     // counts as another program.
     void waitUntilAlone()
@@ -168,7 +190,8 @@ protected:
 
     QStringList workLeft()
     {
-        QStringList left = QDir(backups).entryList({QStringLiteral(".restore-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList left = QDir(backups).entryList({QStringLiteral(".restore-*"), QStringLiteral("*.part")},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (QFileInfo::exists(RestoreMarkerPath()))
             left << RestoreMarkerPath();
         return left;
@@ -242,8 +265,8 @@ TEST(NewShopFile, IsPrivateWithItsWalUnderAnOpenUmask)
     }
 }
 
-// The record says, as sha256sum writes it, the bytes of the copy, and what the copy is; a
-// copy with one bit changed anywhere (a table's rows, a trigger's or function's body, a
+// The record says, as sha256sum writes it, the bytes of the copy; a copy with one bit
+// changed anywhere (a table's rows, a trigger's or function's body, a
 // comment, the header) is refused before anything is touched, not even the safety copy.
 // The unchanged copy restores.
 TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
@@ -252,12 +275,7 @@ TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
     BackupDatabase(db(), good);
     const QMap<QString, QString> atBackup = rows(db());
     const QByteArray bytes = readAll(good);
-    const QList<QByteArray> record = readAll(CopyRecordPath(good)).split('\n');
-    ASSERT_GE(record.size(), 4);
-    EXPECT_EQ(record[0], QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  good.db");
-    EXPECT_EQ(record[1], server() ? QByteArray("engine=postgresql") : QByteArray("engine=sqlite"));
-    EXPECT_EQ(record[2], QByteArray("schema=235"));
-    EXPECT_TRUE(record[3].startsWith("time=20")) << record[3].toStdString();
+    EXPECT_EQ(readAll(CopyRecordPath(good)), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  good.db\n");
 
     AddLogRows(db(), 3, QStringLiteral("备份后的行"));
     const QMap<QString, QString> now = rows(db());
@@ -298,6 +316,38 @@ TEST_F(CopyTest, ACopyChangedByOneBitIsRefusedWithTheDataKept)
     EXPECT_EQ(restore(good), QStringLiteral("restored"));
     EXPECT_EQ(rows(db()), atBackup);
     EXPECT_EQ(workLeft(), QStringList());
+}
+
+// The record is what `sha256sum -c --strict` checks in the copy's folder, for a name with a
+// backslash too; 恢复 takes such a copy without asking, and one whose record has the
+// earlier release's form (its digest line, then engine, schema and time) as well.
+TEST_F(CopyTest, TheRecordIsWhatSha256sumChecksStrictly)
+{
+    const QString plain = backups + QStringLiteral("/2026-12-16 10-00-00.db");
+    const QString odd = backups + QStringLiteral("/店\\甲.db");
+    BackupDatabase(db(), plain);
+    BackupDatabase(db(), odd);
+    QProcess sum;
+    sum.setWorkingDirectory(backups);
+    sum.start(QStringLiteral("sha256sum"), {QStringLiteral("-c"), QStringLiteral("--strict"), QFileInfo(CopyRecordPath(plain)).fileName(),
+                                            QFileInfo(CopyRecordPath(odd)).fileName()});
+    ASSERT_TRUE(sum.waitForFinished(test::kHangGuardMs));
+    EXPECT_EQ(sum.exitCode(), 0) << sum.readAllStandardOutput().toStdString() << sum.readAllStandardError().toStdString();
+    EXPECT_EQ(sum.readAllStandardOutput().count(": OK\n"), 2);
+
+    const QMap<QString, QString> atBackup = rows(db());
+    const auto unasked = [] {
+        ADD_FAILURE() << "asked about a copy with a record";
+        return false;
+    };
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+    EXPECT_EQ(restore(odd, unasked), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
+
+    writeAll(CopyRecordPath(plain), readAll(CopyRecordPath(plain)) + "engine=sqlite\nschema=235\ntime=2026-06-01 18:00:00\n");
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+    EXPECT_EQ(restore(plain, unasked), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
 }
 
 // A copy made before copies had records: the user is asked once; no leaves everything as it
@@ -344,6 +394,12 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
         const QMap<QString, QString> before = rows(db());
         db().close();
         ASSERT_TRUE(restoreKilledAt(copy, c.step));
+        // Killed in the first moments of its safety copy, the header not yet written.
+        if (QByteArray(c.step) == "safety") {
+            QFile part(backups + QStringLiteral("/2024-03-05 07-08-09恢复前的备份.db.part"));
+            ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+            part.write(QByteArray(8192, '\0'));
+        }
 
         // The next start.
         EXPECT_EQ(FinishInterruptedRestore(), c.restored ? done : unchanged) << c.step;
@@ -362,6 +418,59 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
     ASSERT_NE(workLeft(), QStringList());
     EXPECT_EQ(restore(copy), QStringLiteral("restored"));
     EXPECT_EQ(workLeft(), QStringList());
+}
+
+// 恢复 from a backup folder on a nearly full stick: where the copy's private copy and the
+// safety copy do not fit, it says how much room it needs, before it writes anything, and
+// never that the copy is damaged; the data stays. Where they fit, it restores, though the
+// rows packed in the copy would come to many times its size written out. On a server, a
+// safety copy larger than foreseen (the shop grew since the copy) runs out of room on the
+// way: said the same, the data as it was.
+TEST_F(CopyTest, ARestoreOnAFullStickSaysItHasNoRoomAndOneThatFitsRestores)
+{
+    // Rows that pack small in a server's archive and grow many times read out as text.
+    db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                             "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, :z from n"),
+              {{QStringLiteral(":z"), QStringLiteral("进货入库，抛光砖八百乘八百，佛山，优等品，").repeated(6)}});
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 3, QStringLiteral("备份后的行"));
+    const QMap<QString, QString> now = rows(db());
+    const qint64 copySize = QFileInfo(copy).size();
+    // What the two copies take at most: the copy twice on a server, the copy and the file.
+    const qint64 both = copySize + (server() ? copySize : QFileInfo(shop->dbPath()).size());
+    const QString noRoom = QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 ");
+
+    const QString full = restoreOnStick(copy, copySize + 64 * 1024);
+    if (full.isEmpty())
+        GTEST_SKIP() << "no file system of a given size can be mounted here";
+    EXPECT_TRUE(full.startsWith(noRoom)) << full.toStdString();
+    EXPECT_EQ(rows(db()), now);
+
+    if (server()) {
+        // The shop grows past what its old copy foretold: random text packs no smaller.
+        db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                                 "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, md5(cast(random() as text)) "
+                                 "|| md5(cast(i as text)) from n"));
+        const QMap<QString, QString> grown = rows(db());
+        const QString midway = restoreOnStick(copy, copySize + both + (3 << 19));
+        EXPECT_TRUE(midway.startsWith(noRoom)) << midway.toStdString();
+        EXPECT_EQ(rows(db()), grown);
+        db().exec(QStringLiteral("delete from t_log where length(czzy) = 64"));
+    }
+
+    EXPECT_EQ(restoreOnStick(copy, copySize + both + (3 << 19)), QStringLiteral("restored"));
+    EXPECT_EQ(rows(db()), atBackup);
+}
+
+// The figures of the room refusal, in MB and from 1024 MB in GB.
+TEST(NoRoomText, SaysWhatItNeedsAndHas)
+{
+    EXPECT_EQ(NoRoomText(2516582, 1153434),
+              QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份路径后再试"));
+    EXPECT_EQ(NoRoomText(3221225472, 20000),
+              QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 3.0 GB，现只有 0.1 MB 可用；请腾出空间或另选备份路径后再试"));
 }
 
 // The refusal names where the other programs connect from, each place once.
@@ -458,24 +567,36 @@ TEST_F(CraftedArchiveTest, AnArchiveBringsRowsAndNothingElse)
     }
 }
 
-// Settings that a restore of an earlier release could have put on the shop's role or its
-// database go back; the limits an administrator sets on the role stay.
-TEST_F(CraftedArchiveTest, SettingsAnEarlierRestoreMayHaveMadeArePutBack)
+// An administrator's settings on the shop's database and on its role there (a time zone for
+// a server kept in UTC, a date style, a planner figure, and statement logging that only a
+// superuser may set) neither stop a restore nor go with it.
+TEST_F(CraftedArchiveTest, AnAdministratorsSettingsStayThroughARestore)
 {
     const QString good = backups + QStringLiteral("/good.db");
     BackupDatabase(db(), good);
-    const QStringList clean = roleSettings();
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
     const QString database = ServerAddress::parse(address)->database;
-    for (const QString& s : {QStringLiteral("alter role current_user set search_path = pg_temp, public"),
-                             QStringLiteral("alter role current_user set statement_timeout = '5min'"),
-                             QStringLiteral("alter role current_user in database %1 set enable_seqscan = off").arg(database),
-                             QStringLiteral("alter database %1 set work_mem = '9MB'").arg(database)}) {
-        QSqlQuery q(db().handle());
-        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
-    }
-    ASSERT_EQ(roleSettings().size(), clean.size() + 3);
+    for (const QString& on : {QStringLiteral("database %1").arg(database), QStringLiteral("role %1 in database %2").arg(test::ShopRole(), database)})
+        for (const char* setting : {"timezone = 'Asia/Shanghai'", "datestyle = 'SQL, DMY'", "default_statistics_target = 250",
+                                    "log_statement = 'ddl'"})
+            test::PgServer::instance().admin(QStringLiteral("alter %1 set %2").arg(on, QLatin1String(setting)));
+    const auto settings = [this] {
+        return column(QStringLiteral("select case when s.setrole = 0 then 'database' else 'role' end || ': ' || "
+                                     "array_to_string(s.setconfig, '; ') from pg_db_role_setting s "
+                                     "where s.setdatabase = (select oid from pg_database where datname = current_database()) "
+                                     "order by s.setrole"));
+    };
+    const QString each = QStringLiteral("TimeZone=Asia/Shanghai; DateStyle=SQL, DMY; default_statistics_target=250; log_statement=ddl");
+    ASSERT_EQ(settings(), (QStringList{QStringLiteral("database: ") + each, QStringLiteral("role: ") + each}))
+        << settings().join(u'\n').toStdString();
+
     EXPECT_EQ(restore(good), QStringLiteral("restored"));
-    EXPECT_EQ(roleSettings(), QStringList{QStringLiteral("0 statement_timeout=5min")});
+    EXPECT_EQ(rows(db()), atBackup);
+    EXPECT_EQ(settings(), (QStringList{QStringLiteral("database: ") + each, QStringLiteral("role: ") + each}));
+    // The program's new connection runs under them.
+    EXPECT_EQ(column(QStringLiteral("show timezone")), QStringList{QStringLiteral("Asia/Shanghai")});
+    AddLogRows(db(), 1, QStringLiteral("恢复后的行"));
 }
 
 // Through the test server's own superuser a restore is refused before anything is written.

@@ -161,7 +161,6 @@ TEST(SourceRules, TheWallClockOnlyWhereTheRealMomentMatters)
                           {"core/util/clock.cpp", "the program's clock itself, when no test fixed it"},
                           {"core/data/failurelog.cpp", "the error log says when a failure really happened"},
                           {"core/admin/backup.h", "a copy's file name says when it was made"},
-                          {"core/admin/backup.cpp", "a copy's record says when it was made"},
                           {"ui/shell/f_main.cpp", "the status bar's clock"},
                           {"ui/shell/f_login.cpp", "the login window's clock"},
                           {"devices/voice.h", "the spoken time of day"},
