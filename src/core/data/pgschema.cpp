@@ -3,10 +3,14 @@
 #include "core/data/db.h"
 #include "core/data/enginesql.h"
 #include "core/data/migrationnames.h"
+#include "core/data/openmarks.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace syt {
 
@@ -358,19 +362,41 @@ bool EnsureServerPageIndexes(Db& db, bool concurrently)
     return built;
 }
 
-bool EnsurePageKindAmountIndex(Db& db, bool concurrently)
+namespace {
+
+int g_indexAtOnceRows = 100000;
+
+}  // namespace
+
+int SetIndexAtOnceRows(int rows)
+{
+    return std::exchange(g_indexAtOnceRows, std::max(rows, 0));
+}
+
+bool FileMayBuildIndex(Db& db, const QString& table)
 {
     if (db.engine() == Engine::Postgres)
-        return EnsureServerPageIndexes(db, concurrently);
+        return true;
+    // The highest key counts every row ever written: never fewer than the table holds.
+    const qint64 rows = db.scalar(QStringLiteral("select coalesce(max(rowid), 0) from %1").arg(table)).toLongLong();
+    return rows <= g_indexAtOnceRows || OtherProgramsUsing(db.path()) == 0;
+}
+
+IndexBuild EnsurePageKindAmountIndex(Db& db, bool concurrently)
+{
+    if (db.engine() == Engine::Postgres)
+        return EnsureServerPageIndexes(db, concurrently) ? IndexBuild::Built : IndexBuild::Current;
     static const QString name = QStringLiteral("ix_page_kind_amount");
     if (concurrently || db.hasIndex(name))
-        return false;
+        return IndexBuild::Current;
+    if (!FileMayBuildIndex(db, QStringLiteral("t_bill_detail")))
+        return IndexBuild::PutOff;
     db.exec(SchemaIndexSql(name));
     // A file with the planner's statistics of its other indexes (a generated shop) needs this
     // one's too: without them SQLite takes an index for more selective than it is.
     if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() == 1)
         db.exec(QStringLiteral("analyze ix_page_kind_amount"));
-    return true;
+    return IndexBuild::Built;
 }
 
 }  // namespace syt

@@ -188,11 +188,12 @@ void buildServerPageIndexes(Db& db)
     EnsureServerPageIndexes(db, true);
 }
 
-// The index of a kind's lines by amount; on a server built outside the write lock first.
+// The index of a kind's lines by amount; on a server built outside the write lock first. A
+// file's build over many lines holds the write lock for seconds: it waits for a login with no
+// other program on the file, while the lists sort by amount without it.
 MigrationNote pageKindAmountIndex(Db& db)
 {
-    EnsurePageKindAmountIndex(db, false);
-    return {};
+    return EnsurePageKindAmountIndex(db, false) == IndexBuild::PutOff ? MigrationNote::PutOff() : MigrationNote();
 }
 
 void buildPageKindAmountIndex(Db& db)
@@ -218,7 +219,7 @@ void tell(const MigrationProgress& progress, const QString& text)
         progress(text);
 }
 
-// Runs one slice or the whole of a one-transaction step; true when the step is applied.
+// Runs one slice or the whole of a one-transaction step; true when the step is applied or put off.
 bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, MigrationRun& out,
              const MigrationProgress& progress)
 {
@@ -245,6 +246,11 @@ bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, Mi
         note = s.note;
     } else {
         note = step.run(db);
+        if (note.later) {
+            t.commit();
+            out.putOff << step.name;
+            return true;
+        }
     }
     db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, :t)"),
             {{QStringLiteral(":n"), step.name}, {QStringLiteral(":t"), now.toString(kTimeFormat)}});

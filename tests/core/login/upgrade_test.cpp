@@ -1,6 +1,11 @@
+#include "core/data/migrationnames.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
+#include "core/util/scopedhook.h"
+#include "support/driver_run.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/trading.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -292,12 +297,12 @@ TEST(PageKindAmountIndex, IsBuiltOnce)
     Db& db = shop.db();
     const QString name = QStringLiteral("ix_page_kind_amount");
     ASSERT_TRUE(db.hasIndex(name));  // a new shop has it
-    EXPECT_FALSE(EnsurePageKindAmountIndex(db, true));
-    EXPECT_FALSE(EnsurePageKindAmountIndex(db, false));
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, true), IndexBuild::Current);
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, false), IndexBuild::Current);
     db.exec(QStringLiteral("drop index ix_page_kind_amount"));
 
-    EXPECT_EQ(EnsurePageKindAmountIndex(db, true), shop.onServer());
-    EXPECT_EQ(EnsurePageKindAmountIndex(db, false), !shop.onServer());
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, true), shop.onServer() ? IndexBuild::Built : IndexBuild::Current);
+    EXPECT_EQ(EnsurePageKindAmountIndex(db, false), shop.onServer() ? IndexBuild::Current : IndexBuild::Built);
     ASSERT_TRUE(db.hasIndex(name));
     const QString def = db.scalar(shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_kind_amount'")
                                                   : QStringLiteral("select sql from sqlite_master where name='ix_page_kind_amount'"))
@@ -306,4 +311,65 @@ TEST(PageKindAmountIndex, IsBuiltOnce)
     EXPECT_TRUE(def.contains(shop.onServer() ? QStringLiteral("(ywlx, amount nulls first, id nulls first) include (fsrq)")
                                              : QStringLiteral("(ywlx, amount, id, fsrq)")))
         << def.toStdString();
+}
+
+namespace {
+
+// A file lacking the index by amount, over more lines than a build may hold the write lock
+// for while another program has the file open (the limit scaled down to the shop's lines).
+class LongIndexBuildTest : public FileShopTest {
+protected:
+    void SetUp() override
+    {
+        FileShopTest::SetUp();
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        for (int i = 1; i <= 3; ++i)
+            AddGoods(db(), QStringLiteral("瓷砖%1号").arg(i));
+        AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        AddEmployee(db(), QStringLiteral("张三"));
+        RunMigrations(db(), 1, m_now);  // a new file's first login records every step
+        db().execScript(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, total, amount, fsrq) values "
+                                       "(1, '购进入库', 1, 2, 20, '2026-03-01 00:00:00'), (1, '购进入库', 2, 1, 15, '2026-03-01 00:00:00'); "
+                                       "drop index ix_page_kind_amount"));
+        db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kPageKindAmountIndex}});
+    }
+    bool built() { return db().hasIndex(QStringLiteral("ix_page_kind_amount")); }
+    const QDateTime m_now{QDate(2026, 3, 2), QTime(8, 0)};
+};
+
+}  // namespace
+
+// The index holds the write lock for seconds at millions of lines, past a till's wait for it:
+// with a till on the file (the posting driver, ready at its gate) the login leaves it for a
+// later one and goes on with the steps after it; the till then posts, and the next login,
+// alone on the file, builds it. Few lines are built at once, till or no till.
+TEST_F(LongIndexBuildTest, WaitsForALoginWithNoOtherProgramOnTheFile)
+{
+    const ScopedHook<int> oneLine(&SetIndexAtOnceRows, 1);
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kLedgerSums}});
+    const std::unique_ptr<QProcess> till = StartDriverAtGate(shop->dbPath(), QStringLiteral("buy_rk"), 5, QStringLiteral("4p"));
+    const MigrationRun beside = RunMigrations(db(), 1, m_now);
+    EXPECT_EQ(beside.failed.toStdString(), "");
+    EXPECT_EQ(beside.putOff.join(u' ').toStdString(), migration::kPageKindAmountIndex.toStdString());
+    EXPECT_EQ(beside.applied.join(u' ').toStdString(), migration::kLedgerSums.toStdString());  // the step after it went on
+    EXPECT_FALSE(built());
+    EXPECT_FALSE(MigrationApplied(db(), migration::kPageKindAmountIndex));
+
+    OpenGate(*till);
+    EXPECT_TRUE(EndedCleanly(*till));
+    const MigrationRun alone = RunMigrations(db(), 1, m_now);
+    EXPECT_EQ(alone.applied.join(u' ').toStdString(), migration::kPageKindAmountIndex.toStdString());
+    EXPECT_TRUE(alone.putOff.isEmpty());
+    EXPECT_TRUE(built());
+}
+
+TEST_F(LongIndexBuildTest, FewLinesAreBuiltAtOnceBesideATill)
+{
+    const ScopedHook<int> twoLines(&SetIndexAtOnceRows, 2);
+    const std::unique_ptr<QProcess> till = StartDriverAtGate(shop->dbPath(), QStringLiteral("buy_rk"), 6, QStringLiteral("1p"));
+    const MigrationRun beside = RunMigrations(db(), 1, m_now);
+    EXPECT_EQ(beside.applied.join(u' ').toStdString(), migration::kPageKindAmountIndex.toStdString());
+    EXPECT_TRUE(built());
+    OpenGate(*till);
+    EXPECT_TRUE(EndedCleanly(*till));
 }
