@@ -9,8 +9,8 @@
 // the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
 // function with the rows of the SQLite table-valued function of core/data/billsums.h.
 // Each view carries schema.sql's statement of it as its comment (StoredSql), each trigger
-// and function schema_pg.sql's, so that the login finds them current as it finds a new
-// file's (core/data/schemaobjects.h).
+// and function schema_pg.sql's, with the digest of what the server made of it (RecordedSql),
+// so that the login finds them current as it finds a new file's (core/data/schemaobjects.h).
 //
 // The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
 // 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:

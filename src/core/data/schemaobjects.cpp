@@ -115,40 +115,47 @@ std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name)
     return std::nullopt;
 }
 
-bool SchemaObjectCurrent(Db& db, const SchemaObject& o)
-{
-    return StoredSql(db, o.type, o.name) == NormalisedSql(o.create);
-}
-
 QVector<SchemaObject> StaleSchemaObjects(Db& db)
 {
     // "type name" -> the statement kept with it (a server's first function of a name).
     QHash<QString, QString> kept;
-    const QString sql =
-        onServer(db)
-            ? QStringLiteral("select 'view' as type, c.relname as name, coalesce(obj_description(c.oid, 'pg_class'), '') as kept, "
-                             "cast(c.oid as bigint) as o from pg_class c join pg_namespace n on n.oid=c.relnamespace "
-                             "where n.nspname=current_schema() and c.relkind='v' "
-                             "union all select 'trigger', t.tgname, coalesce(obj_description(t.oid, 'pg_trigger'), ''), "
-                             "cast(t.oid as bigint) from pg_trigger t join pg_class c on c.oid=t.tgrelid "
-                             "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and not t.tgisinternal "
-                             "union all select 'function', p.proname, coalesce(obj_description(p.oid, 'pg_proc'), ''), "
-                             "cast(p.oid as bigint) from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
-                             "where n.nspname=current_schema()")
-            : QStringLiteral("select type, name, sql as kept, 0 as o from sqlite_master where type in ('view', 'trigger')");
-    {
-        QHash<QString, qint64> first;
-        Query q(db, sql);
-        q.exec();
-        while (q.next()) {
-            const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
-            const qint64 oid = q.toInt64(QStringLiteral("o"));
-            if (kept.contains(key) && first.value(key) <= oid)
-                continue;
-            first.insert(key, oid);
-            // SQLite keeps the statement as typed; a server the normalised one recorded with it.
-            kept.insert(key, onServer(db) ? q.str(QStringLiteral("kept")) : NormalisedSql(q.str(QStringLiteral("kept"))));
-        }
+    Query q(db, onServer(db)
+                    // And the digest of each object as the server holds it now, to compare with the
+                    // one recorded when it was made (RecordedSql); only the functions of this build
+                    // are written out, not those of the extensions.
+                    ? QStringLiteral("select 'view' as type, c.relname as name, coalesce(obj_description(c.oid, 'pg_class'), '') as kept, "
+                                     "%1 as made, cast(c.oid as bigint) as o from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                     "where n.nspname=current_schema() and c.relkind='v' "
+                                     "union all select 'trigger', t.tgname, coalesce(obj_description(t.oid, 'pg_trigger'), ''), %2, "
+                                     "cast(t.oid as bigint) from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                                     "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and not t.tgisinternal "
+                                     "union all select 'function', p.proname, coalesce(obj_description(p.oid, 'pg_proc'), ''), %3, "
+                                     "cast(p.oid as bigint) from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                                     "where n.nspname=current_schema() and p.proname in (select unnest(string_to_array(:functions, ',')))")
+                          .arg(ServerDigestSql(QStringLiteral("view"), QStringLiteral("c.oid")),
+                               ServerDigestSql(QStringLiteral("trigger"), QStringLiteral("t.oid")),
+                               ServerDigestSql(QStringLiteral("function"), QStringLiteral("p.oid")))
+                    : QStringLiteral("select type, name, sql as kept, '' as made, 0 as o from sqlite_master where type in ('view', 'trigger')"));
+    if (onServer(db)) {
+        QStringList functions;
+        for (const PostgresFunction& f : PostgresFunctions())
+            functions << f.name.toLower();
+        q.bind(QStringLiteral(":functions"), functions.join(u','));
+    }
+    q.exec();
+    QHash<QString, qint64> first;
+    while (q.next()) {
+        const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
+        const qint64 oid = q.toInt64(QStringLiteral("o"));
+        if (kept.contains(key) && first.value(key) <= oid)
+            continue;
+        first.insert(key, oid);
+        // SQLite keeps the statement as typed; a server the normalised one recorded with it,
+        // which is current while the object is still what the server made of it then.
+        const QString made = q.str(QStringLiteral("made"));
+        const QString recorded = q.str(QStringLiteral("kept"));
+        kept.insert(key, onServer(db) ? (recorded.section(u'\n', 1) == made ? recorded.section(u'\n', 0, 0) : QString())
+                                      : NormalisedSql(recorded));
     }
     QVector<SchemaObject> stale;
     for (const SchemaObject& o : SchemaObjects(db))

@@ -2,14 +2,15 @@
 // The schema of this build as a database of either engine takes it, object by object: the
 // views and triggers of schema.sql, and on a server the functions of schema_pg.sql and its
 // triggers, which call them (core/data/pgschema.h). Each object carries the statement that
-// makes it on its database's engine; a database holds it current when the statement it
-// keeps with the object (StoredSql: SQLite's own text on a file, the comment recorded with
-// it on a server) is that statement. The login makes anew those that differ
-// (core/login/upgrade.h); whatever makes one of them goes through MakeSchemaObject, so that
-// its statement is recorded.
+// makes it on its database's engine; a database holds it current when the object is what
+// that statement makes: on a file the statement SQLite keeps with it is that statement; on a
+// server the comment recorded with it names that statement and the digest of the object as
+// the server made it then, which the object as the server holds it now still gives
+// (RecordedSql, core/data/db.h): an object replaced in place under its comment is not
+// current. The login makes anew those that are not (core/login/upgrade.h); whatever makes
+// one of them goes through MakeSchemaObject, so that its statement is recorded.
 //
-//     for (const SchemaObject& o : SchemaObjects(db))
-//         if (!SchemaObjectCurrent(db, o)) { DropSchemaObject(db, o); MakeSchemaObject(db, o); }
+//     for (const SchemaObject& o : StaleSchemaObjects(db)) { DropSchemaObject(db, o); MakeSchemaObject(db, o); }
 
 #include "core/data/db.h"
 
@@ -41,8 +42,6 @@ QVector<SchemaObject> SchemaObjects(const Db& db);
 // The trigger of schema.sql of that name, for db's engine; none when there is no such one.
 std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name);
 
-// Whether db holds the object as this build makes it. Reads only. Throws DbError.
-bool SchemaObjectCurrent(Db& db, const SchemaObject& o);
 // The objects of SchemaObjects(db) that db holds in another form or lacks, in their order:
 // every kept statement read at once. Reads only. Throws DbError.
 QVector<SchemaObject> StaleSchemaObjects(Db& db);

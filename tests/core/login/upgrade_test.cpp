@@ -1,4 +1,5 @@
 #include "core/data/migrationnames.h"
+#include "core/data/schemaobjects.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/util/scopedhook.h"
@@ -372,4 +373,39 @@ TEST_F(LongIndexBuildTest, FewLinesAreBuiltAtOnceBesideATill)
     EXPECT_TRUE(built());
     OpenGate(*till);
     EXPECT_TRUE(EndedCleanly(*till));
+}
+
+// A goods trigger made anew at a login (another build's, or one taken away) brings the goods
+// quarters anew from the months only where they count other lines than the months: over a
+// trigger that kept them already the rebuild, seconds under the write lock on a large shop,
+// would change nothing. Lines of one goods on 02-10 (30) and 03-05 (20), another on 05-20 (7).
+TEST(GoodsQuarters, FollowAGoodsTriggerMadeAnewOnlyWhereOutOfStep)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    db.execScript(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, total, amount, price, fsrq) values "
+                                 "('销售出库', 1, 3, 30, 10, '2025-02-10 00:00:00'), ('销售出库', 1, 2, 20, 10, '2025-03-05 00:00:00'), "
+                                 "('销售出库', 2, 1, 7, 7, '2025-05-20 00:00:00')"));
+    const auto quarter = [&db](int goodsid, const char* yf) {
+        return db.scalar(QStringLiteral("select amount from t_bill_sums where ywlx='销售出库' and dim='g' and grain='q' and yf=:q and k=:g"),
+                         {{QStringLiteral(":q"), QString::fromLatin1(yf)}, {QStringLiteral(":g"), goodsid}});
+    };
+    const std::optional<SchemaObject> trigger = SchemaTrigger(db, QStringLiteral("tr_sums_g_ins"));
+    ASSERT_TRUE(trigger);
+    const auto remake = [&db, &trigger] {
+        DropSchemaObject(db, *trigger);
+        return EnsureSchemaObjects(db);
+    };
+
+    // In step (a figure set by hand stands for what a rebuild would write over).
+    db.exec(QStringLiteral("update t_bill_sums set amount=999 where dim='g' and grain='q' and yf='2025-Q1' and k=1"));
+    EXPECT_TRUE(remake());
+    EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 999.0);
+
+    // Lines added while no trigger kept quarters: the months have them, the quarters not.
+    db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q' and yf='2025-Q2'"));
+    EXPECT_TRUE(remake());
+    EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 50.0);
+    EXPECT_EQ(quarter(2, "2025-Q2").toDouble(), 7.0);
+    EXPECT_FALSE(quarter(1, "2025-Q2").isValid());
 }
