@@ -3,8 +3,8 @@
 // tells nothing about the users.
 //
 // And what every login does on a current shop besides the password (SchemaCheck): the schema's
-// views, triggers and (on a server) functions read and compared with this build's, nothing
-// written; on the file and, with SYT_BENCH_ENGINE=pg or both, on a new shop of the program's
+// views, triggers, (on a server) functions and page indexes read and compared with this
+// build's, nothing written; on the file and, with SYT_BENCH_ENGINE=pg or both, on a new shop of the program's
 // server (_OnPg).
 #include "core/data/db.h"
 #include "core/data/schemaobjects.h"
@@ -96,10 +96,11 @@ void schemaCheck(benchmark::State& state, Engine e)
         // What RunLoginSequence does after the password check, before the named steps.
         EnsureKeyViews(db);
         stale += EnsureSchemaObjects(db) ? 1 : 0;
+        stale += MissingPageIndexes(db).size();
     }
     state.counters["objects"] = double(SchemaObjects(db).size());
     if (stale != 0)
-        state.SkipWithError("a current shop's objects were made anew");
+        state.SkipWithError("a current shop's objects were made anew or its indexes are missing");
 }
 
 }  // namespace

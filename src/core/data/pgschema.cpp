@@ -3,14 +3,11 @@
 #include "core/data/db.h"
 #include "core/data/enginesql.h"
 #include "core/data/migrationnames.h"
-#include "core/data/openmarks.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <utility>
 
 namespace syt {
 
@@ -353,79 +350,6 @@ QString PostgresSchemaSql()
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
            PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + recordedDigests() + end +
            inserts.join(end) + end + sequences.join(end) + end;
-}
-
-bool EnsureServerPageIndexes(Db& db, bool concurrently)
-{
-    if (db.engine() != Engine::Postgres)
-        return false;
-    static const QRegularExpression create(QStringLiteral("^create index (ix_page_\\w+) (on [^;]*);"),
-                                           QRegularExpression::MultilineOption);
-    bool built = false;
-    for (auto it = create.globalMatch(PostgresOwnSql()); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        const Params byName = {{QStringLiteral(":n"), name}};
-        const QVariant valid =
-            db.scalar(QStringLiteral("select indisvalid from pg_index where indexrelid = to_regclass(:n)"), byName);
-        if (valid.isValid() && valid.toBool())
-            continue;
-        const bool building =
-            db.scalar(QStringLiteral("select 1 from pg_stat_progress_create_index where index_relid = to_regclass(:n)"), byName)
-                .isValid();
-        if (!concurrently) {
-            if (valid.isValid() || building)
-                throw DbError(QStringLiteral("索引 %1 正由另一个程序建立，下次登录再继续").arg(name));
-            db.exec(QStringLiteral("create index %1 %2").arg(name, m.captured(2)));
-            built = true;
-            continue;
-        }
-        if (building)
-            continue;
-        // A concurrent build that failed leaves its index behind, invalid: it is built anew.
-        if (valid.isValid())
-            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(name));
-        db.exec(QStringLiteral("create index concurrently if not exists %1 %2").arg(name, m.captured(2)));
-        built = true;
-    }
-    return built;
-}
-
-namespace {
-
-int g_indexAtOnceRows = 100000;
-
-}  // namespace
-
-int SetIndexAtOnceRows(int rows)
-{
-    return std::exchange(g_indexAtOnceRows, std::max(rows, 0));
-}
-
-bool FileMayBuildIndex(Db& db, const QString& table)
-{
-    if (db.engine() == Engine::Postgres)
-        return true;
-    // The highest key counts every row ever written: never fewer than the table holds.
-    const qint64 rows = db.scalar(QStringLiteral("select coalesce(max(rowid), 0) from %1").arg(table)).toLongLong();
-    return rows <= g_indexAtOnceRows || OtherProgramsUsing(db.path()) == 0;
-}
-
-IndexBuild EnsurePageKindAmountIndex(Db& db, bool concurrently)
-{
-    if (db.engine() == Engine::Postgres)
-        return EnsureServerPageIndexes(db, concurrently) ? IndexBuild::Built : IndexBuild::Current;
-    static const QString name = QStringLiteral("ix_page_kind_amount");
-    if (concurrently || db.hasIndex(name))
-        return IndexBuild::Current;
-    if (!FileMayBuildIndex(db, QStringLiteral("t_bill_detail")))
-        return IndexBuild::PutOff;
-    db.exec(SchemaIndexSql(name));
-    // A file with the planner's statistics of its other indexes (a generated shop) needs this
-    // one's too: without them SQLite takes an index for more selective than it is.
-    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() == 1)
-        db.exec(QStringLiteral("analyze ix_page_kind_amount"));
-    return IndexBuild::Built;
 }
 
 }  // namespace syt

@@ -42,45 +42,6 @@ QStringList PostgresOwnViews();
 // schema_pg.sql itself: the triggers, functions and views written for PostgreSQL.
 QString PostgresOwnSql();
 
-class Db;
-
-// On a server, the indexes of schema_pg.sql that the paged lists read a page of lines by
-// (ix_page_*), built where a server's shop of an earlier build lacks them; nothing on a
-// file. The named migration "server-page-indexes". Minutes at most on millions of lines:
-// without a transaction (concurrently true) the server builds them while programs go on
-// posting, and an index such a build left unfinished is built anew; inside one (concurrently
-// false) it builds what is still missing, blocking the postings while it does, and throws
-// DbError while another program's build is not finished. True when it built one.
-bool EnsureServerPageIndexes(Db& db, bool concurrently);
-
-// What a step that builds a missing index did.
-enum class IndexBuild {
-    Current,  // nothing was missing (or, outside the transaction, nothing to do there)
-    Built,
-    PutOff,   // a file's long build while other programs have it open: left for a later login
-};
-
-// Builds the index of a kind's lines by amount (ix_page_kind_amount) where a shop of an
-// earlier build lacks it: on a server as EnsureServerPageIndexes does; on a file from
-// schema.sql inside the caller's transaction, with the planner's statistics where the file
-// keeps them, but only where holding the write lock that long stops no other program
-// (FileMayBuildIndex): a build over millions of lines takes ten seconds and more, past what
-// a till's posting waits for the lock. The named migration "page-kind-amount-index". Throws
-// DbError.
-IndexBuild EnsurePageKindAmountIndex(Db& db, bool concurrently);
-
-// Whether a file may build an index over the rows of table inside a transaction now: the
-// table holds few rows (IndexAtOnceRows), so the build takes a moment, or no other program
-// has the file open, so nobody waits for it. Asked inside the transaction that would build
-// it, so that no program of those counted posts meanwhile. True on a server, whose builds
-// block nobody (create index concurrently). Throws DbError.
-bool FileMayBuildIndex(Db& db, const QString& table);
-
-// The rows (by the table's highest key) up to which a file builds an index at once whatever
-// other programs have it open: 100,000, under a second or two on a loaded machine. Returns
-// the number it replaces (tests).
-int SetIndexAtOnceRows(int rows);
-
 // A trigger of schema_pg.sql: its name (that of its SQLite twin), the table it is on and
 // its create trigger statement (its function is made with the schema and stays).
 struct PostgresTrigger {

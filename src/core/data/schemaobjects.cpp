@@ -1,5 +1,6 @@
 #include "core/data/schemaobjects.h"
 
+#include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 
 #include <sqlite3.h>
@@ -7,6 +8,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace syt {
 
@@ -213,6 +218,103 @@ QString ColumnType(Db& db, const QString& table, const QString& column)
                                                       "table_schema=current_schema() and table_name=lower(:t) and column_name=lower(:c)")
                                      : QStringLiteral("select type from pragma_table_info(:t) where name=:c collate nocase");
     return db.scalar(sql, {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}}).toString().toLower();
+}
+
+QVector<PageIndex> PageIndexes(const Db& db)
+{
+    static const auto read = [](const QString& script) {
+        static const QRegularExpression index(QStringLiteral("^create index (ix_page_\\w+) on (\\w+)[^;]*"),
+                                              QRegularExpression::MultilineOption);
+        QVector<PageIndex> out;
+        for (auto it = index.globalMatch(script); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.captured(1), m.captured(2), m.captured(0)});
+        }
+        return out;
+    };
+    if (onServer(db)) {
+        static const QVector<PageIndex> server = read(PostgresOwnSql());
+        return server;
+    }
+    static const QVector<PageIndex> file = read(Db::schemaSql());
+    return file;
+}
+
+QVector<PageIndex> MissingPageIndexes(Db& db)
+{
+    // Name -> finished; an index being built is none of them.
+    QHash<QString, bool> held;
+    Query q(db, onServer(db) ? QStringLiteral("select c.relname as name, i.indisvalid or exists (select 1 from pg_stat_progress_create_index p "
+                                              "where p.index_relid=c.oid) as done from pg_index i join pg_class c on c.oid=i.indexrelid "
+                                              "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
+                                              "and c.relname like 'ix_page_%'")
+                             : QStringLiteral("select name, 1 as done from sqlite_master where type='index' and name like 'ix_page_%'"));
+    q.exec();
+    while (q.next())
+        held.insert(q.str(QStringLiteral("name")).toLower(), q.value(1).toBool());
+    QVector<PageIndex> missing;
+    for (const PageIndex& i : PageIndexes(db))
+        if (!held.value(i.name.toLower(), false))
+            missing.append(i);
+    return missing;
+}
+
+namespace {
+
+int g_indexAtOnceRows = 100000;
+
+}  // namespace
+
+int SetIndexAtOnceRows(int rows)
+{
+    return std::exchange(g_indexAtOnceRows, std::max(rows, 0));
+}
+
+bool FileMayBuildIndex(Db& db, const QString& table)
+{
+    if (onServer(db))
+        return true;
+    // The highest key counts every row ever written: never fewer than the table holds.
+    const qint64 rows = db.scalar(QStringLiteral("select coalesce(max(rowid), 0) from %1").arg(table)).toLongLong();
+    return rows <= g_indexAtOnceRows || OtherProgramsUsing(db.path()) == 0;
+}
+
+IndexBuild EnsurePageIndexes(Db& db)
+{
+    if (onServer(db)) {
+        bool built = false;
+        for (const PageIndex& i : MissingPageIndexes(db)) {
+            // A concurrent build that failed left its index behind, invalid: it goes first.
+            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(i.name));
+            QString create = i.create;
+            create.replace(QStringLiteral("create index "), QStringLiteral("create index concurrently if not exists "));
+            db.exec(create);
+            built = true;
+        }
+        return built ? IndexBuild::Built : IndexBuild::Current;
+    }
+    if (MissingPageIndexes(db).isEmpty())
+        return IndexBuild::Current;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    bool built = false, putOff = false;
+    // Read again under the write lock: another program's login may have built them meanwhile.
+    for (const PageIndex& i : MissingPageIndexes(db)) {
+        if (!FileMayBuildIndex(db, i.table)) {
+            putOff = true;
+            continue;
+        }
+        db.exec(i.create);
+        // A file with the planner's statistics of its other indexes (a generated shop) needs
+        // this one's too: without them SQLite takes an index for more selective than it is.
+        if (db.hasTable(QStringLiteral("sqlite_stat1")))
+            db.exec(QStringLiteral("analyze %1").arg(i.name));
+        built = true;
+    }
+    if (t)
+        t->commit();
+    return putOff ? IndexBuild::PutOff : built ? IndexBuild::Built : IndexBuild::Current;
 }
 
 void SwitchSchemaTriggers(Db& db, bool on)

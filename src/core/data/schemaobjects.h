@@ -66,6 +66,48 @@ const QStringList& SchemaTables();
 // has no such column. Throws DbError.
 QString ColumnType(Db& db, const QString& table, const QString& column);
 
+// The indexes the paged lists read a page of lines by (ix_page_*): schema.sql's on a file,
+// schema_pg.sql's on a server (there one for each kind's lines). A database made by an
+// earlier build lacks those that came since: every login builds them (EnsurePageIndexes).
+struct PageIndex {
+    QString name;
+    QString table;
+    QString create;  // "create index <name> on ..." for db's engine
+};
+QVector<PageIndex> PageIndexes(const Db& db);
+// Those db lacks, or on a server holds unfinished (a concurrent build that failed or is still
+// going), in PageIndexes' order: one read of the catalogue. Throws DbError.
+QVector<PageIndex> MissingPageIndexes(Db& db);
+
+// What EnsurePageIndexes did.
+enum class IndexBuild {
+    Current,  // nothing was missing, or what is missing is being built by another program
+    Built,
+    PutOff,   // a file's long build while other programs have it open: left for a later login
+};
+
+// Builds the page indexes db lacks. On a server outside any transaction, concurrently: the
+// tills go on posting while it builds (minutes at millions of lines), and two programs that
+// log in at once build each index once (one being built by another is left to it; one a
+// build left unfinished is built anew). On a file inside a transaction of its own, under the
+// write lock, where that stops no program (FileMayBuildIndex): an index over millions of lines
+// holds the lock past a till's wait for it (12 s at 4,000,000 lines), so it waits for a login
+// with no other program on the file, and the lists read their pages without it meanwhile.
+// Throws DbError (on a server also inside a transaction).
+IndexBuild EnsurePageIndexes(Db& db);
+
+// Whether a file may build an index over the rows of table inside a transaction now: the
+// table holds few rows (SetIndexAtOnceRows), so the build takes a moment, or no other
+// program has the file open, so nobody waits for it. Asked inside the transaction that would
+// build it, so that no program of those counted posts meanwhile. True on a server, whose
+// builds block nobody (create index concurrently). Throws DbError.
+bool FileMayBuildIndex(Db& db, const QString& table);
+
+// The rows (by the table's highest key) up to which a file builds an index at once whatever
+// other programs have it open: 100,000, under a second or two on a loaded machine. Returns
+// the number it replaces (tests).
+int SetIndexAtOnceRows(int rows);
+
 // On a server, every trigger of schema_pg.sql that the database has, on or off (off: a copy
 // brings the kept totals as its source has them). Nothing on a file. Throws DbError.
 void SwitchSchemaTriggers(Db& db, bool on);

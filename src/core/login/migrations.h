@@ -9,9 +9,7 @@
 // marked applied. A long step works in slices,
 // each a transaction of its own that tills can post between, and resumes where the last
 // slice left off. A step that fails is rolled back, logged (error log and t_log) and tried
-// again at the next login; the steps after it wait for it. A step that cannot be done now
-// without keeping other programs waiting (a file's long index build while a till has it
-// open) is put off: not recorded, tried again at the next login, the steps after it going on. A file with every step applied
+// again at the next login; the steps after it wait for it. A file with every step applied
 // costs one read of t_migration per step and is not written.
 //
 //     const MigrationRun r = RunMigrations(db, userid, now, progress);  // r.notes: what the steps changed
@@ -31,18 +29,9 @@ namespace syt {
 struct MigrationNote {
     MigrationNote(QString note = QString()) : text(std::move(note)) {}  // NOLINT: a step may return its text alone
     MigrationNote(QString note, int rows, bool ownLogLine) : text(std::move(note)), changed(rows), logged(ownLogLine) {}
-    // The step could not be done now and wrote nothing: it is not recorded, the steps after it
-    // go on, and the next login tries it again.
-    static MigrationNote PutOff()
-    {
-        MigrationNote n;
-        n.later = true;
-        return n;
-    }
     QString text;         // for the user and t_log ("[数据维护]" + text); "" when nothing worth saying
     int changed = 0;      // rows it changed, where it counts them
     bool logged = false;  // the step wrote its own t_log line: the text is only shown
-    bool later = false;   // PutOff()
 };
 
 // One slice of a long step, run inside the slice's transaction: it picks up where the last
@@ -83,7 +72,6 @@ using MigrationProgress = std::function<void(const QString& text)>;
 
 struct MigrationRun {
     QStringList applied;           // names of the steps run now
-    QStringList putOff;            // names of the steps left for a later login (MigrationNote::PutOff)
     QStringList notes;             // what they changed, in words
     QHash<QString, int> changed;   // rows each step changed, where it counts them
     QString failed;                // the step that failed ("" when none)
