@@ -1,11 +1,21 @@
 // The time of a refused login: a wrong password against a stored hash, a stored text that is no
 // hash, and a number that no user has. The three must cost the same, so the time of the answer
 // tells nothing about the users.
+//
+// And what every login does on a current shop besides the password (SchemaCheck): the schema's
+// views, triggers, (on a server) functions and page indexes read and compared with this
+// build's, nothing written; on the file and, with SYT_BENCH_ENGINE=pg or both, on a new shop of the program's
+// server (_OnPg).
 #include "core/data/db.h"
+#include "core/data/schemaobjects.h"
 #include "core/login/login.h"
+#include "core/login/upgrade.h"
+#include "core/shell/keys.h"
+#include "gen/server.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/util/scopedhook.h"
+#include "gen/engineshop.h"
 #include "gen/shopgen.h"
 
 #include <QCoreApplication>
@@ -61,9 +71,47 @@ static void BM_RefusedLogin_UnknownNumber(benchmark::State& state)
 }
 BENCHMARK(BM_RefusedLogin_UnknownNumber)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(30));
 
+namespace {
+
+// A new shop on e: a file of its own, or a database of the program's server.
+Db& currentShop(Engine e)
+{
+    if (e == Engine::Sqlite)
+        return shop();
+    static Db& db = *new Db(QStringLiteral("bench-login-server"));
+    if (!db.connected()) {
+        const QString address = bench::PgCluster::instance().address(QStringLiteral("bench_login"));
+        bench::PgCluster::instance().drop(QStringLiteral("bench_login"));
+        Db::CreateDatabase(address);
+        db.ConnectDatabase(address);
+    }
+    return db;
+}
+
+void schemaCheck(benchmark::State& state, Engine e)
+{
+    Db& db = currentShop(e);
+    int stale = 0;
+    for (auto _ : state) {
+        // What RunLoginSequence does after the password check, before the named steps.
+        EnsureKeyViews(db);
+        stale += EnsureSchemaObjects(db) ? 1 : 0;
+        stale += MissingPageIndexes(db).size();
+    }
+    state.counters["objects"] = double(SchemaObjects(db).size());
+    if (stale != 0)
+        state.SkipWithError("a current shop's objects were made anew or its indexes are missing");
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    for (const Engine e : bench::BenchEngines())
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_SchemaCheck", e).c_str(), schemaCheck, e)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(bench::Runs(50));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -94,29 +94,36 @@ std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kind
     return p;
 }
 
+std::unique_ptr<QProcess> StartDriverAtGate(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop,
+                                            const QString& folder)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(driverEnvironment(true));
+    QStringList args{dbPath, kinds, QString::number(seed), stop.isEmpty() ? QStringLiteral("0") : stop};
+    if (!folder.isEmpty())
+        args << folder;
+    p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
+    EXPECT_TRUE(p->waitForStarted(kHangGuardMs)) << p->errorString().toStdString();
+    std::string why;
+    EXPECT_TRUE(readUntil(*p, "its \"ready\"", [](const QByteArray& l) { return l == "ready"; }, &why)) << why;
+    return p;
+}
+
+void OpenGate(QProcess& driver)
+{
+    driver.write("go\n");
+    driver.waitForBytesWritten(kHangGuardMs);
+}
+
 std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPath, const QString& kinds,
                                                             const QVector<unsigned>& seeds, const QString& stop,
                                                             const QStringList& folders)
 {
     std::vector<std::unique_ptr<QProcess>> drivers;
-    for (qsizetype i = 0; i < seeds.size(); ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(driverEnvironment(true));
-        QStringList args{dbPath, kinds, QString::number(seeds[i]), stop.isEmpty() ? QStringLiteral("0") : stop};
-        if (i < folders.size())
-            args << folders[i];
-        p->start(QStringLiteral(SYT_POSTING_DRIVER), args);
-        EXPECT_TRUE(p->waitForStarted(kHangGuardMs)) << p->errorString().toStdString();
-        drivers.push_back(std::move(p));
-    }
-    for (const std::unique_ptr<QProcess>& p : drivers) {
-        std::string why;
-        EXPECT_TRUE(readUntil(*p, "its \"ready\"", [](const QByteArray& l) { return l == "ready"; }, &why)) << why;
-    }
-    for (const std::unique_ptr<QProcess>& p : drivers) {
-        p->write("go\n");
-        p->waitForBytesWritten(kHangGuardMs);
-    }
+    for (qsizetype i = 0; i < seeds.size(); ++i)
+        drivers.push_back(StartDriverAtGate(dbPath, kinds, seeds[i], stop, i < folders.size() ? folders[i] : QString()));
+    for (const std::unique_ptr<QProcess>& p : drivers)
+        OpenGate(*p);
     return drivers;
 }
 

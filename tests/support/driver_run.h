@@ -32,6 +32,12 @@ std::vector<std::unique_ptr<QProcess>> StartDriversTogether(const QString& dbPat
                                                             const QVector<unsigned>& seeds, const QString& stop,
                                                             const QStringList& folders = {});
 
+// One driver started as StartDriversTogether starts each, returned once it has the shop open
+// and waits at its gate, posting nothing until OpenGate: another program on the shop.
+std::unique_ptr<QProcess> StartDriverAtGate(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop,
+                                            const QString& folder = {});
+void OpenGate(QProcess& driver);
+
 // How long a soak run lasts: the seconds in the environment variable, or 0 when it is unset
 // and the test runs its fixed number of postings.
 int SoakSeconds(const char* variable);

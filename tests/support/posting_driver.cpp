@@ -301,7 +301,8 @@ int main(int argc, char** argv)
     int posted = 0, refused = 0, busy = 0, lost = 0;
     int status = 0;
     {
-        Db db(QStringLiteral("driver"));
+        // The program's own connection, which marks the shop open as a till's does.
+        Db& db = Db::main();
         if (qEnvironmentVariableIsSet("SYT_DRIVER_IDLE_LIMIT_MS")) {
             ServerLimits limits;
             limits.idleInTransactionMs = qEnvironmentVariableIntValue("SYT_DRIVER_IDLE_LIMIT_MS");

@@ -1438,39 +1438,65 @@ QString StoredSql(Db& db, const QString& type, const QString& name)
         const auto object = serverObject(db, type, name);
         if (!object)
             return {};
+        // The statement's line, without the digest RecordedSql puts under it.
         return db.scalar(QStringLiteral("select coalesce(obj_description(cast(:o as oid), :c), '')"),
                          {{QStringLiteral(":o"), object->first}, {QStringLiteral(":c"), object->second}})
-            .toString();
+            .toString()
+            .section(u'\n', 0, 0);
     }
     return NormalisedSql(db.scalar(QStringLiteral("select sql from sqlite_master where type=:t and name=:n"),
                                    {{QStringLiteral(":t"), type}, {QStringLiteral(":n"), name}})
                              .toString());
 }
 
+QString RecordedSql(const QString& create, const QString& digest)
+{
+    const QString statement = NormalisedSql(create);
+    return digest.isEmpty() ? statement : statement + u'\n' + digest;
+}
+
+QString ServerDigestSql(const QString& type, const QString& oid)
+{
+    if (type == QLatin1String("view"))
+        return QStringLiteral("md5(pg_get_viewdef(%1))").arg(oid);
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("md5(pg_get_triggerdef(%1))").arg(oid);
+    if (type == QLatin1String("function"))
+        return QStringLiteral("md5(pg_get_functiondef(%1))").arg(oid);
+    return {};
+}
+
 void RecordStoredSql(Db& db, const QString& type, const QString& name, const QString& create)
 {
     if (db.engine() != Engine::Postgres)
         return;
+    const auto object = serverObject(db, type, name);
+    if (!object)
+        throw DbError(QStringLiteral("没有%1 %2")
+                          .arg(type == QLatin1String("trigger")    ? QStringLiteral("触发器")
+                               : type == QLatin1String("function") ? QStringLiteral("函数")
+                               : type == QLatin1String("view")     ? QStringLiteral("视图")
+                                                                   : QStringLiteral("对象"),
+                               name));
     QString target = type + u' ' + name;
     if (type == QLatin1String("trigger")) {
-        const QVariant table = db.scalar(QStringLiteral("select cast(cast(tgrelid as regclass) as text) from pg_trigger "
-                                                        "where tgname=lower(:n) and not tgisinternal"),
-                                         {{QStringLiteral(":n"), name}});
-        if (!table.isValid())
-            throw DbError(QStringLiteral("没有触发器 %1").arg(name));
+        const QVariant table = db.scalar(QStringLiteral("select cast(cast(tgrelid as regclass) as text) from pg_trigger where oid=cast(:o as oid)"),
+                                         {{QStringLiteral(":o"), object->first}});
         target += QStringLiteral(" on ") + table.toString();
     } else if (type == QLatin1String("function")) {
         // A function is named with its argument types.
-        const auto object = serverObject(db, type, name);
-        if (!object)
-            throw DbError(QStringLiteral("没有函数 %1").arg(name));
         target = QStringLiteral("function ") +
                  db.scalar(QStringLiteral("select cast(cast(cast(:o as oid) as regprocedure) as text)"),
                            {{QStringLiteral(":o"), object->first}})
                      .toString();
     }
+    // What the server made of the statement, read back now.
+    const QString digestSql = ServerDigestSql(type, QStringLiteral("cast(:o as oid)"));
+    const QString digest =
+        digestSql.isEmpty() ? QString()
+                            : db.scalar(QStringLiteral("select ") + digestSql, {{QStringLiteral(":o"), object->first}}).toString();
     // A comment takes no parameter: the program's own text, its quotes doubled.
-    QString text = NormalisedSql(create);
+    QString text = RecordedSql(create, digest);
     text.replace(u'\'', QStringLiteral("''"));
     db.execScript(QStringLiteral("comment on %1 is '%2'").arg(target, text));
 }

@@ -392,8 +392,22 @@ QString NormalisedSql(const QString& sql);
 // schema.sql's statement of each view and trigger, and schema_pg.sql's of each function). A
 // server's type may also be "function" (by name: schema_pg.sql gives each one signature).
 QString StoredSql(Db& db, const QString& type, const QString& name);
-// On a server, records create as the statement that made the view, trigger or index name
-// (a comment on it), for StoredSql. Nothing on a file, which keeps the text itself.
+// On a server, records create as the statement that made the view, trigger, function or
+// index name (a comment on it, RecordedSql), for StoredSql. Nothing on a file, which keeps
+// the text itself.
 void RecordStoredSql(Db& db, const QString& type, const QString& name, const QString& create);
+
+// What a server records with a view, trigger or function it was given: the statement,
+// normalised, and on a second line the digest of the object as the server made it of that
+// statement (ServerDigestSql, taken right after), so that an object replaced in place under
+// its comment (create or replace keeps the comment: a hand edit, a damaged restore) no
+// longer matches what this build records. The server rewrites a view's and a trigger's text
+// its own way: the digest is of its form, never of this build's text.
+QString RecordedSql(const QString& create, const QString& digest);
+// The SQL expression of that digest for the object of the type ("view", "trigger",
+// "function") whose oid the expression oid gives: the md5 of its definition as the server
+// writes it out (pg_get_viewdef, pg_get_triggerdef, pg_get_functiondef); empty for another
+// type, which is recorded by its statement alone.
+QString ServerDigestSql(const QString& type, const QString& oid);
 
 }  // namespace syt

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+
 namespace syt {
 
 namespace {
@@ -260,6 +261,35 @@ QStringList storedSqlComments()
     return out;
 }
 
+// Each view, trigger and function given a statement above gets under it the digest of what
+// the server made of it (RecordedSql, core/data/db.h), as MakeSchemaObject records one made
+// later: one block run by the server, which alone knows its own form of each.
+QString recordedDigests()
+{
+    // A function of an extension has no comment of ours.
+    const QString view = QStringLiteral(
+        "select format('comment on view %I is %L', c.relname, d.description || chr(10) || ") +
+        ServerDigestSql(QStringLiteral("view"), QStringLiteral("c.oid")) +
+        QStringLiteral(") as s from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                       "join pg_description d on d.objoid=c.oid and d.classoid=cast('pg_class' as regclass) and d.objsubid=0 "
+                       "where n.nspname=current_schema() and c.relkind='v'");
+    const QString trigger = QStringLiteral(
+        "select format('comment on trigger %I on %I is %L', t.tgname, c.relname, d.description || chr(10) || ") +
+        ServerDigestSql(QStringLiteral("trigger"), QStringLiteral("t.oid")) +
+        QStringLiteral(") from pg_trigger t join pg_class c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
+                       "join pg_description d on d.objoid=t.oid and d.classoid=cast('pg_trigger' as regclass) "
+                       "where n.nspname=current_schema() and not t.tgisinternal");
+    const QString function = QStringLiteral(
+        "select format('comment on function %s is %L', cast(p.oid as regprocedure), d.description || chr(10) || ") +
+        ServerDigestSql(QStringLiteral("function"), QStringLiteral("p.oid")) +
+        QStringLiteral(") from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                       "join pg_description d on d.objoid=p.oid and d.classoid=cast('pg_proc' as regclass) "
+                       "where n.nspname=current_schema() and p.prokind='f' "
+                       "and not exists (select 1 from pg_depend e where e.objid=p.oid and e.deptype='e')");
+    return QStringLiteral("do $syt$ declare r record; begin for r in ") + view + QStringLiteral(" union all ") + trigger +
+           QStringLiteral(" union all ") + function + QStringLiteral(" loop execute r.s; end loop; end $syt$");
+}
+
 // The indexes schema_pg.sql creates.
 QStringList ownIndexes()
 {
@@ -318,59 +348,8 @@ QString PostgresSchemaSql()
     inserts << QStringLiteral("insert into t_migration(name, applied) values ") + applied.join(QStringLiteral(", "));
     const QString end = QStringLiteral(";\n");
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
-           PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + inserts.join(end) + end +
-           sequences.join(end) + end;
-}
-
-bool EnsureServerPageIndexes(Db& db, bool concurrently)
-{
-    if (db.engine() != Engine::Postgres)
-        return false;
-    static const QRegularExpression create(QStringLiteral("^create index (ix_page_\\w+) (on [^;]*);"),
-                                           QRegularExpression::MultilineOption);
-    bool built = false;
-    for (auto it = create.globalMatch(PostgresOwnSql()); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        const Params byName = {{QStringLiteral(":n"), name}};
-        const QVariant valid =
-            db.scalar(QStringLiteral("select indisvalid from pg_index where indexrelid = to_regclass(:n)"), byName);
-        if (valid.isValid() && valid.toBool())
-            continue;
-        const bool building =
-            db.scalar(QStringLiteral("select 1 from pg_stat_progress_create_index where index_relid = to_regclass(:n)"), byName)
-                .isValid();
-        if (!concurrently) {
-            if (valid.isValid() || building)
-                throw DbError(QStringLiteral("索引 %1 正由另一个程序建立，下次登录再继续").arg(name));
-            db.exec(QStringLiteral("create index %1 %2").arg(name, m.captured(2)));
-            built = true;
-            continue;
-        }
-        if (building)
-            continue;
-        // A concurrent build that failed leaves its index behind, invalid: it is built anew.
-        if (valid.isValid())
-            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(name));
-        db.exec(QStringLiteral("create index concurrently if not exists %1 %2").arg(name, m.captured(2)));
-        built = true;
-    }
-    return built;
-}
-
-bool EnsurePageKindAmountIndex(Db& db, bool concurrently)
-{
-    if (db.engine() == Engine::Postgres)
-        return EnsureServerPageIndexes(db, concurrently);
-    static const QString name = QStringLiteral("ix_page_kind_amount");
-    if (concurrently || db.hasIndex(name))
-        return false;
-    db.exec(SchemaIndexSql(name));
-    // A file with the planner's statistics of its other indexes (a generated shop) needs this
-    // one's too: without them SQLite takes an index for more selective than it is.
-    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() == 1)
-        db.exec(QStringLiteral("analyze ix_page_kind_amount"));
-    return true;
+           PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + recordedDigests() + end +
+           inserts.join(end) + end + sequences.join(end) + end;
 }
 
 }  // namespace syt

@@ -9,8 +9,8 @@
 // the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
 // function with the rows of the SQLite table-valued function of core/data/billsums.h.
 // Each view carries schema.sql's statement of it as its comment (StoredSql), each trigger
-// and function schema_pg.sql's, so that the login finds them current as it finds a new
-// file's (core/data/schemaobjects.h).
+// and function schema_pg.sql's, with the digest of what the server made of it (RecordedSql),
+// so that the login finds them current as it finds a new file's (core/data/schemaobjects.h).
 //
 // The database is created from template0 with encoding UTF8 and LC_COLLATE and LC_CTYPE
 // 'C.UTF-8', so that text sorts and compares by its bytes, as SQLite's BINARY does:
@@ -41,24 +41,6 @@ QStringList PostgresOwnViews();
 
 // schema_pg.sql itself: the triggers, functions and views written for PostgreSQL.
 QString PostgresOwnSql();
-
-class Db;
-
-// On a server, the indexes of schema_pg.sql that the paged lists read a page of lines by
-// (ix_page_*), built where a server's shop of an earlier build lacks them; nothing on a
-// file. The named migration "server-page-indexes". Minutes at most on millions of lines:
-// without a transaction (concurrently true) the server builds them while programs go on
-// posting, and an index such a build left unfinished is built anew; inside one (concurrently
-// false) it builds what is still missing, blocking the postings while it does, and throws
-// DbError while another program's build is not finished. True when it built one.
-bool EnsureServerPageIndexes(Db& db, bool concurrently);
-
-// Builds the index of a kind's lines by amount (ix_page_kind_amount) where a shop of an
-// earlier build lacks it: on a file from schema.sql inside the caller's transaction (half a
-// minute at 4,000,000 lines), with the planner's statistics where the file keeps them; on a
-// server as EnsureServerPageIndexes does. The named migration "page-kind-amount-index". True
-// when it built it. Throws DbError.
-bool EnsurePageKindAmountIndex(Db& db, bool concurrently);
 
 // A trigger of schema_pg.sql: its name (that of its SQLite twin), the table it is on and
 // its create trigger statement (its function is made with the schema and stays).

@@ -640,9 +640,8 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 -- the caseless kind letter by letter at every entry it reads (a whole kind of a million lines,
 -- sorted by amount: seconds), while a kind's own index holds nothing else, and a statement of
 -- that kind is planned for its value (plan_cache_mode). Every kind of the registry has one
--- (tests/core/posting/kinds_test.cpp). The named migration server-page-indexes builds them on a
--- server's shop of an earlier build (EnsureServerPageIndexes, core/data/pgschema.h) (and
--- page-kind-amount-index the kind's lines by amount, EnsurePageKindAmountIndex).
+-- (tests/core/posting/kinds_test.cpp). Every login builds those a server's shop of an earlier
+-- build lacks (EnsurePageIndexes, core/data/schemaobjects.h).
 create index ix_page_lines on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid);
 create index ix_page_lines_purchase_receipt on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进入库';
 create index ix_page_lines_purchase_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进退货';

@@ -1,5 +1,6 @@
 #include "core/data/schemaobjects.h"
 
+#include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 
 #include <sqlite3.h>
@@ -7,6 +8,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace syt {
 
@@ -115,40 +120,47 @@ std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name)
     return std::nullopt;
 }
 
-bool SchemaObjectCurrent(Db& db, const SchemaObject& o)
-{
-    return StoredSql(db, o.type, o.name) == NormalisedSql(o.create);
-}
-
 QVector<SchemaObject> StaleSchemaObjects(Db& db)
 {
     // "type name" -> the statement kept with it (a server's first function of a name).
     QHash<QString, QString> kept;
-    const QString sql =
-        onServer(db)
-            ? QStringLiteral("select 'view' as type, c.relname as name, coalesce(obj_description(c.oid, 'pg_class'), '') as kept, "
-                             "cast(c.oid as bigint) as o from pg_class c join pg_namespace n on n.oid=c.relnamespace "
-                             "where n.nspname=current_schema() and c.relkind='v' "
-                             "union all select 'trigger', t.tgname, coalesce(obj_description(t.oid, 'pg_trigger'), ''), "
-                             "cast(t.oid as bigint) from pg_trigger t join pg_class c on c.oid=t.tgrelid "
-                             "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and not t.tgisinternal "
-                             "union all select 'function', p.proname, coalesce(obj_description(p.oid, 'pg_proc'), ''), "
-                             "cast(p.oid as bigint) from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
-                             "where n.nspname=current_schema()")
-            : QStringLiteral("select type, name, sql as kept, 0 as o from sqlite_master where type in ('view', 'trigger')");
-    {
-        QHash<QString, qint64> first;
-        Query q(db, sql);
-        q.exec();
-        while (q.next()) {
-            const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
-            const qint64 oid = q.toInt64(QStringLiteral("o"));
-            if (kept.contains(key) && first.value(key) <= oid)
-                continue;
-            first.insert(key, oid);
-            // SQLite keeps the statement as typed; a server the normalised one recorded with it.
-            kept.insert(key, onServer(db) ? q.str(QStringLiteral("kept")) : NormalisedSql(q.str(QStringLiteral("kept"))));
-        }
+    Query q(db, onServer(db)
+                    // And the digest of each object as the server holds it now, to compare with the
+                    // one recorded when it was made (RecordedSql); only the functions of this build
+                    // are written out, not those of the extensions.
+                    ? QStringLiteral("select 'view' as type, c.relname as name, coalesce(obj_description(c.oid, 'pg_class'), '') as kept, "
+                                     "%1 as made, cast(c.oid as bigint) as o from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                     "where n.nspname=current_schema() and c.relkind='v' "
+                                     "union all select 'trigger', t.tgname, coalesce(obj_description(t.oid, 'pg_trigger'), ''), %2, "
+                                     "cast(t.oid as bigint) from pg_trigger t join pg_class c on c.oid=t.tgrelid "
+                                     "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and not t.tgisinternal "
+                                     "union all select 'function', p.proname, coalesce(obj_description(p.oid, 'pg_proc'), ''), %3, "
+                                     "cast(p.oid as bigint) from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                                     "where n.nspname=current_schema() and p.proname in (select unnest(string_to_array(:functions, ',')))")
+                          .arg(ServerDigestSql(QStringLiteral("view"), QStringLiteral("c.oid")),
+                               ServerDigestSql(QStringLiteral("trigger"), QStringLiteral("t.oid")),
+                               ServerDigestSql(QStringLiteral("function"), QStringLiteral("p.oid")))
+                    : QStringLiteral("select type, name, sql as kept, '' as made, 0 as o from sqlite_master where type in ('view', 'trigger')"));
+    if (onServer(db)) {
+        QStringList functions;
+        for (const PostgresFunction& f : PostgresFunctions())
+            functions << f.name.toLower();
+        q.bind(QStringLiteral(":functions"), functions.join(u','));
+    }
+    q.exec();
+    QHash<QString, qint64> first;
+    while (q.next()) {
+        const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
+        const qint64 oid = q.toInt64(QStringLiteral("o"));
+        if (kept.contains(key) && first.value(key) <= oid)
+            continue;
+        first.insert(key, oid);
+        // SQLite keeps the statement as typed; a server the normalised one recorded with it,
+        // which is current while the object is still what the server made of it then.
+        const QString made = q.str(QStringLiteral("made"));
+        const QString recorded = q.str(QStringLiteral("kept"));
+        kept.insert(key, onServer(db) ? (recorded.section(u'\n', 1) == made ? recorded.section(u'\n', 0, 0) : QString())
+                                      : NormalisedSql(recorded));
     }
     QVector<SchemaObject> stale;
     for (const SchemaObject& o : SchemaObjects(db))
@@ -206,6 +218,103 @@ QString ColumnType(Db& db, const QString& table, const QString& column)
                                                       "table_schema=current_schema() and table_name=lower(:t) and column_name=lower(:c)")
                                      : QStringLiteral("select type from pragma_table_info(:t) where name=:c collate nocase");
     return db.scalar(sql, {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}}).toString().toLower();
+}
+
+QVector<PageIndex> PageIndexes(const Db& db)
+{
+    static const auto read = [](const QString& script) {
+        static const QRegularExpression index(QStringLiteral("^create index (ix_page_\\w+) on (\\w+)[^;]*"),
+                                              QRegularExpression::MultilineOption);
+        QVector<PageIndex> out;
+        for (auto it = index.globalMatch(script); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.append({m.captured(1), m.captured(2), m.captured(0)});
+        }
+        return out;
+    };
+    if (onServer(db)) {
+        static const QVector<PageIndex> server = read(PostgresOwnSql());
+        return server;
+    }
+    static const QVector<PageIndex> file = read(Db::schemaSql());
+    return file;
+}
+
+QVector<PageIndex> MissingPageIndexes(Db& db)
+{
+    // Name -> finished; an index being built is none of them.
+    QHash<QString, bool> held;
+    Query q(db, onServer(db) ? QStringLiteral("select c.relname as name, i.indisvalid or exists (select 1 from pg_stat_progress_create_index p "
+                                              "where p.index_relid=c.oid) as done from pg_index i join pg_class c on c.oid=i.indexrelid "
+                                              "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
+                                              "and c.relname like 'ix_page_%'")
+                             : QStringLiteral("select name, 1 as done from sqlite_master where type='index' and name like 'ix_page_%'"));
+    q.exec();
+    while (q.next())
+        held.insert(q.str(QStringLiteral("name")).toLower(), q.value(1).toBool());
+    QVector<PageIndex> missing;
+    for (const PageIndex& i : PageIndexes(db))
+        if (!held.value(i.name.toLower(), false))
+            missing.append(i);
+    return missing;
+}
+
+namespace {
+
+int g_indexAtOnceRows = 100000;
+
+}  // namespace
+
+int SetIndexAtOnceRows(int rows)
+{
+    return std::exchange(g_indexAtOnceRows, std::max(rows, 0));
+}
+
+bool FileMayBuildIndex(Db& db, const QString& table)
+{
+    if (onServer(db))
+        return true;
+    // The highest key counts every row ever written: never fewer than the table holds.
+    const qint64 rows = db.scalar(QStringLiteral("select coalesce(max(rowid), 0) from %1").arg(table)).toLongLong();
+    return rows <= g_indexAtOnceRows || OtherProgramsUsing(db.path()) == 0;
+}
+
+IndexBuild EnsurePageIndexes(Db& db)
+{
+    if (onServer(db)) {
+        bool built = false;
+        for (const PageIndex& i : MissingPageIndexes(db)) {
+            // A concurrent build that failed left its index behind, invalid: it goes first.
+            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(i.name));
+            QString create = i.create;
+            create.replace(QStringLiteral("create index "), QStringLiteral("create index concurrently if not exists "));
+            db.exec(create);
+            built = true;
+        }
+        return built ? IndexBuild::Built : IndexBuild::Current;
+    }
+    if (MissingPageIndexes(db).isEmpty())
+        return IndexBuild::Current;
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    bool built = false, putOff = false;
+    // Read again under the write lock: another program's login may have built them meanwhile.
+    for (const PageIndex& i : MissingPageIndexes(db)) {
+        if (!FileMayBuildIndex(db, i.table)) {
+            putOff = true;
+            continue;
+        }
+        db.exec(i.create);
+        // A file with the planner's statistics of its other indexes (a generated shop) needs
+        // this one's too: without them SQLite takes an index for more selective than it is.
+        if (db.hasTable(QStringLiteral("sqlite_stat1")))
+            db.exec(QStringLiteral("analyze %1").arg(i.name));
+        built = true;
+    }
+    if (t)
+        t->commit();
+    return putOff ? IndexBuild::PutOff : built ? IndexBuild::Built : IndexBuild::Current;
 }
 
 void SwitchSchemaTriggers(Db& db, bool on)

@@ -2,14 +2,15 @@
 // The schema of this build as a database of either engine takes it, object by object: the
 // views and triggers of schema.sql, and on a server the functions of schema_pg.sql and its
 // triggers, which call them (core/data/pgschema.h). Each object carries the statement that
-// makes it on its database's engine; a database holds it current when the statement it
-// keeps with the object (StoredSql: SQLite's own text on a file, the comment recorded with
-// it on a server) is that statement. The login makes anew those that differ
-// (core/login/upgrade.h); whatever makes one of them goes through MakeSchemaObject, so that
-// its statement is recorded.
+// makes it on its database's engine; a database holds it current when the object is what
+// that statement makes: on a file the statement SQLite keeps with it is that statement; on a
+// server the comment recorded with it names that statement and the digest of the object as
+// the server made it then, which the object as the server holds it now still gives
+// (RecordedSql, core/data/db.h): an object replaced in place under its comment is not
+// current. The login makes anew those that are not (core/login/upgrade.h); whatever makes
+// one of them goes through MakeSchemaObject, so that its statement is recorded.
 //
-//     for (const SchemaObject& o : SchemaObjects(db))
-//         if (!SchemaObjectCurrent(db, o)) { DropSchemaObject(db, o); MakeSchemaObject(db, o); }
+//     for (const SchemaObject& o : StaleSchemaObjects(db)) { DropSchemaObject(db, o); MakeSchemaObject(db, o); }
 
 #include "core/data/db.h"
 
@@ -41,8 +42,6 @@ QVector<SchemaObject> SchemaObjects(const Db& db);
 // The trigger of schema.sql of that name, for db's engine; none when there is no such one.
 std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name);
 
-// Whether db holds the object as this build makes it. Reads only. Throws DbError.
-bool SchemaObjectCurrent(Db& db, const SchemaObject& o);
 // The objects of SchemaObjects(db) that db holds in another form or lacks, in their order:
 // every kept statement read at once. Reads only. Throws DbError.
 QVector<SchemaObject> StaleSchemaObjects(Db& db);
@@ -66,6 +65,48 @@ const QStringList& SchemaTables();
 // file; "citext", "float8", "text" on a server: the type's own name); empty when the table
 // has no such column. Throws DbError.
 QString ColumnType(Db& db, const QString& table, const QString& column);
+
+// The indexes the paged lists read a page of lines by (ix_page_*): schema.sql's on a file,
+// schema_pg.sql's on a server (there one for each kind's lines). A database made by an
+// earlier build lacks those that came since: every login builds them (EnsurePageIndexes).
+struct PageIndex {
+    QString name;
+    QString table;
+    QString create;  // "create index <name> on ..." for db's engine
+};
+QVector<PageIndex> PageIndexes(const Db& db);
+// Those db lacks, or on a server holds unfinished (a concurrent build that failed or is still
+// going), in PageIndexes' order: one read of the catalogue. Throws DbError.
+QVector<PageIndex> MissingPageIndexes(Db& db);
+
+// What EnsurePageIndexes did.
+enum class IndexBuild {
+    Current,  // nothing was missing, or what is missing is being built by another program
+    Built,
+    PutOff,   // a file's long build while other programs have it open: left for a later login
+};
+
+// Builds the page indexes db lacks. On a server outside any transaction, concurrently: the
+// tills go on posting while it builds (minutes at millions of lines), and two programs that
+// log in at once build each index once (one being built by another is left to it; one a
+// build left unfinished is built anew). On a file inside a transaction of its own, under the
+// write lock, where that stops no program (FileMayBuildIndex): an index over millions of lines
+// holds the lock past a till's wait for it (12 s at 4,000,000 lines), so it waits for a login
+// with no other program on the file, and the lists read their pages without it meanwhile.
+// Throws DbError (on a server also inside a transaction).
+IndexBuild EnsurePageIndexes(Db& db);
+
+// Whether a file may build an index over the rows of table inside a transaction now: the
+// table holds few rows (SetIndexAtOnceRows), so the build takes a moment, or no other
+// program has the file open, so nobody waits for it. Asked inside the transaction that would
+// build it, so that no program of those counted posts meanwhile. True on a server, whose
+// builds block nobody (create index concurrently). Throws DbError.
+bool FileMayBuildIndex(Db& db, const QString& table);
+
+// The rows (by the table's highest key) up to which a file builds an index at once whatever
+// other programs have it open: 100,000, under a second or two on a loaded machine. Returns
+// the number it replaces (tests).
+int SetIndexAtOnceRows(int rows);
 
 // On a server, every trigger of schema_pg.sql that the database has, on or off (off: a copy
 // brings the kept totals as its source has them). Nothing on a file. Throws DbError.

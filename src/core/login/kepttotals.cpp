@@ -227,21 +227,6 @@ QString titleOf(const QString& table)
     return QStringLiteral("商品跟踪汇总");
 }
 
-// Whether a kind's goods buckets have months but no quarters: kept before the quarters came.
-bool goodsMonthsWithoutQuarters(Db& db)
-{
-    for (const QString& kind : posting::BucketKinds(u'g')) {
-        const auto has = [&db, &kind](const char* grain) {
-            return db.scalar(QStringLiteral("select exists(select 1 from t_bill_sums where ywlx=:k and dim='g' and grain=:g)"),
-                             {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
-                .toBool();
-        };
-        if (has("m") && !has("q"))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 const QStringList& KeptTotalsTables()
@@ -273,6 +258,21 @@ void RebuildGoodsQuarters(Db& db)
                 .arg(quarter));
 }
 
+bool GoodsQuartersOutOfStep(Db& db)
+{
+    // Each kind's months and quarters by the lines they count, read along the key.
+    for (const QString& kind : posting::BucketKinds(u'g')) {
+        const auto lines = [&db, &kind](const char* grain) {
+            return db.scalar(QStringLiteral("select coalesce(sum(n), 0) from t_bill_sums where ywlx=:k and dim='g' and grain=:g"),
+                             {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), QString::fromLatin1(grain)}})
+                .toLongLong();
+        };
+        if (lines("m") != lines("q"))
+            return true;
+    }
+    return false;
+}
+
 bool KeptTotalsDue(Db& db)
 {
     const QStringList present = db.tableNames();
@@ -281,7 +281,7 @@ bool KeptTotalsDue(Db& db)
     for (const QString& table : KeptTotalsTables())
         if (!present.contains(table, Qt::CaseInsensitive))
             return true;
-    return goodsMonthsWithoutQuarters(db);
+    return GoodsQuartersOutOfStep(db);
 }
 
 KeptTotalsStep KeptTotalsSlice(Db& db)
@@ -296,7 +296,7 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
                 missing << table;
         if (missing.isEmpty()) {
             // A file kept before the goods quarters came.
-            if (!goodsMonthsWithoutQuarters(db))
+            if (!GoodsQuartersOutOfStep(db))
                 return {true, false, 100, {}};
             RebuildGoodsQuarters(db);
             return {true, true, 100, QStringLiteral("商品的季度汇总已按月汇总补齐")};

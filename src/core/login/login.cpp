@@ -4,6 +4,7 @@
 #include "core/data/failurelog.h"
 #include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
+#include "core/data/schemaobjects.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
@@ -226,6 +227,17 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.
             logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);
+        }
+        // The page indexes of this build that the database lacks: a server builds them while
+        // the tills post, a file where no till waits for it (else at a later login).
+        try {
+            if (!MissingPageIndexes(db).isEmpty()) {
+                if (hooks.progress)
+                    hooks.progress(MigrationWaitText(QStringLiteral("明细查询的索引")));
+                EnsurePageIndexes(db);
+            }
+        } catch (const DbError& e) {
+            logMaintenanceFailure(db, QStringLiteral("数据维护(索引)失败"), e, user->userid);
         }
         const MigrationRun run = RunMigrations(db, user->userid, Now(), hooks.progress);
         out.migrationsApplied = run.applied;

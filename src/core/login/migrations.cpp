@@ -176,28 +176,11 @@ MigrationNote openBillsOfNoCent(Db& db)
     return n == 0 ? QString() : QStringLiteral("%1张未结算0.00的未结票据已清除").arg(n);
 }
 
-// On a server the indexes are built outside the write lock first; this finds them done.
-MigrationNote serverPageIndexes(Db& db)
+// The page indexes of these two steps come with every login now (EnsurePageIndexes,
+// core/data/schemaobjects.h), on a database of any build: the steps keep their names and places.
+MigrationNote pageIndexesAtLogin(Db&)
 {
-    EnsureServerPageIndexes(db, false);
     return {};
-}
-
-void buildServerPageIndexes(Db& db)
-{
-    EnsureServerPageIndexes(db, true);
-}
-
-// The index of a kind's lines by amount; on a server built outside the write lock first.
-MigrationNote pageKindAmountIndex(Db& db)
-{
-    EnsurePageKindAmountIndex(db, false);
-    return {};
-}
-
-void buildPageKindAmountIndex(Db& db)
-{
-    EnsurePageKindAmountIndex(db, true);
 }
 
 // The partners' statement buckets, a month a slice.
@@ -274,9 +257,8 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
         {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
-        {migration::kServerPageIndexes, serverPageIndexes, QStringLiteral("明细查询的索引"), {}, buildServerPageIndexes},
-        {migration::kPageKindAmountIndex, pageKindAmountIndex, QStringLiteral("商品跟踪按金额排序的索引"), {},
-         buildPageKindAmountIndex},
+        {migration::kServerPageIndexes, pageIndexesAtLogin, QStringLiteral("明细查询的索引")},
+        {migration::kPageKindAmountIndex, pageIndexesAtLogin, QStringLiteral("商品跟踪按金额排序的索引")},
         ledgerSums(),
     };
 }

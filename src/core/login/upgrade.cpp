@@ -248,7 +248,10 @@ bool remakeStale(Db& db, const QStringList& types)
         MakeSchemaObject(db, o);
         goodsTrigger = goodsTrigger || (o.type == QLatin1String("trigger") && o.name.startsWith(kGoodsTriggerPrefix));
     }
-    if (goodsTrigger)
+    // The quarters follow a goods trigger made anew only where it changes what they count:
+    // a trigger of this build over one that kept them already leaves them as they are (the
+    // rebuild holds the write lock for seconds on a large shop).
+    if (goodsTrigger && GoodsQuartersOutOfStep(db))
         RebuildGoodsQuarters(db);
     if (t)
         t->commit();

@@ -112,8 +112,11 @@ struct ReportStatement {
     // The same keys written so that a page sorted by walkField walks that field's index and
     // checks the other conditions on the way, instead of ordering every row they leave: read
     // in place of keysSql where walkWhen (one value, with walkParams) gives 1, i.e. where those
-    // conditions leave so many rows that a page finds its rows early in the walk.
+    // conditions leave so many rows that a page finds its rows early in the walk, and the
+    // database has walkIndex (a shop of an earlier build may not have it yet: without it the
+    // walk would order every row of the kind, more than keysSql's of the period).
     QString walkField;
+    QString walkIndex;
     QString walkKeysSql;
     QString walkWhen;
     Params walkParams;

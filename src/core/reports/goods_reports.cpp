@@ -84,9 +84,10 @@ ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
     // One kind sorted by amount: where the period holds at least a 64th of the kind's
     // lines by its months' totals, a page walks the kind's index by amount and checks the day
     // there ("fsrq || ''" keeps the day's indexes out of it), instead of sorting every line of
-    // the period.
+    // the period; where the shop has that index yet (a file's login may leave it for later).
     if (kinds.params.size() == 1) {
         st.walkField = QStringLiteral("amount");
+        st.walkIndex = QStringLiteral("ix_page_kind_amount");
         st.walkKeysSql = kLineKeys + QStringLiteral("(fsrq || '' between :a and :b)") + kinds.sql;
         st.walkWhen = QStringLiteral("select case when 64 * (select coalesce(sum(n), 0) from t_kind_sums "
                                      "where yf between :syt_w1 and :syt_w2") +

@@ -102,7 +102,8 @@ const ReportStatement& keySource(Db& db, const PagedStatement& p, const Narrowin
         if (!held(c))
             return p.rows;
     if (!p.walkField.isEmpty() && !terms.isEmpty() && terms.first().column.compare(p.walkField, Qt::CaseInsensitive) == 0
-        && (p.walkWhen.keptTable.isEmpty() || db.hasTable(p.walkWhen.keptTable))) {
+        && (p.walkWhen.keptTable.isEmpty() || db.hasTable(p.walkWhen.keptTable))
+        && (p.walkIndex.isEmpty() || db.hasIndex(p.walkIndex))) {
         Query q(db, p.walkWhen.sql);
         q.bind(p.walkWhen.params).exec();
         if (q.next() && q.value(0).toInt() == 1)
@@ -239,6 +240,7 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
         p.keyColumns = st.keyColumns;
         if (!st.walkKeysSql.isEmpty()) {
             p.walkField = st.walkField;
+            p.walkIndex = st.walkIndex;
             p.walkKeys = {st.walkKeysSql, st.params, st.run};
             p.walkWhen = {st.walkWhen, st.walkParams, st.run};
             p.walkWhen.keptTable = st.keptTable;

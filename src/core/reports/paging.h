@@ -33,6 +33,7 @@ struct PagedStatement {
     ReportStatement keys;    // its rows' keys from their own table, when it has them
     QStringList keyColumns;  // the columns of keys
     QString walkField;       // a sort by it reads its keys from walkKeys
+    QString walkIndex;       // where the database has this index
     ReportStatement walkKeys;  // where walkWhen gives 1 (ReportStatement::walkKeysSql)
     ReportStatement walkWhen;
     QStringList order;       // its own order, columns of its rows, the last unique ("fsrq", "ID");

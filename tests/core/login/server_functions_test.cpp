@@ -83,6 +83,60 @@ TEST_F(ServerFunctionsTest, FunctionsOfAnEarlierBuildAreReplacedAtLogin)
     EXPECT_EQ(versions(), after);
 }
 
+// A hand edit, or a database restored by hand from another build's dump, can change an
+// object in place under the comment this build recorded with it (create or replace keeps the
+// comment): the login reads the object as the server holds it, makes this build's anew, and
+// what the object does is right again; the next login finds it current.
+TEST_F(ServerFunctionsTest, AnObjectChangedUnderItsCommentIsMadeAnewAtLogin)
+{
+    const auto goodsBucket = [this](int goodsid) {
+        return db()
+            .scalar(QStringLiteral("select amount from t_bill_sums where ywlx='销售出库' and dim='g' and grain='m' and yf='2024-03' and k=:g"),
+                    {{QStringLiteral(":g"), goodsid}})
+            .toDouble();
+    };
+    const auto delivered = [this](int goodsid, double amount) {
+        raw(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, amount, fsrq) values('销售出库', %1, %2, '2024-03-02 10:00:00')")
+                .arg(goodsid)
+                .arg(amount));
+    };
+    const auto listed = [this] {
+        return db().scalar(QStringLiteral("select count(*) from t_js_detail_hz where bseqid=9001")).toInt();
+    };
+    raw(QStringLiteral("insert into t_bill_header(bseqid, ywlx, amount, fsrq) values(9001, '销售出库', 40, '2024-03-02 00:00:00')"));
+    ASSERT_EQ(listed(), 1);
+    const QString view = db().scalar(QStringLiteral("select pg_get_viewdef('t_js_detail_hz')")).toString().trimmed().chopped(1);
+    const struct {
+        const char* what;
+        QString replace;
+    } cases[] = {
+        {"a function's body", QStringLiteral("create or replace function tr_sums_g_ins() returns trigger language plpgsql as "
+                                             "$$ begin return null; end $$")},
+        {"a trigger's condition", QStringLiteral("create or replace trigger tr_sums_g_ins after insert on t_bill_detail "
+                                                 "for each row when (false) execute function tr_sums_g_ins()")},
+        {"a view's query", QStringLiteral("create or replace view t_js_detail_hz as select * from (%1) v where false").arg(view)},
+    };
+    int goodsid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString comments = db().scalar(QStringLiteral("select string_agg(description, '|' order by objoid) from pg_description")).toString();
+        raw(c.replace);
+        // Under the same comments, it no longer does what this build's does.
+        ASSERT_EQ(db().scalar(QStringLiteral("select string_agg(description, '|' order by objoid) from pg_description")).toString(),
+                  comments);
+        ++goodsid;
+        delivered(goodsid, 10 + goodsid);
+        const bool broken = goodsBucket(goodsid) == 0.0 || listed() == 0;
+        ASSERT_TRUE(broken);
+
+        ASSERT_EQ(login(), LoginStatus::LoggedIn);
+        delivered(++goodsid, 20.25);
+        EXPECT_EQ(goodsBucket(goodsid), 20.25);
+        EXPECT_EQ(listed(), 1);
+        EXPECT_FALSE(EnsureSchemaObjects(db())) << "the next login finds it current";
+    }
+}
+
 // A file has no such functions: nothing to compare, nothing written.
 TEST(ServerFunctions, NothingOnAFile)
 {

@@ -1,6 +1,11 @@
+#include "core/data/schemaobjects.h"
+#include "core/login/login.h"
 #include "core/login/upgrade.h"
+#include "core/util/scopedhook.h"
+#include "support/driver_run.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
+#include "support/trading.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -242,68 +247,149 @@ TEST(BillSumsKindsPlain, AServersCaselessKindsBecomePlainTextOnce)
                      14.75);
 }
 
-// A server's shop of an earlier build lacks the indexes the paged lists read a page by: the
-// step builds them while programs go on posting, builds anew one that such a build left
-// unfinished, and leaves what it finds built. A file has none of them.
-TEST(ServerPageIndexes, AreBuiltOnAServerOnce)
+namespace {
+
+LoginStatus LogIn(const TempShop& shop)
+{
+    return RunLoginSequence(Db::main(), shop.dbPath(), QStringLiteral("001"), QStringLiteral("666")).status;
+}
+
+}  // namespace
+
+// A shop of an earlier build lacks page indexes that came since, on either engine (a kind's
+// lines of a new kind on a server, the lines by amount), whatever steps it has applied: every
+// login builds them, a server's concurrently while programs go on posting, and builds anew
+// one that such a build left unfinished; a login that finds them all builds nothing.
+TEST(PageIndexes, EveryLoginBuildsThoseTheDatabaseLacks)
 {
     TempShop shop;
     Db& db = shop.db();
-    if (!shop.onServer()) {
-        EXPECT_FALSE(EnsureServerPageIndexes(db, true));
-        EXPECT_FALSE(EnsureServerPageIndexes(db, false));
-        return;
-    }
-    // One of every line, one of each kind's lines and one of the goods.
-    const QString valid = QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
-                                         "where c.relname like 'ix_page_%' and i.indisvalid");
-    const QString definition = QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_lines_retail_sale'");
-    ASSERT_EQ(db.scalar(valid).toInt(), 20);  // a new shop has them
-    const QString made = db.scalar(definition).toString();
-    EXPECT_TRUE(made.contains(QStringLiteral("(fsrq NULLS FIRST, id NULLS FIRST) INCLUDE (total, amount, price, goodsid, companyid, jbrid) WHERE"))) << made.toStdString();
-    EXPECT_FALSE(EnsureServerPageIndexes(db, true));
-    EXPECT_FALSE(EnsureServerPageIndexes(db, false));
+    ASSERT_EQ(LogIn(shop), LoginStatus::LoggedIn);  // every step recorded
+    // A new shop has them: on a server the lines of every kind, of none and of every day, the
+    // kinds' lines by amount and the goods (20); on a file the lines by amount.
+    const QString valid = shop.onServer() ? QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
+                                                           "where c.relname like 'ix_page_%' and i.indisvalid")
+                                          : QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'ix_page_%'");
+    ASSERT_EQ(db.scalar(valid).toInt(), shop.onServer() ? 20 : 1);
+    EXPECT_TRUE(MissingPageIndexes(db).isEmpty());
+    EXPECT_EQ(EnsurePageIndexes(db), IndexBuild::Current);
+    const QString definition = shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname=:i")
+                                               : QStringLiteral("select sql from sqlite_master where name=:i");
+    const auto made = [&db, &definition](const char* index) {
+        return db.scalar(definition, {{QStringLiteral(":i"), QString::fromLatin1(index)}}).toString();
+    };
+    const QString byAmount = made("ix_page_kind_amount"), retail = made("ix_page_lines_retail_sale");
+    EXPECT_TRUE(byAmount.toLower().contains(shop.onServer() ? QStringLiteral("(ywlx, amount nulls first, id nulls first) include (fsrq)")
+                                                            : QStringLiteral("(ywlx, amount, id, fsrq)")))
+        << byAmount.toStdString();
 
     db.exec(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, total, amount, fsrq) "
                            "values(1, '零售出库', 7, 1, 2, '2024-03-02 10:00:00'), (2, '零售出库', 8, 1, 2, '2024-03-02 10:00:00')"));
-    db.exec(QStringLiteral("drop index ix_page_lines"));
-    db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
-    // Inside the step's transaction what is missing is built there.
-    EXPECT_TRUE(EnsureServerPageIndexes(db, false));
-    EXPECT_EQ(db.scalar(valid).toInt(), 20);
+    db.exec(QStringLiteral("drop index ix_page_kind_amount"));
+    if (shop.onServer()) {
+        db.exec(QStringLiteral("drop index ix_page_lines"));
+        // A concurrent build that failed (a key found twice) leaves an invalid index of its name.
+        db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
+        EXPECT_THROW(db.exec(QStringLiteral("create unique index concurrently ix_page_lines_retail_sale on t_bill_detail(ywlx)")),
+                     DbError);
+        ASSERT_EQ(db.scalar(valid).toInt(), 17);
+    }
+    QStringList missing;
+    for (const PageIndex& i : MissingPageIndexes(db))
+        missing << i.name;
+    EXPECT_EQ(missing.join(u' ').toStdString(),
+              shop.onServer() ? "ix_page_lines ix_page_lines_retail_sale ix_page_kind_amount" : "ix_page_kind_amount");
 
-    // A concurrent build that failed left an invalid index of that name: the step's
-    // transaction waits for it, the build outside it makes it anew.
-    db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
-    EXPECT_THROW(db.exec(QStringLiteral("create unique index concurrently ix_page_lines_retail_sale on t_bill_detail(ywlx)")),
-                 DbError);
-    ASSERT_EQ(db.scalar(valid).toInt(), 19);
-    EXPECT_THROW(EnsureServerPageIndexes(db, false), DbError);
-    EXPECT_TRUE(EnsureServerPageIndexes(db, true));
-    EXPECT_EQ(db.scalar(valid).toInt(), 20);
-    EXPECT_EQ(db.scalar(definition).toString(), made);
+    ASSERT_EQ(LogIn(shop), LoginStatus::LoggedIn);
+    EXPECT_EQ(db.scalar(valid).toInt(), shop.onServer() ? 20 : 1);
+    EXPECT_EQ(made("ix_page_kind_amount"), byAmount);
+    EXPECT_EQ(made("ix_page_lines_retail_sale"), retail);
+    EXPECT_TRUE(MissingPageIndexes(db).isEmpty());
 }
 
-// A shop of an earlier build lacks the index of a kind's lines by amount: on a file the step
-// builds it inside its transaction, on a server outside it while programs go on posting.
-TEST(PageKindAmountIndex, IsBuiltOnce)
+namespace {
+
+// A file lacking the index by amount, over more lines than a build may hold the write lock
+// for while another program has the file open (the limit scaled down to the shop's lines).
+class LongIndexBuildTest : public FileShopTest {
+protected:
+    void SetUp() override
+    {
+        FileShopTest::SetUp();
+        AddWarehouse(db(), QStringLiteral("一号仓"));
+        for (int i = 1; i <= 3; ++i)
+            AddGoods(db(), QStringLiteral("瓷砖%1号").arg(i));
+        AddPartner(db(), QStringLiteral("华南陶瓷厂"));
+        AddEmployee(db(), QStringLiteral("张三"));
+        ASSERT_EQ(LogIn(*shop), LoginStatus::LoggedIn);  // a new file's first login records every step
+        db().execScript(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, goodsid, total, amount, fsrq) values "
+                                       "(1, '购进入库', 1, 2, 20, '2026-03-01 00:00:00'), (1, '购进入库', 2, 1, 15, '2026-03-01 00:00:00'); "
+                                       "drop index ix_page_kind_amount"));
+    }
+    bool built() { return db().hasIndex(QStringLiteral("ix_page_kind_amount")); }
+};
+
+}  // namespace
+
+// The index holds the write lock for seconds at millions of lines, past a till's wait for it:
+// with a till on the file (the posting driver, ready at its gate) the login leaves it for a
+// later one; the till then posts, and the next login, alone on the file, builds it. Few lines
+// are built at once, till or no till.
+TEST_F(LongIndexBuildTest, WaitsForALoginWithNoOtherProgramOnTheFile)
+{
+    const ScopedHook<int> oneLine(&SetIndexAtOnceRows, 1);
+    const std::unique_ptr<QProcess> till = StartDriverAtGate(shop->dbPath(), QStringLiteral("buy_rk"), 5, QStringLiteral("4p"));
+    EXPECT_EQ(EnsurePageIndexes(db()), IndexBuild::PutOff);
+    ASSERT_EQ(LogIn(*shop), LoginStatus::LoggedIn);
+    EXPECT_FALSE(built());
+
+    OpenGate(*till);
+    EXPECT_TRUE(EndedCleanly(*till));
+    ASSERT_EQ(LogIn(*shop), LoginStatus::LoggedIn);
+    EXPECT_TRUE(built());
+}
+
+TEST_F(LongIndexBuildTest, FewLinesAreBuiltAtOnceBesideATill)
+{
+    const ScopedHook<int> twoLines(&SetIndexAtOnceRows, 2);
+    const std::unique_ptr<QProcess> till = StartDriverAtGate(shop->dbPath(), QStringLiteral("buy_rk"), 6, QStringLiteral("1p"));
+    ASSERT_EQ(LogIn(*shop), LoginStatus::LoggedIn);
+    EXPECT_TRUE(built());
+    OpenGate(*till);
+    EXPECT_TRUE(EndedCleanly(*till));
+}
+
+// A goods trigger made anew at a login (another build's, or one taken away) brings the goods
+// quarters anew from the months only where they count other lines than the months: over a
+// trigger that kept them already the rebuild, seconds under the write lock on a large shop,
+// would change nothing. Lines of one goods on 02-10 (30) and 03-05 (20), another on 05-20 (7).
+TEST(GoodsQuarters, FollowAGoodsTriggerMadeAnewOnlyWhereOutOfStep)
 {
     TempShop shop;
     Db& db = shop.db();
-    const QString name = QStringLiteral("ix_page_kind_amount");
-    ASSERT_TRUE(db.hasIndex(name));  // a new shop has it
-    EXPECT_FALSE(EnsurePageKindAmountIndex(db, true));
-    EXPECT_FALSE(EnsurePageKindAmountIndex(db, false));
-    db.exec(QStringLiteral("drop index ix_page_kind_amount"));
+    db.execScript(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, total, amount, price, fsrq) values "
+                                 "('销售出库', 1, 3, 30, 10, '2025-02-10 00:00:00'), ('销售出库', 1, 2, 20, 10, '2025-03-05 00:00:00'), "
+                                 "('销售出库', 2, 1, 7, 7, '2025-05-20 00:00:00')"));
+    const auto quarter = [&db](int goodsid, const char* yf) {
+        return db.scalar(QStringLiteral("select amount from t_bill_sums where ywlx='销售出库' and dim='g' and grain='q' and yf=:q and k=:g"),
+                         {{QStringLiteral(":q"), QString::fromLatin1(yf)}, {QStringLiteral(":g"), goodsid}});
+    };
+    const std::optional<SchemaObject> trigger = SchemaTrigger(db, QStringLiteral("tr_sums_g_ins"));
+    ASSERT_TRUE(trigger);
+    const auto remake = [&db, &trigger] {
+        DropSchemaObject(db, *trigger);
+        return EnsureSchemaObjects(db);
+    };
 
-    EXPECT_EQ(EnsurePageKindAmountIndex(db, true), shop.onServer());
-    EXPECT_EQ(EnsurePageKindAmountIndex(db, false), !shop.onServer());
-    ASSERT_TRUE(db.hasIndex(name));
-    const QString def = db.scalar(shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_kind_amount'")
-                                                  : QStringLiteral("select sql from sqlite_master where name='ix_page_kind_amount'"))
-                            .toString()
-                            .toLower();
-    EXPECT_TRUE(def.contains(shop.onServer() ? QStringLiteral("(ywlx, amount nulls first, id nulls first) include (fsrq)")
-                                             : QStringLiteral("(ywlx, amount, id, fsrq)")))
-        << def.toStdString();
+    // In step (a figure set by hand stands for what a rebuild would write over).
+    db.exec(QStringLiteral("update t_bill_sums set amount=999 where dim='g' and grain='q' and yf='2025-Q1' and k=1"));
+    EXPECT_TRUE(remake());
+    EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 999.0);
+
+    // Lines added while no trigger kept quarters: the months have them, the quarters not.
+    db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q' and yf='2025-Q2'"));
+    EXPECT_TRUE(remake());
+    EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 50.0);
+    EXPECT_EQ(quarter(2, "2025-Q2").toDouble(), 7.0);
+    EXPECT_FALSE(quarter(1, "2025-Q2").isValid());
 }

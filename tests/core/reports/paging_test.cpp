@@ -345,22 +345,29 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,total,amount,fsrq) values
     QStringList fields;
     ReadPage(db(), p, {}, 0, 0, 4, &fields);
     const QVariant kind = QStringLiteral("零售出库");
-    for (const auto& o : orders) {
-        SCOPED_TRACE(o.name);
-        const ThreeWays lines = ReadThreeWays(
-            4, KeyColumns(fields, OrderFields(p, o.order)),
-            [&](int first, int n) { return ReadPage(db(), p, o.order, first, n, 4); },
-            [&](const QVariantList& a, bool back, int n) { return ReadPageFrom(db(), p, o.order, a, back, n); });
-        EXPECT_EQ(lines.byPlace, o.ids);
-        EXPECT_EQ(lines.onward, o.ids);
-        EXPECT_EQ(lines.backward, o.ids);
-        const ThreeWays tracked = ReadThreeWays(
-            4, KeyColumns(fields, OrderFields(g.paged, o.order)),
-            [&](int first, int n) { return ReadGroupPage(db(), g, kind, o.order, first, n, 4); },
-            [&](const QVariantList& a, bool back, int n) { return ReadGroupPageFrom(db(), g, kind, o.order, a, back, n); });
-        EXPECT_EQ(tracked.byPlace, o.ids);
-        EXPECT_EQ(tracked.onward, o.ids);
-        EXPECT_EQ(tracked.backward, o.ids);
+    // And the same rows, only slower, on a shop whose login has not built the kinds' index by
+    // amount yet (a file that other programs had open).
+    for (const bool index : {true, false}) {
+        if (!index)
+            db().exec(QStringLiteral("drop index ix_page_kind_amount"));
+        SCOPED_TRACE(index ? "with the index by amount" : "without it");
+        for (const auto& o : orders) {
+            SCOPED_TRACE(o.name);
+            const ThreeWays lines = ReadThreeWays(
+                4, KeyColumns(fields, OrderFields(p, o.order)),
+                [&](int first, int n) { return ReadPage(db(), p, o.order, first, n, 4); },
+                [&](const QVariantList& a, bool back, int n) { return ReadPageFrom(db(), p, o.order, a, back, n); });
+            EXPECT_EQ(lines.byPlace, o.ids);
+            EXPECT_EQ(lines.onward, o.ids);
+            EXPECT_EQ(lines.backward, o.ids);
+            const ThreeWays tracked = ReadThreeWays(
+                4, KeyColumns(fields, OrderFields(g.paged, o.order)),
+                [&](int first, int n) { return ReadGroupPage(db(), g, kind, o.order, first, n, 4); },
+                [&](const QVariantList& a, bool back, int n) { return ReadGroupPageFrom(db(), g, kind, o.order, a, back, n); });
+            EXPECT_EQ(tracked.byPlace, o.ids);
+            EXPECT_EQ(tracked.onward, o.ids);
+            EXPECT_EQ(tracked.backward, o.ids);
+        }
     }
 }
 
