@@ -43,8 +43,8 @@ void EnsureKeyViews(Db& db)
     const QStringList views = {QStringLiteral("t_company_id"), QStringLiteral("t_goods_id"), QStringLiteral("t_member_id"),
                                QStringLiteral("t_js_bseqid")};
     QVector<SchemaObject> stale;
-    for (const SchemaObject& o : SchemaObjects(db)) {
-        if (o.type == QStringLiteral("view") && views.contains(o.name) && !SchemaObjectCurrent(db, o))
+    for (const SchemaObject& o : StaleSchemaObjects(db)) {
+        if (o.type == QStringLiteral("view") && views.contains(o.name))
             stale << o;
     }
     const bool indexMissing = !db.hasIndex(QStringLiteral("ix_sz_company"));
