@@ -142,6 +142,15 @@ void ContinueIdentities(Db& db, const QVector<ServerTable>& tables)
         }
 }
 
+ServerAddress ServerAddressOf(const Db& db)
+{
+    requireServer(db);
+    const std::optional<ServerAddress> a = ServerAddress::parse(db.path());
+    if (!a)
+        throw DbError(QStringLiteral("数据库服务器地址不正确: %1").arg(db.path()));
+    return *a;
+}
+
 bool ServerSuperuser(Db& db)
 {
     requireServer(db);
