@@ -42,25 +42,18 @@ using namespace syt::ui;
 namespace {
 
 // A program folder without a database; the login makes the default one.
-class LoginTest : public ::testing::Test {
+class LoginTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
+        ProgramFolderTest::SetUp();
         ResetTerminateRequested();
     }
     void TearDown() override
     {
         ResetTerminateRequested();
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
+        ProgramFolderTest::TearDown();
     }
-    QString path(const char* name = "data.db") const { return dir.path() + u'/' + QLatin1String(name); }
 
     static void type(Tt_login& dlg, const QString& userbh, const QString& password)
     {
@@ -92,7 +85,6 @@ protected:
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
     }
 
-    QTemporaryDir dir;
     int terminations = 0;
     ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [this] { ++terminations; }};
     ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};

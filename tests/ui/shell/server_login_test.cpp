@@ -46,23 +46,17 @@ namespace {
 // (no time-out, or retries) takes minutes or for ever.
 constexpr int kCutOffMs = 60000;
 
-class ServerLoginTest : public ::testing::Test {
+class ServerLoginTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
+        ProgramFolderTest::SetUp();
         ResetTerminateRequested();
     }
     void TearDown() override
     {
         ResetTerminateRequested();
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
+        ProgramFolderTest::TearDown();
     }
 
     // Fills the chooser's server fields.
@@ -101,7 +95,6 @@ protected:
         return seen;
     }
 
-    QTemporaryDir dir;
     ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [] {}};
     ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};
     ScopedHook<StartupReminders> noReminders{&SetStartupReminders, StartupReminders()};
