@@ -18,6 +18,7 @@
 #include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/version_check.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -265,7 +266,7 @@ TEST_F(LoginTest, UserPickerAndEnterKeys)
     Tt_login dlg;
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, test::kHangGuardMs));
     auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
     auto* password = child<QLineEdit>(dlg, "cxtxtdt2");
     EXPECT_TRUE(child<QPushButton>(dlg, "btn4")->isEnabled());
@@ -541,7 +542,7 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         // within the program's own ten seconds, however busy the machine.
         std::optional<ScopedHook<int>> shortWait;
         if (c.mode == VersionServer::Silent)
-            shortWait.emplace(&SetVersionCheckTimeoutMs, 500);
+            shortWait.emplace(&SetVersionCheckTimeoutMs, test::kShortVersionCheckMs);
         MsgCapture msgs;
         Tt_login dlg;
         dlg.show();
@@ -549,7 +550,7 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         t.start();
         press(dlg, "btn3");
         if (c.mode == VersionServer::Silent) {
-            EXPECT_LT(t.elapsed(), 60000) << "the check waited a minute past its time-out on a server that never answers";
+            EXPECT_LT(t.elapsed(), test::kGiveUpOnASilentServerMs) << "the check waited a minute past its time-out on a server that never answers";
         }
         ASSERT_EQ(msgs.count(), 1) << c.body;
         if (c.contains)
