@@ -51,6 +51,12 @@ qint64 Cents(double v)
     return RoundHalfUp(v * 100);
 }
 
+qint64 ShownUnits(double v, int decimals)
+{
+    // As renderNumber rounds: the decimal value of v scaled, halves away from zero.
+    return RoundHalfUp(v * std::pow(10.0, decimals));
+}
+
 QString FloatToStr(double v)
 {
     if (std::isnan(v))
@@ -218,6 +224,30 @@ bool roundsToZero(const Section& sec, double absValue)
 }
 
 }  // namespace
+
+int PatternDecimals(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return -1;
+    const Section first = parseSection(splitSections(pattern)[0]);
+    return first.hasDigits ? first.maxDec : -1;
+}
+
+ShownSum::ShownSum(int decimals) : m_decimals(decimals < 0 ? kMillionths : decimals) {}
+
+void ShownSum::add(double v)
+{
+    // No text of a pattern shows NaN or infinity as a figure: it adds nothing.
+    if (!std::isfinite(v))
+        return;
+    m_units += ShownUnits(v, m_decimals);
+    m_any = true;
+}
+
+double ShownSum::value() const
+{
+    return double(m_units) / std::pow(10.0, m_decimals);
+}
 
 QString FormatFloat(const QString& pattern, double v)
 {

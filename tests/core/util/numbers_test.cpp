@@ -37,6 +37,60 @@ TEST(Cents, RoundAsTheFooterShows)
     EXPECT_EQ(Fmt2(9971381.475), QStringLiteral("9971381.47"));  // why Round2 is not for money compared with a screen
 }
 
+// A figure in the units of its pattern's last decimal, as that pattern shows it; the
+// decimals a pattern shows.
+TEST(ShownUnits, AsThePatternShowsTheFigure)
+{
+    const struct {
+        double in;
+        int decimals;
+        qint64 out;
+        const char* shown;  // the text of a pattern with those decimals
+    } cases[] = {
+        {-487.645, 2, -48765, "-487.65"}, {482.38, 2, 48238, "482.38"}, {2.675, 2, 268, "2.68"},
+        {1.005, 2, 101, "1.01"},           {-0.004, 2, 0, "0.00"},       {0.5, 0, 1, "1"},
+        {-2.5, 0, -3, "-3"},               {3.3333335, 6, 3333334, "3.333334"}, {12.345, 1, 123, "12.3"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = c.decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(c.decimals, u'0');
+        EXPECT_EQ(ShownUnits(c.in, c.decimals), c.out) << c.in;
+        EXPECT_EQ(FormatFloat(pattern, c.in), QString::fromLatin1(c.shown)) << c.in;
+    }
+    const struct {
+        const char* pattern;
+        int decimals;
+    } patterns[] = {{"0.00", 2}, {"#,##0.00", 2}, {"0", 0},       {"0.00%", 2},      {"数量:0.00;数量:-0.00", 2},
+                    {"0.##", 2}, {"", -1},        {"yyyy-MM-dd", -1}, {"0.000000", 6}};
+    for (const auto& p : patterns)
+        EXPECT_EQ(PatternDecimals(QString::fromUtf8(p.pattern)), p.decimals) << p.pattern;
+}
+
+// Figures added as shown: the total is the sum of their texts, whatever the doubles add to.
+TEST(ShownSum, AddsTheFiguresAsShown)
+{
+    ShownSum payables(2);
+    EXPECT_FALSE(payables.any());
+    payables.add(-487.645);  // shows -487.65
+    payables.add(482.38);
+    EXPECT_TRUE(payables.any());
+    EXPECT_EQ(payables.units(), -527);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), payables.value()), QStringLiteral("-5.27"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), -487.645 + 482.38), QStringLiteral("-5.26"));  // the doubles' sum
+
+    // In millionths (no pattern), each stored figure is itself: 1.005 + 1.005 is 2.01.
+    ShownSum stored;
+    stored.add(1.005);
+    stored.add(1.005);
+    EXPECT_EQ(stored.decimals(), 6);
+    EXPECT_EQ(stored.units(), 2010000);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), stored.value()), QStringLiteral("2.01"));
+
+    // Nothing that shows as no figure is added.
+    ShownSum odd(2);
+    odd.add(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(odd.any());
+}
+
 TEST(Round, FixedDecimalRoundTrips)
 {
     EXPECT_DOUBLE_EQ(Round2(1.234), 1.23);
