@@ -212,6 +212,18 @@ Migration ledgerSums()
     return m;
 }
 
+// Goods tracking's kinds in whole cents, a few buckets a slice.
+Migration kindSumsInCents()
+{
+    auto p = std::make_shared<KindSumsProgress>();
+    Migration m{migration::kKindSumsInCents, {}, QStringLiteral("商品跟踪汇总按分重算")};
+    m.slice = [p](Db& db) -> MigrationSlice {
+        const KeptTotalsStep s = KindSumsInCentsSlice(db, *p);
+        return {s.finished, s.percent, s.note};
+    };
+    return m;
+}
+
 void tell(const MigrationProgress& progress, const QString& text)
 {
     if (progress)
@@ -278,6 +290,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kPageKindAmountIndex, pageKindAmountIndex, QStringLiteral("商品跟踪按金额排序的索引"), {},
          buildPageKindAmountIndex},
         ledgerSums(),
+        kindSumsInCents(),
     };
 }
 
