@@ -128,14 +128,31 @@ protected:
         old.close();
         reference.close();
     }
-    // The named step alone, run as the login runs it.
-    MigrationRun build(const MigrationProgress& progress)
+    // The named step alone on file, run as the login runs it.
+    static MigrationRun runStep(Db& file, const QString& name, const MigrationProgress& progress)
     {
         QVector<Migration> steps;
         for (const Migration& m : Migrations(1, kNow))
-            if (m.name == migration::kKeptTotals)
+            if (m.name == name)
                 steps << m;
-        return RunMigrations(old, 1, kNow, steps, progress);
+        return RunMigrations(file, 1, kNow, steps, progress);
+    }
+    MigrationRun build(const MigrationProgress& progress) { return runStep(old, migration::kKeptTotals, progress); }
+    // What the login window is told, kept in told; each time, while documents are left, the
+    // till posts the next one, and so does the file it is compared with. Each slice is
+    // committed when the window is told of it: the till gets the file (the first time before
+    // the step has begun).
+    template <size_t N>
+    MigrationProgress postingEachTime(const Document (&during)[N], Db& compared, int& posted, QStringList& told)
+    {
+        return [&, this](const QString& text) {
+            told << text;
+            if (posted < int(N)) {
+                post(till, during[posted]);
+                post(compared, during[posted]);
+                ++posted;
+            }
+        };
     }
     QTemporaryDir dir;
     Db reference{QStringLiteral("kept-reference")};
@@ -151,16 +168,7 @@ TEST_F(KeptTotalsTest, BuiltInSlicesThatATillPostsBetween)
     till.ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
     QStringList told;
     int posted = 0;
-    const MigrationRun r = build([&](const QString& text) {
-        told << text;
-        // Each slice is committed when the window is told of it: the till gets the file (the
-        // first of them before the build has begun).
-        if (posted < int(std::size(kDuring))) {
-            post(till, kDuring[posted]);
-            post(reference, kDuring[posted]);
-            ++posted;
-        }
-    });
+    const MigrationRun r = build(postingEachTime(kDuring, reference, posted, told));
     ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
     EXPECT_EQ(r.applied, QStringList{migration::kKeptTotals});
     EXPECT_EQ(posted, 3);
@@ -271,20 +279,9 @@ TEST_F(KeptTotalsTest, KindsKeptAsFiguresAreCountedAnewInCents)
         "sum(amount) from t_bill_detail where ywlx is not null group by 1, 2"));
     ASSERT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库'")).toDouble(), 2.01);
 
-    QVector<Migration> steps;
-    for (const Migration& m : Migrations(1, kNow))
-        if (m.name == migration::kKindSumsInCents)
-            steps << m;
     int posted = 0;
     QStringList told;
-    const MigrationRun r = RunMigrations(earlier, 1, kNow, steps, [&](const QString& text) {
-        told << text;
-        if (posted < int(std::size(kHalfCentsDuring))) {
-            post(till, kHalfCentsDuring[posted]);
-            post(cents, kHalfCentsDuring[posted]);
-            ++posted;
-        }
-    });
+    const MigrationRun r = runStep(earlier, migration::kKindSumsInCents, postingEachTime(kHalfCentsDuring, cents, posted, told));
     ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
     EXPECT_EQ(r.applied, QStringList{migration::kKindSumsInCents});
     EXPECT_EQ(posted, 3);

@@ -83,6 +83,20 @@ void Key(QWidget& screen, Qt::Key key)
     QTest::keyClick(to, key);
 }
 
+// The texts a report window's 打印 shows in the preview (config.ini's PRINTS false), page by page.
+QStringList previewed(QWidget& w)
+{
+    QStringList texts;
+    OpenCapture preview([&](QDialog& d) {
+        if (auto* p = qobject_cast<ReportPreview*>(&d))
+            for (int page = 0; page < p->laidOut().pageCount(); ++page)
+                texts += printing::PageTexts(p->laidOut(), page);
+        return int(QDialog::Accepted);
+    });
+    child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
+    return texts;
+}
+
 // The document register stands in for the screen another area builds: it records how it
 // was opened.
 struct RegisterOpening {
@@ -679,14 +693,7 @@ TEST_F(FinanceScreensTest, PayablesSummaryFooterAndPrintedTotalAddTheRowsShown)
     EXPECT_EQ(g->footerTextForColumn(amount), QStringLiteral("-5.27"));
     EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf(QStringLiteral("wjshj"))), QStringLiteral("-5.27"));
 
-    QStringList printed;
-    OpenCapture preview([&](QDialog& d) {
-        if (auto* p = qobject_cast<ReportPreview*>(&d))
-            for (int page = 0; page < p->laidOut().pageCount(); ++page)
-                printed += printing::PageTexts(p->laidOut(), page);
-        return int(QDialog::Accepted);
-    });
-    child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
+    const QStringList printed = previewed(w);
     const int total = int(printed.indexOf(QStringLiteral("合计")));
     ASSERT_GE(total, 0) << printed.join(u'|').toStdString();
     EXPECT_EQ(printed.mid(total, 3), (QStringList{QStringLiteral("合计"), QStringLiteral("记录:2"), QStringLiteral("-5.27")}));
@@ -718,17 +725,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         ASSERT_TRUE(QFile::copy(QString(SYT_SOURCE_DIR "/resources/prints/%1.frf").arg(name), printing::TemplatePath(name)))
             << name.toStdString();
     Config().WriteBool("PRINTS", "PRINTS", false);  // the preview shows what would print
-    auto printed = [](QWidget& w) {
-        QStringList texts;
-        OpenCapture preview([&](QDialog& d) {
-            if (auto* p = qobject_cast<ReportPreview*>(&d))
-                for (int page = 0; page < p->laidOut().pageCount(); ++page)
-                    texts += printing::PageTexts(p->laidOut(), page);
-            return int(QDialog::Accepted);
-        });
-        child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
-        return texts.join(u'|');
-    };
+    auto printed = [](QWidget& w) { return previewed(w).join(u'|'); };
     const Period march = WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
     {
         Tt_sz_detail w(ReportOpen{1, std::nullopt, QVariant(), -1});
