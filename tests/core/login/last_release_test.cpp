@@ -328,11 +328,16 @@ TEST_F(LastReleaseTest, AShopOfTheLastReleaseReachesThisBuildsSchemaByALogin)
 
         // The documents' figures: as they were, table by table (but the login's own record of
         // its steps and its log), and as worked out by hand.
+        // Goods tracking's kinds are counted anew in whole cents (kind-sums-in-cents): 15 - 1 + 4 + 2
+        // pieces and 350 - 20 + 140 + 100 yuan, in four kinds of one month.
         const QMap<QString, QString> after = Figures(db);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log")) {
+            if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log") &&
+                it.key() != QLatin1String("t_kind_sums")) {
                 EXPECT_EQ(after.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
             }
+        EXPECT_EQ(after.value(QStringLiteral("t_kind_sums")).toStdString(),
+                  "4 rows, n 5.000000, total 2000.000000, amount 57000.000000");
         const auto amountOf = [&db](const QString& ywlx) {
             return db.scalar(QStringLiteral("select sum(amount) from t_bill_header where ywlx=:k"), {{QStringLiteral(":k"), ywlx}})
                 .toDouble();
