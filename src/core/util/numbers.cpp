@@ -53,8 +53,16 @@ qint64 Cents(double v)
 
 qint64 ShownUnits(double v, int decimals)
 {
-    // As renderNumber rounds: the decimal value of v scaled, halves away from zero.
-    return RoundHalfUp(v * std::pow(10.0, decimals));
+    static const double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double x = v * (decimals >= 0 && decimals <= 6 ? kScales[decimals] : std::pow(10.0, decimals));
+    // As renderNumber rounds: the decimal value of x, halves away from zero. Away from a half
+    // unit the double rounds to the same unit as its 15 digits do (they move it by less than
+    // the margin): only a figure on or near a half, or too big for the digits to reach its
+    // units, is read in decimal, which costs a text round trip.
+    const double a = std::fabs(x);
+    if (a < 1e15 && std::fabs(a - std::floor(a) - 0.5) > a * 1e-14 + 1e-9)
+        return std::llround(x);
+    return RoundHalfUp(x);
 }
 
 QString FloatToStr(double v)

@@ -1,5 +1,6 @@
 #include "core/util/numbers.h"
 
+#include <QRandomGenerator>
 #include <cmath>
 #include <limits>
 #include <gtest/gtest.h>
@@ -63,6 +64,26 @@ TEST(ShownUnits, AsThePatternShowsTheFigure)
                     {"0.##", 2}, {"", -1},        {"yyyy-MM-dd", -1}, {"0.000000", 6}};
     for (const auto& p : patterns)
         EXPECT_EQ(PatternDecimals(QString::fromUtf8(p.pattern)), p.decimals) << p.pattern;
+}
+
+// Whatever the figure, its units are the digits the pattern shows: figures on exact halves
+// (three and seven decimals), near them, and of every size, read back from FormatFloat's text.
+TEST(ShownUnits, AreTheDigitsFormatFloatShows)
+{
+    QRandomGenerator random(2026);
+    const auto unitsOfText = [](const QString& t) {
+        QString digits = t;
+        digits.remove(u'.');
+        return digits.toLongLong();
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const qint64 k = qint64(random.bounded(2000000000)) - 1000000000;
+        const double v = i % 3 == 0 ? double(k) / 1000 : i % 3 == 1 ? double(k) / 10000000 : double(k) * random.generateDouble();
+        for (const int decimals : {0, 2, 6}) {
+            const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+            ASSERT_EQ(ShownUnits(v, decimals), unitsOfText(FormatFloat(pattern, v))) << v << " to " << decimals;
+        }
+    }
 }
 
 // Figures added as shown: the total is the sum of their texts, whatever the doubles add to.
