@@ -757,6 +757,17 @@ QStringList Db::tableNames()
     return names;
 }
 
+bool Db::holdsNothing()
+{
+    if (m_engine != Engine::Postgres)
+        return tableNames().isEmpty();
+    ensureLink();
+    return scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                 "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
+                                 "and n.nspname not in ('pg_catalog','information_schema','pg_toast')"))
+               .toLongLong() == 0;
+}
+
 QStringList Db::columnNames(const QString& table)
 {
     ensureLink();
@@ -952,10 +963,7 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
             if (!made) {
                 // Two computers filling the same empty database: the second waits, then finds it full.
                 db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
-                if (db.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
-                                             "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
-                                             "and n.nspname not in ('pg_catalog','information_schema','pg_toast')"))
-                        .toLongLong() > 0)
+                if (!db.holdsNothing())
                     throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
             }
             db.execScript(PostgresSchemaSql());

@@ -130,6 +130,10 @@ public:
 
     // Names of tables and views of the open file, internal sqlite_ tables left out.
     QStringList tableNames();
+    // Whether the open database holds nothing: no table, view or sequence of anyone's (on a
+    // server in any schema of its own; a file: no table or view). A server's database that
+    // scripts/server.sh made for a shop is so until 新建数据库 or a move fills it.
+    bool holdsNothing();
     // Column names of a table or view in their declared order; empty when unknown.
     QStringList columnNames(const QString& table);
     bool hasTable(const QString& name);

@@ -12,6 +12,7 @@
 #include "core/shell/session.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
+#include "ui/kit/firmname.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/linklabel.h"
 #include "ui/kit/msg.h"
@@ -104,6 +105,7 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
             w->quitWithoutQuestion();
     });
     setWindowTitle(QStringLiteral("石韵通"));
+    FollowFirmName(this, [this] { showFirm(); });
     // Maximized below; where no window manager maximizes, the screen's free area.
     resize(1024, 700);
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -582,18 +584,20 @@ void Tt_main::showEvent(QShowEvent* e)
         FormShow();
 }
 
-void Tt_main::FormShow()
+void Tt_main::showFirm()
 {
     // The caption's firm: the folder's, and once the shop is open, the shop's where the folder has none.
-    const auto showFirm = [this] {
-        QString firm;
-        try {
-            firm = pos::ShopFirmName(Db::main());
-        } catch (const std::exception& e) {
-            LogFailure(QStringLiteral("单位名称未能读取"), e);
-        }
-        setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
-    };
+    QString firm;
+    try {
+        firm = pos::ShopFirmName(Db::main());
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("单位名称未能读取"), e);
+    }
+    setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
+}
+
+void Tt_main::FormShow()
+{
     try {
         const IniFile config = Config();
         if (config.exists()) {

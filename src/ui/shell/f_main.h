@@ -125,6 +125,8 @@ protected:
 
 private:
     void FormShow();
+    // The caption: the firm name, "-" and the product; again whenever 基础设置 saves one.
+    void showFirm();
     void neutralState();
     void showArea(int view);
     void buildDashboardButtons();
