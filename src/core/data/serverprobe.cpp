@@ -91,11 +91,11 @@ ServerProbe::Reach ServerProbe::tryOnce(QString* why)
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    // Looks up a host name before it returns; everything after waits here, where the end of
+    // the probe can cut it short, and the server's answer is timed from there.
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_tryMs);
-    // Looks up a host name before it returns; everything after waits here, where the end of
-    // the probe can cut it short.
-    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!c) {
         *why = QStringLiteral("out of memory");
         return Reach::Refused;
