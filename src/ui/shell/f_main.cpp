@@ -166,19 +166,9 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     showClock();
 
     // A server that went away is shown until it is back: the connection says when it finds
-    // it gone (by its socket, without a round trip) and when it is mended; while it is gone
-    // one try every few seconds mends it, costing the server nothing while it is down.
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setObjectName(QStringLiteral("tmrReconnect"));
-    m_reconnectTimer->setInterval(3000);
-    connect(m_reconnectTimer, &QTimer::timeout, this, [] { Db::main().reconnect(); });
-    Db::main().setServerWatch([this](bool lost) {
-        if (lost)
-            m_reconnectTimer->start();
-        else
-            m_reconnectTimer->stop();
-        showSession();
-    });
+    // it gone (by its socket, without a round trip) and when it has mended itself, which it
+    // tries beside this thread, so the window never waits for a server that does not answer.
+    Db::main().setServerWatch([this](bool) { showSession(); });
 
     setWindowState(Qt::WindowMaximized);
 }
