@@ -10,7 +10,7 @@ qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev post
 qt6-multimedia-dev qt6-serialport-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 libsqlite3-dev libjpeg-dev libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
 espeak-ng sox fonts-wqy-microhei"
-TESTS="ccache postgresql postgresql-contrib libgtest-dev googletest libbenchmark-dev poppler-utils unzip xvfb xauth"
+TESTS="ccache postgresql postgresql-contrib libgtest-dev googletest libbenchmark-dev poppler-utils unzip xvfb xauth iproute2"
 case "${1:-tests}" in
 program) PKGS=$PROGRAM ;;
 tests) PKGS="$PROGRAM $TESTS" ;;

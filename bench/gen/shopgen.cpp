@@ -340,11 +340,15 @@ QString generatedShop(const char* env, const QString& name, const GenOptions& gi
     EnsureWorkstationColumns(db);
     EnsureSchemaTriggers(db);
     EnsureMemberFiguresIndex(db);
-    // The partners' statement buckets, built and recorded as the login's step does it.
-    timer.restart();
-    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 12, 31), QTime(23, 0))))
-        if (m.name == migration::kLedgerSums && !RunMigrations(db, 1, QDateTime(QDate(2026, 12, 31), QTime(23, 0)), {m}).applied.isEmpty())
-            std::fprintf(stderr, "made the partners' buckets of %s in %.1f s\n", qPrintable(path), timer.elapsed() / 1000.0);
+    // The partners' statement buckets and goods tracking's kinds in cents, built and recorded
+    // as the login's steps do it.
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 12, 31), QTime(23, 0)))) {
+        if (m.name != migration::kLedgerSums && m.name != migration::kKindSumsInCents)
+            continue;
+        timer.restart();
+        if (!RunMigrations(db, 1, QDateTime(QDate(2026, 12, 31), QTime(23, 0)), {m}).applied.isEmpty())
+            std::fprintf(stderr, "ran %s on %s in %.1f s\n", qPrintable(m.name), qPrintable(path), timer.elapsed() / 1000.0);
+    }
     db.close();
     lock.unlock();
     return path;

@@ -449,32 +449,41 @@ void checkSummaryBuckets(Db& db, QStringList& faults)
 }
 
 // Goods tracking's kinds (t_kind_sums) equal the lines added up by kind and month: the same
-// months with the same counts, and sums equal to the cent.
+// months with the same counts, and sums equal to each line's figures in whole cents, as the
+// line lists show them.
 void checkKindSums(Db& db, QStringList& faults)
 {
     if (!db.hasTable(QStringLiteral("t_kind_sums")))
         return;
     struct Kind {
         int n = 0;
-        double total = 0, amount = 0;
+        qint64 total = 0, amount = 0;  // cents
     };
-    auto read = [&db](const QString& sql) {
-        QMap<QString, Kind> out;
-        Query q(db, sql);
+    QMap<QString, Kind> lines;
+    {
+        Query q(db, QStringLiteral("select ywlx, coalesce(substr(fsrq, 1, 7), '') as yf, total, amount from t_bill_detail "
+                                   "where ywlx is not null"));
+        q.exec();
+        while (q.next()) {
+            Kind& k = lines[q.str(QStringLiteral("ywlx")) + u'|' + q.str(QStringLiteral("yf"))];
+            ++k.n;
+            k.total += Cents(q.dbl(QStringLiteral("total")));
+            k.amount += Cents(q.dbl(QStringLiteral("amount")));
+        }
+    }
+    QMap<QString, Kind> kept;
+    {
+        Query q(db, QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums"));
         q.exec();
         while (q.next())
-            out.insert(q.str(QStringLiteral("ywlx")) + u'|' + q.str(QStringLiteral("yf")),
-                       {q.toInt(QStringLiteral("n")), q.dbl(QStringLiteral("total")), q.dbl(QStringLiteral("amount"))});
-        return out;
-    };
-    const QMap<QString, Kind> lines = read(QStringLiteral(
-        "select ywlx, coalesce(substr(fsrq, 1, 7), '') as yf, count(*) as n, sum(total) as total, sum(amount) as amount "
-        "from t_bill_detail where ywlx is not null group by 1, 2"));
-    const QMap<QString, Kind> kept = read(QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums"));
-    auto text = [](const Kind& k) { return QStringLiteral("%1 %2 %3").arg(k.n).arg(num(k.total), num(k.amount)); };
+            kept.insert(q.str(QStringLiteral("ywlx")) + u'|' + q.str(QStringLiteral("yf")),
+                        {q.toInt(QStringLiteral("n")), qint64(std::llround(q.dbl(QStringLiteral("total")))),
+                         qint64(std::llround(q.dbl(QStringLiteral("amount"))))});
+    }
+    auto text = [](const Kind& k) { return QStringLiteral("%1 %2分 %3分").arg(k.n).arg(k.total).arg(k.amount); };
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
         const Kind l = lines.value(it.key());
-        if (l.n != it->n || !near(l.total, it->total, 0.005) || !near(l.amount, it->amount, 0.005))
+        if (l.n != it->n || l.total != it->total || l.amount != it->amount)
             faults << QStringLiteral("业务类型汇总不符: %1 汇总 %2 明细 %3").arg(it.key(), text(*it), text(l));
     }
     for (auto it = lines.cbegin(); it != lines.cend(); ++it)

@@ -14,7 +14,8 @@
 //   - a retail header's cash, bank card, stored value and write-off add up to its lines'
 //     amount, and its cash kept is what was received less the change;
 //   - the trade summaries' buckets (t_bill_sums) equal the posted lines added up.
-//   - goods tracking's kinds (t_kind_sums) equal the posted lines added up by kind and month.
+//   - goods tracking's kinds (t_kind_sums) equal the posted lines added up by kind and month,
+//     each line's figures in whole cents.
 //
 // Each kind of the registry (core/posting/kinds.h) says how its rows moved the books
 // (BooksKind): its partner side and sign from the registry, the rest from books.cpp, where a

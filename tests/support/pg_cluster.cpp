@@ -120,10 +120,13 @@ ThrowAwayCluster::ThrowAwayCluster(const QString& folderPrefix)
     if (!mkdtemp(tmpl.data()))
         fail(QStringLiteral("no temp folder for the server"));
     m_dir = QString::fromLocal8Bit(tmpl);
-    QFile owner(m_dir + QStringLiteral("/owner.pid"));
+    // Written whole under another name first: another program's look for orphans that read it
+    // half written (empty: no owner alive) would remove the folder being made.
+    QFile owner(m_dir + QStringLiteral("/owner.pid.new"));
     if (owner.open(QIODevice::WriteOnly))
         owner.write(QByteArray::number(qint64(getpid())));
     owner.close();
+    QFile::rename(owner.fileName(), m_dir + QStringLiteral("/owner.pid"));
     const RunAs as = runAs();
     if (as.change && chown(tmpl.constData(), as.uid, as.gid) != 0)
         fail(QStringLiteral("cannot give the server's folder to the user postgres"));

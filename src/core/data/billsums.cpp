@@ -1,5 +1,7 @@
 #include "core/data/billsums.h"
 
+#include "core/util/numbers.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,16 @@ void microFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
     else
         sqlite3_result_int64(ctx, toMicro(sqlite3_value_double(argv[0])));
+}
+
+// shown(v, n): ShownUnits for SQL, null for null (or a figure no pattern shows).
+void shownFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const double v = sqlite3_value_double(argv[0]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL || !std::isfinite(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, ShownUnits(v, std::clamp(sqlite3_value_int(argv[1]), 0, 6)));
 }
 
 // A key's figures as SQL's sum(), min() and max() give them: null where no row had a value.
@@ -471,6 +483,8 @@ void RegisterBillSums(sqlite3* db)
     sqlite3_create_module_v2(db, "bill_sums", &billSumsModule(), nullptr, nullptr);
     sqlite3_create_function_v2(db, "micro", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                microFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "shown", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               shownFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace syt

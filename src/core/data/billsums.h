@@ -23,6 +23,15 @@
 // figure: sum(micro(x)) / 1000000.0 is the exact sum of figures held to six decimals, the
 // same on a server (schema_pg.sql has micro() too), where a sum of doubles can round a half
 // cent the other way, and differently on each engine.
+//
+// And the scalar function
+//     shown(v, n)
+// v as a pattern of n decimals shows it (0 <= n <= 6), in whole units of the last decimal,
+// rounded as the grids round it (ShownUnits, core/util/numbers.h: shown(-487.645, 2) is
+// -48765), null for null: sum(shown(x, 2)) / 100.0 is the sum of the figures as a list of
+// "0.00" shows them, the footer that agrees with its rows. The same on a server
+// (schema_pg.sql), whose conversion to numeric reads a double's 15 significant digits as the
+// grids do.
 
 #include <QDateTime>
 #include <QString>
@@ -44,7 +53,7 @@ struct BucketSplit {
 };
 BucketSplit SplitIntoBuckets(const QDateTime& start, const QDateTime& end);
 
-// Makes bill_sums and micro known to a connection (Db does it for each connection it opens).
+// Makes bill_sums, micro and shown known to a connection (Db does it for each connection it opens).
 void RegisterBillSums(sqlite3* db);
 
 }  // namespace syt

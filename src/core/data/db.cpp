@@ -5,6 +5,7 @@
 #include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
 
 #include <QCoreApplication>
@@ -19,13 +20,15 @@
 #include <QSocketNotifier>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <libpq-fe.h>
 #include <algorithm>
-#include <iterator>
+#include <fcntl.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace syt {
 
@@ -55,6 +58,12 @@ bool isBusyError(const QSqlError& e)
 // The program's one lock that serialises writing transactions on a server, as the file's
 // write lock does: numbers drawn inside are never drawn twice.
 constexpr qint64 kWriteLock = 0x5359540001LL;
+
+// How long a try to reach a lost server waits for it to let a session in, and the pause after
+// a try before the next. A server on the shop's network answers in milliseconds; one that
+// restarts is let in again within a second of being back.
+constexpr int kProbeTryMs = 2000;
+constexpr int kProbePauseMs = 1000;
 
 QString errorText(const QSqlError& e)
 {
@@ -379,6 +388,11 @@ void Db::release()
     m_released = true;
     unmarkOpen();
     m_socketWatch.reset();
+    m_probe.reset();
+    m_probeWatch.reset();
+    for (int& fd : m_wake)
+        if (fd >= 0)
+            ::close(std::exchange(fd, -1));
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -456,14 +470,15 @@ void Db::connectServer(const QString& text, int connectTimeoutS)
     db.setDatabaseName(a->database);
     db.setUserName(a->user);
     // A server that does not answer is said within seconds, never waited for; one that
-    // stops answering later is found by the keepalives (on a TCP connection).
+    // stops answering later is found by the keepalives, and a statement sent to it by the
+    // send time-out (on a TCP connection).
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
                                         "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
                              .arg(connectTimeoutS)
                              .arg(m_limits.keepaliveIdleS)
                              .arg(m_limits.keepaliveIntervalS)
                              .arg(m_limits.keepaliveCount)
-                             .arg(m_limits.userTimeoutMs));
+                             .arg(m_limits.sendTimeoutMs));
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(errorText(db.lastError()).trimmed()));
@@ -488,7 +503,7 @@ void Db::applySession()
                    .arg(std::max(m_limits.keepaliveIdleS, 0))
                    .arg(std::max(m_limits.keepaliveIntervalS, 0))
                    .arg(std::max(m_limits.keepaliveCount, 0))
-                   .arg(std::max(m_limits.userTimeoutMs, 0)));
+                   .arg(std::max(m_limits.serverSendTimeoutMs, 0)));
 }
 
 void Db::ConnectDatabase(const QString& path)
@@ -541,6 +556,7 @@ void Db::close()
 {
     unmarkOpen();
     m_socketWatch.reset();
+    m_probe.reset();
     m_statements.clear();
     QSqlDatabase db = handle();
     if (db.isOpen())
@@ -550,7 +566,6 @@ void Db::close()
     m_markReadAt.reset();
     m_movedRefusal = nullptr;
     m_serverMarked = false;
-    m_awayAfterTries = false;
     if (std::exchange(m_serverLost, false) && m_watch)
         m_watch(false);
 }
@@ -634,14 +649,14 @@ bool Db::linkAlive() const
     return PQstatus(c) == CONNECTION_OK;
 }
 
-void Db::markLost()
+void Db::markLost(bool silent)
 {
     if (m_serverLost)
         return;
     m_serverLost = true;
-    m_awayAfterTries = false;
     if (m_socketWatch)
         static_cast<QSocketNotifier*>(m_socketWatch.get())->setEnabled(false);
+    startProbe(silent);
     if (m_watch)
         m_watch(true);
 }
@@ -653,6 +668,7 @@ void Db::ensureLink()
             throw DbError(QStringLiteral("数据库未连接"));
         return;
     }
+    m_statementClock.start();
     if (!m_serverLost && linkAlive())
         return;
     if (m_path.isEmpty() && !handle().isOpen())
@@ -661,44 +677,64 @@ void Db::ensureLink()
     // Inside a transaction the server has undone what the transaction wrote: nothing to mend.
     if (m_inTransaction)
         throw DbLost(DbLost::Cut::Transaction, QStringLiteral("the connection to the server was lost inside a transaction"));
-    // Found gone: tries spread over about three seconds, the first at once. While it stays
-    // away each statement tries once, at once.
-    if (m_path.isEmpty() || !mend(m_awayAfterTries ? 1 : 5))
+    if (m_path.isEmpty() || !mend())
         throw DbLost(DbLost::Cut::Nothing, QStringLiteral("the server cannot be reached again: %1").arg(m_linkError));
 }
 
-bool Db::reconnect()
+void Db::startProbe(bool silent)
 {
-    if (m_engine != Engine::Postgres || m_path.isEmpty())
-        return connected();
-    if (!m_serverLost && linkAlive())
-        return true;
-    markLost();
-    return mend(1);
+    m_probe.reset();
+    const std::optional<ServerAddress> a = ServerAddress::parse(m_path);
+    if (m_engine != Engine::Postgres || !a)
+        return;
+    if (m_wake[0] < 0 && ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    // The connection's own settings, as connectServer gives them to the driver.
+    m_probe = std::make_unique<ServerProbe>(std::vector<std::pair<QByteArray, QByteArray>>{
+                                                {"host", a->host.toUtf8()},
+                                                {"port", QByteArray::number(a->port)},
+                                                {"dbname", a->database.toUtf8()},
+                                                {"user", a->user.toUtf8()},
+                                                {"application_name", "shiyuntong"},
+                                                {"tcp_user_timeout", QByteArray::number(m_limits.sendTimeoutMs)},
+                                            },
+                                            kProbeTryMs, kProbePauseMs, m_wake[1],
+                                            silent ? ServerProbe::Finding{ServerProbe::Reach::Silent,
+                                                                          QStringLiteral("no answer to the last statement")}
+                                                   : ServerProbe::Finding{});
+    watchProbe();
 }
 
-bool Db::mend(int tries)
+bool Db::mend()
 {
     if (m_inTransaction || m_reconnecting)
         return false;
-    // Waits before each try: a server that restarts is back within a few seconds.
-    static constexpr int kWaits[] = {0, 250, 500, 1000, 1500};
-    tries = std::clamp(tries, 1, int(std::size(kWaits)));
+    if (!m_probe)
+        startProbe();
+    if (!m_probe)
+        return false;
+    // A server that did not answer the last try is not waited for; one that refused it (it
+    // restarts) or has not been tried yet gets the next try's time.
+    ServerProbe::Finding found = m_probe->finding();
+    if (found.reach != ServerProbe::Reach::Answered && found.reach != ServerProbe::Reach::Silent)
+        found = m_probe->nextFinding(kProbeTryMs + kProbeTryMs / 2);
+    if (found.reach != ServerProbe::Reach::Answered) {
+        m_linkError = found.why;
+        return false;
+    }
+    // Let in a moment ago: the driver's own connection, on this thread, is let in as soon.
     m_reconnecting = true;
-    bool up = false;
-    for (int i = 0; i < tries && !up; ++i) {
-        if (kWaits[i] > 0)
-            QThread::msleep(kWaits[i]);
-        up = openAgain();
-    }
+    const bool up = openAgain();
     m_reconnecting = false;
-    m_awayAfterTries = !up;
-    if (up) {
-        m_serverLost = false;
-        if (m_watch)
-            m_watch(false);
+    if (!up) {
+        startProbe();
+        return false;
     }
-    return up;
+    m_probe.reset();
+    m_serverLost = false;
+    if (m_watch)
+        m_watch(false);
+    return true;
 }
 
 bool Db::openAgain()
@@ -722,7 +758,37 @@ Db::ServerWatch Db::setServerWatch(ServerWatch watch)
 {
     ServerWatch old = std::exchange(m_watch, std::move(watch));
     watchSocket();
+    watchProbe();
     return old;
+}
+
+void Db::watchProbe()
+{
+    // Only where an event loop can deliver it: the program's own thread. Made once: the same
+    // pipe serves every probe of this connection.
+    if (m_probeWatch || !m_watch || m_wake[0] < 0 || !QThread::currentThread()->eventDispatcher())
+        return;
+    auto* n = new QSocketNotifier(m_wake[0], QSocketNotifier::Read);
+    QObject::connect(n, &QSocketNotifier::activated, n, [this, n] {
+        char bytes[16];
+        while (::read(m_wake[0], bytes, sizeof bytes) > 0) {
+        }
+        // Only a probe let in is acted on here: anything else would wait for a try.
+        if (!m_serverLost || !m_probe || m_probe->finding().reach != ServerProbe::Reach::Answered)
+            return;
+        // Inside a transaction (a posting's wait window) the mend waits for its end.
+        if (m_inTransaction || m_reconnecting) {
+            QTimer::singleShot(250, n, [this] {
+                if (m_probeWatch && m_wake[1] >= 0) {
+                    const char byte = 'a';
+                    [[maybe_unused]] const ssize_t w = ::write(m_wake[1], &byte, 1);
+                }
+            });
+            return;
+        }
+        mend();
+    });
+    m_probeWatch.reset(n);
 }
 
 void Db::watchSocket()
@@ -755,6 +821,17 @@ QStringList Db::tableNames()
     while (q.next())
         names << q.value(0).toString();
     return names;
+}
+
+bool Db::holdsNothing()
+{
+    if (m_engine != Engine::Postgres)
+        return tableNames().isEmpty();
+    ensureLink();
+    return scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                 "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
+                                 "and n.nspname not in ('pg_catalog','information_schema','pg_toast')"))
+               .toLongLong() == 0;
 }
 
 QStringList Db::columnNames(const QString& table)
@@ -851,7 +928,8 @@ void Db::failed(const QSqlError& e, const QString& sql)
         // The driver's own text says it ("server closed the connection unexpectedly") without
         // a code; libpq's state of the connection says it whatever the text.
         if (isLostState(state) || !c || PQstatus(c) != CONNECTION_OK) {
-            markLost();
+            // Gone without a word after longer than a try waits: a try now would wait as long.
+            markLost(!isLostState(state) && m_statementClock.isValid() && m_statementClock.elapsed() >= kProbeTryMs);
             throw DbLost(m_inTransaction ? DbLost::Cut::Transaction : DbLost::Cut::Nothing,
                          errorText(e).trimmed() + QStringLiteral("\n") + sql, state);
         }
@@ -952,10 +1030,7 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
             if (!made) {
                 // Two computers filling the same empty database: the second waits, then finds it full.
                 db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kWriteLock));
-                if (db.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
-                                             "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
-                                             "and n.nspname not in ('pg_catalog','information_schema','pg_toast')"))
-                        .toLongLong() > 0)
+                if (!db.holdsNothing())
                     throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
             }
             db.execScript(PostgresSchemaSql());
@@ -1103,6 +1178,7 @@ Query& Query::exec()
         m_query.bindValue(i, m_values[i]);
     }
     const auto run = [this] {
+        m_db.m_statementClock.start();
         if (!(m_statement->direct.isEmpty() ? m_query.exec() : m_query.exec(m_statement->direct)))
             m_db.failed(m_query.lastError(), m_sql);
     };

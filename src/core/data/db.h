@@ -4,6 +4,7 @@
 #include "core/data/dialect.h"
 #include "core/util/error.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +22,8 @@
 struct sqlite3;
 
 namespace syt {
+
+class ServerProbe;
 
 // Any database failure: connection, SQL, constraint. Carries the driver's text.
 class DbError : public Error {
@@ -75,19 +78,26 @@ private:
 // How soon a server gives up on a program that stopped answering, and the program on a
 // server that did: a workstation frozen, suspended, switched off or cut from the network in
 // the middle of a posting must not hold the writers' lock, nor count as an open program, for
-// long. Set on each of the program's server connections.
+// long; a program must not wait long on a server it cannot reach. Set on each of the
+// program's server connections.
 struct ServerLimits {
     // A transaction that waits between its statements this long is ended and undone by the
     // server (idle_in_transaction_session_timeout); a posting never waits for a person.
     int idleInTransactionMs = 30000;
     // TCP keepalive probes after this much silence, this far apart, so many unanswered end
     // the connection: on the server's side (a dead workstation) and on the program's (a dead
-    // server or network).
+    // server or network; there the first probe unanswered for sendTimeoutMs ends it).
     int keepaliveIdleS = 20;
     int keepaliveIntervalS = 5;
     int keepaliveCount = 4;
-    // Data sent and not acknowledged for this long ends the connection (tcp_user_timeout).
-    int userTimeoutMs = 30000;
+    // Data the server sent and the workstation has not acknowledged for this long ends the
+    // connection on the server's side (its tcp_user_timeout).
+    int serverSendTimeoutMs = 30000;
+    // Data the program sent and the server's computer has not acknowledged for this long ends
+    // the connection on the program's side (libpq's tcp_user_timeout): a statement sent into a
+    // dead network fails within seconds. A statement that runs long is never cut by it: the
+    // server's computer acknowledges the statement at once, and the keepalives while it works.
+    int sendTimeoutMs = 5000;
 };
 
 using Params = QVector<std::pair<QString, QVariant>>;
@@ -130,6 +140,10 @@ public:
 
     // Names of tables and views of the open file, internal sqlite_ tables left out.
     QStringList tableNames();
+    // Whether the open database holds nothing: no table, view or sequence of anyone's (on a
+    // server in any schema of its own; a file: no table or view). A server's database that
+    // scripts/server.sh made for a shop is so until 新建数据库 or a move fills it.
+    bool holdsNothing();
     // Column names of a table or view in their declared order; empty when unknown.
     QStringList columnNames(const QString& table);
     bool hasTable(const QString& name);
@@ -143,18 +157,18 @@ public:
     void setLockWait(int ms);
 
     // A server's connection that went away is found before the next statement (or by the
-    // socket watch below, while the program waits for the user). With no transaction open it
-    // is mended there: a new connection with this one's session settings and the program's
-    // open mark (MarkServerOpen), a few tries within a few seconds the first time, one try
-    // at each later statement while the server stays away. A statement that cannot be run
-    // throws DbLost. Inside a transaction nothing is mended: the server has undone it.
+    // socket watch below, while the program waits for the user). From then on a probe tries
+    // to reach the server beside this thread (core/data/serverprobe.h), and the connection is
+    // mended once a try is let in: a new connection with this one's session settings and the
+    // program's open mark (MarkServerOpen), no new login. A statement meanwhile throws DbLost:
+    // at once while the server does not answer, after the probe's next try while it refuses
+    // (a server that restarts is used again at the first statement after it is back). Inside
+    // a transaction nothing is mended: the server has undone it.
     bool serverLost() const { return m_serverLost; }
-    // Mends a lost connection now with one try (the main window's, while the server is
-    // away); true when connected. Nothing is tried inside a transaction.
-    bool reconnect();
     // Called with true when the server's connection is found lost and with false once it is
     // mended (or the database closed). While one is set, the connection's socket is watched,
-    // so a server that goes away is seen without a statement. Returns the one it replaces.
+    // so a server that goes away is seen without a statement, and the connection is mended
+    // as soon as the probe is let in, without one. Returns the one it replaces.
     using ServerWatch = std::function<void(bool lost)>;
     ServerWatch setServerWatch(ServerWatch watch);
     // The limits of the server connections opened from now on (ServerLimits' defaults unless
@@ -230,9 +244,13 @@ private:
     [[noreturn]] void failed(const QSqlError& e, const QString& sql);
     // A query of the schema failed: on a server as failed(), on a file the driver's text alone.
     [[noreturn]] void schemaFailed(const QSqlError& e, const QString& sql);
-    void markLost();
-    bool mend(int tries);
+    // silent: the statement that found it waited longer than a try for an answer that never came.
+    void markLost(bool silent = false);
+    bool mend();
     bool openAgain();
+    void startProbe(bool silent = false);
+    // The probe's wake: mends the connection on this thread once the probe is let in.
+    void watchProbe();
     void watchSocket();
     void* pgconn() const;
     QString m_name;
@@ -252,12 +270,15 @@ private:
     int m_lockWaitMs = 10000;
     ServerLimits m_limits;
     bool m_serverLost = false;
-    bool m_awayAfterTries = false;  // a round of tries failed: one try per statement from now on
+    QElapsedTimer m_statementClock;  // since the last statement was sent
     bool m_reconnecting = false;
     bool m_serverMarked = false;  // this connection holds the program's open mark
     QString m_linkError;          // why the last try to mend it failed
     ServerWatch m_watch;
     std::unique_ptr<QObject> m_socketWatch;  // a QSocketNotifier on the server connection
+    std::unique_ptr<ServerProbe> m_probe;    // while the server is lost
+    int m_wake[2] = {-1, -1};                // a pipe the probe writes once it is let in
+    std::unique_ptr<QObject> m_probeWatch;   // a QSocketNotifier on its reading end
 };
 
 // One statement. Named placeholders (:a, :users) are bound by name; every name used in

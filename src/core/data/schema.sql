@@ -588,7 +588,12 @@ create table t_migration(name varchar(100) primary key, applied varchar(19));
 -- Every posted line of a kind added up per month (yf 'yyyy-MM', '' for a line without a
 -- business time), so that goods tracking lists every line of the shop with its kinds' counts
 -- and sums without reading them. Kept on insert and delete (a posted line is never changed, as
--- for t_bill_sums); a line without a kind is left to the lines themselves.
+-- for t_bill_sums); a line without a kind is left to the lines themselves. total and amount are
+-- whole cents: each line's figure as the line lists show it ("0.00"), so that a footer read
+-- from here is the sum of the rows on screen. A line holds six decimals: its millionths
+-- rounded half away from zero to the cent are what shown(v, 2) (core/data/billsums.h) gives,
+-- written out here, as a trigger calls no function of the program. Files of earlier builds
+-- kept the figures themselves: the named migration kind-sums-in-cents counts them anew.
 create table t_kind_sums(
   ywlx varchar(20) collate nocase not null,
   yf varchar(7) not null,
@@ -600,13 +605,17 @@ create table t_kind_sums(
 create trigger tr_ksums_ins after insert on t_bill_detail
 when new.ywlx is not null
 begin
-  insert into t_kind_sums values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1, new.total, new.amount)
+  insert into t_kind_sums values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1,
+    (cast(round(new.total*1000000) as integer) + (case when new.total<0 then -5000 else 5000 end)) / 10000,
+    (cast(round(new.amount*1000000) as integer) + (case when new.amount<0 then -5000 else 5000 end)) / 10000)
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount);
 end;
 create trigger tr_ksums_del after delete on t_bill_detail
 when old.ywlx is not null
 begin
-  update t_kind_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount)
+  update t_kind_sums set n=n-1,
+    total=coalesce(total-(cast(round(old.total*1000000) as integer) + (case when old.total<0 then -5000 else 5000 end)) / 10000, total),
+    amount=coalesce(amount-(cast(round(old.amount*1000000) as integer) + (case when old.amount<0 then -5000 else 5000 end)) / 10000, amount)
     where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '');
   delete from t_kind_sums where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '') and n<=0;
 end;

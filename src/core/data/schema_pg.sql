@@ -426,9 +426,11 @@ create trigger tr_lsums_upd_new after update of ywlx, fsrq, companyid, amount, y
   execute function tr_lsums_ins();
 
 -- ---------------------------------------------------------------- t_kind_sums
+-- Whole cents of each line's figures, as schema.sql's twins keep them.
 create function tr_ksums_ins() returns trigger language plpgsql as $$
 begin
-  insert into t_kind_sums as s values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1, new.total, new.amount)
+  insert into t_kind_sums as s values(new.ywlx, coalesce(substr(new.fsrq, 1, 7), ''), 1,
+    shown(new.total, 2), shown(new.amount, 2))
   on conflict (ywlx, yf) do update set n=s.n+1, total=coalesce(s.total+excluded.total, s.total, excluded.total),
     amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount);
   return null;
@@ -439,7 +441,8 @@ create trigger tr_ksums_ins after insert on t_bill_detail for each row
 
 create function tr_ksums_del() returns trigger language plpgsql as $$
 begin
-  update t_kind_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount)
+  update t_kind_sums set n=n-1, total=coalesce(total-shown(old.total, 2), total),
+    amount=coalesce(amount-shown(old.amount, 2), amount)
     where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '');
   delete from t_kind_sums where ywlx=old.ywlx and yf=coalesce(substr(old.fsrq, 1, 7), '') and n<=0;
   return null;
@@ -458,6 +461,24 @@ create trigger tr_ksums_del after delete on t_bill_detail for each row
 -- (应付汇总 at 1,000,000 lines: 385 ms against 107).
 create function micro(v double precision) returns double precision language sql immutable parallel unsafe as $$
   select trunc(v * 1000000 + (v * 1000000 - trunc(v * 1000000)))
+$$;
+
+-- ---------------------------------------------------------------- shown
+-- shown(v, n) of core/data/billsums.h: v as a pattern of n decimals shows it, in whole units
+-- of its last decimal, null for a figure no pattern shows. The grids round the double's 15
+-- significant digits half away from zero (-487.645 is -48765, "-487.65"), as the conversion
+-- to numeric reads them and its round() takes halves: a figure on or near a half unit, or too
+-- big for the digits to reach its units, goes that way. Any other lies far enough from a half
+-- for the double's own rounding to land on the same unit, at a fifth of the cost (2,000,000
+-- figures: 270 ms against 1.2 s; both ways gave every one of them alike at 0, 2 and 6
+-- decimals). Plain SQL and parallel unsafe, as micro.
+create function shown(v double precision, n integer) returns bigint language sql immutable parallel unsafe as $$
+  select (case when not (abs(v) < 'Infinity'::double precision) then null
+               when abs(abs(v * power(10::double precision, n)) - trunc(abs(v * power(10::double precision, n))) - 0.5)
+                    < abs(v * power(10::double precision, n)) * 1e-14::double precision + 1e-9::double precision
+                 or abs(v * power(10::double precision, n)) >= 1e15::double precision
+               then round(cast(v * power(10::double precision, n) as numeric))
+               else round(v * power(10::double precision, n)) end)::bigint
 $$;
 
 -- ---------------------------------------------------------------- bill_sums

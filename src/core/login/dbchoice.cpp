@@ -232,6 +232,31 @@ QString ConnectFailureText(const QString& path, const QString& error)
     return ConnectFailedText() + u'\n' + reason;
 }
 
+ServerDatabase ProbeServerDatabase(const ServerAddress& a)
+{
+    Db probe(QStringLiteral("syt-connection-test"));
+    probe.ConnectServerDatabase(a.text());
+    if (probe.hasTable(QStringLiteral("t_jbsz")))
+        return ServerDatabase::Shop;
+    return probe.holdsNothing() ? ServerDatabase::Empty : ServerDatabase::Other;
+}
+
+QString ServerProbeText(const ServerAddress& a, ServerDatabase found)
+{
+    switch (found) {
+    case ServerDatabase::Shop:
+        break;
+    case ServerDatabase::Empty:
+        return QStringLiteral("连接成功：%1\n这是一个空的数据库，还没有本软件的数据。在第一台电脑上做一次，二选一：\n"
+                              "- 新开的店：按“新建数据库”，再以系统管理员（用户编号 001）登录；\n"
+                              "- 一直用数据文件记账的店：按“把数据文件迁移到服务器…”，选择店里的 data.db。")
+            .arg(a.display());
+    case ServerDatabase::Other:
+        return ConnectFailureText(a.text(), QStringLiteral("不是本软件的数据库"));
+    }
+    return QStringLiteral("连接成功：%1").arg(a.display());
+}
+
 QString CreateFailureText(const ServerAddress& a, const QString& error)
 {
     const QString failed = QStringLiteral("新建数据库失败\n");

@@ -44,6 +44,19 @@ QString ConnectFailureText(const QString& path, const QString& error);
 // The reason alone, empty when the error is not one of a server's connection (refused,
 // unreachable, no such database) or path is no server.
 QString ConnectFailureReason(const QString& path, const QString& error);
+// What 测试连接 finds on a server that answered: a database of ours, an empty one (as
+// scripts/server.sh makes it, to be filled by 新建数据库 or a file's move), or one that holds
+// something else.
+enum class ServerDatabase { Shop, Empty, Other };
+// Connects to the address on a connection of its own (the program's stays as it is) and says
+// what its database holds. Throws DbError when the server cannot be reached or refuses the
+// login (ConnectFailureText says why).
+ServerDatabase ProbeServerDatabase(const ServerAddress& a);
+// What 测试连接 says of what it found: "连接成功：服务器 host:port/db"; for an empty database
+// that it is reachable and empty, and the two next steps (新建数据库, 把数据文件迁移到服务器…);
+// for another's database that it is not the program's.
+QString ServerProbeText(const ServerAddress& a, ServerDatabase found);
+
 // What a failed CreateShopDatabase on a server says: "新建数据库失败" and the reason.
 QString CreateFailureText(const ServerAddress& a, const QString& error);
 

@@ -115,7 +115,9 @@ QStringList addStatements(const Db& db, const QString& table, const QString& int
                            .arg(into, QChar::fromLatin1(grain), periodOf(db, grain)) +
                        select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(db, grain)) + merge;
     } else {
-        out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), sum(amount) "
+        // Whole cents of each line, as the triggers keep them.
+        out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(shown(total, 2)), "
+                              "sum(shown(amount, 2)) "
                               "from t_bill_detail%2 where ID > :a and ID <= :b and ywlx is not null "
                               "group by ywlx, coalesce(substr(fsrq, 1, 7), '') on conflict(ywlx, yf) do update set n=%1.n+excluded.n, ")
                        .arg(into, notIndexed) +
@@ -478,6 +480,57 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
     const bool made = progress.made;
     progress = {};
     return {true, true, 100, made ? QStringLiteral("已按以前的单据建立应收应付汇总数据") : QString()};
+}
+
+KeptTotalsStep KindSumsInCentsSlice(Db& db, KindSumsProgress& progress)
+{
+    RequireTransaction(db, QStringLiteral("商品跟踪汇总按分重算"));
+    const QString table = QStringLiteral("t_kind_sums");
+    if (!db.hasTable(table))
+        return {true, false, 100, {}};
+    if (!progress.begun) {
+        progress = {};
+        progress.begun = true;
+        // Before every key: empty texts, not null ones (a null binds as NULL, before nothing).
+        progress.ywlx = progress.yf = QStringLiteral("");
+        progress.lines = db.scalar(QStringLiteral("select coalesce(sum(n), 0) from t_kind_sums")).toLongLong();
+    }
+    // The next buckets after the place reached, as many as hold about a slice's lines.
+    QVector<std::pair<QString, QString>> buckets;
+    {
+        Query q(db, QStringLiteral("select ywlx, yf, n from t_kind_sums where ywlx > :k or (ywlx = :k and yf > :m) "
+                                   "order by ywlx, yf limit 1000"));
+        q.bind(QStringLiteral(":k"), progress.ywlx).bind(QStringLiteral(":m"), progress.yf).exec();
+        qint64 lines = 0;
+        while (lines < g_sliceRows && q.next()) {
+            buckets.append({q.str(QStringLiteral("ywlx")), q.str(QStringLiteral("yf"))});
+            lines += q.toInt64(QStringLiteral("n"));
+        }
+        progress.counted += lines;
+    }
+    if (buckets.isEmpty()) {
+        progress = {};
+        return {true, true, 100, {}};
+    }
+    for (const auto& [kind, month] : buckets) {
+        // A bucket's lines: those whose business time starts with its month ('' for none),
+        // through the index of kind and day.
+        const QString lines = month.isEmpty() ? QStringLiteral("ywlx=:k and (fsrq is null or fsrq='')")
+                                              : QStringLiteral("ywlx=:k and fsrq >= :m and fsrq < :after");
+        const Params bucket = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y"), month}};
+        db.exec(QStringLiteral("delete from t_kind_sums where ywlx=:k and yf=:y"), bucket);
+        Params p = bucket;
+        if (!month.isEmpty())
+            p += {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), pastPrefix(month)}};
+        db.exec(QStringLiteral("insert into t_kind_sums(ywlx, yf, n, total, amount) select ywlx, :y, count(*), "
+                               "sum(shown(total, 2)), sum(shown(amount, 2)) from t_bill_detail where ") +
+                    lines + QStringLiteral(" group by ywlx"),
+                p);
+    }
+    progress.ywlx = buckets.last().first;
+    progress.yf = buckets.last().second;
+    const int percent = progress.lines > 0 ? int(std::min<qint64>(progress.counted * 99 / progress.lines, 99)) : 99;
+    return {false, true, percent, {}};
 }
 
 }  // namespace syt

@@ -1,9 +1,10 @@
 #pragma once
 // The kept totals: the trade summaries' buckets (t_bill_sums, from the posted lines), the
 // takings' buckets (t_header_sums, from the retail headers) and goods tracking's kinds
-// (t_kind_sums, from the posted lines), kept from the posting on by the triggers of
-// schema.sql. A file written before one of them came gets it built from its documents in
-// slices of a few thousand rows, each its own transaction, so that tills post between them:
+// (t_kind_sums, from the posted lines, in whole cents), kept from the posting on by the
+// triggers of schema.sql. A file written before one of them came gets it built from its
+// documents in slices of a few thousand rows, each its own transaction, so that tills post
+// between them:
 //
 //   - the first slice makes an empty copy of each missing table (<table>_build) and notes in
 //     t_kept_totals_build the highest row of its source (the boundary) and the rows up to it;
@@ -63,6 +64,23 @@ struct LedgerSumsProgress {
     QString lastMonth;
 };
 KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress);
+
+// Goods tracking's kinds (t_kind_sums) counted anew in whole cents, as this build keeps them
+// (a file of an earlier build kept the figures themselves): a few buckets a slice, each
+// counted from its lines under the lock, in the order of their key. The triggers keep cents
+// from the login on, so that a posting between slices moves its bucket as the count would;
+// a bucket a posting makes after the place reached is counted too. The place reached is kept
+// in progress, in memory: a login that stops halfway starts over. A file without the table
+// (its build, KeptTotalsSlice, makes it in cents) has nothing to count. Reports read the
+// table only once the step is recorded.
+struct KindSumsProgress {
+    bool begun = false;
+    QString ywlx;       // the last bucket counted
+    QString yf;
+    qint64 lines = 0;   // the lines of the buckets when the step began, for the percent
+    qint64 counted = 0;
+};
+KeptTotalsStep KindSumsInCentsSlice(Db& db, KindSumsProgress& progress);
 
 // The rows of a source that one slice adds up (20,000 unless a test set fewer). Returns the
 // number it replaces.

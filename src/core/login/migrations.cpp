@@ -183,13 +183,14 @@ MigrationNote pageIndexesAtLogin(Db&)
     return {};
 }
 
-// The partners' statement buckets, a month a slice.
-Migration ledgerSums()
+// A kept table's step of slices whose place reached is kept in memory (Progress).
+template <class Progress>
+Migration keptSlices(const QString& name, const QString& title, KeptTotalsStep (*slice)(Db&, Progress&))
 {
-    auto p = std::make_shared<LedgerSumsProgress>();
-    Migration m{migration::kLedgerSums, {}, QStringLiteral("建立应收应付汇总")};
-    m.slice = [p](Db& db) -> MigrationSlice {
-        const KeptTotalsStep s = LedgerSumsSlice(db, *p);
+    auto p = std::make_shared<Progress>();
+    Migration m{name, {}, title};
+    m.slice = [p, slice](Db& db) -> MigrationSlice {
+        const KeptTotalsStep s = slice(db, *p);
         return {s.finished, s.percent, s.note};
     };
     return m;
@@ -259,7 +260,10 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
         {migration::kServerPageIndexes, pageIndexesAtLogin, QStringLiteral("明细查询的索引")},
         {migration::kPageKindAmountIndex, pageIndexesAtLogin, QStringLiteral("商品跟踪按金额排序的索引")},
-        ledgerSums(),
+        // The partners' statement buckets, a month a slice.
+        keptSlices(migration::kLedgerSums, QStringLiteral("建立应收应付汇总"), LedgerSumsSlice),
+        // Goods tracking's kinds in whole cents, a few buckets a slice.
+        keptSlices(migration::kKindSumsInCents, QStringLiteral("商品跟踪汇总按分重算"), KindSumsInCentsSlice),
     };
 }
 

@@ -37,24 +37,20 @@ StockList listOf(Db& db, const Filter& f)
                     + (f.condition.isEmpty() ? QString() : QStringLiteral(" where ") + f.condition)
                     + QStringLiteral(" order by goodsid, ID"));
     q.bind(f.params).exec();
-    double total = 0, amount = 0;
-    bool anyTotal = false, anyAmount = false;
+    // Each row as the list shows it, to the cent: the footer is the sum of the rows on screen.
+    ShownSum total(2), amount(2);
     while (q.next()) {
         l.ids << q.value(0).toInt();
         const QVariant t = q.value(1), a = q.value(2);
-        if (!t.isNull()) {
-            total += t.toDouble();
-            anyTotal = true;
-        }
-        if (!a.isNull()) {
-            amount += a.toDouble();
-            anyAmount = true;
-        }
+        if (!t.isNull())
+            total.add(t.toDouble());
+        if (!a.isNull())
+            amount.add(a.toDouble());
     }
-    if (anyTotal)
-        l.total = total;
-    if (anyAmount)
-        l.amount = amount;
+    if (total.any())
+        l.total = total.value();
+    if (amount.any())
+        l.amount = amount.value();
     return l;
 }
 

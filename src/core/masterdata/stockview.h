@@ -37,7 +37,8 @@ QString StockCategoryCaption(StockCategory c);  // "品牌/品名"
 QString StockCategoryColumn(StockCategory c);   // "company"
 
 // A stock list: the t_store rows it shows (their ID) ordered by goods, and the sums of their
-// quantity and value for the footer (none when the list is empty). The grid reads the rows
+// quantity and value for the footer, each row as the list shows it ("0.00", to the cent;
+// none when the list is empty). The grid reads the rows
 // of the IDs it shows (StockRows).
 struct StockList {
     QVector<int> ids;

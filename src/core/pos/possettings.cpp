@@ -136,6 +136,19 @@ QString SettingsPageCaption(SettingsPage page)
     return QString();
 }
 
+QString SettingsSavedText(const QList<SettingsPage>& pages, const QString& firmName)
+{
+    QStringList captions;
+    for (const SettingsPage page : pages)
+        captions << SettingsPageCaption(page);
+    QString text = captions.join(QStringLiteral("、")) + QStringLiteral("保存成功！");
+    if (pages.contains(SettingsPage::Firm)) {
+        const QString firm = firmName.trimmed();
+        text += QStringLiteral("\n单位名称：") + (firm.isEmpty() ? QStringLiteral("（未填）") : firm);
+    }
+    return text;
+}
+
 std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSettings& s)
 {
     if (page != SettingsPage::Till)

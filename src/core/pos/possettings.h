@@ -79,6 +79,10 @@ inline bool SavePosSettingsPage(Db& db, SettingsPage page, const PosSettings& s)
 }
 // The caption of a page ("收银设置").
 QString SettingsPageCaption(SettingsPage page);
+// What a save says it saved: the pages' captions and "保存成功！" ("收银设置保存成功！" for the
+// till's page alone; "收银设置、单位信息保存成功！"), with the firm name, trimmed, on a line of its
+// own when the 单位信息 page is among them ("单位名称：石韵建材"; "单位名称：（未填）" for none).
+QString SettingsSavedText(const QList<SettingsPage>& pages, const QString& firmName);
 
 // A points figure as typed: a decimal number above 0 (0 would break every later sale).
 std::optional<double> PointsFigure(const QString& text);

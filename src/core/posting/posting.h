@@ -20,6 +20,7 @@
 #include "core/posting/money.h"
 #include "core/posting/stock.h"
 #include "core/util/error.h"
+#include "core/util/numbers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -147,10 +148,14 @@ ShownLines FiguresOf(const QVector<Line>& lines)
 {
     ShownLines f;
     f.count = int(lines.size());
+    // Added exactly, in millionths, as an entry screen's footer adds them.
+    ShownSum amount, quantity;
     for (const Line& l : lines) {
-        f.amount += l.amount;
-        f.quantity += l.total;
+        amount.add(l.amount);
+        quantity.add(l.total);
     }
+    f.amount = amount.value();
+    f.quantity = quantity.value();
     return f;
 }
 // A posting reads its lines again inside its transaction. Lines that are not what the screen

@@ -86,8 +86,15 @@ public:
     void addValues(std::vector<Value> cells);
     const Value& cell(int row, int column) const;
 
+    // The rows of a posted document, whose sums are its totals: a template's SUM adds their
+    // stored figures exactly instead of the figures as they print (core/printing/expr.h), so
+    // that its 合计 is the total the document booked and says in capitals.
+    void setSumsStored(bool on) { m_sumsStored = on; }
+    bool sumsStored() const { return m_sumsStored; }
+
 private:
     QStringList m_columns;
+    bool m_sumsStored = false;
     std::vector<std::vector<Value>> m_rows;
 };
 

@@ -6,8 +6,10 @@ namespace syt::printing {
 
 ReportData DocumentPrintRows(Db& db, qint64 bseqid)
 {
-    return ReportData::fromSql(db, QStringLiteral("select * from t_detail where bseqid=:a order by ID"),
-                               {{QStringLiteral(":a"), bseqid}});
+    ReportData rows = ReportData::fromSql(db, QStringLiteral("select * from t_detail where bseqid=:a order by ID"),
+                                          {{QStringLiteral(":a"), bseqid}});
+    rows.setSumsStored(true);
+    return rows;
 }
 
 ReportValues DocumentPrintValues(Db& db, qint64 bseqid)

@@ -9,7 +9,8 @@ class Db;
 
 namespace syt::printing {
 
-// The posted lines of one document number from t_detail, in the order they were written.
+// The posted lines of one document number from t_detail, in the order they were written; a
+// template adds them up exactly, as the document's total (ReportData::sumsStored).
 ReportData DocumentPrintRows(Db& db, qint64 bseqid);
 
 // The header of the document for its slip, by name:

@@ -1,6 +1,7 @@
 #include "core/printing/expr.h"
 
 #include "core/printing/capitals.h"
+#include "core/util/numbers.h"
 
 #include <QHashFunctions>
 
@@ -331,6 +332,19 @@ bool lessThan(const Value& a, const Value& b)
 
 Value eval(const Node& n, const EvalContext& ctx, bool& ok, int depth = 1);
 
+// The decimals a SUM adds its rows in (see expr.h).
+int sumDecimals(const Node& n, const EvalContext& ctx)
+{
+    if (n.kind != Node::Sum || !n.a || (ctx.data && ctx.data->sumsStored()))
+        return ShownSum::kMillionths;
+    if (n.a->kind == Node::Column && ctx.rowDecimals) {
+        const auto it = ctx.rowDecimals->constFind(n.a->index);
+        if (it != ctx.rowDecimals->cend())
+            return *it;
+    }
+    return ctx.sumDecimals >= 0 ? ctx.sumDecimals : ShownSum::kMillionths;
+}
+
 Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
 {
     const AggregateKey key{&n, ctx.rangeBegin, ctx.rangeEnd};
@@ -340,7 +354,7 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
             return it.value();
     }
     EvalContext rowCtx = ctx;
-    double sum = 0;
+    ShownSum sum(sumDecimals(n, ctx));
     int count = 0;
     Value best;
     for (int r = ctx.rangeBegin; r < ctx.rangeEnd && ok; ++r) {
@@ -361,7 +375,7 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
                 ok = false;
                 break;
             }
-            sum += d;
+            sum.add(d);
         } else if (n.kind == Node::Min || n.kind == Node::Max) {
             if (best.isNull() || (n.kind == Node::Min ? lessThan(v, best) : lessThan(best, v)))
                 best = v;
@@ -371,7 +385,7 @@ Value aggregate(const Node& n, const EvalContext& ctx, bool& ok, int depth)
         return Value();
     Value result;
     switch (n.kind) {
-    case Node::Sum: result = Value::number(sum); break;
+    case Node::Sum: result = Value::number(sum.value()); break;
     case Node::Count: result = Value::number(count); break;
     default: result = best; break;
     }
@@ -630,10 +644,13 @@ QString CompiledText::evaluate(const EvalContext& ctx, const QString& defaultFor
         if (p.broken)
             continue;
         bool ok = false;
-        const Value v = p.expr->evaluate(ctx, &ok);
+        const QString pattern = p.hasFormat ? p.format : defaultFormat;
+        EvalContext fieldCtx = ctx;
+        fieldCtx.sumDecimals = PatternDecimals(pattern);
+        const Value v = p.expr->evaluate(fieldCtx, &ok);
         if (!ok)
             continue;
-        const QString field = v.format(p.hasFormat ? p.format : defaultFormat);
+        const QString field = v.format(pattern);
         if (fieldsEmpty && !field.isEmpty())
             *fieldsEmpty = false;
         out += field;

@@ -5,7 +5,12 @@
 // Names are looked up ignoring letter case: a column of the rows, then a named value
 // (firm, title), then PAGE, PAGES, DATE, TIME and ROW (the row's number, from 1).
 // SUM, COUNT, MIN and MAX run over the rows of the current group in a group band and over
-// every row elsewhere. DAXIE(x) writes an amount in Chinese capital figures ("壹佰元整").
+// every row elsewhere. SUM adds the rows as they print, each rounded to its decimals and
+// added in whole units, so that a 合计 is the sum of the figures above it: a column's rows to
+// the decimals of the data band's object that prints that column, anything else to the
+// decimals of the field the SUM prints in (its pattern), and in millionths where neither has
+// any; the rows of a posted document (ReportData::sumsStored) are added exactly, in
+// millionths, as its total was. DAXIE(x) writes an amount in Chinese capital figures ("壹佰元整").
 // + adds numbers and joins anything else as text; - * / need numbers.
 // A field that cannot be compiled or evaluated prints empty.
 // Nesting is limited to MaxExprDepth levels, each parenthesis, sign, operator of a chain
@@ -62,6 +67,11 @@ struct EvalContext {
     int pages = 1;
     QDateTime now;
     AggregateCache* cache = nullptr;  // optional; shared over a whole layout
+    // The decimals each column's rows print with (the data band's object of that column
+    // alone), by column index: SUM adds a column's rows as they print.
+    const QHash<int, int>* rowDecimals = nullptr;
+    // The decimals of the field being printed, for a SUM of anything else; -1: none.
+    int sumDecimals = -1;
 };
 
 class CompiledExpr {

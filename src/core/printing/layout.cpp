@@ -1,6 +1,9 @@
 #include "core/printing/layout.h"
 
 #include "core/printing/expr.h"
+#include "core/util/numbers.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +134,7 @@ public:
         m_base.scope = &m_scope;
         m_base.now = now;
         m_base.cache = &m_cache;
+        m_base.rowDecimals = &m_rowDecimals;
         m_base.rangeBegin = 0;
         m_base.rangeEnd = data.rowCount();
     }
@@ -206,8 +210,29 @@ private:
         return -1;
     }
 
+    // The decimals a column's rows print with: a data band's object that prints the column
+    // alone ("[amount]" with its pattern, or "[amount|0.00]").
+    void findRowDecimals()
+    {
+        static const QRegularExpression alone(QStringLiteral("^\\s*\\[\\s*([^\\]|]+?)\\s*(?:\\|([^\\]]*))?\\]\\s*$"));
+        for (const Band& bd : m_report->bands) {
+            if (bd.kind != BandKind::MasterData)
+                continue;
+            for (const ReportObject& ob : bd.objects) {
+                const QRegularExpressionMatch m = alone.match(ob.text);
+                if (ob.kind != ObjectKind::Text || !m.hasMatch())
+                    continue;
+                const int column = m_scope.columnIndex(m.captured(1));
+                const int decimals = PatternDecimals(m.captured(2).isNull() ? ob.format : m.captured(2));
+                if (column >= 0 && decimals >= 0 && !m_rowDecimals.contains(column))
+                    m_rowDecimals.insert(column, decimals);
+            }
+        }
+    }
+
     void compile()
     {
+        findRowDecimals();
         for (size_t b = 0; b < m_report->bands.size(); ++b) {
             const Band& bd = m_report->bands[b];
             bool usesPage = false;
@@ -548,6 +573,7 @@ private:
     NameScope m_scope;
     EvalContext m_base;
     AggregateCache m_cache;
+    QHash<int, int> m_rowDecimals;  // EvalContext::rowDecimals
     std::map<const ReportObject*, CompiledText> m_texts;
     std::vector<bool> m_bandUsesPage;
     std::vector<Level> m_levels;

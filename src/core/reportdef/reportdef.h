@@ -99,6 +99,9 @@ struct ReportStatement {
     // The count and summed fields as one row ("syt_rows" and each by its own name) from the
     // same table, in place of totalsSql.
     QString keptTotalsSql;
+    // The named migration after which keptTable holds what these statements read (its
+    // figures kept otherwise by earlier builds): until it is recorded, counted from the rows.
+    QString keptStep;
     // What the kept statements bind besides params.
     Params keptParams;
     // The same rows as sql without its ORDER BY, which a page reads instead (it orders them

@@ -1,6 +1,7 @@
 #include "core/reports/goods_reports.h"
 
 #include "core/data/billsums.h"
+#include "core/data/migrationnames.h"
 #include "core/documents/doc_register.h"
 #include "core/posting/kinds.h"
 #include "core/reports/trade_statements.h"
@@ -41,6 +42,12 @@ ReportStatement withLineKeys(ReportStatement st, const QString& conditions)
 // The figures the line query's footer and goods tracking's kinds sum, from the lines alone.
 const QString kLineFigures = QStringLiteral("select ywlx, total, amount from t_bill_detail");
 const QString kLineTotals = kLineFigures + QStringLiteral(" where ");
+
+// The lines' figures in whole cents as the line lists show them ("0.00", lineColumns), as
+// t_kind_sums keeps them, and the kept sums of such rows as figures: the footer and the kinds'
+// sums are then the sums of the rows on screen.
+const QString kLineCents = QStringLiteral("select ywlx, 1 as n, shown(total, 2) as total, shown(amount, 2) as amount from t_bill_detail");
+const QString kFromCents = QStringLiteral("sum(total) / 1e2 as total, sum(amount) / 1e2 as amount");
 
 // The goods' columns of t_detail a search can name.
 const QStringList kGoodsColumns = {QStringLiteral("pym"), QStringLiteral("tm"),    QStringLiteral("zbtm"),
@@ -102,21 +109,17 @@ ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
     const bool wholeMonths = !split.months.isEmpty() || split.years.has_value();
     QString parts =
         QStringLiteral("select ywlx, n, total, amount from t_kind_sums where yf between :syt_m1 and :syt_m2") + kinds.sql +
-        QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :a and :syt_le)") +
-        kinds.sql +
-        QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail where (fsrq between :syt_ls and :b)") +
-        kinds.sql;
+        QStringLiteral(" union all ") + kLineCents + QStringLiteral(" where (fsrq between :a and :syt_le)") + kinds.sql +
+        QStringLiteral(" union all ") + kLineCents + QStringLiteral(" where (fsrq between :syt_ls and :b)") + kinds.sql;
     // With a kind ticked, a kind's index would be read for lines without one.
     if (kinds.sql.isEmpty())
-        parts += QStringLiteral(" union all select ywlx, 1, total, amount from t_bill_detail "
-                                "where ywlx is null and fsrq > :syt_le and fsrq < :syt_ls");
-    st.keptGroupsSql = QStringLiteral("select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, "
-                                      "sum(amount) as amount from (") +
+        parts += QStringLiteral(" union all ") + kLineCents + QStringLiteral(" where ywlx is null and fsrq > :syt_le and fsrq < :syt_ls");
+    st.keptGroupsSql = QStringLiteral("select ywlx as syt_group, sum(n) as syt_rows, ") + kFromCents + QStringLiteral(" from (") +
                        parts + QStringLiteral(") k group by ywlx");
-    st.keptTotalsSql = QStringLiteral("select coalesce(sum(n), 0) as syt_rows, sum(total) as total, sum(amount) as amount "
-                                      "from (") +
+    st.keptTotalsSql = QStringLiteral("select coalesce(sum(n), 0) as syt_rows, ") + kFromCents + QStringLiteral(" from (") +
                        parts + QStringLiteral(") k");
     st.keptTable = QStringLiteral("t_kind_sums");
+    st.keptStep = migration::kKindSumsInCents;
     // Without a whole month the lines of the period are all read, and no monthly total.
     st.keptParams = {{QStringLiteral(":syt_m1"), wholeMonths ? split.linesEnd.date().addDays(1).toString(month)
                                                              : QStringLiteral("9999-12")},
@@ -246,12 +249,11 @@ ReportStatement kcfbStatement(const ReportRequest& r)
         ReportStatement st{kEveryLine, {}, true, kLineFigures};
         st.keysSql = kEveryLineKey;
         st.keyColumns = kLineKeyColumns;
-        st.keptGroupsSql = QStringLiteral(
-            "select ywlx as syt_group, sum(n) as syt_rows, sum(total) as total, sum(amount) as amount "
-            "from t_kind_sums group by ywlx "
-            "union all select null, count(*), sum(total), sum(amount) from t_bill_detail where ywlx is null "
-            "group by ywlx");
+        st.keptGroupsSql = QStringLiteral("select ywlx as syt_group, sum(n) as syt_rows, ") + kFromCents +
+                           QStringLiteral(" from (select ywlx, n, total, amount from t_kind_sums union all ") + kLineCents +
+                           QStringLiteral(" where ywlx is null) k group by ywlx");
         st.keptTable = QStringLiteral("t_kind_sums");
+        st.keptStep = migration::kKindSumsInCents;
         return st;
     }
     case GoodsTrackingMode::CustomerSales: {

@@ -1,5 +1,7 @@
 #include "core/reports/paging.h"
 
+#include "core/util/numbers.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -213,6 +215,41 @@ QVector<QVector<QVariant>> readFrom(Db& db, const PagedStatement& p, const Narro
 
 }  // namespace
 
+namespace {
+
+// The decimals a field's column shows it with; a field no number column shows: millionths.
+int shownDecimals(const ReportDef& def, const QString& field)
+{
+    for (const ReportColumn& c : def.columns) {
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+            const int d = PatternDecimals(c.format);
+            return d < 0 ? ShownSum::kMillionths : d;
+        }
+    }
+    return ShownSum::kMillionths;
+}
+
+// A footer's sum of a field: each row as its column shows it, added in whole units
+// (shown(), core/data/billsums.h), so that it is the sum of the rows on screen.
+QString shownSum(const ReportDef& def, const QString& field)
+{
+    const int d = shownDecimals(def, field);
+    return QStringLiteral(", sum(shown(%1, %2)) / 1e%2 as %1").arg(field).arg(d);
+}
+
+// Whether a kept table is there and holds what the statement reads of it: where its figures
+// were once kept otherwise, the named migration that counted them anew is recorded.
+bool keptReadable(Db& db, const QString& table, const QString& step)
+{
+    if (!db.hasTable(table))
+        return false;
+    return step.isEmpty() || (db.hasTable(QStringLiteral("t_migration")) &&
+                              db.scalar(QStringLiteral("select 1 from t_migration where name=:n"), {{QStringLiteral(":n"), step}})
+                                  .isValid());
+}
+
+}  // namespace
+
 const ReportStatement& Settled(Db& db, const ReportStatement& st)
 {
     if (st.plain && !st.plainWhen.isEmpty() && db.scalar(st.plainWhen).toInt() == 1)
@@ -226,13 +263,14 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
     p.sumFields = FooterSumFields(def);
     QString totals = QStringLiteral("select count(*) as syt_rows");
     for (const QString& f : p.sumFields)
-        totals += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
+        totals += shownSum(def, f);
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     p.totals = {totals + QStringLiteral(" from (") + rows + QStringLiteral(") t"), st.params, st.run};
     p.count = {QStringLiteral("select count(*) as syt_rows from (") + rows + QStringLiteral(") t"), st.params, st.run};
     if (!st.keptTotalsSql.isEmpty()) {
         p.keptTotals = {st.keptTotalsSql, st.params + st.keptParams, st.run};
         p.keptTable = st.keptTable;
+        p.keptStep = st.keptStep;
     }
     p.rows = {st.unorderedSql.isEmpty() ? st.sql : st.unorderedSql, st.params, st.run};
     if (!st.keysSql.isEmpty()) {
@@ -280,7 +318,7 @@ QStringList OrderFields(const PagedStatement& p, const PageOrder& order)
 
 bool TotalsKept(Db& db, const PagedStatement& p)
 {
-    return !p.keptTotals.sql.isEmpty() && db.hasTable(p.keptTable);
+    return !p.keptTotals.sql.isEmpty() && keptReadable(db, p.keptTable, p.keptStep);
 }
 
 int ReadCount(Db& db, const PagedStatement& p)
@@ -327,13 +365,14 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
     g.field = def.grouping.field;
     QString groups = QStringLiteral("select ") + g.field + QStringLiteral(" as syt_group, count(*) as syt_rows");
     for (const QString& f : sumFields)
-        groups += QStringLiteral(", sum(") + f + QStringLiteral(") as ") + f;
+        groups += shownSum(def, f);
     // The counts and sums from the cheaper statement of the same rows, where there is one.
     const QString& rows = st.totalsSql.isEmpty() ? st.sql : st.totalsSql;
     g.groups = {groups + QStringLiteral(" from (") + rows + QStringLiteral(") t group by ") + g.field, st.params, st.run};
     if (!st.keptGroupsSql.isEmpty()) {
         g.keptGroups = {st.keptGroupsSql, st.params + st.keptParams, st.run};
         g.keptTable = st.keptTable;
+        g.keptStep = st.keptStep;
     }
     return g;
 }
@@ -341,7 +380,7 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
 QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
 {
     QVector<PagedGroup> out;
-    const bool kept = !p.keptGroups.sql.isEmpty() && db.hasTable(p.keptTable);
+    const bool kept = !p.keptGroups.sql.isEmpty() && keptReadable(db, p.keptTable, p.keptStep);
     const ReportStatement& groups = kept ? p.keptGroups : p.groups;
     Query q(db, groups.sql);
     q.bind(groups.params).exec();

@@ -1,15 +1,17 @@
 #pragma once
 // Long report lists read a page at a time: the row count and the footer's sums come from one
-// statement over the report's statement, the rows from the same statement a page at a time in
-// an order that places every row: the definition's own (pageOrder, ending in a unique key of
-// the rows), or a column the user sorts by and then that key. The database orders them, so a
-// sort reads no more rows than a page. A page nearer the end than the start is read from the
-// end, and a page that goes on from a page read before starts after that page's last row (or
-// before its first) instead of skipping the rows before it, so that neither the last page nor
-// reading on costs the rows in between where an index serves the order. A page's keys come
-// from the statement's own table alone where it gives them (ReportStatement::keysSql), so that
-// an index holds everything the page is ordered and narrowed by; the count and sums from
-// totals kept beside the rows where the statement has them.
+// statement over the report's statement (each row as its column shows it, added in whole
+// units, so that a footer is the sum of the rows on screen), the rows from the same statement
+// a page at a time in an order that places every row: the definition's own (pageOrder, ending
+// in a unique key of the rows), or a column the user sorts by and then that key. The database
+// orders them, so a sort reads no more rows than a page. A page nearer the end than the start
+// is read from the end, and a page that goes on from a page read before starts after that
+// page's last row (or before its first) instead of skipping the rows before it, so that
+// neither the last page nor reading on costs the rows in between where an index serves the
+// order. A page's keys come from the statement's own table alone where it gives them
+// (ReportStatement::keysSql), so that an index holds everything the page is ordered and
+// narrowed by; the count and sums from totals kept beside the rows where the statement has
+// them.
 
 #include "core/reportdef/reportdef.h"
 
@@ -29,6 +31,7 @@ struct PagedStatement {
     ReportStatement count;   // one row: "syt_rows" alone
     ReportStatement keptTotals;  // the same from the statement's kept totals, when it has them
     QString keptTable;           // and the table that keeps them
+    QString keptStep;            // and the named migration that must be recorded first
     ReportStatement rows;    // the statement itself
     ReportStatement keys;    // its rows' keys from their own table, when it has them
     QStringList keyColumns;  // the columns of keys
@@ -86,6 +89,7 @@ struct GroupedPagedStatement {
                                  // (over the statement's totalsSql where it has one)
     ReportStatement keptGroups;  // the same from the statement's kept totals, when it has them
     QString keptTable;           // and the table that keeps them
+    QString keptStep;            // and the named migration that must be recorded first
     QString field;               // the grouping field
     PagedStatement paged;        // every group's rows
 };

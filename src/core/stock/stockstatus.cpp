@@ -4,6 +4,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/masterdata/goodslist.h"
 #include "core/masterdata/listsql.h"
+#include "core/util/numbers.h"
 #include "core/util/search.h"
 
 #include <sqlite3.h>
@@ -35,16 +36,16 @@ QString ofGoods(const Db& db, const QString& ids)
            + KeyOrder(db, QStringLiteral("s.goodsid"));
 }
 
-// Sums a list's rows as they come: a column left null in every row sums to none.
+// Sums a list's rows as they come, each as the list shows it (to the cent), so that the
+// footer is the sum of the rows on screen: a column left null in every row sums to none.
 struct Sums {
-    double total = 0, amount = 0;
-    bool anyTotal = false, anyAmount = false;
+    ShownSum total{2}, amount{2};
     void end(StockStatusList& l) const
     {
-        if (anyTotal)
-            l.total = total;
-        if (anyAmount)
-            l.amount = amount;
+        if (total.any())
+            l.total = total.value();
+        if (amount.any())
+            l.amount = amount.value();
     }
 };
 
@@ -58,14 +59,10 @@ StockStatusList serverListOf(Db& db, const QString& sql, const Params& params)
     while (q.next()) {
         l.ids << q.value(0).toInt();
         const QVariant t = q.value(1), a = q.value(2);
-        if (!t.isNull()) {
-            sums.total += t.toDouble();
-            sums.anyTotal = true;
-        }
-        if (!a.isNull()) {
-            sums.amount += a.toDouble();
-            sums.anyAmount = true;
-        }
+        if (!t.isNull())
+            sums.total.add(t.toDouble());
+        if (!a.isNull())
+            sums.amount.add(a.toDouble());
     }
     sums.end(l);
     return l;
@@ -108,14 +105,10 @@ StockStatusList listOf(Db& db, const QString& sql, const Params& params = {})
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         l.ids << sqlite3_column_int(raw, 0);
-        if (sqlite3_column_type(raw, 1) != SQLITE_NULL) {
-            sums.total += sqlite3_column_double(raw, 1);
-            sums.anyTotal = true;
-        }
-        if (sqlite3_column_type(raw, 2) != SQLITE_NULL) {
-            sums.amount += sqlite3_column_double(raw, 2);
-            sums.anyAmount = true;
-        }
+        if (sqlite3_column_type(raw, 1) != SQLITE_NULL)
+            sums.total.add(sqlite3_column_double(raw, 1));
+        if (sqlite3_column_type(raw, 2) != SQLITE_NULL)
+            sums.amount.add(sqlite3_column_double(raw, 2));
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + u'\n' + sql, sqlite3_extended_errcode(h));

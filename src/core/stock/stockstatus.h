@@ -17,8 +17,10 @@ namespace syt::stock {
 
 struct StockStatusList {
     QVector<int> ids;
-    QVariant total;   // sum of the quantities; invalid for no rows
-    QVariant amount;  // sum of the values
+    // The footer's sums of the rows as the list shows them ("0.00": each to the cent, added
+    // exactly); invalid for no rows.
+    QVariant total;   // of the quantities
+    QVariant amount;  // of the values
 };
 
 // Every goods with a stock record.

@@ -57,6 +57,20 @@ bool WholeCents(double v)
     return std::isfinite(cents) && cents == std::floor(cents);
 }
 
+qint64 ShownUnits(double v, int decimals)
+{
+    static const double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double x = v * (decimals >= 0 && decimals <= 6 ? kScales[decimals] : std::pow(10.0, decimals));
+    // As renderNumber rounds: the decimal value of x, halves away from zero. Away from a half
+    // unit the double rounds to the same unit as its 15 digits do (they move it by less than
+    // the margin): only a figure on or near a half, or too big for the digits to reach its
+    // units, is read in decimal, which costs a text round trip.
+    const double a = std::fabs(x);
+    if (a < 1e15 && std::fabs(a - std::floor(a) - 0.5) > a * 1e-14 + 1e-9)
+        return std::llround(x);
+    return RoundHalfUp(x);
+}
+
 QString FloatToStr(double v)
 {
     if (std::isnan(v))
@@ -224,6 +238,30 @@ bool roundsToZero(const Section& sec, double absValue)
 }
 
 }  // namespace
+
+int PatternDecimals(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return -1;
+    const Section first = parseSection(splitSections(pattern)[0]);
+    return first.hasDigits ? first.maxDec : -1;
+}
+
+ShownSum::ShownSum(int decimals) : m_decimals(decimals < 0 ? kMillionths : decimals) {}
+
+void ShownSum::add(double v)
+{
+    // No text of a pattern shows NaN or infinity as a figure: it adds nothing.
+    if (!std::isfinite(v))
+        return;
+    m_units += ShownUnits(v, m_decimals);
+    m_any = true;
+}
+
+double ShownSum::value() const
+{
+    return double(m_units) / std::pow(10.0, m_decimals);
+}
 
 QString FormatFloat(const QString& pattern, double v)
 {

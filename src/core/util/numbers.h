@@ -28,6 +28,38 @@ qint64 Cents(double v);
 // is not. Money handed over (a tender, a recharge) is never split below the cent.
 bool WholeCents(double v);
 
+// A figure as a pattern with that many decimals shows it, in whole units of the last decimal
+// (2 decimals: cents), rounded exactly as FormatFloat rounds it: ShownUnits(-487.645, 2) is
+// -48765, the "-487.65" a "0.00" column shows.
+qint64 ShownUnits(double v, int decimals);
+
+// The decimals a number pattern shows ("0.00" and "#,##0.00;-0.00" 2, "0" 0), from its first
+// section; -1 for a pattern that is no number (a date pattern, "记录:0" counts too, but that is
+// the caller's to know) or the general format (empty).
+int PatternDecimals(const QString& pattern);
+
+// Figures added as they are shown: each rounded to the decimals in whole units, the units
+// added as integers, so that the total is exactly the sum of the figures' texts (a sum of the
+// doubles themselves can land a half unit the other way: -487.645 + 482.38 shows -5.26 where
+// the rows show -487.65 and 482.38). Figures of no fixed pattern are added in millionths, the
+// grain every stored figure has.
+class ShownSum {
+public:
+    static constexpr int kMillionths = 6;
+    explicit ShownSum(int decimals = kMillionths);
+    void add(double v);
+    bool any() const { return m_any; }
+    // The total as a double (the nearest to units / 10^decimals).
+    double value() const;
+    qint64 units() const { return m_units; }
+    int decimals() const { return m_decimals; }
+
+private:
+    int m_decimals;
+    qint64 m_units = 0;
+    bool m_any = false;
+};
+
 // The general number format: the shortest decimal text with up to 15 significant digits,
 // no trailing zeros ("12.5", "3", "0.1").
 QString FloatToStr(double v);

@@ -139,6 +139,8 @@ Tt_base::Tt_base(QWidget* parent) : Tt_base_1(parent)
     // Lines.
     linesGrid = named(new Grid(bodyPanel), "cxgrd1");
     linesGrid->setIndicatorWidth(30);
+    // The footer is the document's total, which the posting books and the settlement takes.
+    linesGrid->setFooterSumsStored(true);
     linesGrid->setColumns({
         {QStringLiteral("代号"), QStringLiteral("goodsid"), 40, QString(), true},
         {QStringLiteral("规格"), QStringLiteral("spec"), 70},

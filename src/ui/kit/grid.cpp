@@ -1126,6 +1126,14 @@ void Grid::setFooterVisible(bool on)
     updateGeometries();
 }
 
+void Grid::setFooterSumsStored(bool on)
+{
+    m_footerSumsStored = on;
+    invalidateFooter();
+    m_groupSumsValid = false;
+    m_footer->update();
+}
+
 void Grid::invalidateFooter()
 {
     m_footerValid = false;
@@ -1136,16 +1144,15 @@ QVariant Grid::sumOf(const FooterItem& fi, int first, int count) const
     if (fi.kind == FooterItem::Count)
         return QVariant(count);
     const int f = m_model->fieldIndex(fi.field);
-    double sum = 0;
-    bool any = false;
+    // The rows as their column shows them (setFooterSumsStored).
+    const int column = m_footerSumsStored ? -1 : m_model->columnOf(fi.field);
+    ShownSum sum(column >= 0 ? PatternDecimals(m_model->columns()[column].format) : ShownSum::kMillionths);
     for (int r = first; f >= 0 && r < first + count; ++r) {
         const QVariant& v = m_model->rowValues(r)[f];
-        if (v.isNull())
-            continue;
-        sum += v.toDouble();
-        any = true;
+        if (!v.isNull())
+            sum.add(v.toDouble());
     }
-    return any ? QVariant(sum) : QVariant();
+    return sum.any() ? QVariant(sum.value()) : QVariant();
 }
 
 QVariant Grid::footerValue(int item) const

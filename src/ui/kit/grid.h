@@ -283,6 +283,13 @@ public:
     const QVector<FooterItem>& footerItems() const { return m_footerItems; }
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footerVisible; }
+    // A sum adds the rows as their columns show them, each rounded to its column's decimals
+    // and added in whole units (a field no number column shows: in millionths), so that the
+    // footer is the sum of the texts above it. An entry screen's footer is instead the total
+    // its posting books and settles, added exactly from the stored figures (in millionths):
+    // rounded one by one, its rows can miss that total by a cent.
+    void setFooterSumsStored(bool on);
+    bool footerSumsStored() const { return m_footerSumsStored; }
     // Count: the number of rows. Sum: the total, or an invalid value when no row has a
     // value (the text is then empty, as the footer shows nothing).
     QVariant footerValue(int item) const;
@@ -366,6 +373,7 @@ private:
     GridGrouping m_grouping;
     QVector<FooterItem> m_footerItems;
     bool m_footerVisible = true;
+    bool m_footerSumsStored = false;
     mutable QVector<QVariant> m_footerCache;
     mutable bool m_footerValid = false;
     mutable QVector<QVector<QVariant>> m_groupSumCache;  // per group, per sum item

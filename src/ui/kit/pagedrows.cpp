@@ -1,5 +1,6 @@
 #include "ui/kit/pagedrows.h"
 
+#include "core/util/numbers.h"
 #include "ui/kit/msg.h"
 
 #include <algorithm>
@@ -202,16 +203,15 @@ public:
     {
         if (!m_data->statement.paged.sumFields.contains(field, Qt::CaseInsensitive))
             return std::nullopt;
-        double total = 0;
-        bool any = false;
+        // The groups' sums are the sums of their rows as shown: added in whole units, never
+        // as doubles, they stay so.
+        ShownSum total;
         for (const GridSourceGroup& g : m_data->groups) {
             const QVariant v = g.sums.value(field.toLower());
-            if (v.isValid()) {
-                total += v.toDouble();
-                any = true;
-            }
+            if (v.isValid())
+                total.add(v.toDouble());
         }
-        return any ? QVariant(total) : QVariant();
+        return total.any() ? QVariant(total.value()) : QVariant();
     }
     std::optional<QVector<GridSourceGroup>> groups(const QString& field) const override
     {

@@ -5,6 +5,7 @@
 #include "core/util/numbers.h"
 #include "devices/display.h"
 #include "devices/printer.h"
+#include "ui/kit/firmname.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/numberbox.h"
@@ -535,7 +536,10 @@ void Tt_jcsz::save()
     // The display is opened again with what was just saved, so the cashier sees it work.
     if (existed && tillSaved && m_display->isChecked())
         devices::OpenDisplay(m_displayPort->currentText(), m_displayBaud->currentText());
-    ShowMessage(QStringLiteral("收银设置保存成功！"), this);
+    // Every open window that shows the firm name takes the new one now.
+    if (pages.contains(pos::SettingsPage::Firm))
+        AnnounceFirmNameSaved();
+    ShowMessage(pos::SettingsSavedText(pages, s.danweimingchen), this);
 }
 
 void Tt_jcsz::detectPrinter()

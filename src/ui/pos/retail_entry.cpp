@@ -289,6 +289,8 @@ void RetailEntry::layCodeRow(QHBoxLayout* row, QWidget* afterQuantity, QWidget* 
 void RetailEntry::buildGrid(QWidget* parent)
 {
     grid = named(new Grid(parent), "cxgrd1");
+    // The cart's total, which the settlement takes.
+    grid->setFooterSumsStored(true);
     grid->setColumns(m_kind.columns);
     grid->setFooterItems(m_kind.footer);
     connect(grid, &Grid::gridDoubleClicked, this, [this] { Guarded(m_screen, [this] { editLine(); }); });

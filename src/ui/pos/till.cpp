@@ -15,6 +15,7 @@
 #include "devices/printer.h"
 #include "devices/voice.h"
 #include "ui/kit/datebox.h"
+#include "ui/kit/firmname.h"
 #include "ui/kit/form.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
@@ -74,6 +75,8 @@ TillScreen::TillScreen(QWidget* parent) : Tt_base_1(parent)
     setObjectName(QStringLiteral("FrmLogin"));
     m_entry = new RetailEntry(this, RetailKind::Sale);
     m_title = m_entry->title;
+    // 收银设置 saves the firm name while the till is open: its title follows.
+    FollowFirmName(this, [this] { showFirm(); });
     RetailEntry& e = *m_entry;
 
     auto* header = named(new QFrame(this), "pnl1");
@@ -290,12 +293,17 @@ void TillScreen::applySettings()
     applyColours();
 }
 
-void TillScreen::readBoxes()
+bool TillScreen::showFirm()
 {
     QString firm;
     const bool read = Guarded(this, [&firm] { firm = ShopFirmName(Db::main()); });
     m_title->setText(firm.isEmpty() ? QStringLiteral("您的单位名称-零售出库单") : firm);
-    m_boxesUnread = !read && Db::main().serverLost();
+    return read;
+}
+
+void TillScreen::readBoxes()
+{
+    m_boxesUnread = !showFirm() && Db::main().serverLost();
     if (!m_boxesUnread)
         Guarded(this, [this] { m_entry->strategy->setText(RememberedStrategy(Db::main(), int(PriceStrategyPickerMode::Pos))); });
 }

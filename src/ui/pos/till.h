@@ -75,6 +75,7 @@ private:
     void buildButtons(QFrame* panel);
     void applySettings();
     void readBoxes();  // the firm's name and the remembered price strategy
+    bool showFirm();   // the title: the firm's name; false when it could not be read
     void applyColours();
     void setBackground(const QColor& c);
     void setFontColour(const QColor& c);

@@ -12,6 +12,7 @@
 #include "core/shell/session.h"
 #include "ui/admin/f_bfhf.h"
 #include "ui/admin/f_tcxt.h"
+#include "ui/kit/firmname.h"
 #include "ui/kit/grid.h"
 #include "ui/kit/linklabel.h"
 #include "ui/kit/msg.h"
@@ -104,6 +105,7 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
             w->quitWithoutQuestion();
     });
     setWindowTitle(QStringLiteral("石韵通"));
+    FollowFirmName(this, [this] { showFirm(); });
     // Maximized below; where no window manager maximizes, the screen's free area.
     resize(1024, 700);
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -164,19 +166,9 @@ Tt_main::Tt_main(QWidget* parent) : QMainWindow(parent)
     showClock();
 
     // A server that went away is shown until it is back: the connection says when it finds
-    // it gone (by its socket, without a round trip) and when it is mended; while it is gone
-    // one try every few seconds mends it, costing the server nothing while it is down.
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setObjectName(QStringLiteral("tmrReconnect"));
-    m_reconnectTimer->setInterval(3000);
-    connect(m_reconnectTimer, &QTimer::timeout, this, [] { Db::main().reconnect(); });
-    Db::main().setServerWatch([this](bool lost) {
-        if (lost)
-            m_reconnectTimer->start();
-        else
-            m_reconnectTimer->stop();
-        showSession();
-    });
+    // it gone (by its socket, without a round trip) and when it has mended itself, which it
+    // tries beside this thread, so the window never waits for a server that does not answer.
+    Db::main().setServerWatch([this](bool) { showSession(); });
 
     setWindowState(Qt::WindowMaximized);
 }
@@ -582,18 +574,20 @@ void Tt_main::showEvent(QShowEvent* e)
         FormShow();
 }
 
-void Tt_main::FormShow()
+void Tt_main::showFirm()
 {
     // The caption's firm: the folder's, and once the shop is open, the shop's where the folder has none.
-    const auto showFirm = [this] {
-        QString firm;
-        try {
-            firm = pos::ShopFirmName(Db::main());
-        } catch (const std::exception& e) {
-            LogFailure(QStringLiteral("单位名称未能读取"), e);
-        }
-        setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
-    };
+    QString firm;
+    try {
+        firm = pos::ShopFirmName(Db::main());
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("单位名称未能读取"), e);
+    }
+    setWindowTitle((firm.isEmpty() ? defaultFirmName() : firm) + QStringLiteral("-") + productTitle());
+}
+
+void Tt_main::FormShow()
+{
     try {
         const IniFile config = Config();
         if (config.exists()) {

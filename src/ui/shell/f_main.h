@@ -125,6 +125,8 @@ protected:
 
 private:
     void FormShow();
+    // The caption: the firm name, "-" and the product; again whenever 基础设置 saves one.
+    void showFirm();
     void neutralState();
     void showArea(int view);
     void buildDashboardButtons();
@@ -136,7 +138,6 @@ private:
     QToolBar* m_toolBar = nullptr;  // tlb1
     QVector<QLabel*> m_panels;
     QTimer* m_clockTimer = nullptr;       // tmr2
-    QTimer* m_reconnectTimer = nullptr;   // while the server's connection is lost
     QFrame* m_areaPanel = nullptr;        // pnl1 the area buttons
     QFrame* m_queryPanel = nullptr;       // pnl2 查询及报表
     QFrame* m_helpPanel = nullptr;        // pnl3

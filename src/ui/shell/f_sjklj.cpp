@@ -186,20 +186,21 @@ bool Tt_sjklj::btnTestClick()
     ServerAddress a;
     if (!checkedAddress(&a))
         return false;
-    QString failure;
+    QString text;
+    std::optional<ServerDatabase> found;
     {
         WaitGuard wait(QStringLiteral("正在连接数据库服务器 %1:%2 ...").arg(a.host).arg(a.port));
         try {
             // A connection of its own: the program's stays where it is until the login.
-            Db probe(QStringLiteral("syt-connection-test"));
-            probe.ConnectDatabase(a.text());
+            found = ProbeServerDatabase(a);
+            text = ServerProbeText(a, *found);
         } catch (const DbError& e) {
             LogFailure(QStringLiteral("测试连接失败"), e);
-            failure = ConnectFailureText(a.text(), e.message());
+            text = ConnectFailureText(a.text(), e.message());
         }
     }
-    ShowMessage(failure.isEmpty() ? QStringLiteral("连接成功：%1").arg(a.display()) : failure, this);
-    return failure.isEmpty();
+    ShowMessage(text, this);
+    return found == ServerDatabase::Shop;
 }
 
 bool Tt_sjklj::btnCreateClick()

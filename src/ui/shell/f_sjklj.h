@@ -33,7 +33,9 @@ public:
     DatabaseChoice choice() const;
 
     void btnFileClick();    // 浏览...
-    bool btnTestClick();    // 测试连接: true when the server answered as a database of ours
+    // 测试连接: true when the server answered as a database of ours; of an empty one it says
+    // the next steps.
+    bool btnTestClick();
     bool btnCreateClick();  // 新建数据库: true when it was made
     bool btnMoveClick();    // 把数据文件迁移到服务器…: true when the file moved and checked out
     void btnOkClick();      // 确定

@@ -235,6 +235,33 @@ TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)
     EXPECT_EQ(other.scalar(count).toInt(), 3);
 }
 
+// shown(v, n) in SQL rounds a figure as a grid shows it, on either engine: halves away from
+// zero on its decimal digits, -487.645 to -487.65, where the double lies a hair below the half.
+TEST_F(DbTest, ShownRoundsAsTheGridsShow)
+{
+    const struct {
+        double v;
+        int decimals;
+        qint64 units;
+    } cases[] = {
+        {-487.645, 2, -48765}, {482.38, 2, 48238},  {2.675, 2, 268},       {1.005, 2, 101},
+        {0.335, 2, 34},        {-0.125, 2, -13},    {0.004, 2, 0},          {-0.005, 2, -1},
+        {123456789.125, 2, 12345678913},            {9999999999.995, 2, 1000000000000},
+        {0.5, 0, 1},           {-2.5, 0, -3},       {3.3333335, 6, 3333334}, {-1.0000005, 6, -1000001},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db().scalar(QStringLiteral("select shown(cast(:v as real), :n)"), {{QStringLiteral(":v"), c.v}, {QStringLiteral(":n"), c.decimals}})
+                      .toLongLong(),
+                  c.units)
+            << c.v << " to " << c.decimals;
+    EXPECT_TRUE(db().scalar(QStringLiteral("select shown(cast(null as real), 2)")).isNull());
+    // A column's sum as a "0.00" list of its rows shows them.
+    EXPECT_EQ(db().scalar(QStringLiteral("select sum(shown(v, 2)) from (select cast(1.005 as real) as v union all select 1.005 "
+                                         "union all select -487.645 union all select 482.38) s"))
+                  .toLongLong(),
+              202 - 527);
+}
+
 TEST_F(DbTest, TableAndColumnLists)
 {
     const QStringList tables = db().tableNames();

@@ -3,14 +3,21 @@
 // server is back mends the connection, with the session's settings and the program's open
 // mark, without a new login; while the server is away every statement says so in words; a
 // transaction left waiting is ended by the server. The same steps leave a file as it was.
+// A server whose network stops answering (a relay in front of it that takes connections
+// without a word, or networks of the test's own that drop every packet) is tried beside the
+// program's thread: its actions say so within seconds, then at once, and it mends by itself.
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
 #include "support/fixtures.h"
+#include "support/loop_watch.h"
 #include "support/pg_server.h"
+#include "support/tcp_relay.h"
 #include "support/trading.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -44,6 +51,83 @@ int goodsCount(Db& db)
 {
     return db.scalar(QStringLiteral("select count(*) from t_goods_info")).toInt();
 }
+
+struct Action {
+    const char* what;
+    std::function<void()> run;
+};
+
+// Runs an action that must be refused in words for a server that is away, having cut
+// nothing; how long it took.
+qint64 RefusedAsAway(const Action& a)
+{
+    QElapsedTimer took;
+    took.start();
+    try {
+        a.run();
+        ADD_FAILURE() << a.what << " ran without the server";
+    } catch (const DbLost& e) {
+        EXPECT_EQ(e.cut(), DbLost::Cut::Nothing) << a.what;
+        EXPECT_EQ(FailureReason(e), kAway) << a.what;
+    }
+    return took.elapsed();
+}
+
+// The till's answer to one command, with what its connection said meanwhile ("lost", "mended").
+struct Answer {
+    QByteArray line;
+    QList<QByteArray> said;
+    // "ok", "lost" or "failed" with the milliseconds the action took and the rest.
+    QByteArray state() const { return line.split(' ').value(0); }
+    qint64 ms() const { return line.split(' ').value(1).toLongLong(); }
+    QByteArray rest() const { return line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1); }
+};
+
+// A till whose network to the server drops its packets on command (support/dropped_link.cpp).
+class Till {
+public:
+    explicit Till(const ServerAddress& server)
+    {
+        m_process.start(QStringLiteral(SYT_DROPPED_LINK), {QStringLiteral("%1/.s.PGSQL.%2").arg(server.host).arg(server.port),
+                                                            server.database, PgServer::instance().user()});
+    }
+    ~Till()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(kHangGuardMs))
+            m_process.kill();
+    }
+    // The next line it says; empty when it ends or says nothing for the hang guard.
+    QByteArray line()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(kHangGuardMs) && !m_process.canReadLine())
+                return {};
+        }
+        return m_process.readLine().trimmed();
+    }
+    // Sends a command; its answer is the first line that is not the connection's own.
+    Answer ask(const char* command)
+    {
+        m_process.write(QByteArray(command) + '\n');
+        Answer a;
+        for (a.line = line(); a.line == "lost" || a.line == "mended"; a.line = line())
+            a.said << a.line;
+        return a;
+    }
+    // Until the connection says word.
+    bool until(const QByteArray& word)
+    {
+        for (QByteArray l = line(); !l.isEmpty(); l = line())
+            if (l == word)
+                return true;
+        return false;
+    }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+};
 
 }  // namespace
 
@@ -137,23 +221,14 @@ TEST_F(ReconnectTest, WhileTheServerIsAwayEveryStatementSaysSoInWords)
     }
     const ServerBack back;
     PgServer::instance().shutDown(PgServer::Shutdown::Fast);
-    const struct {
-        const char* what;
-        std::function<void()> run;
-    } actions[] = {
+    const Action actions[] = {
         {"read", [this] { goodsCount(db()); }},
         {"write", [this] { AddGoods(db(), QStringLiteral("釉面砖")); }},
         {"transaction", [this] { Transaction t(db()); }},
         {"schema", [this] { db().hasTable(QStringLiteral("t_goods_info")); }},
     };
-    for (const auto& a : actions) {
-        try {
-            a.run();
-            ADD_FAILURE() << a.what << " ran without the server";
-        } catch (const DbLost& e) {
-            EXPECT_EQ(e.cut(), DbLost::Cut::Nothing) << a.what;
-            EXPECT_EQ(FailureReason(e), kAway) << a.what;
-        }
+    for (const Action& a : actions) {
+        RefusedAsAway(a);
         // Still the shop's database, mended at the next statement.
         EXPECT_TRUE(db().serverLost()) << a.what;
         EXPECT_TRUE(db().connected()) << a.what;
@@ -229,4 +304,116 @@ TEST_F(ReconnectTest, AConnectionLostOnTheCommitsWaySaysItIsNotKnown)
     EXPECT_FALSE(db().inTransaction());
     // The next statement works; this server ended the session before it committed.
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy='提交中断'")).toInt(), 0);
+}
+
+// The network to the server goes silent (the relay cuts the program's connection and takes
+// the tries to reach the server without a word): the program finds it by itself, its actions
+// say so at once, and it mends by itself once the server answers.
+TEST_F(ReconnectTest, ActionsWhileTheServerIsSilentAnswerAtOnceAndTheProgramMendsWhenItAnswers)
+{
+    if (!shop->onServer())
+        GTEST_SKIP() << "a file has no server to lose";
+    AddGoods(db(), QStringLiteral("抛光砖"));
+    // The till's connection, through the relay to the shop's server.
+    ServerAddress address = *ServerAddress::parse(shop->dbPath());
+    TcpRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(address.host).arg(address.port));
+    address.host = QStringLiteral("127.0.0.1");
+    address.port = relay.port();
+    Db till(QStringLiteral("server-away-till"));
+    std::vector<bool> seen;
+    till.setServerWatch([&seen](bool lost) { seen.push_back(lost); });
+    till.ConnectDatabase(address.text());
+    till.setLockWait(3000);
+    const auto goods = [&till] { return till.scalar(QStringLiteral("select count(*) from t_goods_info")).toInt(); };
+    ASSERT_EQ(goods(), 1);
+
+    relay.goSilent();
+    // Seen gone by its socket, no statement needed; the tries go on beside this thread.
+    ASSERT_TRUE(RunEventsUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    const int before = relay.taken();
+    ASSERT_TRUE(RunEventsUntil([&] { return relay.taken() >= before + 2; })) << "no try reached the server's address";
+
+    // A try went unanswered: each action says so at once (a try of its own would wait two
+    // seconds or more for a server that never answers).
+    const Action actions[] = {
+        {"read", goods},
+        {"write", [&till] { AddGoods(till, QStringLiteral("釉面砖")); }},
+        {"transaction", [&till] { Transaction t(till); }},
+    };
+    for (const Action& a : actions) {
+        EXPECT_LT(RefusedAsAway(a), 1000) << a.what << " waited for the server";
+        EXPECT_TRUE(till.serverLost()) << a.what;
+    }
+
+    // The server answers again: mended by itself, no statement, no login; the session as set.
+    relay.passOn();
+    ASSERT_TRUE(RunEventsUntil([&] { return seen.size() == 2; })) << "never mended";
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(till.serverLost());
+    EXPECT_EQ(till.scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(), QStringLiteral("3s"));
+    AddGoods(till, QStringLiteral("釉面砖"));
+    EXPECT_EQ(goods(), 2);
+    till.setServerWatch({});
+    till.close();
+}
+
+// The limits that end a connection to a server gone silent leave one to a server that works
+// long on a statement alone: the server's computer acknowledges the statement and the
+// keepalives while it works. Scaled down: a statement of 3 s under a send time-out of half a
+// second and keepalives after a second of silence.
+TEST_F(ReconnectTest, AStatementTheServerTakesLongOverIsNotCut)
+{
+    if (!shop->onServer())
+        GTEST_SKIP() << "a file has no network";
+    ServerAddress address = *ServerAddress::parse(shop->dbPath());
+    TcpRelay relay(QStringLiteral("%1/.s.PGSQL.%2").arg(address.host).arg(address.port));
+    address.host = QStringLiteral("127.0.0.1");
+    address.port = relay.port();
+    Db report(QStringLiteral("long-report"));
+    ServerLimits limits;
+    limits.keepaliveIdleS = 1;
+    limits.keepaliveIntervalS = 1;
+    limits.sendTimeoutMs = 500;
+    report.setServerLimits(limits);
+    report.ConnectDatabase(address.text());
+    EXPECT_EQ(report.scalar(QStringLiteral("select count(*) from (select pg_sleep(3)) s")).toInt(), 1);
+    EXPECT_FALSE(report.serverLost());
+    report.close();
+}
+
+// The network to the server drops every packet under a connection that knows nothing of it.
+TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndItMendsWhenTheyFlow)
+{
+    if (!shop->onServer())
+        GTEST_SKIP() << "a file has no network";
+    AddGoods(db(), QStringLiteral("抛光砖"));
+    Till till(*ServerAddress::parse(shop->dbPath()));
+    const QByteArray ready = till.line();
+    if (ready.startsWith("unavailable"))
+        GTEST_SKIP() << ready.toStdString();
+    ASSERT_EQ(ready, "ready") << till.errors().toStdString();
+    EXPECT_EQ(till.ask("act").state(), "ok");
+    ASSERT_EQ(till.ask("drop").line, "dropped");
+
+    // The statement goes out and nothing comes back: the program's send time-out (5 s) ends
+    // it, where the 30 s one ended it before.
+    const Answer first = till.ask("act");
+    EXPECT_EQ(first.state(), "lost") << first.line.toStdString();
+    EXPECT_EQ(first.rest(), kAway.toUtf8());
+    EXPECT_LT(first.ms(), 15000);
+    EXPECT_EQ(first.said, QList<QByteArray>{"lost"});
+    // It waited longer than a try to reach the server would: every later action says so at
+    // once, where the next used to try five times (13 s) and each after it once (2 s).
+    for (int i = 0; i < 3; ++i) {
+        const Answer a = till.ask("act");
+        EXPECT_EQ(a.state(), "lost") << a.line.toStdString();
+        EXPECT_EQ(a.rest(), kAway.toUtf8());
+        EXPECT_LT(a.ms(), 1000) << a.line.toStdString();
+    }
+
+    ASSERT_EQ(till.ask("flow").line, "flowing");
+    ASSERT_TRUE(till.until("mended")) << till.errors().toStdString();
+    const Answer after = till.ask("act");
+    EXPECT_EQ(after.line, "ok " + QByteArray::number(after.ms()) + " 1");
 }

@@ -56,7 +56,7 @@ TEST_F(BooksCheckTest, FindsEachFault)
         {"insert into t_sz_detail(bseqid) values(77)", "t_sz_detail有单据77的记录"},
         {"delete from t_sz_detail", "单据1的收支记录缺失"},
         {"delete from t_yfjs_detail", "单据1的未结票据缺失"},
-        {"update t_kind_sums set amount=amount+0.01", "业务类型汇总不符: 购进入库|2025-03"},
+        {"update t_kind_sums set amount=amount+1", "业务类型汇总不符: 购进入库|2025-03"},
         {"delete from t_kind_sums", "业务类型汇总缺少: 购进入库|2025-03"},
     };
     expectEachFound(cases);

@@ -128,14 +128,31 @@ protected:
         old.close();
         reference.close();
     }
-    // The named step alone, run as the login runs it.
-    MigrationRun build(const MigrationProgress& progress)
+    // The named step alone on file, run as the login runs it.
+    static MigrationRun runStep(Db& file, const QString& name, const MigrationProgress& progress)
     {
         QVector<Migration> steps;
         for (const Migration& m : Migrations(1, kNow))
-            if (m.name == migration::kKeptTotals)
+            if (m.name == name)
                 steps << m;
-        return RunMigrations(old, 1, kNow, steps, progress);
+        return RunMigrations(file, 1, kNow, steps, progress);
+    }
+    MigrationRun build(const MigrationProgress& progress) { return runStep(old, migration::kKeptTotals, progress); }
+    // What the login window is told, kept in told; each time, while documents are left, the
+    // till posts the next one, and so does the file it is compared with. Each slice is
+    // committed when the window is told of it: the till gets the file (the first time before
+    // the step has begun).
+    template <size_t N>
+    MigrationProgress postingEachTime(const Document (&during)[N], Db& compared, int& posted, QStringList& told)
+    {
+        return [&, this](const QString& text) {
+            told << text;
+            if (posted < int(N)) {
+                post(till, during[posted]);
+                post(compared, during[posted]);
+                ++posted;
+            }
+        };
     }
     QTemporaryDir dir;
     Db reference{QStringLiteral("kept-reference")};
@@ -151,16 +168,7 @@ TEST_F(KeptTotalsTest, BuiltInSlicesThatATillPostsBetween)
     till.ConnectDatabase(dir.filePath(QStringLiteral("old.db")));
     QStringList told;
     int posted = 0;
-    const MigrationRun r = build([&](const QString& text) {
-        told << text;
-        // Each slice is committed when the window is told of it: the till gets the file (the
-        // first of them before the build has begun).
-        if (posted < int(std::size(kDuring))) {
-            post(till, kDuring[posted]);
-            post(reference, kDuring[posted]);
-            ++posted;
-        }
-    });
+    const MigrationRun r = build(postingEachTime(kDuring, reference, posted, told));
     ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
     EXPECT_EQ(r.applied, QStringList{migration::kKeptTotals});
     EXPECT_EQ(posted, 3);
@@ -218,4 +226,71 @@ TEST_F(KeptTotalsTest, EnsureSummaryBucketsBuildsEverySliceAndLeavesACurrentFile
     old.exec(QStringLiteral("delete from t_bill_sums where grain='q'"));
     EXPECT_TRUE(EnsureSummaryBuckets(old));
     EXPECT_EQ(keptRows(old), keptRows(reference));
+}
+
+namespace {
+
+// Lines on half cents: each document's two lines show a cent more than their figures.
+const Document kHalfCents[] = {
+    {40, "销售出库", "2025-01-05 10:00:00", 10, 8, 1, 1.005},  {41, "零售出库", "2025-02-14 09:15:00", 11, 0, 2, 2.675},
+    {42, "销售退回", "2025-01-20 10:00:00", 12, 8, 1, -0.125}, {43, "购进入库", "2025-03-01 00:00:00", 10, 7, 1, 0.335},
+};
+// Posted by a till before the step, between its slices and after the bucket was counted.
+const Document kHalfCentsDuring[] = {
+    {50, "销售出库", "2025-01-06 00:00:00", 10, 8, 1, 0.005},
+    {51, "零售出库", "2025-02-15 00:00:00", 11, 0, 2, 0.015},
+    {52, "购进入库", "2025-03-02 00:00:00", 10, 7, 1, 0.125},
+};
+
+QStringList kindRows(Db& db)
+{
+    QStringList rows;
+    Query q(db, QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums order by ywlx, yf"));
+    q.exec();
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(q.str(QStringLiteral("ywlx")), q.str(QStringLiteral("yf")))
+                    .arg(q.toInt(QStringLiteral("n")))
+                    .arg(q.dbl(QStringLiteral("total")))
+                    .arg(q.dbl(QStringLiteral("amount")));
+    return rows;
+}
+
+}  // namespace
+
+// Goods tracking's kinds as an earlier build kept them (the lines' figures added up) are
+// counted anew in whole cents, a few buckets a slice, while a till posts: the file ends with
+// the buckets of a file that always kept cents.
+TEST_F(KeptTotalsTest, KindsKeptAsFiguresAreCountedAnewInCents)
+{
+    CopyFreshShop(dir.filePath(QStringLiteral("cents.db")));
+    CopyFreshShop(dir.filePath(QStringLiteral("earlier.db")));
+    Db cents(QStringLiteral("kept-cents"));
+    Db earlier(QStringLiteral("kept-earlier"));
+    cents.ConnectDatabase(dir.filePath(QStringLiteral("cents.db")));
+    earlier.ConnectDatabase(dir.filePath(QStringLiteral("earlier.db")));
+    till.ConnectDatabase(dir.filePath(QStringLiteral("earlier.db")));
+    for (const Document& d : kHalfCents) {
+        post(cents, d);
+        post(earlier, d);
+    }
+    earlier.execScript(QStringLiteral(
+        "delete from t_kind_sums; insert into t_kind_sums select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), "
+        "sum(amount) from t_bill_detail where ywlx is not null group by 1, 2"));
+    ASSERT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库'")).toDouble(), 2.01);
+
+    int posted = 0;
+    QStringList told;
+    const MigrationRun r = runStep(earlier, migration::kKindSumsInCents, postingEachTime(kHalfCentsDuring, cents, posted, told));
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(r.applied, QStringList{migration::kKindSumsInCents});
+    EXPECT_EQ(posted, 3);
+    EXPECT_EQ(told.first(), QStringLiteral("正在整理数据…（商品跟踪汇总按分重算）"));
+    EXPECT_EQ(kindRows(earlier), kindRows(cents));
+    // 销售出库 of January: two lines of 1.005 (1.01 each) and two of 0.005 (0.01 each), 2
+    // pieces a line.
+    EXPECT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库' and yf='2025-01'")).toDouble(), 204);
+    EXPECT_EQ(earlier.scalar(QStringLiteral("select total from t_kind_sums where ywlx='销售出库' and yf='2025-01'")).toDouble(), 800);
+    EXPECT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售退回'")).toDouble(), -26);
+    till.close();
 }

@@ -322,7 +322,8 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
         "insert into t_bill_detail(bseqid,ywlx,goodsid,total,amount,fsrq) values(1,'零售出库',1,1,30,'2024-03-01 00:00:00');"
         "drop table t_bill_sums; drop table t_header_sums; drop table t_kind_sums")));
     Db& db = Db::main();
-    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='零售出库' and yf='2024-03'")).toDouble(), 30.0);
+    // Goods tracking's kinds keep whole cents.
+    EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='零售出库' and yf='2024-03'")).toDouble(), 3000.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 30.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
     db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
@@ -602,12 +603,12 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
               (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
                            "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
-                           "server-page-indexes", "page-kind-amount-index", "ledger-sums"}));
+                           "server-page-indexes", "page-kind-amount-index", "ledger-sums", "kind-sums-in-cents"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());
     EXPECT_TRUE(told.contains(QStringLiteral("正在整理数据…（建立汇总数据）")));
-    EXPECT_EQ(other.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库' and yf='2024-03'")).toDouble(), 30.0);
+    EXPECT_EQ(other.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库' and yf='2024-03'")).toDouble(), 3000.0);
 
     data = pragma("data_version");
     schema = pragma("schema_version");

@@ -124,6 +124,9 @@ TEST_F(StockViewTest, ListSearchesAndFilters)
     EXPECT_EQ(all.amount, 334.0);
     EXPECT_EQ(StoreStockOfGoods(db(), 1).amount, 310.0);
     EXPECT_FALSE(StoreStockOfGoods(db(), 9).total);
+    // Each row as the list shows it, to the cent: two quantities of 0.005 show 0.01 each.
+    db().exec(QStringLiteral("update t_store set total=0.005 where goodsid=1"));
+    EXPECT_EQ(StoreStockOfGoods(db(), 1).total, 0.02);
     // Goods added since the last fuzzy search are found by the next one.
     db().exec(QStringLiteral("insert into t_goods_info(goodsid,company,pym) values(4,'新品','xp')"));
     db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('主仓',4,1)"));

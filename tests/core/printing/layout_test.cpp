@@ -133,6 +133,35 @@ TEST(ReportLayout, GroupsSumTheirOwnRowsAndTheSummaryAll)
                    }));
 }
 
+// A 合计 adds the rows as they print: a column by the decimals its data band object prints it
+// with, anything else by the decimals of the 合计's own pattern. 应付汇总's -487.645 and
+// 482.38 print -487.65 and 482.38 and add to -5.27 (their doubles make -5.26). A posted
+// document's rows add up exactly, to the total it booked.
+TEST(ReportLayout, SumsAddTheRowsAsTheyPrint)
+{
+    ReportTemplate t = smallPage();
+    ReportObject amount = text(QStringLiteral("[amounthj]"), 0, 30);
+    amount.format = QStringLiteral("0.00");
+    t.bands.push_back(band(BandKind::MasterData, 5, {amount, text(QStringLiteral("[boxes|0]"), 30, 20)}));
+    t.bands.push_back(band(BandKind::ReportSummary, 5,
+                           {text(QStringLiteral("[SUM(amounthj)|0.00] [SUM(boxes)|0.00] [SUM(-amounthj)|0.00] [SUM(amounthj)|0.0]"))}));
+    SortBands(t.bands);
+    ReportData d({QStringLiteral("amounthj"), QStringLiteral("boxes")});
+    d.addRow({-487.645, 0.5});
+    d.addRow({482.38, 0.5});
+    GridMeasurer m;
+    // The boxes print "1" each; a column's sum in a pattern of one decimal still adds the rows
+    // as they print, to the cent.
+    EXPECT_EQ(body(LayoutReport(t, d, {}, m), 0),
+              QStringList({QStringLiteral("-487.65"), QStringLiteral("1"), QStringLiteral("482.38"), QStringLiteral("1"),
+                           QStringLiteral("-5.27 2.00 5.27 -5.3")}));
+    ReportData lines({QStringLiteral("amounthj"), QStringLiteral("boxes")});
+    lines.addRow({1.005, 0.5});
+    lines.addRow({1.005, 0.5});
+    lines.setSumsStored(true);
+    EXPECT_EQ(body(LayoutReport(t, lines, {}, m), 0).last(), QStringLiteral("2.01 1.00 -2.01 2.0"));
+}
+
 TEST(ReportLayout, NestedGroupsCloseInnerFirst)
 {
     ReportTemplate t = smallPage();

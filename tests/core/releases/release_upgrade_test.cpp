@@ -286,11 +286,12 @@ std::vector<KeptCase> KeptCases()
           QStringLiteral("购进退货, y, 2025, 佛山陶瓷厂, 1, -20000000, 0, -20000000, 0"),
           QStringLiteral("销售出库, m, 2025-03, 星河装饰, 1, 140000000, 0, 140000000, 0"),
           QStringLiteral("销售出库, y, 2025, 星河装饰, 1, 140000000, 0, 140000000, 0")}},
-        // Each kind's lines in the month: count, quantity, amount.
+        // Each kind's lines in the month: count, quantity and amount in whole cents (counted
+        // anew so by the login where the release kept them in yuan).
         {"kind sums",
          QStringLiteral("select ywlx, yf, n, total, amount from t_kind_sums"),
-         {QStringLiteral("购进入库, 2025-03, 2, 15, 350"), QStringLiteral("购进退货, 2025-03, 1, -1, -20"),
-          QStringLiteral("销售出库, 2025-03, 1, 4, 140"), QStringLiteral("零售出库, 2025-03, 1, 2, 100")}},
+         {QStringLiteral("购进入库, 2025-03, 2, 1500, 35000"), QStringLiteral("购进退货, 2025-03, 1, -100, -2000"),
+          QStringLiteral("销售出库, 2025-03, 1, 400, 14000"), QStringLiteral("零售出库, 2025-03, 1, 200, 10000")}},
         // The till's takings of the month by its operator (the administrator): count,
         // amount, cash, customers.
         {"takings",
@@ -352,10 +353,12 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 
     // The documents' figures: as they were, table by table (but the login's own record of
-    // its steps and its log), and the kept totals as worked out by hand.
+    // its steps and its log, and goods tracking's kinds, now kept in cents), and the kept
+    // totals as worked out by hand.
     const QMap<QString, QString> after = Figures(db);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log")) {
+        if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log") &&
+            it.key() != QLatin1String("t_kind_sums")) {
             EXPECT_EQ(after.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
         }
     const auto amountOf = [&db](const QString& ywlx) {

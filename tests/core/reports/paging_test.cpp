@@ -1,7 +1,9 @@
 // Long report lists a page at a time: the totals and the pages of a statement give what the
 // statement gives read whole.
 #include "core/reports/goods_reports.h"
+#include "core/login/migrations.h"
 #include "core/reports/paging.h"
+#include "core/util/numbers.h"
 #include "support/fixtures.h"
 
 #include <QRegularExpression>
@@ -28,6 +30,18 @@ QVector<QVector<QVariant>> Whole(Db& db, const ReportStatement& st)
         rows << r;
     }
     return rows;
+}
+
+// Goods tracking's kinds counted in whole cents, and the step recorded, as the login does it:
+// 单据明细 and 商品跟踪 then read whole months from them.
+void KindsInCents(Db& db)
+{
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)))) {
+        if (m.name == migration::kKindSumsInCents) {
+            ASSERT_TRUE(RunMigrations(db, 1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)), {m}).failed.isEmpty());
+        }
+    }
+    ASSERT_TRUE(MigrationApplied(db, migration::kKindSumsInCents));
 }
 
 }  // namespace
@@ -382,6 +396,7 @@ TEST_F(PagingTest, LineQueryCountsWholeMonthsFromTheKindsTotals)
         "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values"
         "(200,'零售出库',1,10,5,50,'2024-02-29 23:59:59'),(201,'零售出库',1,10,7,70,'2024-04-01 00:00:00'),"
         "(202,null,2,10,1,10,'2024-03-15 00:00:00'),(203,null,2,10,2,20,'2024-02-10 00:00:00')"));
+    ASSERT_NO_FATAL_FAILURE(KindsInCents(db()));
     const int retail = [] {
         for (int i = 0; i < KindBoxes().size(); ++i)
             if (KindBoxes()[i].ywlx == QStringLiteral("零售出库"))
@@ -439,6 +454,63 @@ TEST_F(PagingTest, LineQueryCountsWholeMonthsFromTheKindsTotals)
 // whose goods has no value there. Where no line's goods lacks one, the lines are read as
 // without a search (no goods looked up for each line, the count and sums from the kinds'
 // totals); a line whose goods is gone or has no pinyin code keeps the search.
+// The footers of 单据明细 and 商品跟踪 are the sums of their lines as the lines show them
+// ("0.00"), whichever way they are read: the kinds' monthly totals over a whole month, the
+// lines themselves before those are in cents or under a search. Five sales lines, every one
+// on a half cent: in March 1.005, 1.005 and 2.675 yuan (0.335, 0.335 and 0.125 pieces), on the
+// last second of February 0.125 yuan and on the first of April 0.015 (0.005 pieces each).
+// Shown: 1.01 + 1.01 + 2.68 + 0.13 + 0.02 = 4.85 yuan and 0.34 + 0.34 + 0.13 + 0.01 + 0.01
+// = 0.83 pieces, where the figures themselves add to 4.825 and 0.805.
+TEST_F(PagingTest, LineFootersAddTheLinesAsTheyAreShown)
+{
+    db().execScript(QStringLiteral(
+        "insert into t_bill_detail(bseqid,ywlx,goodsid,price,total,amount,fsrq) values"
+        "(300,'销售出库',1,3,0.335,1.005,'2024-03-05 10:00:00'),(301,'销售出库',1,3,0.335,1.005,'2024-03-06 10:00:00'),"
+        "(302,'销售出库',1,21.4,0.125,2.675,'2024-03-07 10:00:00'),(303,'销售出库',1,25,0.005,0.125,'2024-02-29 23:59:59'),"
+        "(304,'销售出库',1,3,0.005,0.015,'2024-04-01 00:00:00')"));
+    const int sales = [] {
+        for (int i = 0; i < KindBoxes().size(); ++i)
+            if (KindBoxes()[i].ywlx == QStringLiteral("销售出库"))
+                return i;
+        return -1;
+    }();
+    const auto request = [sales](int key, const QString& text) {
+        ReportRequest r;
+        r.trigger = Trigger::Query;
+        r.period = WholeDays(QDate(2024, 2, 15), QDate(2024, 4, 10));
+        r.search = {key, MatchMode::Fuzzy, text};
+        r.extra.insert(KindsExtra(), QVariantList{sales});
+        return r;
+    };
+    const auto expectShown = [this](const ReportRequest& r, bool kept) {
+        const PagedStatement p = Paged(BillDetailDef(), BillDetailDef().statement(r));
+        EXPECT_EQ(TotalsKept(db(), p), kept);
+        const PagedTotals t = ReadTotals(db(), p);
+        EXPECT_EQ(t.rows, 5);
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), t.sums.value("amount").toDouble()), QStringLiteral("4.85"));
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), t.sums.value("total").toDouble()), QStringLiteral("0.83"));
+        const QVector<PagedGroup> groups = ReadGroups(db(), GroupedPaged(KcfbDef(), KcfbDef().statement(r)));
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(groups[0].rows, 5);
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), groups[0].sums.value("amount").toDouble()), QStringLiteral("4.85"));
+    };
+    {
+        SCOPED_TRACE("before the kinds are in cents: from the lines");
+        // A new server database has every step recorded; a file's login records it.
+        db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kKindSumsInCents}});
+        expectShown(request(1, QString()), false);
+    }
+    ASSERT_NO_FATAL_FAILURE(KindsInCents(db()));
+    {
+        SCOPED_TRACE("March from the kinds' totals");
+        expectShown(request(1, QString()), true);
+    }
+    {
+        SCOPED_TRACE("a search reads the lines");
+        expectShown(request(0, QStringLiteral("z1")), false);  // 按[拼音码] of goods 1
+    }
+}
+
 TEST_F(PagingTest, NothingTypedSearchesOnlyWhereAGoodsLacksTheColumn)
 {
     ReportRequest r;

@@ -2,6 +2,7 @@
 // table, the lower and upper alarms with their 0-limit switches, the row highlight and the
 // guarded delete of a stock record.
 #include "core/stock/stockstatus.h"
+#include "core/util/numbers.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 
@@ -99,6 +100,10 @@ TEST_F(StockStatusTest, AListCarriesItsSumsAndTheGridReadsItsRows)
     // A stock record whose goods was deleted is not listed.
     db().exec(QStringLiteral("delete from t_goods_info where goodsid=5"));
     EXPECT_EQ(ids(StockStatusAll(db())), (QSet<int>{1, 2, 3, 4, 6, 7}));
+    // The sums add the rows as the list shows them, to the cent: every value on a half cent,
+    // 50.01 + 100.01 + 500.01 + 0.01 - 20.00 + 10.01, where the values add to 640.03.
+    db().exec(QStringLiteral("update t_stock set amount=total*10+0.005"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), StockStatusAll(db()).amount.toDouble()), QStringLiteral("640.05"));
 }
 
 TEST_F(StockStatusTest, SearchByEachFieldFuzzyAndExact)

@@ -1,5 +1,6 @@
 #include "core/util/numbers.h"
 
+#include <QRandomGenerator>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -52,6 +53,80 @@ TEST(WholeCents, TellsAFractionOfACent)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WholeCents(c.v), c.whole) << std::setprecision(17) << c.v;
+}
+
+// A figure in the units of its pattern's last decimal, as that pattern shows it; the
+// decimals a pattern shows.
+TEST(ShownUnits, AsThePatternShowsTheFigure)
+{
+    const struct {
+        double in;
+        int decimals;
+        qint64 out;
+        const char* shown;  // the text of a pattern with those decimals
+    } cases[] = {
+        {-487.645, 2, -48765, "-487.65"}, {482.38, 2, 48238, "482.38"}, {2.675, 2, 268, "2.68"},
+        {1.005, 2, 101, "1.01"},           {-0.004, 2, 0, "0.00"},       {0.5, 0, 1, "1"},
+        {-2.5, 0, -3, "-3"},               {3.3333335, 6, 3333334, "3.333334"}, {12.345, 1, 123, "12.3"},
+    };
+    for (const auto& c : cases) {
+        const QString pattern = c.decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(c.decimals, u'0');
+        EXPECT_EQ(ShownUnits(c.in, c.decimals), c.out) << c.in;
+        EXPECT_EQ(FormatFloat(pattern, c.in), QString::fromLatin1(c.shown)) << c.in;
+    }
+    const struct {
+        const char* pattern;
+        int decimals;
+    } patterns[] = {{"0.00", 2}, {"#,##0.00", 2}, {"0", 0},       {"0.00%", 2},      {"数量:0.00;数量:-0.00", 2},
+                    {"0.##", 2}, {"", -1},        {"yyyy-MM-dd", -1}, {"0.000000", 6}};
+    for (const auto& p : patterns)
+        EXPECT_EQ(PatternDecimals(QString::fromUtf8(p.pattern)), p.decimals) << p.pattern;
+}
+
+// Whatever the figure, its units are the digits the pattern shows: figures on exact halves
+// (three and seven decimals), near them, and of every size, read back from FormatFloat's text.
+TEST(ShownUnits, AreTheDigitsFormatFloatShows)
+{
+    QRandomGenerator random(2026);
+    const auto unitsOfText = [](const QString& t) {
+        QString digits = t;
+        digits.remove(u'.');
+        return digits.toLongLong();
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const qint64 k = qint64(random.bounded(2000000000)) - 1000000000;
+        const double v = i % 3 == 0 ? double(k) / 1000 : i % 3 == 1 ? double(k) / 10000000 : double(k) * random.generateDouble();
+        for (const int decimals : {0, 2, 6}) {
+            const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+            ASSERT_EQ(ShownUnits(v, decimals), unitsOfText(FormatFloat(pattern, v))) << v << " to " << decimals;
+        }
+    }
+}
+
+// Figures added as shown: the total is the sum of their texts, whatever the doubles add to.
+TEST(ShownSum, AddsTheFiguresAsShown)
+{
+    ShownSum payables(2);
+    EXPECT_FALSE(payables.any());
+    payables.add(-487.645);  // shows -487.65
+    payables.add(482.38);
+    EXPECT_TRUE(payables.any());
+    EXPECT_EQ(payables.units(), -527);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), payables.value()), QStringLiteral("-5.27"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), -487.645 + 482.38), QStringLiteral("-5.26"));  // the doubles' sum
+
+    // In millionths (no pattern), each stored figure is itself: 1.005 + 1.005 is 2.01.
+    ShownSum stored;
+    stored.add(1.005);
+    stored.add(1.005);
+    EXPECT_EQ(stored.decimals(), 6);
+    EXPECT_EQ(stored.units(), 2010000);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), stored.value()), QStringLiteral("2.01"));
+
+    // Nothing that shows as no figure is added.
+    ShownSum odd(2);
+    odd.add(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(odd.any());
 }
 
 TEST(Round, FixedDecimalRoundTrips)

@@ -83,6 +83,20 @@ void Key(QWidget& screen, Qt::Key key)
     QTest::keyClick(to, key);
 }
 
+// The texts a report window's 打印 shows in the preview (config.ini's PRINTS false), page by page.
+QStringList previewed(QWidget& w)
+{
+    QStringList texts;
+    OpenCapture preview([&](QDialog& d) {
+        if (auto* p = qobject_cast<ReportPreview*>(&d))
+            for (int page = 0; page < p->laidOut().pageCount(); ++page)
+                texts += printing::PageTexts(p->laidOut(), page);
+        return int(QDialog::Accepted);
+    });
+    child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
+    return texts;
+}
+
 // The document register stands in for the screen another area builds: it records how it
 // was opened.
 struct RegisterOpening {
@@ -649,6 +663,42 @@ TEST_F(FinanceScreensTest, SummariesDrillIntoDetailsAndDocuments)
     EXPECT_EQ(registerOpenings()[1].mode, 7);
 }
 
+// 应付汇总 of a month with a return from 甲厂 of 487.645 and a receipt from 乙厂 of 482.38: the
+// rows show -487.65 and 482.38, and the footer and the printed 合计 are their sum, -5.27 (the
+// figures themselves add to -5.265, which their doubles make -5.26).
+TEST_F(FinanceScreensTest, PayablesSummaryFooterAndPrintedTotalAddTheRowsShown)
+{
+    AddPartner(db(), QStringLiteral("甲厂"));
+    AddPartner(db(), QStringLiteral("乙厂"));
+    receipt(10, 48.238, QStringLiteral("0"), QString(), QStringLiteral("乙厂"));
+    line(WorkTable::BuyTh, goodsA, 5, 97.529);
+    DocumentEntry e = entry();
+    e.partner = QStringLiteral("甲厂");
+    documents::PostPurchaseReturn(db(), e);
+    QDir().mkpath(AppPaths::printsDir());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SYT_SOURCE_DIR "/resources/prints/应付汇总.frf"), printing::TemplatePath(QStringLiteral("应付汇总"))));
+    Config().WriteBool("PRINTS", "PRINTS", false);  // the preview shows what would print
+
+    ReportWindow w(YfHzDef(), {});
+    w.show();
+    w.setPeriod(WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31)));
+    w.query();
+    Grid* g = w.grid();
+    const int amount = g->rows()->columnOf(QStringLiteral("amounthj"));
+    QStringList shown;
+    for (int r = 0; r < g->rowCount(); ++r)
+        shown << g->rows()->value(r, QStringLiteral("companyinfo")).toString() + u' ' + g->rows()->text(r, amount);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("乙厂 482.38"), QStringLiteral("甲厂 -487.65")}));
+    EXPECT_EQ(g->footerTextForColumn(amount), QStringLiteral("-5.27"));
+    EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf(QStringLiteral("wjshj"))), QStringLiteral("-5.27"));
+
+    const QStringList printed = previewed(w);
+    const int total = int(printed.indexOf(QStringLiteral("合计")));
+    ASSERT_GE(total, 0) << printed.join(u'|').toStdString();
+    EXPECT_EQ(printed.mid(total, 3), (QStringList{QStringLiteral("合计"), QStringLiteral("记录:2"), QStringLiteral("-5.27")}));
+}
+
 TEST_F(FinanceScreensTest, TheReceivablesDetailShowsTheHandler)
 {
     // A sales bill booked on the receivable side by hand: the ledger row carries its handler.
@@ -675,17 +725,7 @@ TEST_F(FinanceScreensTest, EachReportPrintsItsRows)
         ASSERT_TRUE(QFile::copy(QString(SYT_SOURCE_DIR "/resources/prints/%1.frf").arg(name), printing::TemplatePath(name)))
             << name.toStdString();
     Config().WriteBool("PRINTS", "PRINTS", false);  // the preview shows what would print
-    auto printed = [](QWidget& w) {
-        QStringList texts;
-        OpenCapture preview([&](QDialog& d) {
-            if (auto* p = qobject_cast<ReportPreview*>(&d))
-                for (int page = 0; page < p->laidOut().pageCount(); ++page)
-                    texts += printing::PageTexts(p->laidOut(), page);
-            return int(QDialog::Accepted);
-        });
-        child<QMenu>(w, "pm1")->findChild<QAction*>("N3")->trigger();
-        return texts.join(u'|');
-    };
+    auto printed = [](QWidget& w) { return previewed(w).join(u'|'); };
     const Period march = WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
     {
         Tt_sz_detail w(ReportOpen{1, std::nullopt, QVariant(), -1});

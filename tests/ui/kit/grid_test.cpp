@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -117,6 +118,75 @@ TEST_F(GridTest, EmptyGridCountsZeroAndSumsNothing)
     EXPECT_EQ(grid.footerText(0), QStringLiteral("记录:0"));
     EXPECT_EQ(grid.footerText(1), QString());
     EXPECT_FALSE(grid.footerValue(1).isValid());
+}
+
+namespace {
+
+// A "0.00" text in whole cents, read as written.
+qint64 centsOfText(const QString& text)
+{
+    const bool negative = text.startsWith(u'-');
+    const QStringList parts = text.mid(negative ? 1 : 0).split(u'.');
+    const qint64 cents = parts[0].toLongLong() * 100 + parts.value(1).toLongLong();
+    return negative ? -cents : cents;
+}
+
+QString textOfCents(qint64 cents)
+{
+    const qint64 a = cents < 0 ? -cents : cents;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u'.' +
+           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// A footer adds the rows as their columns show them: 应付汇总's two partners of a month,
+// -487.645 (shown -487.65) and 482.38, add up to -5.27 where their doubles make -5.26; a column
+// of whole numbers adds its rounded rows, whatever the footer's own pattern. An entry screen's
+// footer is its document's total instead: the stored figures added exactly.
+TEST_F(GridTest, AFooterAddsTheRowsAsTheyAreShown)
+{
+    Grid g;
+    g.setColumns({{QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 100},
+                  {QStringLiteral("票据金额"), QStringLiteral("amounthj"), 60, QStringLiteral("0.00")},
+                  {QStringLiteral("箱数"), QStringLiteral("boxes"), 60, QStringLiteral("0")}});
+    g.setFooterItems({{FooterItem::Sum, QStringLiteral("amounthj"), QStringLiteral("0.00"), QStringLiteral("amounthj")},
+                      {FooterItem::Sum, QStringLiteral("boxes"), QStringLiteral("0.00"), QStringLiteral("boxes")}});
+    g.setRows({QStringLiteral("companyinfo"), QStringLiteral("amounthj"), QStringLiteral("boxes")},
+              {{QStringLiteral("甲厂"), -487.645, 0.5}, {QStringLiteral("乙厂"), 482.38, 0.5}});
+    EXPECT_EQ(g.rows()->text(0, 1), QStringLiteral("-487.65"));
+    EXPECT_EQ(g.footerText(0), QStringLiteral("-5.27"));
+    EXPECT_EQ(g.rows()->text(0, 2), QStringLiteral("1"));
+    EXPECT_EQ(g.footerText(1), QStringLiteral("2.00"));
+
+    g.setRows({QStringLiteral("amounthj")}, {{1.005}, {1.005}});  // each shows 1.01
+    EXPECT_EQ(g.footerText(0), QStringLiteral("2.02"));
+    g.setFooterSumsStored(true);
+    EXPECT_EQ(g.footerText(0), QStringLiteral("2.01"));
+}
+
+// 10,000 rows of three decimals, a half cent in every tenth: the footer is the sum of the
+// texts the rows show, added here in whole cents from the texts themselves.
+TEST_F(GridTest, AFooterOfTenThousandRoundedRowsIsTheSumOfTheirTexts)
+{
+    QRandomGenerator random(20261216);
+    QVector<QVector<QVariant>> rows;
+    double doubles = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double v = double(random.bounded(-5000000, 5000000)) / 1000;
+        doubles += v;
+        rows.append(QVector<QVariant>{v});
+    }
+    Grid g;
+    g.setColumns({{QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")}});
+    g.setFooterItems({{FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
+    g.setRows({QStringLiteral("amount")}, rows);
+    qint64 cents = 0;
+    for (int r = 0; r < g.rowCount(); ++r)
+        cents += centsOfText(g.rows()->text(r, 0));
+    EXPECT_EQ(g.footerText(0), textOfCents(cents));
+    // The rows' doubles added and rounded once land elsewhere: the fault this guards against.
+    EXPECT_NE(QString::number(doubles, 'f', 2), textOfCents(cents));
 }
 
 TEST_F(GridTest, HeaderClicksSortAscendingThenDescendingAndRowNumbersFollow)

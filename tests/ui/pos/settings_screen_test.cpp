@@ -165,7 +165,7 @@ TEST_F(SettingsScreenTest, ReceiptPageIntoAnEmptyTableAndTheFirmName)
     {
         MsgCapture msgs;
         test::click(f, "btn1");
-        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("收银设置保存成功！")});
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("POS小票内容设置保存成功！")});
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_jbsz")).toInt(), 1);
     EXPECT_EQ(column("ZOUZHI").toString(), QStringLiteral("12"));
@@ -178,6 +178,7 @@ TEST_F(SettingsScreenTest, ReceiptPageIntoAnEmptyTableAndTheFirmName)
     test::setText(f, "edt14", QStringLiteral("0571-1234567"));
     MsgCapture msgs;
     test::click(f, "btn1");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("单位信息保存成功！\n单位名称：石韵建材")});
     EXPECT_EQ(column("DANWEIMINGCHEN").toString(), QStringLiteral("石韵建材"));
     EXPECT_EQ(column("DIANHUA").toString(), QStringLiteral("0571-1234567"));
     EXPECT_EQ(pos::FirmName(config()), QStringLiteral("石韵建材"));
@@ -190,7 +191,7 @@ TEST_F(SettingsScreenTest, ReminderAndColourPagesChangeNoColumn)
     const QVariant before = db().scalar(QStringLiteral("select count(*) from t_jbsz where DAYINJI is null and BINGKOU=0"));
     page(3);
     tick("chk7", false);
-    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(save(), QStringLiteral("开机提醒保存成功！"));
     EXPECT_EQ(column("BINGKOU").toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_jbsz where DAYINJI is null and BINGKOU=0")), before);
     EXPECT_FALSE(config().ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true));
@@ -208,7 +209,7 @@ TEST_F(SettingsScreenTest, SaveWritesEveryChangedPage)
     page(0);
     tick("rb2");
     page(3);
-    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置、POS小票内容设置、单位信息、开机提醒保存成功！\n单位名称：石韵建材"));
     EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("欢迎光临"));
     EXPECT_EQ(column("DANWEIMINGCHEN").toString(), QStringLiteral("石韵建材"));
     EXPECT_EQ(column("USBKOU").toInt(), 1);
@@ -219,7 +220,7 @@ TEST_F(SettingsScreenTest, SaveWritesEveryChangedPage)
     db().exec(QStringLiteral("update t_jbsz set TAITOUONE='别的收银台'"));
     page(2);
     test::setText(*screen, "edt12", QStringLiteral("建设路1号"));
-    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(save(), QStringLiteral("单位信息保存成功！\n单位名称：石韵建材"));
     EXPECT_EQ(column("ADDRESS").toString(), QStringLiteral("建设路1号"));
     EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("别的收银台"));
 }
@@ -245,7 +246,7 @@ TEST_F(SettingsScreenTest, APageThatCannotBeSavedKeepsEveryPageUnsaved)
 
     // With a printer named, the drawer on it is saved with the other pages.
     combo("cbb1", QStringLiteral("POS58"));
-    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置、POS小票内容设置、单位信息保存成功！\n单位名称：石韵建材"));
     EXPECT_EQ(column("QIANXIANGJIEKOUONE").toInt(), 1);
     EXPECT_EQ(column("DAYINJI").toString(), QStringLiteral("POS58"));
     EXPECT_EQ(column("TAITOUONE").toString(), QStringLiteral("欢迎光临"));

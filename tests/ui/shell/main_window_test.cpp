@@ -7,9 +7,12 @@
 #include "core/shell/session.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/shellrun.h"
+#include "ui/pos/f_jcsz.h"
+#include "ui/pos/till.h"
 #include "ui/shell/f_gyxt.h"
 #include "ui/shell/f_main.h"
 #include "support/waits.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,6 +111,30 @@ TEST_F(MainWindowTest, ASecondWorkstationsCaptionNamesTheShop)
     config().WriteString(QStringLiteral("DATAZORN"), QStringLiteral("POSBIAOTI"), QStringLiteral("鑫源瓷砖"));
     w.logIn();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("鑫源瓷砖-澄岫石韵通"));
+    Db::main().close();
+}
+
+// 基础设置 saves a firm name: the caption and the open till's title take it at once, and the
+// save says what it saved.
+TEST_F(MainWindowTest, ASavedFirmNameReachesTheOpenWindowsAtOnce)
+{
+    ScopedHook login(&Tt_main::setLoginHook, [this](Tt_main&) { Db::main().ConnectDatabase(shop->dbPath()); });
+    Tt_main w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("您的单位名称-澄岫石韵通"));
+    TillScreen till;
+    till.show();
+    EXPECT_EQ(test::text(till, "lbl1"), QStringLiteral("您的单位名称-零售出库单"));
+
+    Tt_jcsz settings;
+    settings.show();
+    test::child<QTabWidget>(settings, "pgc1")->setCurrentIndex(2);
+    test::setText(settings, "edt11", QStringLiteral(" 石韵建材 "));
+    MsgCapture msgs;
+    test::click(settings, "btn1");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("单位信息保存成功！\n单位名称：石韵建材")});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("石韵建材-澄岫石韵通"));
+    EXPECT_EQ(test::text(till, "lbl1"), QStringLiteral("石韵建材"));
     Db::main().close();
 }
 

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -220,6 +221,45 @@ TEST_F(ServerLoginTest, AServerThatIsNotThereIsNamedWithinSeconds)
         EXPECT_FALSE(LoggedIn());
         EXPECT_FALSE(Db::main().connected());
     }
+}
+
+// 测试连接 on the empty database the server's set-up made: reachable and empty, and the two
+// ways on from there; on a database that holds another's table: not the program's; once
+// 新建数据库 filled it: connected.
+TEST_F(ServerLoginTest, TestingTheConnectionSaysWhatTheDatabaseHolds)
+{
+    PgServer& pg = PgServer::instance();
+    const QString name = QStringLiteral("login_probe_%1").arg(QCoreApplication::applicationPid());
+    pg.drop(name);
+    pg.createEmpty(name);
+    const QString at = QStringLiteral("服务器 %1:5432/%2").arg(pg.socketDir(), name);
+    MsgCapture msgs;  // Yes to 新建数据库's question
+    Tt_sjklj d{DatabaseChoice()};
+    d.show();
+    server(d, pg.socketDir(), 5432, name, pg.user());
+
+    EXPECT_FALSE(d.btnTestClick());
+    EXPECT_EQ(msgs.last().text,
+              QStringLiteral("连接成功：%1\n这是一个空的数据库，还没有本软件的数据。在第一台电脑上做一次，二选一：\n"
+                             "- 新开的店：按“新建数据库”，再以系统管理员（用户编号 001）登录；\n"
+                             "- 一直用数据文件记账的店：按“把数据文件迁移到服务器…”，选择店里的 data.db。")
+                  .arg(at));
+
+    {
+        QSqlDatabase other = pg.connect(name, QStringLiteral("probe-other"));
+        other.exec(QStringLiteral("create table their_list(x integer)"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe-other"));
+    EXPECT_FALSE(d.btnTestClick());
+    EXPECT_EQ(msgs.last().text, QStringLiteral("连接失败\n数据库服务器 %1:5432 上的数据库 %2 不是本软件的数据库").arg(pg.socketDir(), name));
+
+    pg.drop(name);
+    pg.createEmpty(name);
+    ASSERT_TRUE(d.btnCreateClick());
+    EXPECT_TRUE(d.btnTestClick());
+    EXPECT_EQ(msgs.last().text, QStringLiteral("连接成功：%1").arg(at));
+    pg.drop(name);
 }
 
 TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
