@@ -5,7 +5,8 @@
 // that wait is the hang guard, which turns a hang into a failure that says what it waited
 // for. A few tests hold the program to a limit of its own, or shorten one to see the program
 // give up at it, and a few simulations take a time on purpose: each is named below with why
-// it is no wait of the test's.
+// it is no wait of the test's. tests/core/layers/clock_literals_test.cpp fails on a time
+// written anywhere else in tests/.
 #pragma once
 
 #include <QByteArray>
@@ -21,8 +22,9 @@ namespace syt::test {
 // signs.
 constexpr int kHangGuardMs = 5 * 60 * 1000;
 
-// How soon WaitUntil looks again: soon enough that a test goes on at once after the event.
-// No limit of anything.
+// How soon a test looks again at what changes without an event of its own (WaitUntil, the
+// tick of RunEventsUntil, the notes of LoopWatch): soon enough that a test goes on at once
+// after the event. No limit of anything.
 constexpr int kLookAgainMs = 5;
 
 // Waits for an event that gives no sign of its own (another program's connection ended, a
@@ -59,9 +61,32 @@ constexpr int kGiveUpOnASilentServerMs = 60 * 1000;
 // The version check's time-out (ten seconds in the program), shortened where a test wants it
 // to give up on a server that never answers.
 constexpr int kShortVersionCheckMs = 500;
+// The window answers, and an action while the server is away says so, within this however
+// loaded the machine: the faults it catches wait for a try to reach the server (two seconds)
+// or for a statement's time-out.
+constexpr int kAtOnceMs = 1000;
+// The first action on a connection whose network died without a word is told within this: the
+// program's send time-out is five seconds, where the faults it catches take 30 s or more.
+constexpr int kFirstActionOnADeadLinkMs = 15 * 1000;
+// A workstation frozen or cut off inside a posting holds the others up, and counts as an open
+// program, for this at most, however its limits are set (docs/conventions.md).
+constexpr int kHeldUpAtMostMs = 60 * 1000;
 // A program's wait for another's write lock (ten seconds in the program, Db::setLockWait),
 // shortened where a test wants it to give up on a lock that another connection holds.
 constexpr int kShortLockWaitMs = 50;
+// A lock wait other than the program's own, which a test sets to see a new session keep it:
+// a setting carried, not a wait.
+constexpr int kChosenLockWaitMs = 3000;
+// The server ends a transaction left waiting between its statements after this (30 s in the
+// program, ServerLimits), shortened where a test freezes a program inside one; long enough
+// for a loaded machine's gaps between the statements of a posting.
+constexpr int kShortIdleInTransactionMs = 1000;
+// The limits that end a connection to a server gone silent (keepalives after 20 s of silence,
+// a send time-out of 5 s in the program), shortened where a test sees them leave alone a
+// statement that the server works on longer than both.
+constexpr int kShortKeepaliveS = 1;
+constexpr int kShortSendTimeoutMs = 500;
+constexpr int kLongStatementS = 3;
 
 // Not waits either: times a simulation takes on purpose, where no event can stand in for
 // them.

@@ -155,6 +155,7 @@ public:
     // How long a write waits for another program's lock before it gives up with DbBusy
     // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
     void setLockWait(int ms);
+    int lockWait() const { return m_lockWaitMs; }
 
     // A server's connection that went away is found before the next statement (or by the
     // socket watch below, while the program waits for the user). From then on a probe tries
