@@ -135,6 +135,10 @@ public:
     // lost for the moment (it is mended before the next statement, see serverLost).
     bool connected() const;
     QString path() const { return m_path; }
+    // The driver's connection, and SQLite's handle of the open file (nullptr on a server):
+    // what differs between the engines, for core/data and the measured fast paths alone
+    // (tests/core/layers/engine_confined_test.cpp names them); any other code asks core/data
+    // for what it needs.
     QSqlDatabase handle() const;
     sqlite3* raw() const;
 
@@ -312,7 +316,8 @@ public:
     bool isNull(const QString& column) const;
     int rowsAffected() const { return m_query.numRowsAffected(); }
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
-    QSqlQuery& raw() { return m_query; }
+    // The driver's query, for a reader of a whole result that takes one (the report data).
+    QSqlQuery& sqlQuery() { return m_query; }
 
 private:
     int index(const QString& column, bool required = true) const;

@@ -1,7 +1,7 @@
 // What differs between the engines lives in src/core/data: outside it no code asks which
-// engine it runs on (engine(), or a connection's address tested for a server's), calls
-// SQLite's C API or libpq, runs a PRAGMA, or reads SQLite's or a PostgreSQL server's
-// catalogue. A path the user chose (a config value, a typed address) may still be parsed as
+// engine it runs on (engine(), the driver's name, a connection's address tested for a
+// server's), takes the connection's SQLite handle (raw(), nullptr on a server), calls SQLite's
+// C API or libpq, runs a PRAGMA, or reads SQLite's or a PostgreSQL server's catalogue. A path the user chose (a config value, a typed address) may still be parsed as
 // an address: that asks no connection. A statement elsewhere is one text for both engines, taking
 // the pieces that differ from core/data (enginesql.h, upkeep.h, schemaobjects.h...). The
 // measured fast paths named below are the only exceptions, each for what it needs.
@@ -19,7 +19,7 @@ using namespace syt::test;
 
 namespace {
 
-enum class Use { Engine, Address, SqliteApi, Libpq, Pragma, SqliteCatalogue, ServerCatalogue };
+enum class Use { Engine, Address, Handle, SqliteApi, Libpq, Pragma, SqliteCatalogue, ServerCatalogue };
 
 const char* nameOf(Use u)
 {
@@ -28,6 +28,8 @@ const char* nameOf(Use u)
         return "the engine test";
     case Use::Address:
         return "a connection's address tested";
+    case Use::Handle:
+        return "the connection's SQLite handle";
     case Use::SqliteApi:
         return "SQLite's C API";
     case Use::Libpq:
@@ -57,7 +59,10 @@ const std::vector<Rule>& rules()
 {
     constexpr auto ci = QRegularExpression::CaseInsensitiveOption;
     static const std::vector<Rule> r = {
-        {Use::Engine, Rule::Code, QRegularExpression(QStringLiteral(R"((\.|->)engine\s*\(\s*\)|\bEngine::(Sqlite|Postgres)\b)"))},
+        {Use::Engine, Rule::Code,
+         QRegularExpression(QStringLiteral(R"((\.|->)engine\s*\(\s*\)|\bEngine::(Sqlite|Postgres)\b|\bhandle\s*\(\s*\)\s*\.\s*driver(Name)?\s*\()"))},
+        // Db::raw(), SQLite's handle or nullptr: a test of it asks the engine (Query's is sqlQuery()).
+        {Use::Handle, Rule::Code, QRegularExpression(QStringLiteral(R"(\braw\s*\(\s*\))"))},
         // A connection's path (db.path(), Db::main().path()) parsed as an address, or its text
         // looked at for a server's.
         {Use::Address, Rule::Code,
@@ -89,11 +94,11 @@ const std::vector<FastPath>& fastPaths()
 {
     static const std::vector<FastPath> paths = {
         {"core/masterdata/goodslist.cpp",
-         {Use::Engine, Use::SqliteApi},
+         {Use::Engine, Use::Handle, Use::SqliteApi},
          "the goods search index reads every goods row once through SQLite's own calls (bench_goods); "
          "a server searches by SQL instead"},
         {"core/stock/stockstatus.cpp",
-         {Use::Engine, Use::SqliteApi},
+         {Use::Engine, Use::Handle, Use::SqliteApi},
          "the stock status list reads 100,000 rows through SQLite's own calls, where a QVariant a value costs more "
          "than the statement (bench_stock); a server's go through Query"},
     };
@@ -156,6 +161,10 @@ TEST(EngineConfined, FindsEachUseInCodeOrSqlButNotInComments)
          "if (IsServerAddress(db.path()))\n  x();\nconst auto a = ServerAddress::parse(Db::main().path());\n"
          "bool s = m_db.path().startsWith(QStringLiteral(\"postgresql://\"));\n",
          {{Use::Address, 1}, {Use::Address, 3}, {Use::Address, 4}}},
+        {"the connection's handle or driver asked",
+         "if (db.raw() == nullptr)\n  x();\nsqlite3_exec(Db::main().raw(), s, 0, 0, 0);\nif (db.handle().driverName() == d)\n"
+         "  y();\nauto rows = q.sqlQuery();\nraw_rows();\n",
+         {{Use::Engine, 4}, {Use::Handle, 1}, {Use::Handle, 3}, {Use::SqliteApi, 3}}},
         {"a path the user chose, parsed as an address",
          "if (IsServerAddress(configuredPath))\n  x();\nauto a = ServerAddress::parse(address);\n"
          "show(DatabaseDisplayName(db.path()));\nbool s = text.startsWith(\"postgresql://\");\n",
