@@ -1,5 +1,8 @@
 #pragma once
-// The one database connection and the small query layer every module uses.
+// The one database connection and the small query layer every module uses. Made in four
+// parts, each saying what it holds at its top: db.cpp the connection, dblink.cpp a server's
+// connection that went away and its mending, dbstatements.cpp statements, queries and
+// transactions, dbschema.cpp the schema's objects.
 
 #include "core/data/dialect.h"
 #include "core/util/error.h"
