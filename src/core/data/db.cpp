@@ -2,6 +2,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/billsums.h"
+#include "core/data/kindsql.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/workstation.h"
@@ -879,10 +880,14 @@ qint64 Db::lastInsertId()
 
 QString Db::schemaSql()
 {
-    QFile f(QStringLiteral(":/core/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return QString::fromUtf8(f.readAll());
+    // The build's own script, with the kinds of the table of kinds written in: read once.
+    static const QString script = [] {
+        QFile f(QStringLiteral(":/core/schema.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("缺少数据库结构脚本"));
+        return WithKinds(QString::fromUtf8(f.readAll()));
+    }();
+    return script;
 }
 
 void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& seed)

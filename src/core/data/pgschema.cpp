@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/enginesql.h"
+#include "core/data/kindsql.h"
 #include "core/data/migrationnames.h"
 
 #include <QFile>
@@ -189,10 +190,13 @@ QStringList PostgresOwnViews()
 
 QString PostgresOwnSql()
 {
-    QFile f(QStringLiteral(":/core/schema_pg.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return QString::fromUtf8(f.readAll());
+    static const QString script = [] {
+        QFile f(QStringLiteral(":/core/schema_pg.sql"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("缺少数据库结构脚本"));
+        return WithKinds(QString::fromUtf8(f.readAll()));
+    }();
+    return script;
 }
 
 QVector<PostgresTrigger> PostgresTriggers()
