@@ -37,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <tuple>
@@ -429,6 +430,19 @@ void UseHandWrittenSql(Db& db)
     }
 }
 
+// The kinds the hand-written SQL names: a kind that came since has its buckets from the table
+// alone, with nothing to compare.
+QStringList HandWrittenKinds()
+{
+    QStringList out;
+    static const QRegularExpression list(QStringLiteral("\\bywlx in \\(([^)]*)\\)"));
+    for (auto it = list.globalMatch(HandWritten("triggers.sql")); it.hasNext();)
+        for (QString k : it.next().captured(1).split(u','))
+            if (!out.contains(k = k.trimmed().remove(u'\'')))
+                out << k;
+    return out;
+}
+
 class KindsSqlTest : public KeptTotalsEveryKindTest {
 protected:
     void TearDown() override
@@ -447,8 +461,9 @@ protected:
 
 // The same documents of every kind, some taken away again, under the kept totals' SQL this
 // build writes from the table of kinds and under the same SQL as it was written by hand, on a
-// file and on a server: every kept table keeps the same rows, the partner statements' view
-// lists the same bills, and a server's bill_sums gives the same sums.
+// file and on a server: every kept table keeps the same rows of the kinds the hand-written SQL
+// knew, the partner statements' view lists the same bills, and a server's bill_sums gives the
+// same sums.
 TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept)
 {
     const QString handFile = m_dir.filePath(QStringLiteral("hand.db"));
@@ -473,10 +488,28 @@ TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept
                                               {QStringLiteral("t_ledger_sums"), 4},
                                               {QStringLiteral("t_kind_sums"), 2},
                                               {QStringLiteral("t_js_detail_hz"), 1}};
+    const QStringList known = HandWrittenKinds();
+    ASSERT_EQ(known.size(), 10);  // the kinds with buckets or a partner statement
+    const auto knownOf = [&known](const QStringList& kinds) {
+        QStringList out;
+        for (const QString& k : kinds)
+            if (known.contains(k))
+                out << k;
+        return out;
+    };
     for (const auto& [made, hand, engine] : {std::tuple{&m_file, &m_handFile, "file"}, std::tuple{&m_pg, &m_handPg, "server"}}) {
         for (const auto& [table, keys] : tables) {
-            const QString all = QStringLiteral("select * from %1").arg(table);
-            const Read a = ReadRows(*hand, all, {}, keys), b = ReadRows(*made, all, {}, keys);
+            Params params;
+            const QString in = InList(QStringLiteral(":k"), known, params);
+            // Every kind's lines in t_kind_sums, whose triggers name none.
+            const QString all = table == QLatin1String("t_js_detail_hz")
+                                    ? QStringLiteral("select * from %1 where bseqid in (select bseqid from t_bill_header where ywlx in %2)")
+                                          .arg(table, in)
+                                : table == QLatin1String("t_kind_sums") ? QStringLiteral("select * from t_kind_sums")
+                                                                        : QStringLiteral("select * from %1 where ywlx in %2").arg(table, in);
+            if (table == QLatin1String("t_kind_sums"))
+                params.clear();
+            const Read a = ReadRows(*hand, all, params, keys), b = ReadRows(*made, all, params, keys);
             EXPECT_FALSE(a.rows.isEmpty()) << table.toStdString();
             EXPECT_EQ(Differences(a, b, QStringLiteral("hand-written"), QStringLiteral("from the table")).join(u'\n').toStdString(), "")
                 << table.toStdString() << " on the " << engine;
@@ -484,8 +517,8 @@ TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept
     }
     for (const char dim : {'g', 'c', 'j', 'u', 'x'})
         for (const auto& [from, to] : kPeriods)
-            EXPECT_EQ(Differences(BillSums(m_handPg, BucketKinds(QLatin1Char(dim)), QLatin1Char(dim), from, to),
-                                  BillSums(m_pg, BucketKinds(QLatin1Char(dim)), QLatin1Char(dim), from, to), QStringLiteral("hand-written"),
+            EXPECT_EQ(Differences(BillSums(m_handPg, knownOf(BucketKinds(QLatin1Char(dim))), QLatin1Char(dim), from, to),
+                                  BillSums(m_pg, knownOf(BucketKinds(QLatin1Char(dim))), QLatin1Char(dim), from, to), QStringLiteral("hand-written"),
                                   QStringLiteral("from the table"))
                           .join(u'\n')
                           .toStdString(),
