@@ -881,12 +881,7 @@ qint64 Db::lastInsertId()
 QString Db::schemaSql()
 {
     // The build's own script, with the kinds of the table of kinds written in: read once.
-    static const QString script = [] {
-        QFile f(QStringLiteral(":/core/schema.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("缺少数据库结构脚本"));
-        return WithKinds(QString::fromUtf8(f.readAll()));
-    }();
+    static const QString script = SchemaScript(QStringLiteral(":/core/schema.sql"));
     return script;
 }
 

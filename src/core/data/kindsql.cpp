@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace syt {
@@ -125,6 +126,14 @@ QString QuotedKinds(const QStringList& kinds)
     for (const QString& k : kinds)
         quoted << u'\'' + QString(k).replace(u'\'', QStringLiteral("''")) + u'\'';
     return quoted.join(u',');
+}
+
+QString SchemaScript(const QString& resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("缺少数据库结构脚本"));
+    return WithKinds(QString::fromUtf8(f.readAll()));
 }
 
 QString WithKinds(const QString& script)

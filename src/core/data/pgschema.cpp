@@ -5,7 +5,6 @@
 #include "core/data/kindsql.h"
 #include "core/data/migrationnames.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -190,12 +189,7 @@ QStringList PostgresOwnViews()
 
 QString PostgresOwnSql()
 {
-    static const QString script = [] {
-        QFile f(QStringLiteral(":/core/schema_pg.sql"));
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("缺少数据库结构脚本"));
-        return WithKinds(QString::fromUtf8(f.readAll()));
-    }();
+    static const QString script = SchemaScript(QStringLiteral(":/core/schema_pg.sql"));
     return script;
 }
 

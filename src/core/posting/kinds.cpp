@@ -154,12 +154,12 @@ QStringList StatementHeaderKinds(Side side)
 
 QStringList BucketKinds(QChar dim)
 {
-    return ywlxWhere([dim](const KindEntry& k) { return k.buckets.contains(dim); });
+    return KindsWithBuckets(QString(dim));
 }
 
 QStringList TakingsKinds()
 {
-    return ywlxWhere([](const KindEntry& k) { return k.takings; });
+    return TakingsKindNames();
 }
 
 QString YwlxIn(const QStringList& kinds)
