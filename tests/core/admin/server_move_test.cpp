@@ -250,8 +250,11 @@ TEST_F(ServerMoveTest, ADayOfTheShopMovesRowForRowAndTheServerGoesOnFromThere)
             rows += t.rows;
         }
         EXPECT_EQ(m.rows, rows);
-        for (const char* t : {"t_bill_detail", "t_bill_header", "t_stock_rule", "t_jbsz", "t_user_info", "t_account"})
-            EXPECT_GT(std::find_if(m.tables.cbegin(), m.tables.cend(), [t](const MovedTable& x) { return x.name == QLatin1String(t); })->rows, 0) << t;
+        for (const char* t : {"t_bill_detail", "t_bill_header", "t_stock_rule", "t_jbsz", "t_user_info", "t_yh_detail"}) {
+            const auto moved = std::find_if(m.tables.cbegin(), m.tables.cend(), [t](const MovedTable& x) { return x.name == QLatin1String(t); });
+            ASSERT_NE(moved, m.tables.cend()) << t;
+            EXPECT_GT(moved->rows, 0) << t;
+        }
         EXPECT_EQ(ServerMoveText(m, address),
                   QStringLiteral("数据已迁移到 %1：\n共 %2 张表（%3 张有数据），%4 行，核对一致。\n"
                                  "此数据文件已标记为已迁移，不再记账：按“确定”选用服务器，再登录")
