@@ -1,7 +1,9 @@
 #include "core/data/billsums.h"
 
+#include "core/data/kindsql.h"
 #include "core/util/numbers.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -282,10 +284,17 @@ int addUp(Table* t, const QStringList& kinds, const QString& dim, const QString&
     const QString linesStart = split.linesStart.toString(QLatin1String(kTimeFormat));
     Adder fromLines(t->db);
     Adder fromBuckets(t->db);
+    static const QSet<QString> turned = [] {
+        QSet<QString> out;
+        for (const KindRow& k : KindTable())
+            if (k.turnsMargin)
+                out.insert(k.ywlx);
+        return out;
+    }();
     for (const QString& kind : kinds) {
         // A sales return keeps the delivery's cost and margin; its quantity and amount are
         // negative.
-        const bool turn = kind == QStringLiteral("销售退回");
+        const bool turn = turned.contains(kind);
         for (const auto& [first, last] : {std::pair{from, linesEnd}, std::pair{linesStart, to}}) {
             Adder& a = fromLines;
             int rc = a.prepare(lines.constData());

@@ -14,7 +14,7 @@
 // a list of ywlx joined by ","; dim names the key: 'g' goods, 'c' partner, 'j' handler,
 // 'u' poster, 'x' promoter; fromtime and totime are the period's ends
 // ("yyyy-MM-dd hh:mm:ss"). A sales return's ml and cb are taken with the opposite sign
-// (the return keeps the delivery's). The rows are added up in compiled code: SQLite would
+// (the return keeps the delivery's; turnsMargin of core/data/kindsql.h). The rows are added up in compiled code: SQLite would
 // sort every bucket row to group them, five times the cost of reading them.
 //
 // And the scalar function

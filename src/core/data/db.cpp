@@ -8,6 +8,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/billsums.h"
 #include "core/data/dbparts.h"
+#include "core/data/kindsql.h"
 #include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
@@ -380,10 +381,9 @@ void Db::setLockWait(int ms)
 
 QString Db::schemaSql()
 {
-    QFile f(QStringLiteral(":/core/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return QString::fromUtf8(f.readAll());
+    // The build's own script, with the kinds of the table of kinds written in: read once.
+    static const QString script = SchemaScript(QStringLiteral(":/core/schema.sql"));
+    return script;
 }
 
 void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& seed)

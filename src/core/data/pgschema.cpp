@@ -2,9 +2,9 @@
 
 #include "core/data/db.h"
 #include "core/data/enginesql.h"
+#include "core/data/kindsql.h"
 #include "core/data/migrationnames.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -189,10 +189,8 @@ QStringList PostgresOwnViews()
 
 QString PostgresOwnSql()
 {
-    QFile f(QStringLiteral(":/core/schema_pg.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return QString::fromUtf8(f.readAll());
+    static const QString script = SchemaScript(QStringLiteral(":/core/schema_pg.sql"));
+    return script;
 }
 
 QVector<PostgresTrigger> PostgresTriggers()

@@ -283,6 +283,8 @@ create table t_bill_sums(
 
 -- The goods buckets come per month, quarter ('yyyy-Qn') and year: a period inside months
 -- reads its middle by quarters, a third of the rows of its months.
+-- The lists of kinds ("{kinds:<list>}") are written in from the table of kinds
+-- (core/data/kindsql.h) before the script runs.
 -- The buckets follow the lines: added on insert, taken off on delete (a goods bucket's
 -- lowest and highest price looked up again when the line held one of them). The partner,
 -- handler, poster and business-time buckets are keyed by the document's own values: a
@@ -290,7 +292,7 @@ create table t_bill_sums(
 -- once per key (tr_sums_doc_ins); a line added to a document whose header is written
 -- already, or to none, adds itself.
 create trigger tr_sums_g_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:g})
 begin
   insert into t_bill_sums values(new.ywlx, 'g', 'm', substr(new.fsrq, 1, 7), coalesce(new.goodsid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, new.price, new.price)
@@ -309,7 +311,7 @@ begin
     maxprice=coalesce(max(maxprice, excluded.maxprice), maxprice, excluded.maxprice);
 end;
 create trigger tr_sums_g_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:g})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='g' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.goodsid, -2147483648);
@@ -334,7 +336,7 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='g' and grain='q' and yf=substr(old.fsrq, 1, 5)||'Q'||((substr(old.fsrq, 6, 2)+2)/3) and k=coalesce(old.goodsid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_c_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:c})
   and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'c', 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
@@ -345,7 +347,7 @@ begin
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 create trigger tr_sums_c_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:c})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='c' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
@@ -355,7 +357,7 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='c' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_j_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:j})
   and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'j', 'm', substr(new.fsrq, 1, 7), coalesce(new.jbrid, -2147483648), 1,
@@ -366,7 +368,7 @@ begin
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 create trigger tr_sums_j_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:j})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='j' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.jbrid, -2147483648);
@@ -376,7 +378,7 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='j' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.jbrid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_u_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:u})
   and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'u', 'm', substr(new.fsrq, 1, 7), coalesce(new.userid, -2147483648), 1,
@@ -387,7 +389,7 @@ begin
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 create trigger tr_sums_u_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:u})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='u' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.userid, -2147483648);
@@ -397,7 +399,7 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_x_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:x})
 begin
   insert into t_bill_sums values(new.ywlx, 'x', 'm', substr(new.fsrq, 1, 7), coalesce(new.cxyid, -2147483648), 1,
     new.total, new.amount, new.ml, new.cb, new.jjtc, null, null)
@@ -407,7 +409,7 @@ begin
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 create trigger tr_sums_x_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:x})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='x' and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.cxyid, -2147483648);
@@ -417,7 +419,7 @@ begin
   delete from t_bill_sums where ywlx=old.ywlx and dim='x' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.cxyid, -2147483648) and n<=0;
 end;
 create trigger tr_sums_d_ins after insert on t_bill_detail
-when new.fsrq is not null and new.ywlx in ('零售出库','零售退回','销售出库','销售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:d})
   and (new.bseqid is null or exists (select 1 from t_bill_header where bseqid=new.bseqid))
 begin
   insert into t_bill_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
@@ -425,35 +427,35 @@ begin
   on conflict do update set n=n+1, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 create trigger tr_sums_d_del after delete on t_bill_detail
-when old.fsrq is not null and old.ywlx in ('零售出库','零售退回','销售出库','销售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:d})
 begin
   update t_bill_sums set n=n-1, total=coalesce(total-old.total, total), amount=coalesce(amount-old.amount, amount), ml=coalesce(ml-old.ml, ml), cb=coalesce(cb-old.cb, cb), jjtc=coalesce(jjtc-old.jjtc, jjtc)
     where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
   delete from t_bill_sums where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0 and n<=0;
 end;
 create trigger tr_sums_doc_ins after insert on t_bill_header
-when new.ywlx in ('购进入库','购进退货','销售出库','销售退回','零售出库','零售退回')
+when new.ywlx in ({kinds:cjud})
 begin
   insert into t_bill_sums select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:c}) group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:c}) group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:j}) group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:j}) group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:u}) group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回') group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648)
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:u}) group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648)
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
   insert into t_bill_sums select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回') group by ywlx, fsrq
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:d}) group by ywlx, fsrq
   on conflict do update set n=n+excluded.n, total=coalesce(total+excluded.total, total, excluded.total), amount=coalesce(amount+excluded.amount, amount, excluded.amount), ml=coalesce(ml+excluded.ml, ml, excluded.ml), cb=coalesce(cb+excluded.cb, cb, excluded.cb), jjtc=coalesce(jjtc+excluded.jjtc, jjtc, excluded.jjtc);
 end;
 
@@ -473,7 +475,7 @@ create table t_header_sums(
 ) without rowid;
 
 create trigger tr_hsums_ins after insert on t_bill_header
-when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:takings})
 begin
   insert into t_header_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
     new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
@@ -486,7 +488,7 @@ begin
   on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), mlje=coalesce(mlje+excluded.mlje, mlje, excluded.mlje), zkje=coalesce(zkje+excluded.zkje, zkje, excluded.zkje), xjje=coalesce(xjje+excluded.xjje, xjje, excluded.xjje), ylje=coalesce(ylje+excluded.ylje, ylje, excluded.ylje), czje=coalesce(czje+excluded.czje, czje, excluded.czje), ssje=coalesce(ssje+excluded.ssje, ssje, excluded.ssje), zlje=coalesce(zlje+excluded.zlje, zlje, excluded.zlje), kdsl=coalesce(kdsl+excluded.kdsl, kdsl, excluded.kdsl);
 end;
 create trigger tr_hsums_del after delete on t_bill_header
-when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:takings})
 begin
   update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
     where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
@@ -499,7 +501,7 @@ begin
   delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
 end;
 create trigger tr_hsums_upd_old after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl on t_bill_header
-when old.fsrq is not null and old.ywlx in ('零售出库','零售退回')
+when old.fsrq is not null and old.ywlx in ({kinds:takings})
 begin
   update t_header_sums set n=n-1, amount=coalesce(amount-old.amount, amount), mlje=coalesce(mlje-old.mlje, mlje), zkje=coalesce(zkje-old.zkje, zkje), xjje=coalesce(xjje-old.xjje, xjje), ylje=coalesce(ylje-old.ylje, ylje), czje=coalesce(czje-old.czje, czje), ssje=coalesce(ssje-old.ssje, ssje), zlje=coalesce(zlje-old.zlje, zlje), kdsl=coalesce(kdsl-old.kdsl, kdsl)
     where ywlx=old.ywlx and dim='d' and grain='d' and yf=old.fsrq and k=0;
@@ -512,7 +514,7 @@ begin
   delete from t_header_sums where ywlx=old.ywlx and dim='u' and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.userid, -2147483648) and n<=0;
 end;
 create trigger tr_hsums_upd_new after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl on t_bill_header
-when new.fsrq is not null and new.ywlx in ('零售出库','零售退回')
+when new.fsrq is not null and new.ywlx in ({kinds:takings})
 begin
   insert into t_header_sums values(new.ywlx, 'd', 'd', new.fsrq, 0, 1,
     new.amount, new.mlje, new.zkje, new.xjje, new.ylje, new.czje, new.ssje, new.zlje, new.kdsl)
@@ -542,7 +544,7 @@ create table t_ledger_sums(
 ) without rowid;
 
 create trigger tr_lsums_ins after insert on t_bill_header
-when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+when new.fsrq is not null and new.ywlx in ({kinds:statement})
 begin
   insert into t_ledger_sums values(new.ywlx, 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
     cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
@@ -552,7 +554,7 @@ begin
   on conflict do update set n=n+1, amount=coalesce(amount+excluded.amount, amount, excluded.amount), yjs=coalesce(yjs+excluded.yjs, yjs, excluded.yjs), wjs=coalesce(wjs+excluded.wjs, wjs, excluded.wjs), yhje=coalesce(yhje+excluded.yhje, yhje, excluded.yhje);
 end;
 create trigger tr_lsums_del after delete on t_bill_header
-when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+when old.fsrq is not null and old.ywlx in ({kinds:statement})
 begin
   update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
     where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
@@ -562,7 +564,7 @@ begin
   delete from t_ledger_sums where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
 end;
 create trigger tr_lsums_upd_old after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje on t_bill_header
-when old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+when old.fsrq is not null and old.ywlx in ({kinds:statement})
 begin
   update t_ledger_sums set n=n-1, amount=coalesce(amount-cast(round(old.amount*1000000) as integer), amount), yjs=coalesce(yjs-cast(round(old.yjs*1000000) as integer), yjs), wjs=coalesce(wjs-cast(round(old.wjs*1000000) as integer), wjs), yhje=coalesce(yhje-cast(round(old.yhje*1000000) as integer), yhje)
     where ywlx=old.ywlx and grain='m' and yf=substr(old.fsrq, 1, 7) and k=coalesce(old.companyid, -2147483648);
@@ -572,7 +574,7 @@ begin
   delete from t_ledger_sums where ywlx=old.ywlx and grain='y' and yf=substr(old.fsrq, 1, 4) and k=coalesce(old.companyid, -2147483648) and n<=0;
 end;
 create trigger tr_lsums_upd_new after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje on t_bill_header
-when new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库')
+when new.fsrq is not null and new.ywlx in ({kinds:statement})
 begin
   insert into t_ledger_sums values(new.ywlx, 'm', substr(new.fsrq, 1, 7), coalesce(new.companyid, -2147483648), 1,
     cast(round(new.amount*1000000) as integer), cast(round(new.yjs*1000000) as integer), cast(round(new.wjs*1000000) as integer), cast(round(new.yhje*1000000) as integer))
@@ -932,12 +934,12 @@ left join t_user_info j on j.userid = js.jbrid;
 -- settled bill once per settlement. Opening stock is booked as a purchase receipt.
 create view t_js_detail_hz as
 select h.bseqid, h.companyid, c.companyinfo,
-       case when h.ywlx = '期初入库' then '购进入库' else h.ywlx end as ywlx,
-       case when h.ywlx in ('销售出库', '销售退回') then '应收' else '应付' end as jslx,
+       {statement-listed-as} as ywlx,
+       case when h.ywlx in ({kinds:receivable}) then '应收' else '应付' end as jslx,
        h.amount, h.yjs, h.wjs, h.yhje, h.fsrq
 from t_bill_header h
 left join t_company_info c on c.companyid = h.companyid
-where h.ywlx in ('购进入库', '购进退货', '异动入库', '异动出库', '销售出库', '销售退回', '期初入库');
+where h.ywlx in ({kinds:statement});
 
 -- The cash book with partner and handler (the till's takings are rows of their own, item
 -- POS营业款, booked by each cash-box handover into 现金).

@@ -5,7 +5,8 @@
 --
 -- Each trigger has the name and the effect of its SQLite twin: the same buckets in
 -- t_bill_sums, t_header_sums, t_ledger_sums and t_kind_sums. A WHEN that reads another table is tested in
--- the function. PostgreSQL fires the triggers of one event in the order of their names, and
+-- the function. The lists of kinds ("{kinds:<list>}") are written in from the table of
+-- kinds (core/data/kindsql.h). PostgreSQL fires the triggers of one event in the order of their names, and
 -- SQLite the newest first: for tr_hsums_upd_new and tr_hsums_upd_old the two agree (the
 -- new buckets are added before the old ones are taken off), which matters where both are
 -- one bucket.
@@ -101,7 +102,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_g_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:g}))
   execute function tr_sums_g_ins();
 
 create function tr_sums_g_del() returns trigger language plpgsql as $$
@@ -123,7 +124,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_g_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','购进调价','零售出库','零售退回','销售出库','销售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:g}))
   execute function tr_sums_g_del();
 
 create function tr_sums_c_ins() returns trigger language plpgsql as $$
@@ -137,7 +138,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_c_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:c}))
   execute function tr_sums_c_ins();
 
 create function tr_sums_c_del() returns trigger language plpgsql as $$
@@ -149,7 +150,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_c_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:c}))
   execute function tr_sums_c_del();
 
 create function tr_sums_j_ins() returns trigger language plpgsql as $$
@@ -163,7 +164,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_j_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:j}))
   execute function tr_sums_j_ins();
 
 create function tr_sums_j_del() returns trigger language plpgsql as $$
@@ -175,7 +176,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_j_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','销售出库','销售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:j}))
   execute function tr_sums_j_del();
 
 create function tr_sums_u_ins() returns trigger language plpgsql as $$
@@ -189,7 +190,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_u_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:u}))
   execute function tr_sums_u_ins();
 
 create function tr_sums_u_del() returns trigger language plpgsql as $$
@@ -201,7 +202,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_u_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:u}))
   execute function tr_sums_u_del();
 
 create function tr_sums_x_ins() returns trigger language plpgsql as $$
@@ -213,7 +214,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_x_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:x}))
   execute function tr_sums_x_ins();
 
 create function tr_sums_x_del() returns trigger language plpgsql as $$
@@ -225,7 +226,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_x_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:x}))
   execute function tr_sums_x_del();
 
 create function tr_sums_d_ins() returns trigger language plpgsql as $$
@@ -236,7 +237,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_d_ins after insert on t_bill_detail for each row
-  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回','销售出库','销售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:d}))
   execute function tr_sums_d_ins();
 
 create function tr_sums_d_del() returns trigger language plpgsql as $$
@@ -245,7 +246,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_d_del after delete on t_bill_detail for each row
-  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回','销售出库','销售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:d}))
   execute function tr_sums_d_del();
 
 -- A header adds up its lines written before it, once per key.
@@ -253,7 +254,7 @@ create function tr_sums_doc_ins() returns trigger language plpgsql as $$
 begin
   insert into t_bill_sums as s select ywlx, 'c', 'm', substr(fsrq, 1, 7), coalesce(companyid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:c})
     group by ywlx, substr(fsrq, 1, 7), coalesce(companyid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -261,7 +262,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'c', 'y', substr(fsrq, 1, 4), coalesce(companyid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:c})
     group by ywlx, substr(fsrq, 1, 4), coalesce(companyid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -269,7 +270,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'j', 'm', substr(fsrq, 1, 7), coalesce(jbrid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:j})
     group by ywlx, substr(fsrq, 1, 7), coalesce(jbrid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -277,7 +278,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'j', 'y', substr(fsrq, 1, 4), coalesce(jbrid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('购进入库','购进退货','销售出库','销售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:j})
     group by ywlx, substr(fsrq, 1, 4), coalesce(jbrid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -285,7 +286,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'u', 'm', substr(fsrq, 1, 7), coalesce(userid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:u})
     group by ywlx, substr(fsrq, 1, 7), coalesce(userid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -293,7 +294,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'u', 'y', substr(fsrq, 1, 4), coalesce(userid, -2147483648), count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:u})
     group by ywlx, substr(fsrq, 1, 4), coalesce(userid, -2147483648)
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -301,7 +302,7 @@ begin
     jjtc=coalesce(s.jjtc+excluded.jjtc, s.jjtc, excluded.jjtc);
   insert into t_bill_sums as s select ywlx, 'd', 'd', fsrq, 0, count(*),
       sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), null, null
-    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ('零售出库','零售退回','销售出库','销售退回')
+    from t_bill_detail where bseqid=new.bseqid and fsrq is not null and ywlx in ({kinds:d})
     group by ywlx, fsrq
   on conflict (ywlx, dim, grain, yf, k) do update set n=s.n+excluded.n,
     total=coalesce(s.total+excluded.total, s.total, excluded.total), amount=coalesce(s.amount+excluded.amount, s.amount, excluded.amount),
@@ -310,7 +311,7 @@ begin
   return null;
 end $$;
 create trigger tr_sums_doc_ins after insert on t_bill_header for each row
-  when (new.ywlx in ('购进入库','购进退货','销售出库','销售退回','零售出库','零售退回'))
+  when (new.ywlx in ({kinds:cjud}))
   execute function tr_sums_doc_ins();
 
 -- ---------------------------------------------------------------- t_header_sums
@@ -348,7 +349,7 @@ begin
   return null;
 end $$;
 create trigger tr_hsums_ins after insert on t_bill_header for each row
-  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:takings}))
   execute function tr_hsums_ins();
 
 -- The old header off its buckets (on delete and on update).
@@ -360,15 +361,15 @@ begin
   return null;
 end $$;
 create trigger tr_hsums_del after delete on t_bill_header for each row
-  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:takings}))
   execute function tr_hsums_del();
 create trigger tr_hsums_upd_old after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl
   on t_bill_header for each row
-  when (old.fsrq is not null and old.ywlx in ('零售出库','零售退回'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:takings}))
   execute function tr_hsums_del();
 create trigger tr_hsums_upd_new after update of ywlx, fsrq, userid, amount, mlje, zkje, xjje, ylje, czje, ssje, zlje, kdsl
   on t_bill_header for each row
-  when (new.fsrq is not null and new.ywlx in ('零售出库','零售退回'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:takings}))
   execute function tr_hsums_ins();
 
 -- ---------------------------------------------------------------- t_ledger_sums
@@ -403,7 +404,7 @@ begin
   return null;
 end $$;
 create trigger tr_lsums_ins after insert on t_bill_header for each row
-  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:statement}))
   execute function tr_lsums_ins();
 
 -- The old header off its buckets (on delete and on update).
@@ -414,15 +415,15 @@ begin
   return null;
 end $$;
 create trigger tr_lsums_del after delete on t_bill_header for each row
-  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:statement}))
   execute function tr_lsums_del();
 create trigger tr_lsums_upd_old after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje
   on t_bill_header for each row
-  when (old.fsrq is not null and old.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  when (old.fsrq is not null and old.ywlx in ({kinds:statement}))
   execute function tr_lsums_del();
 create trigger tr_lsums_upd_new after update of ywlx, fsrq, companyid, amount, yjs, wjs, yhje
   on t_bill_header for each row
-  when (new.fsrq is not null and new.ywlx in ('购进入库','购进退货','期初入库','销售出库','销售退回','异动入库','异动出库'))
+  when (new.fsrq is not null and new.ywlx in ({kinds:statement}))
   execute function tr_lsums_ins();
 
 -- ---------------------------------------------------------------- t_kind_sums
@@ -624,15 +625,15 @@ language sql stable as $$
     select coalesce(case $2 when 'g' then d.goodsid when 'c' then d.companyid when 'j' then d.jbrid
                             when 'u' then d.userid when 'x' then d.cxyid end, -2147483648) as k,
            d.total * 1000000::double precision as total, d.amount * 1000000::double precision as amount,
-           d.ml * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end as ml,
-           d.cb * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end as cb,
+           d.ml * case when kind in ({kinds:turned}) then -1000000::double precision else 1000000::double precision end as ml,
+           d.cb * case when kind in ({kinds:turned}) then -1000000::double precision else 1000000::double precision end as cb,
            d.jjtc * 1000000::double precision as jjtc, d.price as minprice, d.price as maxprice
     from t_bill_detail d
     where p.grain = 'l' and d.ywlx = kind::citext and d.fsrq between p.first and p.last
     union all
     select s.k, s.total * 1000000::double precision, s.amount * 1000000::double precision,
-           s.ml * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end,
-           s.cb * case when kind = '销售退回' then -1000000::double precision else 1000000::double precision end,
+           s.ml * case when kind in ({kinds:turned}) then -1000000::double precision else 1000000::double precision end,
+           s.cb * case when kind in ({kinds:turned}) then -1000000::double precision else 1000000::double precision end,
            s.jjtc * 1000000::double precision, s.minprice, s.maxprice
     from t_bill_sums s
     where p.grain <> 'l' and s.ywlx = kind and s.dim = $2 and s.grain = p.grain and s.yf between p.first and p.last
@@ -660,26 +661,11 @@ create index ix_goods_zbtm_trgm on t_goods_info using gin (cast(zbtm as text) gi
 -- partner or the handler, reads the figures and keys from the index alone. The lines of one kind have an index each: one keyed by the kind would compare
 -- the caseless kind letter by letter at every entry it reads (a whole kind of a million lines,
 -- sorted by amount: seconds), while a kind's own index holds nothing else, and a statement of
--- that kind is planned for its value (plan_cache_mode). Every kind of the registry has one
--- (tests/core/posting/kinds_test.cpp). Every login builds those a server's shop of an earlier
--- build lacks (EnsurePageIndexes, core/data/schemaobjects.h).
+-- that kind is planned for its value (plan_cache_mode). Every kind of the table of kinds has
+-- one, written in below (core/data/kindsql.h). Every login builds those a server's shop of an
+-- earlier build lacks (EnsurePageIndexes, core/data/schemaobjects.h).
 create index ix_page_lines on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid);
-create index ix_page_lines_purchase_receipt on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进入库';
-create index ix_page_lines_purchase_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进退货';
-create index ix_page_lines_opening_stock on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '期初入库';
-create index ix_page_lines_retail_sale on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '零售出库';
-create index ix_page_lines_retail_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '零售退回';
-create index ix_page_lines_sales_delivery on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售出库';
-create index ix_page_lines_sales_return on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售退回';
-create index ix_page_lines_stock_surplus on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '库存报溢';
-create index ix_page_lines_stock_count on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '盘点盈亏';
-create index ix_page_lines_other_in on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动入库';
-create index ix_page_lines_other_out on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动出库';
-create index ix_page_lines_transfer_in on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动移入';
-create index ix_page_lines_transfer_out on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '异动移出';
-create index ix_page_lines_purchase_order on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '采购订单';
-create index ix_page_lines_sales_order on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '销售订单';
-create index ix_page_lines_price_adjustment on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx = '购进调价';
+-- {page indexes of the kinds}
 create index ix_page_lines_no_kind on t_bill_detail(fsrq nulls first, id nulls first) include (total, amount, price, goodsid, companyid, jbrid) where ywlx is null;
 -- A kind's lines by amount, for a list of one kind sorted by 金额 (a page walks it and
 -- checks the day from the index; only a page's entries compare the caseless kind).

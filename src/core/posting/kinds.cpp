@@ -15,65 +15,67 @@ constexpr Direction kOut = Direction::Out;
 QVector<KindEntry> registry()
 {
     QVector<KindEntry> kinds = {
-        {.kind = K::PurchaseReceipt, .ywlx = QStringLiteral("购进入库"), .table = WorkTable::BuyRk, .sign = 1,
+        {.kind = K::PurchaseReceipt, .name = QStringLiteral("purchase_receipt"), .table = WorkTable::BuyRk, .sign = 1,
          .trade = Trade::Purchase, .money = MoneyRule{kPayable, kOut, szxm::PurchasePayment()},
-         .settle = SettleRule{{}, kOut, szxm::PurchasePayment()}, .statement = K::PurchaseReceipt,
-         .buckets = QStringLiteral("gcj"), .registerBox = QStringLiteral("cxchckbx1")},
-        {.kind = K::PurchaseReturn, .ywlx = QStringLiteral("购进退货"), .table = WorkTable::BuyTh, .sign = -1,
+         .settle = SettleRule{{}, kOut, szxm::PurchasePayment()}, .registerBox = QStringLiteral("cxchckbx1")},
+        {.kind = K::PurchaseReturn, .name = QStringLiteral("purchase_return"), .table = WorkTable::BuyTh, .sign = -1,
          .trade = Trade::Purchase, .money = MoneyRule{kPayable, kIn, szxm::PurchaseRefund()},
-         .settle = SettleRule{{}, kIn, szxm::PurchaseRefund()}, .statement = K::PurchaseReturn,
-         .buckets = QStringLiteral("gcj"), .registerBox = QStringLiteral("cxchckbx2")},
+         .settle = SettleRule{{}, kIn, szxm::PurchaseRefund()}, .registerBox = QStringLiteral("cxchckbx2")},
         // Entered with its goods, paid in full: no open bill to settle.
-        {.kind = K::OpeningStock, .ywlx = QStringLiteral("期初入库"), .sign = 1,
-         .money = MoneyRule{kPayable, kOut, szxm::OpeningPayment()}, .statement = K::PurchaseReceipt,
-         .registerBox = QStringLiteral("cxchckbx3")},
+        {.kind = K::OpeningStock, .name = QStringLiteral("opening_stock"), .sign = 1,
+         .money = MoneyRule{kPayable, kOut, szxm::OpeningPayment()}, .registerBox = QStringLiteral("cxchckbx3")},
         // The till's walk-in customer pays at once: no partner side.
-        {.kind = K::RetailSale, .ywlx = QStringLiteral("零售出库"), .table = WorkTable::Sale, .sign = 1,
-         .trade = Trade::Retail, .buckets = QStringLiteral("gudx"), .takings = true,
-         .registerBox = QStringLiteral("cxchckbx8")},
-        {.kind = K::RetailReturn, .ywlx = QStringLiteral("零售退回"), .table = WorkTable::SaleLsTh, .sign = -1,
-         .trade = Trade::Retail, .buckets = QStringLiteral("gudx"), .takings = true,
-         .registerBox = QStringLiteral("cxchckbx9")},
-        {.kind = K::SalesDelivery, .ywlx = QStringLiteral("销售出库"), .table = WorkTable::SaleCk, .sign = 1,
+        {.kind = K::RetailSale, .name = QStringLiteral("retail_sale"), .table = WorkTable::Sale, .sign = 1,
+         .trade = Trade::Retail, .registerBox = QStringLiteral("cxchckbx8")},
+        {.kind = K::RetailReturn, .name = QStringLiteral("retail_return"), .table = WorkTable::SaleLsTh, .sign = -1,
+         .trade = Trade::Retail, .registerBox = QStringLiteral("cxchckbx9")},
+        {.kind = K::SalesDelivery, .name = QStringLiteral("sales_delivery"), .table = WorkTable::SaleCk, .sign = 1,
          .trade = Trade::Sales, .money = MoneyRule{kReceivable, kIn, szxm::SalesReceipt()},
-         .settle = SettleRule{{}, kIn, szxm::SalesReceipt()}, .statement = K::SalesDelivery,
-         .buckets = QStringLiteral("gcjd"), .registerBox = QStringLiteral("cxchckbx4")},
+         .settle = SettleRule{{}, kIn, szxm::SalesReceipt()}, .registerBox = QStringLiteral("cxchckbx4")},
         // A settled return is booked under an item of its own, not the posting's.
-        {.kind = K::SalesReturn, .ywlx = QStringLiteral("销售退回"), .table = WorkTable::SaleTh, .sign = -1,
+        {.kind = K::SalesReturn, .name = QStringLiteral("sales_return"), .table = WorkTable::SaleTh, .sign = -1,
          .trade = Trade::Sales, .money = MoneyRule{kReceivable, kOut, szxm::SalesRefund()},
-         .settle = SettleRule{{}, kOut, QStringLiteral("退销售款")}, .statement = K::SalesReturn,
-         .buckets = QStringLiteral("gcjd"), .registerBox = QStringLiteral("cxchckbx5")},
-        {.kind = K::StockSurplus, .ywlx = QStringLiteral("库存报溢"), .table = WorkTable::CheckRk, .sign = 1,
+         .settle = SettleRule{{}, kOut, QStringLiteral("退销售款")}, .registerBox = QStringLiteral("cxchckbx5")},
+        {.kind = K::StockSurplus, .name = QStringLiteral("stock_surplus"), .table = WorkTable::CheckRk, .sign = 1,
          .registerBox = QStringLiteral("cxchckbx6")},
-        {.kind = K::StockCount, .ywlx = QStringLiteral("盘点盈亏"), .table = WorkTable::CheckCk, .sign = 1,
+        {.kind = K::StockCount, .name = QStringLiteral("stock_count"), .table = WorkTable::CheckCk, .sign = 1,
          .registerBox = QStringLiteral("cxchckbx7"), .slip = QStringLiteral("库存盈亏")},
-        {.kind = K::OtherStockIn, .ywlx = QStringLiteral("异动入库"), .table = WorkTable::YdRk, .sign = 1,
+        {.kind = K::OtherStockIn, .name = QStringLiteral("other_in"), .table = WorkTable::YdRk, .sign = 1,
          .money = MoneyRule{kPayable, kOut, szxm::OtherStockInPayment()},
-         .settle = SettleRule{{}, kOut, szxm::OtherStockInPayment()}, .statement = K::OtherStockIn,
-         .registerBox = QStringLiteral("cxchckbx10")},
-        {.kind = K::OtherStockOut, .ywlx = QStringLiteral("异动出库"), .table = WorkTable::YdCk, .sign = -1,
+         .settle = SettleRule{{}, kOut, szxm::OtherStockInPayment()}, .registerBox = QStringLiteral("cxchckbx10")},
+        {.kind = K::OtherStockOut, .name = QStringLiteral("other_out"), .table = WorkTable::YdCk, .sign = -1,
          .money = MoneyRule{kPayable, kIn, szxm::OtherStockOutReceipt()},
-         .settle = SettleRule{{}, kIn, szxm::OtherStockOutReceipt()}, .statement = K::OtherStockOut,
-         .registerBox = QStringLiteral("cxchckbx11")},
+         .settle = SettleRule{{}, kIn, szxm::OtherStockOutReceipt()}, .registerBox = QStringLiteral("cxchckbx11")},
         // A transfer posts both halves from one work table, settled at once against the
         // transfer's own partner, whose balance they leave alone.
-        {.kind = K::TransferIn, .ywlx = QStringLiteral("异动移入"), .table = WorkTable::StoreYd, .sign = 1,
+        {.kind = K::TransferIn, .name = QStringLiteral("transfer_in"), .table = WorkTable::StoreYd, .sign = 1,
          .trade = Trade::Transfer, .registerBox = QStringLiteral("cxchckbx12"), .boxCaption = QStringLiteral("移库移入")},
-        {.kind = K::TransferOut, .ywlx = QStringLiteral("异动移出"), .table = WorkTable::StoreYd, .sign = -1,
+        {.kind = K::TransferOut, .name = QStringLiteral("transfer_out"), .table = WorkTable::StoreYd, .sign = -1,
          .trade = Trade::Transfer, .registerBox = QStringLiteral("cxchckbx13"), .boxCaption = QStringLiteral("移库移出")},
-        {.kind = K::PurchaseOrder, .ywlx = QStringLiteral("采购订单"), .table = WorkTable::BuyDd, .sign = 1,
+        {.kind = K::PurchaseOrder, .name = QStringLiteral("purchase_order"), .table = WorkTable::BuyDd, .sign = 1,
          .registerBox = QStringLiteral("cxchckbx14")},
-        {.kind = K::SalesOrder, .ywlx = QStringLiteral("销售订单"), .table = WorkTable::SaleDd, .sign = 1,
+        {.kind = K::SalesOrder, .name = QStringLiteral("sales_order"), .table = WorkTable::SaleDd, .sign = 1,
          .registerBox = QStringLiteral("cxchckbx15")},
         // Paid like a receipt when it raises the cost; settled the other way round when it
-        // lowers it. The partner statements leave it out.
-        {.kind = K::PriceAdjustment, .ywlx = QStringLiteral("购进调价"), .table = WorkTable::BuyTj, .sign = 0,
+        // lowers it.
+        {.kind = K::PriceAdjustment, .name = QStringLiteral("price_adjustment"), .table = WorkTable::BuyTj, .sign = 0,
          .money = MoneyRule{kPayable, kOut, szxm::PurchasePayment()},
          .settle = SettleRule{{}, kOut, QStringLiteral("调价支出")},
          .settleBelowZero = SettleRule{QStringLiteral("调价收入"), kIn, QStringLiteral("调价收入")},
-         .buckets = QStringLiteral("g"), .registerBox = QStringLiteral("cxchckbx16")},
+         .registerBox = QStringLiteral("cxchckbx16")},
     };
+    // What the schema's SQL knows of each kind comes from the table of kinds.
     for (KindEntry& k : kinds) {
+        const KindRow& row = KindRowNamed(k.name);
+        k.ywlx = row.ywlx;
+        k.buckets = row.buckets;
+        k.takings = row.takings;
+    }
+    for (KindEntry& k : kinds) {
+        const QString listed = KindRowNamed(k.name).statement;
+        for (const KindEntry& as : kinds)
+            if (!listed.isEmpty() && as.ywlx == listed)
+                k.statement = as.kind;
         if (k.boxCaption.isEmpty())
             k.boxCaption = k.ywlx;
         if (k.slip.isEmpty())
@@ -152,12 +154,12 @@ QStringList StatementHeaderKinds(Side side)
 
 QStringList BucketKinds(QChar dim)
 {
-    return ywlxWhere([dim](const KindEntry& k) { return k.buckets.contains(dim); });
+    return KindsWithBuckets(QString(dim));
 }
 
 QStringList TakingsKinds()
 {
-    return ywlxWhere([](const KindEntry& k) { return k.takings; });
+    return TakingsKindNames();
 }
 
 QString YwlxIn(const QStringList& kinds)

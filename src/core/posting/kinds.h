@@ -4,9 +4,11 @@
 // its open bills settle, the summary buckets of its posted lines, its trade, its box in the
 // document register and its print template. Every list of kinds (settlement, reports, the
 // register, the data initialisation, the kept totals' build, the tests' checks) is read from
-// AllKinds(). schema.sql's triggers and views name the kinds in SQL text:
-// tests/core/posting/kinds_test.cpp holds them against the registry.
+// AllKinds(). What the schema's SQL knows of a kind (its name, buckets, takings and partner
+// statement) is its row in the table of kinds below this layer (core/data/kindsql.h), from
+// which the registry takes it and the SQL of both engines is written.
 
+#include "core/data/kindsql.h"
 #include "core/data/worktables.h"
 #include "core/posting/money.h"
 
@@ -76,7 +78,8 @@ enum class Trade { None, Purchase, Sales, Retail, Transfer };
 
 struct KindEntry {
     BusinessKind kind;
-    QString ywlx;
+    QString name;  // its row in the table of kinds (core/data/kindsql.h), which gives the rest
+    QString ywlx;  // from its row
     // Where its unposted lines wait; none: entered whole (opening stock, with its goods).
     std::optional<WorkTable> table;
     // Its lines against what was entered: +1, -1 for returns and the transfer's move-out,
@@ -90,13 +93,13 @@ struct KindEntry {
     std::optional<SettleRule> settle;
     // A bill whose open amount is below zero, where that settles otherwise.
     std::optional<SettleRule> settleBelowZero;
-    // The partner statements (应付/应收汇总, the view t_js_detail_hz) list its bills as this
-    // kind (opening stock as a purchase receipt); none: not listed.
+    // From its row: the partner statements (应付/应收汇总, the view t_js_detail_hz) list its
+    // bills as this kind (opening stock as a purchase receipt); none: not listed.
     std::optional<BusinessKind> statement;
-    // The buckets of t_bill_sums its posted lines are added up in, by dim: g goods,
-    // c partner, j handler, u poster, x promoter, d business time.
+    // From its row: the buckets of t_bill_sums its posted lines are added up in, by dim:
+    // g goods, c partner, j handler, u poster, x promoter, d business time.
     QString buckets;
-    bool takings = false;  // its headers are the till's takings (t_header_sums)
+    bool takings = false;  // from its row: its headers are the till's takings (t_header_sums)
     QString registerBox;   // its box in the document register (cxchckbxN); empty: none
     QString boxCaption;    // the box's caption, the ywlx unless set
     QString slip;          // its print template, the ywlx unless set

@@ -170,12 +170,7 @@ ReportStatement ledgerDetailStatement(const ReportDef& def, const QString& jslx,
 ReportDef summaryDef(const QString& screen, const QString& title, const QString& detailScreen, const QString& detailRight,
                      const QString& kinds)
 {
-    ReportDef d;
-    d.screen = screen;
-    d.title = title;
-    d.right = title;
-    d.kind = ReportKind::Summary;
-    d.templateName = title;
+    ReportDef d = SummaryDef(screen, title, title, title);
     d.columns = {
         {QStringLiteral("代号"), QStringLiteral("companyid"), 50},
         {QStringLiteral("往来单位"), QStringLiteral("companyinfo"), 200},

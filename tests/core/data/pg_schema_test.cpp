@@ -1,6 +1,7 @@
 // The PostgreSQL schema against schema.sql on SQLite: the same tables, columns, indexes,
 // views and triggers, the same buckets kept by the triggers, the same rows of bill_sums.
 #include "core/data/db.h"
+#include "core/data/kindsql.h"
 #include "core/data/pgschema.h"
 #include "support/pg_server.h"
 
@@ -323,11 +324,10 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                      QStringLiteral("ix_goods_zbtm_trgm")}));
     // And the pages' indexes: the lines by day and id, the lines of each kind (and those of none)
     // so, and the goods by code, nulls first.
-    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_kind_amount"), QStringLiteral("ix_page_lines")};
-    for (const char* kind : {"no_kind", "opening_stock", "other_in", "other_out", "price_adjustment", "purchase_order",
-                             "purchase_receipt", "purchase_return", "retail_return", "retail_sale", "sales_delivery",
-                             "sales_order", "sales_return", "stock_count", "stock_surplus", "transfer_in", "transfer_out"})
-        pageIndexes << QStringLiteral("ix_page_lines_") + QString::fromLatin1(kind);
+    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_kind_amount"), QStringLiteral("ix_page_lines"),
+                            QStringLiteral("ix_page_lines_no_kind")};
+    for (const KindRow& kind : KindTable())
+        pageIndexes << QStringLiteral("ix_page_lines_") + kind.name;
     EXPECT_EQ(lines(sorted(textRows(pg, QStringLiteral("select indexname from pg_indexes where schemaname='public' "
                                                        "and indexname like 'ix\\_page\\_%' and indexdef like '%NULLS FIRST%'")))),
               lines(sorted(pageIndexes)));

@@ -86,14 +86,18 @@ inline QString EveryRow(Db& db)
     return out.join(u'\n');
 }
 
+// The fixture's two warehouses.
+inline const QString kStoreOne = QStringLiteral("一号仓");
+inline const QString kStoreTwo = QStringLiteral("二号仓");
+
 class PostingTest : public ShopTest {
 protected:
     void SetUp() override
     {
         ShopTest::SetUp();
         clock = std::make_unique<ScopedHook<ClockHook>>(&SetClock, [this] { return now; });
-        AddWarehouse(db(), QStringLiteral("一号仓"));
-        AddWarehouse(db(), QStringLiteral("二号仓"));
+        AddWarehouse(db(), kStoreOne);
+        AddWarehouse(db(), kStoreTwo);
         GoodsSpec a;
         a.company = QStringLiteral("抛光砖");
         a.bz = QStringLiteral("易碎");
@@ -125,7 +129,7 @@ protected:
     }
 
     posting::DocumentEntry entry(const QString& settled = QStringLiteral("0"), const QString& discount = QStringLiteral("0"),
-                                   const QString& account = QString(), const QString& warehouse = QStringLiteral("一号仓"))
+                                   const QString& account = QString(), const QString& warehouse = kStoreOne)
     {
         posting::DocumentEntry e;
         e.partner = QStringLiteral("华南陶瓷厂");

@@ -177,11 +177,8 @@ TEST(SourceRules, NoKindIsWrittenAsALiteral)
         found << kindLiterals(file, text, kinds);
     expectOnlyAllowed(found,
                       {
-                          {"core/posting/kinds.cpp", "the registry itself"},
-                          {"core/data/billsums.cpp",
-                           "the file's bill_sums, the twin of schema_pg.sql's: part of the schema, below the registry's layer, "
-                           "it turns the sales return's margin as the server's does "
-                           "(tests/core/login/kept_totals_every_kind_test.cpp compares the two)"},
+                          {"core/data/kindsql.cpp",
+                           "the table of kinds, from which the registry (core/posting/kinds.h) and the schema's SQL take them"},
                       },
                       "a business type written as a literal (ask core/posting/kinds.h)");
 }

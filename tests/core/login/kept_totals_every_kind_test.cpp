@@ -17,6 +17,7 @@
 #include "core/documents/purchase_return.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/data/schemaobjects.h"
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cart.h"
@@ -31,9 +32,15 @@
 #include "core/util/numbers.h"
 #include "core/util/scopedhook.h"
 #include "support/fixtures.h"
+#include "support/pg_server.h"
 #include "support/trading.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -393,4 +400,128 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
         }
         EXPECT_EQ(ledger(*db), fileLedger) << "on the " << engineName(*db).toStdString();
     }
+}
+
+namespace {
+
+// Today's kept totals as they were written by hand, kind lists and all, before the SQL that
+// lists kinds was written from the table of kinds (core/data/kindsql.h).
+QString HandWritten(const char* file)
+{
+    QFile f(QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/kept_sql/") + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("missing fixture ") + f.fileName());
+    return QString::fromUtf8(f.readAll());
+}
+
+// The shop's kept totals' triggers (and a server's functions and bill_sums) and the partner
+// statements' view put back as they were written by hand.
+void UseHandWrittenSql(Db& db)
+{
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (o.type == QLatin1String("trigger") || o.name == QLatin1String("t_js_detail_hz"))
+            DropSchemaObject(db, o);
+    const QString file = HandWritten("triggers.sql");
+    if (db.engine() == Engine::Postgres) {
+        db.execScript(HandWritten("triggers_pg.sql"));
+        db.execScript(file.mid(file.indexOf(QStringLiteral("create view t_js_detail_hz"))));
+    } else {
+        db.execScript(file);
+    }
+}
+
+// The kinds the hand-written SQL names: a kind that came since has its buckets from the table
+// alone, with nothing to compare.
+QStringList HandWrittenKinds()
+{
+    QStringList out;
+    static const QRegularExpression list(QStringLiteral("\\bywlx in \\(([^)]*)\\)"));
+    for (auto it = list.globalMatch(HandWritten("triggers.sql")); it.hasNext();)
+        for (QString k : it.next().captured(1).split(u','))
+            if (!out.contains(k = k.trimmed().remove(u'\'')))
+                out << k;
+    return out;
+}
+
+class KindsSqlTest : public KeptTotalsEveryKindTest {
+protected:
+    void TearDown() override
+    {
+        m_handFile.close();
+        m_handPg.close();
+        PgServer::instance().drop(m_handServer);
+        KeptTotalsEveryKindTest::TearDown();
+    }
+    QString m_handServer = QStringLiteral("hand_sql_%1").arg(QCoreApplication::applicationPid());
+    Db m_handFile{QStringLiteral("hand-file")};
+    Db m_handPg{QStringLiteral("hand-pg")};
+};
+
+}  // namespace
+
+// The same documents of every kind, some taken away again, under the kept totals' SQL this
+// build writes from the table of kinds and under the same SQL as it was written by hand, on a
+// file and on a server: every kept table keeps the same rows of the kinds the hand-written SQL
+// knew, the partner statements' view lists the same bills, and a server's bill_sums gives the
+// same sums.
+TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept)
+{
+    const QString handFile = m_dir.filePath(QStringLiteral("hand.db"));
+    CopyFreshShop(handFile);
+    CopyFreshShop(PgServer::instance().address(m_handServer));
+    m_handFile.ConnectDatabase(handFile);
+    m_handPg.ConnectDatabase(PgServer::instance().address(m_handServer));
+    UseHandWrittenSql(m_handFile);
+    UseHandWrittenSql(m_handPg);
+
+    QDateTime clock;
+    ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
+    for (Db* db : {&m_file, &m_pg, &m_handFile, &m_handPg}) {
+        SeedShop(*db);
+        for (int turn = 0; turn < int(std::size(kDays)); ++turn)
+            PostEveryKind(*db, clock, turn, kDays[turn]);
+        ASSERT_FALSE(HasFatalFailure());
+        TakeSomeLinesAway(*db, QDateTime(kDays[2], QTime(20, 0)));
+    }
+    const std::pair<QString, int> tables[] = {{QStringLiteral("t_bill_sums"), 5},
+                                              {QStringLiteral("t_header_sums"), 5},
+                                              {QStringLiteral("t_ledger_sums"), 4},
+                                              {QStringLiteral("t_kind_sums"), 2},
+                                              {QStringLiteral("t_js_detail_hz"), 1}};
+    const QStringList known = HandWrittenKinds();
+    ASSERT_EQ(known.size(), 10);  // the kinds with buckets or a partner statement
+    const auto knownOf = [&known](const QStringList& kinds) {
+        QStringList out;
+        for (const QString& k : kinds)
+            if (known.contains(k))
+                out << k;
+        return out;
+    };
+    for (const auto& [made, hand, engine] : {std::tuple{&m_file, &m_handFile, "file"}, std::tuple{&m_pg, &m_handPg, "server"}}) {
+        for (const auto& [table, keys] : tables) {
+            Params params;
+            const QString in = InList(QStringLiteral(":k"), known, params);
+            // Every kind's lines in t_kind_sums, whose triggers name none.
+            const QString all = table == QLatin1String("t_js_detail_hz")
+                                    ? QStringLiteral("select * from %1 where bseqid in (select bseqid from t_bill_header where ywlx in %2)")
+                                          .arg(table, in)
+                                : table == QLatin1String("t_kind_sums") ? QStringLiteral("select * from t_kind_sums")
+                                                                        : QStringLiteral("select * from %1 where ywlx in %2").arg(table, in);
+            if (table == QLatin1String("t_kind_sums"))
+                params.clear();
+            const Read a = ReadRows(*hand, all, params, keys), b = ReadRows(*made, all, params, keys);
+            EXPECT_FALSE(a.rows.isEmpty()) << table.toStdString();
+            EXPECT_EQ(Differences(a, b, QStringLiteral("hand-written"), QStringLiteral("from the table")).join(u'\n').toStdString(), "")
+                << table.toStdString() << " on the " << engine;
+        }
+    }
+    for (const char dim : {'g', 'c', 'j', 'u', 'x'})
+        for (const auto& [from, to] : kPeriods)
+            EXPECT_EQ(Differences(BillSums(m_handPg, knownOf(BucketKinds(QLatin1Char(dim))), QLatin1Char(dim), from, to),
+                                  BillSums(m_pg, knownOf(BucketKinds(QLatin1Char(dim))), QLatin1Char(dim), from, to), QStringLiteral("hand-written"),
+                                  QStringLiteral("from the table"))
+                          .join(u'\n')
+                          .toStdString(),
+                      "")
+                << "bill_sums, dim " << dim << ", " << from << " to " << to;
 }

@@ -1,3 +1,4 @@
+#include "core/data/kindsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -265,12 +266,13 @@ TEST(PageIndexes, EveryLoginBuildsThoseTheDatabaseLacks)
     TempShop shop;
     Db& db = shop.db();
     ASSERT_EQ(LogIn(shop), LoginStatus::LoggedIn);  // every step recorded
-    // A new shop has them: on a server the lines of every kind, of none and of every day, the
-    // kinds' lines by amount and the goods (20); on a file the lines by amount.
+    // A new shop has them: on a server the lines of every kind of the table of kinds, of none
+    // and of every day, the kinds' lines by amount and the goods; on a file the lines by amount.
+    const int all = shop.onServer() ? 4 + int(KindTable().size()) : 1;
     const QString valid = shop.onServer() ? QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
                                                            "where c.relname like 'ix_page_%' and i.indisvalid")
                                           : QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'ix_page_%'");
-    ASSERT_EQ(db.scalar(valid).toInt(), shop.onServer() ? 20 : 1);
+    ASSERT_EQ(db.scalar(valid).toInt(), all);
     EXPECT_TRUE(MissingPageIndexes(db).isEmpty());
     EXPECT_EQ(EnsurePageIndexes(db), IndexBuild::Current);
     const QString definition = shop.onServer() ? QStringLiteral("select indexdef from pg_indexes where indexname=:i")
@@ -292,7 +294,7 @@ TEST(PageIndexes, EveryLoginBuildsThoseTheDatabaseLacks)
         db.exec(QStringLiteral("drop index ix_page_lines_retail_sale"));
         EXPECT_THROW(db.exec(QStringLiteral("create unique index concurrently ix_page_lines_retail_sale on t_bill_detail(ywlx)")),
                      DbError);
-        ASSERT_EQ(db.scalar(valid).toInt(), 17);
+        ASSERT_EQ(db.scalar(valid).toInt(), all - 3);
     }
     QStringList missing;
     for (const PageIndex& i : MissingPageIndexes(db))
@@ -301,7 +303,7 @@ TEST(PageIndexes, EveryLoginBuildsThoseTheDatabaseLacks)
               shop.onServer() ? "ix_page_lines ix_page_lines_retail_sale ix_page_kind_amount" : "ix_page_kind_amount");
 
     ASSERT_EQ(LogIn(shop), LoginStatus::LoggedIn);
-    EXPECT_EQ(db.scalar(valid).toInt(), shop.onServer() ? 20 : 1);
+    EXPECT_EQ(db.scalar(valid).toInt(), all);
     EXPECT_EQ(made("ix_page_kind_amount"), byAmount);
     EXPECT_EQ(made("ix_page_lines_retail_sale"), retail);
     EXPECT_TRUE(MissingPageIndexes(db).isEmpty());

@@ -119,6 +119,18 @@ TEST(KindsTest, EntriesAgreeWithEachOtherAndWithTheWorkTables)
     }
     EXPECT_EQ(FindKind(QStringLiteral("购进入库 ")), nullptr);
     EXPECT_EQ(FindKind(QString()), nullptr);
+    // Each row of the table of kinds is one entry's, in its order, and a statement kind is
+    // listed on the side its money books.
+    ASSERT_EQ(KindTable().size(), AllKinds().size());
+    for (int i = 0; i < AllKinds().size(); ++i) {
+        const KindEntry& k = AllKinds()[i];
+        SCOPED_TRACE(k.ywlx.toStdString());
+        EXPECT_EQ(KindTable()[i].name, k.name);
+        if (k.statement)
+            EXPECT_EQ(KindTable()[i].receivable, k.money->side == Side::Receivable);
+        else
+            EXPECT_FALSE(KindTable()[i].receivable);
+    }
 }
 
 // The lists the areas used to keep by hand, as the shop's documents book them (the buckets'

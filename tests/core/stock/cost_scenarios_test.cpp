@@ -19,8 +19,6 @@ using namespace syt::test;
 
 namespace {
 
-const QString kOne = QStringLiteral("一号仓");
-const QString kTwo = QStringLiteral("二号仓");
 
 // A stock row as expected: quantity, value, cost.
 struct Figures {
@@ -89,7 +87,7 @@ protected:
     // The warehouse rows of A, then its goods' row.
     void expectStock(const Figures& one, const Figures& goods, const char* what)
     {
-        expectRow(StoreRow(db(), kOne, goodsA), one, what);
+        expectRow(StoreRow(db(), kStoreOne, goodsA), one, what);
         expectRow(StockRowOf(db(), goodsA), goods, what);
         EXPECT_TRUE(BooksBalance(db())) << what;
     }
@@ -105,15 +103,15 @@ protected:
 // cost: the 6 left are worth the 300 paid, 50 each. The 20 bought for 600 are costed 600.
 TEST_F(CostScenarioTest, DeliveredBeforeReceivedCostsWhatWasPaid)
 {
-    expectMargin(deliver(kOne, 4, 50), {0, 200, 100}, "4 out of nothing");
+    expectMargin(deliver(kStoreOne, 4, 50), {0, 200, 100}, "4 out of nothing");
     expectStock({-4, 0, 0}, {-4, 0, 0}, "4 out of nothing");
-    receive(goodsA, kOne, 10, 30);
+    receive(goodsA, kStoreOne, 10, 30);
     expectStock({6, 300, 50}, {6, 300, 50}, "10 in at 30");
-    expectMargin(deliver(kOne, 6, 50), {300, 0, 0}, "the 6 left");
+    expectMargin(deliver(kStoreOne, 6, 50), {300, 0, 0}, "the 6 left");
     expectStock({0, 0, 50}, {0, 0, 50}, "sold out");
-    receive(goodsA, kOne, 10, 30);
+    receive(goodsA, kStoreOne, 10, 30);
     expectStock({10, 300, 30}, {10, 300, 30}, "10 more at 30");
-    expectMargin(deliver(kOne, 10, 50), {300, 200, 40}, "sold out again");
+    expectMargin(deliver(kStoreOne, 10, 50), {300, 200, 40}, "sold out again");
     expectStock({0, 0, 30}, {0, 0, 30}, "sold out again");
     EXPECT_DOUBLE_EQ(jxc(goodsA)["ml"].toDouble(), 1000 - 600);
 }
@@ -122,11 +120,11 @@ TEST_F(CostScenarioTest, DeliveredBeforeReceivedCostsWhatWasPaid)
 // delivery of them costs 70.
 TEST_F(CostScenarioTest, APurchaseReturnBelowCostStaysWithTheStockLeft)
 {
-    receive(goodsA, kOne, 10, 10);
-    returnToSupplier(kOne, 6, 5);
+    receive(goodsA, kStoreOne, 10, 10);
+    returnToSupplier(kStoreOne, 6, 5);
     expectStock({4, 70, 17.5}, {4, 70, 17.5}, "6 returned at 5");
     EXPECT_DOUBLE_EQ(packno(goodsA)["pjcb"].toDouble(), 17.5);
-    expectMargin(deliver(kOne, 4, 20), {70, 10, 12.5}, "the 4 left");
+    expectMargin(deliver(kStoreOne, 4, 20), {70, 10, 12.5}, "the 4 left");
     expectStock({0, 0, 17.5}, {0, 0, 17.5}, "sold out");
 }
 
@@ -135,14 +133,14 @@ TEST_F(CostScenarioTest, APurchaseReturnBelowCostStaysWithTheStockLeft)
 // in at, and the value waits for the next receipt, whose 10 at 50 take it in.
 TEST_F(CostScenarioTest, StockThatComesBackFromNegativeIsCostedAtItsOwnPrice)
 {
-    receive(goodsA, kOne, 10, 50);
-    expectMargin(deliver(kOne, 14, 60), {700, 140, 16.666667}, "14 out of 10");
+    receive(goodsA, kStoreOne, 10, 50);
+    expectMargin(deliver(kStoreOne, 14, 60), {700, 140, 16.666667}, "14 out of 10");
     expectStock({-4, -200, 50}, {-4, -200, 50}, "4 short");
-    receive(goodsA, kOne, 4.01, 30);
+    receive(goodsA, kStoreOne, 4.01, 30);
     expectStock({0.01, -79.7, 30}, {0.01, -79.7, 30}, "0.01 left");
-    expectMargin(deliver(kOne, 0.01, 60), {0.3, 0.3, 50}, "the last 0.01");
+    expectMargin(deliver(kStoreOne, 0.01, 60), {0.3, 0.3, 50}, "the last 0.01");
     expectStock({0, -80, 30}, {0, -80, 30}, "empty, 80 not yet costed");
-    receive(goodsA, kOne, 10, 50);
+    receive(goodsA, kStoreOne, 10, 50);
     expectStock({10, 420, 42}, {10, 420, 42}, "10 in at 50 take the 80 in");
 }
 
@@ -150,13 +148,13 @@ TEST_F(CostScenarioTest, StockThatComesBackFromNegativeIsCostedAtItsOwnPrice)
 // at 20 then cost 21.50 each, and the 1.50 x 10 reaches the cost of what is sold.
 TEST_F(CostScenarioTest, APriceAdjustmentOnSoldGoodsReachesTheNextSales)
 {
-    receive(goodsA, kOne, 10, 20);
-    expectMargin(deliver(kOne, 10, 30), {200, 100, 33.333333}, "the first 10");
-    adjust(kOne, "10", "1.5");
+    receive(goodsA, kStoreOne, 10, 20);
+    expectMargin(deliver(kStoreOne, 10, 30), {200, 100, 33.333333}, "the first 10");
+    adjust(kStoreOne, "10", "1.5");
     expectStock({0, 15, 20}, {0, 15, 20}, "15 on no stock");
-    receive(goodsA, kOne, 10, 20);
+    receive(goodsA, kStoreOne, 10, 20);
     expectStock({10, 215, 21.5}, {10, 215, 21.5}, "10 more at 20");
-    expectMargin(deliver(kOne, 10, 30), {215, 85, 28.333333}, "the next 10");
+    expectMargin(deliver(kStoreOne, 10, 30), {215, 85, 28.333333}, "the next 10");
     expectStock({0, 0, 21.5}, {0, 0, 21.5}, "sold out");
 }
 
@@ -164,15 +162,15 @@ TEST_F(CostScenarioTest, APriceAdjustmentOnSoldGoodsReachesTheNextSales)
 // the 60 along, and sold there at 40 they cost 60.
 TEST_F(CostScenarioTest, BreakageLeavesItsValueOnTheRestWhereverItGoes)
 {
-    receive(goodsA, kOne, 10, 10);
-    writeOff(kOne, 8, 5);
+    receive(goodsA, kStoreOne, 10, 10);
+    writeOff(kStoreOne, 8, 5);
     expectStock({2, 60, 30}, {2, 60, 30}, "8 written off at 5");
-    move(kOne, kTwo, 2);
+    move(kStoreOne, kStoreTwo, 2);
     expectStock({0, 0, 30}, {2, 60, 30}, "moved on");
-    expectRow(StoreRow(db(), kTwo, goodsA), {2, 60, 30}, "moved on");
-    expectMargin(deliver(kTwo, 2, 40), {60, 20, 25}, "sold at 40");
+    expectRow(StoreRow(db(), kStoreTwo, goodsA), {2, 60, 30}, "moved on");
+    expectMargin(deliver(kStoreTwo, 2, 40), {60, 20, 25}, "sold at 40");
     expectStock({0, 0, 30}, {0, 0, 30}, "sold out");
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).amount, 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreTwo, goodsA).amount, 0);
 }
 
 // Two warehouses through negative and empty stock, with sales returns into negative stock and
@@ -181,22 +179,22 @@ TEST_F(CostScenarioTest, BreakageLeavesItsValueOnTheRestWhereverItGoes)
 // 440 - 240 - 175 + 60 + 26 = 111.
 TEST_F(CostScenarioTest, TwoWarehousesThroughEmptyAndNegativeStock)
 {
-    receive(goodsA, kOne, 10, 20);
-    receive(goodsA, kTwo, 5, 26);
+    receive(goodsA, kStoreOne, 10, 20);
+    receive(goodsA, kStoreTwo, 5, 26);
     expectStock({10, 200, 20}, {15, 330, 22}, "bought");
-    expectMargin(deliver(kOne, 12, 30), {240, 120, 33.333333}, "12 out of 10");
+    expectMargin(deliver(kStoreOne, 12, 30), {240, 120, 33.333333}, "12 out of 10");
     expectStock({-2, -40, 20}, {3, 90, 30}, "一号仓 2 short");
-    expectMargin(takeBack(kOne, 3, 30), {60, 30, -33.333333}, "3 back into negative stock");
+    expectMargin(takeBack(kStoreOne, 3, 30), {60, 30, -33.333333}, "3 back into negative stock");
     expectStock({1, 20, 20}, {6, 150, 25}, "3 back");
-    move(kTwo, kOne, 5);
-    expectRow(StoreRow(db(), kTwo, goodsA), {0, 0, 26}, "二号仓 emptied");
+    move(kStoreTwo, kStoreOne, 5);
+    expectRow(StoreRow(db(), kStoreTwo, goodsA), {0, 0, 26}, "二号仓 emptied");
     expectStock({6, 150, 25}, {6, 150, 25}, "二号仓 emptied");
-    expectMargin(deliver(kOne, 7, 30), {175, 35, 16.666667}, "7 out of 6");
+    expectMargin(deliver(kStoreOne, 7, 30), {175, 35, 16.666667}, "7 out of 6");
     expectStock({-1, -25, 25}, {-1, -25, 25}, "一号仓 1 short");
-    receive(goodsA, kOne, 5, 22);
+    receive(goodsA, kStoreOne, 5, 22);
     expectStock({4, 85, 21.25}, {4, 85, 21.25}, "5 in at 22");
-    expectMargin(takeBack(kTwo, 1, 35), {26, 9, -25.714286}, "1 back into the emptied 二号仓");
-    expectRow(StoreRow(db(), kTwo, goodsA), {1, 26, 26}, "1 back");
+    expectMargin(takeBack(kStoreTwo, 1, 35), {26, 9, -25.714286}, "1 back into the emptied 二号仓");
+    expectRow(StoreRow(db(), kStoreTwo, goodsA), {1, 26, 26}, "1 back");
     expectStock({4, 85, 21.25}, {5, 111, 22.2}, "1 back");
     EXPECT_DOUBLE_EQ(packno(goodsA)["pjcb"].toDouble(), 22.2);
 }

@@ -11,13 +11,6 @@ using namespace syt::posting;
 using namespace syt::stock;
 using namespace syt::test;
 
-namespace {
-
-const QString kOne = QStringLiteral("一号仓");
-const QString kTwo = QStringLiteral("二号仓");
-
-}  // namespace
-
 class OtherStockTest : public StockTest {
 protected:
     double partner(const char* column)
@@ -34,11 +27,11 @@ protected:
 
 TEST_F(OtherStockTest, FirstStockInCreatesEveryRecordAtTheLinePrice)
 {
-    line(WorkTable::YdRk, goodsA, 10, 10, kOne);
+    line(WorkTable::YdRk, goodsA, 10, 10, kStoreOne);
     QStringList waits;
     const qint64 n = PostOtherStockIn(db(), entry(), [&](const QString& t) { waits << t; });
     EXPECT_EQ(waits.first(), QStringLiteral("正在处理入库商品：抛光砖，请稍候..."));
-    for (const StockFigures& f : {StockRowOf(db(), goodsA), StoreRow(db(), kOne, goodsA)}) {
+    for (const StockFigures& f : {StockRowOf(db(), goodsA), StoreRow(db(), kStoreOne, goodsA)}) {
         EXPECT_DOUBLE_EQ(f.total, 10);
         EXPECT_DOUBLE_EQ(f.amount, 100);
         EXPECT_DOUBLE_EQ(f.price, 10);
@@ -72,8 +65,8 @@ TEST_F(OtherStockTest, FirstStockInCreatesEveryRecordAtTheLinePrice)
 
 TEST_F(OtherStockTest, StockInPaidInFullFromAnAccount)
 {
-    receive(goodsA, kOne, 10, 10);
-    line(WorkTable::YdRk, goodsA, 5, 13, kOne);
+    receive(goodsA, kStoreOne, 10, 10);
+    line(WorkTable::YdRk, goodsA, 5, 13, kStoreOne);
     line(WorkTable::YdRk, goodsA, 5, 8, QStringLiteral("已拆除的仓"));  // posts to the header warehouse
     const qint64 n = PostOtherStockIn(db(), entry(QStringLiteral("105"), QStringLiteral("0"), QStringLiteral("工商银行")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail where bseqid=2")), 0);
@@ -90,8 +83,8 @@ TEST_F(OtherStockTest, StockInPaidInFullFromAnAccount)
     const StockFigures all = StockRowOf(db(), goodsA);
     EXPECT_DOUBLE_EQ(all.total, 20);
     EXPECT_DOUBLE_EQ(all.price, 10.25);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 20);
-    EXPECT_EQ(lines(n)[1]["store"].toString(), kOne);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 20);
+    EXPECT_EQ(lines(n)[1]["store"].toString(), kStoreOne);
     const QVariantMap pk = packno(goodsA);
     EXPECT_EQ(pk["packno"].toInt(), 3);
     EXPECT_DOUBLE_EQ(pk["zjjj"].toDouble(), 8);
@@ -103,13 +96,13 @@ TEST_F(OtherStockTest, StockInPaidInFullFromAnAccount)
 
 TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
 {
-    receive(goodsA, kOne, 10, 10);
+    receive(goodsA, kStoreOne, 10, 10);
     const QVariantMap packBefore = packno(goodsA);
     // The whole stock out at 12: nothing left but a value of -20, the cost staying the 10 it
     // left at.
-    line(WorkTable::YdCk, goodsA, 10, 12, kOne);
+    line(WorkTable::YdCk, goodsA, 10, 12, kStoreOne);
     // A goods that never had stock goes negative at the line price.
-    line(WorkTable::YdCk, goodsB, 2, 5, kTwo);
+    line(WorkTable::YdCk, goodsB, 2, 5, kStoreTwo);
     const double accountBefore = account(QStringLiteral("工商银行"), "amount");
     const qint64 n = PostOtherStockOut(db(), entry(QStringLiteral("30"), QStringLiteral("0"), QStringLiteral("工商银行")));
 
@@ -117,7 +110,7 @@ TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
     EXPECT_DOUBLE_EQ(a.total, 0);
     EXPECT_DOUBLE_EQ(a.amount, -20);
     EXPECT_DOUBLE_EQ(a.price, 10);
-    const StockFigures b = StoreRow(db(), kTwo, goodsB);  // the picked row's warehouse
+    const StockFigures b = StoreRow(db(), kStoreTwo, goodsB);  // the picked row's warehouse
     EXPECT_DOUBLE_EQ(b.total, -2);
     EXPECT_DOUBLE_EQ(b.amount, -10);
     EXPECT_DOUBLE_EQ(b.price, 5);
@@ -155,8 +148,8 @@ TEST_F(OtherStockTest, StockOutAtTheLineAmountWithPartPayment)
 
 TEST_F(OtherStockTest, ChecksRefuseInOrderWithEachKindsTexts)
 {
-    line(WorkTable::YdRk, goodsA, 2, 50, kOne);
-    line(WorkTable::YdCk, goodsA, 2, 50, kOne);
+    line(WorkTable::YdRk, goodsA, 2, 50, kStoreOne);
+    line(WorkTable::YdCk, goodsA, 2, 50, kStoreOne);
     const QString before = books();
     const struct {
         bool out;
@@ -164,13 +157,13 @@ TEST_F(OtherStockTest, ChecksRefuseInOrderWithEachKindsTexts)
         EntryField field;
         QString message;
     } cases[] = {
-        {false, QString(), QStringLiteral("张三"), kOne, QStringLiteral("0"), EntryField::Partner, QStringLiteral("请选择有效【供货单位】")},
+        {false, QString(), QStringLiteral("张三"), kStoreOne, QStringLiteral("0"), EntryField::Partner, QStringLiteral("请选择有效【供货单位】")},
         {true, QStringLiteral("无名厂"), QString(), QString(), QStringLiteral("0"), EntryField::Partner, QStringLiteral("请选择有效【购货单位】")},
-        {false, QStringLiteral("华南陶瓷厂"), QStringLiteral("王五"), kOne, QStringLiteral("0"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+        {false, QStringLiteral("华南陶瓷厂"), QStringLiteral("王五"), kStoreOne, QStringLiteral("0"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
         {false, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), QString(), QStringLiteral("0"), EntryField::Warehouse, QStringLiteral("请选择有效【存放仓库】")},
         {true, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), QStringLiteral("三号仓"), QStringLiteral("0"), EntryField::Warehouse, QStringLiteral("请选择有效【出库仓库】")},
-        {false, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), kOne, QStringLiteral("100.01"), EntryField::Settled, QStringLiteral("结算金额大于入库金额,请重新收入")},
-        {true, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), kOne, QStringLiteral("100.01"), EntryField::Settled, QStringLiteral("结算金额大于退货金额,请重新收入")},
+        {false, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), kStoreOne, QStringLiteral("100.01"), EntryField::Settled, QStringLiteral("结算金额大于入库金额,请重新收入")},
+        {true, QStringLiteral("华南陶瓷厂"), QStringLiteral("张三"), kStoreOne, QStringLiteral("100.01"), EntryField::Settled, QStringLiteral("结算金额大于退货金额,请重新收入")},
     };
     for (const auto& c : cases) {
         DocumentEntry e = entry(c.settled, QStringLiteral("0"), QString(), c.warehouse);
@@ -192,8 +185,8 @@ TEST_F(OtherStockTest, ChecksRefuseInOrderWithEachKindsTexts)
 
 TEST_F(OtherStockTest, DefaultPriceOfAPickByTheCostRule)
 {
-    receive(goodsA, kOne, 10, 10);
-    receive(goodsA, kOne, 4, 12.5);  // one 一号仓 row: 14 at 10.714286; latest 12.5
+    receive(goodsA, kStoreOne, 10, 10);
+    receive(goodsA, kStoreOne, 4, 12.5);  // one 一号仓 row: 14 at 10.714286; latest 12.5
     const struct {
         CostRule rule;
         QString store;
@@ -201,11 +194,11 @@ TEST_F(OtherStockTest, DefaultPriceOfAPickByTheCostRule)
         QString price;
     } cases[] = {
         {CostRule::AverageCost, QStringLiteral(" 一号仓 "), goodsA, QStringLiteral("10.71")},
-        {CostRule::AverageCost, kTwo, goodsA, QStringLiteral("0")},
+        {CostRule::AverageCost, kStoreTwo, goodsA, QStringLiteral("0")},
         {CostRule::AverageCost, QString(), goodsA, QStringLiteral("0")},
         {CostRule::LatestPurchase, QString(), goodsA, QStringLiteral("12.5")},
-        {CostRule::LatestPurchase, kOne, goodsB, QStringLiteral("0")},
-        {CostRule::None, kOne, goodsA, QStringLiteral("0")},
+        {CostRule::LatestPurchase, kStoreOne, goodsB, QStringLiteral("0")},
+        {CostRule::None, kStoreOne, goodsA, QStringLiteral("0")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultPriceText(db(), c.rule, c.store, c.goodsid), c.price) << int(c.rule) << c.store.toStdString();

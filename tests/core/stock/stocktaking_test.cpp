@@ -12,23 +12,16 @@ using namespace syt::posting;
 using namespace syt::stock;
 using namespace syt::test;
 
-namespace {
-
-const QString kOne = QStringLiteral("一号仓");
-const QString kTwo = QStringLiteral("二号仓");
-
-}  // namespace
-
 class StockCountTest : public StockTest {
 protected:
     // Goods A: 10 at 10.00 in 一号仓, then 5 at 13.00 in 二号仓 (average 11, latest 13).
     void stockA()
     {
-        receive(goodsA, kOne, 10, 10);
-        receive(goodsA, kTwo, 5, 13);
+        receive(goodsA, kStoreOne, 10, 10);
+        receive(goodsA, kStoreTwo, 5, 13);
     }
     void counted(int goodsid, const QString& store, double qty) { line(WorkTable::CheckCk, goodsid, qty, 0, store); }
-    CountEntry countEntry(CostRule rule = CostRule::AverageCost, const QString& warehouse = QStringLiteral("一号仓"))
+    CountEntry countEntry(CostRule rule = CostRule::AverageCost, const QString& warehouse = kStoreOne)
     {
         CountEntry e;
         e.warehouse = warehouse;
@@ -43,8 +36,8 @@ protected:
 TEST_F(StockCountTest, GainAndLossAtTheWarehouseAverageCost)
 {
     stockA();
-    counted(goodsA, kOne, 12);  // book 10: gain 2 at 10
-    counted(goodsA, kTwo, 4);   // book 5: loss 1 at 13
+    counted(goodsA, kStoreOne, 12);  // book 10: gain 2 at 10
+    counted(goodsA, kStoreTwo, 4);   // book 5: loss 1 at 13
     QStringList waits;
     const qint64 n = PostStockCount(db(), countEntry(), [&](const QString& t) { waits << t; });
     EXPECT_EQ(n, 3);
@@ -52,11 +45,11 @@ TEST_F(StockCountTest, GainAndLossAtTheWarehouseAverageCost)
                                   QStringLiteral("正在处理盘点商品：抛光砖，请稍候..."), QString()}));
 
     // The warehouse rows take the count at count x cost and keep their price.
-    const StockFigures one = StoreRow(db(), kOne, goodsA);
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(one.total, 12);
     EXPECT_DOUBLE_EQ(one.amount, 120);
     EXPECT_DOUBLE_EQ(one.price, 10);
-    const StockFigures two = StoreRow(db(), kTwo, goodsA);
+    const StockFigures two = StoreRow(db(), kStoreTwo, goodsA);
     EXPECT_DOUBLE_EQ(two.total, 4);
     EXPECT_DOUBLE_EQ(two.amount, 52);
     EXPECT_DOUBLE_EQ(two.price, 13);
@@ -83,7 +76,7 @@ TEST_F(StockCountTest, GainAndLossAtTheWarehouseAverageCost)
     const struct {
         QString store;
         double price, total, amount, book;
-    } want[] = {{kOne, 10, 2, 20, 10}, {kTwo, 13, -1, -13, 5}};
+    } want[] = {{kStoreOne, 10, 2, 20, 10}, {kStoreTwo, 13, -1, -13, 5}};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(l[i]["ywlx"].toString(), QStringLiteral("盘点盈亏"));
         EXPECT_EQ(l[i]["companyid"].toInt(), 1);
@@ -119,9 +112,9 @@ TEST_F(StockCountTest, GainAndLossAtTheWarehouseAverageCost)
 TEST_F(StockCountTest, LatestPurchasePriceRevaluesTheCountedRow)
 {
     stockA();
-    counted(goodsA, kOne, 20);  // book 10 worth 100
+    counted(goodsA, kStoreOne, 20);  // book 10 worth 100
     const qint64 n = PostStockCount(db(), countEntry(CostRule::LatestPurchase));
-    const StockFigures one = StoreRow(db(), kOne, goodsA);
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(one.total, 20);
     EXPECT_DOUBLE_EQ(one.amount, 260);
     EXPECT_DOUBLE_EQ(one.price, 13);
@@ -142,10 +135,10 @@ TEST_F(StockCountTest, GoodsWithoutRowsAreCountedAtCostZero)
 {
     // Goods B was never in stock nor bought: both rules give cost 0.
     for (const CostRule rule : {CostRule::AverageCost, CostRule::LatestPurchase}) {
-        counted(goodsB, kOne, 3);
+        counted(goodsB, kStoreOne, 3);
         PostStockCount(db(), countEntry(rule));
     }
-    const StockFigures one = StoreRow(db(), kOne, goodsB);
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsB);
     EXPECT_DOUBLE_EQ(one.total, 3);  // the second count found the first as its book
     EXPECT_DOUBLE_EQ(one.amount, 0);
     EXPECT_DOUBLE_EQ(one.price, 0);
@@ -164,18 +157,18 @@ TEST_F(StockCountTest, GoodsWithoutRowsAreCountedAtCostZero)
 // but no goods row; the count that follows books the difference to the goods, not the count.
 TEST_F(StockCountTest, AGoodsRowMissingBesideWarehouseRowsStartsFromTheDifference)
 {
-    line(WorkTable::StoreYd, goodsB, 4, 0, kOne);
+    line(WorkTable::StoreYd, goodsB, 4, 0, kStoreOne);
     TransferEntry t;
-    t.source = kOne;
-    t.target = kTwo;
+    t.source = kStoreOne;
+    t.target = kStoreTwo;
     t.handler = QStringLiteral("张三");
     t.date = QDate(2025, 3, 1);
     PostTransfer(db(), t);
     ASSERT_FALSE(StockRowOf(db(), goodsB).found);
 
-    counted(goodsB, kOne, 1);  // book -4: a gain of 5
+    counted(goodsB, kStoreOne, 1);  // book -4: a gain of 5
     PostStockCount(db(), countEntry());
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsB).total, 1);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsB).total, 1);
     EXPECT_DOUBLE_EQ(StockRowOf(db(), goodsB).total, 5);  // 1 here and 4 in 二号仓
     EXPECT_DOUBLE_EQ(jxc(goodsB)["totalyk"].toDouble(), 5);
     EXPECT_TRUE(BooksBalance(db()));
@@ -184,19 +177,19 @@ TEST_F(StockCountTest, AGoodsRowMissingBesideWarehouseRowsStartsFromTheDifferenc
 TEST_F(StockCountTest, LinesCountInTurnAndFallBackToTheDocumentWarehouse)
 {
     stockA();
-    counted(goodsA, kOne, 12);
-    counted(goodsA, kOne, 8);                        // sees 12 as its book
+    counted(goodsA, kStoreOne, 12);
+    counted(goodsA, kStoreOne, 8);                        // sees 12 as its book
     counted(goodsA, QStringLiteral("已拆除的仓"), 6);  // its warehouse is gone: counted in 二号仓
-    const qint64 n = PostStockCount(db(), countEntry(CostRule::AverageCost, kTwo));
+    const qint64 n = PostStockCount(db(), countEntry(CostRule::AverageCost, kStoreTwo));
     const QVector<QVariantMap> l = lines(n);
     ASSERT_EQ(l.size(), 3);
     EXPECT_DOUBLE_EQ(l[0]["pdqtotal"].toDouble(), 10);
     EXPECT_DOUBLE_EQ(l[1]["pdqtotal"].toDouble(), 12);
     EXPECT_DOUBLE_EQ(l[1]["total"].toDouble(), -4);
-    EXPECT_EQ(l[2]["store"].toString(), kTwo);
+    EXPECT_EQ(l[2]["store"].toString(), kStoreTwo);
     EXPECT_DOUBLE_EQ(l[2]["total"].toDouble(), 1);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 8);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).total, 6);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 8);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreTwo, goodsA).total, 6);
     EXPECT_DOUBLE_EQ(StockRowOf(db(), goodsA).total, 14);
     EXPECT_TRUE(BooksBalance(db()));
 }
@@ -204,7 +197,7 @@ TEST_F(StockCountTest, LinesCountInTurnAndFallBackToTheDocumentWarehouse)
 TEST_F(StockCountTest, ATypedZeroIsACountOfZero)
 {
     stockA();
-    for (const QString& store : {kOne, kTwo}) {
+    for (const QString& store : {kStoreOne, kStoreTwo}) {
         StockLineInput in;
         in.goodsid = QString::number(goodsA);
         in.store = store;
@@ -218,8 +211,8 @@ TEST_F(StockCountTest, ATypedZeroIsACountOfZero)
     EXPECT_DOUBLE_EQ(all.total, 0);
     EXPECT_DOUBLE_EQ(all.amount, 0);
     EXPECT_DOUBLE_EQ(all.price, 13);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 0);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).total, 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreTwo, goodsA).total, 0);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
@@ -260,7 +253,7 @@ TEST_F(StockCountTest, AddingLinesFollowsTheQuantityRuleOfEachScreen)
         }
         const QVariantMap r = row(QStringLiteral("select * from %1").arg(table));
         EXPECT_DOUBLE_EQ(r["total"].toDouble(), c.total) << table.toStdString();
-        EXPECT_EQ(r["store"].toString(), kOne);
+        EXPECT_EQ(r["store"].toString(), kStoreOne);
         EXPECT_EQ(r["company"].toString(), QStringLiteral("抛光砖"));
         EXPECT_EQ(r["bz"].toString(), QString());
         if (WorkTableHasPrice(c.table)) {
@@ -272,7 +265,7 @@ TEST_F(StockCountTest, AddingLinesFollowsTheQuantityRuleOfEachScreen)
 TEST_F(StockCountTest, ChecksRefuseInOrderAndWriteNothing)
 {
     stockA();
-    counted(goodsA, kOne, 12);
+    counted(goodsA, kStoreOne, 12);
     const QString before = books();
     const struct {
         QString warehouse, handler;
@@ -282,9 +275,9 @@ TEST_F(StockCountTest, ChecksRefuseInOrderAndWriteNothing)
     } cases[] = {
         {QString(), QStringLiteral("张三"), CostRule::AverageCost, EntryField::Warehouse, QStringLiteral("请选择有效【盈亏仓库】")},
         {QStringLiteral("三号仓"), QString(), CostRule::None, EntryField::Warehouse, QStringLiteral("请选择有效【盈亏仓库】")},
-        {kOne, QString(), CostRule::None, EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
-        {kOne, QStringLiteral("王五"), CostRule::AverageCost, EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
-        {kOne, QStringLiteral("张三"), CostRule::None, EntryField::CostRule, QStringLiteral("请选择一种盘点成本价格策略")},
+        {kStoreOne, QString(), CostRule::None, EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+        {kStoreOne, QStringLiteral("王五"), CostRule::AverageCost, EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+        {kStoreOne, QStringLiteral("张三"), CostRule::None, EntryField::CostRule, QStringLiteral("请选择一种盘点成本价格策略")},
     };
     for (const auto& c : cases) {
         CountEntry e = countEntry(c.rule, c.warehouse);
@@ -308,8 +301,8 @@ TEST_F(StockCountTest, ChecksRefuseInOrderAndWriteNothing)
 TEST_F(StockCountTest, AFailureRollsTheWholePostingBack)
 {
     stockA();
-    counted(goodsA, kOne, 12);
-    counted(goodsA, kTwo, 1);
+    counted(goodsA, kStoreOne, 12);
+    counted(goodsA, kStoreTwo, 1);
     const QString before = books();
     FailWrites(db(), QStringLiteral("no_headers"), QStringLiteral("insert"), QStringLiteral("t_bill_header"));
     EXPECT_THROW(PostStockCount(db(), countEntry()), DbError);
@@ -320,20 +313,20 @@ TEST_F(StockCountTest, AFailureRollsTheWholePostingBack)
 TEST_F(StockCountTest, LinesOfDeletedGoodsAreSkipped)
 {
     stockA();
-    counted(goodsB, kOne, 5);
+    counted(goodsB, kStoreOne, 5);
     db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), goodsB}});
     const qint64 n = PostStockCount(db(), countEntry());
     // Nothing countable was left: the document is its header alone.
     EXPECT_DOUBLE_EQ(header(n)["amount"].toDouble(), 0);
     EXPECT_TRUE(lines(n).isEmpty());
-    EXPECT_FALSE(StoreRow(db(), kOne, goodsB).found);
+    EXPECT_FALSE(StoreRow(db(), kStoreOne, goodsB).found);
     EXPECT_EQ(WorkLineCount(db(), WorkTable::CheckCk), 0);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
 class StockSurplusTest : public StockCountTest {
 protected:
-    void surplus(int goodsid, double qty, const QString& store = QStringLiteral("一号仓"))
+    void surplus(int goodsid, double qty, const QString& store = kStoreOne)
     {
         line(WorkTable::CheckRk, goodsid, qty, 0, store);
     }
@@ -346,7 +339,7 @@ TEST_F(StockSurplusTest, RaisesBothRowsAtTheRuleCost)
     QStringList waits;
     const qint64 n = PostStockSurplus(db(), countEntry(), [&](const QString& t) { waits << t; });
     EXPECT_EQ(waits.first(), QStringLiteral("正在处理报溢商品：抛光砖，请稍候..."));
-    const StockFigures one = StoreRow(db(), kOne, goodsA);
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(one.total, 13);
     EXPECT_DOUBLE_EQ(one.amount, 130);
     EXPECT_DOUBLE_EQ(one.price, 10);
@@ -367,7 +360,7 @@ TEST_F(StockSurplusTest, RaisesBothRowsAtTheRuleCost)
     EXPECT_TRUE(l["pdqtotal"].isNull());
     EXPECT_DOUBLE_EQ(l["amount"].toDouble(), 30);
     const QVariantMap h = header(n);
-    EXPECT_EQ(h["store"].toString(), kOne);  // a surplus names its warehouse
+    EXPECT_EQ(h["store"].toString(), kStoreOne);  // a surplus names its warehouse
     EXPECT_DOUBLE_EQ(h["amount"].toDouble(), 30);
     EXPECT_EQ(h["companyid"].toInt(), 1);
     EXPECT_TRUE(BooksBalance(db()));
@@ -376,28 +369,28 @@ TEST_F(StockSurplusTest, RaisesBothRowsAtTheRuleCost)
 TEST_F(StockSurplusTest, EveryLineGoesToTheWarehouseOfThePosting)
 {
     stockA();
-    receive(goodsB, kOne, 4, 7);
+    receive(goodsB, kStoreOne, 4, 7);
     // Lines added for 一号仓, posted after the warehouse became 二号仓.
     surplus(goodsA, 2);
     surplus(goodsA, 1);
     surplus(goodsB, 5);
-    const qint64 n = PostStockSurplus(db(), countEntry(CostRule::LatestPurchase, kTwo));
+    const qint64 n = PostStockSurplus(db(), countEntry(CostRule::LatestPurchase, kStoreTwo));
     const QVector<QVariantMap> l = lines(n);
     ASSERT_EQ(l.size(), 3);
     for (const QVariantMap& r : l)
-        EXPECT_EQ(r["store"].toString(), kTwo);
+        EXPECT_EQ(r["store"].toString(), kStoreTwo);
     // Both lines of A at the latest price 13; B arrives where it had no row at its own.
     EXPECT_DOUBLE_EQ(l[0]["price"].toDouble(), 13);
     EXPECT_DOUBLE_EQ(l[1]["price"].toDouble(), 13);
     EXPECT_DOUBLE_EQ(l[1]["byqtotal"].toDouble(), 7);
-    const StockFigures a = StoreRow(db(), kTwo, goodsA);
+    const StockFigures a = StoreRow(db(), kStoreTwo, goodsA);
     EXPECT_DOUBLE_EQ(a.total, 8);
     EXPECT_DOUBLE_EQ(a.amount, 104);
-    const StockFigures b = StoreRow(db(), kTwo, goodsB);
+    const StockFigures b = StoreRow(db(), kStoreTwo, goodsB);
     EXPECT_DOUBLE_EQ(b.total, 5);
     EXPECT_DOUBLE_EQ(b.amount, 35);
     EXPECT_DOUBLE_EQ(b.price, 7);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 10);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 10);
     EXPECT_DOUBLE_EQ(header(n)["amount"].toDouble(), 74);
     EXPECT_TRUE(BooksBalance(db()));
 }
@@ -408,8 +401,8 @@ TEST_F(StockSurplusTest, ANegativeQuantityLowersTheStock)
     surplus(goodsA, 1);
     db().exec(QStringLiteral("update t_check_rk set total=-2"));  // as the line editor may leave it
     PostStockSurplus(db(), countEntry());
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 8);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).amount, 80);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 8);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).amount, 80);
     EXPECT_DOUBLE_EQ(StockRowOf(db(), goodsA).total, 13);
     EXPECT_DOUBLE_EQ(jxc(goodsA)["amountby"].toDouble(), -20);
     EXPECT_TRUE(BooksBalance(db()));
@@ -426,7 +419,7 @@ TEST_F(StockSurplusTest, ChecksRefuseWithTheSurplusTexts)
         QString message;
     } cases[] = {
         {QStringLiteral("  "), CostRule::AverageCost, EntryField::Warehouse, QStringLiteral("请选择有效【报溢仓库】")},
-        {kOne, CostRule::None, EntryField::CostRule, QStringLiteral("请选择一种报溢成本价格策略")},
+        {kStoreOne, CostRule::None, EntryField::CostRule, QStringLiteral("请选择一种报溢成本价格策略")},
     };
     for (const auto& c : cases) {
         try {

@@ -10,23 +10,16 @@ using namespace syt::posting;
 using namespace syt::stock;
 using namespace syt::test;
 
-namespace {
-
-const QString kOne = QStringLiteral("一号仓");
-const QString kTwo = QStringLiteral("二号仓");
-
-}  // namespace
-
 class TransferTest : public StockTest {
 protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        receive(goodsA, kOne, 10, 10);  // bseqid 1
-        receive(goodsA, kTwo, 5, 13);   // bseqid 2
+        receive(goodsA, kStoreOne, 10, 10);  // bseqid 1
+        receive(goodsA, kStoreTwo, 5, 13);   // bseqid 2
     }
     void move(int goodsid, const QString& from, double qty) { line(WorkTable::StoreYd, goodsid, qty, 0, from); }
-    TransferEntry transfer(const QString& from = QStringLiteral("一号仓"), const QString& to = QStringLiteral("二号仓"))
+    TransferEntry transfer(const QString& from = kStoreOne, const QString& to = kStoreTwo)
     {
         TransferEntry e;
         e.source = from;
@@ -41,18 +34,18 @@ TEST_F(TransferTest, MovesAtTheSourceCostInTwoDocuments)
 {
     const QVariantMap jxcBefore = jxc(goodsA);
     const QVariantMap packBefore = packno(goodsA);
-    move(goodsA, kOne, 4);
+    move(goodsA, kStoreOne, 4);
     QStringList waits;
     const TransferPosted t = PostTransfer(db(), transfer(), [&](const QString& s) { waits << s; });
     EXPECT_EQ(t.moveOut, 3);
     EXPECT_EQ(t.moveIn, 4);
     EXPECT_EQ(waits, (QStringList{QStringLiteral("正在处理移库商品：抛光砖，请稍候..."), QString()}));
 
-    const StockFigures from = StoreRow(db(), kOne, goodsA);
+    const StockFigures from = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(from.total, 6);
     EXPECT_DOUBLE_EQ(from.amount, 60);
     EXPECT_DOUBLE_EQ(from.price, 10);
-    const StockFigures to = StoreRow(db(), kTwo, goodsA);
+    const StockFigures to = StoreRow(db(), kStoreTwo, goodsA);
     EXPECT_DOUBLE_EQ(to.total, 9);
     EXPECT_DOUBLE_EQ(to.amount, 105);
     EXPECT_DOUBLE_EQ(to.price, 11.666667);
@@ -67,14 +60,14 @@ TEST_F(TransferTest, MovesAtTheSourceCostInTwoDocuments)
     const qint64 pseudo = count(QStringLiteral("select companyid from t_company_info where companyinfo='临时往来单位'"));
     const QVariantMap out = lines(3).value(0);
     EXPECT_EQ(out["ywlx"].toString(), QStringLiteral("异动移出"));
-    EXPECT_EQ(out["store"].toString(), kOne);
+    EXPECT_EQ(out["store"].toString(), kStoreOne);
     EXPECT_DOUBLE_EQ(out["total"].toDouble(), -4);
     EXPECT_DOUBLE_EQ(out["amount"].toDouble(), -40);
     EXPECT_DOUBLE_EQ(out["price"].toDouble(), 10);
     EXPECT_EQ(out["companyid"].toLongLong(), pseudo);
     const QVariantMap in = lines(4).value(0);
     EXPECT_EQ(in["ywlx"].toString(), QStringLiteral("异动移入"));
-    EXPECT_EQ(in["store"].toString(), kTwo);
+    EXPECT_EQ(in["store"].toString(), kStoreTwo);
     EXPECT_DOUBLE_EQ(in["total"].toDouble(), 4);
     EXPECT_DOUBLE_EQ(in["amount"].toDouble(), 40);
     EXPECT_EQ(in["bz"].toString(), QStringLiteral("易碎"));
@@ -86,12 +79,12 @@ TEST_F(TransferTest, MovesAtTheSourceCostInTwoDocuments)
     EXPECT_DOUBLE_EQ(ho["wjs"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(ho["yhje"].toDouble(), 0);
     EXPECT_EQ(ho["store"].toString(), QString());
-    EXPECT_EQ(ho["bz"].toString(), kTwo);
+    EXPECT_EQ(ho["bz"].toString(), kStoreTwo);
     const QVariantMap hi = header(4);
     EXPECT_DOUBLE_EQ(hi["amount"].toDouble(), 40);
     EXPECT_DOUBLE_EQ(hi["yjs"].toDouble(), 40);
-    EXPECT_EQ(hi["store"].toString(), kTwo);
-    EXPECT_EQ(hi["bz"].toString(), kOne);
+    EXPECT_EQ(hi["store"].toString(), kStoreTwo);
+    EXPECT_EQ(hi["bz"].toString(), kStoreOne);
     EXPECT_EQ(hi["companyid"].toLongLong(), pseudo);
     EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 0);
     EXPECT_TRUE(BooksBalance(db()));
@@ -101,7 +94,7 @@ TEST_F(TransferTest, ThePseudoPartnerIsMadeOnceWithItsClass)
 {
     db().exec(QStringLiteral("delete from t_kh_class"));
     for (int i = 0; i < 2; ++i) {
-        move(goodsA, kOne, 1);
+        move(goodsA, kStoreOne, 1);
         PostTransfer(db(), transfer());
     }
     const QVariantMap p = row(QStringLiteral("select * from t_company_info where companyinfo='临时往来单位'"));
@@ -124,40 +117,40 @@ TEST_F(TransferTest, ThePseudoPartnerIsMadeOnceWithItsClass)
 TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
 {
     // B has no row in 一号仓: the source goes negative at no value, the target gets cost 0.
-    move(goodsB, kOne, 3);
+    move(goodsB, kStoreOne, 3);
     // A leaves 一号仓 whole: nothing left there, at the cost it left at.
-    move(goodsA, kOne, 10);
+    move(goodsA, kStoreOne, 10);
     // A picked from 二号仓, the target itself: out and back into the same row.
-    move(goodsA, kTwo, 2);
+    move(goodsA, kStoreTwo, 2);
     // A line whose warehouse is gone moves from 调出仓库.
     move(goodsA, QStringLiteral("已拆除的仓"), 0);
     const TransferPosted t = PostTransfer(db(), transfer());
 
-    const StockFigures bFrom = StoreRow(db(), kOne, goodsB);
+    const StockFigures bFrom = StoreRow(db(), kStoreOne, goodsB);
     EXPECT_DOUBLE_EQ(bFrom.total, -3);
     EXPECT_DOUBLE_EQ(bFrom.amount, 0);
     EXPECT_DOUBLE_EQ(bFrom.price, 0);
-    const StockFigures bTo = StoreRow(db(), kTwo, goodsB);
+    const StockFigures bTo = StoreRow(db(), kStoreTwo, goodsB);
     EXPECT_DOUBLE_EQ(bTo.total, 3);
     EXPECT_DOUBLE_EQ(bTo.amount, 0);
     EXPECT_DOUBLE_EQ(bTo.price, 0);
-    const StockFigures aFrom = StoreRow(db(), kOne, goodsA);
+    const StockFigures aFrom = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(aFrom.total, 0);
     EXPECT_DOUBLE_EQ(aFrom.amount, 0);
     EXPECT_DOUBLE_EQ(aFrom.price, 10);
-    const StockFigures aTo = StoreRow(db(), kTwo, goodsA);
+    const StockFigures aTo = StoreRow(db(), kStoreTwo, goodsA);
     EXPECT_DOUBLE_EQ(aTo.total, 15);
     EXPECT_DOUBLE_EQ(aTo.amount, 165);
     EXPECT_EQ(lines(t.moveOut).size(), 4);
     EXPECT_EQ(lines(t.moveIn).size(), 4);
-    EXPECT_EQ(lines(t.moveOut)[3]["store"].toString(), kOne);
+    EXPECT_EQ(lines(t.moveOut)[3]["store"].toString(), kStoreOne);
     EXPECT_DOUBLE_EQ(header(t.moveIn)["amount"].toDouble(), 100 + 2 * 11);  // 二号仓 at 165 / 15 after the first
     EXPECT_TRUE(BooksBalance(db()));
 }
 
 TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
 {
-    move(goodsA, kOne, 1);
+    move(goodsA, kStoreOne, 1);
     const QString before = books();
     const struct {
         QString from, to, handler;
@@ -170,7 +163,7 @@ TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
          QStringLiteral("请选择有效【调入仓库】")},
         {QStringLiteral(" 一号仓"), QStringLiteral("一号仓 "), QString(), EntryField::TargetWarehouse,
          QStringLiteral("【调出仓库】与【调入仓库】相同仓库,无需做移库调拨")},
-        {QString(), kTwo, QStringLiteral("王五"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
+        {QString(), kStoreTwo, QStringLiteral("王五"), EntryField::Handler, QStringLiteral("请选择有效【经办人】")},
     };
     for (const auto& c : cases) {
         TransferEntry e = transfer(c.from, c.to);
@@ -190,17 +183,17 @@ TEST_F(TransferTest, ChecksRefuseInOrderAndWriteNothing)
 TEST_F(TransferTest, AnEmptySourceMovesEachLineFromItsPickedWarehouse)
 {
     AddWarehouse(db(), QStringLiteral("三号仓"));
-    move(goodsA, kOne, 2);  // 一号仓 at 10
-    move(goodsA, kTwo, 1);  // 二号仓 at 13
+    move(goodsA, kStoreOne, 2);  // 一号仓 at 10
+    move(goodsA, kStoreTwo, 1);  // 二号仓 at 13
     const TransferPosted t = PostTransfer(db(), transfer(QString(), QStringLiteral("三号仓")));
     const QVector<QVariantMap> out = lines(t.moveOut);
     ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(out[0]["store"].toString(), kOne);
+    EXPECT_EQ(out[0]["store"].toString(), kStoreOne);
     EXPECT_DOUBLE_EQ(out[0]["amount"].toDouble(), -20);
-    EXPECT_EQ(out[1]["store"].toString(), kTwo);
+    EXPECT_EQ(out[1]["store"].toString(), kStoreTwo);
     EXPECT_DOUBLE_EQ(out[1]["amount"].toDouble(), -13);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kOne, goodsA).total, 8);
-    EXPECT_DOUBLE_EQ(StoreRow(db(), kTwo, goodsA).total, 4);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).total, 8);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreTwo, goodsA).total, 4);
     const StockFigures to = StoreRow(db(), QStringLiteral("三号仓"), goodsA);
     EXPECT_DOUBLE_EQ(to.total, 3);
     EXPECT_DOUBLE_EQ(to.amount, 33);
@@ -211,12 +204,12 @@ TEST_F(TransferTest, AnEmptySourceMovesEachLineFromItsPickedWarehouse)
 
 TEST_F(TransferTest, ALineWhoseWarehouseIsGoneNeedsAKnownSource)
 {
-    move(goodsA, kOne, 1);
+    move(goodsA, kStoreOne, 1);
     move(goodsA, QStringLiteral("已拆除的仓"), 1);
     const QString before = books();
     for (const QString& from : {QString(), QStringLiteral("四号仓")}) {
         try {
-            PostTransfer(db(), transfer(from, kTwo));
+            PostTransfer(db(), transfer(from, kStoreTwo));
             ADD_FAILURE() << "moved out of " << from.toStdString();
         } catch (const Refusal& r) {
             EXPECT_EQ(r.field(), EntryField::Warehouse);
@@ -229,7 +222,7 @@ TEST_F(TransferTest, ALineWhoseWarehouseIsGoneNeedsAKnownSource)
 
 TEST_F(TransferTest, NothingLeftToMoveIsRefused)
 {
-    move(goodsB, kOne, 2);
+    move(goodsB, kStoreOne, 2);
     db().exec(QStringLiteral("delete from t_goods_info where goodsid=:g"), {{QStringLiteral(":g"), goodsB}});
     const QString before = books();
     try {
