@@ -1,5 +1,6 @@
 // The customer display driver on a real pseudo-terminal: the test holds the master end
-// and reads what the display would receive.
+// and reads what the display would receive, and holds the terminal's own end open too, to
+// write a mark of its own after what the display was sent.
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/util/scopedhook.h"
@@ -10,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <poll.h>
+#include <functional>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,38 +27,52 @@ public:
     Pty()
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
+        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
             m_slave = QString::fromLocal8Bit(ptsname(m_master));
+            m_own = ::open(ptsname(m_master), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        }
     }
     ~Pty()
     {
+        if (m_own >= 0)
+            ::close(m_own);
         if (m_master >= 0)
             ::close(m_master);
     }
-    QString slave() const { return m_slave; }
+    QString slave() const { return m_own >= 0 ? m_slave : QString(); }
 
-    // Reads until n bytes came or the time given is up (by default the hang guard).
-    QByteArray read(int n, int timeoutMs = test::kHangGuardMs)
+    // Reads until n bytes came (or the hang guard ran out).
+    QByteArray read(int n)
     {
-        QByteArray got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (got.size() < n && std::chrono::steady_clock::now() < end) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char buf[256];
-            const ssize_t r = ::read(m_master, buf, sizeof buf);
-            if (r > 0)
-                got.append(buf, int(r));
-        }
-        return got;
+        return readUntil([n](const QByteArray& got) { return got.size() >= n; });
     }
-    // Whatever is there, and whatever arrives within a short time: the display is written
-    // before the call that writes it returns, so this sees anything it sent too many.
-    QByteArray drain() { return read(1 << 20, 200); }
+    // Everything the display was sent until now, and nothing it sends later: the display is
+    // written before the call that writes it returns, and the terminal hands on what it is
+    // written in order, so what comes before a mark written now is all of it.
+    QByteArray drain()
+    {
+        static const QByteArray mark("#drained#");
+        if (::write(m_own, mark.constData(), size_t(mark.size())) != mark.size())
+            return QByteArray("(the mark could not be written)");
+        const QByteArray got = readUntil([](const QByteArray& sofar) { return sofar.endsWith(mark); });
+        return got.endsWith(mark) ? got.chopped(mark.size()) : got + QByteArray("(no mark)");
+    }
 
 private:
+    QByteArray readUntil(const std::function<bool(const QByteArray&)>& enough)
+    {
+        QByteArray got;
+        test::WaitUntil([&] {
+            char buf[256];
+            for (ssize_t r; (r = ::read(m_master, buf, sizeof buf)) > 0;)
+                got.append(buf, int(r));
+            return enough(got);
+        });
+        return got;
+    }
+
     int m_master = -1;
+    int m_own = -1;  // the terminal's end, for the mark
     QString m_slave;
 };
 

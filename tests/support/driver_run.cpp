@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QTimer>
 
 namespace syt::test {
@@ -202,8 +201,7 @@ KillPoint RandomKillPoint(QRandomGenerator& rnd, int firstTurn, int lastTurn)
     KillPoint k;
     k.turn = int(rnd.bounded(firstTurn, lastTurn + 1));
     k.posting = rnd.bounded(2) == 1;
-    // Within the step: a file's posting with its disk syncs takes some milliseconds.
-    k.jitterMs = int(rnd.bounded(0, 25));
+    k.jitterMs = int(rnd.bounded(0, kKillSpreadMs));
     return k;
 }
 
@@ -222,7 +220,7 @@ KillPoint RandomKillPoint(QRandomGenerator& rnd, int firstTurn, int lastTurn)
     if (!reached)
         return ::testing::AssertionFailure() << why;
     if (at.jitterMs > 0)
-        QThread::msleep(at.jitterMs);
+        LetPass(at.jitterMs);
     if (driver.state() != QProcess::Running)
         return ::testing::AssertionFailure() << "the driver ended before the kill: " << errorsOf(driver);
     driver.kill();  // SIGKILL

@@ -17,8 +17,8 @@ class Db;
 namespace syt::test {
 
 // The driver posting kinds (comma-separated) into the shop at dbPath (a file, or a server's
-// address) with the seed. stop: empty or "0" runs until killed, "N" stops after N seconds,
-// "Np" after N postings. folder: the program folder whose config.ini names the driver's
+// address) with the seed. stop: empty or "0" runs until killed, "N" stops after N seconds (a
+// soak run), "Np" after N postings, "Nt" after N turns. folder: the program folder whose config.ini names the driver's
 // workstation (empty: the driver's own). The driver says each turn on its standard error
 // ("turn N", "post N" as its posting begins), which the waits below read.
 std::unique_ptr<QProcess> StartDriver(const QString& dbPath, const QString& kinds, unsigned seed, const QString& stop = {},
@@ -54,8 +54,8 @@ QString StopArg(const char* soakVariable, int postings);
 
 // Where a kill lands, counted by what the driver has done rather than by the clock: in its
 // turn `turn` of the run (from 0), while it fills the lines (posting false) or once its posting
-// has begun (true), a jitter of a few milliseconds after it said so, so that the kill falls
-// anywhere in that step however fast the machine is.
+// has begun (true), a jitter of up to kKillSpreadMs (support/waits.h) after it said so, so
+// that the kill falls anywhere in that step however fast the machine is.
 struct KillPoint {
     int turn = 0;
     bool posting = false;

@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include "core/data/apppaths.h"
+#include "core/login/login.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "support/pg_server.h"
@@ -50,6 +51,22 @@ void CopyFreshShop(const QString& path)
     if (!QFile::copy(templ, path))
         throw DbError(QStringLiteral("cannot copy the fresh shop to ") + path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void ProgramFolderTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    AppPaths::setProgramDir(dir.path());
+    Session::current() = Session();
+    SetLoggedIn(false);
+}
+
+void ProgramFolderTest::TearDown()
+{
+    Db::main().close();
+    Session::current() = Session();
+    SetLoggedIn(false);
+    AppPaths::setProgramDir(QString());
 }
 
 void LogInAs(int userid, const QString& name)

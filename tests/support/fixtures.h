@@ -61,6 +61,18 @@ protected:
     FileShopTest() { place = ShopPlace::File; }
 };
 
+// A program folder of its own in a temp folder, with no database and nobody logged in, for
+// the tests of the login and the choice of a database; afterwards the connection is closed
+// and nobody is logged in.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString path(const char* name = "data.db") const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+};
+
 // A shop in a file and a shop on the test server side by side, whichever pass runs the test
 // (so it needs the test server in both), for a test that compares the two engines; the
 // administrator logged in. The temp folder is the program folder.

@@ -12,7 +12,7 @@ bool RunEventsUntil(const std::function<bool()>& done)
     QDeadlineTimer guard(kHangGuardMs);
     // Wakes the loop now and then for what changes without an event (another thread's doing).
     QTimer tick;
-    tick.start(20);
+    tick.start(kLookAgainMs);
     while (!done()) {
         if (guard.hasExpired())
             return false;
@@ -23,7 +23,7 @@ bool RunEventsUntil(const std::function<bool()>& done)
 
 LoopWatch::LoopWatch()
 {
-    m_timer.setInterval(10);
+    m_timer.setInterval(kLookAgainMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         m_longest = std::max(m_longest, m_since.restart());
     });

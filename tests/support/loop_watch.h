@@ -12,8 +12,8 @@ namespace syt::test {
 // guard (support/waits.h).
 bool RunEventsUntil(const std::function<bool()>& done);
 
-// While it lives, a timer of this thread every 10 ms notes the longest time between two of
-// its calls: how long the thread's events once waited for whatever held the thread.
+// While it lives, a timer of this thread every few milliseconds (kLookAgainMs) notes the
+// longest time between two of its calls: how long the thread's events once waited for whatever held the thread.
 class LoopWatch {
 public:
     LoopWatch();

@@ -2,11 +2,9 @@
 
 #include "support/waits.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -163,17 +161,18 @@ void ThrowAwayCluster::start(int port, bool tcp, const QStringList& settings, bo
     m_port = port;
     // Until it answers on its socket, or ends: a start that fails ends at once.
     const QByteArray info = connInfo(QStringLiteral("postgres")).toUtf8();
-    QDeadlineTimer guard(kHangGuardMs);
-    while (PQping(info.constData()) != PQPING_OK) {
+    bool ended = false;
+    const bool answered = WaitUntil([&] {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            m_pid = 0;
-            fail(QStringLiteral("the server ended as it started; see %1").arg(logFile()));
-        }
-        if (guard.hasExpired())
-            fail(QStringLiteral("the server did not answer within %1 minutes; see %2").arg(kHangGuardMs / 60000).arg(logFile()));
-        QThread::msleep(20);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        return ended || PQping(info.constData()) == PQPING_OK;
+    });
+    if (ended) {
+        m_pid = 0;
+        fail(QStringLiteral("the server ended as it started; see %1").arg(logFile()));
     }
+    if (!answered)
+        fail(QStringLiteral("the server did not answer within %1 minutes; see %2").arg(kHangGuardMs / 60000).arg(logFile()));
 }
 
 void ThrowAwayCluster::stop(Stop how)
@@ -183,20 +182,21 @@ void ThrowAwayCluster::stop(Stop how)
     const pid_t pid = pid_t(m_pid);
     m_pid = 0;
     ::kill(pid, how == Stop::Fast ? SIGINT : SIGQUIT);
-    QDeadlineTimer guard(kHangGuardMs);
-    while (waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (guard.hasExpired()) {
-            ::kill(pid, SIGKILL);  // the folder goes anyway
-            waitpid(pid, nullptr, 0);
-            return;
-        }
-        QThread::msleep(10);
+    if (!WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; })) {
+        ::kill(pid, SIGKILL);  // the folder goes anyway
+        waitpid(pid, nullptr, 0);
     }
 }
 
 QString ThrowAwayCluster::connInfo(const QString& database) const
 {
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 connect_timeout=5").arg(m_dir).arg(m_port).arg(user(), database);
+    // A server of the tests' own, on its socket: it answers or refuses at once, and only a
+    // hung one is waited for, up to the hang guard.
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 connect_timeout=%5")
+        .arg(m_dir)
+        .arg(m_port)
+        .arg(user(), database)
+        .arg(kHangGuardMs / 1000);
 }
 
 }  // namespace syt::test

@@ -8,8 +8,9 @@
 // database: a file, or a server's address ("postgresql://user@127.0.0.1:5432/shop").
 // kinds: a comma-separated list of the kinds below (documents buy_rk, buy_th, buy_dd, sale_dd,
 // buy_tj, sale_ck, sale_th; settlements yfjs, ysjs; voucher; opening stock qc), taken in turn.
-// stop: "N" stops cleanly after N seconds, "Np" after N postings (with a short pause between
-// them when started together), 0 or missing: run until killed. program folder: the folder
+// stop: "N" stops cleanly after N seconds (a soak run), "Np" after N postings (with a clerk's
+// pause between them when started together), "Nt" after N turns, whatever they did; 0 or
+// missing: run until killed. program folder: the folder
 // whose config.ini names the workstation (the till) the driver works at; missing: the
 // driver's own. Each posting is
 // handed the lines as the driver read them before it, as a screen shows them, so lines that
@@ -51,6 +52,7 @@
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
 #include "core/util/numbers.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +63,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <thread>
 
 using namespace syt;
 using namespace syt::documents;
@@ -295,8 +296,9 @@ int main(int argc, char** argv)
     }
     Random rnd(args[3].toUInt());
     const QString stop = args.size() > 4 ? args[4] : QString();
-    const qint64 seconds = stop.endsWith(u'p') ? 0 : stop.toLongLong();
+    const qint64 seconds = stop.endsWith(u'p') || stop.endsWith(u't') ? 0 : stop.toLongLong();
     const int postings = stop.endsWith(u'p') ? stop.chopped(1).toInt() : 0;
+    const int turns = stop.endsWith(u't') ? stop.chopped(1).toInt() : 0;
 
     int posted = 0, refused = 0, busy = 0, lost = 0;
     int status = 0;
@@ -345,18 +347,18 @@ int main(int argc, char** argv)
         }
         QElapsedTimer clock;
         clock.start();
-        for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings); ++turn) {
+        for (int turn = 0; (seconds == 0 || clock.elapsed() < seconds * 1000) && (postings == 0 || posted < postings) &&
+                           (turns == 0 || turn < turns);
+             ++turn) {
             const DriverKind& kind = *kinds[turn % kinds.size()];
             say("turn", turn);
             // A run of N postings of drivers started together is them taking turns at the
             // file: a pause between postings lets the other's wait for the lock end, as a
-            // clerk's typing would. A file's waiter sleeps up to 100 ms between tries, so a
-            // pause much shorter than a posting on a loaded machine lets one driver post many
-            // times in a row. A driver alone has nobody to wait for and does not pause (the
-            // pause is drawn all the same, so that a seed makes the same documents).
-            const int pause = postings > 0 && turn > 0 ? rnd.between(10, 40) : 0;
+            // clerk's typing would. A driver alone has nobody to wait for and does not pause
+            // (the pause is drawn all the same, so that a seed makes the same documents).
+            const int pause = postings > 0 && turn > 0 ? rnd.between(syt::test::kClerkPauseMinMs, syt::test::kClerkPauseMaxMs) : 0;
             if (together && pause > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                syt::test::LetPass(pause);
             try {
                 if (kind.opening()) {
                     say("post", turn);

@@ -5,6 +5,7 @@
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
+#include "core/data/filecopy.h"
 #include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -41,21 +41,11 @@ QByteArray fileName(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString sqliteError(sqlite3* h)
-{
-    return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("SQLite");
-}
-
 // A copy that failed because its source is damaged or no database at all.
 class DamagedSource : public BackupError {
 public:
     using BackupError::BackupError;
 };
-
-bool isDamage(int rc)
-{
-    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
-}
 
 // A write that found no room: the disk is full, or the file is past a limit of its size
 // (a FAT stick's 4 GB) or of the user's quota.
@@ -64,10 +54,22 @@ bool noRoomErrno(int e)
     return e == ENOSPC || e == EFBIG || e == EDQUOT;
 }
 
-// SQLite's failure on h for want of room.
-bool noRoom(sqlite3* h, int rc)
+// A file copy's failure (core/data/filecopy.h) as the backup's own: a write that failed
+// names target, and written is how much of it was written.
+[[noreturn]] void copyFailed(const FileCopyError& e, const QString& target = QString(), qint64 written = 0)
 {
-    return (rc & 0xff) == SQLITE_FULL || ((rc & 0xff) == SQLITE_IOERR && h && noRoomErrno(sqlite3_system_errno(h)));
+    const QString named = target.isEmpty() ? e.message() : QStringLiteral("无法写入 %1: %2").arg(target, e.message());
+    switch (e.cause()) {
+    case FileCopyError::Cause::NoRoom:
+        throw NoRoom(named, written);
+    case FileCopyError::Cause::Damaged:
+        throw DamagedSource(e.message());
+    case FileCopyError::Cause::Unwritable:
+        throw BackupError(named);
+    case FileCopyError::Cause::Other:
+        break;
+    }
+    throw BackupError(e.message());
 }
 
 qint64 sizeOf(const QString& path)
@@ -94,19 +96,6 @@ void removeFileSet(const QString& path)
 bool replaceFile(const QString& from, const QString& to)
 {
     return std::rename(fileName(from).constData(), fileName(to).constData()) == 0;
-}
-
-// Runs a backup to its end, waiting while another connection holds a lock it needs.
-int stepBackup(sqlite3_backup* b)
-{
-    int rc;
-    int waits = 0;
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (++waits > 400)
-            break;
-        sqlite3_sleep(25);
-    }
-    return rc;
 }
 
 // An unfinished copy is written to target + ".part" under an exclusive flock that its
@@ -310,14 +299,14 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
     }
 }
 
-void backupFrom(sqlite3* src, const QString& target)
+// A file's copy to target through copy (a filecopy.h function writing into the file it is
+// given), into target + ".part" under the part lock, renamed into place when complete.
+// source: the database file copied, which target may not be.
+void backupFile(const QString& source, const QString& target, const std::function<void(const QString&)>& copy)
 {
-    if (!src)
-        throw BackupError(QStringLiteral("数据库未连接"));
     if (target.trimmed().isEmpty())
         throw BackupError(QStringLiteral("没有指定备份文件"));
-    const char* srcName = sqlite3_db_filename(src, "main");
-    if (srcName && *srcName && samePath(QString::fromUtf8(srcName), target))
+    if (samePath(source, target))
         throw BackupError(QStringLiteral("备份文件不能是数据库文件本身"));
 
     RemoveStaleCopies(QFileInfo(target).absolutePath());
@@ -328,41 +317,13 @@ void backupFrom(sqlite3* src, const QString& target)
     // Left by a copy that died: its journal must not roll anything into the new copy.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(part + QLatin1String(suffix));
-    sqlite3* dst = nullptr;
-    if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString err = sqliteError(dst);
-        sqlite3_close(dst);
-        removeFileSet(part);
-        throw BackupError(QStringLiteral("无法写入 %1: %2").arg(target, err));
-    }
-    // A copy SQLite finds damaged took the damage from its source.
-    auto fail = [&](const QString& err, int code) {
-        const bool full = noRoom(dst, code);
-        sqlite3_close(dst);
+    try {
+        copy(part);
+    } catch (const FileCopyError& e) {
+        // A copy SQLite finds damaged took the damage from its source.
         const qint64 written = sizeOf(part);
         removeFileSet(part);
-        if (full)
-            throw NoRoom(QStringLiteral("无法写入 %1: %2").arg(target, err), written);
-        if (isDamage(code))
-            throw DamagedSource(err);
-        throw BackupError(err);
-    };
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b)
-        fail(sqliteError(dst), sqlite3_errcode(dst));
-    // One step copies every page under one read transaction: a consistent snapshot even
-    // while other connections write. Busy only while another connection holds a lock
-    // that stops the read from starting.
-    const int rc = stepBackup(b);
-    const int finish = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        fail(rc == SQLITE_DONE ? sqliteError(dst) : QString::fromUtf8(sqlite3_errstr(rc)), rc == SQLITE_DONE ? finish : rc);
-    // A backup is one self-contained file, readable from read-only media.
-    if (const int jm = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); jm != SQLITE_OK)
-        fail(sqliteError(dst), jm);
-    if (sqlite3_close(dst) != SQLITE_OK) {
-        removeFileSet(part);
-        throw BackupError(QStringLiteral("无法写入 %1").arg(target));
+        copyFailed(e, target, written);
     }
     publishCopy(part, target, recordOf(part, target));
 }
@@ -421,7 +382,7 @@ public:
         if (m_lock >= 0)
             ::flock(m_lock, LOCK_EX | LOCK_NB);
         m_values = {{QStringLiteral("folder"), m_folder},
-                    {QStringLiteral("engine"), db.engine() == Engine::Postgres ? QStringLiteral("postgresql") : QStringLiteral("sqlite")},
+                    {QStringLiteral("engine"), KeepsDataInFile(db) ? QStringLiteral("sqlite") : QStringLiteral("postgresql")},
                     {QStringLiteral("database"), db.path()},
                     {QStringLiteral("state"), QStringLiteral("check")}};
         write();
@@ -496,7 +457,7 @@ qint64 freeBytes(const QString& folder)
 // is taken to be as large as the chosen one), and a little more.
 qint64 roomNeeded(Db& db, const QString& chosen)
 {
-    const qint64 safety = db.engine() == Engine::Postgres ? sizeOf(chosen) : sizeOf(db.path()) + sizeOf(db.path() + QStringLiteral("-wal"));
+    const qint64 safety = KeepsDataInFile(db) ? sizeOf(db.path()) + sizeOf(db.path() + QStringLiteral("-wal")) : sizeOf(chosen);
     return sizeOf(chosen) + safety + kRoomMargin;
 }
 
@@ -590,50 +551,6 @@ void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, con
     } catch (const DbError& e) {
         LogFailure(QStringLiteral("恢复后重新连接数据库失败"), e);
     }
-}
-
-// A connection of our own to a work file.
-struct Handle {
-    explicit Handle(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            const QString err = sqliteError(h);
-            sqlite3_close(h);
-            h = nullptr;
-            throw BackupError(err);
-        }
-    }
-    ~Handle() { sqlite3_close(h); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    sqlite3* h = nullptr;
-};
-
-int pageSize(sqlite3* h)
-{
-    sqlite3_stmt* st = nullptr;
-    int size = 0;
-    if (sqlite3_prepare_v2(h, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        size = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return size;
-}
-
-// A database in WAL mode takes a backup only of its own page size: a copy written with
-// another one is rewritten first.
-void matchPageSize(Handle& copy, sqlite3* live)
-{
-    const int want = pageSize(live);
-    if (want <= 0 || pageSize(copy.h) == want)
-        return;
-    const QByteArray sql = "PRAGMA page_size=" + QByteArray::number(want) + "; VACUUM;";
-    const int rc = sqlite3_exec(copy.h, sql.constData(), nullptr, nullptr, nullptr);
-    if (noRoom(copy.h, rc))
-        throw NoRoom(sqliteError(copy.h));
-    if (isDamage(rc))
-        throw DamagedSource(sqliteError(copy.h));
-    if (rc != SQLITE_OK || pageSize(copy.h) != want)
-        throw BackupError(sqliteError(copy.h));
 }
 
 }  // namespace
@@ -753,30 +670,17 @@ void BackupDatabase(Db& db, const QString& target)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
-    if (db.engine() == Engine::Postgres)
-        backupServer(db, target);
+    if (KeepsDataInFile(db))
+        backupFile(db.path(), target, [&db](const QString& part) { CopyDatabase(db, part); });
     else
-        backupFrom(db.raw(), target);
+        backupServer(db, target);
 }
 
 void BackupDatabaseFile(const QString& dbPath, const QString& target)
 {
     if (dbPath.trimmed().isEmpty() || !QFileInfo(dbPath).isFile())
         throw BackupError(QStringLiteral("数据库文件不存在: %1").arg(dbPath));
-    sqlite3* src = nullptr;
-    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString err = sqliteError(src);
-        sqlite3_close(src);
-        throw BackupError(err);
-    }
-    sqlite3_busy_timeout(src, 10000);
-    try {
-        backupFrom(src, target);
-    } catch (...) {
-        sqlite3_close(src);
-        throw;
-    }
-    sqlite3_close(src);
+    backupFile(dbPath, target, [&dbPath](const QString& part) { CopyDatabaseFile(dbPath, part); });
 }
 
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target)
@@ -865,13 +769,13 @@ void RefuseRestoreWhileInUse(Db& db)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
-    if (db.engine() == Engine::Postgres) {
-        if (const int others = OtherProgramsOnServer(db); others > 0)
-            throw RestoreRefused(OtherProgramsText(others, OtherProgramsWhere(db)));
+    if (KeepsDataInFile(db)) {
+        if (const int others = OtherProgramsUsing(db.path()); others > 0)
+            throw RestoreRefused(OtherProgramsText(others));
         return;
     }
-    if (const int others = OtherProgramsUsing(db.path()); others > 0)
-        throw RestoreRefused(OtherProgramsText(others));
+    if (const int others = OtherProgramsOnServer(db); others > 0)
+        throw RestoreRefused(OtherProgramsText(others, OtherProgramsWhere(db)));
 }
 
 QString MissingTablesText(const QStringList& missing)
@@ -903,8 +807,11 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
         stageChecked(chosen, staged, confirmUnchecked, [&] { BackupDatabaseFile(chosen, staged); });
         if (BackupKindOf(staged) == BackupKind::Server)
             throw RestoreRefused(ServerBackupOnFileText());
-        Handle copy(staged);
-        matchPageSize(copy, db.raw());
+        try {
+            FitPageSize(staged, db);
+        } catch (const FileCopyError& e) {
+            copyFailed(e);
+        }
     } catch (const DamagedSource&) {
         // SQLite has let go of the chosen file: its first bytes may be read.
         throw RestoreRefused(BackupKindOf(chosen) == BackupKind::Server ? ServerBackupOnFileText() : DamagedBackupText());
@@ -956,31 +863,26 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
         check.close();
     }
 
-    Handle copy(staged);
-    // The copy carries a token of this restore in its header (user_version, which the
-    // program does not use otherwise): a start after a restore cut off reads it in the
-    // database to tell whether the restore took place.
+    // The copy carries a token of this restore in its header (which the program does not
+    // use otherwise): a start after a restore cut off reads it in the database to tell
+    // whether the restore took place.
     const qint64 token = QRandomGenerator::global()->bounded(1, 0x7fffffff);
-    if (const int rc = sqlite3_exec(copy.h, QByteArray("PRAGMA user_version=" + QByteArray::number(token)).constData(), nullptr,
-                                    nullptr, nullptr);
-        rc != SQLITE_OK) {
-        if (noRoom(copy.h, rc))
-            throw NoRoom(sqliteError(copy.h));
-        throw BackupError(sqliteError(copy.h));
+    try {
+        StampHeaderToken(staged, token);
+    } catch (const FileCopyError& e) {
+        if (e.cause() == FileCopyError::Cause::NoRoom)
+            throw NoRoom(e.message());
+        throw BackupError(e.message());
     }
     work.replacing(QStringLiteral("token"), token);
     tell(step, RestoreStep::Commit);
-    // The checked pages go into the open database in one write transaction: SQLite takes
-    // the locks and writes through the WAL, so every connection, also of another program,
-    // sees either the old database whole or the restored one, never a mix.
-    sqlite3_backup* b = sqlite3_backup_init(db.raw(), "main", copy.h, "main");
-    if (!b)
-        throw BackupError(sqliteError(db.raw()));
-    const int rc = stepBackup(b);
-    const int finish = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE || finish != SQLITE_OK)
-        throw BackupError(QStringLiteral("无法写入数据库文件: %1")
-                              .arg(rc == SQLITE_DONE ? sqliteError(db.raw()) : QString::fromUtf8(sqlite3_errstr(rc))));
+    // The checked pages go into the open database in one write transaction, which every
+    // connection, also of another program, sees whole or not at all.
+    try {
+        WriteCopyInto(staged, db);
+    } catch (const FileCopyError& e) {
+        throw BackupError(e.message());
+    }
     tell(step, RestoreStep::Committed);
     try {
         SetHeaderToken(db, 0);
@@ -1006,10 +908,10 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     const QString folder = QFileInfo(safetyCopy).absolutePath();
     RemoveStaleCopies(folder);
     try {
-        if (db.engine() == Engine::Postgres)
-            restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
-        else
+        if (KeepsDataInFile(db))
             restoreFile(db, chosen, safetyCopy, step, confirmUnchecked);
+        else
+            restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
     } catch (const NoRoom& e) {
         // More than was foreseen (a server's safety copy larger than the chosen archive): the
         // work files are gone by now, and the copy is not to blame.

@@ -1,10 +1,11 @@
 #pragma once
 // Copies of the database file: backup through SQLite's online backup (never a copy of a
-// live file), restore from a copy, and compacting. The screens resolve folders and names
-// here and show their own words for failures.
+// live file; its pages are copied by core/data/filecopy.h), restore from a copy, and
+// compacting. The screens resolve folders and names here and show their own words for
+// failures.
 //
-// On a server (Db::engine() Postgres) the same functions work through PostgreSQL's own
-// programs (core/admin/servercopy.h): a backup is a pg_dump archive under the same names
+// On a server (a database that keeps no data in a file: KeepsDataInFile, core/data/dbfiles.h)
+// the same functions work through PostgreSQL's own programs (core/admin/servercopy.h): a backup is a pg_dump archive under the same names
 // (".db"), told from a file's copy by its first bytes; neither kind of copy restores into the
 // other kind of database, and the refusal points at the login's "数据库" button.
 //

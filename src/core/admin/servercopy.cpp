@@ -39,15 +39,18 @@ int serverMajor(Db& db)
 // The connection of db as the programs read it from their environment.
 QProcessEnvironment serverEnvironment(Db& db)
 {
-    const std::optional<ServerAddress> a = ServerAddress::parse(db.path());
-    if (!a)
-        throw BackupError(QStringLiteral("数据库服务器地址不正确: %1").arg(db.path()));
+    ServerAddress a;
+    try {
+        a = ServerAddressOf(db);
+    } catch (const DbError& e) {
+        throw BackupError(e.message());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), a->host);
-    env.insert(QStringLiteral("PGPORT"), QString::number(a->port));
-    env.insert(QStringLiteral("PGDATABASE"), a->database);
-    if (!a->user.isEmpty())
-        env.insert(QStringLiteral("PGUSER"), a->user);
+    env.insert(QStringLiteral("PGHOST"), a.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(a.port));
+    env.insert(QStringLiteral("PGDATABASE"), a.database);
+    if (!a.user.isEmpty())
+        env.insert(QStringLiteral("PGUSER"), a.user);
     // A server that does not answer, or a lock another program keeps, is said, not waited for.
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=10000 -c client_min_messages=warning"));

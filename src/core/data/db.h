@@ -1,5 +1,8 @@
 #pragma once
-// The one database connection and the small query layer every module uses.
+// The one database connection and the small query layer every module uses. Made in four
+// parts, each saying what it holds at its top: db.cpp the connection, dblink.cpp a server's
+// connection that went away and its mending, dbstatements.cpp statements, queries and
+// transactions, dbschema.cpp the schema's objects.
 
 #include "core/data/dialect.h"
 #include "core/util/error.h"
@@ -135,6 +138,10 @@ public:
     // lost for the moment (it is mended before the next statement, see serverLost).
     bool connected() const;
     QString path() const { return m_path; }
+    // The driver's connection, and SQLite's handle of the open file (nullptr on a server):
+    // what differs between the engines, for core/data and the measured fast paths alone
+    // (tests/core/layers/engine_confined_test.cpp names them); any other code asks core/data
+    // for what it needs.
     QSqlDatabase handle() const;
     sqlite3* raw() const;
 
@@ -155,6 +162,7 @@ public:
     // How long a write waits for another program's lock before it gives up with DbBusy
     // (10 s unless set): SQLite's busy timeout, a server's lock_timeout.
     void setLockWait(int ms);
+    int lockWait() const { return m_lockWaitMs; }
 
     // A server's connection that went away is found before the next statement (or by the
     // socket watch below, while the program waits for the user). From then on a probe tries
@@ -311,7 +319,8 @@ public:
     bool isNull(const QString& column) const;
     int rowsAffected() const { return m_query.numRowsAffected(); }
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
-    QSqlQuery& raw() { return m_query; }
+    // The driver's query, for a reader of a whole result that takes one (the report data).
+    QSqlQuery& sqlQuery() { return m_query; }
 
 private:
     int index(const QString& column, bool required = true) const;

@@ -19,6 +19,11 @@ bool statOf(const QString& path, struct stat* st)
 
 }  // namespace
 
+bool KeepsDataInFile(const Db& db)
+{
+    return db.connected() && db.engine() == Engine::Sqlite;
+}
+
 bool IsDatabaseFile(const Db& db, const QString& path)
 {
     const QString own = db.path();

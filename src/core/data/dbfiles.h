@@ -9,6 +9,11 @@ namespace syt {
 
 class Db;
 
+// Whether db is connected to a database that keeps its data in a file of SQLite's, to which
+// the files below, the file's copies (core/data/filecopy.h) and its open marks
+// (core/data/openmarks.h) apply; false for a server's database and when db is closed.
+bool KeepsDataInFile(const Db& db);
+
 // True when path names db's open database file, one SQLite keeps beside it (-wal, -shm,
 // -journal) or the program's mark of it (.open, openmarks.h), by identity or by name. Looks
 // at names and stat only, never opens a file.

@@ -18,7 +18,7 @@ void requireServer(const Db& db)
         throw DbError(QStringLiteral("只有数据库服务器才有此操作"));
 }
 
-QString quotedName(const QString& name)
+QString quotedIdentifier(const QString& name)
 {
     QString n = name;
     return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -26,7 +26,7 @@ QString quotedName(const QString& name)
 
 QByteArray quoted(const QString& identifier)
 {
-    return quotedName(identifier).toUtf8();
+    return quotedIdentifier(identifier).toUtf8();
 }
 
 // ---- libpq on the program's own connection ----
@@ -137,9 +137,18 @@ void ContinueIdentities(Db& db, const QVector<ServerTable>& tables)
                 continue;
             db.scalar(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), "
                                      "(select coalesce(max(%1), 0) + 1 from %2), false)")
-                          .arg(quotedName(c.name), quotedName(t.name)),
-                      {{QStringLiteral(":t"), quotedName(t.name)}, {QStringLiteral(":c"), c.name}});
+                          .arg(quotedIdentifier(c.name), quotedIdentifier(t.name)),
+                      {{QStringLiteral(":t"), quotedIdentifier(t.name)}, {QStringLiteral(":c"), c.name}});
         }
+}
+
+ServerAddress ServerAddressOf(const Db& db)
+{
+    requireServer(db);
+    const std::optional<ServerAddress> a = ServerAddress::parse(db.path());
+    if (!a)
+        throw DbError(QStringLiteral("数据库服务器地址不正确: %1").arg(db.path()));
+    return *a;
 }
 
 bool ServerSuperuser(Db& db)

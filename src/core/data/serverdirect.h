@@ -1,6 +1,6 @@
 #pragma once
 // What only a server has, for the copies of a whole shop (core/admin/servercopy.h,
-// core/admin/servermove.h): its catalogue of tables, columns and identities, its roles, and
+// core/admin/servermove.h): the address PostgreSQL's programs reach it by, its catalogue of tables, columns and identities, its roles, and
 // a shop's rows put into its tables through libpq's COPY on the program's own connection.
 // Each function works on a server's database and throws DbError on a file.
 
@@ -31,6 +31,10 @@ QVector<ServerTable> ServerTables(Db& db);
 
 // Sets each identity column of the tables to go on past the highest id its table holds.
 void ContinueIdentities(Db& db, const QVector<ServerTable>& tables);
+
+// The address db's connection was opened with, for PostgreSQL's programs to reach the same
+// database. Throws DbError on a file.
+ServerAddress ServerAddressOf(const Db& db);
 
 // Whether db's connection has superuser rights.
 bool ServerSuperuser(Db& db);

@@ -158,7 +158,7 @@ ReportData ReportData::fromSql(Db& db, const QString& sql, const QVector<std::pa
 {
     Query q(db, sql);
     q.bind(params).exec();
-    return fromQuery(q.raw());
+    return fromQuery(q.sqlQuery());
 }
 
 ReportData ReportData::fromModel(const QAbstractItemModel& model)

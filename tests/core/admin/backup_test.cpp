@@ -11,13 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -44,18 +42,18 @@ int runWriter(const char* path, const char* stopFile)
     const pid_t test = getppid();
     sqlite3* kept = nullptr;
     sqlite3_open_v2(path, &kept, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(kept, 10000);
+    sqlite3_busy_timeout(kept, test::kHangGuardMs);
     while (access(stopFile, F_OK) != 0 && getppid() == test) {
         sqlite3* h = nullptr;
         if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(h, 10000);
+            sqlite3_busy_timeout(h, test::kHangGuardMs);
             sqlite3_exec(h, "insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 2, 'writer')",
                          nullptr, nullptr, nullptr);
         }
         sqlite3_close(h);
         sqlite3_exec(kept, "insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 2, 'kept')", nullptr,
                      nullptr, nullptr);
-        usleep(2000);
+        test::LetPass(test::kWriterPaceMs);
     }
     sqlite3_close(kept);
     return 0;
@@ -114,7 +112,7 @@ TEST_F(BackupTest, BackupWhileAnotherConnectionWritesIsConsistent)
     std::thread writer([&] {
         sqlite3* h = nullptr;
         sqlite3_open(path.constData(), &h);
-        sqlite3_busy_timeout(h, 5000);
+        sqlite3_busy_timeout(h, test::kHangGuardMs);
         while (!stop) {
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (int i = 0; i < 50; ++i)
@@ -125,8 +123,7 @@ TEST_F(BackupTest, BackupWhileAnotherConnectionWritesIsConsistent)
         }
         sqlite3_close(h);
     });
-    while (committed < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(test::WaitUntil([&] { return committed >= 3; })) << "the writer never committed";
     QStringList copies;
     for (int i = 0; i < 5; ++i) {
         const QString target = BackupFileIn(backups, BackupTimeStamp(), QString());
@@ -383,19 +380,14 @@ TEST_F(BackupTest, RestoresWhileAnotherProgramOpensAndWritesTheFile)
     env.insert(QStringLiteral("SYT_TEST_DB_WRITER_STOP"), stop);
     writer.setProcessEnvironment(env);
     writer.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(writer.waitForStarted(test::kHangGuardMs));
     auto count = [&](Db& d, const char* tag) {
         return d.scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), QLatin1String(tag)}})
             .toInt();
     };
     // Until the writer has put rows of its own into the database that is there now: the
     // hang guard (support/waits.h) only ends a wait that would last for ever.
-    const auto waitForWriter = [&](const char* tag, int rows) {
-        QDeadlineTimer guard(test::kHangGuardMs);
-        while (count(db(), tag) < rows && !guard.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return count(db(), tag) >= rows;
-    };
+    const auto waitForWriter = [&](const char* tag, int rows) { return test::WaitUntil([&] { return count(db(), tag) >= rows; }); };
     ASSERT_TRUE(waitForWriter("kept", 3)) << "the writer never wrote before the first restore";
 
     // Every round restores under the writer: it has written into the database the last round

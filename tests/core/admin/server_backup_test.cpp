@@ -15,7 +15,6 @@
 #include "support/waits.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +22,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -120,9 +118,7 @@ protected:
     // until the server counts that many others (the hang guard only ends a wait for ever).
     void waitForOthers(int count)
     {
-        QDeadlineTimer guard(test::kHangGuardMs);
-        while (OtherProgramsOnServer(db()) != count && !guard.hasExpired())
-            QThread::msleep(25);
+        test::WaitUntil([&] { return OtherProgramsOnServer(db()) == count; });
         ASSERT_EQ(OtherProgramsOnServer(db()), count) << "the server never let go of the closed connections";
     }
 

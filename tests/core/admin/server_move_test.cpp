@@ -31,6 +31,7 @@
 #include "support/pg_server.h"
 #include "support/shop_holder.h"
 #include "support/trading.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -452,11 +453,11 @@ TEST_F(ServerMoveTest, AFileAnotherProgramHasOpenIsRefusedAlsoWhenItWasOpenedDur
     std::vector<std::unique_ptr<QProcess>> drivers;
     MoveFileToServer(file, address, 1, [&](const QString& step) {
         if (step.startsWith(QStringLiteral("正在迁移 t_bill_detail")) && drivers.empty())
-            drivers = StartDriversTogether(file, QStringLiteral("buy_rk"), {7}, QStringLiteral("1"));
+            drivers = StartDriversTogether(file, QStringLiteral("buy_rk"), {7}, QStringLiteral("1t"));
     });
     ASSERT_EQ(drivers.size(), 1u);
     QProcess& driver = *drivers[0];
-    ASSERT_TRUE(driver.waitForFinished(120000));
+    ASSERT_TRUE(driver.waitForFinished(kHangGuardMs));
     EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     const QString said = QString::fromUtf8(driver.readAllStandardOutput());
     EXPECT_TRUE(said.startsWith(QLatin1String("posted 0 refused "))) << said.toStdString();

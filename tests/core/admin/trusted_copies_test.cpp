@@ -22,7 +22,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -143,13 +142,11 @@ protected:
     {
         QProcess runner;
         runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, safety(), QLatin1String(step)});
-        if (!runner.waitForStarted(5000))
+        if (!runner.waitForStarted(test::kHangGuardMs))
             return ::testing::AssertionFailure() << "the restore did not start";
-        while (!runner.canReadLine() && runner.waitForReadyRead(120000)) {
-        }
-        const QByteArray said = runner.readLine().trimmed();
+        const QByteArray said = test::NextLine(runner).trimmed();
         runner.kill();
-        runner.waitForFinished(10000);
+        runner.waitForFinished(test::kHangGuardMs);
         if (said != QByteArray("at ") + step)
             return ::testing::AssertionFailure() << "said " << said.toStdString() << ": " << runner.readAllStandardError().toStdString();
         return ::testing::AssertionSuccess();
@@ -184,8 +181,8 @@ protected:
             return;
         Db watcher(QStringLiteral("test-watcher"));
         watcher.ConnectDatabase(address);
-        for (int i = 0; i < 400 && OtherProgramsOnServer(watcher) > 0; ++i)
-            QThread::msleep(25);
+        EXPECT_TRUE(test::WaitUntil([&] { return OtherProgramsOnServer(watcher) == 0; }))
+            << "the killed program's server connection never ended";
     }
 
     QStringList workLeft()

@@ -12,12 +12,12 @@
 #include "support/fixtures.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -161,30 +161,27 @@ TEST_F(LostConnectionTest, AProgramFrozenInItsPostingHoldsTheOthersUpOnlyToTheLi
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SYT_DRIVER_PAUSE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SYT_DRIVER_IDLE_LIMIT_MS"), QStringLiteral("1000"));
+    env.insert(QStringLiteral("SYT_DRIVER_IDLE_LIMIT_MS"), QString::number(kShortIdleInTransactionMs));
     driver.setProcessEnvironment(env);
     driver.start(QStringLiteral(SYT_POSTING_DRIVER), {shop->dbPath(), QStringLiteral("buy_rk"), QStringLiteral("7"), QStringLiteral("1p")});
-    ASSERT_TRUE(driver.waitForStarted(5000));
+    ASSERT_TRUE(driver.waitForStarted(kHangGuardMs));
     struct Wake {
         QProcess& p;
         ~Wake()
         {
             if (p.state() != QProcess::NotRunning) {
                 ::kill(pid_t(p.processId()), SIGCONT);
-                if (!p.waitForFinished(60000))
+                if (!p.waitForFinished(kHangGuardMs))
                     p.kill();
             }
         }
     } wake{driver};
     QByteArray said;
     driver.setReadChannel(QProcess::StandardError);
-    while (!said.contains("paused") && driver.state() == QProcess::Running && driver.waitForReadyRead(120000))
+    while (!said.contains("paused") && driver.state() == QProcess::Running && driver.waitForReadyRead(kHangGuardMs))
         said += driver.readAllStandardError();
     ASSERT_TRUE(said.contains("paused 第7-0单")) << said.toStdString();
-    QElapsedTimer guard;
-    guard.start();
-    while (!Stopped(driver.processId()))
-        ASSERT_LT(guard.elapsed(), 120000) << "the driver never stopped";
+    ASSERT_TRUE(WaitUntil([&driver] { return Stopped(driver.processId()); })) << "the driver never stopped";
 
     // Another program posts (a purchase order, of a work table of its own): its wait for the
     // lock ends when the server ends the frozen session.
@@ -196,19 +193,21 @@ TEST_F(LostConnectionTest, AProgramFrozenInItsPostingHoldsTheOthersUpOnlyToTheLi
     posting::DocumentEntry e = entry();
     e.shown = posting::FiguresOf(posting::ReadWorkLines(db(), posting::WorkTable::BuyDd));
     qint64 posted = 0;
-    guard.restart();
-    while (posted == 0) {
-        ASSERT_LT(guard.elapsed(), 120000) << "the frozen program held the others up";
+    QElapsedTimer heldUp;
+    heldUp.start();
+    ASSERT_TRUE(WaitUntil([&] {
         try {
             posted = documents::PostOrder(db(), documents::OrderKind::Purchase, e);
         } catch (const DbBusy&) {
             // The lock wait ran out before the limit did (a slow machine): the clerk tries again.
         }
-    }
+        return posted != 0;
+    })) << "the frozen program held the others up";
+    EXPECT_LT(heldUp.elapsed(), kHeldUpAtMostMs) << "the frozen program held the others up past its limit";
     EXPECT_EQ(count(db(), QStringLiteral("select count(*) from t_bill_header where bz='第7-0单'")), 0);
 
     ::kill(pid_t(driver.processId()), SIGCONT);
-    ASSERT_TRUE(driver.waitForFinished(120000));
+    ASSERT_TRUE(driver.waitForFinished(kHangGuardMs));
     said += driver.readAllStandardError();
     EXPECT_EQ(driver.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("lost: %1").arg(kCut).toUtf8())) << said.toStdString();

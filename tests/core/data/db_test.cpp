@@ -1,6 +1,7 @@
 #include "core/data/db.h"
 #include "core/shell/newshop.h"
 #include "support/fixtures.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -185,7 +186,7 @@ TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
 {
     Db other(QStringLiteral("t-other-writer"));
     other.ConnectDatabase(shop->dbPath());
-    other.setLockWait(50);
+    other.setLockWait(test::kShortLockWaitMs);
     Transaction t(db());
     db().exec(QStringLiteral("update t_jbsz set BBH=BBH"));
     // Busy, in the transaction's start and in a plain write alike, says so in words (a
@@ -206,7 +207,7 @@ TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)
 {
     Db other(QStringLiteral("t-snapshot-writer"));
     other.ConnectDatabase(shop->dbPath());
-    other.setLockWait(50);
+    other.setLockWait(test::kShortLockWaitMs);
     const QString count = QStringLiteral("select count(*) from t_log");
     auto log = [](Db& d, const char* what) {
         d.exec(QStringLiteral("insert into t_log(czzy) values(:z)"), {{QStringLiteral(":z"), QString::fromUtf8(what)}});

@@ -18,7 +18,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -163,7 +162,8 @@ TEST_F(ReconnectTest, TheNextStatementAfterTheServerIsBackWorksWithoutANewLogin)
     LogInAs(1);
     AddGoods(db(), QStringLiteral("抛光砖"));
     // A lock wait the program chose is kept by the new session too.
-    db().setLockWait(3000);
+    const int programsLockWait = db().lockWait();
+    db().setLockWait(kChosenLockWaitMs);
     std::vector<bool> seen;
     db().setServerWatch([&seen](bool lost) { seen.push_back(lost); });
     std::unique_ptr<Db> other;
@@ -208,7 +208,7 @@ TEST_F(ReconnectTest, TheNextStatementAfterTheServerIsBackWorksWithoutANewLogin)
         EXPECT_EQ(OtherProgramsOnServer(*other), 1);
     }
     EXPECT_EQ(goods, 4);
-    db().setLockWait(10000);
+    db().setLockWait(programsLockWait);
 }
 
 TEST_F(ReconnectTest, WhileTheServerIsAwayEveryStatementSaysSoInWords)
@@ -247,7 +247,7 @@ TEST_F(ReconnectTest, ATransactionLeftWaitingIsEndedByTheServer)
         GTEST_SKIP() << "a file has no session to end";
     Db frozen(QStringLiteral("reconnect-frozen"));
     ServerLimits limits;
-    limits.idleInTransactionMs = 300;
+    limits.idleInTransactionMs = kShortIdleInTransactionMs;
     frozen.setServerLimits(limits);
     frozen.ConnectDatabase(shop->dbPath());
     MarkServerOpen(frozen);
@@ -256,13 +256,10 @@ TEST_F(ReconnectTest, ATransactionLeftWaitingIsEndedByTheServer)
     {
         Transaction t(frozen);
         frozen.exec(QStringLiteral("insert into t_log(czzy) values('冻结')"));
-        // Waits for the event, the session gone, with a guard for a hang.
-        QElapsedTimer guard;
-        guard.start();
-        while (db().scalar(QStringLiteral("select count(*) from pg_stat_activity where pid=:p"), {{QStringLiteral(":p"), pid}}).toInt() > 0) {
-            ASSERT_LT(guard.elapsed(), 120000) << "the server never ended the waiting transaction";
-            QThread::msleep(20);
-        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return db().scalar(QStringLiteral("select count(*) from pg_stat_activity where pid=:p"), {{QStringLiteral(":p"), pid}})
+                       .toInt() == 0;
+        })) << "the server never ended the waiting transaction";
         try {
             frozen.exec(QStringLiteral("insert into t_log(czzy) values('解冻')"));
             ADD_FAILURE() << "the ended transaction went on";
@@ -323,7 +320,7 @@ TEST_F(ReconnectTest, ActionsWhileTheServerIsSilentAnswerAtOnceAndTheProgramMend
     std::vector<bool> seen;
     till.setServerWatch([&seen](bool lost) { seen.push_back(lost); });
     till.ConnectDatabase(address.text());
-    till.setLockWait(3000);
+    till.setLockWait(kChosenLockWaitMs);
     const auto goods = [&till] { return till.scalar(QStringLiteral("select count(*) from t_goods_info")).toInt(); };
     ASSERT_EQ(goods(), 1);
 
@@ -342,7 +339,7 @@ TEST_F(ReconnectTest, ActionsWhileTheServerIsSilentAnswerAtOnceAndTheProgramMend
         {"transaction", [&till] { Transaction t(till); }},
     };
     for (const Action& a : actions) {
-        EXPECT_LT(RefusedAsAway(a), 1000) << a.what << " waited for the server";
+        EXPECT_LT(RefusedAsAway(a), kAtOnceMs) << a.what << " waited for the server";
         EXPECT_TRUE(till.serverLost()) << a.what;
     }
 
@@ -360,8 +357,8 @@ TEST_F(ReconnectTest, ActionsWhileTheServerIsSilentAnswerAtOnceAndTheProgramMend
 
 // The limits that end a connection to a server gone silent leave one to a server that works
 // long on a statement alone: the server's computer acknowledges the statement and the
-// keepalives while it works. Scaled down: a statement of 3 s under a send time-out of half a
-// second and keepalives after a second of silence.
+// keepalives while it works. Scaled down: a statement of some seconds under a send time-out
+// of half a second and keepalives after a second of silence.
 TEST_F(ReconnectTest, AStatementTheServerTakesLongOverIsNotCut)
 {
     if (!shop->onServer())
@@ -372,12 +369,12 @@ TEST_F(ReconnectTest, AStatementTheServerTakesLongOverIsNotCut)
     address.port = relay.port();
     Db report(QStringLiteral("long-report"));
     ServerLimits limits;
-    limits.keepaliveIdleS = 1;
-    limits.keepaliveIntervalS = 1;
-    limits.sendTimeoutMs = 500;
+    limits.keepaliveIdleS = kShortKeepaliveS;
+    limits.keepaliveIntervalS = kShortKeepaliveS;
+    limits.sendTimeoutMs = kShortSendTimeoutMs;
     report.setServerLimits(limits);
     report.ConnectDatabase(address.text());
-    EXPECT_EQ(report.scalar(QStringLiteral("select count(*) from (select pg_sleep(3)) s")).toInt(), 1);
+    EXPECT_EQ(report.scalar(QStringLiteral("select count(*) from (select pg_sleep(%1)) s").arg(kLongStatementS)).toInt(), 1);
     EXPECT_FALSE(report.serverLost());
     report.close();
 }
@@ -401,7 +398,7 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
     const Answer first = till.ask("act");
     EXPECT_EQ(first.state(), "lost") << first.line.toStdString();
     EXPECT_EQ(first.rest(), kAway.toUtf8());
-    EXPECT_LT(first.ms(), 15000);
+    EXPECT_LT(first.ms(), kFirstActionOnADeadLinkMs);
     EXPECT_EQ(first.said, QList<QByteArray>{"lost"});
     // It waited longer than a try to reach the server would: every later action says so at
     // once, where the next used to try five times (13 s) and each after it once (2 s).
@@ -409,7 +406,7 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
         const Answer a = till.ask("act");
         EXPECT_EQ(a.state(), "lost") << a.line.toStdString();
         EXPECT_EQ(a.rest(), kAway.toUtf8());
-        EXPECT_LT(a.ms(), 1000) << a.line.toStdString();
+        EXPECT_LT(a.ms(), kAtOnceMs) << a.line.toStdString();
     }
 
     ASSERT_EQ(till.ask("flow").line, "flowing");

@@ -3,6 +3,7 @@
 // said in words.
 #include "core/data/db.h"
 #include "support/pg_server.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -122,7 +123,7 @@ TEST(ServerTest, AServerThatCannotBeReachedIsSaidWithinSeconds)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法连接数据库服务器 127.0.0.1:1"))) << e.message().toStdString();
     }
     // At once; a minute (far more than a loaded machine needs) would mean waits or retries.
-    EXPECT_LT(t.elapsed(), 60000) << "a closed port took a minute to say so";
+    EXPECT_LT(t.elapsed(), test::kGiveUpOnASilentServerMs) << "a closed port took a minute to say so";
 }
 
 // A statement kept prepared is planned for its values outside a posting (a report over a year

@@ -1,6 +1,8 @@
 // What differs between the engines lives in src/core/data: outside it no code asks which
-// engine it runs on, calls SQLite's C API or libpq, runs a PRAGMA, or reads SQLite's or a
-// PostgreSQL server's catalogue. A statement elsewhere is one text for both engines, taking
+// engine it runs on (engine(), the driver's name, a connection's address tested for a
+// server's), takes the connection's SQLite handle (raw(), nullptr on a server), calls SQLite's
+// C API or libpq, runs a PRAGMA, or reads SQLite's or a PostgreSQL server's catalogue. A path the user chose (a config value, a typed address) may still be parsed as
+// an address: that asks no connection. A statement elsewhere is one text for both engines, taking
 // the pieces that differ from core/data (enginesql.h, upkeep.h, schemaobjects.h...). The
 // measured fast paths named below are the only exceptions, each for what it needs.
 #include "source_text.h"
@@ -17,13 +19,17 @@ using namespace syt::test;
 
 namespace {
 
-enum class Use { Engine, SqliteApi, Libpq, Pragma, SqliteCatalogue, ServerCatalogue };
+enum class Use { Engine, Address, Handle, SqliteApi, Libpq, Pragma, SqliteCatalogue, ServerCatalogue };
 
 const char* nameOf(Use u)
 {
     switch (u) {
     case Use::Engine:
         return "the engine test";
+    case Use::Address:
+        return "a connection's address tested";
+    case Use::Handle:
+        return "the connection's SQLite handle";
     case Use::SqliteApi:
         return "SQLite's C API";
     case Use::Libpq:
@@ -39,8 +45,13 @@ const char* nameOf(Use u)
 }
 
 struct Rule {
+    enum Where {
+        Code,      // the code, literals blanked
+        Plain,     // the code with its literals
+        Literals,  // the string literals (SQL)
+    };
     Use use;
-    bool inLiterals;  // looked for in the string literals (SQL), else in the code
+    Where where;
     QRegularExpression pattern;
 };
 
@@ -48,12 +59,21 @@ const std::vector<Rule>& rules()
 {
     constexpr auto ci = QRegularExpression::CaseInsensitiveOption;
     static const std::vector<Rule> r = {
-        {Use::Engine, false, QRegularExpression(QStringLiteral(R"((\.|->)engine\s*\(\s*\)|\bEngine::(Sqlite|Postgres)\b)"))},
-        {Use::SqliteApi, false, QRegularExpression(QStringLiteral(R"(\bsqlite3(_\w+)?\b|\bSQLITE_[A-Z0-9_]+\b)"))},
-        {Use::Libpq, false, QRegularExpression(QStringLiteral(R"(\bPQ[a-z]\w*\b|\bPG(conn|result)\b|\bPGRES_\w+|\blibpq-fe\.h\b)"))},
-        {Use::Pragma, true, QRegularExpression(QStringLiteral(R"(\bpragma\b)"), ci)},
-        {Use::SqliteCatalogue, true, QRegularExpression(QStringLiteral(R"(\bsqlite_(master|schema|temp_master|sequence)\b)"), ci)},
-        {Use::ServerCatalogue, true,
+        {Use::Engine, Rule::Code,
+         QRegularExpression(QStringLiteral(R"((\.|->)engine\s*\(\s*\)|\bEngine::(Sqlite|Postgres)\b|\bhandle\s*\(\s*\)\s*\.\s*driver(Name)?\s*\()"))},
+        // Db::raw(), SQLite's handle or nullptr: a test of it asks the engine (Query's is sqlQuery()).
+        {Use::Handle, Rule::Code, QRegularExpression(QStringLiteral(R"(\braw\s*\(\s*\))"))},
+        // A connection's path (db.path(), Db::main().path()) parsed as an address, or its text
+        // looked at for a server's.
+        {Use::Address, Rule::Code,
+         QRegularExpression(QStringLiteral(R"(\b(IsServerAddress|ServerAddress::parse)\s*\([^;]*\bpath\s*\(\s*\))"))},
+        {Use::Address, Rule::Plain,
+         QRegularExpression(QStringLiteral(R"(\bpath\s*\(\s*\)\s*\.\s*(startsWith|contains|indexOf)\s*\([^;]*"postgres)"), ci)},
+        {Use::SqliteApi, Rule::Code, QRegularExpression(QStringLiteral(R"(\bsqlite3(_\w+)?\b|\bSQLITE_[A-Z0-9_]+\b)"))},
+        {Use::Libpq, Rule::Code, QRegularExpression(QStringLiteral(R"(\bPQ[a-z]\w*\b|\bPG(conn|result)\b|\bPGRES_\w+|\blibpq-fe\.h\b)"))},
+        {Use::Pragma, Rule::Literals, QRegularExpression(QStringLiteral(R"(\bpragma\b)"), ci)},
+        {Use::SqliteCatalogue, Rule::Literals, QRegularExpression(QStringLiteral(R"(\bsqlite_(master|schema|temp_master|sequence)\b)"), ci)},
+        {Use::ServerCatalogue, Rule::Literals,
          QRegularExpression(QStringLiteral(R"(\binformation_schema\b|\bpg_catalog\.pg_\w+|\bpg_(class|trigger|namespace|proc|)"
                                            R"(attribute|index|indexes|views|tables|roles|database|db_role_setting|sequences?|)"
                                            R"(type|constraint|description|depend|extension|stat_\w+|locks|settings)\b|)"
@@ -73,16 +93,12 @@ struct FastPath {
 const std::vector<FastPath>& fastPaths()
 {
     static const std::vector<FastPath> paths = {
-        {"core/admin/backup.cpp",
-         {Use::Engine, Use::SqliteApi, Use::Pragma},
-         "a file's copy and restore go page by page through SQLite's online backup on connections of their own "
-         "(their journal mode, page size and the restore's token set there); a server's through pg_dump"},
         {"core/masterdata/goodslist.cpp",
-         {Use::Engine, Use::SqliteApi},
+         {Use::Engine, Use::Handle, Use::SqliteApi},
          "the goods search index reads every goods row once through SQLite's own calls (bench_goods); "
          "a server searches by SQL instead"},
         {"core/stock/stockstatus.cpp",
-         {Use::Engine, Use::SqliteApi},
+         {Use::Engine, Use::Handle, Use::SqliteApi},
          "the stock status list reads 100,000 rows through SQLite's own calls, where a QVariant a value costs more "
          "than the statement (bench_stock); a server's go through Query"},
     };
@@ -100,16 +116,16 @@ std::vector<Finding> findingsIn(const QString& source)
     const SourceText s = ReadSource(source);
     std::vector<Finding> out;
     for (const Rule& r : rules()) {
-        if (r.inLiterals) {
+        if (r.where == Rule::Literals) {
             for (const Literal& l : s.literals)
                 if (r.pattern.match(l.text).hasMatch())
                     out.push_back({r.use, l.line, l.text.left(80)});
             continue;
         }
-        for (int i = 0; i < s.code.size(); ++i) {
-            const QString& code = s.code[i];
-            if (r.pattern.match(code).hasMatch())
-                out.push_back({r.use, i + 1, code.trimmed().left(80)});
+        const QStringList& lines = r.where == Rule::Code ? s.code : s.plain;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (r.pattern.match(lines[i]).hasMatch())
+                out.push_back({r.use, i + 1, s.plain[i].trimmed().left(80)});
         }
     }
     return out;
@@ -141,6 +157,18 @@ TEST(EngineConfined, FindsEachUseInCodeOrSqlButNotInComments)
          "q(\"select name from \"\n  \"sqlite_master\");\ndb.scalar(QStringLiteral(\"pragma data_version\"));\n"
          "x(\"select * from information_schema.columns\");\ny(\"select relname from pg_class\");\n",
          {{Use::Pragma, 3}, {Use::SqliteCatalogue, 1}, {Use::ServerCatalogue, 4}, {Use::ServerCatalogue, 5}}},
+        {"a connection's address tested",
+         "if (IsServerAddress(db.path()))\n  x();\nconst auto a = ServerAddress::parse(Db::main().path());\n"
+         "bool s = m_db.path().startsWith(QStringLiteral(\"postgresql://\"));\n",
+         {{Use::Address, 1}, {Use::Address, 3}, {Use::Address, 4}}},
+        {"the connection's handle or driver asked",
+         "if (db.raw() == nullptr)\n  x();\nsqlite3_exec(Db::main().raw(), s, 0, 0, 0);\nif (db.handle().driverName() == d)\n"
+         "  y();\nauto rows = q.sqlQuery();\nraw_rows();\n",
+         {{Use::Engine, 4}, {Use::Handle, 1}, {Use::Handle, 3}, {Use::SqliteApi, 3}}},
+        {"a path the user chose, parsed as an address",
+         "if (IsServerAddress(configuredPath))\n  x();\nauto a = ServerAddress::parse(address);\n"
+         "show(DatabaseDisplayName(db.path()));\nbool s = text.startsWith(\"postgresql://\");\n",
+         {}},
         {"server words that are no catalogue",
          "run(\"pg_dump\");\nre(\"^SELECT pg_catalog\\\\.setval\\\\(\");\nhint(\"see pg_hba.conf\");\n", {}},
     };

@@ -8,6 +8,7 @@
 #include "core/shell/passwords.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
+#include "support/fixtures.h"
 #include "support/pg_server.h"
 
 #include <QCoreApplication>
@@ -23,22 +24,8 @@ using namespace syt::test;
 
 namespace {
 
-class DbChoiceTest : public ::testing::Test {
+class DbChoiceTest : public ProgramFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
-    }
-    void TearDown() override
-    {
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
-    }
     static QString data(const char* key) { return Config().ReadString(QStringLiteral("DATA"), QLatin1String(key)); }
     // What the login window says after a login on path failed.
     static QString failure(const QString& path)
@@ -47,8 +34,6 @@ protected:
         EXPECT_EQ(r.status, LoginStatus::ConnectFailed) << path.toStdString();
         return ConnectFailureText(path, r.error);
     }
-
-    QTemporaryDir dir;
 };
 
 // A port of 127.0.0.1 that was free a moment ago: nothing listens there.

@@ -27,24 +27,13 @@ using namespace syt::test;
 namespace {
 
 // A program folder; the database is made by each test.
-class LoginSequenceTest : public ::testing::Test {
+class LoginSequenceTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
+        ProgramFolderTest::SetUp();
         ResetLoginFailures();
     }
-    void TearDown() override
-    {
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
-    }
-    QString path(const char* name = "data.db") const { return dir.filePath(QLatin1String(name)); }
     // Logs in on a file already at 235 that the script changed first; it is not upgraded.
     void loginAt235(const QString& script)
     {
@@ -60,7 +49,6 @@ protected:
         ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
                   LoginStatus::LoggedIn);
     }
-    QTemporaryDir dir;
 };
 
 // The bytes of a file as another process reads them: a descriptor of the database opened and

@@ -4,8 +4,8 @@
 // applied. A new server database is made current, with every step marked applied.
 #include "core/login/migrations.h"
 #include "support/fixtures.h"
+#include "support/waits.h"
 
-#include <QThread>
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -44,24 +44,39 @@ TEST_F(MigrationsAtOnceTest, TwoProgramsLoggingInAtOnceRunEachStepOnce)
                                    "create table test_slices(n integer)"));
     std::atomic<int> runs[4] = {0, 0, 0, 0};
     std::atomic<int> slices = 0;
+    // Each program says when a step is due (before the step takes the lock), and a program
+    // inside a step goes on only once the other is due one too: the other then waits for
+    // the lock meanwhile, or finds the step applied when it gets it.
+    std::atomic<bool> due[2] = {false, false};
+    const auto programOf = [](Db& d) { return d.workstation().endsWith(u'1') ? 1 : 0; };
+    const auto isDue = [&due, programOf](Db& d) { due[programOf(d)] = true; };
+    const auto holdTheLock = [&due, programOf](Db& d) {
+        const int n = programOf(d);
+        due[n] = false;
+        EXPECT_TRUE(WaitUntil([&due, n] { return due[1 - n].load(); })) << "the other program never came to a step";
+    };
     QVector<Migration> steps;
     for (int i = 0; i < 4; ++i) {
-        steps.append({QStringLiteral("test-step-%1").arg(i), [&runs, i](Db& d) {
+        steps.append({QStringLiteral("test-step-%1").arg(i),
+                      [&runs, i, holdTheLock](Db& d) {
                           ++runs[i];
                           d.exec(QStringLiteral("insert into test_runs(step, workstation) values(:s, :w)"),
                                  {{QStringLiteral(":s"), QString::number(i)}, {QStringLiteral(":w"), d.workstation()}});
-                          QThread::msleep(20);  // long enough for the other program to wait for the lock
+                          holdTheLock(d);
                           return MigrationNote();
-                      }});
+                      },
+                      QString(), {}, isDue});
     }
     // Three slices, each its own transaction; the next goes on from the rows the last left.
-    steps.append({QStringLiteral("test-sliced"), {}, QStringLiteral("分段"), [&slices](Db& d) {
+    steps.append({QStringLiteral("test-sliced"), {}, QStringLiteral("分段"),
+                  [&slices, holdTheLock](Db& d) {
                       ++slices;
                       d.exec(QStringLiteral("insert into test_slices(n) select count(*) + 1 from test_slices"));
-                      QThread::msleep(10);
+                      holdTheLock(d);
                       const int done = d.scalar(QStringLiteral("select count(*) from test_slices")).toInt();
                       return MigrationSlice{done >= 3, done * 100 / 3, {}};
-                  }});
+                  },
+                  isDue});
 
     MigrationRun results[2];
     std::latch ready(2);

@@ -20,6 +20,7 @@
 #include "support/fixtures.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,7 +247,7 @@ void LoadServerShop(const QString& dump, const QString& database)
     psql.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                        QStringLiteral("--dbname=") + PgServer::instance().address(database), QStringLiteral("-f"), dump});
     psql.start();
-    ASSERT_TRUE(psql.waitForFinished(-1));
+    ASSERT_TRUE(psql.waitForFinished(kHangGuardMs));
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
 }
 

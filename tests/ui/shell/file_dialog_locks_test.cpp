@@ -130,7 +130,17 @@ protected:
             },
             syt::test::kHangGuardMs);
         EXPECT_TRUE(done) << d.windowTitle().toStdString();
-        QTest::qWait(100);
+        // The database's files that the model lists, each with its type: what the dialog asks
+        // of a file has been asked of it.
+        const bool typed = QTest::qWaitFor(
+            [&] {
+                for (const QString& f : {shop->dbPath(), wal(), shm()})
+                    if (const QModelIndex i = model->index(f); i.isValid() && model->type(i).isEmpty())
+                        return false;
+                return true;
+            },
+            syt::test::kHangGuardMs);
+        EXPECT_TRUE(typed) << d.windowTitle().toStdString();
         d.grab();
         // What the view asks of the rows the filter lets through.
         for (const QString& f : {shop->dbPath(), wal(), shm()}) {

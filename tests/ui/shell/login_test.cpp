@@ -18,6 +18,7 @@
 #include "ui/shell/f_main.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/version_check.h"
+#include "support/waits.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,25 +43,18 @@ using namespace syt::ui;
 namespace {
 
 // A program folder without a database; the login makes the default one.
-class LoginTest : public ::testing::Test {
+class LoginTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
+        ProgramFolderTest::SetUp();
         ResetTerminateRequested();
     }
     void TearDown() override
     {
         ResetTerminateRequested();
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
+        ProgramFolderTest::TearDown();
     }
-    QString path(const char* name = "data.db") const { return dir.path() + u'/' + QLatin1String(name); }
 
     static void type(Tt_login& dlg, const QString& userbh, const QString& password)
     {
@@ -92,7 +86,6 @@ protected:
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
     }
 
-    QTemporaryDir dir;
     int terminations = 0;
     ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [this] { ++terminations; }};
     ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};
@@ -273,7 +266,7 @@ TEST_F(LoginTest, UserPickerAndEnterKeys)
     Tt_login dlg;
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, test::kHangGuardMs));
     auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
     auto* password = child<QLineEdit>(dlg, "cxtxtdt2");
     EXPECT_TRUE(child<QPushButton>(dlg, "btn4")->isEnabled());
@@ -549,7 +542,7 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         // within the program's own ten seconds, however busy the machine.
         std::optional<ScopedHook<int>> shortWait;
         if (c.mode == VersionServer::Silent)
-            shortWait.emplace(&SetVersionCheckTimeoutMs, 500);
+            shortWait.emplace(&SetVersionCheckTimeoutMs, test::kShortVersionCheckMs);
         MsgCapture msgs;
         Tt_login dlg;
         dlg.show();
@@ -557,7 +550,7 @@ TEST_F(LoginTest, VersionCheckAgainstALocalServer)
         t.start();
         press(dlg, "btn3");
         if (c.mode == VersionServer::Silent) {
-            EXPECT_LT(t.elapsed(), 60000) << "the check waited a minute past its time-out on a server that never answers";
+            EXPECT_LT(t.elapsed(), test::kGiveUpOnASilentServerMs) << "the check waited a minute past its time-out on a server that never answers";
         }
         ASSERT_EQ(msgs.count(), 1) << c.body;
         if (c.contains)

@@ -9,10 +9,9 @@
 #include "support/loop_watch.h"
 #include "support/pg_server.h"
 #include "support/tcp_relay.h"
+#include "support/waits.h"
 #include "ui/shell/f_main.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -28,17 +27,10 @@ protected:
         test::PgServer::instance().startAgain();
         test::ShopTest::TearDown();
     }
-    // Runs the event loop until the panel reads text; false after minutes without it.
+    // Runs the event loop until the panel reads text; false after the hang guard without it.
     static bool panelBecomes(Tt_main& w, const QString& text)
     {
-        QElapsedTimer guard;
-        guard.start();
-        while (w.panelText(3) != text) {
-            if (guard.elapsed() > 120000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        return test::RunEventsUntil([&] { return w.panelText(3) == text; });
     }
 };
 
@@ -84,7 +76,7 @@ TEST_F(ServerAwayStatusTest, TheWindowAnswersWhileTheTriesToReachTheServerGoUnan
     const int before = relay.taken();
     const test::LoopWatch watch;
     ASSERT_TRUE(test::RunEventsUntil([&] { return relay.taken() >= before + 3; })) << "no try reached the server's address";
-    EXPECT_LT(watch.longestGapMs(), 1000);
+    EXPECT_LT(watch.longestGapMs(), test::kAtOnceMs);
     EXPECT_EQ(w.panelText(3), server + QStringLiteral("（连接已断开）"));
 
     relay.passOn();

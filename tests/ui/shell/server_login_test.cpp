@@ -24,6 +24,7 @@
 #include "ui/shell/f_sjklj.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/screens.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,27 +44,17 @@ using namespace syt::ui;
 
 namespace {
 
-// What "within seconds" must stay under however loaded the machine: the fault it catches
-// (no time-out, or retries) takes minutes or for ever.
-constexpr int kCutOffMs = 60000;
-
-class ServerLoginTest : public ::testing::Test {
+class ServerLoginTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setProgramDir(dir.path());
-        Session::current() = Session();
-        SetLoggedIn(false);
+        ProgramFolderTest::SetUp();
         ResetTerminateRequested();
     }
     void TearDown() override
     {
         ResetTerminateRequested();
-        Db::main().close();
-        Session::current() = Session();
-        SetLoggedIn(false);
-        AppPaths::setProgramDir(QString());
+        ProgramFolderTest::TearDown();
     }
 
     // Fills the chooser's server fields.
@@ -102,7 +93,6 @@ protected:
         return seen;
     }
 
-    QTemporaryDir dir;
     ScopedHook<TerminateHandler> terminate{&SetTerminateHandler, [] {}};
     ScopedHook<LoginUserPicker> noPicker{&SetLoginUserPicker, LoginUserPicker()};
     ScopedHook<StartupReminders> noReminders{&SetStartupReminders, StartupReminders()};
@@ -224,7 +214,7 @@ TEST_F(ServerLoginTest, AServerThatIsNotThereIsNamedWithinSeconds)
         t.start();
         click(dlg, "btn1");
         // A refused connection answers at once: a minute would mean waits or retries.
-        EXPECT_LT(t.elapsed(), kCutOffMs) << "the login tried a server that is not there for a minute";
+        EXPECT_LT(t.elapsed(), kGiveUpOnASilentServerMs) << "the login tried a server that is not there for a minute";
         EXPECT_EQ(msgs.count(), 4);
         EXPECT_EQ(msgs.last().text, said);
         EXPECT_TRUE(dlg.isVisible());
@@ -293,7 +283,7 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     t.start();
     click(dlg, "btn1");
     // Cut off by the connection's time-out of seconds: without one it would wait for ever.
-    EXPECT_LT(t.elapsed(), kCutOffMs) << "no time-out cut the login off a server that never answers";
+    EXPECT_LT(t.elapsed(), kGiveUpOnASilentServerMs) << "no time-out cut the login off a server that never answers";
     EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
                                              .arg(c.address.port)}));
     EXPECT_FALSE(LoggedIn());
