@@ -246,8 +246,11 @@ void Db::applySession()
     // statement is planned for its values outside a posting: after a few runs the server
     // would otherwise keep one plan for every period of a report, which reads a year's
     // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
-    // The limits end the session of a program that stopped answering (ServerLimits).
-    serverExec(QStringLiteral("set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
+    // The limits end the session of a program that stopped answering (ServerLimits). The
+    // shop lives in schema public whatever search path an administrator gave the database or
+    // the role.
+    serverExec(QStringLiteral("set search_path = public; "
+                              "set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
                               "set idle_in_transaction_session_timeout = %2; set tcp_keepalives_idle = %3; "
                               "set tcp_keepalives_interval = %4; set tcp_keepalives_count = %5; set tcp_user_timeout = %6")
                    .arg(std::max(m_lockWaitMs, 1))

@@ -109,6 +109,30 @@ TEST(ServerTest, ANewShopFillsAnEmptyDatabaseAndLeavesOneWithTablesAlone)
     server.drop(used);
 }
 
+// An administrator's search path on the shop's database or role (a schema of their own first,
+// or one that is not there) leaves the program in the shop's own schema.
+TEST(ServerTest, AnAdministratorsSearchPathLeavesTheShopInItsSchema)
+{
+    PgServer& server = PgServer::instance();
+    const QString name = QStringLiteral("server_test_path");
+    server.drop(name);
+    Db::CreateDatabase(server.address(name));
+    {
+        QSqlDatabase admin = server.connect(name, QStringLiteral("server-test-path-admin"));
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("create schema elsewhere; create table elsewhere.t_jbsz(x integer)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("alter database server_test_path set search_path = nowhere, elsewhere")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server-test-path-admin"));
+    {
+        Db db(QStringLiteral("server-test-path"));
+        db.ConnectDatabase(server.address(name));
+        EXPECT_EQ(db.scalar(QStringLiteral("select BBH from t_jbsz")).toString(), QStringLiteral("235"));
+        EXPECT_TRUE(db.hasTable(QStringLiteral("t_goods_info")));
+    }
+    server.drop(name);
+}
+
 TEST(ServerTest, AServerThatCannotBeReachedIsSaidWithinSeconds)
 {
     Db db(QStringLiteral("server-test-unreachable"));
