@@ -8,6 +8,7 @@
 #include "core/data/filecopy.h"
 #include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
+#include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/serverdirect.h"
 #include "core/data/upkeep.h"
@@ -902,6 +903,10 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
     RefuseRestoreWhileInUse(db);
+    // A file that moved onto a server takes nothing back: a copy from before the move would
+    // leave it unmarked and open to postings beside the server.
+    if (const std::optional<MovedMark> moved = MovedFileMark(db))
+        throw RestoreRefused(MovedFileText(*moved) + QStringLiteral("，本次没有恢复：请重新登录，改用该服务器"));
     // What an earlier restore that was cut off left behind goes first.
     if (const QString earlier = FinishInterruptedRestore(); !earlier.isEmpty())
         LogFailure(QStringLiteral("恢复前发现上次的恢复被中断"), BackupError(earlier));

@@ -163,7 +163,9 @@ void RefuseRestoreWhileInUse(Db& db);
 QString MissingTablesText(const QStringList& missing);
 
 // Replaces db's database by the chosen copy:
-// 0. refused while other programs have the database open (RefuseRestoreWhileInUse); a
+// 0. refused while other programs have the database open (RefuseRestoreWhileInUse), and on a
+//    file marked as moved onto a server (core/data/movedmark.h: MovedFileText and "，本次没有
+//    恢复：请重新登录，改用该服务器"), which a copy from before the move would unmark; a
 //    restore of this program folder that was cut off is finished first
 //    (FinishInterruptedRestore), and the leftovers of dead restores in the safety copy's
 //    folder are removed; refused (NoRoomText) before anything is written when the safety

@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/data/movedmark.h"
 #include "core/admin/log_rows.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
@@ -210,6 +211,32 @@ TEST_F(BackupTest, RestoreReplacesTheDataAfterASafetyCopy)
     // The restored database takes writes.
     AddLogRows(db(), 1, QStringLiteral("new"));
     EXPECT_EQ(LogRows(db()), 11);
+}
+
+// A file that moved onto a server is not restored: a copy from before the move would take the
+// mark away and let postings into the file beside the server.
+TEST_F(BackupTest, AMovedFileIsNotRestored)
+{
+    AddLogRows(db(), 3, QStringLiteral("before the move"));
+    const QString copy = backups + QStringLiteral("/before-the-move.db");
+    BackupDatabase(db(), copy);
+    {
+        Transaction t(db());
+        MarkFileMoved(db(), MovedMark{ServerAddress{QStringLiteral("192.168.1.10"), 5432, QStringLiteral("shiyuntong"),
+                                                    QStringLiteral("shop")},
+                                      QStringLiteral("2025-03-02 09:30:15")});
+        t.commit();
+    }
+    const QString safety = BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"));
+    try {
+        RestoreDatabase(db(), copy, safety);
+        ADD_FAILURE() << "restored a moved file";
+    } catch (const RestoreRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("此数据文件已于 2025-03-02 09:30:15 迁移到服务器 192.168.1.10:5432/shiyuntong，"
+                                              "本次没有恢复：请重新登录，改用该服务器"));
+    }
+    EXPECT_TRUE(MovedFileMark(db()).has_value());
+    EXPECT_FALSE(QFileInfo::exists(safety));
 }
 
 TEST_F(BackupTest, RestoreRefusesWhatIsNotADatabaseOfThisProgram)
