@@ -1,6 +1,7 @@
 #include "core/data/kindsql.h"
 
 #include "core/data/db.h"
+#include "core/data/keptsql.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -128,12 +129,12 @@ QString QuotedKinds(const QStringList& kinds)
     return quoted.join(u',');
 }
 
-QString SchemaScript(const QString& resource)
+QString SchemaScript(const QString& resource, Engine engine)
 {
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return WithKinds(QString::fromUtf8(f.readAll()));
+    return WithKinds(WithKeptTriggers(QString::fromUtf8(f.readAll()), engine));
 }
 
 QString WithKinds(const QString& script)
