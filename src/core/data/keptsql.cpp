@@ -394,15 +394,8 @@ const KeptTable& KeptTableRules(const QString& table)
 QString WithKeptTriggers(const QString& script, Engine engine)
 {
     static const QRegularExpression placeholder(QStringLiteral("^-- \\{triggers of (\\w+)\\}$"), QRegularExpression::MultilineOption);
-    QString out;
-    qsizetype at = 0;
-    for (auto it = placeholder.globalMatch(script); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(script).mid(at, m.capturedStart() - at);
-        out += keptTriggersSql(KeptTableRules(m.captured(1)), engine);
-        at = m.capturedEnd();
-    }
-    return out + script.mid(at);
+    return ScriptWith(script, placeholder,
+                      [engine](const QRegularExpressionMatch& m) { return keptTriggersSql(KeptTableRules(m.captured(1)), engine); });
 }
 
 QString KeptTableOfTrigger(const QString& trigger)

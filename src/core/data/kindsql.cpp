@@ -137,24 +137,29 @@ QString SchemaScript(const QString& resource, Engine engine)
     return WithKinds(WithKeptTriggers(QString::fromUtf8(f.readAll()), engine));
 }
 
-QString WithKinds(const QString& script)
+QString ScriptWith(const QString& script, const QRegularExpression& placeholder,
+                   const std::function<QString(const QRegularExpressionMatch&)>& with)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{kinds:(\\w+)\\}|\\{statement-listed-as\\}|^-- \\{page indexes of the kinds\\}$"),
-                                                QRegularExpression::MultilineOption);
     QString out;
     qsizetype at = 0;
     for (auto it = placeholder.globalMatch(script); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(script).mid(at, m.capturedStart() - at);
-        if (!m.captured(1).isEmpty())
-            out += QuotedKinds(listNamed(m.captured(1)));
-        else if (m.captured(0).startsWith(u'{'))
-            out += statementListedAs();
-        else
-            out += pageIndexes();
+        out += with(m);
         at = m.capturedEnd();
     }
     return out + script.mid(at);
+}
+
+QString WithKinds(const QString& script)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{kinds:(\\w+)\\}|\\{statement-listed-as\\}|^-- \\{page indexes of the kinds\\}$"),
+                                                QRegularExpression::MultilineOption);
+    return ScriptWith(script, placeholder, [](const QRegularExpressionMatch& m) {
+        if (!m.captured(1).isEmpty())
+            return QuotedKinds(listNamed(m.captured(1)));
+        return m.captured(0).startsWith(u'{') ? statementListedAs() : pageIndexes();
+    });
 }
 
 }  // namespace syt

@@ -9,9 +9,12 @@
 
 #include "core/data/dialect.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 namespace syt {
 
@@ -50,6 +53,10 @@ QStringList StatementHeaderKindNames();
 // listed as; and the line "-- {page indexes of the kinds}" as a server's page index of each
 // kind's lines. Throws DbError on a placeholder it does not know.
 QString WithKinds(const QString& script);
+
+// The script with each match of placeholder replaced by what with writes for it.
+QString ScriptWith(const QString& script, const QRegularExpression& placeholder,
+                   const std::function<QString(const QRegularExpressionMatch&)>& with);
 
 // The build's script of that resource (":/core/schema.sql") with the kept tables' triggers
 // for the engine that runs it (WithKeptTriggers, core/data/keptsql.h) and the kinds written
