@@ -7,11 +7,15 @@
 // SYT_BENCH_KEPT=1 the copy keeps its kept totals and only forgets its applied steps: the
 // other steps are timed without the build, which takes a quarter of an hour on a
 // 4,000,000-line shop. Either copy also lacks the index of the kinds' lines by amount, as the
-// builds before it left a file. The till is a process of its own: a login tells the programs
-// on its file apart from its own connections.
+// builds before it left a file. With SYT_BENCH_TRIGGERS_CHANGED=1 the copy keeps its kept
+// totals and that index, has every step applied, and its kept tables' triggers hold another text,
+// as those of a build before a change of their rules: the login makes them anew, under the
+// write lock, and has nothing else to do. The till is a process of its own: a login tells the
+// programs on its file apart from its own connections.
 //
 //     ./build/bench/bench_migrations        (the shop: $SYT_BENCH_DB or bench-shop.db)
 #include "core/data/db.h"
+#include "core/data/migrationnames.h"
 #include "core/login/login.h"
 #include "core/shell/passwords.h"
 #include "gen/shopgen.h"
@@ -53,6 +57,26 @@ QString shopBeforeKeptTotals()
     }
     Db db(QStringLiteral("bench-migrations-prepare"));
     db.ConnectDatabase(copy);
+    if (qEnvironmentVariableIntValue("SYT_BENCH_TRIGGERS_CHANGED") != 0) {
+        QStringList changed;
+        {
+            Query q(db, QStringLiteral("select name, sql from sqlite_master where type='trigger' and name like 'tr\\_%sums\\_%' escape '\\'"));
+            q.exec();
+            while (q.next())
+                changed << q.str(QStringLiteral("name")) << q.str(QStringLiteral("sql")).replace(QStringLiteral("\nbegin\n"),
+                                                                                             QStringLiteral("\nbegin\n  /* an earlier build */\n"));
+        }
+        for (qsizetype i = 0; i + 1 < changed.size(); i += 2)
+            db.execScript(QStringLiteral("drop trigger \"%1\"; ").arg(changed[i]) + changed[i + 1]);
+        // Every step applied, as on a current shop: the login has nothing else to do.
+        for (const QString& step : migration::AllNames())
+            db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, '2026-06-20 08:00:00') on conflict do nothing"),
+                    {{QStringLiteral(":n"), step}});
+        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+        std::fprintf(stderr, "%d triggers of the kept tables given an earlier text\n", int(changed.size() / 2));
+        return copy;
+    }
     if (qEnvironmentVariableIntValue("SYT_BENCH_KEPT") != 0) {
         db.execScript(QStringLiteral("drop index if exists ix_page_kind_amount; delete from t_migration; "
                                      "PRAGMA wal_checkpoint(TRUNCATE)"));

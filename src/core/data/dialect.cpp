@@ -361,6 +361,26 @@ QString AsText(Engine e, const QString& expr)
     return e == Engine::Postgres ? QStringLiteral("cast(%1 as text)").arg(expr) : expr;
 }
 
+QString QuarterOf(Engine e, const QString& time)
+{
+    return e == Engine::Postgres ? QStringLiteral("kept_quarter(%1)").arg(time)
+                                 : QStringLiteral("substr(%1, 1, 5)||'Q'||((substr(%1, 6, 2)+2)/3)").arg(time);
+}
+
+std::pair<QString, QString> QuarterMonths(Engine e, const QString& time)
+{
+    // The quarter's first and last month number, from the month's digits as QuarterOf reads
+    // them. Put together without arg(), which would take printf's "%02d" for a place marker.
+    const QString month = e == Engine::Postgres ? QStringLiteral("kept_month(") + time + u')'
+                                                : QStringLiteral("substr(") + time + QStringLiteral(", 6, 2)");
+    const QString year = QStringLiteral("substr(") + time + QStringLiteral(", 1, 4)");
+    const auto text = [&](const QString& number) {
+        return e == Engine::Postgres ? year + QStringLiteral("||'-'||lpad(cast(") + number + QStringLiteral(" as text), 2, '0')")
+                                     : QStringLiteral("printf('%s-%02d', ") + year + QStringLiteral(", ") + number + u')';
+    };
+    return {text(u'(' + month + QStringLiteral("+2)/3*3-2")), text(u'(' + month + QStringLiteral("+2)/3*3"))};
+}
+
 }  // namespace sql
 
 }  // namespace syt

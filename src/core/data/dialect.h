@@ -18,6 +18,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace syt {
 
 enum class Engine { Sqlite, Postgres };
@@ -30,6 +32,12 @@ namespace sql {
 // A column or expression as text, for LIKE over a number ("cast(x as text)" on PostgreSQL,
 // x on SQLite).
 QString AsText(Engine e, const QString& expr);
+// The quarter of a business time or month ("2025-Q1" of "2025-02..."): the server's
+// kept_quarter() (schema_pg.sql), which its planner folds into the statement, and SQLite's
+// arithmetic on the month's digits on a file.
+QString QuarterOf(Engine e, const QString& time);
+// The first and last month of that quarter, each as 'yyyy-MM'.
+std::pair<QString, QString> QuarterMonths(Engine e, const QString& time);
 }  // namespace sql
 
 }  // namespace syt

@@ -32,12 +32,6 @@ QString RowKey(const Db& db, const QString& key)
     return onServer(db) ? key : QStringLiteral("rowid");
 }
 
-QString QuarterOf(const Db& db, const QString& time)
-{
-    return onServer(db) ? QStringLiteral("kept_quarter(%1)").arg(time)
-                        : QStringLiteral("substr(%1, 1, 5)||'Q'||((substr(%1, 6, 2)+2)/3)").arg(time);
-}
-
 QString NotIndexed(const Db& db)
 {
     return onServer(db) ? QString() : QStringLiteral(" not indexed");

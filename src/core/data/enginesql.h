@@ -25,11 +25,6 @@ QString KeyOrder(const Db& db, const QString& key);
 // tables were all made with their keys, key itself.
 QString RowKey(const Db& db, const QString& key);
 
-// The quarter of a business time or month ("2025-Q1" of "2025-02..."): the server's
-// kept_quarter() (schema_pg.sql), which its planner folds into the statement, and SQLite's
-// arithmetic on the month's digits on a file.
-QString QuarterOf(const Db& db, const QString& time);
-
 // " not indexed" after a table a statement reads by its ID range, so that SQLite never reads
 // it through an index on another column; nothing on a server, which chooses by the range.
 QString NotIndexed(const Db& db);

@@ -1,6 +1,7 @@
 #include "core/data/kindsql.h"
 
 #include "core/data/db.h"
+#include "core/data/keptsql.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -128,32 +129,37 @@ QString QuotedKinds(const QStringList& kinds)
     return quoted.join(u',');
 }
 
-QString SchemaScript(const QString& resource)
+QString SchemaScript(const QString& resource, Engine engine)
 {
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return WithKinds(QString::fromUtf8(f.readAll()));
+    return WithKinds(WithKeptTriggers(QString::fromUtf8(f.readAll()), engine));
+}
+
+QString ScriptWith(const QString& script, const QRegularExpression& placeholder,
+                   const std::function<QString(const QRegularExpressionMatch&)>& with)
+{
+    QString out;
+    qsizetype at = 0;
+    for (auto it = placeholder.globalMatch(script); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(script).mid(at, m.capturedStart() - at);
+        out += with(m);
+        at = m.capturedEnd();
+    }
+    return out + script.mid(at);
 }
 
 QString WithKinds(const QString& script)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{kinds:(\\w+)\\}|\\{statement-listed-as\\}|^-- \\{page indexes of the kinds\\}$"),
                                                 QRegularExpression::MultilineOption);
-    QString out;
-    qsizetype at = 0;
-    for (auto it = placeholder.globalMatch(script); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(script).mid(at, m.capturedStart() - at);
+    return ScriptWith(script, placeholder, [](const QRegularExpressionMatch& m) {
         if (!m.captured(1).isEmpty())
-            out += QuotedKinds(listNamed(m.captured(1)));
-        else if (m.captured(0).startsWith(u'{'))
-            out += statementListedAs();
-        else
-            out += pageIndexes();
-        at = m.capturedEnd();
-    }
-    return out + script.mid(at);
+            return QuotedKinds(listNamed(m.captured(1)));
+        return m.captured(0).startsWith(u'{') ? statementListedAs() : pageIndexes();
+    });
 }
 
 }  // namespace syt

@@ -2,14 +2,19 @@
 // The business kinds as the schema's SQL names them: one row per kind, in the order of the
 // registry (core/posting/kinds.h), which takes its kinds' names, buckets, takings and partner
 // statements from here. Every piece of SQL that lists kinds is written from this table for
-// each engine (WithKinds): the kind lists of the triggers that keep the buckets (schema.sql and
-// schema_pg.sql write "{kinds:<list>}" where one goes), the partner statements' view, a
+// each engine (WithKinds): the kind lists of the triggers that keep the buckets (the kept
+// tables' rules name them as its lists, core/data/keptsql.h), the partner statements' view, a
 // server's page index of each kind's lines and bill_sums' kinds whose margin it turns. So a
 // new kind is its row here and its entry in the registry, whatever buckets it has.
 
+#include "core/data/dialect.h"
+
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 namespace syt {
 
@@ -49,9 +54,14 @@ QStringList StatementHeaderKindNames();
 // kind's lines. Throws DbError on a placeholder it does not know.
 QString WithKinds(const QString& script);
 
-// The build's script of that resource (":/core/schema.sql") with the kinds written in
-// (WithKinds). Throws DbError when the build has none.
-QString SchemaScript(const QString& resource);
+// The script with each match of placeholder replaced by what with writes for it.
+QString ScriptWith(const QString& script, const QRegularExpression& placeholder,
+                   const std::function<QString(const QRegularExpressionMatch&)>& with);
+
+// The build's script of that resource (":/core/schema.sql") with the kept tables' triggers
+// for the engine that runs it (WithKeptTriggers, core/data/keptsql.h) and the kinds written
+// in (WithKinds). Throws DbError when the build has none.
+QString SchemaScript(const QString& resource, Engine engine = Engine::Sqlite);
 
 // "'a','b'": kinds of this table (fixed texts) as SQL literals.
 QString QuotedKinds(const QStringList& kinds);

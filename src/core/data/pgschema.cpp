@@ -189,7 +189,7 @@ QStringList PostgresOwnViews()
 
 QString PostgresOwnSql()
 {
-    static const QString script = SchemaScript(QStringLiteral(":/core/schema_pg.sql"));
+    static const QString script = SchemaScript(QStringLiteral(":/core/schema_pg.sql"), Engine::Postgres);
     return script;
 }
 

@@ -4,10 +4,11 @@
 // schema.sql stays the one source of the tables, columns, indexes and the fresh shop's rows:
 // its statements are translated here, type by type (integer bigint, real double precision,
 // text, citext where SQLite compares with NOCASE, blob bytea, the key that counts up an
-// identity column). What SQLite alone understands is written by hand in schema_pg.sql
-// under the same names: the triggers that keep the summary buckets (PL/pgSQL functions),
-// the views listed by PostgresOwnViews(), and bill_sums(kinds, dim, fromtime, totime), a
-// function with the rows of the SQLite table-valued function of core/data/billsums.h.
+// identity column). What SQLite alone understands is in schema_pg.sql under the same names:
+// the triggers that keep the summary buckets and their PL/pgSQL functions (written in from
+// the kept tables' rules, core/data/keptsql.h), the views listed by PostgresOwnViews(), and
+// bill_sums(kinds, dim, fromtime, totime), a function with the rows of the SQLite
+// table-valued function of core/data/billsums.h.
 // Each view carries schema.sql's statement of it as its comment (StoredSql), each trigger
 // and function schema_pg.sql's, with the digest of what the server made of it (RecordedSql),
 // so that the login finds them current as it finds a new file's (core/data/schemaobjects.h).

@@ -1,6 +1,7 @@
 #include "core/login/kepttotals.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/upkeep.h"
 #include "core/posting/kinds.h"
@@ -21,110 +22,6 @@ int g_sliceRows = 20000;
 
 const QString kBuild = QStringLiteral("t_kept_totals_build");
 const QString kLedger = QStringLiteral("t_ledger_sums");
-
-// The kinds each bucket counts, as the triggers of schema.sql count them: the registry's.
-QString kindsOf(char dim)
-{
-    return posting::YwlxIn(posting::BucketKinds(QLatin1Char(dim)));
-}
-
-// The merge of a bucket into the one the table holds already, the held one named by its table
-// (a server takes no other form).
-QString sum(const QString& into, const QString& column)
-{
-    return QStringLiteral("%2=coalesce(%1.%2+excluded.%2, %1.%2, excluded.%2)").arg(into, column);
-}
-
-QString sums(const QString& into, const QStringList& columns)
-{
-    QStringList out;
-    for (const QString& c : columns)
-        out << sum(into, c);
-    return out.join(QStringLiteral(", "));
-}
-
-// A bucket of one period per row, as yf: month, year, quarter ("2025-Q1") or the business
-// time itself.
-QString periodOf(const Db& db, char grain)
-{
-    switch (grain) {
-    case 'm':
-        return QStringLiteral("substr(fsrq, 1, 7)");
-    case 'y':
-        return QStringLiteral("substr(fsrq, 1, 4)");
-    case 'q':
-        return QuarterOf(db, QStringLiteral("fsrq"));
-    default:
-        return QStringLiteral("fsrq");
-    }
-}
-
-// The statements that add the rows of the source with :a < ID <= :b to the table into,
-// merged with the buckets it holds. "not indexed": the rows are read by their ID range,
-// never through an index on the kinds, which would read every row of the file (a server
-// chooses by the range itself and knows no such words).
-QStringList addStatements(const Db& db, const QString& table, const QString& into)
-{
-    const QString notIndexed = NotIndexed(db);
-    QStringList out;
-    if (table == QLatin1String("t_bill_sums")) {
-        const QString merge = QStringLiteral(" on conflict(ywlx, dim, grain, yf, k) do update set n=%1.n+excluded.n, ").arg(into) +
-                              sums(into, {QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("ml"), QStringLiteral("cb"),
-                                          QStringLiteral("jjtc")}) +
-                              QStringLiteral(", minprice=coalesce(min(%1.minprice, excluded.minprice), %1.minprice, excluded.minprice), "
-                                             "maxprice=coalesce(max(%1.maxprice, excluded.maxprice), %1.maxprice, excluded.maxprice)")
-                                  .arg(into);
-        const struct {
-            char dim;
-            const char* key;
-            const char* grains;
-        } dims[] = {{'g', "goodsid", "myq"}, {'c', "companyid", "my"}, {'j', "jbrid", "my"}, {'u', "userid", "my"}, {'x', "cxyid", "my"}};
-        for (const auto& d : dims) {
-            const QString key = QStringLiteral("coalesce(%1, -2147483648)").arg(QLatin1String(d.key));
-            const QString prices = d.dim == 'g' ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null");
-            for (const char* g = d.grains; *g; ++g)
-                out << QStringLiteral("insert into %1 select ywlx, '%2', '%3', %4, %5, count(*), sum(total), sum(amount), sum(ml), "
-                                      "sum(cb), sum(jjtc), %6 from t_bill_detail%8 where ID > :a and ID <= :b "
-                                      "and fsrq is not null and %7 group by ywlx, %4, %5")
-                               .arg(into, QChar::fromLatin1(d.dim), QChar::fromLatin1(*g), periodOf(db, *g), key, prices, kindsOf(d.dim),
-                                    notIndexed) +
-                           merge;
-        }
-        out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, count(*), sum(total), sum(amount), sum(ml), sum(cb), "
-                              "sum(jjtc), null, null from t_bill_detail%3 where ID > :a and ID <= :b "
-                              "and fsrq is not null and %2 group by ywlx, fsrq")
-                       .arg(into, kindsOf('d'), notIndexed) +
-                   merge;
-    } else if (table == QLatin1String("t_header_sums")) {
-        const QStringList figures = {QStringLiteral("amount"), QStringLiteral("mlje"), QStringLiteral("zkje"),
-                                     QStringLiteral("xjje"),   QStringLiteral("ylje"), QStringLiteral("czje"),
-                                     QStringLiteral("ssje"),   QStringLiteral("zlje"), QStringLiteral("kdsl")};
-        QStringList summed;
-        for (const QString& f : figures)
-            summed << QStringLiteral("sum(%1)").arg(f);
-        const QString merge =
-            QStringLiteral(" on conflict(ywlx, dim, grain, yf, k) do update set n=%1.n+excluded.n, ").arg(into) + sums(into, figures);
-        const QString select = QStringLiteral("count(*), ") + summed.join(QStringLiteral(", ")) +
-                               QStringLiteral(" from t_bill_header%1 where ID > :a and ID <= :b and fsrq is not null and ")
-                                   .arg(notIndexed) +
-                               posting::YwlxIn(posting::TakingsKinds());
-        out << QStringLiteral("insert into %1 select ywlx, 'd', 'd', fsrq, 0, ").arg(into) + select +
-                   QStringLiteral(" group by ywlx, fsrq") + merge;
-        for (const char grain : {'m', 'y'})
-            out << QStringLiteral("insert into %1 select ywlx, 'u', '%2', %3, coalesce(userid, -2147483648), ")
-                           .arg(into, QChar::fromLatin1(grain), periodOf(db, grain)) +
-                       select + QStringLiteral(" group by ywlx, %1, coalesce(userid, -2147483648)").arg(periodOf(db, grain)) + merge;
-    } else {
-        // Whole cents of each line, as the triggers keep them.
-        out << QStringLiteral("insert into %1 select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(shown(total, 2)), "
-                              "sum(shown(amount, 2)) "
-                              "from t_bill_detail%2 where ID > :a and ID <= :b and ywlx is not null "
-                              "group by ywlx, coalesce(substr(fsrq, 1, 7), '') on conflict(ywlx, yf) do update set n=%1.n+excluded.n, ")
-                       .arg(into, notIndexed) +
-                   sums(into, {QStringLiteral("total"), QStringLiteral("amount")});
-    }
-    return out;
-}
 
 QString sourceOf(const QString& table)
 {
@@ -153,7 +50,9 @@ QString createStatement(const Db& db, const QString& table, const QString& into)
 
 void add(Db& db, const QString& table, qint64 from, qint64 to)
 {
-    for (const QString& sql : addStatements(db, table, buildName(table)))
+    // Read by their ID range, never through an index on the kinds, which would read every
+    // row of the file.
+    for (const QString& sql : KeptAddSql(db, table, buildName(table), {QStringLiteral("ID > :a and ID <= :b"), NotIndexed(db), {}}))
         db.exec(sql, {{QStringLiteral(":a"), from}, {QStringLiteral(":b"), to}});
 }
 
@@ -163,7 +62,7 @@ QVector<SchemaObject> triggersOf(const Db& db, const QString& table)
 {
     QVector<SchemaObject> out;
     for (const SchemaObject& o : SchemaObjects(db))
-        if (o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.source) == table)
+        if (o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.name) == table)
             out.append(o);
     return out;
 }
@@ -237,14 +136,6 @@ const QStringList& KeptTotalsTables()
     return tables;
 }
 
-QString KeptTableOfTrigger(const QString& createTrigger)
-{
-    for (const QString& table : KeptTotalsTables() + QStringList{kLedger})
-        if (createTrigger.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table))))
-            return table;
-    return {};
-}
-
 int SetKeptTotalsSliceRows(int rows)
 {
     return std::exchange(g_sliceRows, std::max(rows, 1));
@@ -252,12 +143,8 @@ int SetKeptTotalsSliceRows(int rows)
 
 void RebuildGoodsQuarters(Db& db)
 {
-    const QString quarter = QuarterOf(db, QStringLiteral("yf"));
-    db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q'"));
-    db.exec(QStringLiteral("insert into t_bill_sums select ywlx, 'g', 'q', %1, k, "
-                           "sum(n), sum(total), sum(amount), sum(ml), sum(cb), sum(jjtc), min(minprice), max(maxprice) "
-                           "from t_bill_sums where dim='g' and grain='m' group by ywlx, %1, k")
-                .arg(quarter));
+    for (const QString& sql : KeptRollUpSql(db, QStringLiteral("t_bill_sums"), u'q'))
+        db.exec(sql);
 }
 
 bool GoodsQuartersOutOfStep(Db& db)
@@ -393,21 +280,6 @@ const QStringList& ledgerKinds()
     return kinds;
 }
 
-// The statement kinds' headers of one range of business times added up as the triggers of
-// t_ledger_sums add them, each figure in whole millionths.
-QString ledgerMonthsSql()
-{
-    QStringList sums;
-    for (const char* f : {"amount", "yjs", "wjs", "yhje"})
-        sums << QStringLiteral("sum(cast(micro(%1) as integer))").arg(QLatin1String(f));
-    return QStringLiteral("insert into t_ledger_sums select cast(ywlx as text), 'm', substr(fsrq, 1, 7), "
-                          "coalesce(companyid, -2147483648), count(*), ") +
-           sums.join(QStringLiteral(", ")) + QStringLiteral(" from t_bill_header where ") +
-           posting::YwlxIn(ledgerKinds()) +
-           QStringLiteral(" and fsrq >= :m and fsrq < :after group by cast(ywlx as text), substr(fsrq, 1, 7), "
-                          "coalesce(companyid, -2147483648)");
-}
-
 // The first (last) business time of the statement kinds' headers at or after from; each kind
 // read through its own end of the index of kind and day.
 QString ledgerTime(Db& db, const QString& from, bool last)
@@ -468,15 +340,15 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
         const QString after = pastPrefix(month);
         const Params range = {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), after}};
         db.exec(QStringLiteral("delete from t_ledger_sums where grain='m' and yf >= :m and yf < :after"), range);
-        db.exec(ledgerMonthsSql(), range);
+        for (const QString& sql : KeptAddSql(db, kLedger, kLedger, {QStringLiteral("fsrq >= :m and fsrq < :after"), {}, QStringLiteral("m")}))
+            db.exec(sql, range);
         progress.next = after;
         const int whole = monthNumber(progress.lastMonth) - monthNumber(progress.firstMonth) + 1;
         const int done = monthNumber(month) - monthNumber(progress.firstMonth) + 1;
         return {false, true, whole > 0 ? std::clamp(done * 99 / whole, 0, 99) : 0, {}};
     }
-    db.exec(QStringLiteral("delete from t_ledger_sums where grain='y'"));
-    db.exec(QStringLiteral("insert into t_ledger_sums select ywlx, 'y', substr(yf, 1, 4), k, sum(n), sum(amount), sum(yjs), "
-                           "sum(wjs), sum(yhje) from t_ledger_sums where grain='m' group by ywlx, substr(yf, 1, 4), k"));
+    for (const QString& sql : KeptRollUpSql(db, kLedger, u'y'))
+        db.exec(sql);
     const bool made = progress.made;
     progress = {};
     return {true, true, 100, made ? QStringLiteral("已按以前的单据建立应收应付汇总数据") : QString()};
@@ -517,15 +389,12 @@ KeptTotalsStep KindSumsInCentsSlice(Db& db, KindSumsProgress& progress)
         // through the index of kind and day.
         const QString lines = month.isEmpty() ? QStringLiteral("ywlx=:k and (fsrq is null or fsrq='')")
                                               : QStringLiteral("ywlx=:k and fsrq >= :m and fsrq < :after");
-        const Params bucket = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y"), month}};
-        db.exec(QStringLiteral("delete from t_kind_sums where ywlx=:k and yf=:y"), bucket);
-        Params p = bucket;
+        db.exec(QStringLiteral("delete from t_kind_sums where ywlx=:k and yf=:y"), {{QStringLiteral(":k"), kind}, {QStringLiteral(":y"), month}});
+        Params p = {{QStringLiteral(":k"), kind}};
         if (!month.isEmpty())
             p += {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), pastPrefix(month)}};
-        db.exec(QStringLiteral("insert into t_kind_sums(ywlx, yf, n, total, amount) select ywlx, :y, count(*), "
-                               "sum(shown(total, 2)), sum(shown(amount, 2)) from t_bill_detail where ") +
-                    lines + QStringLiteral(" group by ywlx"),
-                p);
+        for (const QString& sql : KeptAddSql(db, table, table, {lines, {}, {}}))
+            db.exec(sql, p);
     }
     progress.ywlx = buckets.last().first;
     progress.yf = buckets.last().second;

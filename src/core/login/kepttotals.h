@@ -2,9 +2,9 @@
 // The kept totals: the trade summaries' buckets (t_bill_sums, from the posted lines), the
 // takings' buckets (t_header_sums, from the retail headers) and goods tracking's kinds
 // (t_kind_sums, from the posted lines, in whole cents), kept from the posting on by the
-// triggers of schema.sql. A file written before one of them came gets it built from its
-// documents in slices of a few thousand rows, each its own transaction, so that tills post
-// between them:
+// triggers written from their rules (core/data/keptsql.h). A file written before one of them
+// came gets it built from its documents by the statements written from the same rules, in
+// slices of a few thousand rows, each its own transaction, so that tills post between them:
 //
 //   - the first slice makes an empty copy of each missing table (<table>_build) and notes in
 //     t_kept_totals_build the highest row of its source (the boundary) and the rows up to it;
@@ -24,14 +24,10 @@
 namespace syt {
 
 // t_bill_sums, t_header_sums, t_kind_sums (t_ledger_sums is built by its own step, below). A new kept table is one more here and a new
-// migration step running KeptTotalsSlice; a new summary dimension is a trigger pair in
-// schema.sql and schema_pg.sql, its statements in the build (kepttotals.cpp) and a named
+// migration step running KeptTotalsSlice; a new summary dimension is a bucket in the kept
+// tables' rules (core/data/keptsql.h), which write its triggers and its build, and a named
 // migration that adds it to files that have the table.
 const QStringList& KeptTotalsTables();
-
-// The kept table a trigger statement of schema.sql writes to (t_ledger_sums included), empty
-// for none.
-QString KeptTableOfTrigger(const QString& createTrigger);
 
 struct KeptTotalsStep {
     bool finished = false;  // every kept table is there, nothing left to do

@@ -1,6 +1,7 @@
 #include "core/login/upgrade.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/upkeep.h"
 #include "core/data/worktables.h"
@@ -114,7 +115,7 @@ const QLatin1String kGoodsTriggerPrefix("tr_sums_g_");
 // the file lacks, which would fail every posting.
 bool keptTableThere(Db& db, const SchemaObject& o)
 {
-    const QString kept = o.type == QLatin1String("trigger") ? KeptTableOfTrigger(o.source) : QString();
+    const QString kept = o.type == QLatin1String("trigger") ? KeptTableOfTrigger(o.name) : QString();
     return kept.isEmpty() || db.hasTable(kept);
 }
 

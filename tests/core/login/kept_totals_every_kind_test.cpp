@@ -1,9 +1,10 @@
-// The kept totals are written three times: schema.sql's triggers keep them on a file,
-// schema_pg.sql's functions on a server, and the login's build (core/login/kepttotals.cpp)
-// adds them up anew from the documents of a file that lacks them; bill_sums reads them back,
-// in compiled code on a file and in schema_pg.sql on a server. Every kind of the registry is
-// posted here through its own posting on a file and on a server, some of its lines taken away
-// again by the data initialisation, and then
+// The kept totals are written out three ways from their rules (core/data/keptsql.h): a file's
+// triggers keep them, a server's trigger functions keep them, and the login's build
+// (core/login/kepttotals.cpp) adds them up anew from the documents of a file that lacks them;
+// bill_sums reads them back, in compiled code on a file and in schema_pg.sql on a server.
+// Every kind of the registry is posted here through its own posting on a file and on a
+// server, some headers changed after their posting and some lines taken away again by the
+// data initialisation, and then
 //   - on each engine, every row the triggers kept is the row the build makes from the same
 //     documents, and
 //   - bill_sums gives the server the rows it gives the file, for each kind and dim,
@@ -17,6 +18,7 @@
 #include "core/documents/purchase_return.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/finance/settlement.h"
 #include "core/data/schemaobjects.h"
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
@@ -167,6 +169,38 @@ void PostEveryKind(Db& db, QDateTime& clock, int turn, const QDate& day)
     ASSERT_GT(pos::PostRetailReturn(db, r).bseqid, 0);
 }
 
+// Headers changed after their posting, as the program changes them and as a repair by hand
+// might: a second opening stock on a day grows that day's header, a payable and a receivable
+// bill are settled in part, and a retail sale is moved to the other cashier and another day.
+// The kept tables that follow a header take it off its old buckets and add it to its new ones.
+void ChangeSomeHeaders(Db& db, QDateTime& clock)
+{
+    clock = QDateTime(kDays[1], QTime(18, 0));
+    {
+        Transaction t(db);
+        documents::OpeningStockEntry e;
+        e.cost = QStringLiteral("7.5");
+        e.quantity = QStringLiteral("4");
+        e.warehouse = kStoreB;
+        documents::BookOpeningStock(db, 3, e);
+        t.commit();
+    }
+    const std::tuple<Side, const char*, const char*> bills[] = {{Side::Payable, "t_yfjs_detail", "5"},
+                                                               {Side::Receivable, "t_ysjs_detail", "7.25"}};
+    for (const auto& [side, table, amount] : bills) {
+        finance::SettlementEntry e;
+        e.side = side;
+        e.billId = db.scalar(QStringLiteral("select min(ID) from %1").arg(QLatin1String(table))).toLongLong();
+        e.account = QStringLiteral("工商银行");
+        e.handler = kHandlers[0];
+        e.amount = QString::fromLatin1(amount);
+        e.date = kDays[1];
+        ASSERT_TRUE(finance::SettleBill(db, e).has_value()) << table;
+    }
+    db.exec(QStringLiteral("update t_bill_header set userid=3, fsrq=:d where bseqid=(select min(bseqid) from t_bill_header where ywlx=:k)"),
+            {{QStringLiteral(":d"), kDays[2].toString(Qt::ISODate) + QStringLiteral(" 09:00:00")}, {QStringLiteral(":k"), ywlx::RetailSale()}});
+}
+
 // Lines of some kinds taken away again, so that the triggers on delete count too: the
 // purchases of the first day, the sales of the second, the counts and surpluses of the third.
 void TakeSomeLinesAway(Db& db, const QDateTime& now)
@@ -181,6 +215,20 @@ void TakeSomeLinesAway(Db& db, const QDateTime& now)
     for (const auto& c : cuts)
         admin::RunInitOperation(db, c.op, 1, now,
                                 admin::DateRange{QDateTime(c.day, QTime(0, 0)), QDateTime(c.day, QTime(23, 59, 59))});
+}
+
+// The shop's documents: every kind on each day, some headers changed, some lines taken away.
+void PostTheDocuments(Db& db, QDateTime& clock)
+{
+    SeedShop(db);
+    for (int turn = 0; turn < int(std::size(kDays)); ++turn) {
+        PostEveryKind(db, clock, turn, kDays[turn]);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    ChangeSomeHeaders(db, clock);
+    if (!::testing::Test::HasFatalFailure())
+        TakeSomeLinesAway(db, QDateTime(kDays[2], QTime(20, 0)));
 }
 
 // Rows by their key (the first keyColumns columns joined by '|'), each with its other values.
@@ -288,11 +336,8 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
     QDateTime clock;
     ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
     for (Db* db : {&m_file, &m_pg}) {
-        SeedShop(*db);
-        for (int turn = 0; turn < int(std::size(kDays)); ++turn)
-            PostEveryKind(*db, clock, turn, kDays[turn]);
+        PostTheDocuments(*db, clock);
         ASSERT_FALSE(HasFatalFailure()) << "on the " << engineName(*db).toStdString();
-        TakeSomeLinesAway(*db, QDateTime(kDays[2], QTime(20, 0)));
     }
     // Every kind was posted, and some of each of those the initialisation cuts are gone.
     for (const KindEntry& k : AllKinds())
@@ -459,11 +504,11 @@ protected:
 
 }  // namespace
 
-// The same documents of every kind, some taken away again, under the kept totals' SQL this
-// build writes from the table of kinds and under the same SQL as it was written by hand, on a
-// file and on a server: every kept table keeps the same rows of the kinds the hand-written SQL
-// knew, the partner statements' view lists the same bills, and a server's bill_sums gives the
-// same sums.
+// The same documents of every kind, some headers changed and some lines taken away again,
+// under the kept totals' SQL this build writes from the table of kinds and the kept tables'
+// rules and under the same SQL as it was written by hand, on a file and on a server: every
+// kept table keeps the same rows of the kinds the hand-written SQL knew, the partner
+// statements' view lists the same bills, and a server's bill_sums gives the same sums.
 TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept)
 {
     const QString handFile = m_dir.filePath(QStringLiteral("hand.db"));
@@ -477,11 +522,8 @@ TEST_F(KindsSqlTest, TheSqlWrittenFromTheTableOfKindsKeepsWhatTheHandWrittenKept
     QDateTime clock;
     ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
     for (Db* db : {&m_file, &m_pg, &m_handFile, &m_handPg}) {
-        SeedShop(*db);
-        for (int turn = 0; turn < int(std::size(kDays)); ++turn)
-            PostEveryKind(*db, clock, turn, kDays[turn]);
+        PostTheDocuments(*db, clock);
         ASSERT_FALSE(HasFatalFailure());
-        TakeSomeLinesAway(*db, QDateTime(kDays[2], QTime(20, 0)));
     }
     const std::pair<QString, int> tables[] = {{QStringLiteral("t_bill_sums"), 5},
                                               {QStringLiteral("t_header_sums"), 5},

@@ -49,7 +49,7 @@ TEST_F(ServerFunctionsTest, ANewDatabaseHasEveryFunctionRecordedAndALoginWritesN
 {
     const QVector<PostgresFunction> functions = PostgresFunctions();
     ASSERT_FALSE(functions.isEmpty());
-    for (const char* name : {"bill_sums", "bill_sums_parts", "bill_sums_time", "kept_bill_add", "tr_sums_g_ins"})
+    for (const char* name : {"bill_sums", "bill_sums_parts", "bill_sums_time", "kept_quarter", "tr_sums_g_ins"})
         EXPECT_TRUE(std::any_of(functions.begin(), functions.end(), [name](const PostgresFunction& f) { return f.name == QLatin1String(name); }))
             << name;
     for (const PostgresFunction& f : functions)

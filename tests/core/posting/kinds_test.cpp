@@ -165,7 +165,7 @@ TEST(KindsTest, SchemaTriggersKeepTheBucketsOfTheRegistrysKinds)
     const QMap<QString, QString> triggers = schemaTriggers();
     ASSERT_FALSE(triggers.isEmpty());
     static const QRegularExpression lineTrigger(QStringLiteral("^tr_sums_([a-z])_(ins|del)$"));
-    static const QRegularExpression docInsert(QStringLiteral("select ywlx, '([a-z])'"));
+    static const QRegularExpression docInsert(QStringLiteral("select [^,]*\\bywlx\\b[^,]*, '([a-z])'"));
     QSet<QChar> dims;
     int checked = 0, lists = 0;
     for (auto it = triggers.cbegin(); it != triggers.cend(); ++it) {

@@ -198,11 +198,25 @@ QMap<QString, QString> Figures(Db& db)
 }
 
 // What earlier releases made on a server that this build has no more and the login leaves in
-// place (it makes this build's objects and drops none): functions that only a former
-// bill_sums called. A new shop lacks them, so nothing of this build can call them.
+// place (it makes this build's objects and drops none, so that an earlier build's program
+// still finds what its own triggers call): functions that only a former bill_sums called, and
+// the bucket helpers that the kept tables' trigger functions called before they were written
+// from the tables' rules. A new shop lacks them, so nothing of this build can call them.
 const QStringList kLeftBehind = {
     QStringLiteral("function bill_sums_micro(v double precision)"),
     QStringLiteral("function bill_sums_figures(kinds text, dim text, fromtime text, totime text)"),
+    QStringLiteral("function kept_bill_add(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint, p_total double precision, "
+                   "p_amount double precision, p_ml double precision, p_cb double precision, p_jjtc double precision, "
+                   "p_minprice double precision, p_maxprice double precision)"),
+    QStringLiteral("function kept_bill_take(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint, p_total double precision, "
+                   "p_amount double precision, p_ml double precision, p_cb double precision, p_jjtc double precision)"),
+    QStringLiteral("function kept_goods_prices(p_ywlx citext, p_grain text, p_yf text, p_goodsid bigint, p_price double precision, "
+                   "p_from text, p_to text)"),
+    QStringLiteral("function kept_line_alone(p_bseqid bigint)"),
+    QStringLiteral("function kept_header_add(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)"),
+    QStringLiteral("function kept_header_take(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)"),
+    QStringLiteral("function kept_ledger_add(h t_bill_header, p_grain text, p_yf text)"),
+    QStringLiteral("function kept_ledger_take(h t_bill_header, p_grain text, p_yf text)"),
 };
 
 // The rows of a statement, each as its values joined by ", ", sorted.
