@@ -62,7 +62,7 @@ ImportSpec membersSpec()
              {QStringLiteral("消费次数"), QStringLiteral("xfcs"), T::Integer},
              {QStringLiteral("积分"), QStringLiteral("jf"), T::Number},
              {QStringLiteral("已兑积分"), QStringLiteral("ydjf"), T::Number},
-             {QStringLiteral("电子钱包"), QStringLiteral("dzqb"), T::Number},
+             {QStringLiteral("电子钱包"), QStringLiteral("dzqb"), T::Money},
              {QStringLiteral("充值次数"), QStringLiteral("czcs"), T::Integer},
              {QStringLiteral("手机"), QStringLiteral("sj")},
              {QStringLiteral("电话"), QStringLiteral("dh")},
@@ -198,6 +198,7 @@ QVariant StagedValue(const Cell& c, ColumnType type)
             return c.text.trimmed();
         }
     case ColumnType::Number:
+    case ColumnType::Money:
     case ColumnType::Integer: {
         std::optional<double> v;
         if (c.kind == Cell::Number || c.kind == Cell::Bool)
@@ -210,6 +211,11 @@ QVariant StagedValue(const Cell& c, ColumnType type)
             throw bad(shownText(c), QStringLiteral("超出有效范围"));
         if (type == ColumnType::Number)
             return *v;
+        if (type == ColumnType::Money) {
+            if (!WholeCents(*v))
+                throw bad(shownText(c), QStringLiteral("不是到分的金额（最多两位小数）"));
+            return *v;
+        }
         if (*v != std::floor(*v) || std::fabs(*v) > double(std::numeric_limits<int>::max()))
             throw bad(shownText(c), QStringLiteral("不是整数"));
         return int(*v);

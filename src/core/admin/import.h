@@ -26,6 +26,7 @@ enum class ColumnType {
     Text,     // numbers become their digits ("13800138000", not "1.38e10")
     Number,   // a number, or a text that reads as one
     Integer,  // a whole number
+    Money,    // a number to the cent (a member's stored value is never split below it)
     YesNo,    // 是/否, yes/no, true/false, 1/0, or a check cell
     Date,     // a date cell, a text such as 2024-03-05 or 2024/3/5, or a day serial
 };

@@ -296,6 +296,8 @@ TEST(StagedValueTest, CellsConvertByColumnType)
         {text(QStringLiteral("1,234.50")), ColumnType::Number, 1234.5},
         {text(QStringLiteral("-3")), ColumnType::Number, -3.0},
         {yes, ColumnType::Number, 1.0},
+        {num(93.67), ColumnType::Money, 93.67},
+        {text(QStringLiteral("1,234.50")), ColumnType::Money, 1234.5},
         {num(40), ColumnType::Integer, 40},
         {text(QStringLiteral("40")), ColumnType::Integer, 40},
         {text(QStringLiteral("是")), ColumnType::YesNo, 1},
@@ -320,6 +322,8 @@ TEST(StagedValueTest, CellsConvertByColumnType)
          QVector<std::tuple<Cell, ColumnType, QString>>{{error, ColumnType::Text, QStringLiteral("单元格是错误值#DIV/0!")},
                                                         {text(QStringLiteral("1.2.3")), ColumnType::Number, QStringLiteral("“1.2.3”不是数字")},
                                                         {num(1e12), ColumnType::Integer, QStringLiteral("“1000000000000”不是整数")},
+                                                        {num(3.333), ColumnType::Money, QStringLiteral("“3.333”不是到分的金额（最多两位小数）")},
+                                                        {text(QStringLiteral("0.001")), ColumnType::Money, QStringLiteral("“0.001”不是到分的金额（最多两位小数）")},
                                                         {num(2), ColumnType::YesNo, QString()},
                                                         {text(QStringLiteral("2024-02-30")), ColumnType::Date, QStringLiteral("“2024-02-30”不是日期")}}) {
         if (reason.isEmpty()) {
