@@ -97,7 +97,19 @@ void PortTransport::send(const QByteArray& bytes)
         const QString said = m_path + QStringLiteral("：") + SystemError(code);
         if (code == ENOENT || code == ENODEV)
             throw PortMissing(m_path, said);
-        throw DeviceError(said);
+        // The system's words go to the error log only; the cashier reads what to do.
+        switch (code) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            throw DeviceError(QStringLiteral("没有写入端口 %1 的权限").arg(m_path), said);
+        case ENXIO:
+            throw DeviceError(QStringLiteral("端口 %1 上没有连接设备").arg(m_path), said);
+        case EBUSY:
+            throw DeviceError(QStringLiteral("端口 %1 正被其他程序使用").arg(m_path), said);
+        default:
+            throw DeviceError(QStringLiteral("端口 %1 无法写入").arg(m_path), said);
+        }
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -110,7 +122,7 @@ void PortTransport::send(const QByteArray& bytes)
                 continue;
             const int code = errno;
             ::close(fd);
-            throw DeviceError(m_path + QStringLiteral("：") + SystemError(code));
+            throw DeviceError(QStringLiteral("向端口 %1 写入时出错").arg(m_path), m_path + QStringLiteral("：") + SystemError(code));
         }
         done += n;
     }
@@ -261,7 +273,7 @@ void SendFileToReceiptPort(Db& db, const QString& fileName)
         const QString port = pos::ReceiptPort(db).value_or(QString());
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw DeviceError(fileName + QStringLiteral("：") + file.errorString());
+            throw DeviceError(QStringLiteral("无法读取小票内容"), fileName + QStringLiteral("：") + file.errorString());
         QList<QByteArray> lines = file.readAll().split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();  // the end of the last line, not a line of its own

@@ -168,9 +168,9 @@ void OpenCashDrawer(Db& db);
 
 // Copies a prepared text file (GBK lines) to the receipt port of t_jbsz (USBKOUJIEKOU when
 // USBKOU is set, else BINGKOUJIEKOU when BINGKOU is set), each line ended with CR LF.
-// Throws DeviceError when the file or the port cannot be used; a port that is not there
-// says so in Chinese ("找不到小票打印机的端口 /dev/lp0，请在收银设置中选择接口"), the
-// system's words in its detail.
+// Throws DeviceError when the file or the port cannot be used, told in Chinese: a port that
+// is not there as "找不到小票打印机的端口 /dev/lp0，请在收银设置中选择接口", one that takes
+// nothing by its cause (no right, no device behind it, busy); the system's words in its detail.
 void SendFileToReceiptPort(Db& db, const QString& fileName);
 
 // The printer a text receipt goes to for the rest of the run: the one chosen in the

@@ -8,6 +8,7 @@
 #include "devices/printer.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,43 @@ TEST_F(PrinterTest, AMissingReceiptPortIsToldInChinese)
         EXPECT_EQ(e.detail(), port + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     EXPECT_FALSE(QFile::exists(port));
+}
+
+// A port that is there but takes nothing is told in Chinese too, the system's words kept for
+// the error log: a device with nothing behind it (a FIFO without a reader) and a port that is
+// no device at all (a folder named in the settings).
+TEST_F(PrinterTest, APortThatTakesNothingIsToldInChinese)
+{
+    const QString fifo = mapPort("LPT1", "lpt1.fifo", false);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = mapPort("LPT2", "lpt2.d", false);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = shop->file(QStringLiteral("output.txt"));
+    WriteFile(file, "a\r\n");
+    struct Case {
+        const char* port;
+        QString path;
+        QString reason;
+        int code;
+    };
+    for (const Case& c : {Case{"LPT1", fifo, QStringLiteral("端口 ") + fifo + QStringLiteral(" 上没有连接设备"), ENXIO},
+                          Case{"LPT2", folder, QStringLiteral("端口 ") + folder + QStringLiteral(" 无法写入"), EISDIR}}) {
+        SCOPED_TRACE(c.port);
+        settings(QStringLiteral("BINGKOU=1, BINGKOUJIEKOU='%1'").arg(QLatin1String(c.port)));
+        try {
+            SendFileToReceiptPort(db(), file);
+            ADD_FAILURE() << "no error";
+        } catch (const DeviceError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("小票打印出错！请检查小票打印机的连接和收银设置中的接口。\n") + c.reason);
+            EXPECT_EQ(e.detail(), c.path + QStringLiteral("：") + QString::fromLocal8Bit(std::strerror(c.code)));
+        }
+    }
+    try {
+        SendFileToReceiptPort(db(), shop->file(QStringLiteral("no-such.txt")));
+        ADD_FAILURE() << "no error";
+    } catch (const DeviceError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("小票打印出错！请检查小票打印机的连接和收银设置中的接口。\n无法读取小票内容"));
+    }
 }
 
 TEST_F(PrinterTest, RecordingTransportsSeeEveryDelivery)
