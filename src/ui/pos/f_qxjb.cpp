@@ -68,7 +68,7 @@ Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
     auto* handover = new QGroupBox(QStringLiteral("本次结款"), this);
     auto* h = new QGridLayout(handover);
     auto money = [handover](const char* name) {
-        auto* b = new NumberBox(handover, name);
+        auto* b = new NumberBox(handover, name, NumberRule::Tender());  // cash counted to the cent
         b->setAlignment(Qt::AlignRight);
         return b;
     };

@@ -408,7 +408,7 @@ TEST_F(ReturnScreensTest, TwoHandoversInADayAndTheirHistory)
             EXPECT_EQ(test::text(f, "cxtxtdt3"), QStringLiteral("100.00"));
             EXPECT_EQ(test::text(f, "cxtxtdt1"), QStringLiteral("130.00"));
         },
-        QStringLiteral("130"), QStringLiteral("0"));
+        QStringLiteral("130.009"), QStringLiteral("0"));  // the third decimal is not taken
     EXPECT_EQ(value(QStringLiteral("select QIANXIANGYUE from t_jbsz")), 0);
 
     // The history of today, and the documents of a handover.
