@@ -104,12 +104,16 @@ Schema FileSchema(Db& db)
 Schema ServerSchema(Db& db)
 {
     Schema s;
-    const auto read = [&](const QString& sql) {
+    const auto read = [&](const QString& sql, bool normalised = false) {
         Query q(db, sql);
         q.exec();
         while (q.next())
-            s.insert(q.value(0).toString(), q.value(1).toString());
+            s.insert(q.value(0).toString(), normalised ? NormalisedSql(q.value(1).toString()) : q.value(1).toString());
     };
+    // A view, trigger or function as the file's are compared: its statement normalised, with
+    // the statement recorded beside it (not the digest of the server's own text, which keeps
+    // the layout an earlier build wrote).
+    const QString recorded = QStringLiteral("split_part(coalesce(obj_description(%1), ''), chr(10), 1)");
     read(QStringLiteral("select 'table ' || table_name, '' from information_schema.tables where table_schema=current_schema()"
                         " and table_type='BASE TABLE'"));
     read(QStringLiteral("select 'column ' || table_name || '.' || column_name, udt_name || ' nullable=' || is_nullable || "
@@ -118,16 +122,22 @@ Schema ServerSchema(Db& db)
                         "and exists (select 1 from information_schema.tables t where t.table_schema=c.table_schema and "
                         "t.table_name=c.table_name and t.table_type='BASE TABLE')"));
     read(QStringLiteral("select 'index ' || indexname, indexdef from pg_indexes where schemaname=current_schema()"));
-    read(QStringLiteral("select 'view ' || c.relname, pg_get_viewdef(c.oid) || ' -- ' || coalesce(obj_description(c.oid, 'pg_class'), '') "
-                        "from pg_class c join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and c.relkind='v'"));
-    read(QStringLiteral("select 'trigger ' || t.tgname, pg_get_triggerdef(t.oid) || ' -- ' || coalesce(obj_description(t.oid, 'pg_trigger'), '') "
+    read(QStringLiteral("select 'view ' || c.relname, pg_get_viewdef(c.oid) || ' -- ' || %1 "
+                        "from pg_class c join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and c.relkind='v'")
+             .arg(recorded.arg(QStringLiteral("c.oid, 'pg_class'"))),
+         true);
+    read(QStringLiteral("select 'trigger ' || t.tgname, pg_get_triggerdef(t.oid) || ' -- ' || %1 "
                         "from pg_trigger t join pg_class c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
-                        "where n.nspname=current_schema() and not t.tgisinternal"));
+                        "where n.nspname=current_schema() and not t.tgisinternal")
+             .arg(recorded.arg(QStringLiteral("t.oid, 'pg_trigger'"))),
+         true);
     // The program's functions, not those of the extension citext.
     read(QStringLiteral("select 'function ' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')', "
-                        "pg_get_functiondef(p.oid) || ' -- ' || coalesce(obj_description(p.oid, 'pg_proc'), '') "
+                        "pg_get_functiondef(p.oid) || ' -- ' || %1 "
                         "from pg_proc p join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() "
-                        "and not exists (select 1 from pg_depend d where d.objid=p.oid and d.deptype='e')"));
+                        "and not exists (select 1 from pg_depend d where d.objid=p.oid and d.deptype='e')")
+             .arg(recorded.arg(QStringLiteral("p.oid, 'pg_proc'"))),
+         true);
     return s;
 }
 
