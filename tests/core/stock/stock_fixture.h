@@ -5,10 +5,22 @@
 #include "core/documents/posting_fixture.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/stock/costrule.h"
+#include "core/stock/transfer.h"
 
 #include <QVariantMap>
 
 namespace syt::test {
+
+// A transfer by the shop's handler on the day of its documents.
+inline stock::TransferEntry TransferBetween(const QString& from, const QString& to)
+{
+    stock::TransferEntry e;
+    e.source = from;
+    e.target = to;
+    e.handler = QStringLiteral("张三");
+    e.date = QDate(2025, 3, 1);
+    return e;
+}
 
 class StockTest : public PostingTest {
 protected:

@@ -158,12 +158,7 @@ TEST_F(StockCountTest, GoodsWithoutRowsAreCountedAtCostZero)
 TEST_F(StockCountTest, AGoodsRowMissingBesideWarehouseRowsStartsFromTheDifference)
 {
     line(WorkTable::StoreYd, goodsB, 4, 0, kStoreOne);
-    TransferEntry t;
-    t.source = kStoreOne;
-    t.target = kStoreTwo;
-    t.handler = QStringLiteral("张三");
-    t.date = QDate(2025, 3, 1);
-    PostTransfer(db(), t);
+    PostTransfer(db(), TransferBetween(kStoreOne, kStoreTwo));
     ASSERT_FALSE(StockRowOf(db(), goodsB).found);
 
     counted(goodsB, kStoreOne, 1);  // book -4: a gain of 5

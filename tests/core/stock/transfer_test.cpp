@@ -19,15 +19,7 @@ protected:
         receive(goodsA, kStoreTwo, 5, 13);   // bseqid 2
     }
     void move(int goodsid, const QString& from, double qty) { line(WorkTable::StoreYd, goodsid, qty, 0, from); }
-    TransferEntry transfer(const QString& from = kStoreOne, const QString& to = kStoreTwo)
-    {
-        TransferEntry e;
-        e.source = from;
-        e.target = to;
-        e.handler = QStringLiteral("张三");
-        e.date = QDate(2025, 3, 1);
-        return e;
-    }
+    TransferEntry transfer(const QString& from = kStoreOne, const QString& to = kStoreTwo) { return TransferBetween(from, to); }
 };
 
 TEST_F(TransferTest, MovesAtTheSourceCostInTwoDocuments)

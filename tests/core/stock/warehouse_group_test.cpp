@@ -23,7 +23,6 @@ using namespace syt::test;
 namespace {
 
 const QString kGroupAll = QStringLiteral("全部");
-const QString kFirstStore = QStringLiteral("一号仓");
 
 // One kind of posting: its work table, and its posting with the named warehouse as the one
 // the stock goes into or comes out of (a transfer's 调入仓库, from 调出仓库 source).
@@ -33,16 +32,6 @@ struct Kind {
     QString refusal;
     std::function<qint64(Db&, const DocumentEntry&, const QString& source)> post;
 };
-
-TransferEntry moveEntry(const QString& from, const QString& to)
-{
-    TransferEntry t;
-    t.source = from;
-    t.target = to;
-    t.handler = QStringLiteral("张三");
-    t.date = QDate(2025, 3, 1);
-    return t;
-}
 
 CountEntry countEntry(const DocumentEntry& e)
 {
@@ -81,7 +70,7 @@ const QVector<Kind>& Kinds()
              return pos::PostRetailReturn(db, r).bseqid;
          }},
         {"移库调入", WorkTable::StoreYd, QStringLiteral("请选择有效【调入仓库】"),
-         [](Db& db, const DocumentEntry& e, const QString& source) { return PostTransfer(db, moveEntry(source, e.warehouse)).moveOut; }},
+         [](Db& db, const DocumentEntry& e, const QString& source) { return PostTransfer(db, TransferBetween(source, e.warehouse)).moveOut; }},
     };
     return kinds;
 }
@@ -93,11 +82,11 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        receive(goodsA, kFirstStore, 10, 10);
+        receive(goodsA, kStoreOne, 10, 10);
     }
     // One line of 2 of goods A at 12 into the kind's work table: from 一号仓 for a transfer,
     // else with no warehouse of its own, so that the document's counts.
-    void lineOf(const Kind& k) { line(k.table, goodsA, 2, 12, k.table == WorkTable::StoreYd ? kFirstStore : QString()); }
+    void lineOf(const Kind& k) { line(k.table, goodsA, 2, 12, k.table == WorkTable::StoreYd ? kStoreOne : QString()); }
 };
 
 TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
@@ -111,7 +100,7 @@ TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
             lineOf(k);
             const QString before = EveryRow(db());
             try {
-                k.post(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), group), kFirstStore);
+                k.post(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), group), kStoreOne);
                 ADD_FAILURE() << "posted";
             } catch (const Refusal& r) {
                 EXPECT_EQ(r.message(), k.refusal);
@@ -136,7 +125,7 @@ TEST_F(WarehouseGroupTest, ALoneAllIsAWarehouse)
         const Kind& k = Kinds()[i];
         SCOPED_TRACE(k.name);
         lineOf(k);
-        const qint64 bseqid = k.post(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), kGroupAll), kFirstStore);
+        const qint64 bseqid = k.post(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), kGroupAll), kStoreOne);
         ASSERT_GT(bseqid, 0);
         EXPECT_DOUBLE_EQ(StoreRow(db(), kGroupAll, goodsA).total, after[i]);
         EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_detail where store='全部'")), i + 1);
@@ -154,7 +143,7 @@ TEST_F(WarehouseGroupTest, StockBookedIntoAllBeforeItBecameAGroupLeavesItByATran
     // Out of 全部: a line picked from its stock row, and one taking 调出仓库.
     line(WorkTable::StoreYd, goodsA, 3, 0, kGroupAll);
     line(WorkTable::StoreYd, goodsA, 1, 0);
-    const TransferPosted t = PostTransfer(db(), moveEntry(kGroupAll, QStringLiteral("三号仓")));
+    const TransferPosted t = PostTransfer(db(), TransferBetween(kGroupAll, QStringLiteral("三号仓")));
     EXPECT_GT(t.moveOut, 0);
     const StockFigures left = StoreRow(db(), kGroupAll, goodsA);
     EXPECT_DOUBLE_EQ(left.total, 6);
@@ -172,7 +161,7 @@ TEST_F(WarehouseGroupTest, StockBookedIntoAllBeforeItBecameAGroupLeavesItByATran
     // Back into it: refused.
     line(WorkTable::StoreYd, goodsA, 1, 0, QStringLiteral("三号仓"));
     try {
-        PostTransfer(db(), moveEntry(QStringLiteral("三号仓"), kGroupAll));
+        PostTransfer(db(), TransferBetween(QStringLiteral("三号仓"), kGroupAll));
         ADD_FAILURE() << "moved into 全部";
     } catch (const Refusal& r) {
         EXPECT_EQ(r.message(), QStringLiteral("请选择有效【调入仓库】"));
