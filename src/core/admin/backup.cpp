@@ -48,13 +48,6 @@ public:
     using BackupError::BackupError;
 };
 
-// A write that found no room: the disk is full, or the file is past a limit of its size
-// (a FAT stick's 4 GB) or of the user's quota.
-bool noRoomErrno(int e)
-{
-    return e == ENOSPC || e == EFBIG || e == EDQUOT;
-}
-
 // A file copy's failure (core/data/filecopy.h) as the backup's own: a write that failed
 // names target, and written is how much of it was written.
 [[noreturn]] void copyFailed(const FileCopyError& e, const QString& target = QString(), qint64 written = 0)
@@ -227,7 +220,7 @@ QByteArray copyHashing(const QString& from, const QString& to)
     }
     if (::close(fd) != 0 && !failed)
         failed = errno;
-    if (noRoomErrno(failed))
+    if (NoRoomErrno(failed))
         throw NoRoom(QStringLiteral("无法写入 %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(failed))), written);
     if (readFailed)
         throw BackupError(QStringLiteral("无法读取 %1").arg(from));
@@ -294,7 +287,7 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
     }
     if (!writePrivateFile(CopyRecordPath(target), record)) {
         const int e = errno;
-        if (noRoomErrno(e))
+        if (NoRoomErrno(e))
             throw NoRoom(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
         throw BackupError(QStringLiteral("无法写入 %1").arg(CopyRecordPath(target)));
     }
@@ -374,7 +367,7 @@ public:
         if (!::mkdtemp(pattern.data())) {
             const int e = errno;
             release();
-            if (noRoomErrno(e))
+            if (NoRoomErrno(e))
                 throw NoRoom(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(folder));
             throw BackupError(QStringLiteral("无法在备份文件夹建立临时文件夹: %1").arg(folder));
         }

@@ -5,6 +5,11 @@
 
 namespace syt {
 
+bool NoRoomErrno(int e)
+{
+    return e == ENOSPC || e == EFBIG || e == EDQUOT;
+}
+
 namespace {
 
 QString sqliteError(sqlite3* h)
@@ -12,17 +17,15 @@ QString sqliteError(sqlite3* h)
     return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("SQLite");
 }
 
-// SQLite's failure rc on h as a cause: a write that found no room (the disk is full, or the
-// file is past a limit of its size, a FAT stick's 4 GB, or of the user's quota), a database
-// read that is damaged or none.
+// SQLite's failure rc on h as a cause: a write that found no room, a database read that is
+// damaged or none.
 FileCopyError::Cause causeOf(sqlite3* h, int rc)
 {
     const int primary = rc & 0xff;
     if (primary == SQLITE_FULL)
         return FileCopyError::Cause::NoRoom;
     if (primary == SQLITE_IOERR && h) {
-        const int e = sqlite3_system_errno(h);
-        if (e == ENOSPC || e == EFBIG || e == EDQUOT)
+        if (NoRoomErrno(sqlite3_system_errno(h)))
             return FileCopyError::Cause::NoRoom;
     }
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)

@@ -32,6 +32,10 @@ private:
     Cause m_cause;
 };
 
+// Whether a write's errno says it found no room: the disk is full, or the file is past a
+// limit of its size (a FAT stick's 4 GB) or of the user's quota.
+bool NoRoomErrno(int e);
+
 // Writes a consistent copy of db's open file into the file to, which the caller has made
 // (empty; its mode and lock are the caller's): every page in one step under one read
 // transaction, while other connections go on writing. A lock that keeps the read from
