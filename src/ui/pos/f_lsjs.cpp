@@ -107,6 +107,11 @@ double Tt_lsjs::value(const QLineEdit* box) const
     return StrToFloatDef(box->text().trimmed(), 0);
 }
 
+QString Tt_lsjs::cashStillDue() const
+{
+    return CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue));
+}
+
 void Tt_lsjs::FormShow()
 {
     m_discount->setText(QStringLiteral("100"));
@@ -166,7 +171,7 @@ void Tt_lsjs::writeOffChanged()
     if (m_writeOff->text().trimmed().isEmpty())
         m_writeOff->setText(QStringLiteral("0"));
     // The write-off sets 实收 anew, as a new discount does: it follows the cards again.
-    m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+    m_cash->setText(cashStillDue());
     m_cashTyped = false;
     resetChange();
 }
@@ -188,7 +193,7 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
         showNotice(QString());
         // A card part lowers the cash still due, until the cashier says what cash was handed over.
         if (!m_cashTyped)
-            m_cash->setText(CashStillDue(value(m_due), value(m_writeOff), value(m_bankCard), value(m_storedValue)));
+            m_cash->setText(cashStillDue());
     }
     m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
 }

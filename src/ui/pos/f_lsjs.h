@@ -66,6 +66,8 @@ protected:
 
 private:
     double value(const QLineEdit* box) const;
+    // 应收 less the write-off and the card parts, as 实收 shows it until the cashier types it.
+    QString cashStillDue() const;
     // 整单折扣 changed: 应收 follows, 抹零 is 0, the card parts typed stay where they still fit
     // (the notice says which no longer do) and 实收 makes up the rest.
     void discountChanged();
