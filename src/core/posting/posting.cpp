@@ -200,11 +200,7 @@ int FindHandler(Db& db, const QString& name)
 bool WarehouseExists(Db& db, const QString& name, Groups groups)
 {
     const QString n = name.trimmed();
-    return !n.isEmpty()
-           && db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseCondition(QStringLiteral(":a"), groups)),
-                        {{QStringLiteral(":a"), n}})
-                      .toInt()
-                  != 0;
+    return !n.isEmpty() && IsWarehouse(db, n, groups);
 }
 
 double MoneyBoxValue(const QString& text, EntryField field)

@@ -158,13 +158,17 @@ QString WarehouseCondition(const QString& param, Groups groups)
         .arg(param);
 }
 
+bool IsWarehouse(Db& db, const QString& name, Groups groups)
+{
+    return db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseCondition(QStringLiteral(":a"), groups)),
+                     {{QStringLiteral(":a"), name}})
+               .toInt()
+           != 0;
+}
+
 QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, Groups groups)
 {
-    if (!lineStore.isEmpty()
-        && db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseCondition(QStringLiteral(":a"), groups)),
-                     {{QStringLiteral(":a"), lineStore}})
-                   .toInt()
-               != 0)
+    if (!lineStore.isEmpty() && IsWarehouse(db, lineStore, groups))
         return lineStore;
     return headerWarehouse.trimmed();
 }

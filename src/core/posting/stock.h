@@ -30,6 +30,8 @@ enum class Groups { Refused, Taken };
 // The condition that the name bound to param is a warehouse (with Groups::Taken: any row of
 // t_store_info), for a statement that checks it among other things.
 QString WarehouseCondition(const QString& param, Groups groups = Groups::Refused);
+// Whether name is a warehouse (see Groups), by WarehouseCondition. One statement.
+bool IsWarehouse(Db& db, const QString& name, Groups groups = Groups::Refused);
 
 // The warehouse a line posts to: its own store when that names a warehouse (see Groups),
 // else the document's warehouse (trimmed). One statement.
