@@ -2,6 +2,7 @@
 
 #include "core/data/db.h"
 #include "core/data/keptsql.h"
+#include "core/data/schemastate.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ QString SchemaScript(const QString& resource, Engine engine)
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return WithKinds(WithKeptTriggers(QString::fromUtf8(f.readAll()), engine));
+    return WithKinds(WithKeptTriggers(WithSchemaState(QString::fromUtf8(f.readAll())), engine));
 }
 
 QString ScriptWith(const QString& script, const QRegularExpression& placeholder,

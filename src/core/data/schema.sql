@@ -332,6 +332,11 @@ create table t_ledger_sums(
 -- The named migrations applied to this file (core/login/migrations.h), each once.
 create table t_migration(name varchar(100) primary key, applied varchar(19));
 
+-- What the database says of itself (core/data/schemastate.h): the newest build generation that
+-- upgraded it, what each kept table was counted by.
+create table t_schema_state(name varchar(100) primary key, value text);
+-- {schema state}
+
 -- Every posted line of a kind added up per month (yf 'yyyy-MM', '' for a line without a
 -- business time), so that goods tracking lists every line of the shop with its kinds' counts
 -- and sums without reading them. Kept on insert and delete (a posted line is never changed, as

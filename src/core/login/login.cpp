@@ -5,6 +5,7 @@
 #include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/schemastate.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
@@ -174,6 +175,15 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             out.movedTo = moved;
             return out;
         }
+        // A newer build's rules stay as it left them: this build touches nothing there.
+        const auto refuseNewer = [&db, &out] {
+            db.close();
+            out.status = LoginStatus::Refused;
+            out.refusal = NewerSchemaText();
+            return out;
+        };
+        if (SchemaGenerationOf(db) > kSchemaGeneration)
+            return refuseNewer();
         // The schema check: a file of a release before this version is upgraded, in one
         // transaction.
         EnsureVersionColumn(db);
@@ -208,6 +218,14 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         if (!user) {
             out.status = LoginStatus::WrongUser;
             return out;
+        }
+        // Recorded before this build changes anything, so that an older build keeps out from here on.
+        try {
+            if (!RecordSchemaGeneration(db))
+                return refuseNewer();
+        } catch (const DbError& e) {
+            // A file that cannot be written is changed by nothing below either.
+            LogFailure(QStringLiteral("数据库版本代次未能记录"), e);
         }
         Session s;
         s.userid = user->userid;

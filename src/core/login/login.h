@@ -62,8 +62,10 @@ struct LoginHooks {
 };
 
 // MovedToServer: the file was moved onto a server (core/data/movedmark.h); nothing was
-// checked or written, and the connection is closed again.
-enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed, MovedToServer };
+// checked or written, and the connection is closed again. Refused: the database may not be
+// used now (a newer build upgraded it); nothing was written, the connection is closed again,
+// and refusal says why in one line.
+enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed, MovedToServer, Refused };
 
 struct LoginOutcome {
     LoginStatus status = LoginStatus::ConnectFailed;
@@ -74,6 +76,7 @@ struct LoginOutcome {
     QStringList migrationNotes;  // what they changed
     QString migrationFailed;  // the step that failed, to be tried again at the next login
     std::optional<MovedMark> movedTo;  // MovedToServer: where the shop went
+    QString refusal;                   // Refused: why, in one line
 };
 
 // Steps of the login button after the path is remembered:

@@ -337,7 +337,7 @@ bool upgradeAhead(Db& db)
 
 QStringList MigrationTables()
 {
-    return KeptTotalsTables() + QStringList{QStringLiteral("t_ledger_sums"), QStringLiteral("t_migration")};
+    return KeptTotalsTables() + QStringList{QStringLiteral("t_ledger_sums"), QStringLiteral("t_migration"), QStringLiteral("t_schema_state")};
 }
 
 QStringList MissingShopTables(Db& db)

@@ -64,7 +64,7 @@ bool EnsureBillSumsKindsPlain(Db& db);
 
 // The tables of schema.sql that named migrations make after the login on a file of any
 // version that lacks them (core/login/migrations.h): the kept totals, the partners' statement
-// buckets and t_migration. A new
+// buckets, t_migration and t_schema_state (made by the login, core/data/schemastate.h). A new
 // table of a later build is made by a migration of its own and named here.
 QStringList MigrationTables();
 

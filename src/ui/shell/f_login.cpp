@@ -339,6 +339,9 @@ void Tt_login::logIn()
     case LoginStatus::MovedToServer:
         offerMovedServer(*r.movedTo);
         break;
+    case LoginStatus::Refused:
+        ShowMessage(r.refusal, this);
+        break;
     }
 }
 

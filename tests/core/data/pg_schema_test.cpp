@@ -254,7 +254,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     // 64-bit, names compared without case as citext.
     const QStringList tables = liteRows(QStringLiteral(
         "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 62);
+    EXPECT_EQ(tables.size(), 63);
     EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
                                                 "and table_type='BASE TABLE' order by table_name"))),
               lines(tables));

@@ -1,0 +1,63 @@
+#include "core/data/schemastate.h"
+
+#include "core/data/enginesql.h"
+#include "core/data/kindsql.h"
+
+#include <QRegularExpression>
+
+namespace syt {
+
+QString SchemaStateTableSql()
+{
+    return QStringLiteral("create table t_schema_state(name varchar(100) primary key, value text)");
+}
+
+QString SchemaStateValue(Db& db, const QString& name)
+{
+    if (!db.hasTable(QStringLiteral("t_schema_state")))
+        return {};
+    return db.scalar(QStringLiteral("select value from t_schema_state where name=:n"), {{QStringLiteral(":n"), name}}).toString();
+}
+
+void SetSchemaState(Db& db, const QString& name, const QString& value)
+{
+    RequireTransaction(db, QStringLiteral("记录数据库状态"));
+    if (!db.hasTable(QStringLiteral("t_schema_state")))
+        db.execScript(SchemaStatementFor(db, SchemaStateTableSql()));
+    db.exec(QStringLiteral("insert into t_schema_state(name, value) values(:n, :v) on conflict(name) do update set value=excluded.value"),
+            {{QStringLiteral(":n"), name}, {QStringLiteral(":v"), value}});
+}
+
+QString WithSchemaState(const QString& script)
+{
+    static const QRegularExpression placeholder(QStringLiteral("^-- \\{schema state\\}$"), QRegularExpression::MultilineOption);
+    return ScriptWith(script, placeholder, [](const QRegularExpressionMatch&) {
+        return QStringLiteral("insert into t_schema_state(name, value) values('generation', '%1');").arg(kSchemaGeneration);
+    });
+}
+
+int SchemaGenerationOf(Db& db)
+{
+    return SchemaStateValue(db, QStringLiteral("generation")).toInt();
+}
+
+bool RecordSchemaGeneration(Db& db)
+{
+    if (SchemaGenerationOf(db) == kSchemaGeneration)
+        return true;
+    Transaction t(db);
+    const int recorded = SchemaGenerationOf(db);
+    if (recorded > kSchemaGeneration)
+        return false;
+    if (recorded < kSchemaGeneration)
+        SetSchemaState(db, QStringLiteral("generation"), QString::number(kSchemaGeneration));
+    t.commit();
+    return true;
+}
+
+QString NewerSchemaText()
+{
+    return QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序");
+}
+
+}  // namespace syt
