@@ -12,6 +12,7 @@
 #include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/data/schematext.h"
 #include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
 
@@ -385,8 +386,8 @@ void Db::setLockWait(int ms)
 QString Db::schemaSql()
 {
     // The build's own script, with the kinds of the table of kinds written in: read once.
-    static const QString script = SchemaScript(QStringLiteral(":/core/schema.sql"));
-    return script;
+    static SchemaTextCache<QString> script;
+    return script.get([] { return SchemaScript(QStringLiteral(":/core/schema.sql")); });
 }
 
 void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& seed)

@@ -1,8 +1,14 @@
 #include "core/data/keptsql.h"
 
 #include "core/data/kindsql.h"
+#include "core/data/schematext.h"
+
+#include <QCryptographicHash>
+#include <QHash>
 
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace syt {
 
@@ -377,10 +383,106 @@ QString keptTriggersSql(const KeptTable& t, Engine e)
 
 }  // namespace
 
+namespace {
+
+KeptRulesHook g_rulesHook;
+
+QVector<KeptTable>& rules()
+{
+    static QVector<KeptTable> tables = keptTables();
+    return tables;
+}
+
+QStringList keptAddSql(Engine e, const KeptTable& t, const QString& into, const KeptRows& rows)
+{
+    QStringList out;
+    for (const KeptTriggers& tr : t.triggers) {
+        QString where = keptCondition(t, tr, {});
+        if (!rows.where.isEmpty())
+            where = rows.where + QStringLiteral(" and ") + where;
+        for (const KeptBucket& b : tr.buckets)
+            if (rows.grains.isEmpty() || rows.grains.contains(b.grain))
+                out << keptAddRows(t, tr, b, e, KeptForm::Statement, into, t.source + rows.hint, where);
+    }
+    return out;
+}
+
+QStringList keptRollUpSql(Engine e, const KeptTable& t, QChar grain, const QString& where)
+{
+    QStringList out;
+    QStringList dims;
+    const QString also = where.isEmpty() ? QString() : QStringLiteral(" and ") + where;
+    for (const KeptTriggers& tr : t.triggers)
+        for (const KeptBucket& b : tr.buckets) {
+            if (b.grain != grain || dims.contains(QString(b.dim)))
+                continue;
+            dims << QString(b.dim);
+            const QString ofDim = b.dim.isNull() ? QString() : QStringLiteral("dim=") + keptQuoted(b.dim) + QStringLiteral(" and ");
+            // The months' kind and key as they are, their yf to the grain's period.
+            QStringList values, groups;
+            for (const QString& c : t.key) {
+                if (c == QLatin1String("dim") || c == QLatin1String("grain")) {
+                    values << keptQuoted(c == QLatin1String("dim") ? b.dim : grain);
+                    continue;
+                }
+                values << (c == QLatin1String("yf") ? keptPeriod(t, grain, QStringLiteral("yf"), e) : c);
+                groups << values.last();
+            }
+            values << QStringLiteral("sum(n)");
+            for (const QString& f : t.figures)
+                values << QStringLiteral("sum(") + f + u')';
+            if (t.prices)
+                values << QStringLiteral("min(minprice), max(maxprice)");
+            out << QStringLiteral("delete from ") + t.table + QStringLiteral(" where ") + ofDim + QStringLiteral("grain=") + keptQuoted(grain) + also;
+            out << QStringLiteral("insert into ") + t.table + u'(' + keptColumns(t).join(QStringLiteral(", ")) + QStringLiteral(") select ") +
+                       values.join(QStringLiteral(", ")) + QStringLiteral(" from ") + t.table + QStringLiteral(" where ") + ofDim +
+                       QStringLiteral("grain='m'") + also + QStringLiteral(" group by ") + groups.join(QStringLiteral(", "));
+        }
+    return out;
+}
+
+}  // namespace
+
 const QVector<KeptTable>& KeptTables()
 {
-    static const QVector<KeptTable> tables = keptTables();
-    return tables;
+    return rules();
+}
+
+KeptRulesHook SetKeptRulesHook(KeptRulesHook hook)
+{
+    KeptRulesHook previous = std::exchange(g_rulesHook, std::move(hook));
+    rules() = keptTables();
+    if (g_rulesHook)
+        g_rulesHook(rules());
+    SchemaTextsChanged();
+    return previous;
+}
+
+QString KeptStateName(const QString& table)
+{
+    return QStringLiteral("kept:") + table;
+}
+
+QString KeptRulesDigest(const QString& table)
+{
+    static SchemaTextCache<QHash<QString, QString>> digests;
+    const QString digest = digests.get([] {
+        QHash<QString, QString> out;
+        for (const KeptTable& t : KeptTables()) {
+            QStringList text;
+            for (const Engine e : {Engine::Sqlite, Engine::Postgres}) {
+                text << keptTriggersSql(t, e) << keptAddSql(e, t, t.table, {});
+                for (const QChar grain : {u'q', u'y'})
+                    text << keptRollUpSql(e, t, grain, {});
+            }
+            out.insert(t.table.toLower(),
+                       QString::fromLatin1(QCryptographicHash::hash(text.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex()));
+        }
+        return out;
+    }).value(table.toLower());
+    if (digest.isEmpty())
+        throw DbError(QStringLiteral("没有汇总表 %1").arg(table));
+    return digest;
 }
 
 const KeptTable& KeptTableRules(const QString& table)
@@ -415,51 +517,39 @@ QString KeptTableOfTrigger(const QString& trigger)
 
 QStringList KeptAddSql(const Db& db, const QString& table, const QString& into, const KeptRows& rows)
 {
+    return keptAddSql(db.engine(), KeptTableRules(table), into, rows);
+}
+
+QVector<KeptMonthCount> KeptMonthCountSql(const Db& db, const QString& table, const QString& lines)
+{
     const KeptTable& t = KeptTableRules(table);
-    QStringList out;
-    for (const KeptTriggers& tr : t.triggers) {
-        QString where = keptCondition(t, tr, {});
-        if (!rows.where.isEmpty())
-            where = rows.where + QStringLiteral(" and ") + where;
-        for (const KeptBucket& b : tr.buckets)
-            if (rows.grains.isEmpty() || rows.grains.contains(b.grain))
-                out << keptAddRows(t, tr, b, db.engine(), KeptForm::Statement, into, t.source + rows.hint, where);
-    }
+    QVector<KeptMonthCount> out;
+    QStringList seen;
+    for (const KeptTriggers& tr : t.triggers)
+        for (const KeptBucket& b : tr.buckets) {
+            if (b.grain != u'm' && b.grain != u'd')
+                continue;
+            const QString dimGrain = QString(b.dim) + b.grain;
+            const QString add = keptAddRows(t, tr, b, db.engine(), KeptForm::Statement, t.table, t.source,
+                                            lines + QStringLiteral(" and ") + keptCondition(t, tr, {}));
+            if (const qsizetype at = seen.indexOf(dimGrain); at >= 0) {
+                out[at].add << add;
+                continue;
+            }
+            QString remove = QStringLiteral("delete from ") + t.table + QStringLiteral(" where ywlx=:k");
+            if (t.key.contains(QLatin1String("dim")))
+                remove += QStringLiteral(" and dim=") + keptQuoted(b.dim);
+            if (t.key.contains(QLatin1String("grain")))
+                remove += QStringLiteral(" and grain=") + keptQuoted(b.grain);
+            out.append({remove + QStringLiteral(" and yf >= :m and yf < :after"), {add}});
+            seen << dimGrain;
+        }
     return out;
 }
 
-QStringList KeptRollUpSql(const Db& db, const QString& table, QChar grain)
+QStringList KeptRollUpSql(const Db& db, const QString& table, QChar grain, const QString& where)
 {
-    const KeptTable& t = KeptTableRules(table);
-    QStringList out;
-    QStringList dims;
-    for (const KeptTriggers& tr : t.triggers)
-        for (const KeptBucket& b : tr.buckets) {
-            if (b.grain != grain || dims.contains(QString(b.dim)))
-                continue;
-            dims << QString(b.dim);
-            const QString ofDim = b.dim.isNull() ? QString() : QStringLiteral("dim=") + keptQuoted(b.dim) + QStringLiteral(" and ");
-            // The months' kind and key as they are, their yf to the grain's period.
-            QStringList values, groups;
-            for (const QString& c : t.key) {
-                if (c == QLatin1String("dim") || c == QLatin1String("grain")) {
-                    values << keptQuoted(c == QLatin1String("dim") ? b.dim : grain);
-                    continue;
-                }
-                values << (c == QLatin1String("yf") ? keptPeriod(t, grain, QStringLiteral("yf"), db.engine()) : c);
-                groups << values.last();
-            }
-            values << QStringLiteral("sum(n)");
-            for (const QString& f : t.figures)
-                values << QStringLiteral("sum(") + f + u')';
-            if (t.prices)
-                values << QStringLiteral("min(minprice), max(maxprice)");
-            out << QStringLiteral("delete from ") + t.table + QStringLiteral(" where ") + ofDim + QStringLiteral("grain=") + keptQuoted(grain);
-            out << QStringLiteral("insert into ") + t.table + u'(' + keptColumns(t).join(QStringLiteral(", ")) + QStringLiteral(") select ") +
-                       values.join(QStringLiteral(", ")) + QStringLiteral(" from ") + t.table + QStringLiteral(" where ") + ofDim +
-                       QStringLiteral("grain='m' group by ") + groups.join(QStringLiteral(", "));
-        }
-    return out;
+    return keptRollUpSql(db.engine(), KeptTableRules(table), grain, where);
 }
 
 }  // namespace syt

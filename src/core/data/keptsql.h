@@ -37,6 +37,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace syt {
 
 struct KeptBucket {
@@ -79,6 +81,19 @@ struct KeptTable {
 
 // Every kept table, in the order schema.sql makes them.
 const QVector<KeptTable>& KeptTables();
+// Tests only: the rules changed (a rule of a later build, say) for the life of a ScopedHook;
+// empty: the build's own again. Every text written from them is written anew
+// (core/data/schematext.h).
+using KeptRulesHook = std::function<void(QVector<KeptTable>& tables)>;
+KeptRulesHook SetKeptRulesHook(KeptRulesHook hook);
+
+// What a kept table's rows were counted by: the digest of everything this build writes from
+// its rules (both engines' triggers and the statements that count it anew). A database
+// records the digest each table was counted by as the value of KeptStateName(table)
+// (core/data/schemastate.h); the login counts a table anew where it differs
+// (core/login/kepttotals.h). Throws DbError for a table it does not know.
+QString KeptRulesDigest(const QString& table);
+QString KeptStateName(const QString& table);  // "kept:<table>"
 // The table's rules. Throws DbError where it is none of them.
 const KeptTable& KeptTableRules(const QString& table);
 
@@ -102,9 +117,23 @@ struct KeptRows {
 // one by one. Written for db's engine, in the SQL Query takes (core/data/dialect.h).
 QStringList KeptAddSql(const Db& db, const QString& table, const QString& into, const KeptRows& rows);
 
+// The statements that count anew, from the source's rows that match lines (a condition with
+// its own named parameters), the buckets of one kind (:k) whose period lies in one month
+// (yf >= :m and yf < :after; '' and "\x01" for the buckets of no business time): per dim and
+// grain of a month (the months and the business times themselves), the statement that
+// deletes them (binding :k, :m and :after) and those that add the rows up again (binding
+// the parameters of lines). The quarters and years follow from the months (KeptRollUpSql).
+struct KeptMonthCount {
+    QString remove;
+    QStringList add;
+};
+QVector<KeptMonthCount> KeptMonthCountSql(const Db& db, const QString& table, const QString& lines);
+
 // The statements that count the table's buckets of grain anew from its months of the same
 // kind, dim and key (a file kept before the goods quarters came; the partners' years once
-// their months are counted): the old ones deleted first.
-QStringList KeptRollUpSql(const Db& db, const QString& table, QChar grain);
+// their months are counted): the old ones deleted first. where, when given, is a further
+// condition on the buckets deleted and the months read (a kind and a year, with its named
+// parameters).
+QStringList KeptRollUpSql(const Db& db, const QString& table, QChar grain, const QString& where = {});
 
 }  // namespace syt

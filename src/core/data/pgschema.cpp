@@ -4,6 +4,7 @@
 #include "core/data/enginesql.h"
 #include "core/data/kindsql.h"
 #include "core/data/migrationnames.h"
+#include "core/data/schematext.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -189,8 +190,8 @@ QStringList PostgresOwnViews()
 
 QString PostgresOwnSql()
 {
-    static const QString script = SchemaScript(QStringLiteral(":/core/schema_pg.sql"), Engine::Postgres);
-    return script;
+    static SchemaTextCache<QString> script;
+    return script.get([] { return SchemaScript(QStringLiteral(":/core/schema_pg.sql"), Engine::Postgres); });
 }
 
 QVector<PostgresTrigger> PostgresTriggers()
@@ -291,15 +292,15 @@ QString recordedDigests()
 // The indexes schema_pg.sql creates.
 QStringList ownIndexes()
 {
-    static const QStringList names = [] {
+    static SchemaTextCache<QStringList> cache;
+    return cache.get([] {
         static const QRegularExpression index(QStringLiteral("^create\\s+(?:unique\\s+)?index\\s+(\\w+)"),
                                               QRegularExpression::MultilineOption | kCaseless);
         QStringList out;
         for (auto it = index.globalMatch(PostgresOwnSql()); it.hasNext();)
             out << it.next().captured(1);
         return out;
-    }();
-    return names;
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/data/schematext.h"
 
 #include <sqlite3.h>
 
@@ -104,12 +105,8 @@ QVector<SchemaObject> objectsFor(bool server)
 QVector<SchemaObject> SchemaObjects(const Db& db)
 {
     // schema.sql and schema_pg.sql are the build's own: read once.
-    if (onServer(db)) {
-        static const QVector<SchemaObject> server = objectsFor(true);
-        return server;
-    }
-    static const QVector<SchemaObject> file = objectsFor(false);
-    return file;
+    static SchemaTextCache<QVector<SchemaObject>> server, file;
+    return onServer(db) ? server.get([] { return objectsFor(true); }) : file.get([] { return objectsFor(false); });
 }
 
 std::optional<SchemaObject> SchemaTrigger(const Db& db, const QString& name)
@@ -190,9 +187,10 @@ void MakeSchemaObject(Db& db, const SchemaObject& o)
     RecordStoredSql(db, o.type, o.name, o.create);
 }
 
-const QStringList& SchemaTables()
+QStringList SchemaTables()
 {
-    static const QStringList tables = [] {
+    static SchemaTextCache<QStringList> tables;
+    return tables.get([] {
         QStringList names;
         sqlite3* h = nullptr;
         if (sqlite3_open(":memory:", &h) == SQLITE_OK
@@ -208,8 +206,7 @@ const QStringList& SchemaTables()
         if (names.isEmpty())
             throw DbError(QStringLiteral("缺少数据库结构脚本"));
         return names;
-    }();
-    return tables;
+    });
 }
 
 QString ColumnType(Db& db, const QString& table, const QString& column)
@@ -218,6 +215,17 @@ QString ColumnType(Db& db, const QString& table, const QString& column)
                                                       "table_schema=current_schema() and table_name=lower(:t) and column_name=lower(:c)")
                                      : QStringLiteral("select type from pragma_table_info(:t) where name=:c collate nocase");
     return db.scalar(sql, {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), column}}).toString().toLower();
+}
+
+namespace {
+PageIndexHook g_pageIndexHook;
+}  // namespace
+
+PageIndexHook SetPageIndexHook(PageIndexHook hook)
+{
+    PageIndexHook previous = std::exchange(g_pageIndexHook, std::move(hook));
+    SchemaTextsChanged();
+    return previous;
 }
 
 QVector<PageIndex> PageIndexes(const Db& db)
@@ -232,30 +240,63 @@ QVector<PageIndex> PageIndexes(const Db& db)
         }
         return out;
     };
-    if (onServer(db)) {
-        static const QVector<PageIndex> server = read(PostgresOwnSql());
-        return server;
-    }
-    static const QVector<PageIndex> file = read(Db::schemaSql());
-    return file;
+    static SchemaTextCache<QVector<PageIndex>> server, file;
+    const bool onServer = syt::onServer(db);
+    return (onServer ? server : file).get([onServer] {
+        QVector<PageIndex> out = read(onServer ? PostgresOwnSql() : Db::schemaSql());
+        if (g_pageIndexHook)
+            g_pageIndexHook(out, onServer ? Engine::Postgres : Engine::Sqlite);
+        return out;
+    });
 }
+
+namespace {
+
+// An index's definition as either engine keeps it, made comparable with the statement that
+// made it: a server gives it back with its schema, "using btree", casts and brackets of its own.
+QString comparableIndex(QString sql)
+{
+    static const QRegularExpression noise(QStringLiteral("\\bpublic\\.|\\busing\\s+btree\\b|::[a-z_]+( varying)?|[()\"\\s]"));
+    return sql.toLower().remove(noise);
+}
+
+struct HeldIndex {
+    bool done = false;  // finished, or being built by another program
+    QString sql;
+};
+
+// The page indexes db holds, by name in lower case: one read of the catalogue.
+QHash<QString, HeldIndex> heldPageIndexes(Db& db)
+{
+    QHash<QString, HeldIndex> held;
+    Query q(db, onServer(db) ? QStringLiteral("select c.relname as name, i.indisvalid or exists (select 1 from pg_stat_progress_create_index p "
+                                              "where p.index_relid=c.oid) as done, pg_get_indexdef(c.oid) as sql from pg_index i "
+                                              "join pg_class c on c.oid=i.indexrelid "
+                                              "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
+                                              "and c.relname like 'ix_page_%'")
+                             : QStringLiteral("select name, 1 as done, sql from sqlite_master where type='index' and name like 'ix_page_%'"));
+    q.exec();
+    while (q.next())
+        held.insert(q.str(QStringLiteral("name")).toLower(), {q.value(1).toBool(), q.str(QStringLiteral("sql"))});
+    return held;
+}
+
+bool sameIndex(const HeldIndex& held, const PageIndex& i)
+{
+    return comparableIndex(held.sql) == comparableIndex(i.create);
+}
+
+}  // namespace
 
 QVector<PageIndex> MissingPageIndexes(Db& db)
 {
-    // Name -> finished; an index being built is none of them.
-    QHash<QString, bool> held;
-    Query q(db, onServer(db) ? QStringLiteral("select c.relname as name, i.indisvalid or exists (select 1 from pg_stat_progress_create_index p "
-                                              "where p.index_relid=c.oid) as done from pg_index i join pg_class c on c.oid=i.indexrelid "
-                                              "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
-                                              "and c.relname like 'ix_page_%'")
-                             : QStringLiteral("select name, 1 as done from sqlite_master where type='index' and name like 'ix_page_%'"));
-    q.exec();
-    while (q.next())
-        held.insert(q.str(QStringLiteral("name")).toLower(), q.value(1).toBool());
+    const QHash<QString, HeldIndex> held = heldPageIndexes(db);
     QVector<PageIndex> missing;
-    for (const PageIndex& i : PageIndexes(db))
-        if (!held.value(i.name.toLower(), false))
+    for (const PageIndex& i : PageIndexes(db)) {
+        const auto h = held.constFind(i.name.toLower());
+        if (h == held.cend() || !h->done || !sameIndex(*h, i))
             missing.append(i);
+    }
     return missing;
 }
 
@@ -282,13 +323,29 @@ bool FileMayBuildIndex(Db& db, const QString& table)
 IndexBuild EnsurePageIndexes(Db& db)
 {
     if (onServer(db)) {
+        const QHash<QString, HeldIndex> held = heldPageIndexes(db);
         bool built = false;
         for (const PageIndex& i : MissingPageIndexes(db)) {
-            // A concurrent build that failed left its index behind, invalid: it goes first.
-            db.exec(QStringLiteral("drop index concurrently if exists %1").arg(i.name));
-            QString create = i.create;
-            create.replace(QStringLiteral("create index "), QStringLiteral("create index concurrently if not exists "));
-            db.exec(create);
+            const auto h = held.constFind(i.name.toLower());
+            const auto concurrently = [](QString create, const QString& name, const QString& as) {
+                return create.replace(QStringLiteral("create index ") + name + u' ',
+                                      QStringLiteral("create index concurrently if not exists ") + as + u' ');
+            };
+            if (h != held.cend() && h->done) {
+                // Another definition: the new one is built beside it, so that the lists keep
+                // an index to read by, and takes its name once the old one is gone.
+                const QString fresh = i.name + QStringLiteral("_new");
+                db.exec(QStringLiteral("drop index concurrently if exists %1").arg(fresh));
+                db.exec(concurrently(i.create, i.name, fresh));
+                db.exec(QStringLiteral("drop index concurrently if exists %1").arg(i.name));
+                db.exec(QStringLiteral("alter index %1 rename to %2").arg(fresh, i.name));
+            } else {
+                // A concurrent build that failed left its index behind, invalid: it goes first,
+                // and so does a new definition's that lost its old one before it took the name.
+                db.exec(QStringLiteral("drop index concurrently if exists %1").arg(i.name));
+                db.exec(QStringLiteral("drop index concurrently if exists %1_new").arg(i.name));
+                db.exec(concurrently(i.create, i.name, i.name));
+            }
             built = true;
         }
         return built ? IndexBuild::Built : IndexBuild::Current;
@@ -305,6 +362,8 @@ IndexBuild EnsurePageIndexes(Db& db)
             putOff = true;
             continue;
         }
+        // One of another definition is made anew under its name.
+        db.exec(QStringLiteral("drop index if exists %1").arg(i.name));
         db.exec(i.create);
         // A file with the planner's statistics of its other indexes (a generated shop) needs
         // this one's too: without them SQLite takes an index for more selective than it is.

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -59,7 +60,7 @@ void MakeSchemaObject(Db& db, const SchemaObject& o);
 
 // The base tables schema.sql makes, by name in order: read from a database it builds in
 // memory. Throws DbError when it cannot.
-const QStringList& SchemaTables();
+QStringList SchemaTables();
 
 // The column's type as the database declares it, in lower case ("real", "varchar(20)" on a
 // file; "citext", "float8", "text" on a server: the type's own name); empty when the table
@@ -75,9 +76,15 @@ struct PageIndex {
     QString create;  // "create index <name> on ..." for db's engine
 };
 QVector<PageIndex> PageIndexes(const Db& db);
-// Those db lacks, or on a server holds unfinished (a concurrent build that failed or is still
-// going), in PageIndexes' order: one read of the catalogue. Throws DbError.
+// Those db lacks, holds in another definition (an earlier build's), or on a server holds
+// unfinished (a concurrent build that failed or is still going), in PageIndexes' order: one
+// read of the catalogue. A definition is compared as the engine keeps it, letter case,
+// spaces, brackets, a server's schema, "using btree" and casts aside. Throws DbError.
 QVector<PageIndex> MissingPageIndexes(Db& db);
+// Tests only: changes the build's page indexes (a later build's definition, say) for the
+// life of a ScopedHook; empty: the build's again.
+using PageIndexHook = std::function<void(QVector<PageIndex>& indexes, Engine engine)>;
+PageIndexHook SetPageIndexHook(PageIndexHook hook);
 
 // What EnsurePageIndexes did.
 enum class IndexBuild {

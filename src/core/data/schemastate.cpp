@@ -1,6 +1,7 @@
 #include "core/data/schemastate.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/keptsql.h"
 #include "core/data/kindsql.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,11 @@ QString WithSchemaState(const QString& script)
 {
     static const QRegularExpression placeholder(QStringLiteral("^-- \\{schema state\\}$"), QRegularExpression::MultilineOption);
     return ScriptWith(script, placeholder, [](const QRegularExpressionMatch&) {
-        return QStringLiteral("insert into t_schema_state(name, value) values('generation', '%1');").arg(kSchemaGeneration);
+        // A new shop's kept tables are empty: counted by this build's rules.
+        QStringList rows{QStringLiteral("('generation', '%1')").arg(kSchemaGeneration)};
+        for (const KeptTable& t : KeptTables())
+            rows << QStringLiteral("('%1', '%2')").arg(KeptStateName(t.table), KeptRulesDigest(t.table));
+        return QStringLiteral("insert into t_schema_state(name, value) values") + rows.join(QStringLiteral(", ")) + u';';
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/enginesql.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/schemastate.h"
 #include "core/data/upkeep.h"
 #include "core/posting/kinds.h"
 
@@ -125,6 +126,8 @@ QString titleOf(const QString& table)
         return QStringLiteral("进销汇总");
     if (table == QLatin1String("t_header_sums"))
         return QStringLiteral("收银汇总");
+    if (table == QLatin1String("t_ledger_sums"))
+        return QStringLiteral("应收应付汇总");
     return QStringLiteral("商品跟踪汇总");
 }
 
@@ -257,6 +260,7 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
                 MakeSchemaObject(db, o);
             }
             db.exec(QStringLiteral("update t_kept_totals_build set made=1 where tbl=:t"), {{QStringLiteral(":t"), g->table}});
+            SetSchemaState(db, KeptStateName(g->table), KeptRulesDigest(g->table));
             g->made = true;
         }
         return {false, true, percentOf(all), {}};
@@ -349,57 +353,196 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
     }
     for (const QString& sql : KeptRollUpSql(db, kLedger, u'y'))
         db.exec(sql);
+    SetSchemaState(db, KeptStateName(kLedger), KeptRulesDigest(kLedger));
     const bool made = progress.made;
     progress = {};
     return {true, true, 100, made ? QStringLiteral("已按以前的单据建立应收应付汇总数据") : QString()};
 }
 
-KeptTotalsStep KindSumsInCentsSlice(Db& db, KindSumsProgress& progress)
+namespace {
+
+// The month after every business time that starts with month ("" is the month of none).
+QString afterMonth(const QString& month)
 {
-    RequireTransaction(db, QStringLiteral("商品跟踪汇总按分重算"));
-    const QString table = QStringLiteral("t_kind_sums");
-    if (!db.hasTable(table))
-        return {true, false, 100, {}};
-    if (!progress.begun) {
-        progress = {};
-        progress.begun = true;
-        // Before every key: empty texts, not null ones (a null binds as NULL, before nothing).
-        progress.ywlx = progress.yf = QStringLiteral("");
-        progress.lines = db.scalar(QStringLiteral("select coalesce(sum(n), 0) from t_kind_sums")).toLongLong();
+    return month.isEmpty() ? QStringLiteral("\x01") : pastPrefix(month);
+}
+
+// The table's next month of the kind from cursor on, by its source's rows and its own
+// buckets (one that counts no row any more goes too); null when none is left.
+QString nextMonth(Db& db, const KeptTable& t, const QString& kind, const QString& cursor)
+{
+    const Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":c"), cursor}};
+    const QVariant line = db.scalar(QStringLiteral("select min(fsrq) from %1 where ywlx=:k and fsrq >= :c").arg(t.source), p);
+    const QString grains = t.key.contains(QLatin1String("grain")) ? QStringLiteral(" and grain in ('m', 'd')") : QString();
+    const QVariant bucket = db.scalar(QStringLiteral("select min(yf) from %1 where ywlx=:k%2 and yf >= :c").arg(t.table, grains), p);
+    QString out;
+    for (const QVariant& v : {line, bucket}) {
+        if (v.isNull())
+            continue;
+        const QString month = v.toString().left(7);
+        if (out.isNull() || month < out)
+            out = month;
     }
-    // The next buckets after the place reached, as many as hold about a slice's lines.
-    QVector<std::pair<QString, QString>> buckets;
-    {
-        Query q(db, QStringLiteral("select ywlx, yf, n from t_kind_sums where ywlx > :k or (ywlx = :k and yf > :m) "
-                                   "order by ywlx, yf limit 1000"));
-        q.bind(QStringLiteral(":k"), progress.ywlx).bind(QStringLiteral(":m"), progress.yf).exec();
-        qint64 lines = 0;
-        while (lines < g_sliceRows && q.next()) {
-            buckets.append({q.str(QStringLiteral("ywlx")), q.str(QStringLiteral("yf"))});
-            lines += q.toInt64(QStringLiteral("n"));
+    return out;
+}
+
+// The kinds of the table's rows and buckets, each read along its index.
+QStringList keptKinds(Db& db, const KeptTable& t)
+{
+    QStringList kinds;
+    for (const QString& from : {t.source, t.table}) {
+        QString after = QStringLiteral("");
+        for (;;) {
+            const QVariant v = db.scalar(QStringLiteral("select min(ywlx) from %1 where ywlx > :k").arg(from), {{QStringLiteral(":k"), after}});
+            if (v.isNull())
+                break;
+            after = v.toString();
+            if (!kinds.contains(after))
+                kinds << after;
         }
-        progress.counted += lines;
     }
-    if (buckets.isEmpty()) {
-        progress = {};
-        return {true, true, 100, {}};
+    return kinds;
+}
+
+// The rows of a month of the kind: those of no business time with the month "" of a table
+// that keeps them.
+QString monthLines(const KeptTable& t, const QString& month)
+{
+    return t.untimed && month.isEmpty() ? QStringLiteral("ywlx=:k and (fsrq is null or fsrq='')")
+                                        : QStringLiteral("ywlx=:k and fsrq >= :m and fsrq < :after");
+}
+
+Params monthParams(const KeptTable& t, const QString& kind, const QString& month)
+{
+    Params p = {{QStringLiteral(":k"), kind}};
+    if (!(t.untimed && month.isEmpty()))
+        p += {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), afterMonth(month)}};
+    return p;
+}
+
+// The kind's quarters and years from yearFrom up to before until (to the end where null)
+// counted anew from its months.
+void rollUp(Db& db, const KeptTable& t, const QString& kind, const QString& yearFrom, const QString& until)
+{
+    QString where = QStringLiteral("ywlx=:k and yf >= :y0");
+    Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y0"), yearFrom}};
+    if (!until.isNull()) {
+        where += QStringLiteral(" and yf < :y1");
+        p += {{QStringLiteral(":y1"), until}};
     }
-    for (const auto& [kind, month] : buckets) {
-        // A bucket's lines: those whose business time starts with its month ('' for none),
-        // through the index of kind and day.
-        const QString lines = month.isEmpty() ? QStringLiteral("ywlx=:k and (fsrq is null or fsrq='')")
-                                              : QStringLiteral("ywlx=:k and fsrq >= :m and fsrq < :after");
-        db.exec(QStringLiteral("delete from t_kind_sums where ywlx=:k and yf=:y"), {{QStringLiteral(":k"), kind}, {QStringLiteral(":y"), month}});
-        Params p = {{QStringLiteral(":k"), kind}};
-        if (!month.isEmpty())
-            p += {{QStringLiteral(":m"), month}, {QStringLiteral(":after"), pastPrefix(month)}};
-        for (const QString& sql : KeptAddSql(db, table, table, {lines, {}, {}}))
+    for (const QChar grain : {u'q', u'y'})
+        for (const QString& sql : KeptRollUpSql(db, t.table, grain, where))
             db.exec(sql, p);
+}
+
+bool triggersCurrent(Db& db, const QString& table)
+{
+    const QVector<SchemaObject> stale = StaleSchemaObjects(db);
+    return std::none_of(stale.cbegin(), stale.cend(), [&table](const SchemaObject& o) {
+        return o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.name) == table;
+    });
+}
+
+}  // namespace
+
+QStringList KeptTablesToCount(Db& db)
+{
+    QStringList out;
+    const QStringList present = db.tableNames();
+    const bool building = present.contains(kBuild, Qt::CaseInsensitive);
+    for (const KeptTable& t : KeptTables()) {
+        if (!present.contains(t.table, Qt::CaseInsensitive))
+            continue;
+        if (building && db.scalar(QStringLiteral("select 1 from t_kept_totals_build where tbl=:t"), {{QStringLiteral(":t"), t.table}}).isValid())
+            continue;
+        if (SchemaStateValue(db, KeptStateName(t.table)) != KeptRulesDigest(t.table))
+            out << t.table;
     }
-    progress.ywlx = buckets.last().first;
-    progress.yf = buckets.last().second;
-    const int percent = progress.lines > 0 ? int(std::min<qint64>(progress.counted * 99 / progress.lines, 99)) : 99;
-    return {false, true, percent, {}};
+    return out;
+}
+
+KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
+{
+    RequireTransaction(db, QStringLiteral("按本版规则重算汇总数据"));
+    if (!p.begun) {
+        p = {};
+        p.begun = true;
+        p.tables = KeptTablesToCount(db);
+    }
+    qint64 budget = 0;
+    while (p.table < p.tables.size() && budget < g_sliceRows) {
+        const KeptTable& t = KeptTableRules(p.tables[p.table]);
+        if (p.kinds.isEmpty() && p.kind == 0) {
+            p.kinds = keptKinds(db, t);
+            p.lines = std::max<qint64>(db.scalar(QStringLiteral("select max(ID) from %1").arg(t.source)).toLongLong(), 1);
+            p.cursor = p.yearFrom = QStringLiteral("");
+            p.month = QString();
+            p.lastYear = QString();
+            p.counted = 0;
+            if (p.kinds.isEmpty())
+                p.kind = 1;
+        }
+        if (p.kind >= p.kinds.size()) {
+            // Counted by this build's rules, unless another build's triggers came back meanwhile:
+            // the next login finds them and counts it again.
+            if (triggersCurrent(db, t.table))
+                SetSchemaState(db, KeptStateName(t.table), KeptRulesDigest(t.table));
+            ++p.table;
+            p.kinds.clear();
+            p.kind = 0;
+            continue;
+        }
+        const QString& kind = p.kinds[p.kind];
+        if (p.month.isNull()) {
+            // The rows of no business time first, where the table keeps them, then month by month.
+            const QString month = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
+                                      ? QStringLiteral("")
+                                      : nextMonth(db, t, kind, p.cursor);
+            if (!p.lastYear.isNull() && (month.isNull() || month.left(4) != p.lastYear)) {
+                const QString until = pastPrefix(p.lastYear.isEmpty() ? QStringLiteral("\x01") : p.lastYear);
+                rollUp(db, t, kind, p.yearFrom, month.isNull() ? QString() : until);
+                p.yearFrom = until;
+                p.lastYear = QString();
+            }
+            if (month.isNull()) {
+                // The kind's quarters and years past its last month go.
+                rollUp(db, t, kind, p.yearFrom, QString());
+                ++p.kind;
+                p.cursor = p.yearFrom = QStringLiteral("");
+                continue;
+            }
+            p.month = month;
+            p.unit = 0;
+            p.monthLines = db.scalar(QStringLiteral("select count(*) from %1 where ").arg(t.source) + monthLines(t, month),
+                                     monthParams(t, kind, month))
+                               .toLongLong();
+        }
+        const QVector<KeptMonthCount> units = KeptMonthCountSql(db, t.table, monthLines(t, p.month));
+        if (p.unit < units.size()) {
+            const KeptMonthCount& u = units[p.unit];
+            db.exec(u.remove, {{QStringLiteral(":k"), kind}, {QStringLiteral(":m"), p.month}, {QStringLiteral(":after"), afterMonth(p.month)}});
+            for (const QString& sql : u.add)
+                db.exec(sql, monthParams(t, kind, p.month));
+            ++p.unit;
+            budget += std::max<qint64>(p.monthLines, 1);
+        }
+        if (p.unit >= units.size()) {
+            p.counted += p.monthLines;
+            p.lastYear = p.month.left(4);
+            p.cursor = afterMonth(p.month);
+            p.month = QString();
+        }
+    }
+    if (p.table >= p.tables.size()) {
+        QStringList titles;
+        for (const QString& table : p.tables)
+            titles << titleOf(table);
+        p = {};
+        return {true, !titles.isEmpty(), 100,
+                titles.isEmpty() ? QString() : QStringLiteral("汇总数据已按本版的规则重算：%1").arg(titles.join(QStringLiteral("、")))};
+    }
+    const int share = int(std::min<qint64>(p.counted * 100 / p.lines, 99));
+    return {false, true, int((p.table * 100 + share) / p.tables.size()), {}};
 }
 
 }  // namespace syt

@@ -61,22 +61,35 @@ struct LedgerSumsProgress {
 };
 KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress);
 
-// Goods tracking's kinds (t_kind_sums) counted anew in whole cents, as this build keeps them
-// (a file of an earlier build kept the figures themselves): a few buckets a slice, each
-// counted from its lines under the lock, in the order of their key. The triggers keep cents
-// from the login on, so that a posting between slices moves its bucket as the count would;
-// a bucket a posting makes after the place reached is counted too. The place reached is kept
-// in progress, in memory: a login that stops halfway starts over. A file without the table
-// (its build, KeptTotalsSlice, makes it in cents) has nothing to count. Reports read the
-// table only once the step is recorded.
-struct KindSumsProgress {
+// The kept tables counted by other rules than this build's: each records the digest of the
+// rules its rows were counted by (KeptRulesDigest, core/data/keptsql.h); where it records
+// another (a build whose rules differ, or none), or none because the login made anew triggers
+// of the table that another build had put there (their rows were counted by those), the
+// table is counted anew from its source, in slices, with this build's triggers keeping it
+// meanwhile: a slice counts the buckets of one kind's month (each dim and grain of a month
+// in turn, a month of many lines in several slices), then the quarters and years of each of
+// its years from its months, so that a posting between two slices moves buckets already
+// counted as the count would and buckets still to count are counted with it. The digest is
+// recorded by the last slice, unless another build's triggers came back meanwhile. The place
+// reached is kept in progress, in memory: a login that stops halfway starts over.
+// A table being built (KeptTotalsSlice) or missing is left to its build.
+QStringList KeptTablesToCount(Db& db);
+struct KeptCountProgress {
     bool begun = false;
-    QString ywlx;       // the last bucket counted
-    QString yf;
-    qint64 lines = 0;   // the lines of the buckets when the step began, for the percent
+    QStringList tables;  // to count, in order
+    int table = 0;
+    QStringList kinds;  // of the table being counted
+    int kind = 0;
+    QString cursor;       // the kind's months before this are counted
+    QString month;        // the month being counted, from its unit on (null: none)
+    int unit = 0;
+    qint64 monthLines = 0;
+    QString lastYear;     // the year of the months counted since the last roll-up
+    QString yearFrom;     // the kind's quarters and years before this are rolled up
+    qint64 lines = 0;     // of the table's source, for the percent
     qint64 counted = 0;
 };
-KeptTotalsStep KindSumsInCentsSlice(Db& db, KindSumsProgress& progress);
+KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& progress);
 
 // The rows of a source that one slice adds up (20,000 unless a test set fewer). Returns the
 // number it replaces.

@@ -261,6 +261,12 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.migrationsApplied = run.applied;
         out.migrationNotes = run.notes;
         out.migrationFailed = run.failed;
+        // The kept tables counted by other rules than this build's, once the migrations have
+        // built those the database lacked.
+        const MigrationRun counted = RunKeptCounts(db, user->userid, Now(), hooks.progress);
+        out.migrationNotes += counted.notes;
+        if (out.migrationFailed.isEmpty())
+            out.migrationFailed = counted.failed;
         out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
     } catch (const DbError& e) {
         out.status = LoginStatus::ConnectFailed;

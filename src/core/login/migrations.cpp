@@ -176,9 +176,10 @@ MigrationNote openBillsOfNoCent(Db& db)
     return n == 0 ? QString() : QStringLiteral("%1张未结算0.00的未结票据已清除").arg(n);
 }
 
-// The page indexes of these two steps come with every login now (EnsurePageIndexes,
-// core/data/schemaobjects.h), on a database of any build: the steps keep their names and places.
-MigrationNote pageIndexesAtLogin(Db&)
+// What these steps did comes with every login now, on a database of any build: the page
+// indexes (EnsurePageIndexes, core/data/schemaobjects.h) and a kept table counted by other
+// rules than this build's (RunKeptCounts). The steps keep their names and places.
+MigrationNote doneAtLogin(Db&)
 {
     return {};
 }
@@ -194,6 +195,27 @@ Migration keptSlices(const QString& name, const QString& title, KeptTotalsStep (
         return {s.finished, s.percent, s.note};
     };
     return m;
+}
+
+// A step that failed: rolled back, into the error log and t_log; tried again at the next login.
+void logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
+{
+    const QString what = QStringLiteral("数据维护(%1)失败").arg(name);
+    LogFailure(what, e);
+    try {
+        Transaction t(db);
+        AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), now);
+        t.commit();
+    } catch (const std::exception& again) {
+        LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
+    }
+}
+
+// Waits after a slice as long as it took (at most 100 ms): a till that waits for the lock
+// tries again every 100 ms at most, and gets in before the next slice.
+void yieldAfter(const QElapsedTimer& slice)
+{
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(slice.elapsed(), 100)));
 }
 
 void tell(const MigrationProgress& progress, const QString& text)
@@ -221,9 +243,7 @@ bool runOnce(Db& db, const Migration& step, int userid, const QDateTime& now, Mi
         if (!s.finished) {
             t.commit();
             tell(progress, MigrationWaitText(step.title, s.percent));
-            // A till that waits for the lock tries again every 100 ms at most: the next slice
-            // waits long enough for it to get in, but no longer than this one took.
-            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(timer.elapsed(), 100)));
+            yieldAfter(timer);
             return false;
         }
         note = s.note;
@@ -258,12 +278,12 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
         {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
-        {migration::kServerPageIndexes, pageIndexesAtLogin, QStringLiteral("明细查询的索引")},
-        {migration::kPageKindAmountIndex, pageIndexesAtLogin, QStringLiteral("商品跟踪按金额排序的索引")},
+        {migration::kServerPageIndexes, doneAtLogin, QStringLiteral("明细查询的索引")},
+        {migration::kPageKindAmountIndex, doneAtLogin, QStringLiteral("商品跟踪按金额排序的索引")},
         // The partners' statement buckets, a month a slice.
         keptSlices(migration::kLedgerSums, QStringLiteral("建立应收应付汇总"), LedgerSumsSlice),
-        // Goods tracking's kinds in whole cents, a few buckets a slice.
-        keptSlices(migration::kKindSumsInCents, QStringLiteral("商品跟踪汇总按分重算"), KindSumsInCentsSlice),
+        // Goods tracking's kinds in whole cents.
+        {migration::kKindSumsInCents, doneAtLogin, QStringLiteral("商品跟踪汇总按分重算")},
     };
 }
 
@@ -301,17 +321,42 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
             }
         } catch (const std::exception& e) {
             out.failed = step.name;
-            const QString what = QStringLiteral("数据维护(%1)失败").arg(step.name);
-            LogFailure(what, e);
-            try {
-                Transaction t(db);
-                AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), now);
-                t.commit();
-            } catch (const std::exception& again) {
-                LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
-            }
+            logStepFailure(db, step.name, e, userid, now);
             break;
         }
+    }
+    return out;
+}
+
+MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)
+{
+    MigrationRun out;
+    const QString title = QStringLiteral("按本版规则重算汇总数据");
+    try {
+        if (KeptTablesToCount(db).isEmpty())
+            return out;
+        tell(progress, MigrationWaitText(title));
+        KeptCountProgress p;
+        for (;;) {
+            QElapsedTimer timer;
+            timer.start();
+            Transaction t(db);
+            const KeptTotalsStep s = KeptCountSlice(db, p);
+            if (s.finished) {
+                if (!s.note.isEmpty())
+                    AppendLog(db, userid, QStringLiteral("[数据维护]") + s.note, now);
+                t.commit();
+                if (!s.note.isEmpty())
+                    out.notes << s.note;
+                return out;
+            }
+            t.commit();
+            tell(progress, MigrationWaitText(title, s.percent));
+            yieldAfter(timer);
+        }
+    } catch (const std::exception& e) {
+        out.failed = QStringLiteral("kept-count");
+        logStepFailure(db, out.failed, e, userid, now);
     }
     return out;
 }

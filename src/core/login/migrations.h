@@ -82,6 +82,13 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const Migra
 MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVector<Migration>& steps,
                            const MigrationProgress& progress = {});
 
+// The kept tables counted by other rules than this build's (KeptTablesToCount,
+// core/login/kepttotals.h) counted anew, a slice a transaction as a long step's, at every login
+// after the named migrations (which build a table a file lacks); what it counted goes into
+// t_log and notes. Reads only where every table was counted by this build's rules. Never
+// throws: a failure is logged (failed "kept-count") and the count starts over at the next login.
+MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress = {});
+
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);
 

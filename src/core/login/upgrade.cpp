@@ -3,6 +3,7 @@
 #include "core/data/enginesql.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/schemastate.h"
 #include "core/data/upkeep.h"
 #include "core/data/worktables.h"
 #include "core/login/kepttotals.h"
@@ -108,8 +109,6 @@ const char* const kIndexes[] = {
     "create index if not exists ix_goods_stock on t_goods_info(goodsid, kcxx, kcsx)",
 };
 
-const QLatin1String kGoodsTriggerPrefix("tr_sums_g_");
-
 // Whether the file has the kept table the trigger writes to (or it writes to none): the
 // triggers of a kept table come with it (core/login/kepttotals.h), none writes to a table
 // the file lacks, which would fail every posting.
@@ -128,6 +127,15 @@ QVector<SchemaObject> objectsOf(const Db& db, const QString& type)
     return out;
 }
 
+// A kept table whose trigger is made anew was kept by the trigger it replaces until now, by
+// another build's rules perhaps: it is counted anew (core/login/kepttotals.h).
+void countAnewWith(Db& db, const SchemaObject& o)
+{
+    const QString kept = o.type == QLatin1String("trigger") ? KeptTableOfTrigger(o.name) : QString();
+    if (!kept.isEmpty())
+        SetSchemaState(db, KeptStateName(kept), QString());
+}
+
 // Triggers keep the buckets of the release's tables: made anew from schema.sql.
 void remakeTriggers(Db& db)
 {
@@ -136,9 +144,8 @@ void remakeTriggers(Db& db)
             continue;
         DropSchemaObject(db, o);
         MakeSchemaObject(db, o);
+        countAnewWith(db, o);
     }
-    if (db.hasTable(QStringLiteral("t_bill_sums")))
-        RebuildGoodsQuarters(db);
 }
 
 void createTable(Db& db, const TableStep& s)
@@ -238,7 +245,6 @@ bool remakeStale(Db& db, const QStringList& types)
     for (const SchemaObject& o : stale)
         DropSchemaObject(db, o);
     // A server's view went with the views built on it: they are made again too, in order.
-    bool goodsTrigger = false;
     for (const SchemaObject& o : SchemaObjects(db)) {
         const bool due = std::any_of(stale.begin(), stale.end(), [&o](const SchemaObject& s) {
             return s.type == o.type && s.name == o.name;
@@ -247,13 +253,9 @@ bool remakeStale(Db& db, const QStringList& types)
         if (!due && !gone)
             continue;
         MakeSchemaObject(db, o);
-        goodsTrigger = goodsTrigger || (o.type == QLatin1String("trigger") && o.name.startsWith(kGoodsTriggerPrefix));
+        if (due)
+            countAnewWith(db, o);
     }
-    // The quarters follow a goods trigger made anew only where it changes what they count:
-    // a trigger of this build over one that kept them already leaves them as they are (the
-    // rebuild holds the write lock for seconds on a large shop).
-    if (goodsTrigger && GoodsQuartersOutOfStep(db))
-        RebuildGoodsQuarters(db);
     if (t)
         t->commit();
     return !stale.isEmpty();

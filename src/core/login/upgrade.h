@@ -34,8 +34,9 @@ void UpgradeSchema(Db& db);
 // the write lock, where they are read again, so that of two programs logging in at once
 // only the first writes; a server's view is made again with the views built on it. A
 // trigger of a kept table the database lacks is left to the build of that table
-// (core/login/kepttotals.h); a goods trigger made anew brings the goods quarters anew where
-// they are out of step with the months. Writes nothing when every object is current; true
+// (core/login/kepttotals.h); a kept table whose trigger is made anew was kept by another
+// build's rules perhaps: its record of the rules it was counted by is cleared, and the login
+// counts it anew in slices (RunKeptCounts). Writes nothing when every object is current; true
 // when it made any. A change of a server function's arguments or result type cannot be made
 // so and needs a named migration. Throws DbError.
 bool EnsureSchemaObjects(Db& db);

@@ -92,16 +92,14 @@ struct ReportStatement {
     QString totalsSql;
     // A grouped report's groups from totals kept beside the rows, in table keptTable: a row
     // per value of the grouping field, "syt_group", "syt_rows" and each summed field by its
-    // own name. Empty, or the table absent (a file no login could upgrade): counted from the
-    // rows.
+    // own name. Empty, or the table absent or counted by other rules than this build's (a
+    // file no login could upgrade, a login still counting it anew: core/login/kepttotals.h):
+    // counted from the rows.
     QString keptGroupsSql;
     QString keptTable;
     // The count and summed fields as one row ("syt_rows" and each by its own name) from the
     // same table, in place of totalsSql.
     QString keptTotalsSql;
-    // The named migration after which keptTable holds what these statements read (its
-    // figures kept otherwise by earlier builds): until it is recorded, counted from the rows.
-    QString keptStep;
     // What the kept statements bind besides params.
     Params keptParams;
     // The same rows as sql without its ORDER BY, which a page reads instead (it orders them

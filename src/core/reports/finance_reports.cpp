@@ -1,7 +1,7 @@
 #include "core/reports/finance_reports.h"
 
 #include "core/data/billsums.h"
-#include "core/data/migrationnames.h"
+#include "core/data/keptsql.h"
 #include "core/posting/kinds.h"
 #include "core/reports/trade_statements.h"
 
@@ -102,15 +102,14 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
     // over the header's, which no index serves, and the summary shows no ywlx. A partner whose
     // sums are all zero still shows. The whole months and years of the period come from the
     // partners' buckets (t_ledger_sums), the partial months at its ends from the headers; until
-    // the buckets are built (the named migration of core/login/kepttotals.h), the whole period
-    // from the headers. The sums are exact (micro(), core/data/billsums.h; the buckets hold
+    // the buckets are counted by this build's rules (built by the named migration, counted anew
+    // by a login: core/login/kepttotals.h), the whole period from the headers. The sums are exact (micro(), core/data/billsums.h; the buckets hold
     // millionths), so that both engines show the same cents; they are added up by partner key
     // before the names are joined (a server groups caseless names slowly), and the partners come
     // in the order of their key. The kinds are compared as plain text first: where a server
     // scans the table (a long period) it then compares caseless text only for the kinds' own rows.
     const QString list = kinds.mid(kinds.indexOf(QLatin1String(" in (")));
-    const QString built =
-        QStringLiteral("exists(select 1 from t_migration where name='") + migration::kLedgerSums + QStringLiteral("')");
+    const QString built = QStringLiteral("exists(select 1 from t_schema_state where name=:ledger_kept and value=:ledger_rules)");
     const QString headers = QStringLiteral("select coalesce(companyid, -2147483648) as k, micro(amount) as amount, "
                                            "micro(yjs) as yjs, micro(wjs) as wjs, micro(yhje) as yhje from t_bill_header "
                                            "where cast(ywlx as text)") +
@@ -120,6 +119,9 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
     ReportStatement st = PeriodUnion(headers, buckets, r.period);
     const BucketSplit split = SplitIntoBuckets(r.period.start, r.period.end);
     if (!split.months.isEmpty() || split.years) {
+        const QString ledger = QStringLiteral("t_ledger_sums");
+        st.params.append({QStringLiteral(":ledger_kept"), KeptStateName(ledger)});
+        st.params.append({QStringLiteral(":ledger_rules"), KeptRulesDigest(ledger)});
         // The whole months from the headers until the buckets are built: every business time
         // that starts as one of them does. Once built, the range is empty, which the database
         // sees before it reads the index.

@@ -1,7 +1,6 @@
 #include "core/reports/goods_reports.h"
 
 #include "core/data/billsums.h"
-#include "core/data/migrationnames.h"
 #include "core/documents/doc_register.h"
 #include "core/posting/kinds.h"
 #include "core/reports/trade_statements.h"
@@ -119,7 +118,6 @@ ReportStatement linesOfPeriod(const Period& period, const Condition& kinds)
     st.keptTotalsSql = QStringLiteral("select coalesce(sum(n), 0) as syt_rows, ") + kFromCents + QStringLiteral(" from (") +
                        parts + QStringLiteral(") k");
     st.keptTable = QStringLiteral("t_kind_sums");
-    st.keptStep = migration::kKindSumsInCents;
     // Without a whole month the lines of the period are all read, and no monthly total.
     st.keptParams = {{QStringLiteral(":syt_m1"), wholeMonths ? split.linesEnd.date().addDays(1).toString(month)
                                                              : QStringLiteral("9999-12")},
@@ -253,7 +251,6 @@ ReportStatement kcfbStatement(const ReportRequest& r)
                            QStringLiteral(" from (select ywlx, n, total, amount from t_kind_sums union all ") + kLineCents +
                            QStringLiteral(" where ywlx is null) k group by ywlx");
         st.keptTable = QStringLiteral("t_kind_sums");
-        st.keptStep = migration::kKindSumsInCents;
         return st;
     }
     case GoodsTrackingMode::CustomerSales: {

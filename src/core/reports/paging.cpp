@@ -1,5 +1,7 @@
 #include "core/reports/paging.h"
 
+#include "core/data/keptsql.h"
+#include "core/data/schemastate.h"
 #include "core/util/numbers.h"
 
 #include <QRegularExpression>
@@ -239,13 +241,10 @@ QString shownSum(const ReportDef& def, const QString& field)
 
 // Whether a kept table is there and holds what the statement reads of it: where its figures
 // were once kept otherwise, the named migration that counted them anew is recorded.
-bool keptReadable(Db& db, const QString& table, const QString& step)
+// The kept table holds what its statements read once it is counted by this build's rules.
+bool keptReadable(Db& db, const QString& table)
 {
-    if (!db.hasTable(table))
-        return false;
-    return step.isEmpty() || (db.hasTable(QStringLiteral("t_migration")) &&
-                              db.scalar(QStringLiteral("select 1 from t_migration where name=:n"), {{QStringLiteral(":n"), step}})
-                                  .isValid());
+    return db.hasTable(table) && SchemaStateValue(db, KeptStateName(table)) == KeptRulesDigest(table);
 }
 
 }  // namespace
@@ -270,7 +269,6 @@ PagedStatement Paged(const ReportDef& def, const ReportStatement& st)
     if (!st.keptTotalsSql.isEmpty()) {
         p.keptTotals = {st.keptTotalsSql, st.params + st.keptParams, st.run};
         p.keptTable = st.keptTable;
-        p.keptStep = st.keptStep;
     }
     p.rows = {st.unorderedSql.isEmpty() ? st.sql : st.unorderedSql, st.params, st.run};
     if (!st.keysSql.isEmpty()) {
@@ -318,7 +316,7 @@ QStringList OrderFields(const PagedStatement& p, const PageOrder& order)
 
 bool TotalsKept(Db& db, const PagedStatement& p)
 {
-    return !p.keptTotals.sql.isEmpty() && keptReadable(db, p.keptTable, p.keptStep);
+    return !p.keptTotals.sql.isEmpty() && keptReadable(db, p.keptTable);
 }
 
 int ReadCount(Db& db, const PagedStatement& p)
@@ -372,7 +370,6 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
     if (!st.keptGroupsSql.isEmpty()) {
         g.keptGroups = {st.keptGroupsSql, st.params + st.keptParams, st.run};
         g.keptTable = st.keptTable;
-        g.keptStep = st.keptStep;
     }
     return g;
 }
@@ -380,7 +377,7 @@ GroupedPagedStatement GroupedPaged(const ReportDef& def, const ReportStatement& 
 QVector<PagedGroup> ReadGroups(Db& db, const GroupedPagedStatement& p)
 {
     QVector<PagedGroup> out;
-    const bool kept = !p.keptGroups.sql.isEmpty() && keptReadable(db, p.keptTable, p.keptStep);
+    const bool kept = !p.keptGroups.sql.isEmpty() && keptReadable(db, p.keptTable);
     const ReportStatement& groups = kept ? p.keptGroups : p.groups;
     Query q(db, groups.sql);
     q.bind(groups.params).exec();

@@ -31,7 +31,6 @@ struct PagedStatement {
     ReportStatement count;   // one row: "syt_rows" alone
     ReportStatement keptTotals;  // the same from the statement's kept totals, when it has them
     QString keptTable;           // and the table that keeps them
-    QString keptStep;            // and the named migration that must be recorded first
     ReportStatement rows;    // the statement itself
     ReportStatement keys;    // its rows' keys from their own table, when it has them
     QStringList keyColumns;  // the columns of keys
@@ -89,7 +88,6 @@ struct GroupedPagedStatement {
                                  // (over the statement's totalsSql where it has one)
     ReportStatement keptGroups;  // the same from the statement's kept totals, when it has them
     QString keptTable;           // and the table that keeps them
-    QString keptStep;            // and the named migration that must be recorded first
     QString field;               // the grouping field
     PagedStatement paged;        // every group's rows
 };

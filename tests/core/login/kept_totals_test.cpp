@@ -87,8 +87,13 @@ QStringList keptRows(Db& db)
         q.exec();
         while (q.next()) {
             QStringList values{table};
-            for (int i = 0; i < q.record().count(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+            // Figures to the millionth the reports read them to: added up in another order,
+            // a sum of binary fractions may differ in its last bits.
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                values << (v.isNull() ? QStringLiteral("null")
+                                      : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 6) : v.toString());
+            }
             rows << values.join(u'|');
         }
     }
@@ -258,9 +263,10 @@ QStringList kindRows(Db& db)
 
 }  // namespace
 
-// Goods tracking's kinds as an earlier build kept them (the lines' figures added up) are
-// counted anew in whole cents, a few buckets a slice, while a till posts: the file ends with
-// the buckets of a file that always kept cents.
+// Goods tracking's kinds as an earlier build kept them (the lines' figures added up), in a file
+// that records no rules its kept tables were counted by, are counted anew in whole cents with
+// every kept table, a few buckets a slice, while a till posts: the file ends with the buckets
+// of a file that always kept them by this build's rules.
 TEST_F(KeptTotalsTest, KindsKeptAsFiguresAreCountedAnewInCents)
 {
     CopyFreshShop(dir.filePath(QStringLiteral("cents.db")));
@@ -278,15 +284,19 @@ TEST_F(KeptTotalsTest, KindsKeptAsFiguresAreCountedAnewInCents)
         "delete from t_kind_sums; insert into t_kind_sums select ywlx, coalesce(substr(fsrq, 1, 7), ''), count(*), sum(total), "
         "sum(amount) from t_bill_detail where ywlx is not null group by 1, 2"));
     ASSERT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库'")).toDouble(), 2.01);
+    earlier.exec(QStringLiteral("delete from t_schema_state where name like 'kept:%'"));
+    ASSERT_EQ(KeptTablesToCount(earlier).size(), 4);
 
     int posted = 0;
     QStringList told;
-    const MigrationRun r = runStep(earlier, migration::kKindSumsInCents, postingEachTime(kHalfCentsDuring, cents, posted, told));
+    const MigrationRun r = RunKeptCounts(earlier, 1, kNow, postingEachTime(kHalfCentsDuring, cents, posted, told));
     ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
-    EXPECT_EQ(r.applied, QStringList{migration::kKindSumsInCents});
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("汇总数据已按本版的规则重算：进销汇总、收银汇总、应收应付汇总、商品跟踪汇总")});
     EXPECT_EQ(posted, 3);
-    EXPECT_EQ(told.first(), QStringLiteral("正在整理数据…（商品跟踪汇总按分重算）"));
+    EXPECT_EQ(told.first(), QStringLiteral("正在整理数据…（按本版规则重算汇总数据）"));
+    EXPECT_TRUE(KeptTablesToCount(earlier).isEmpty());
     EXPECT_EQ(kindRows(earlier), kindRows(cents));
+    EXPECT_EQ(keptRows(earlier).join(u'\n').toStdString(), keptRows(cents).join(u'\n').toStdString());
     // 销售出库 of January: two lines of 1.005 (1.01 each) and two of 0.005 (0.01 each), 2
     // pieces a line.
     EXPECT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售出库' and yf='2025-01'")).toDouble(), 204);

@@ -1,6 +1,8 @@
 #include "core/data/kindsql.h"
 #include "core/data/schemaobjects.h"
+#include "core/login/kepttotals.h"
 #include "core/login/login.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/util/scopedhook.h"
 #include "support/driver_run.h"
@@ -361,11 +363,11 @@ TEST_F(LongIndexBuildTest, FewLinesAreBuiltAtOnceBesideATill)
     EXPECT_TRUE(EndedCleanly(*till));
 }
 
-// A goods trigger made anew at a login (another build's, or one taken away) brings the goods
-// quarters anew from the months only where they count other lines than the months: over a
-// trigger that kept them already the rebuild, seconds under the write lock on a large shop,
-// would change nothing. Lines of one goods on 02-10 (30) and 03-05 (20), another on 05-20 (7).
-TEST(GoodsQuarters, FollowAGoodsTriggerMadeAnewOnlyWhereOutOfStep)
+// A goods trigger made anew at a login (another build's, or one taken away) has its table
+// counted anew from the lines at that login, the quarters from the months: whatever the
+// buckets held, they then count the lines. Lines of one goods on 02-10 (30) and 03-05 (20),
+// another on 05-20 (7).
+TEST(GoodsQuarters, FollowAGoodsTriggerMadeAnew)
 {
     TempShop shop;
     Db& db = shop.db();
@@ -378,19 +380,20 @@ TEST(GoodsQuarters, FollowAGoodsTriggerMadeAnewOnlyWhereOutOfStep)
     };
     const std::optional<SchemaObject> trigger = SchemaTrigger(db, QStringLiteral("tr_sums_g_ins"));
     ASSERT_TRUE(trigger);
-    const auto remake = [&db, &trigger] {
+    const auto remakeAndCount = [&db, &trigger] {
         DropSchemaObject(db, *trigger);
-        return EnsureSchemaObjects(db);
+        EXPECT_TRUE(EnsureSchemaObjects(db));
+        EXPECT_EQ(KeptTablesToCount(db), QStringList{QStringLiteral("t_bill_sums")});
+        EXPECT_TRUE(RunKeptCounts(db, 1, QDateTime(QDate(2025, 6, 1), QTime(9, 0))).failed.isEmpty());
+        EXPECT_TRUE(KeptTablesToCount(db).isEmpty());
     };
 
-    // In step (a figure set by hand stands for what a rebuild would write over).
+    // A figure written by hand stands for one another build's trigger kept otherwise; lines
+    // added while no trigger kept quarters leave the months with them and the quarters without.
     db.exec(QStringLiteral("update t_bill_sums set amount=999 where dim='g' and grain='q' and yf='2025-Q1' and k=1"));
-    EXPECT_TRUE(remake());
-    EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 999.0);
-
-    // Lines added while no trigger kept quarters: the months have them, the quarters not.
     db.exec(QStringLiteral("delete from t_bill_sums where dim='g' and grain='q' and yf='2025-Q2'"));
-    EXPECT_TRUE(remake());
+    db.exec(QStringLiteral("insert into t_bill_sums(ywlx, dim, grain, yf, k, n, amount) values('销售出库', 'g', 'q', '2025-Q2', 1, 1, 5)"));
+    remakeAndCount();
     EXPECT_EQ(quarter(1, "2025-Q1").toDouble(), 50.0);
     EXPECT_EQ(quarter(2, "2025-Q2").toDouble(), 7.0);
     EXPECT_FALSE(quarter(1, "2025-Q2").isValid());

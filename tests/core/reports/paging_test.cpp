@@ -1,6 +1,8 @@
 // Long report lists a page at a time: the totals and the pages of a statement give what the
 // statement gives read whole.
 #include "core/reports/goods_reports.h"
+#include "core/data/keptsql.h"
+#include "core/login/kepttotals.h"
 #include "core/login/migrations.h"
 #include "core/reports/paging.h"
 #include "core/util/numbers.h"
@@ -32,16 +34,12 @@ QVector<QVector<QVariant>> Whole(Db& db, const ReportStatement& st)
     return rows;
 }
 
-// Goods tracking's kinds counted in whole cents, and the step recorded, as the login does it:
-// 单据明细 and 商品跟踪 then read whole months from them.
+// Goods tracking's kinds counted in whole cents by this build's rules, as the login counts a
+// kept table whose rules differ: 单据明细 and 商品跟踪 then read whole months from them.
 void KindsInCents(Db& db)
 {
-    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)))) {
-        if (m.name == migration::kKindSumsInCents) {
-            ASSERT_TRUE(RunMigrations(db, 1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)), {m}).failed.isEmpty());
-        }
-    }
-    ASSERT_TRUE(MigrationApplied(db, migration::kKindSumsInCents));
+    ASSERT_TRUE(RunKeptCounts(db, 1, QDateTime(QDate(2026, 6, 20), QTime(9, 0))).failed.isEmpty());
+    ASSERT_TRUE(KeptTablesToCount(db).isEmpty());
 }
 
 }  // namespace
@@ -495,9 +493,9 @@ TEST_F(PagingTest, LineFootersAddTheLinesAsTheyAreShown)
         EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), groups[0].sums.value("amount").toDouble()), QStringLiteral("4.85"));
     };
     {
-        SCOPED_TRACE("before the kinds are in cents: from the lines");
-        // A new server database has every step recorded; a file's login records it.
-        db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kKindSumsInCents}});
+        SCOPED_TRACE("before the kinds are counted by this build's rules: from the lines");
+        db().exec(QStringLiteral("update t_schema_state set value='an earlier build' where name=:n"),
+                  {{QStringLiteral(":n"), KeptStateName(QStringLiteral("t_kind_sums"))}});
         expectShown(request(1, QString()), false);
     }
     ASSERT_NO_FATAL_FAILURE(KindsInCents(db()));

@@ -3,6 +3,7 @@
 // themselves as headers are handed over, changed and deleted, and the buckets an old file
 // gets.
 #include "core/admin/initialise.h"
+#include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
 #include "core/reports/retail_reports.h"
@@ -158,10 +159,12 @@ TEST_F(TakingsFileTest, MissingBucketsAreMadeFromThePostedDocuments)
     EXPECT_TRUE(EnsureSummaryBuckets(db()));
     EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
     EXPECT_FALSE(EnsureSummaryBuckets(db()));
-    // Goods triggers made anew without the buckets step (busy at that login) bring the
-    // quarters with them: postings must not start a quarter the older lines are missing from.
+    // A goods trigger made anew (another build's, or one taken away) has its table counted
+    // anew at that login, the quarters with it: postings must not start a quarter the older
+    // lines are missing from.
     db().execScript("delete from t_bill_sums where grain='q'; drop trigger tr_sums_g_ins");
     EXPECT_TRUE(EnsureSchemaTriggers(db()));
+    EXPECT_TRUE(RunKeptCounts(db(), 1, QDateTime(QDate(2024, 6, 1), QTime(9, 30))).failed.isEmpty());
     EXPECT_EQ(all("t_bill_sums", lineFigures), lines);
 
     db().exec("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(50,'零售出库',2,5,'2024-03-01 00:00:00')");
