@@ -14,9 +14,14 @@
 // a table, an index) fails here by name for each release that lacks it, and so does a view,
 // trigger or function the login leaves as a release made it.
 #include "core/data/db.h"
+#include "core/data/keptsql.h"
+#include "core/data/schemaobjects.h"
+#include "core/data/schemastate.h"
+#include "core/login/kepttotals.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/posting/kinds.h"
+#include "core/util/scopedhook.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
@@ -26,6 +31,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -402,6 +408,227 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     }
 
     // The next login finds everything current.
+    EXPECT_FALSE(EnsureSchemaObjects(db));
+}
+
+namespace {
+
+// The release's shop, loaded on the engine of the pass; its address.
+QString LoadRelease(const std::string& release, const TempShop& shop, const QString& database)
+{
+    const QString folder = kReleases + QString::fromStdString(release) + u'/';
+    if (OnServer()) {
+        LoadServerShop(folder + QStringLiteral("shop_pg.sql"), database);
+        return PgServer::instance().address(database);
+    }
+    const QString address = shop.file(QStringLiteral("release.db"));
+    LoadFileShop(folder + QStringLiteral("shop.sql"), address);
+    return address;
+}
+
+LoginStatus LogInAt(const QString& address)
+{
+    const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_TRUE(login.migrationFailed.isEmpty()) << login.migrationFailed.toStdString();
+    return login.status;
+}
+
+// What the release's own login made of its kept tables' triggers (and, on a server, of their
+// functions and the helpers they call), as its dump holds them: its statements, in order.
+QStringList ReleaseKeptTriggers(const std::string& release)
+{
+    const QString folder = kReleases + QString::fromStdString(release) + u'/';
+    QFile f(folder + (OnServer() ? QStringLiteral("shop_pg.sql") : QStringLiteral("shop.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString dump = QString::fromUtf8(f.readAll());
+    QStringList out;
+    if (OnServer()) {
+        // pg_dump: each function a statement ending "$$;", each trigger one line.
+        static const QRegularExpression function(QStringLiteral("^CREATE FUNCTION public\\.((tr|kept)_\\w+)\\(.*?^\\$\\$;$"),
+                                                 QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = function.globalMatch(dump); it.hasNext();)
+            out << it.next().captured(0).replace(QStringLiteral("CREATE FUNCTION"), QStringLiteral("CREATE OR REPLACE FUNCTION"));
+        static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+) .* ON public\\.(\\w+) .*;$"),
+                                                QRegularExpression::MultilineOption);
+        for (auto it = trigger.globalMatch(dump); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (!KeptTableOfTrigger(m.captured(1)).isEmpty())
+                out << QStringLiteral("drop trigger if exists %1 on %2").arg(m.captured(1), m.captured(2)) << m.captured(0);
+        }
+        return out;
+    }
+    static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+) .*?^end;$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption |
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (auto it = trigger.globalMatch(dump); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!KeptTableOfTrigger(m.captured(1)).isEmpty())
+            out << QStringLiteral("drop trigger if exists %1").arg(m.captured(1)) << m.captured(0);
+    }
+    return out;
+}
+
+// The kept tables of the fixtures' documents and of one more purchase line of 1 x 20.00 of
+// goods 1 from 佛山陶瓷厂 on 2025-03-12, open in full.
+std::vector<KeptCase> KeptCasesWithOneMorePurchase()
+{
+    std::vector<KeptCase> cases = KeptCases();
+    const auto replace = [](KeptCase& c, const QString& from, const QString& to) {
+        c.rows.replaceInStrings(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(from) + u'$'), to);
+        std::sort(c.rows.begin(), c.rows.end());
+    };
+    for (KeptCase& c : cases) {
+        const QString what = QString::fromLatin1(c.what);
+        if (what == QLatin1String("ledger sums")) {
+            replace(c, QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 1, 350000000, 0, 350000000, 0"),
+                    QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 370000000, 0, 370000000, 0"));
+            replace(c, QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 1, 350000000, 0, 350000000, 0"),
+                    QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 370000000, 0, 370000000, 0"));
+        } else if (what == QLatin1String("kind sums")) {
+            replace(c, QStringLiteral("购进入库, 2025-03, 2, 1500, 35000"), QStringLiteral("购进入库, 2025-03, 3, 1600, 37000"));
+        } else if (what == QLatin1String("goods buckets")) {
+            replace(c, QStringLiteral("1, 10, 200"), QStringLiteral("1, 11, 220"));
+        }
+    }
+    // The partners' totals are the posting's own, not a trigger's: the line below is no posting.
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [](const KeptCase& c) { return QLatin1String(c.what) == QLatin1String("partner totals"); }),
+                cases.end());
+    return cases;
+}
+
+void ExpectKept(Db& db, const std::vector<KeptCase>& cases)
+{
+    for (const KeptCase& c : cases) {
+        const QStringList rows = RowsOf(db, c.sql);
+        EXPECT_TRUE(rows == c.rows) << c.what << ":\n" << rows.join(u'\n').toStdString() << "\nwhere by hand:\n"
+                                    << c.rows.join(u'\n').toStdString();
+    }
+}
+
+// A purchase line of 1 x 20.00 as a posting writes it: the line, then its header.
+void PostOnePurchaseLine(Db& db)
+{
+    Transaction t(db);
+    const int company = db.scalar(QStringLiteral("select companyid from t_company_info where companyinfo='佛山陶瓷厂'")).toInt();
+    const qint64 bseqid = db.scalar(QStringLiteral("select coalesce(max(bseqid), 0) + 1 from t_bill_header")).toLongLong();
+    const Params p = {{QStringLiteral(":b"), bseqid}, {QStringLiteral(":c"), company}, {QStringLiteral(":k"), posting::ywlx::PurchaseReceipt()},
+                      {QStringLiteral(":f"), QStringLiteral("2025-03-12 00:00:00")}};
+    db.exec(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, fsrq, goodsid, companyid, userid, jbrid, total, amount, price, cb, ml, jjtc) "
+                           "values(:b, :k, :f, 1, :c, 1, 1, 1, 20, 20, 0, 0, 0)"),
+            p);
+    db.exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, fsrq, companyid, userid, jbrid, amount, yjs, wjs, yhje) "
+                           "values(:b, :k, :f, :c, 1, 1, 20, 0, 20, 0)"),
+            p);
+    t.commit();
+}
+
+}  // namespace
+
+// A shop that two builds log in to: this build's login, then a release's login (its own
+// kept tables' triggers put back over this build's, as its login made them), a purchase kept
+// by those, then this build's login again: every kept table counts the lines as this build's
+// rules count them (the figures worked out by hand), and nothing is left to count.
+TEST_P(ReleaseUpgradeTest, AnEarlierBuildsLoginBetweenTwoOfThisBuildLeavesNoFigureWrong)
+{
+    TempShop shop(false);
+    const QString address = LoadRelease(GetParam(), shop, kDatabase);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(LogInAt(address), LoginStatus::LoggedIn);
+    Db::main().close();
+
+    const QStringList earlier = ReleaseKeptTriggers(GetParam());
+    ASSERT_FALSE(earlier.isEmpty());
+    {
+        Db other(QStringLiteral("earlier-build"));
+        other.ConnectDatabase(address);
+        for (const QString& sql : earlier) {
+            try {
+                Transaction t(other);
+                other.execScript(sql);
+                t.commit();
+            } catch (const DbError&) {
+                // A helper this build makes otherwise (another result type) stays this build's.
+                ASSERT_TRUE(OnServer() && !sql.contains(QLatin1String(" tr_"))) << sql.toStdString();
+            }
+        }
+        PostOnePurchaseLine(other);
+    }
+
+    ASSERT_EQ(LogInAt(address), LoginStatus::LoggedIn);
+    Db& db = Db::main();
+    ExpectKept(db, KeptCasesWithOneMorePurchase());
+    EXPECT_TRUE(KeptTablesToCount(db).isEmpty());
+    EXPECT_FALSE(EnsureSchemaObjects(db));
+}
+
+// A database a newer build has upgraded (a higher generation) is refused by this build's
+// login in one line, and left exactly as it was: no object made, dropped or recorded, no row
+// written.
+TEST(NewerGeneration, IsRefusedAndLeftAsItWas)
+{
+    TempShop shop(false);
+    ASSERT_EQ(LogInAt(shop.dbPath()), LoginStatus::LoggedIn);
+    {
+        Transaction t(Db::main());
+        SetSchemaState(Db::main(), QStringLiteral("generation"), QString::number(kSchemaGeneration + 1));
+        t.commit();
+    }
+    // What a newer build may have done that this build's login would undo: a view of its own,
+    // a trigger of this build's taken away.
+    Db::main().execScript(QStringLiteral("create view t_newer_view as select 1 as x"));
+    Db::main().execScript(QStringLiteral("drop trigger %1").arg(OnServer() ? QStringLiteral("tr_ksums_ins on t_bill_detail") : QStringLiteral("tr_ksums_ins")));
+    const Schema schemaBefore = SchemaOf(Db::main());
+    const QMap<QString, QString> rowsBefore = Figures(Db::main());
+    Db::main().close();
+
+    const LoginOutcome login = RunLoginSequence(Db::main(), shop.dbPath(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(login.status, LoginStatus::Refused);
+    EXPECT_EQ(login.refusal, QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序"));
+    EXPECT_FALSE(Db::main().connected());
+
+    Db after(QStringLiteral("newer-after"));
+    after.ConnectDatabase(shop.dbPath());
+    EXPECT_TRUE(Differences(SchemaOf(after), schemaBefore).isEmpty()) << Differences(SchemaOf(after), schemaBefore).join(u'\n').toStdString();
+    EXPECT_EQ(Figures(after), rowsBefore);
+}
+
+// A rule of a later build (quarters for the partners' buckets) and a page index of another
+// definition (one more column) reach every release's shop at one login: the new buckets count
+// the release's documents as worked out by hand, the figures it had stay, and the index is made
+// anew under its name.
+TEST_P(ReleaseUpgradeTest, ALaterRuleAndPageIndexReachItsShopAtOneLogin)
+{
+    const ScopedHook rules(&SetKeptRulesHook, KeptRulesHook([](QVector<KeptTable>& tables) {
+                               for (KeptTable& t : tables)
+                                   for (KeptTriggers& tr : t.triggers)
+                                       if (tr.name == QLatin1String("sums_c"))
+                                           tr.buckets.append({u'c', u'q', QStringLiteral("companyid")});
+                           }));
+    const ScopedHook indexes(&SetPageIndexHook, PageIndexHook([](QVector<PageIndex>& all, Engine) {
+                                 for (PageIndex& i : all)
+                                     if (i.name == QLatin1String("ix_page_kind_amount"))
+                                         i.create.replace(QRegularExpression(QStringLiteral("fsrq\\)$")), QStringLiteral("fsrq, goodsid)"));
+                             }));
+    TempShop shop(false);
+    const QString address = LoadRelease(GetParam(), shop, kDatabase);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(LogInAt(address), LoginStatus::LoggedIn);
+    Db& db = Db::main();
+
+    ExpectKept(db, KeptCases());
+    const QStringList quarters = RowsOf(db, QStringLiteral("select s.ywlx, s.yf, c.companyinfo, s.n, s.total, s.amount from t_bill_sums s "
+                                                           "join t_company_info c on c.companyid=s.k where s.dim='c' and s.grain='q'"));
+    const QStringList byHand = {QStringLiteral("购进入库, 2025-Q1, 佛山陶瓷厂, 2, 15, 350"), QStringLiteral("购进退货, 2025-Q1, 佛山陶瓷厂, 1, -1, -20"),
+                                QStringLiteral("销售出库, 2025-Q1, 星河装饰, 1, 4, 140")};
+    EXPECT_EQ(quarters, byHand) << quarters.join(u'\n').toStdString();
+    EXPECT_TRUE(KeptTablesToCount(db).isEmpty());
+
+    const QString index = db.scalar(OnServer() ? QStringLiteral("select indexdef from pg_indexes where indexname='ix_page_kind_amount'")
+                                               : QStringLiteral("select sql from sqlite_master where name='ix_page_kind_amount'"))
+                              .toString();
+    EXPECT_TRUE(index.contains(QLatin1String("goodsid"))) << index.toStdString();
+    EXPECT_TRUE(MissingPageIndexes(db).isEmpty());
     EXPECT_FALSE(EnsureSchemaObjects(db));
 }
 
