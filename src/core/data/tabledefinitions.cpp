@@ -405,6 +405,8 @@ void makeTableAnew(Db& db, const BuiltTable& built)
     db.exec(QStringLiteral("insert into %1(%2) select %2 from %3%4")
                 .arg(sqlName(built.name), to.join(QStringLiteral(", ")), sqlName(was), rowid ? QStringLiteral(" order by rowid") : QString()));
     db.execScript(QStringLiteral("drop table %1").arg(sqlName(was)));
+    // The counter goes on from where the copy's was, also past rows deleted at its end and for
+    // a table left empty (its insert above wrote the table's row of the counters, if only 0).
     if (!counter.isNull())
         db.exec(QStringLiteral("update sqlite_sequence set seq=max(seq, :s) where name=:t"),
                 {{QStringLiteral(":s"), counter.toLongLong()}, {QStringLiteral(":t"), built.name}});

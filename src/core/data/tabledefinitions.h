@@ -67,7 +67,8 @@ private:
 // is made anew, one the file lacks built, one the build does not make dropped. All in one
 // transaction under the write lock, where they are compared again, unless the caller has
 // one open. Returns the tables it changed (none on a server). Throws TableRowsRefused,
-// naming the table, and writes nothing when rows cannot be carried; DbError otherwise.
+// naming the table, when rows cannot be carried (its own transaction then wrote nothing; a
+// caller's is the caller's to roll back); DbError otherwise.
 QStringList MakeTablesAsBuilt(Db& db);
 
 // "所选文件的数据表 t_bill_detail 中有数据不符合本软件的表结构，不能用来恢复".

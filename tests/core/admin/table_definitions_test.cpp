@@ -191,7 +191,10 @@ TEST_F(TableDefinitionsTest, ARestoredCopyAndItsLoginTakeTheBuildsTablesWithThei
                                                                QStringLiteral("total real default 0 check (total >= 17)")))
         + Redefined(db(), QStringLiteral("t_bill_header"), Replacing(QStringLiteral("qxjb integer not null default 0"),
                                                                      QStringLiteral("qxjb integer not null default 1")))
-        + QStringLiteral("update sqlite_sequence set seq=40 where name='t_bill_detail';"));
+        + QStringLiteral("update sqlite_sequence set seq=40 where name='t_bill_detail';")
+        // The schedule emptied after its seventh note, with a default of its own.
+        + Redefined(db(), QStringLiteral("t_rc"), Replacing(QStringLiteral("mr integer default 0"), QStringLiteral("mr integer default 1")))
+        + QStringLiteral("insert or replace into sqlite_sequence(name, seq) values('t_rc', 7);"));
     restore(copy);
 
     for (const char* table : {"t_bill_detail", "t_stock", "t_bill_header"}) {
@@ -200,6 +203,8 @@ TEST_F(TableDefinitionsTest, ARestoredCopyAndItsLoginTakeTheBuildsTablesWithThei
     EXPECT_EQ(rows(kLines), lines);
     EXPECT_EQ(rows(kStock), stock);
     EXPECT_EQ(rows(QStringLiteral("select ID, bseqid, ywlx, amount, qxjb from t_bill_header order by ID")), headers);
+    db().exec(QStringLiteral("insert into t_rc(txtime, bz) values('2026-03-04 09:00:00', '盘点')"));
+    EXPECT_EQ(rows(QStringLiteral("select ID, mr from t_rc")), QStringList{QStringLiteral("8 0")});
     // Its indexes and the triggers that keep the totals came with it.
     EXPECT_FALSE(StoredStatement(db(), QStringLiteral("ix_detail_sums")).isEmpty());
     EXPECT_FALSE(StoredStatement(db(), QStringLiteral("ux_header_bseqid")).isEmpty());
