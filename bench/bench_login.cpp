@@ -5,9 +5,11 @@
 // And what every login does on a current shop besides the password (SchemaCheck): the schema's
 // views, triggers, (on a server) functions and page indexes read and compared with this
 // build's, nothing written; on the file and, with SYT_BENCH_ENGINE=pg or both, on a new shop of the program's
-// server (_OnPg).
+// server (_OnPg). TableDefinitions: each table of the 1,000,000-line benchmark shop and its
+// indexes compared with this build's definition, as the login does after its named steps.
 #include "core/data/db.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/tabledefinitions.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
@@ -104,6 +106,19 @@ void schemaCheck(benchmark::State& state, Engine e)
 }
 
 }  // namespace
+
+static void BM_TableDefinitions(benchmark::State& state)
+{
+    Db db(QStringLiteral("bench-table-definitions"));
+    db.ConnectDatabase(bench::BenchShopPath());
+    qsizetype differing = 0;
+    for (auto _ : state)
+        differing += DifferingTables(db).size();
+    state.counters["lines"] = db.scalar(QStringLiteral("select max(ID) from t_bill_detail")).toDouble();
+    if (differing != 0)
+        state.SkipWithError("a table of the benchmark shop differs from the build's");
+}
+BENCHMARK(BM_TableDefinitions)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(50));
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
 #include "core/data/serverdirect.h"
+#include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
 #include "core/login/upgrade.h"
 
@@ -848,6 +849,15 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
         }
         if (!missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
+        // Its tables as this build defines them, its rows carried; rows that break our rules refuse it.
+        try {
+            MakeTablesAsBuilt(check);
+        } catch (const TableRowsRefused& e) {
+            LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+            throw RestoreRefused(CopyTableRefusedText(e.table()));
+        } catch (const DbError& e) {
+            throw BackupError(e.message());
+        }
         // The copy brings the shop's rows; a view or trigger it brought besides goes here.
         try {
             DropForeignSchemaObjects(check);

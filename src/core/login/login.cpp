@@ -6,6 +6,7 @@
 #include "core/data/inifile.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
+#include "core/data/tabledefinitions.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
@@ -268,6 +269,18 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         if (out.migrationFailed.isEmpty())
             out.migrationFailed = counted.failed;
         out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
+        // Each table as this build defines it, once the upgrade and the migrations have made
+        // theirs: a sound shop's compare equal and nothing is written.
+        try {
+            if (!DifferingTables(db).isEmpty()) {
+                if (hooks.progress)
+                    hooks.progress(MigrationWaitText(QStringLiteral("数据表结构")));
+                MakeTablesAsBuilt(db);
+            }
+        } catch (const DbError& e) {
+            // Rows that break a rule of ours: the file keeps its own table, and the shop its data.
+            logMaintenanceFailure(db, QStringLiteral("数据维护(数据表结构)失败"), e, user->userid);
+        }
     } catch (const DbError& e) {
         out.status = LoginStatus::ConnectFailed;
         out.error = e.message();

@@ -280,9 +280,10 @@ TEST_F(LoginSequenceTest, OldDatabases)
         ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
         EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
         EXPECT_EQ(SchemaVersion(Db::main()), QStringLiteral("235"));
-        // A file that says 235 is taken at its word, even with tables missing.
+        // A file that says 235 is taken at its word, even with tables missing; a table it has
+        // is made as this build makes it all the same, the column it lacked with it.
         EXPECT_EQ(Db::main().hasTable(QStringLiteral("t_buy_tj")), c.upgrades);
-        EXPECT_EQ(Db::main().hasColumn(QStringLiteral("t_sale"), QStringLiteral("hs")), c.upgrades);
+        EXPECT_TRUE(Db::main().hasColumn(QStringLiteral("t_sale"), QStringLiteral("hs")));
 
         // The second login on the same file skips the upgrade.
         ASSERT_EQ(RunLoginSequence(Db::main(), p, QStringLiteral("001"), QStringLiteral("666"), hooks).status,

@@ -17,6 +17,7 @@
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
+#include "core/data/tabledefinitions.h"
 #include "core/login/kepttotals.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -213,6 +214,20 @@ QMap<QString, QString> Figures(Db& db)
     return out;
 }
 
+// The first page of each table of a file, by name: a table made anew starts on another page.
+// None on a server.
+QMap<QString, QString> TablePages(Db& db)
+{
+    QMap<QString, QString> out;
+    if (db.engine() == Engine::Postgres)
+        return out;
+    Query q(db, QStringLiteral("select lower(name), rootpage from sqlite_master where type='table'"));
+    q.exec();
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
 // What earlier releases made on a server that this build has no more and the login leaves in
 // place (it makes this build's objects and drops none, so that an earlier build's program
 // still finds what its own triggers call): functions that only a former bill_sums called, and
@@ -365,10 +380,12 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
         ASSERT_NO_FATAL_FAILURE(LoadFileShop(folder + QStringLiteral("shop.sql"), address));
     }
     QMap<QString, QString> before;
+    QMap<QString, QString> pagesBefore;
     {
         Db release(QStringLiteral("release-before"));
         release.ConnectDatabase(address);
         before = Figures(release);
+        pagesBefore = TablePages(release);
     }
     ASSERT_FALSE(before.isEmpty());
 
@@ -381,6 +398,18 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     for (const QString& object : kLeftBehind)
         differences.removeOne(QStringLiteral("only the upgraded shop has ") + object);
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+
+    // No table of the release's shop differs from this build's definition, so the login made
+    // none anew: each table the shop had is where it was in the file.
+    QStringList differing;
+    for (const TableDifference& d : DifferingTables(db))
+        differing << d.table + QStringLiteral(": ") + d.what;
+    EXPECT_TRUE(differing.isEmpty()) << differing.join(u'\n').toStdString();
+    const QMap<QString, QString> pagesAfter = TablePages(db);
+    for (auto it = pagesBefore.cbegin(); it != pagesBefore.cend(); ++it)
+        if (pagesAfter.contains(it.key())) {
+            EXPECT_EQ(pagesAfter.value(it.key()).toStdString(), it.value().toStdString()) << "made anew: " << it.key().toStdString();
+        }
 
     // The documents' figures: as they were, table by table (but the login's own record of
     // its steps and its log, and goods tracking's kinds, now kept in cents), and the kept
