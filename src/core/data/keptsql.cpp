@@ -148,21 +148,36 @@ QString keptKeyValue(const KeptTable& t, const KeptBucket& b, const QString& col
     return b.key.isEmpty() ? QStringLiteral("0") : QStringLiteral("coalesce(") + row + b.key + QStringLiteral(", -2147483648)");
 }
 
+// shown(value, 2) (core/data/billsums.h, ShownUnits of core/util/numbers.h) written out in
+// SQLite's SQL, for a file's trigger: the cents a list of "0.00" shows, whatever decimals the
+// figure holds. Away from a half cent the double rounds to the cent its 15 digits show; on or
+// near one, or too big for the digits to reach the cents, its 15 digits are read back and
+// rounded half away from zero.
+QString keptFileCents(const QString& value)
+{
+    const QString x = u'(' + value + QStringLiteral("*100)");
+    const QString a = QStringLiteral("abs") + x;
+    const QString digits = QStringLiteral("cast(printf('%.15g', ") + x + QStringLiteral(") as real)");
+    return QStringLiteral("(case when ") + value + QStringLiteral(" is null then null when ") + a + QStringLiteral(" < 1e15 and abs(") + a +
+           QStringLiteral(" - cast(") + a + QStringLiteral(" as integer) - 0.5) > ") + a +
+           QStringLiteral("*1e-14 + 1e-9 then cast(round") + x + QStringLiteral(" as integer) when ") + digits +
+           QStringLiteral(" < 0 then -cast(0.5 - ") + digits + QStringLiteral(" as integer) else cast(") + digits +
+           QStringLiteral(" + 0.5 as integer) end)");
+}
+
 // A figure of the row as the table adds it up.
 QString keptFigure(const KeptTable& t, const QString& value, KeptForm form)
 {
-    // A file's trigger writes out what micro() and shown() (core/data/billsums.h) give for a
-    // figure held to six decimals: its millionths rounded half away from zero, then to the cent.
-    const QString millionths = QStringLiteral("cast(round(") + value + QStringLiteral("*1000000) as integer)");
+    // A file's trigger calls no function of the program (another program may fire it): it
+    // writes out what micro() and shown() (core/data/billsums.h) give.
     switch (t.scale) {
     case KeptScale::AsTheyStand:
         return value;
     case KeptScale::Millionths:
-        return form == KeptForm::FileTrigger ? millionths : QStringLiteral("cast(micro(") + value + QStringLiteral(") as integer)");
+        return form == KeptForm::FileTrigger ? QStringLiteral("cast(round(") + value + QStringLiteral("*1000000) as integer)")
+                                             : QStringLiteral("cast(micro(") + value + QStringLiteral(") as integer)");
     case KeptScale::Cents:
-        return form == KeptForm::FileTrigger ? QStringLiteral("(") + millionths + QStringLiteral(" + (case when ") + value +
-                                                   QStringLiteral("<0 then -5000 else 5000 end)) / 10000")
-                                             : QStringLiteral("shown(") + value + QStringLiteral(", 2)");
+        return form == KeptForm::FileTrigger ? keptFileCents(value) : QStringLiteral("shown(") + value + QStringLiteral(", 2)");
     }
     return value;
 }

@@ -342,10 +342,10 @@ create table t_schema_state(name varchar(100) primary key, value text);
 -- and sums without reading them. Kept on insert and delete (a posted line is never changed, as
 -- for t_bill_sums); a line without a kind is left to the lines themselves. total and amount are
 -- whole cents: each line's figure as the line lists show it ("0.00"), so that a footer read
--- from here is the sum of the rows on screen. A line holds six decimals: its millionths
--- rounded half away from zero to the cent are what shown(v, 2) (core/data/billsums.h) gives,
--- written out in its triggers, as a trigger calls no function of the program. Files of earlier builds
--- kept the figures themselves: the named migration kind-sums-in-cents counts them anew.
+-- from here is the sum of the rows on screen: shown(v, 2) (core/data/billsums.h), written out
+-- in a file's triggers, as a trigger calls no function of the program, whatever decimals a
+-- line holds. Files of earlier builds kept the figures themselves, or cents by another rule:
+-- the login counts the table anew (core/login/kepttotals.h).
 create table t_kind_sums(
   ywlx varchar(20) collate nocase not null,
   yf varchar(7) not null,
