@@ -230,6 +230,25 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         .b(workstation);
     while (r.row())
         lines.push_back({int(r.i(1)), r.s(8), r.s(13), r.d(10), r.d(11), r.d(12), r.i(15) != 0});
+    // No line out of a group's stock: its stores, each once.
+    QStringList stores;
+    for (const RawLine& l : lines)
+        if (!l.store.isEmpty() && !stores.contains(l.store))
+            stores << l.store;
+    if (!stores.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < stores.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = QStringLiteral("select wh.store from t_store_info wh where wh.store in (%1) and exists(select 1 "
+                                              "from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID) "
+                                              "order by wh.ID limit 1")
+                                   .arg(marks.join(u','))
+                                   .toUtf8();
+        r.run(sql.constData());
+        for (const QString& s : stores)
+            r.b(s);
+        r.done();
+    }
     r.run("select max(bseqid) as id from t_bseqid");
     r.row();
     const qint64 bseqid = r.i(0) + 1;

@@ -179,7 +179,10 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
         QString w = warehouse;
         if (!l.store.isEmpty()) {
             r.run("select case when exists(select 1 from t_store_info wh where wh.store=? and not exists("
-                  "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID)) then 1 else 0 end")
+                  "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID)) then 1 "
+                  "when exists(select 1 from t_store_info grp where grp.store=? and exists("
+                  "select 1 from t_store_info sub where sub.parentname=grp.store and sub.ID<>grp.ID)) then 2 else 0 end")
+                .b(l.store)
                 .b(l.store);
             if (r.row() && r.i(0) != 0)
                 w = l.store;

@@ -13,6 +13,7 @@ const TradeKind& PurchaseReturnKind()
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
         k.warehouseRefusal = QStringLiteral("请选择有效【存放仓库】");
         k.amountRefusal = QStringLiteral("结算金额大于退货金额,请重新收入");
+        k.lineGroup = LineGroup::Refused;  // its lines are picked from stock rows
         return k;
     }();
     return kind;

@@ -50,6 +50,7 @@ const TradeKind& SalesDeliveryKind()
         k.handlerRefusal = QStringLiteral("请选择有效【经办人】");
         k.warehouseRefusal = QStringLiteral("请选择有效【出货仓库】");
         k.amountRefusal = QStringLiteral("结算金额大于出库金额,请重新收入");
+        k.lineGroup = LineGroup::Refused;  // its lines are picked from stock rows
         return k;
     }();
     return kind;

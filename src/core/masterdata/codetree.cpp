@@ -2,6 +2,7 @@
 
 #include "core/data/inifile.h"
 #include "core/data/worktables.h"
+#include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
 #include <QHash>
@@ -236,6 +237,80 @@ QVector<CodeNode> LoadCodeTree(Db& db, CodeTable t)
     return roots;
 }
 
+QString WarehouseHasNodesUnder(const QString& alias)
+{
+    return QStringLiteral("exists(select 1 from t_store_info sub where sub.parentname=%1.store and sub.ID<>%1.ID)").arg(alias);
+}
+
+QString WarehouseGroupCondition(const QString& param)
+{
+    return QStringLiteral("exists(select 1 from t_store_info grp where grp.store=%1 and %2)")
+        .arg(param, WarehouseHasNodesUnder(QStringLiteral("grp")));
+}
+
+bool IsWarehouseGroup(Db& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("select case when %1 then 1 else 0 end").arg(WarehouseGroupCondition(QStringLiteral(":a"))),
+                     {{QStringLiteral(":a"), name.trimmed()}})
+               .toInt()
+           != 0;
+}
+
+QString GroupStockRefusal(const QString& group)
+{
+    return QStringLiteral("【%1】是仓库分类，其库存请先用移库调拨移到具体仓库").arg(group);
+}
+
+QString HoldsStockCondition(const QString& alias)
+{
+    return QStringLiteral("(%1.total<>0 or abs(%1.amount)>=0.005)").arg(alias);
+}
+
+namespace {
+
+// The held stock of each warehouse the condition on its t_store_info row (aliased wh) takes.
+QVector<HeldStock> heldStock(Db& db, const QString& condition, const Params& params)
+{
+    Query q(db, QStringLiteral("select wh.store as store, count(*) as goods, sum(st.total) as quantity, sum(st.amount) as amount "
+                               "from t_store_info wh join t_store st on st.store=wh.store "
+                               "where %1 and %2 group by wh.ID, wh.store order by wh.ID")
+                    .arg(condition, HoldsStockCondition(QStringLiteral("st"))));
+    q.bind(params).exec();
+    QVector<HeldStock> held;
+    while (q.next())
+        held.push_back({q.str(QStringLiteral("store")), q.toInt(QStringLiteral("goods")), q.dbl(QStringLiteral("quantity")),
+                        q.dbl(QStringLiteral("amount"))});
+    return held;
+}
+
+}  // namespace
+
+std::optional<HeldStock> StockHeldBy(Db& db, const QString& store)
+{
+    const QVector<HeldStock> held = heldStock(db, QStringLiteral("wh.store=:a"), {{QStringLiteral(":a"), store.trimmed()}});
+    if (held.isEmpty())
+        return std::nullopt;
+    return held.first();
+}
+
+QVector<HeldStock> StockHeldByGroups(Db& db)
+{
+    return heldStock(db, WarehouseHasNodesUnder(QStringLiteral("wh")), {});
+}
+
+QString HeldStockText(const HeldStock& s)
+{
+    return QStringLiteral("%1种商品，数量%2，金额%3").arg(s.goods).arg(Fmt2(s.quantity), Fmt2(s.value));
+}
+
+QStringList GroupStockNotices(Db& db)
+{
+    QStringList lines;
+    for (const HeldStock& s : StockHeldByGroups(db))
+        lines << GroupStockRefusal(s.store) + QStringLiteral("（现有") + HeldStockText(s) + QStringLiteral("）");
+    return lines;
+}
+
 const QVector<CodeReference>& CodeReferencesOf(CodeTable t)
 {
     static const QVector<QVector<CodeReference>> refs = [] {
@@ -359,15 +434,38 @@ bool CodeEditResult::clearsParent() const
     }
 }
 
+namespace {
+
+// The stock of the warehouse parent that a node put under it would leave in a group: none
+// where the parent is a group already (its stock, if any, was left there before) or holds
+// nothing.
+std::optional<HeldStock> stockLeftInGroup(Db& db, CodeTable t, const QString& parent)
+{
+    if (t != CodeTable::Warehouses || IsWarehouseGroup(db, parent))
+        return std::nullopt;
+    return StockHeldBy(db, parent);
+}
+
+}  // namespace
+
 CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
                            NoParent noParent)
 {
-    const CodeTableInfo& i = CodeTableOf(t);
     Transaction tr(db);
+    const CodeEditResult r = AddCodeNodeIn(db, t, name, parent, remark, noParent, HeldStockAdd::Refused);
+    if (r.changed())
+        tr.commit();
+    return r;
+}
+
+CodeEditResult AddCodeNodeIn(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
+                             NoParent noParent, HeldStockAdd held)
+{
+    const CodeTableInfo& i = CodeTableOf(t);
+    RequireTransaction(db, i.caption);
     if (!db.scalar(QStringLiteral("select 1 from %1 limit 1").arg(i.table)).isValid()) {
         db.exec(QStringLiteral("insert into %1(%2,parentname,IsBase) values(:a,'',1)").arg(i.table, i.column),
                 {{QStringLiteral(":a"), CodeRootName()}});
-        tr.commit();
         return {CodeEdit::RootAllCreated, QString()};
     }
     const QString n = name.trimmed();
@@ -380,6 +478,15 @@ CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QStri
     if (!root && rowId(db, i, parent) == 0)
         return {CodeEdit::ParentMissing, QStringLiteral("该上级不存在！！请查阅后重新输入")};
     QString storedParent = root ? QString(QLatin1String("")) : parent.trimmed();
+    if (!root && held == HeldStockAdd::Refused) {
+        if (const std::optional<HeldStock> s = stockLeftInGroup(db, t, storedParent))
+            return {CodeEdit::ParentHoldsStock,
+                    QStringLiteral("未新增【%1】：【%2】还有库存（%3），在它下面新增仓库会使它成为仓库分类；"
+                                   "请把这些库存移到新仓库，或先用移库调拨移到别的仓库")
+                        .arg(n, storedParent, HeldStockText(*s)),
+                    QStringLiteral("【%2】的库存（%3）将用移库调拨全部移到新仓库【%1】，是否继续？")
+                        .arg(n, storedParent, HeldStockText(*s))};
+    }
     bool base = root;
     if (root && noParent == NoParent::UnderAll) {
         storedParent = CodeRootName();
@@ -390,7 +497,6 @@ CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QStri
              {QStringLiteral(":p"), storedParent},
              {QStringLiteral(":b"), base ? 1 : 0},
              {QStringLiteral(":z"), remark.trimmed()}});
-    tr.commit();
     return {CodeEdit::Added, QString()};
 }
 
@@ -426,6 +532,9 @@ CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const
             if (fold(d) == fold(parent))
                 return {CodeEdit::UnderDescendant, QStringLiteral("不能把分类移到它自己的下级分类之下！！")};
         }
+        if (const std::optional<HeldStock> s = stockLeftInGroup(db, t, parent.trimmed()))
+            return {CodeEdit::ParentHoldsStock, QStringLiteral("【%1】还有库存（%2），不能把仓库放到它下面；请先用移库调拨把它的库存移到别的仓库")
+                                                    .arg(parent.trimmed(), HeldStockText(*s))};
         db.exec(QStringLiteral("update %1 set IsBase=0,parentname=:p,%2=:a,bz=:z where ID=:id").arg(i.table, i.column),
                 {{QStringLiteral(":p"), parent},
                  {QStringLiteral(":a"), n},

@@ -92,6 +92,40 @@ bool CategoryModeTakesGroups(int mode);
 QString LastPickedWarehouse(int mode);
 void RememberPickedWarehouse(int mode, const QString& name);
 
+// Warehouses and groups. A node of the warehouse tree with a node under it is a group: it
+// only gathers the warehouses below it ("全部" over the others), and stock is booked into
+// warehouses alone (core/posting/stock.h); a lone "全部" is a warehouse. A row naming itself
+// as its parent (old data) does not make it a group.
+// The condition that the t_store_info row aliased `alias` has a node under it.
+QString WarehouseHasNodesUnder(const QString& alias);
+// The condition that the name bound to param (or a column) names a group. One statement.
+QString WarehouseGroupCondition(const QString& param);
+bool IsWarehouseGroup(Db& db, const QString& name);
+// The one line that refuses a line out of a group's stock, in the stock pickers and the
+// postings: "【全部】是仓库分类，其库存请先用移库调拨移到具体仓库".
+QString GroupStockRefusal(const QString& group);
+
+// The stock a warehouse holds: its t_store rows with a quantity, or with a value of a cent or
+// more (the traces that moves which cancelled leave behind are none), counted and added up.
+struct HeldStock {
+    QString store;
+    int goods = 0;
+    double quantity = 0;
+    double value = 0;
+};
+// The condition that the t_store row aliased `alias` holds stock.
+QString HoldsStockCondition(const QString& alias);
+// None when the warehouse holds nothing. One statement.
+std::optional<HeldStock> StockHeldBy(Db& db, const QString& store);
+// Every group of the warehouse tree that holds stock, in the table's order. One statement.
+QVector<HeldStock> StockHeldByGroups(Db& db);
+// What it is, in one phrase: "2种商品，数量18.00，金额200.00".
+QString HeldStockText(const HeldStock& s);
+// Where stock was left in groups (by an earlier release, which let a warehouse holding stock
+// become one), one line per group saying what it holds and how it leaves, for the login and
+// 仓库维护; empty when none. One statement.
+QStringList GroupStockNotices(Db& db);
+
 // A column outside the code table that holds node names of it.
 struct CodeReference {
     enum Kind {
@@ -153,6 +187,8 @@ enum class CodeEdit {
     RootNameTaken,    // add as root: name in use
     ChildNameTaken,   // add as child: name in use
     ParentMissing,    // add: the parent is not in the table
+    ParentHoldsStock, // add or modify: the parent is a warehouse that holds stock, which would
+                      // be left in a group
     Modified,
     NothingToModify,  // modify: no name, or the node to modify is not in the table
     OwnParent,        // modify: the node named as its own parent
@@ -171,6 +207,10 @@ enum class CodeEdit {
 struct CodeEditResult {
     CodeEdit status;
     QString message;  // the box to show; empty for a silent outcome
+    // ParentHoldsStock of an add: whether to add it all the same, moving that stock into the
+    // new warehouse (one line saying what moves; AddWarehouseTakingStock,
+    // core/stock/transfer.h). The message is the refusal for the answer no.
+    QString question;
 
     bool changed() const { return status == CodeEdit::Added || status == CodeEdit::RootAllCreated
                                   || status == CodeEdit::Modified || status == CodeEdit::Deleted; }
@@ -187,14 +227,24 @@ enum class NoParent {
 };
 
 // Add. parent empty, blank or exactly "无" means no parent (see NoParent); otherwise the
-// parent as typed must exist. Name, parent and remark are stored trimmed.
+// parent as typed must exist. Name, parent and remark are stored trimmed. A warehouse under
+// a warehouse that holds stock is refused (ParentHoldsStock): the stock would be left in a
+// group, where no document but a transfer takes it.
 CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
                            NoParent noParent = NoParent::Root);
+// What an add does with the stock of a warehouse parent: refuses it (as AddCodeNode), or
+// leaves it for the caller, who moves it within the same transaction.
+enum class HeldStockAdd { Refused, LeftToCaller };
+// The same inside the caller's transaction (RequireTransaction); nothing is written where it
+// refuses.
+CodeEditResult AddCodeNodeIn(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
+                             NoParent noParent, HeldStockAdd held);
 
 // Modify the node oldName: new name, parent (as for an add, no parent making a root) and
 // remark. A rename also renames the parent reference of the direct children and every row
 // of CodeReferencesOf but the posted ones, all in one transaction. The node may not become
-// its own parent nor move under one of its descendants; "全部" keeps its name.
+// its own parent nor move under one of its descendants, nor a warehouse's under one that
+// holds stock (ParentHoldsStock); "全部" keeps its name.
 CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const QString& name,
                               const QString& parent, const QString& remark);
 

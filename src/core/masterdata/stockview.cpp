@@ -246,6 +246,13 @@ StockPick PickStock(Db& db, int mode, const std::optional<StockRow>& row, const 
     StockPick pick;
     if (!StockModePicks(mode))
         return pick;
+    // Stock left in a group of the warehouse tree leaves it by a transfer alone: a line of any
+    // other document would book it in a warehouse that does not hold it.
+    if (row && mode != int(StoreStockMode::Transfer) && IsWarehouseGroup(db, row->store)) {
+        pick.status = StockPick::Refused;
+        pick.message = GroupStockRefusal(row->store);
+        return pick;
+    }
     if (mode == int(StoreStockMode::Pos)) {
         if (!row) {
             pick.status = StockPick::Refused;

@@ -1,5 +1,6 @@
 #include "core/pos/cart.h"
 
+#include "core/masterdata/codetree.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/masterdata/stockview.h"
 #include "core/posting/worktable.h"
@@ -179,18 +180,30 @@ ScanResult ScanIntoCart(Db& db, const QString& code, const QString& card, const 
     int goodsid = 0;
     QString store;
     {
-        // The first stock row in table order. Sorted here: an "order by" could make the
-        // planner walk every stock row instead of seeking the barcode.
-        Query q(db, QStringLiteral("select ID, store, goodsid from t_store_detail where tm=:a and total>=1"));
+        // The first stock row in table order of a warehouse: a group's stock leaves it by a
+        // transfer alone. Sorted here: an "order by" could make the planner walk every stock
+        // row instead of seeking the barcode.
+        Query q(db, QStringLiteral("select d.ID, d.store, d.goodsid, case when %1 then 1 else 0 end as grp "
+                                   "from t_store_detail d where d.tm=:a and d.total>=1")
+                        .arg(WarehouseGroupCondition(QStringLiteral("d.store"))));
         q.bind(kA, code.trimmed()).exec();
         qint64 first = -1;
+        QString group;
         while (q.next()) {
             const qint64 id = q.toInt64(QStringLiteral("ID"));
-            if (first < 0 || id < first) {
+            if (q.toInt(QStringLiteral("grp")) != 0) {
+                if (group.isEmpty())
+                    group = q.str(QStringLiteral("store"));
+            } else if (first < 0 || id < first) {
                 first = id;
                 goodsid = q.toInt(QStringLiteral("goodsid"));
                 store = q.str(QStringLiteral("store"));
             }
+        }
+        if (first < 0 && !group.isEmpty()) {
+            r.status = ScanResult::NoStock;
+            r.message = GroupStockRefusal(group);
+            return r;
         }
         if (first < 0) {
             r.status = ScanResult::NoStock;

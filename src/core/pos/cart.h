@@ -63,7 +63,8 @@ QString ExactBarcodeMode();  // "按[条码]精确查询"
 bool ScanAddsDirectly(bool scannerMode, const QString& searchModeText);
 
 // A scan: one piece of the goods whose barcode equals the code, from the first warehouse
-// holding at least one of it, at the retail price rule.
+// holding at least one of it, at the retail price rule. A group of the warehouse tree is
+// none: where only a group holds it, NoStock says so (GroupStockRefusal).
 struct ScanResult {
     enum Status { Added, NoStock, NotForSale, NoGoods };
     Status status = NoGoods;

@@ -123,6 +123,12 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
                                                  + QStringLiteral("：\n结算合计%1，购物车现在是%2。")
                                                        .arg(FormatFloat(QStringLiteral("0.00"), tender.total),
                                                             FormatFloat(QStringLiteral("0.00"), read.amount)));
+        // Each line moves the stock row it was picked from: one left in a group goes nowhere
+        // but by a transfer.
+        QStringList stores;
+        for (const CartLine& line : cart)
+            stores << line.store;
+        RefuseGroupStores(db, stores);
         const QString card = e.card.trimmed();
 
         PostingFrame f = BeginFrame(db, ywlx::RetailSale(), 1, e.businessDate);

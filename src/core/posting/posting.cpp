@@ -429,7 +429,7 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         for (int i = 0; i < lines.size(); ++i) {
             const WorkLine& work = lines[i];
             ProgressScope wait(progress, kind.waitText.arg(work.goods));
-            money.total += steps(db, frame, PostingLine{work, goods[i], StoreOfLine(db, work.store, warehouse)});
+            money.total += steps(db, frame, PostingLine{work, goods[i], StoreOfLine(db, work.store, warehouse, kind.lineGroup)});
         }
         WriteHeaderAndMoney(db, frame, kind.money, money);
         ClearWorkTable(db, kind.table);

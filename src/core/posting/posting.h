@@ -262,13 +262,16 @@ struct TradeKind {
     QString handlerRefusal;    // "请选择有效【经办人】"
     QString warehouseRefusal;  // "请选择有效【存放仓库】"
     QString amountRefusal;     // "结算金额大于入库金额,请重新收入"
+    // A line whose own store is a group: a line that goes out of the stock row it was picked
+    // from is refused (the sales delivery, the purchase return, the other stock-out).
+    LineGroup lineGroup = LineGroup::Document;
 };
 // The kind's work table, business type, sign and money as the registry holds them; the
 // texts are the document's own.
 TradeKind TradeKindOf(BusinessKind kind);
 
 // One line about to be posted: the work-table row, its goods record, and the warehouse it
-// posts to (StoreOfLine).
+// posts to (StoreOfLine, with the kind's lineGroup).
 struct PostingLine {
     WorkLine work;
     PostingGoods goods;

@@ -1,5 +1,7 @@
 #include "core/posting/stock.h"
 
+#include "core/masterdata/codetree.h"
+#include "core/posting/posting.h"
 #include "core/util/numbers.h"
 
 #include <algorithm>
@@ -152,10 +154,8 @@ QString WarehouseCondition(const QString& param, Groups groups)
 {
     if (groups == Groups::Taken)
         return QStringLiteral("exists(select 1 from t_store_info where store=%1)").arg(param);
-    // A row naming itself as its parent (old data) does not make it a group.
-    return QStringLiteral("exists(select 1 from t_store_info wh where wh.store=%1 and not exists("
-                          "select 1 from t_store_info sub where sub.parentname=wh.store and sub.ID<>wh.ID))")
-        .arg(param);
+    return QStringLiteral("exists(select 1 from t_store_info wh where wh.store=%1 and not %2)")
+        .arg(param, WarehouseHasNodesUnder(QStringLiteral("wh")));
 }
 
 bool IsWarehouse(Db& db, const QString& name, Groups groups)
@@ -166,11 +166,36 @@ bool IsWarehouse(Db& db, const QString& name, Groups groups)
            != 0;
 }
 
-QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, Groups groups)
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, LineGroup group)
 {
-    if (!lineStore.isEmpty() && IsWarehouse(db, lineStore, groups))
-        return lineStore;
+    if (!lineStore.isEmpty()) {
+        // 0 no row of that name, 1 a warehouse, 2 a group.
+        const int kind = db.scalar(QStringLiteral("select case when %1 then 1 when %2 then 2 else 0 end")
+                                       .arg(WarehouseCondition(QStringLiteral(":a")), WarehouseGroupCondition(QStringLiteral(":a"))),
+                                   {{QStringLiteral(":a"), lineStore}})
+                             .toInt();
+        if (kind == 1 || (kind == 2 && group == LineGroup::Taken))
+            return lineStore;
+        if (kind == 2 && group == LineGroup::Refused)
+            throw Refusal(EntryField::Lines, GroupStockRefusal(lineStore));
+    }
     return headerWarehouse.trimmed();
+}
+
+void RefuseGroupStores(Db& db, const QStringList& stores)
+{
+    QStringList names = stores;
+    names.removeDuplicates();
+    names.removeAll(QString());
+    if (names.isEmpty())
+        return;
+    Params p;
+    const QVariant group = db.scalar(QStringLiteral("select wh.store from t_store_info wh where wh.store in %1 and %2 "
+                                                    "order by wh.ID limit 1")
+                                         .arg(InList(QStringLiteral(":s"), names, p), WarehouseHasNodesUnder(QStringLiteral("wh"))),
+                                     p);
+    if (group.isValid())
+        throw Refusal(EntryField::Lines, GroupStockRefusal(group.toString()));
 }
 
 StockRow ReadStock(Db& db, const StockKey& key)

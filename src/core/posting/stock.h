@@ -10,6 +10,7 @@
 #include "core/data/db.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,9 +24,10 @@ double AverageCost(double amount, double total);
 double MarginRate(double m, double b);
 
 // A warehouse is a row of t_store_info with no row under it. A group of the tree ("全部" over
-// the others) only gathers the warehouses below it, so no posting books stock into one; a
-// lone "全部" is a warehouse. Stock a group holds from before stays readable and leaves it by
-// a transfer, whose source may be a group (Groups::Taken).
+// the others, core/masterdata/codetree.h) only gathers the warehouses below it, so no posting
+// books stock into one; a lone "全部" is a warehouse. Stock a group holds from before stays
+// readable and leaves it by a transfer, whose source may be a group (Groups::Taken); every
+// other document refuses a line out of it (LineGroup::Refused).
 enum class Groups { Refused, Taken };
 // The condition that the name bound to param is a warehouse (with Groups::Taken: any row of
 // t_store_info), for a statement that checks it among other things.
@@ -33,9 +35,24 @@ QString WarehouseCondition(const QString& param, Groups groups = Groups::Refused
 // Whether name is a warehouse (see Groups), by WarehouseCondition. One statement.
 bool IsWarehouse(Db& db, const QString& name, Groups groups = Groups::Refused);
 
-// The warehouse a line posts to: its own store when that names a warehouse (see Groups),
-// else the document's warehouse (trimmed). One statement.
-QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, Groups groups = Groups::Refused);
+// What a line whose own store names a group posts to.
+enum class LineGroup {
+    // The document's warehouse: a line that brings stock in names the warehouse box it was
+    // added under, not a place its stock comes from.
+    Document,
+    // Refused (GroupStockRefusal): a line picked from a stock row takes its stock from there
+    // or nowhere, never from a warehouse that does not hold it.
+    Refused,
+    // The group itself: a transfer's source, the way out for stock left in one.
+    Taken,
+};
+// The warehouse a line posts to: its own store when that names a warehouse (or a group, as
+// `group` says), else the document's warehouse (trimmed): a store left empty, or one whose
+// warehouse is gone. One statement. Throws Refusal (EntryField::Lines) for LineGroup::Refused.
+QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, LineGroup group);
+// Refuses as StoreOfLine does when any of the stores names a group (lines picked from stock
+// rows that post to their store as it is, the till's). One statement.
+void RefuseGroupStores(Db& db, const QStringList& stores);
 
 // A stock row: the goods' t_stock row, or the t_store row of (store, goods).
 struct StockKey {

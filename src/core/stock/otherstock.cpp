@@ -29,9 +29,12 @@ const TradeKind& OtherStockInKind()
 
 const TradeKind& OtherStockOutKind()
 {
-    static const TradeKind kind =
-        kindOf(BusinessKind::OtherStockOut, "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】", "请选择有效【出库仓库】",
-               "结算金额大于退货金额,请重新收入");
+    static const TradeKind kind = [] {
+        TradeKind k = kindOf(BusinessKind::OtherStockOut, "正在处理退货商品：%1，请稍候...", "请选择有效【购货单位】",
+                             "请选择有效【出库仓库】", "结算金额大于退货金额,请重新收入");
+        k.lineGroup = LineGroup::Refused;  // its lines are picked from stock rows
+        return k;
+    }();
     return kind;
 }
 

@@ -43,7 +43,8 @@ double countLine(Db& db, const PostingFrame& frame, CostRule rule, const WorkLin
     const int goodsid = work.goodsid;
     const int r = NextPackReturnNo(db, goodsid);
     const int k = NextPackNo(db, goodsid);
-    const QString w = StoreOfLine(db, work.store, warehouse);
+    // A line is counted where it was picked: never in the document's warehouse in place of a group.
+    const QString w = StoreOfLine(db, work.store, warehouse, LineGroup::Refused);
     const LineRows rows = ReadLineRows(db, w, goodsid, JxcPair::Count);
     const double book = rows.store.total;
     const double q = UnitCost(db, rule, w, goodsid);

@@ -30,6 +30,66 @@ BillHeader headerOf(const PostingFrame& frame, qint64 bseqid, const QString& ywl
     return h;
 }
 
+// One line of a transfer: qty out of `from` at value (the source row as read, `src`, at its
+// cost), the same into `to`, where a missing row is created with createdValue; the move-out
+// line on the frame's document N and the move-in line on N + 1.
+struct MovedLine {
+    int goodsid = 0;
+    QString from;
+    StockRow src;
+    double qty = 0;
+    double value = 0;
+    double createdValue = 0;
+    QString bz;
+};
+
+void moveLine(Db& db, const PostingFrame& frame, const QString& to, const MovedLine& m)
+{
+    const double cost = m.src.found ? m.src.price : 0;
+    StockMove outMove;
+    outMove.qty = -m.qty;
+    outMove.value = -m.value;
+    outMove.createTotal = -m.qty;
+    outMove.createAmount = 0;
+    outMove.createPrice = 0;
+    outMove.atRowCost = true;
+    MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
+
+    StockMove inMove;
+    inMove.qty = m.qty;
+    inMove.value = m.value;
+    inMove.createTotal = m.qty;
+    inMove.createAmount = m.createdValue;
+    inMove.createPrice = cost;
+    inMove.atRowCost = true;
+    MoveStock(db, StockKey::Store(to, m.goodsid), inMove);
+
+    BillLine l = frame.line(m.goodsid);
+    l.price = cost;
+    l.total = -m.qty;
+    l.amount = -Round6(m.value);
+    l.store = m.from;
+    l.bz = m.bz;
+    BillLineWrite(db, l);
+    l.bseqid = frame.bseqid + 1;
+    l.ywlx = ywlx::TransferIn();
+    l.total = m.qty;
+    l.amount = Round6(m.value);
+    l.store = to;
+    BillLineWrite(db, l);
+}
+
+// The two headers of a transfer that moved `moved` (T) from source to target; the work
+// table's lines are the caller's.
+TransferPosted writeHeaders(Db& db, const PostingFrame& frame, double moved, const QString& source, const QString& target)
+{
+    const qint64 out = frame.bseqid;
+    const qint64 in = out + 1;
+    BillHeaderWrite(db, headerOf(frame, out, ywlx::TransferOut(), -moved, QString(QLatin1String("")), target));
+    BillHeaderWrite(db, headerOf(frame, in, ywlx::TransferIn(), moved, target, source));
+    return {out, in};
+}
+
 }  // namespace
 
 QString TransferPartnerName()
@@ -65,7 +125,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
                 // A line whose own warehouse is gone leaves 调出仓库, which must then be a
                 // warehouse: stock is never taken out of a name that is none. A group may
                 // be the source: the way out for stock that was booked into one.
-                if (!WarehouseExists(db, StoreOfLine(db, work.store, source, Groups::Taken), Groups::Taken))
+                if (!WarehouseExists(db, StoreOfLine(db, work.store, source, LineGroup::Taken), Groups::Taken))
                     throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
                 postable.append({work, *goods});
             }
@@ -76,55 +136,76 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         PostingFrame frame = BeginFrame(db, ywlx::TransferOut(), 1, e.date);
         frame.jbrid = jbrid;
         frame.companyid = EnsureTransferPartner(db);
-        const qint64 out = frame.bseqid;
-        const qint64 in = out + 1;
         double moved = 0;  // T, the unrounded value moved
         for (const auto& [work, goods] : postable) {
             ProgressScope wait(progress, QStringLiteral("正在处理移库商品：%1，请稍候...").arg(work.goods));
-            const int goodsid = work.goodsid;
-            const QString from = StoreOfLine(db, work.store, source, Groups::Taken);
-            const double qty = work.total;
-
             // Out of the source at its average cost; a missing row goes negative at no value.
-            const StockRow src = ReadStock(db, StockKey::Store(from, goodsid));
-            const double cost = src.found ? src.price : 0;
-            StockMove outMove;
-            outMove.qty = -qty;
-            outMove.value = -qty * cost;
-            outMove.createTotal = -qty;
-            outMove.createAmount = 0;
-            outMove.createPrice = 0;
-            outMove.atRowCost = true;
-            MoveStock(db, StockKey::Store(from, goodsid), outMove);
-            moved += qty * cost;
-
-            StockMove inMove;
-            inMove.qty = qty;
-            inMove.value = qty * cost;
-            inMove.createTotal = qty;
-            inMove.createAmount = Round6(qty * cost);
-            inMove.createPrice = cost;
-            inMove.atRowCost = true;
-            MoveStock(db, StockKey::Store(target, goodsid), inMove);
-
-            BillLine l = frame.line(goodsid);
-            l.price = cost;
-            l.total = -qty;
-            l.amount = -Round6(qty * cost);
-            l.store = from;
-            l.bz = goods.bz;
-            BillLineWrite(db, l);
-            l.bseqid = in;
-            l.ywlx = ywlx::TransferIn();
-            l.total = qty;
-            l.amount = Round6(qty * cost);
-            l.store = target;
-            BillLineWrite(db, l);
+            MovedLine m;
+            m.goodsid = work.goodsid;
+            m.from = StoreOfLine(db, work.store, source, LineGroup::Taken);
+            m.src = ReadStock(db, StockKey::Store(m.from, m.goodsid));
+            m.qty = work.total;
+            m.value = m.qty * (m.src.found ? m.src.price : 0);
+            m.createdValue = Round6(m.value);
+            m.bz = goods.bz;
+            moveLine(db, frame, target, m);
+            moved += m.value;
         }
-        BillHeaderWrite(db, headerOf(frame, out, ywlx::TransferOut(), -moved, QString(QLatin1String("")), target));
-        BillHeaderWrite(db, headerOf(frame, in, ywlx::TransferIn(), moved, target, source));
+        const TransferPosted posted = writeHeaders(db, frame, moved, source, target);
         ClearWorkTable(db, WorkTable::StoreYd);
-        return {out, in};
+        return posted;
+    });
+}
+
+TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to)
+{
+    RequireTransaction(db, QStringLiteral("移库调拨"));
+    QVector<MovedLine> lines;
+    {
+        Query q(db, QStringLiteral("select st.goodsid, st.total, st.amount, st.price, g.bz from t_store st "
+                                   "left join t_goods_info g on g.goodsid=st.goodsid where st.store=:s and %1 order by st.ID")
+                        .arg(HoldsStockCondition(QStringLiteral("st"))));
+        q.bind(QStringLiteral(":s"), from).exec();
+        while (q.next()) {
+            MovedLine m;
+            m.goodsid = q.toInt(QStringLiteral("goodsid"));
+            m.from = from;
+            m.src.found = true;
+            m.src.total = q.dbl(QStringLiteral("total"));
+            m.src.amount = q.dbl(QStringLiteral("amount"));
+            m.src.price = q.dbl(QStringLiteral("price"));
+            // All of it, quantity and value, so that the source is left empty whatever its
+            // value beyond quantity times cost.
+            m.qty = m.src.total;
+            m.value = m.createdValue = m.src.amount;
+            m.bz = q.str(QStringLiteral("bz"));
+            lines << m;
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    PostingFrame frame = BeginFrame(db, ywlx::TransferOut(), 1, QDate());
+    frame.jbrid = frame.userid;  // the operator moves it: no handler was asked for
+    frame.companyid = EnsureTransferPartner(db);
+    double moved = 0;
+    for (const MovedLine& m : lines) {
+        moveLine(db, frame, to, m);
+        moved += m.value;
+    }
+    // The emptied rows go, so that the group lists no stock of its own.
+    db.exec(QStringLiteral("delete from t_store where store=:s and total=0 and amount=0"), {{QStringLiteral(":s"), from}});
+    return writeHeaders(db, frame, moved, from, to);
+}
+
+CodeEditResult AddWarehouseTakingStock(Db& db, const QString& name, const QString& parent, const QString& remark)
+{
+    return PostingTransaction(db, [&] {
+        const std::optional<HeldStock> held = IsWarehouseGroup(db, parent) ? std::nullopt : StockHeldBy(db, parent);
+        const CodeEditResult r =
+            AddCodeNodeIn(db, CodeTable::Warehouses, name, parent, remark, NoParent::Root, HeldStockAdd::LeftToCaller);
+        if (r.status == CodeEdit::Added && held)
+            MoveAllStock(db, held->store, name.trimmed());
+        return r;
     });
 }
 

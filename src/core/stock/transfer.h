@@ -6,6 +6,7 @@
 // move-out "异动移出" numbered N (negative lines) and the move-in "异动移入" numbered N + 1,
 // both settled (yjs = amount, wjs 0).
 
+#include "core/masterdata/codetree.h"
 #include "core/posting/posting.h"
 
 namespace syt::stock {
@@ -29,6 +30,18 @@ struct TransferPosted {
 // one can leave it), and at least one line whose goods record exists
 // (posting::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
 TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::LineProgress& progress = {});
+
+// Moves all the stock the warehouse `from` holds (StockHeldBy: every row with a quantity or a
+// value of a cent) into `to` as one transfer written as PostTransfer writes it, dated today
+// with the operator as handler: each row's whole quantity and value, at its cost, so that the
+// goods' stock and average do not change. The emptied rows of `from` are deleted. Inside the
+// caller's transaction; returns the documents, none when `from` held nothing.
+TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to);
+
+// Adds the warehouse `name` under `parent` (AddCodeNode) and, where the parent is a warehouse
+// that holds stock (which would be left in a group), moves that stock into the new
+// warehouse by MoveAllStock: one transaction, the add and the transfer or neither.
+CodeEditResult AddWarehouseTakingStock(Db& db, const QString& name, const QString& parent, const QString& remark);
 
 // The pseudo partner of transfers, created (with its class "期初新增" under "全部") when
 // missing. Runs inside the caller's transaction; returns its companyid.

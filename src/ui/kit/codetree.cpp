@@ -1,5 +1,6 @@
 #include "ui/kit/codetree.h"
 
+#include "core/stock/transfer.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/widgetutil.h"
 
@@ -16,8 +17,6 @@
 namespace syt::ui {
 
 namespace {
-
-
 
 void addNodes(QTreeWidgetItem* parent, const QVector<CodeNode>& nodes)
 {
@@ -248,7 +247,13 @@ void CodeTreeEditor::addClick()
     if (!m_table)
         return;
     try {
-        apply(AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text(), m_noParent), m_add);
+        CodeEditResult r = AddCodeNode(Db::main(), *m_table, m_name->text(), m_parent->text(), m_remark->text(), m_noParent);
+        // A warehouse under one that holds stock: asked whether that stock moves into it.
+        if (!r.question.isEmpty()
+            && Msg(r.question, QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this)
+                   == QMessageBox::Yes)
+            r = stock::AddWarehouseTakingStock(Db::main(), m_name->text(), m_parent->text(), m_remark->text());
+        apply(r, m_add);
     } catch (const std::exception& e) {
         ShowError(e, this);
     }

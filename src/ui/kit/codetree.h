@@ -15,7 +15,9 @@
 // 新增 and 修改 are two-state buttons: the first press arms them (caption "保存", red, boxes
 // writable, focus in the name box), the second saves through core/masterdata/codetree.h.
 // Every message goes through Msg. 删除 deletes the selected node. A rename carries to the
-// rows that name the node and a node in use is not deleted (core/masterdata/codetree.h).
+// rows that name the node and a node in use is not deleted (core/masterdata/codetree.h). A
+// warehouse added under one that holds stock asks first whether that stock moves into it
+// (a transfer in the add's transaction, AddWarehouseTakingStock); no is the refusal.
 
 #include "core/masterdata/codetree.h"
 

@@ -21,6 +21,11 @@ Tt_flwh::Tt_flwh(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode), m
     m_shown = new QLabel(this);
     m_shown->setObjectName(QStringLiteral("lbl1"));
     m_shown->setVisible(false);
+    m_groupStock = new QLabel(this);
+    m_groupStock->setObjectName(QStringLiteral("lblGroupStock"));
+    m_groupStock->setWordWrap(true);
+    m_groupStock->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_groupStock->setVisible(false);
     m_choose = new QPushButton(QStringLiteral("选择"), this);
     m_choose->setObjectName(QStringLiteral("btn5"));
     m_choose->setAutoDefault(false);
@@ -37,11 +42,13 @@ Tt_flwh::Tt_flwh(int mode, QWidget* parent) : Tt_base_1(parent), m_mode(mode), m
     bar->addWidget(m_choose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_groupStock);
     layout->addWidget(m_editor, 1);
 
     connect(m_choose, &QPushButton::clicked, this, &Tt_flwh::choose);
     connect(m_quit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_editor, &CodeTreeEditor::nodeActivated, this, [this] { choose(); });
+    connect(m_editor, &CodeTreeEditor::treeChanged, this, &Tt_flwh::showGroupStock);
     connect(m_editor, &CodeTreeEditor::nodeShown, this, [this](const QString& name) {
         if (!m_table)
             return;
@@ -69,8 +76,19 @@ void Tt_flwh::FormShow()
         m_editor->setTable(m_table);
     }
     m_editor->rebuild();
+    showGroupStock();
     if (m_table == CodeTable::Warehouses && CategoryModePicks(m_mode))
         startOnWarehouse();
+}
+
+void Tt_flwh::showGroupStock()
+{
+    if (m_mode != int(CategoryEditorMode::Warehouses))
+        return;
+    QStringList notices;
+    Guarded(this, [&notices] { notices = GroupStockNotices(Db::main()); });
+    m_groupStock->setText(notices.join(u'\n'));
+    m_groupStock->setVisible(!notices.isEmpty());
 }
 
 void Tt_flwh::startOnWarehouse()

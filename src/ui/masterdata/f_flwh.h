@@ -10,7 +10,9 @@
 // node was selected. Any node may be chosen, "全部" and inner nodes too, but where a
 // warehouse is picked: a group of warehouses is refused ("请选择具体的仓库", the picker stays
 // open) except as a transfer's 调出仓库. A warehouse picker opens with the focus in the tree
-// on the warehouse it chose last (LastPickedWarehouse), else on the first one.
+// on the warehouse it chose last (LastPickedWarehouse), else on the first one. 仓库维护 says
+// in red above the tree which groups still hold stock and how it leaves them
+// (GroupStockNotices, lblGroupStock), read again after each change of the tree.
 
 #include "core/masterdata/codetree.h"
 #include "ui/kit/f_base_1.h"
@@ -42,12 +44,14 @@ protected:
 
 private:
     void startOnWarehouse();
+    void showGroupStock();
 
     int m_mode;
     std::optional<CodeTable> m_table;
     std::optional<QString> m_chosen;
     CodeTreeEditor* m_editor = nullptr;
     QLabel* m_shown = nullptr;        // lbl1 the node shown
+    QLabel* m_groupStock = nullptr;   // lblGroupStock stock left in groups (仓库维护)
     QPushButton* m_choose = nullptr;  // btn5 选择
     QPushButton* m_quit = nullptr;    // btn4 退出(Esc)
 };

@@ -6,6 +6,7 @@
 #include "core/login/dbchoice.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
+#include "core/masterdata/codetree.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "ui/kit/f_base_1.h"
@@ -325,6 +326,7 @@ void Tt_login::logIn()
         m_loggedInHere = true;
         if (!r.migrationNotes.isEmpty())
             Msg(r.migrationNotes.join(QStringLiteral("\n")), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
+        showGroupStock();
         accept();
         break;
     case LoginStatus::WrongUser:
@@ -343,6 +345,16 @@ void Tt_login::logIn()
         ShowMessage(r.refusal, this);
         break;
     }
+}
+
+void Tt_login::showGroupStock()
+{
+    // Stock an earlier release left in a group of the warehouse tree: no document takes it
+    // until a transfer moves it, so the shop hears where it is at every login until then.
+    QStringList notices;
+    Guarded(this, [&notices] { notices = GroupStockNotices(Db::main()); });
+    if (!notices.isEmpty())
+        Msg(notices.join(u'\n'), QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
 }
 
 void Tt_login::offerMovedServer(const MovedMark& mark)

@@ -66,6 +66,8 @@ private:
     bool serverFieldsComplete();
     // A file moved onto a server: says so and, when the user agrees, logs in there.
     void offerMovedServer(const MovedMark& mark);
+    // Where stock was left in a group of the warehouse tree (GroupStockNotices), after a login.
+    void showGroupStock();
 
     QLineEdit* m_number = nullptr;         // cxtxtdt1 employee number
     QLineEdit* m_password = nullptr;       // cxtxtdt2 password

@@ -148,7 +148,8 @@ TEST_F(StockViewTest, AWarehouseListsItselfAndTheWarehousesBelow)
 {
     const CodeTable t = CodeTable::Warehouses;
     ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("主仓"), QStringLiteral("全部"), QString()).changed());
-    ASSERT_TRUE(AddCodeNode(db(), t, QStringLiteral("门店"), QStringLiteral("主仓"), QString()).changed());
+    // 主仓 holds stock, under which 仓库维护 adds nothing now: a tree an earlier release made.
+    db().exec(QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('门店','主仓',0)"));
     db().exec(QStringLiteral("insert into t_store(store,goodsid,total) values('外仓',2,1)"));  // in no tree
     EXPECT_EQ(rows(StoreStockOfWarehouse(db(), QStringLiteral("主仓"))), (QStringList{m1, d1, m2, d3}));
     EXPECT_EQ(rows(StoreStockOfWarehouse(db(), QStringLiteral("门店"))), (QStringList{d1, d3}));
@@ -282,6 +283,50 @@ TEST_F(StockViewTest, RefusalsPricesAndTextsOfTheDocumentModes)
     EXPECT_EQ(PickStock(db(), 7, row(99, "主仓"), in).status, StockPick::Nothing);
     for (int mode : {1, 2, 4, 5, 0, 11})
         EXPECT_EQ(PickStock(db(), mode, row(1, "主仓"), in).status, StockPick::Nothing) << mode;
+}
+
+// Stock left in a group of the warehouse tree (全部 over 主仓 and 门店) leaves it by a
+// transfer: every other picker refuses its row with the one line that says so; a lone 全部
+// is a warehouse and its rows are picked.
+TEST_F(StockViewTest, AGroupsRowIsPickedForATransferAlone)
+{
+    db().execScript(QStringLiteral("insert into t_store(store,goodsid,total,price,amount) values('全部',1,4,20,80);"));
+    StockPickerInput in;
+    in.strategy = QStringLiteral("零售价");
+    in.costRule = 0;
+    const StockRow all = row(1, "全部");
+    const QString refusal = QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库");
+    struct Case {
+        const char* name;
+        int mode;
+    };
+    const Case pickers[] = {{"till", 3}, {"other stock-out", 6}, {"sales delivery", 8}, {"stock-taking", 9}, {"purchase return", 10}};
+    for (const Case& c : pickers)
+        EXPECT_EQ(PickStock(db(), c.mode, all, in).status, StockPick::Picked) << c.name << " lone";
+    db().execScript(QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('主仓','全部',0),('门店','全部',0);"));
+    for (const Case& c : pickers) {
+        const StockPick p = PickStock(db(), c.mode, all, in);
+        EXPECT_EQ(p.status, StockPick::Refused) << c.name;
+        EXPECT_EQ(p.message, refusal) << c.name;
+        EXPECT_EQ(PickStock(db(), c.mode, row(1, "门店"), in).status, StockPick::Picked) << c.name;
+    }
+    const StockPick t = PickStock(db(), 7, all, in);
+    EXPECT_EQ(t.status, StockPick::Picked);
+    EXPECT_EQ(t.choice.store, QStringLiteral("全部"));
+}
+
+// What the login and 仓库维护 say: each group that holds stock, what it holds and how it
+// leaves. A warehouse's stock, and a group's traces of moves that cancelled, are not told.
+TEST_F(StockViewTest, StockLeftInGroupsIsToldWhere)
+{
+    EXPECT_TRUE(GroupStockNotices(db()).isEmpty());
+    db().execScript(QStringLiteral(
+        "insert into t_store_info(store,parentname,IsBase) values('主仓','全部',0),('总仓','全部',0),('门店','总仓',0),('空组','全部',0),('分店','空组',0);"
+        "insert into t_store(store,goodsid,total,price,amount) values"
+        " ('全部',1,4,20,80),('全部',2,-1,8,-8),('全部',3,0,0,0.000001),('总仓',3,0,0,5),('空组',1,0,20,0.004);"));
+    EXPECT_EQ(GroupStockNotices(db()),
+              QStringList({QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库（现有2种商品，数量3.00，金额72.00）"),
+                           QStringLiteral("【总仓】是仓库分类，其库存请先用移库调拨移到具体仓库（现有1种商品，数量0.00，金额5.00）")}));
 }
 
 TEST_F(StockViewTest, OnlyARowOfZeroQuantityIsDeleted)

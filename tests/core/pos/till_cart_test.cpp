@@ -81,6 +81,26 @@ TEST_F(TillCartTest, AScanAddsOnePieceAtTheRetailPriceRule)
     EXPECT_DOUBLE_EQ(ReadCartTotals(db()).quantity, 6);
 }
 
+// A scan takes its piece from a warehouse: stock left in 全部, a group over the till's
+// warehouses, is passed over even where its row comes first, and a goods only 全部 holds
+// is refused with the line that says how that stock leaves it.
+TEST_F(TillCartTest, AScanPassesOverStockLeftInAGroup)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 10, -1, QStringLiteral("690001"));
+    const int b = goods(QStringLiteral("釉面砖"), 8, -1, QStringLiteral("690002"));
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('全部',:a,5,50,10),('全部',:b,5,40,8)"),
+              {{QStringLiteral(":a"), a}, {QStringLiteral(":b"), b}});
+    stock(a, QStringLiteral("二号仓"), 3, 6);
+
+    const ScanResult r = ScanIntoCart(db(), QStringLiteral("690001"), QString(), QStringLiteral("零售价"));
+    EXPECT_EQ(r.status, ScanResult::Added);
+    EXPECT_EQ(r.line.store, QStringLiteral("二号仓"));
+    const ScanResult onlyAll = ScanIntoCart(db(), QStringLiteral("690002"), QString(), QStringLiteral("零售价"));
+    EXPECT_EQ(onlyAll.status, ScanResult::NoStock);
+    EXPECT_EQ(onlyAll.message, QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库"));
+    EXPECT_EQ(CartLineCount(db()), 1);
+}
+
 TEST_F(TillCartTest, PickedGoodsGoInAsTyped)
 {
     const int a = goods(QStringLiteral("仿古砖"), 100, -1, QString(), 4, QStringLiteral("片"));

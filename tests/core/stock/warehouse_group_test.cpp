@@ -2,15 +2,20 @@
 // warehouse: every posting that names one as the warehouse stock goes into or out of refuses
 // it with its own message and writes nothing, while a "全部" with nothing under it (a shop
 // with one warehouse) is a warehouse. Stock booked into "全部" before a warehouse was added
-// under it leaves it by a transfer.
+// under it leaves it by a transfer, and by nothing else: a line picked from its row is
+// refused by every other document, and 仓库维护 no longer leaves stock there (it moves it
+// into the warehouse added under it, or refuses the add).
 #include "core/documents/purchase_return.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/pos/cart.h"
 #include "core/pos/retail_return.h"
+#include "core/pos/retail_sale.h"
 #include "core/stock/otherstock.h"
 #include "core/stock/stocktaking.h"
 #include "core/stock/transfer.h"
 #include "stock_fixture.h"
+#include "support/failing_writes.h"
 
 #include <functional>
 
@@ -177,5 +182,180 @@ TEST_F(WarehouseGroupTest, StockBookedIntoAllBeforeItBecameAGroupLeavesItByATran
     EXPECT_DOUBLE_EQ(StoreRow(db(), kGroupAll, goodsA).total, 6);
     EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("三号仓"), goodsA).total, 9);
     EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("三号仓"), goodsA).amount, 80);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// The shop that saw it: one warehouse, 全部 alone, holds 10 of goods A at 20 and 4 of goods B
+// at 2.50; then an earlier release let 一号仓 be added under it, and 全部 became a group that
+// still holds the stock.
+class StockLeftInAGroupTest : public StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        db().exec(QStringLiteral("delete from t_store_info where store<>'全部'"));
+        receive(goodsA, kGroupAll, 10, 20);
+        receive(goodsB, kGroupAll, 4, 2.5);
+    }
+    void addOneUnderAll()
+    {
+        db().exec(QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('一号仓','全部',0)"));
+    }
+    // The till's cart as the settlement dialog totals it, paid in cash.
+    qint64 settleCart()
+    {
+        pos::RetailSaleEntry e;
+        e.businessDate = QDate(2025, 3, 1);
+        e.tender.total = Cents(pos::ReadCartTotals(db()).amount) / 100.0;
+        e.tender.due = e.tender.total;
+        e.tender.cash = e.tender.total;
+        return pos::PostRetailSale(db(), e).bseqid;
+    }
+    void tillLine(const QString& store, double quantity)
+    {
+        ASSERT_EQ(pos::AddPickedLine(db(), goodsA, store, QStringLiteral("30"), FloatToStr(quantity), false).status,
+                  pos::AddLineResult::Added);
+    }
+};
+
+TEST_F(StockLeftInAGroupTest, ALineFromItsRowIsRefusedByEveryDocumentButATransfer)
+{
+    addOneUnderAll();
+    const QString refusal = QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库");
+    struct Case {
+        const char* name;
+        WorkTable table;
+        std::function<void()> lines;
+        std::function<qint64()> post;
+    };
+    const DocumentEntry intoOne = entry(QStringLiteral("0"), QStringLiteral("0"), QString(), kStoreOne);
+    const Case cases[] = {
+        // 实盘数量 8 of the row "全部 | 10.00 | 20.00", counted in 一号仓's document.
+        {"盘点", WorkTable::CheckCk, [&] { line(WorkTable::CheckCk, goodsA, 8, 0, kGroupAll); },
+         [&] { return PostStockCount(db(), countEntry(intoOne)); }},
+        {"销售出库", WorkTable::SaleCk, [&] { line(WorkTable::SaleCk, goodsA, 2, 30, kGroupAll); },
+         [&] { return PostSalesDelivery(db(), intoOne); }},
+        {"异动出库", WorkTable::YdCk, [&] { line(WorkTable::YdCk, goodsA, 2, 20, kGroupAll); },
+         [&] { return PostOtherStockOut(db(), intoOne); }},
+        {"采购退货", WorkTable::BuyTh, [&] { line(WorkTable::BuyTh, goodsA, 2, 20, kGroupAll); },
+         [&] { return PostPurchaseReturn(db(), intoOne); }},
+        // The till: a sale from the row, and a return into it (a line of -2) beside a sale
+        // from 一号仓.
+        {"零售出库", WorkTable::Sale, [&] { tillLine(kGroupAll, 2); }, [&] { return settleCart(); }},
+        {"零售退货", WorkTable::Sale,
+         [&] {
+             tillLine(kStoreOne, 3);
+             tillLine(kGroupAll, -2);
+         },
+         [&] { return settleCart(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lines();
+        const QString before = EveryRow(db());
+        try {
+            c.post();
+            ADD_FAILURE() << "posted";
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.message(), refusal);
+            EXPECT_EQ(r.field(), EntryField::Lines);
+        }
+        EXPECT_EQ(EveryRow(db()), before);
+        VoidWorkTable(db(), c.table);
+    }
+
+    // The way out: a transfer of 10 out of 全部 into 一号仓 at its cost, 20; then the
+    // delivery of 2 from 一号仓 costs 40.
+    line(WorkTable::StoreYd, goodsA, 10, 0, kGroupAll);
+    ASSERT_GT(PostTransfer(db(), TransferBetween(QString(), kStoreOne)).moveOut, 0);
+    const StockFigures inOne = StoreRow(db(), kStoreOne, goodsA);
+    EXPECT_DOUBLE_EQ(inOne.total, 10);
+    EXPECT_DOUBLE_EQ(inOne.amount, 200);
+    EXPECT_DOUBLE_EQ(inOne.price, 20);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kGroupAll, goodsA).total, 0);
+    line(WorkTable::SaleCk, goodsA, 2, 30, kStoreOne);
+    const qint64 sale = PostSalesDelivery(db(), intoOne);
+    const Row sold = one(db(), QStringLiteral("select store, cb, ml from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), sale}});
+    EXPECT_EQ(sold.s("store"), kStoreOne);
+    EXPECT_DOUBLE_EQ(sold.d("cb"), 40);
+    EXPECT_DOUBLE_EQ(sold.d("ml"), 20);
+    const StockFigures goods = StockRowOf(db(), goodsA);
+    EXPECT_DOUBLE_EQ(goods.total, 8);
+    EXPECT_DOUBLE_EQ(goods.amount, 160);
+    EXPECT_DOUBLE_EQ(goods.price, 20);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+TEST_F(StockLeftInAGroupTest, AWarehouseAddedUnderAllMovesItsStockByATransferOrIsRefused)
+{
+    const CodeTable w = CodeTable::Warehouses;
+    // Asked plainly, the add is refused: nothing written, and the way out said.
+    const QString before = EveryRow(db());
+    const CodeEditResult refused = AddCodeNode(db(), w, kStoreOne, kGroupAll, QString());
+    EXPECT_EQ(refused.status, CodeEdit::ParentHoldsStock);
+    EXPECT_EQ(refused.message, QStringLiteral("未新增【一号仓】：【全部】还有库存（2种商品，数量14.00，金额210.00），"
+                                              "在它下面新增仓库会使它成为仓库分类；请把这些库存移到新仓库，或先用移库调拨移到别的仓库"));
+    EXPECT_EQ(refused.question, QStringLiteral("【全部】的库存（2种商品，数量14.00，金额210.00）将用移库调拨全部移到新仓库【一号仓】，是否继续？"));
+    EXPECT_EQ(EveryRow(db()), before);
+
+    // A failure in the middle of the transfer takes the add back with it.
+    FailWrites(db(), QStringLiteral("stop_move_in"), QStringLiteral("insert"), QStringLiteral("t_bill_header"));
+    EXPECT_THROW(AddWarehouseTakingStock(db(), kStoreOne, kGroupAll, QString()), DbError);
+    StopFailingWrites(db(), QStringLiteral("stop_move_in"), QStringLiteral("t_bill_header"));
+    EXPECT_EQ(EveryRow(db()), before);
+
+    // Taken: the stock moves whole into 一号仓 at its cost; the goods' rows do not move.
+    const CodeEditResult added = AddWarehouseTakingStock(db(), QStringLiteral(" 一号仓 "), kGroupAll, QStringLiteral("新仓"));
+    EXPECT_EQ(added.status, CodeEdit::Added);
+    EXPECT_TRUE(IsWarehouseGroup(db(), kGroupAll));
+    struct Expected {
+        int goodsid;
+        double total, amount, price;
+    };
+    for (const Expected& e : {Expected{goodsA, 10, 200, 20}, Expected{goodsB, 4, 10, 2.5}}) {
+        SCOPED_TRACE(e.goodsid);
+        const StockFigures moved = StoreRow(db(), kStoreOne, e.goodsid);
+        EXPECT_DOUBLE_EQ(moved.total, e.total);
+        EXPECT_DOUBLE_EQ(moved.amount, e.amount);
+        EXPECT_DOUBLE_EQ(moved.price, e.price);
+        EXPECT_FALSE(StoreRow(db(), kGroupAll, e.goodsid).found);
+        const StockFigures goods = StockRowOf(db(), e.goodsid);
+        EXPECT_DOUBLE_EQ(goods.total, e.total);
+        EXPECT_DOUBLE_EQ(goods.amount, e.amount);
+        EXPECT_DOUBLE_EQ(goods.price, e.price);
+    }
+    // Written as a transfer: 异动移出 out of 全部, 异动移入 into 一号仓, by the operator.
+    const QVector<Row> headers = rows(db(), QStringLiteral("select ywlx, amount, store, bz, jbrid, userid from t_bill_header "
+                                                           "where ywlx in ('异动移出','异动移入') order by bseqid"));
+    ASSERT_EQ(headers.size(), 2);
+    EXPECT_EQ(headers[0].s("ywlx"), QStringLiteral("异动移出"));
+    EXPECT_DOUBLE_EQ(headers[0].d("amount"), -210);
+    EXPECT_EQ(headers[0].s("bz"), kStoreOne);
+    EXPECT_EQ(headers[1].s("ywlx"), QStringLiteral("异动移入"));
+    EXPECT_DOUBLE_EQ(headers[1].d("amount"), 210);
+    EXPECT_EQ(headers[1].s("store"), kStoreOne);
+    EXPECT_EQ(headers[1].s("bz"), kGroupAll);
+    EXPECT_EQ(headers[1].i("jbrid"), 1);
+    const QVector<Row> lines = rows(db(), QStringLiteral("select ywlx, store, total, amount, price from t_bill_detail "
+                                                         "where ywlx in ('异动移出','异动移入') order by bseqid, goodsid"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].s("store"), kGroupAll);
+    EXPECT_DOUBLE_EQ(lines[0].d("total"), -10);
+    EXPECT_DOUBLE_EQ(lines[0].d("amount"), -200);
+    EXPECT_EQ(lines[3].s("store"), kStoreOne);
+    EXPECT_DOUBLE_EQ(lines[3].d("total"), 4);
+    EXPECT_DOUBLE_EQ(lines[3].d("amount"), 10);
+    EXPECT_DOUBLE_EQ(lines[3].d("price"), 2.5);
+    EXPECT_TRUE(GroupStockNotices(db()).isEmpty());
+
+    // 全部 is a group now: a second warehouse goes under it plainly. Under 一号仓, which holds
+    // stock, neither an add nor a move of 二号仓 is taken.
+    EXPECT_EQ(AddCodeNode(db(), w, kStoreTwo, kGroupAll, QString()).status, CodeEdit::Added);
+    EXPECT_EQ(AddCodeNode(db(), w, QStringLiteral("三号仓"), kStoreOne, QString()).status, CodeEdit::ParentHoldsStock);
+    const CodeEditResult moved = ModifyCodeNode(db(), w, kStoreTwo, kStoreTwo, kStoreOne, QString());
+    EXPECT_EQ(moved.status, CodeEdit::ParentHoldsStock);
+    EXPECT_EQ(moved.message, QStringLiteral("【一号仓】还有库存（2种商品，数量14.00，金额210.00），不能把仓库放到它下面；"
+                                            "请先用移库调拨把它的库存移到别的仓库"));
+    EXPECT_EQ(one(db(), QStringLiteral("select parentname from t_store_info where store='二号仓'")).s("parentname"), kGroupAll);
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -392,4 +393,60 @@ TEST_F(FlwhTest, RenamedWarehouseTakesItsStockAlongAndCannotBeDeletedWhileStocke
     EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 不能修改[全部]的名称！"));
     EXPECT_EQ(child<QPushButton>(f, "btn2")->text(), QStringLiteral("保存"));
     EXPECT_TRUE(CodeExists(db(), t, QStringLiteral("全部")));
+}
+
+// 仓库维护 of a shop with one warehouse, 全部 alone holding stock: a warehouse added under it
+// asks first whether that stock moves into it; no leaves everything as it was and says the
+// way out, yes adds it and moves the stock by a transfer.
+TEST_F(FlwhTest, AWarehouseAddedUnderOneWithStockAsksWhetherTheStockMoves)
+{
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('全部',1,10,200,20)"));
+    db().exec(QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(1,10,200,20)"));
+    MsgCapture msgs({QMessageBox::No, QMessageBox::Ok, QMessageBox::Yes});
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    EXPECT_FALSE(child<QLabel>(f, "lblGroupStock")->isVisible());
+    enter(f, "btn1", QStringLiteral("一号仓"), QStringLiteral("全部"));
+    ASSERT_EQ(msgs.count(), 2);
+    EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("【全部】的库存（1种商品，数量10.00，金额200.00）将用移库调拨全部移到新仓库【一号仓】，是否继续？"));
+    EXPECT_EQ(msgs.boxes()[1].text, QStringLiteral("未新增【一号仓】：【全部】还有库存（1种商品，数量10.00，金额200.00），"
+                                                   "在它下面新增仓库会使它成为仓库分类；请把这些库存移到新仓库，或先用移库调拨移到别的仓库"));
+    EXPECT_FALSE(CodeExists(db(), CodeTable::Warehouses, QStringLiteral("一号仓")));
+    EXPECT_EQ(child<QPushButton>(f, "btn1")->text(), QStringLiteral("保存"));  // armed for another try
+
+    click(f, "btn1");
+    EXPECT_EQ(msgs.count(), 3);
+    EXPECT_NE(f.editor()->findNode(QStringLiteral("一号仓")), nullptr);
+    Query q(db(), QStringLiteral("select store, total, amount from t_store"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.str(QStringLiteral("store")), QStringLiteral("一号仓"));
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("total")), 10);
+    EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("amount")), 200);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_bill_header where ywlx in ('异动移出','异动移入')")).toInt(), 2);
+    EXPECT_FALSE(child<QLabel>(f, "lblGroupStock")->isVisible());
+}
+
+// Stock an earlier release left in a group is told in red above the tree of 仓库维护, and no
+// longer once a transfer moved it; a warehouse picker says nothing of it.
+TEST_F(FlwhTest, WarehouseMaintenanceTellsWhereStockWasLeftInAGroup)
+{
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Warehouses, QStringLiteral("主仓"), QStringLiteral("全部"), QString()).changed());
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('全部',1,10,200,20)"));
+    MsgCapture msgs;
+    {
+        Tt_flwh picker(CategoryEditorMode::SaleCkStore);
+        picker.show();
+        EXPECT_FALSE(child<QLabel>(picker, "lblGroupStock")->isVisible());
+    }
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    auto* note = child<QLabel>(f, "lblGroupStock");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库（现有1种商品，数量10.00，金额200.00）"));
+    db().exec(QStringLiteral("update t_store set store='主仓'"));
+    enter(f, "btn1", QStringLiteral("二号仓"), QStringLiteral("全部"));
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(msgs.count(), 0);
 }

@@ -109,7 +109,7 @@ TEST_F(StockScreensTest, TheMenuViewListsEverythingAndTheTreeFilters)
     EXPECT_TRUE(f.warehouses()->panel()->isVisible());
     click(f, "btn17");
     setText(f, "edt11", QStringLiteral("展厅"));
-    setText(f, "edt17", QStringLiteral("外仓"));
+    setText(f, "edt17", QStringLiteral("全部"));
     click(f, "btn17");
     EXPECT_EQ(msgs.count(), 0);
     EXPECT_FALSE(f.warehouses()->panel()->isVisible());
@@ -260,18 +260,25 @@ TEST_F(StockScreensTest, PickersOpenOnTheOpenersSearchAndHandTheRowBack)
         // Its own search finds the goods; the pick gives the till's price.
         setText(f, "cxtxtdt1", QStringLiteral("mk"));
         click(f, "btn8");
-        f.grid()->setCurrentRowIndex(0);
+        // 主仓's row is refused: 主仓 is a group (门店 is under it).
+        ASSERT_TRUE(focusRow(f.grid(), QStringLiteral("主仓"), 1));
+        f.grid()->setFocus();
+        QTest::keyClick(f.grid(), Qt::Key_Return);
+        EXPECT_EQ(msgs.last().text, QStringLiteral("【主仓】是仓库分类，其库存请先用移库调拨移到具体仓库"));
+        EXPECT_FALSE(f.choice());
+        ASSERT_TRUE(focusRow(f.grid(), QStringLiteral("门店"), 1));
         f.grid()->setFocus();
         QTest::keyClick(f.grid(), Qt::Key_Return);
         ASSERT_TRUE(f.choice());
         EXPECT_EQ(f.choice()->price, QStringLiteral("28.25"));  // no card: the opener's strategy
-        EXPECT_EQ(f.choice()->progress, QStringLiteral("正在按\"批发价\"销售仓库[主仓]的商品：马可抛光砖..."));
+        EXPECT_EQ(f.choice()->progress, QStringLiteral("正在按\"批发价\"销售仓库[门店]的商品：马可抛光砖..."));
         EXPECT_EQ(f.choice()->unit, QStringLiteral("箱"));
         EXPECT_TRUE(f.choice()->convertible);
     }
-    // Through the opener.
+    // Through the opener, from 门店's row (主仓 is a group).
     OpenCapture cap([](QDialog& s) {
         s.show();
+        EXPECT_TRUE(focusRow(static_cast<Tt_store_fb&>(s).grid(), QStringLiteral("门店"), 1));
         click(s, "btn1");
         return s.result();
     });

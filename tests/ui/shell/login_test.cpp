@@ -362,6 +362,26 @@ TEST_F(LoginTest, StockRowsRebuiltAtTheLoginAreCounted)
     EXPECT_EQ(msgs.count(), 1);  // nothing left to repair: nothing said
 }
 
+// Stock an earlier release left in 全部 when 一号仓 was added under it is told at each login
+// until a transfer moves it.
+TEST_F(LoginTest, StockLeftInAGroupIsToldAtEachLogin)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235,
+                         .script = QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('一号仓','全部',0);"
+                                                  "insert into t_store(store,goodsid,total,amount,price) values('全部',1,10,200,20);"
+                                                  "insert into t_stock(goodsid,total,amount,price) values(1,10,200,20)")});
+    MsgCapture msgs;
+    loginOnce();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库（现有1种商品，数量10.00，金额200.00）"));
+    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
+    loginOnce();
+    EXPECT_EQ(msgs.count(), 2);
+    Db::main().exec(QStringLiteral("update t_store set store='一号仓'"));
+    loginOnce();
+    EXPECT_EQ(msgs.count(), 2);
+}
+
 // The first login on a file made before the kept totals says what it is doing while it
 // builds them, hides the wait window when done and tells what it built.
 TEST_F(LoginTest, MigrationsSayWhatTheyAreDoing)
