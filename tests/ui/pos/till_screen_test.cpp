@@ -987,6 +987,36 @@ TEST_F(TillScreenTest, ACardPartAboveTheDueIsRefused)
     EXPECT_EQ(pos::CartLineCount(db()), 1);
 }
 
+// A window manager may give the keyboard to no window once a box closes (one did so after 4
+// sales in 5): after the box of a sale whose receipt could not print, the till takes the
+// keyboard back itself, the code box focused with its text selected for the next scan.
+TEST_F(TillScreenTest, AfterABoxTheTillTakesTheKeyboardBack)
+{
+    ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
+    test::PortsThatFail(shop->dir());
+    open();
+    scan(QStringLiteral("6901"));
+    OpenCapture screens([](QDialog& s) {
+        Front(s);
+        test::click(s, "btn1");
+        return s.result();
+    });
+    QStringList shown;
+    // Each box, once answered, leaves no window active.
+    ScopedHook<MsgAnswerer> boxes(&SetMsgAnswerer, [&shown](const MsgBox& b) {
+        shown << b.text;
+        QApplication::setActiveWindow(nullptr);
+        return DefaultAnswer(b.buttons);
+    });
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("本单已结算成功"))) << shown[0].toStdString();
+    QCoreApplication::processEvents();  // the activation the till asked for
+    EXPECT_EQ(QApplication::activeWindow(), till.get());
+    EXPECT_EQ(QApplication::focusWidget(), box("cxtxtdt4"));
+    EXPECT_EQ(box("cxtxtdt4")->selectedText(), QStringLiteral("6901"));
+}
+
 // F2 settles straight from 整单折扣 without leaving it: the box's rule ("0" or above 100
 // becomes "100") holds all the same. Cart 2 x 12.50: each sale posts 25.00 paid in full.
 TEST_F(TillScreenTest, F2FromTheDiscountBoxKeepsItsRule)
