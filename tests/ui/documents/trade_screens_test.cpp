@@ -169,6 +169,19 @@ TEST_F(TradeScreensTest, CaptionsAndControlNames)
     EXPECT_EQ(child<QPushButton>(*bt, "btn14")->text(), QStringLiteral("采购明细 "));
 }
 
+// 采购退货's code row holds one switch more than 采购入库's; its code box is as wide all the
+// same, so that a scanned code can be read back.
+TEST_F(TradeScreensTest, TheReturnsCodeBoxIsAsWideAsTheReceipts)
+{
+    std::unique_ptr<QDialog> receipt = open("Tt_buy_rk");
+    std::unique_ptr<QDialog> giveBack = open("Tt_buy_th");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(giveBack->width(), receipt->width());
+    EXPECT_GE(child<QLineEdit>(*giveBack, "cxtxtdt4")->width(), child<QLineEdit>(*receipt, "cxtxtdt4")->width())
+        << "采购入库 " << receipt->width();
+    EXPECT_GE(child<QLineEdit>(*receipt, "cxtxtdt4")->width(), 120);
+}
+
 // A return to the supplier picked from 一号仓's stock at the latest purchase price leaves
 // from 一号仓 though the header names 二号仓; its slip prints positive figures.
 TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
