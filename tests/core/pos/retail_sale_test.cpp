@@ -291,9 +291,10 @@ TEST_F(RetailSaleTest, ADueTheDiscountDoesNotGiveIsRefused)
     EXPECT_EQ(CartLineCount(db()), 1);
 }
 
-// Money changes hands in cents, whatever screen sent the tender: one 12.50 line paid with a
-// third decimal on any tender is refused before anything is written, and the wallet keeps
-// its 100.00; paid to the cent it posts and the books balance.
+// Money changes hands in cents, and change in cash, whatever screen sent the tender: one
+// 12.50 line paid with a third decimal on any tender, or by card beyond the due, is refused
+// before anything is written, and the wallet keeps its 100.00; paid to the cent it posts and
+// the books balance.
 TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
 {
     const int a = goods(QStringLiteral("抛光砖"), 12.5);
@@ -309,6 +310,9 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
         {0, 3.333, 0, 9.17, 0, "充值卡金额只能精确到分（最多两位小数），请重新输入"},
         {0.001, 0, 0, 12.5, 0, "手动抹零金额只能精确到分（最多两位小数），请重新输入"},
         {0, 0, 0, 12.505, 0.01, "实收金额只能精确到分（最多两位小数），请重新输入"},
+        // Nor is change paid from a card: a card part above the due is refused too.
+        {0, 13, 0, 0, 0.5, "充值卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
+        {0, 0, 13, 0, 0.5, "银联卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
     };
     for (const auto& c : cases) {
         RetailSaleEntry e;
@@ -335,42 +339,6 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'")), 4.16);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 96.67);
     EXPECT_TRUE(BooksBalance(db()));
-}
-
-// A card part above the due is refused by the posting too, whatever screen sent it: the
-// customer would get the rest in cash. Nothing is written, the wallet keeps its 100.00.
-TEST_F(RetailSaleTest, ACardPartAboveTheDueIsRefused)
-{
-    const int a = goods(QStringLiteral("抛光砖"), 12.5);
-    stock(a, QStringLiteral("一号仓"), 10, 8);
-    level(QStringLiteral("金卡"), 95, false);
-    member(QStringLiteral("VIP001"), QStringLiteral("王芳"), QStringLiteral("金卡"), 0, 100);
-    add(a, QStringLiteral("一号仓"), 1, 12.5);
-    const struct {
-        double stored, bank;
-        const char* message;
-    } cases[] = {
-        {13, 0, "充值卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
-        {0, 13, "银联卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
-    };
-    for (const auto& c : cases) {
-        RetailSaleEntry e;
-        e.card = QStringLiteral("VIP001");
-        e.tender.total = 12.5;
-        e.tender.due = 12.5;
-        e.tender.storedValue = c.stored;
-        e.tender.bankCard = c.bank;
-        e.tender.change = 0.5;
-        try {
-            PostRetailSale(db(), e);
-            ADD_FAILURE() << "posted: " << c.message;
-        } catch (const InputRefusal& r) {
-            EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
-        }
-    }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
-    EXPECT_EQ(CartLineCount(db()), 1);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 100);
 }
 
 TEST_F(RetailSaleTest, MembersTakePointsVisitsAndStoredValue)

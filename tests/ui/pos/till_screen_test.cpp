@@ -250,6 +250,9 @@ TEST_F(TillScreenTest, TheSaleIsDatedAndStampedByTheOneClock)
               QStringLiteral("2025-03"));
 }
 
+// The devices that fail after the commit are told in one box, the sale stands. A window
+// manager may give the keyboard to no window once a box closes (one did after 4 sales in 5):
+// the till takes it back itself, the code selected for the next scan.
 TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
 {
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
@@ -262,10 +265,15 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
         test::click(s, "btn1");
         return s.result();
     });
-    MsgCapture msgs;
+    QStringList boxes;
+    ScopedHook<MsgAnswerer> answerer(&SetMsgAnswerer, [&boxes](const MsgBox& b) {
+        boxes << b.text;
+        QApplication::setActiveWindow(nullptr);  // answered, no window has the keyboard
+        return DefaultAnswer(b.buttons);
+    });
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
-    ASSERT_EQ(msgs.boxes().size(), 1);
-    const QString text = msgs.boxes()[0].text;
+    ASSERT_EQ(boxes.size(), 1);
+    const QString text = boxes[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("本单已结算成功(单号3)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开：[OpenMoneyBox]开钱箱出错！"))) << text.toStdString();
     // A receipt port that is not there is told in Chinese; the system's words go to the log.
@@ -282,6 +290,10 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
     EXPECT_EQ(pos::CartLineCount(db()), 0);
     EXPECT_EQ(test::text(*till, "cxtxtdt2"), QString());  // the sale's boxes are cleared all the same
     EXPECT_EQ(test::text(*till, "lbl5"), QStringLiteral("12.50"));
+    QCoreApplication::processEvents();  // the activation the till asked for
+    EXPECT_EQ(QApplication::activeWindow(), till.get());
+    EXPECT_EQ(QApplication::focusWidget(), box("cxtxtdt4"));
+    EXPECT_EQ(box("cxtxtdt4")->selectedText(), QStringLiteral("6901"));
 }
 
 TEST_F(TillScreenTest, ReceiptsOnThePrinterAndTheDotMatrixSlip)
@@ -985,36 +997,6 @@ TEST_F(TillScreenTest, ACardPartAboveTheDueIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 100);
     EXPECT_EQ(pos::CartLineCount(db()), 1);
-}
-
-// A window manager may give the keyboard to no window once a box closes (one did so after 4
-// sales in 5): after the box of a sale whose receipt could not print, the till takes the
-// keyboard back itself, the code box focused with its text selected for the next scan.
-TEST_F(TillScreenTest, AfterABoxTheTillTakesTheKeyboardBack)
-{
-    ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
-    test::PortsThatFail(shop->dir());
-    open();
-    scan(QStringLiteral("6901"));
-    OpenCapture screens([](QDialog& s) {
-        Front(s);
-        test::click(s, "btn1");
-        return s.result();
-    });
-    QStringList shown;
-    // Each box, once answered, leaves no window active.
-    ScopedHook<MsgAnswerer> boxes(&SetMsgAnswerer, [&shown](const MsgBox& b) {
-        shown << b.text;
-        QApplication::setActiveWindow(nullptr);
-        return DefaultAnswer(b.buttons);
-    });
-    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("本单已结算成功"))) << shown[0].toStdString();
-    QCoreApplication::processEvents();  // the activation the till asked for
-    EXPECT_EQ(QApplication::activeWindow(), till.get());
-    EXPECT_EQ(QApplication::focusWidget(), box("cxtxtdt4"));
-    EXPECT_EQ(box("cxtxtdt4")->selectedText(), QStringLiteral("6901"));
 }
 
 // F2 settles straight from 整单折扣 without leaving it: the box's rule ("0" or above 100
