@@ -158,6 +158,11 @@ std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSet
     if (s.qianxiangjiekouone && s.dayinji.trimmed().isEmpty())
         return SettingsRefusal{page, SettingsField::Printer,
                                on + QStringLiteral("钱箱“连接到打印机”时，请在“默认打印机”中选择打印机")};
+    // No port: every receipt, or every figure for the customer, would go nowhere unsaid.
+    if (s.bingkou && s.bingkoujiekou.trimmed().isEmpty())
+        return SettingsRefusal{page, SettingsField::ParallelPort, on + QStringLiteral("选择了“并口打印机”，请选择它的接口")};
+    if (s.qiyongguxian && s.guxianjiekou.trimmed().isEmpty())
+        return SettingsRefusal{page, SettingsField::DisplayPort, on + QStringLiteral("启用了顾显，请选择顾显的接口")};
     // 0 or less would break every later sale, like a figure that is no number.
     const struct {
         double value;

@@ -57,14 +57,15 @@ struct PosSettings {
 std::optional<PosSettings> LoadPosSettings(Db& db);
 
 // What keeps a page from being saved: its page, the box concerned and the words.
-enum class SettingsField { Printer, PointsRate, PointsMultiple, ItemMultiple };
+enum class SettingsField { Printer, PointsRate, PointsMultiple, ItemMultiple, ParallelPort, DisplayPort };
 struct SettingsRefusal {
     SettingsPage page;
     SettingsField field;
     QString message;  // names the page and the box
 };
 // The till page refuses a points figure that is not a number above 0 (NaN for a box that
-// holds no number) and a drawer on the printer without a printer; the other pages refuse
+// holds no number), a drawer on the printer without a printer, and the parallel receipt
+// printer or the customer display (a serial port) without its port; the other pages refuse
 // nothing.
 std::optional<SettingsRefusal> CheckSettingsPage(SettingsPage page, const PosSettings& s);
 

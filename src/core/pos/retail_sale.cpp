@@ -90,6 +90,12 @@ QString RetailSaleFailureText()
     return QStringLiteral("零售失败");
 }
 
+QString RetailSaleUncertainText(const QString& reason)
+{
+    return RetailSaleFailureText() + QStringLiteral("：") + reason
+         + QStringLiteral("\n请点【票据查询】看最后一张零售出库单：有这一单就是已经保存，不要再结算；没有才重新结算。");
+}
+
 qint64 EnsureWalkInPartner(Db& db)
 {
     return EnsureFixedPartner(db, {WalkInPartnerName(), QStringLiteral("销售商"), std::nullopt});
@@ -103,6 +109,8 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
     if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
         throw InputRefusal(r->message);
     if (const std::optional<TenderRefusal> r = TenderOffTheCent(e.tender))
+        throw InputRefusal(r->message);
+    if (const std::optional<TenderRefusal> r = CardPartOverDue(e.tender))
         throw InputRefusal(r->message);
     // The figures the dialog showed are the figures it posts: due and change come from the
     // one settle computation, and a dialog that showed others is refused.

@@ -43,9 +43,9 @@ struct PostedRetailSale {
 // Posts this till's cart as it is in t_sale. Refuses (posting::Refusal, nothing written) a
 // whole-order discount outside 1 to 100 (Discount), a cart that is not the one shown and a
 // line entered in pieces of a box whose goods has no conversion any more (Lines, naming the
-// line), and a tender that is no number or has a fraction of a cent (InputRefusal). Throws on
-// any other failure; the transaction is then rolled back and the cart, the stock and the
-// member are as before.
+// line), and a tender that is no number, has a fraction of a cent or pays by card more than
+// is due (InputRefusal). Throws on any other failure; the transaction is then rolled back
+// and the cart, the stock and the member are as before.
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
 QString DiscountRefusalText();  // "整单折扣必须在1到100之间，请重新输入"
 // A dialog whose 应收 or 找零 is not what its discount and tenders give (Discount).
@@ -58,5 +58,8 @@ QString WalkInPartnerName();  // "散客"
 
 // The failure text of the posting.
 QString RetailSaleFailureText();  // "零售失败"
+// What the till says when the answer to a sale's commit was lost (reason: FailureReason of
+// it): the failure, and where the cashier sees whether the sale was saved.
+QString RetailSaleUncertainText(const QString& reason);
 
 }  // namespace syt::pos

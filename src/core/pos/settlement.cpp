@@ -147,7 +147,25 @@ std::optional<TenderRefusal> TenderOffTheCent(const Tender& t)
                               WholeCents, QStringLiteral("只能精确到分（最多两位小数），请重新输入"));
 }
 
-std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card)
+std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast)
+{
+    const qint64 due = Cents(t.due) - Cents(t.writeOff);
+    const qint64 stored = Cents(t.storedValue);
+    const qint64 bank = Cents(t.bankCard);
+    if (stored + bank <= due)
+        return std::nullopt;
+    // Over together: both parts are too much by the same; the box typed last says so, unless
+    // it holds nothing.
+    const bool storedNamed = bank == 0 || (stored != 0 && cardTypedLast == TenderRefusal::StoredValue);
+    const qint64 part = storedNamed ? stored : bank;
+    const qint64 left = std::max<qint64>(due - (storedNamed ? bank : stored), 0);
+    return TenderRefusal{storedNamed ? TenderRefusal::StoredValue : TenderRefusal::BankCard,
+                         QStringLiteral("%1金额%2超过还应收的%3，找零只能找现金，请重新输入")
+                             .arg(storedNamed ? QStringLiteral("充值卡") : QStringLiteral("银联卡"), Fmt2(double(part) / 100),
+                                  Fmt2(double(left) / 100))};
+}
+
+std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card, TenderRefusal::Field cardTypedLast)
 {
     if (std::optional<TenderRefusal> r = UnreadableTender(t))
         return r;
@@ -161,6 +179,8 @@ std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString&
     if (t.change < 0)
         return TenderRefusal{TenderRefusal::Cash, QStringLiteral("应收金额:") + Fmt2(t.due - t.writeOff)
                                                       + QStringLiteral(",实收金额不足，请重新输入！")};
+    if (std::optional<TenderRefusal> r = CardPartOverDue(t, cardTypedLast))
+        return r;
     if (const QString refused = CheckStoredValuePayment(db, card, t.storedValue); !refused.isEmpty())
         return TenderRefusal{TenderRefusal::StoredValue, refused};
     return std::nullopt;

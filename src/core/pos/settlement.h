@@ -71,14 +71,22 @@ std::optional<double> TenderBoxValue(const QString& text);
 
 // The checks of 结算, in order: an unreadable figure (UnreadableTender), a tender with a
 // fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, change
-// below 0, then the stored value against the till's card. Refused: the message and the box
-// to focus; nothing is posted.
+// below 0, a card part above what is still due (CardPartOverDue), then the stored value
+// against the till's card. Refused: the message and the box to focus; nothing is posted.
 struct TenderRefusal {
     enum Field { Cash, StoredValue, BankCard, WriteOff };
     Field field = Cash;
     QString message;
 };
-std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card);
+// cardTypedLast: the card box (StoredValue or BankCard) the cashier typed last.
+std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card,
+                                         TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
+
+// Change is cash only: a stored-value or bank card part may not exceed what is still due,
+// 应收 less 抹零 and the other card part, or the card would pay the rest out over the counter
+// (充值卡 12.50 on 11.88 is refused, not 0.62 in change). The refusal names the box, the one
+// typed last (cardTypedLast) when both hold a part.
+std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
 
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond
 // ±kNumberLimit), which nothing may post: the refusal naming its box.

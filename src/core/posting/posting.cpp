@@ -218,6 +218,22 @@ double MoneyBoxValue(const QString& text, EntryField field)
     return v;
 }
 
+bool SettledInFull(const DocumentMoney& m)
+{
+    const double paid = m.settled + m.discount;
+    return paid != 0 && Cents(m.total) == Cents(paid);
+}
+
+double SettledPart(const DocumentMoney& m)
+{
+    return SettledInFull(m) ? m.total : m.settled + m.discount;
+}
+
+double OpenAmount(const DocumentMoney& m)
+{
+    return SettledInFull(m) ? 0.0 : Round6(m.total - m.settled - m.discount);
+}
+
 BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
 {
     const double s = f.sign;
@@ -226,8 +242,8 @@ BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
     h.ywlx = f.ywlx;
     h.companyid = f.companyid;
     h.amount = s * m.total;
-    h.yjs = s * (m.settled + m.discount);
-    h.wjs = s * (m.total - m.settled - m.discount);
+    h.yjs = s * SettledPart(m);
+    h.wjs = s * OpenAmount(m);
     h.yhje = s * m.discount;
     h.userid = f.userid;
     h.jbrid = f.jbrid;
@@ -241,16 +257,14 @@ BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
 void PartnerBalanceUpdate(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     const double s = f.sign;
-    MovePartnerTotals(db, f.companyid, side, s * m.total, s * (m.settled + m.discount),
-                               s * (m.total - m.settled - m.discount));
+    MovePartnerTotals(db, f.companyid, side, s * m.total, s * SettledPart(m), s * OpenAmount(m));
 }
 
 void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
-    // No bill for a rest that shows as 0.00, which nothing could settle, nor for a document
-    // paid to the cent its footer showed: the half cent stays on the header and the partner.
-    if (Cents(m.total - m.settled - m.discount) == 0 || Cents(m.total) == Cents(m.settled + m.discount))
+    const double open = OpenAmount(m);
+    if (Cents(open) == 0)
         return;
     const double s = f.sign;
     OpenBill b;
@@ -260,8 +274,8 @@ void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney
     b.companyinfo = f.companyinfo;
     b.amount = s * m.total;
     b.yhje = s * m.discount;
-    b.yjs = s * (m.settled + m.discount);
-    b.wjs = s * (m.total - m.settled - m.discount);
+    b.yjs = s * SettledPart(m);
+    b.wjs = s * open;
     b.fsrq = f.fsrq;
     b.bz = f.remark;
     AppendOpenBill(db, side, b);
@@ -279,8 +293,8 @@ SettlementRow TradeSettlement(const PostingFrame& f, Side side, const DocumentMo
     r.amount = s * m.total;
     r.jsamount = s * m.settled;
     r.yhje = s * m.discount;
-    r.yjs = s * (m.settled + m.discount);
-    r.wjs = s * (m.total - m.settled - m.discount);
+    r.yjs = s * SettledPart(m);
+    r.wjs = s * OpenAmount(m);
     r.userid = f.userid;
     r.jbrid = f.jbrid;
     r.fsrq = f.fsrq;

@@ -228,13 +228,22 @@ struct DocumentMoney {
     double discount = 0;
 };
 
+// Settled in full: paid (P+D, not 0) its total S as the footer shows it, to the cent half
+// away from zero. S may hold a fraction of a cent (3 x 1.215 is 3.645, shown 3.65), which
+// nobody pays: such a document counts S settled and nothing open.
+bool SettledInFull(const DocumentMoney& money);
+// The settled part Y (yjs): S when settled in full, else P+D.
+double SettledPart(const DocumentMoney& money);
+// The open rest O (wjs): S − Y, to the millionth, the figures' own grain (3.645 paid 3.64
+// leaves 0.005, shown 0.01, where the doubles' own difference would show 0.00).
+double OpenAmount(const DocumentMoney& money);
+
 // The shared updates of the header and the money (signed by frame.sign).
-// Header: amount s·S, yjs s·(P+D), wjs s·(S−P−D), yhje s·D, store empty, bz the remark.
+// Header: amount s·S, yjs s·Y, wjs s·O, yhje s·D, store empty, bz the remark.
 BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
-// Partner: total += s·S, settled += s·(P+D), open += s·(S−P−D) on the rule's side.
+// Partner: total += s·S, settled += s·Y, open += s·O on the rule's side.
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
-// Open bill, only when S−P−D shows as more than 0.00 and S and P+D differ in cents: never a
-// bill of a rest under half a cent.
+// Open bill, only when O shows as more than 0.00: never a bill of a rest under half a cent.
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // The settlement row and the cash-book row of the money, as the two below write them (a
 // kind whose rows differ in a column changes it before appending them).

@@ -12,6 +12,14 @@ namespace {
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 const QString kRight = QStringLiteral("收支一览表");
 
+// A header's open rest in millionths as the reports add it up: a rest that shows as 0.00 on
+// its own is settled. Builds up to b0c6d2e (2026-12-16) left the half cent of a total paid as
+// its footer showed it (3 x 1.215 paid 3.65) open on the header; a posting writes none since.
+QString OpenRestRead(const QString& column)
+{
+    return QStringLiteral("(case when shown(%1, 2) = 0 then 0 else micro(%1) end)").arg(column);
+}
+
 ReportStatement noQuery()
 {
     return {QString(), {}, false};
@@ -108,10 +116,12 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
     // before the names are joined (a server groups caseless names slowly), and the partners come
     // in the order of their key. The kinds are compared as plain text first: where a server
     // scans the table (a long period) it then compares caseless text only for the kinds' own rows.
+    // A header's open rest that shows as 0.00 is settled (OpenRestRead).
     const QString list = kinds.mid(kinds.indexOf(QLatin1String(" in (")));
     const QString built = QStringLiteral("exists(select 1 from t_schema_state where name=:ledger_kept and value=:ledger_rules)");
     const QString headers = QStringLiteral("select coalesce(companyid, -2147483648) as k, micro(amount) as amount, "
-                                           "micro(yjs) as yjs, micro(wjs) as wjs, micro(yhje) as yhje from t_bill_header "
+                                           "micro(yjs) as yjs, ") + OpenRestRead(QStringLiteral("wjs")) +
+                            QStringLiteral(" as wjs, micro(yhje) as yhje from t_bill_header "
                                            "where cast(ywlx as text)") +
                             list + QStringLiteral(" and ") + kinds;
     const QString buckets = QStringLiteral("select k, amount, yjs, wjs, yhje from t_ledger_sums where ") + built +

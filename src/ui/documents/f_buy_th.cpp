@@ -14,10 +14,18 @@ namespace syt::ui {
 
 Tt_buy_th::Tt_buy_th(QWidget* parent) : DocumentScreen(BuyThConfig(), parent)
 {
-    lastPrice = named(new QCheckBox(QStringLiteral("默认最后一次进价"), codePanel), "cxchckbx2");
+    lastPrice = named(new QCheckBox(QStringLiteral("默认最后一次进价"), bodyPanel), "cxchckbx2");
     lastPrice->setChecked(true);
     lastPrice->setFocusPolicy(Qt::NoFocus);
-    codeRow->insertWidget(codeRow->indexOf(printSlip), lastPrice);
+    // Above the code row, beside the picked goods' hint: in the row it would squeeze the code
+    // box to a few pixels, where a scanned code could not be read back.
+    const int at = linesColumn->indexOf(pickedHint);
+    linesColumn->removeWidget(pickedHint);
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addWidget(pickedHint);
+    hintRow->addStretch();
+    hintRow->addWidget(lastPrice);
+    linesColumn->insertLayout(at, hintRow);
 }
 
 void Tt_buy_th::findGoods()

@@ -487,6 +487,8 @@ void Tt_jcsz::showRefusal(const pos::SettingsRefusal& r)
     case pos::SettingsField::PointsRate: box = m_wholeOrderBase; break;
     case pos::SettingsField::PointsMultiple: box = m_wholeOrderFactor; break;
     case pos::SettingsField::ItemMultiple: box = m_perItemFactor; break;
+    case pos::SettingsField::ParallelPort: box = m_parallelPort; break;
+    case pos::SettingsField::DisplayPort: box = m_displayPort; break;
     }
     ShowMessage(kSaveFailed + QStringLiteral("\n") + r.message + QStringLiteral("\n所有页都没有保存。"), this);
     box->setFocus();

@@ -1,6 +1,7 @@
 #include "ui/pos/f_lsjs.h"
 
 #include "core/data/db.h"
+#include "core/data/failurelog.h"
 #include "core/pos/retail_sale.h"
 #include "core/pos/settlement.h"
 #include "core/posting/kinds.h"
@@ -183,10 +184,13 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
         if (changed != m_cash && m_writeOff->text().trimmed().isEmpty())
             m_writeOff->setText(QStringLiteral("0"));
     }
-    if (changed == m_storedValue)
+    if (changed == m_storedValue) {
         m_typedStoredValue = value(m_storedValue);
-    else if (changed == m_bankCard)
+        m_cardTypedLast = TenderRefusal::StoredValue;
+    } else if (changed == m_bankCard) {
         m_typedBankCard = value(m_bankCard);
+        m_cardTypedLast = TenderRefusal::BankCard;
+    }
     if (changed == m_cash) {
         m_cashTyped = true;
     } else {
@@ -286,7 +290,7 @@ void Tt_lsjs::settle()
     t.change = value(m_change);
     Db& db = Db::main();
     try {
-        if (const auto refused = CheckTender(db, t, m_in.card)) {
+        if (const auto refused = CheckTender(db, t, m_in.card, m_cardTypedLast)) {
             ShowMessage(refused->message, this);
             QLineEdit* box = refused->field == TenderRefusal::Cash          ? m_cash
                              : refused->field == TenderRefusal::StoredValue ? m_storedValue
@@ -318,6 +322,16 @@ void Tt_lsjs::settle()
         } else {
             reject();  // back to the till, which shows its cart as it now is
         }
+        return;
+    } catch (const DbLost& e) {
+        if (e.cut() != DbLost::Cut::Commit) {
+            ShowFailure(RetailSaleFailureText(), e, this);
+            return;
+        }
+        // Saved or not, nobody knows: the figures here may be of a sale that went through.
+        LogFailure(RetailSaleFailureText(), e);
+        m_commitUncertain = FailureReason(e);
+        reject();
         return;
     } catch (const std::exception& e) {
         ShowFailure(RetailSaleFailureText(), e, this);

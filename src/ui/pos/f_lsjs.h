@@ -6,12 +6,16 @@
 // Every tender box takes at most two decimals. 结算(F2) checks the tenders and posts the
 // sale in one transaction; only after the commit does the drawer open, the display show the
 // change, the voice read the amounts and the receipt print. A device that fails then is
-// reported; the sale stands.
+// reported; the sale stands. A card part is never above what is still due: change is cash.
+// A commit whose answer the network cut (saved or not, nobody knows) closes the dialog
+// without a word: a second 结算 could take the money twice, and the till says what to look at.
 //
 //     Tt_lsjs f(input, this);
 //     OpenModal(f);
 //     if (const auto done = f.outcome()) { 上笔小计 := done->due; 上笔找零 := done->change; ... }
+//     else if (!f.commitUncertain().isEmpty()) { the till's words, RetailSaleUncertainText }
 
+#include "core/pos/settlement.h"
 #include "core/posting/posting.h"
 #include "ui/kit/f_base_1.h"
 
@@ -55,6 +59,9 @@ public:
     explicit Tt_lsjs(const SettleInput& input, QWidget* parent = nullptr);
 
     std::optional<SettleOutcome> outcome() const { return m_outcome; }
+    // Why it is not known whether the sale was saved (FailureReason of the cut commit); empty
+    // when it is known.
+    const QString& commitUncertain() const { return m_commitUncertain; }
 
     void settle();  // btn1 结算(F2)
 
@@ -82,6 +89,7 @@ private:
 
     SettleInput m_in;
     std::optional<SettleOutcome> m_outcome;
+    QString m_commitUncertain;
     bool m_closing = false;
     QLineEdit* m_total = nullptr;        // cxclcdt1 合计
     QLineEdit* m_discount = nullptr;     // cxclcdt2 整单折扣
@@ -95,6 +103,7 @@ private:
     QLabel* m_notice = nullptr;          // lbl1 what a change of 整单折扣 did to the card parts
     double m_typedStoredValue = 0;       // 充值卡 and 银联卡 as last typed
     double m_typedBankCard = 0;
+    pos::TenderRefusal::Field m_cardTypedLast = pos::TenderRefusal::BankCard;  // of the two
     // 实收 typed since the dialog opened, the discount or the write-off changed: it is then the
     // cash handed over; until then it follows the cash still due.
     bool m_cashTyped = false;

@@ -44,6 +44,15 @@ namespace {
 
 const QString kAsk = QStringLiteral("小提示");
 
+// The lines read into the grid, which changes only once they are all read: a read that fails
+// throws and leaves the grid as it was.
+void LoadLines(Grid& g, const QString& sql, const Params& params)
+{
+    Query q(Db::main(), sql);
+    q.bind(params).exec();
+    g.load(q);
+}
+
 // The code box takes scans: whatever gives it the focus back (a hold, a recall, a delete,
 // the settlement, a picker) leaves its text selected, so that the next scan replaces the old
 // code instead of running on from it.
@@ -235,8 +244,25 @@ void RetailEntry::layHeader(QGridLayout* g, int row, std::initializer_list<Cell>
 
 void RetailEntry::focusCode()
 {
+    m_screen->activateWindow();
     code->setFocus();
     code->selectAll();
+}
+
+void RetailEntry::giveFocusBack()
+{
+    // Some window managers give the keyboard to no window once a box closes: the screen asks
+    // for it itself. A box of the screen the operation chose keeps the focus.
+    m_screen->activateWindow();
+    QWidget* f = m_screen->focusWidget();
+    if (!f || f == code || !m_screen->isAncestorOf(f) || !f->isVisible())
+        focusCode();
+}
+
+void RetailEntry::act(const std::function<void()>& fn)
+{
+    Guarded(m_screen, fn);
+    giveFocusBack();
 }
 
 void RetailEntry::buildCodeRow(QWidget* panel)
@@ -363,12 +389,20 @@ void RetailEntry::restoreSwitches()
 
 // ---------------------------------------------------------------- lines
 
-void RetailEntry::reload(int focusRow)
+bool RetailEntry::reload(int focusRow)
 {
-    m_kind.loadLines(*grid);
+    try {
+        m_kind.loadLines(*grid);
+    } catch (const std::exception& e) {
+        // The lines stay as last read, 共计 and 品规 with them: a failed operation changed
+        // nothing of them, and an empty grid would have the cashier scan the goods again.
+        ShowError(e, m_screen);
+        return false;
+    }
     if (focusRow >= 0 && grid->rowCount() > 0)
         grid->setCurrentRowIndex(qMin(focusRow, grid->rowCount() - 1));
     refreshTotals();
+    return true;
 }
 
 void RetailEntry::refreshTotals()
@@ -382,8 +416,7 @@ void RetailEntry::refreshTotals()
 
 bool RetailEntry::hasLines()
 {
-    reload(grid->currentRowIndex());
-    return grid->rowCount() > 0;
+    return reload(grid->currentRowIndex()) && grid->rowCount() > 0;
 }
 
 posting::ShownLines RetailEntry::shownLines() const
@@ -444,7 +477,7 @@ void RetailEntry::addActionButtons(QWidget* panel, QVBoxLayout* column, std::ini
         QPushButton* w = PlainButton(panel, b.name, QString::fromUtf8(b.caption));
         w->setMinimumWidth(m_kind.buttonWidth);
         w->setFocusPolicy(Qt::NoFocus);
-        OnClick(w, [this, a] { run(a); });
+        OnClick(w, [this, a] { act([this, a] { run(a); }); });
         buttons << w;
         column->addWidget(w);
     }
@@ -483,7 +516,7 @@ bool RetailEntry::runLineKey(int key)
     const RetailAction a = key == Qt::Key_F9 ? RetailAction::Edit : key == Qt::Key_F10 ? RetailAction::Delete : RetailAction::Void;
     if (key != Qt::Key_F9 && key != Qt::Key_F10 && key != Qt::Key_F11)
         return false;
-    Guarded(m_screen, [this, a] { run(a); });
+    act([this, a] { run(a); });
     return true;
 }
 
@@ -586,7 +619,7 @@ const RetailEntry::Kind& KindOf(RetailKind k)
          {FooterItem::Count, QString(), QStringLiteral("0"), QStringLiteral("goodsid")},
          {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}},
         3, 0,
-        [](Grid& g) { g.loadStatement(pos::CartSql(), pos::CartParams(Db::main())); },
+        [](Grid& g) { LoadLines(g, pos::CartSql(), pos::CartParams(Db::main())); },
         [](qint64 id) { pos::DeleteCartLine(Db::main(), id); }, [] { pos::VoidCart(Db::main()); },
         "PINTS", "KAIQIANXIANG", "PINTSDY1", "PINTSDY2", 2, 2, 4, 18, 200, 90, 150,
         {{"rzbtbtn2", "修改数量、单价/折扣(F9)"}, {"rzbtbtn5", "删除单行(F10)"}, {"rzbtbtn4", "整单作废(F11)"},
@@ -602,7 +635,7 @@ const RetailEntry::Kind& KindOf(RetailKind k)
          {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}},
         1, 0,
         [](Grid& g) {
-            g.loadStatement(posting::WorkLinesSql(WorkTable::SaleLsTh), posting::WorkLinesParams(Db::main(), WorkTable::SaleLsTh));
+            LoadLines(g, posting::WorkLinesSql(WorkTable::SaleLsTh), posting::WorkLinesParams(Db::main(), WorkTable::SaleLsTh));
         },
         [](qint64 id) { posting::DeleteWorkLine(Db::main(), WorkTable::SaleLsTh, id); },
         [] { posting::VoidWorkTable(Db::main(), WorkTable::SaleLsTh); },

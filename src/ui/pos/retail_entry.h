@@ -84,7 +84,9 @@ public:
     QLabel* caption(const QString& text, QWidget* parent);
 
     // ---- lines
-    void reload(int focusRow = -1);
+    // The lines read anew with 共计 and 品规; false (and the failure shown) when they could
+    // not be read, the grid and the totals then as they were.
+    bool reload(int focusRow = -1);
     void refreshTotals();
     // Reloads; whether there are lines to work on.
     bool hasLines();
@@ -129,8 +131,15 @@ public:
                    const QString& discount);
     // 共计 and 品规 back to 0, the member and the salesperson cleared.
     void clearAfterPosting();
-    // The focus back to the code box with its text selected: the next scan replaces it.
+    // The screen's window active and the focus in the code box with its text selected: the
+    // next scan replaces it.
     void focusCode();
+    // After an operation, whatever box it showed: the screen's window active again, the focus
+    // where the operation put it in the screen, else in the code box (focusCode).
+    void giveFocusBack();
+    // Runs fn guarded (its failure shown), then giveFocusBack: how the screens run what a key,
+    // a button or a menu item asks.
+    void act(const std::function<void()>& fn);
     // Whether a key in a picker box is swallowed (they take Backspace and Enter only).
     bool pickerBoxSwallows(const QKeyEvent* e, std::initializer_list<const QWidget*> more = {}) const;
 

@@ -7,6 +7,7 @@
 #include "core/pos/cart.h"
 #include "core/pos/heldbills.h"
 #include "core/pos/possettings.h"
+#include "core/pos/retail_sale.h"
 #include "core/shell/rights.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
@@ -107,7 +108,7 @@ TillScreen::TillScreen(QWidget* parent) : Tt_base_1(parent)
     for (const auto& m : menu) {
         QAction* a = m_lineMenu->addAction(QString::fromUtf8(m.caption));
         a->setObjectName(QLatin1String(m.name));
-        connect(a, &QAction::triggered, this, [this, fn = m.fn] { Guarded(this, fn); });
+        connect(a, &QAction::triggered, this, [this, fn = m.fn] { m_entry->act(fn); });
     }
     connect(e.grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_lineMenu->popup(m_entry->grid->viewport()->mapToGlobal(at)); });
@@ -187,13 +188,13 @@ void TillScreen::buildEntry(QFrame* panel)
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(6, 4, 6, 4);
     e.buildCodeRow(panel);
-    OnClick(e.search, [this] { searchCode(); });
-    OnClick(e.add, [this] { addPicked(); });
+    OnClick(e.search, [this] { m_entry->act([this] { searchCode(); }); });
+    OnClick(e.add, [this] { m_entry->act([this] { addPicked(); }); });
     m_unit = named(new QLabel(panel), "lbl8");
     m_unit->setMinimumWidth(30);
     m_convert = named(new QCheckBox(QStringLiteral("换算(F7)"), panel), "chk1");
     m_convert->setFocusPolicy(Qt::NoFocus);
-    connect(m_convert, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { switchConversion(); }); });
+    connect(m_convert, &QCheckBox::clicked, this, [this] { m_entry->act([this] { switchConversion(); }); });
     m_notice = named(new QLabel(panel), "lbl4");
     m_notice->setAutoFillBackground(true);
     QFont notice = m_notice->font();
@@ -215,7 +216,7 @@ void TillScreen::buildButtons(QFrame* panel)
         QPushButton* button = PlainButton(panel, name, QString::fromUtf8(caption));
         button->setMinimumWidth(150);
         button->setFocusPolicy(Qt::NoFocus);
-        OnClick(button, fn);
+        OnClick(button, [this, fn] { m_entry->act(fn); });
         e.buttons << button;
         v->addWidget(button);
         return button;
@@ -485,17 +486,28 @@ void TillScreen::settle()
     in.textReceipt = e.textReceipt->isChecked();
     in.dotMatrix = e.dotMatrix->isChecked();
     std::optional<SettleOutcome> done;
+    QString uncertain;
     {
         // Gone before the focus comes back: its closing moves the focus itself.
         Tt_lsjs f(in, this);
         OpenModal(f);
         done = f.outcome();
+        uncertain = f.commitUncertain();
     }
     if (done) {
         m_lastDue->setText(done->due);
         m_lastChange->setText(done->change);
         e.clearAfterPosting();
         m_remark->clear();
+    }
+    if (!uncertain.isEmpty()) {
+        Msg(RetailSaleUncertainText(uncertain), QString(), QMessageBox::Warning, QMessageBox::Ok, this);
+        // A server still away would only say so once more: the cart stays as shown until the
+        // next read.
+        if (Db::main().serverLost()) {
+            e.focusCode();
+            return;
+        }
     }
     e.reload();
     e.focusCode();
@@ -602,6 +614,7 @@ void TillScreen::tick()
     args.period = reports::Period{due->after, due->upTo};
     if (const std::unique_ptr<QDialog> reminder = CreateScreen(QStringLiteral("Tt_rc"), this, args))
         OpenModal(*reminder);
+    m_entry->giveFocusBack();
     m_reminders->done();
 }
 
@@ -628,19 +641,19 @@ bool TillScreen::FormKeyDown(QKeyEvent* ev)
     case Qt::Key_F7:
         if (m_convert->isEnabled()) {
             m_convert->setChecked(!m_convert->isChecked());
-            Guarded(this, [this] { switchConversion(); });
+            e.act([this] { switchConversion(); });
         }
         return true;
     default: break;
     }
     if (fn) {
-        Guarded(this, fn);
+        e.act(fn);
         return true;
     }
     if (!IsEnter(ev))
         return false;
-    auto run = [this](const std::function<void()>& f) {
-        Guarded(this, f);
+    auto run = [&e](const std::function<void()>& f) {
+        e.act(f);
         return true;
     };
     auto moveTo = [](QWidget* w) {
@@ -653,7 +666,7 @@ bool TillScreen::FormKeyDown(QKeyEvent* ev)
         if (!e.code->text().trimmed().isEmpty())
             return run([this] { searchCode(); });
         bool lines = false;
-        Guarded(this, [&] { lines = CartLineCount(Db::main()) > 0; });
+        e.act([&] { lines = CartLineCount(Db::main()) > 0; });
         if (lines)
             m_settle->setFocus();
         return true;

@@ -302,6 +302,104 @@ TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
               row(customerIds[0], customers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"));
 }
 
+// A document paid its total as the footer shows it is settled in full, though the total has
+// a half cent more or less (3 x 1.215 is 3.645, shown 3.65): nothing open on its header, no
+// open bill, no cent in 应付汇总. Paid a cent less, it stays open by that cent.
+TEST_F(FinanceReportsTest, ATotalPaidAsShownIsSettledInFull)
+{
+    const QDate april(2025, 4, 2);
+    const auto post = [&](posting::WorkTable table, double qty, double price, const QString& partner, const char* settled) {
+        line(table, goodsA, qty, price, QStringLiteral("一号仓"));
+        posting::DocumentEntry e = entry(QString::fromLatin1(settled), QStringLiteral("0"), QStringLiteral("现金"));
+        e.partner = partner;
+        e.date = april;
+        const qint64 b = table == posting::WorkTable::BuyRk ? documents::PostPurchaseReceipt(db(), e, {})
+                                                            : documents::PostPurchaseReturn(db(), e, {});
+        EXPECT_GT(b, 0) << partner.toStdString();
+        return b;
+    };
+    const qint64 jia = AddPartner(db(), QStringLiteral("甲厂"), QStringLiteral("供应商"));
+    const qint64 yi = AddPartner(db(), QStringLiteral("乙厂"), QStringLiteral("供应商"));
+    const qint64 bing = AddPartner(db(), QStringLiteral("丙厂"), QStringLiteral("供应商"));
+    const qint64 returned = post(posting::WorkTable::BuyTh, 1, 487.645, QStringLiteral("甲厂"), "487.65");
+    const qint64 received = post(posting::WorkTable::BuyRk, 3, 1.215, QStringLiteral("乙厂"), "3.65");
+    const qint64 short1 = post(posting::WorkTable::BuyRk, 3, 1.215, QStringLiteral("丙厂"), "3.64");
+
+    const auto open = [&](qint64 b) {
+        return db().scalar(QStringLiteral("select wjs from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), b}}).toDouble();
+    };
+    EXPECT_EQ(open(returned), 0.0);
+    EXPECT_EQ(open(received), 0.0);
+    EXPECT_DOUBLE_EQ(open(short1), 0.005);  // shown 0.01
+    EXPECT_EQ(ReportRows(db(), {QStringLiteral("select bseqid, wjs from t_yfjs_detail where bseqid in (:a, :b, :c)"),
+                                {{QStringLiteral(":a"), returned}, {QStringLiteral(":b"), received}, {QStringLiteral(":c"), short1}}},
+                         {"bseqid", "wjs"}),
+              QStringList{QStringLiteral("%1|0.005").arg(short1)});
+
+    const auto row = [](qint64 id, const QString& name, const char* figures) {
+        return QStringLiteral("代号=%1|往来单位=%2|%3").arg(id).arg(name, QString::fromUtf8(figures));
+    };
+    const QStringList expected = {row(jia, QStringLiteral("甲厂"), "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00"),
+                                  row(yi, QStringLiteral("乙厂"), "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00"),
+                                  row(bing, QStringLiteral("丙厂"), "票据金额=3.65|已结算=3.64|未结算=0.01|优惠金额=0.00")};
+    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, WholeDays(april, april)))), expected);
+    BuildLedgerSums(db());
+    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, WholeDays(QDate(2025, 4, 1), QDate(2025, 4, 30))))),
+              expected);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Earlier builds left the half cent of a total paid as shown open on its header (3.645 paid
+// 3.65 kept 3.645 - 3.65). Each summary reads such a rest, under half a cent, as settled; the
+// partner's 票据金额 and 已结算 are as they were.
+TEST_F(FinanceReportsTest, AnOpenRestUnderHalfACentReadsAsSettled)
+{
+    const QDate april(2025, 4, 2);
+    struct Old {
+        posting::WorkTable table;
+        double qty, price;
+        const char* partner;
+        const char* kind;
+        const char* settled;
+        double sign;
+        qint64 id = 0;
+    };
+    Old olds[] = {{posting::WorkTable::BuyTh, 1, 487.645, "甲厂", "供应商", "487.65", -1},
+                  {posting::WorkTable::BuyRk, 3, 1.215, "乙厂", "供应商", "3.65", 1},
+                  {posting::WorkTable::SaleCk, 3, 1.215, "丙店", "客户", "3.65", 1},
+                  {posting::WorkTable::SaleTh, 1, 487.645, "丁店", "客户", "487.65", -1}};
+    for (Old& o : olds) {
+        o.id = AddPartner(db(), QString::fromUtf8(o.partner), QString::fromUtf8(o.kind));
+        line(o.table, goodsA, o.qty, o.price, QStringLiteral("一号仓"));
+        posting::DocumentEntry e = entry(QString::fromLatin1(o.settled), QStringLiteral("0"), QStringLiteral("现金"));
+        e.partner = QString::fromUtf8(o.partner);
+        e.date = april;
+        qint64 b = 0;
+        switch (o.table) {
+        case posting::WorkTable::BuyRk: b = documents::PostPurchaseReceipt(db(), e, {}); break;
+        case posting::WorkTable::BuyTh: b = documents::PostPurchaseReturn(db(), e, {}); break;
+        case posting::WorkTable::SaleCk: b = documents::PostSalesDelivery(db(), e, {}); break;
+        default: b = documents::PostSalesReturn(db(), e, {}); break;
+        }
+        ASSERT_GT(b, 0) << o.partner;
+        // The header as those builds wrote it: the money settled, the total less it open, unrounded.
+        const double paid = StrToFloat(QString::fromLatin1(o.settled));
+        db().exec(QStringLiteral("update t_bill_header set yjs=:y, wjs=:w where bseqid=:b"),
+                  {{QStringLiteral(":y"), o.sign * paid}, {QStringLiteral(":w"), o.sign * (Round6(o.qty * o.price) - paid)},
+                   {QStringLiteral(":b"), b}});
+    }
+    const auto row = [](const Old& o, const char* figures) {
+        return QStringLiteral("代号=%1|往来单位=%2|%3").arg(o.id).arg(QString::fromUtf8(o.partner), QString::fromUtf8(figures));
+    };
+    const Period day = WholeDays(april, april);
+    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, day))),
+              (QStringList{row(olds[0], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00"),
+                           row(olds[1], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00")}));
+    EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, day))),
+              (QStringList{row(olds[2], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00"),
+                           row(olds[3], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00")}));
+}
+
 // Over whole months and years the two summaries read the partners' buckets, kept by every
 // posting and settlement; the login builds them month by month from the headers, and a
 // settlement between two of its slices is kept whichever side of it its month falls. Before

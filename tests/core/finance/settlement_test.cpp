@@ -388,11 +388,12 @@ TEST_F(SettlementTest, RestsOfSettledReturnsStayOnThePartnerAsOnTheDocuments)
     EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
 }
 
-// 2.5 x 40.19 is 100.475, held a hair below it. Paid 100.47 the rest shows as 0.00, which
-// nothing could settle, and paid the footer's 100.48 it is half a cent over: neither writes an
-// open bill, whichever kind posts it. Paid 100.46 the bill shows its rest of 0.015 as 0.02,
-// which settles it whole. Once its documents are settled the partner can be deleted.
-TEST_F(SettlementTest, NoOpenBillForARestUnderHalfACentOfAnyKind)
+// 2.5 x 40.19 is 100.475, held a hair below it, shown 100.48. Paid the footer's 100.48 it is
+// settled in full: no open bill, whichever kind posts it. Paid a cent less, 100.47, it stays
+// open by that cent (the rest of 0.005 shows 0.01), and paid 100.46 by two (0.015 shows 0.02):
+// each bill settles whole at what it shows. Once its documents are settled the partner can be
+// deleted.
+TEST_F(SettlementTest, AnOpenBillForEveryCentTheFooterLeavesOfAnyKind)
 {
     using Post = qint64 (*)(Db&, const posting::DocumentEntry&, const posting::LineProgress&);
     struct Kind {
@@ -430,21 +431,21 @@ TEST_F(SettlementTest, NoOpenBillForARestUnderHalfACentOfAnyKind)
         const QString bills = k.side == Side::Payable ? QStringLiteral("select count(*) from t_yfjs_detail where companyid=:c")
                                                       : QStringLiteral("select count(*) from t_ysjs_detail where companyid=:c");
         const Params ofPartner{{QStringLiteral(":c"), partnerId}};
-        for (const char* settled : {"100.47", "100.48"}) {
-            ASSERT_GT(post(settled), 0) << k.partner << " " << settled;
-            EXPECT_EQ(db().scalar(bills, ofPartner).toInt(), 0) << k.partner << " paid " << settled;
+        ASSERT_GT(post("100.48"), 0) << k.partner;
+        EXPECT_EQ(db().scalar(bills, ofPartner).toInt(), 0) << k.partner << " paid in full";
+        for (const auto& [settled, shown] : {std::pair{"100.47", "0.01"}, {"100.46", "0.02"}}) {
+            const qint64 posted = post(settled);
+            ASSERT_EQ(db().scalar(bills, ofPartner).toInt(), 1) << k.partner << " paid " << settled;
+            const qint64 bill = billOf(posted, k.side);
+            const double open = db().scalar(k.side == Side::Payable ? QStringLiteral("select wjs from t_yfjs_detail where ID=:b")
+                                                                     : QStringLiteral("select wjs from t_ysjs_detail where ID=:b"),
+                                            {{QStringLiteral(":b"), bill}})
+                                    .toDouble();
+            EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), std::abs(open)), QString::fromLatin1(shown)) << k.partner;
+            const auto done = SettleBill(db(), settlement(bill, QString::fromLatin1(shown), QStringLiteral("工商银行"), k.side));
+            ASSERT_TRUE(done) << k.partner;
+            EXPECT_TRUE(done->cleared) << k.partner;
         }
-        const qint64 cent = post("100.46");
-        ASSERT_EQ(db().scalar(bills, ofPartner).toInt(), 1) << k.partner;
-        const qint64 bill = billOf(cent, k.side);
-        const double open = db().scalar(k.side == Side::Payable ? QStringLiteral("select wjs from t_yfjs_detail where ID=:b")
-                                                                 : QStringLiteral("select wjs from t_ysjs_detail where ID=:b"),
-                                        {{QStringLiteral(":b"), bill}})
-                                .toDouble();
-        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), std::abs(open)), QStringLiteral("0.02")) << k.partner;
-        const auto done = SettleBill(db(), settlement(bill, QStringLiteral("0.02"), QStringLiteral("工商银行"), k.side));
-        ASSERT_TRUE(done) << k.partner;
-        EXPECT_TRUE(done->cleared) << k.partner;
         EXPECT_TRUE(CheckPartnerDelete(db(), int(partnerId)).allowed) << k.partner;
     }
     EXPECT_TRUE(BooksBalance(db()));
@@ -463,6 +464,9 @@ TEST_F(SettlementTest, BillsThatShowNothingOpenGoAtTheFirstLogin)
     posting::DocumentEntry back = entry(QStringLiteral("100.47"));
     back.partner = QStringLiteral("西城装饰");
     const qint64 returned = documents::PostSalesReturn(db(), back);
+    // This build leaves them a cent open, with a bill; the earlier one wrote theirs below.
+    db().exec(QStringLiteral("delete from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), nearly}});
+    db().exec(QStringLiteral("delete from t_ysjs_detail where bseqid=:b"), {{QStringLiteral(":b"), returned}});
     ASSERT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")) + count(QStringLiteral("select count(*) from t_ysjs_detail")), 1);
     // What the earlier build wrote besides: the two rests of 100.475 less 100.47, and a bill
     // of 0.005 to the decimal figure.

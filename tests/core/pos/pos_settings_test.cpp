@@ -123,6 +123,21 @@ TEST(PosSettingsChecks, TheTillPageRefusesWhatWouldFailLater)
         {"rate 0", [](PosSettings& s) { s.zhengdanjifen = 0; }, SettingsField::PointsRate},
         {"multiple no number", [](PosSettings& s) { s.zhengdanbeishu = qQNaN(); }, SettingsField::PointsMultiple},
         {"item multiple negative", [](PosSettings& s) { s.danpinbeishu = -1; }, SettingsField::ItemMultiple},
+        // A receipt printer or a display without its port would print or show nothing, unsaid.
+        {"parallel printer, no port", [](PosSettings& s) { s.bingkoujiekou = QStringLiteral(" "); }, SettingsField::ParallelPort},
+        {"no parallel printer, no port",
+         [](PosSettings& s) {
+             s.bingkou = false;
+             s.bingkoujiekou.clear();
+         },
+         std::nullopt},
+        {"display, no port", [](PosSettings& s) { s.guxianjiekou.clear(); }, SettingsField::DisplayPort},
+        {"no display, no port",
+         [](PosSettings& s) {
+             s.qiyongguxian = false;
+             s.guxianjiekou.clear();
+         },
+         std::nullopt},
     };
     for (const auto& c : cases) {
         PosSettings s = Filled();

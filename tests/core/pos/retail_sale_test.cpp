@@ -291,9 +291,10 @@ TEST_F(RetailSaleTest, ADueTheDiscountDoesNotGiveIsRefused)
     EXPECT_EQ(CartLineCount(db()), 1);
 }
 
-// Money changes hands in cents, whatever screen sent the tender: one 12.50 line paid with a
-// third decimal on any tender is refused before anything is written, and the wallet keeps
-// its 100.00; paid to the cent it posts and the books balance.
+// Money changes hands in cents, and change in cash, whatever screen sent the tender: one
+// 12.50 line paid with a third decimal on any tender, or by card beyond the due, is refused
+// before anything is written, and the wallet keeps its 100.00; paid to the cent it posts and
+// the books balance.
 TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
 {
     const int a = goods(QStringLiteral("抛光砖"), 12.5);
@@ -309,6 +310,9 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
         {0, 3.333, 0, 9.17, 0, "充值卡金额只能精确到分（最多两位小数），请重新输入"},
         {0.001, 0, 0, 12.5, 0, "手动抹零金额只能精确到分（最多两位小数），请重新输入"},
         {0, 0, 0, 12.505, 0.01, "实收金额只能精确到分（最多两位小数），请重新输入"},
+        // Nor is change paid from a card: a card part above the due is refused too.
+        {0, 13, 0, 0, 0.5, "充值卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
+        {0, 0, 13, 0, 0.5, "银联卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
     };
     for (const auto& c : cases) {
         RetailSaleEntry e;

@@ -108,6 +108,7 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
         const char* card;
         std::optional<TenderRefusal::Field> field;
         const char* message;
+        TenderRefusal::Field typedLast = TenderRefusal::BankCard;  // of the card boxes
     };
     const Case cases[] = {
         {"enough cash", tender(100, 100, 0, 0, 0), "", std::nullopt, ""},
@@ -134,9 +135,25 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
         {"cash 12.495", tender(12.5, 12.495, 0, 0, 0), "", TenderRefusal::Cash,
          "实收金额只能精确到分（最多两位小数），请重新输入"},
         {"a cent is fine", tender(10.69, 5.68, 0, 5.01, 0), "W60", std::nullopt, ""},
+        // Change is cash only: a card part above what is still due would be paid out over the
+        // counter. Named is the box, the one typed last when both hold a part.
+        {"stored value above the due", tender(11.88, 0, 0, 12.5, 0.62), "W60", TenderRefusal::StoredValue,
+         "充值卡金额12.50超过还应收的11.88，找零只能找现金，请重新输入"},
+        {"bank card above the due", tender(11.88, 0, 12.5, 0, 0.62), "", TenderRefusal::BankCard,
+         "银联卡金额12.50超过还应收的11.88，找零只能找现金，请重新输入"},
+        {"together above, stored value typed last", tender(100, 0, 60, 50, 10), "W60", TenderRefusal::StoredValue,
+         "充值卡金额50.00超过还应收的40.00，找零只能找现金，请重新输入", TenderRefusal::StoredValue},
+        {"together above, bank card typed last", tender(100, 0, 60, 50, 10), "W60", TenderRefusal::BankCard,
+         "银联卡金额60.00超过还应收的50.00，找零只能找现金，请重新输入", TenderRefusal::BankCard},
+        {"typed last 0, the other above", tender(11.88, 0, 0, 12.5, 0.62), "W60", TenderRefusal::StoredValue,
+         "充值卡金额12.50超过还应收的11.88，找零只能找现金，请重新输入", TenderRefusal::BankCard},
+        {"the write-off leaves less", tender(100, 0, 100, 0, 0.5, 0.5), "", TenderRefusal::BankCard,
+         "银联卡金额100.00超过还应收的99.50，找零只能找现金，请重新输入"},
+        {"cards to the cent of the due", tender(100, 0, 50, 50, 0), "W60", std::nullopt, ""},
+        {"cash above, cards within", tender(100, 50, 30, 30, 10), "W60", std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        const std::optional<TenderRefusal> r = CheckTender(db(), c.t, QString::fromUtf8(c.card));
+        const std::optional<TenderRefusal> r = CheckTender(db(), c.t, QString::fromUtf8(c.card), c.typedLast);
         ASSERT_EQ(r.has_value(), c.field.has_value()) << c.name;
         if (r) {
             EXPECT_EQ(r->field, *c.field) << c.name;

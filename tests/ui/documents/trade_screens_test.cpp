@@ -169,6 +169,19 @@ TEST_F(TradeScreensTest, CaptionsAndControlNames)
     EXPECT_EQ(child<QPushButton>(*bt, "btn14")->text(), QStringLiteral("采购明细 "));
 }
 
+// 采购退货's code row holds one switch more than 采购入库's; its code box is as wide all the
+// same, so that a scanned code can be read back.
+TEST_F(TradeScreensTest, TheReturnsCodeBoxIsAsWideAsTheReceipts)
+{
+    std::unique_ptr<QDialog> receipt = open("Tt_buy_rk");
+    std::unique_ptr<QDialog> giveBack = open("Tt_buy_th");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(giveBack->width(), receipt->width());
+    EXPECT_GE(child<QLineEdit>(*giveBack, "cxtxtdt4")->width(), child<QLineEdit>(*receipt, "cxtxtdt4")->width())
+        << "采购入库 " << receipt->width();
+    EXPECT_GE(child<QLineEdit>(*receipt, "cxtxtdt4")->width(), 120);
+}
+
 // A return to the supplier picked from 一号仓's stock at the latest purchase price leaves
 // from 一号仓 though the header names 二号仓; its slip prints positive figures.
 TEST_F(TradeScreensTest, PurchaseReturnFromThePickedStockRow)
@@ -343,7 +356,10 @@ TEST_F(TradeScreensTest, AHalfCentTotalIsProposedAndPaidAsTheFooterShowsIt)
 
     QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
     EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
-    EXPECT_NEAR(db().scalar(QStringLiteral("select yjs from t_bill_header where bseqid=2")).toDouble(), 9971381.48, 1e-6);
+    // Settled in full: its total settled, no half cent open.
+    EXPECT_NEAR(db().scalar(QStringLiteral("select yjs from t_bill_header where bseqid=2")).toDouble(), 9971381.475, 1e-6);
+    EXPECT_EQ(db().scalar(QStringLiteral("select wjs from t_bill_header where bseqid=2")).toDouble(), 0.0);
+    EXPECT_NEAR(db().scalar(QStringLiteral("select zc from t_sz_detail where bseqid=2")).toDouble(), 9971381.48, 1e-6);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_yfjs_detail where bseqid=2")).toInt(), 0);
     EXPECT_TRUE(BooksBalance(db()));
 }

@@ -145,6 +145,26 @@ TEST_F(SettingsScreenTest, APointsFigureThatIsNoNumberOrNotAboveZeroSavesNothing
     EXPECT_TRUE(display->inits.isEmpty());
 }
 
+// 并口打印机 or the display chosen without its port saves nothing and puts the focus on the
+// port's box.
+TEST_F(SettingsScreenTest, APrinterOrDisplayWithoutItsPortSavesNothing)
+{
+    page(0);
+    tick("rb1");
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败\n“收银设置”页：选择了“并口打印机”，请选择它的接口\n所有页都没有保存。"));
+    QWidget* port = child<QWidget>(*screen, "cbb2");
+    EXPECT_TRUE(screen->focusWidget() == port || port->isAncestorOf(screen->focusWidget()));  // the combo or its edit
+    combo("cbb2", QStringLiteral("LPT1"));
+    tick("chk1");
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存失败\n“收银设置”页：启用了顾显，请选择顾显的接口\n所有页都没有保存。"));
+    EXPECT_EQ(column("BINGKOU").toInt(), 0);  // the row as it was
+    EXPECT_EQ(column("QIYONGGUXIAN").toInt(), 0);
+    combo("cbb4", QStringLiteral("COM1"));
+    EXPECT_EQ(save(), QStringLiteral("收银设置保存成功！"));
+    EXPECT_EQ(column("BINGKOUJIEKOU").toString(), QStringLiteral("LPT1"));
+    EXPECT_EQ(column("GUXIANJIEKOU").toString(), QStringLiteral("COM1"));
+}
+
 TEST_F(SettingsScreenTest, ADatabaseFailureLeavesConfigAlone)
 {
     db().exec(QStringLiteral("drop table t_jbsz"));

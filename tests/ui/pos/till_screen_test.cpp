@@ -250,6 +250,9 @@ TEST_F(TillScreenTest, TheSaleIsDatedAndStampedByTheOneClock)
               QStringLiteral("2025-03"));
 }
 
+// The devices that fail after the commit are told in one box, the sale stands. A window
+// manager may give the keyboard to no window once a box closes (one did after 4 sales in 5):
+// the till takes it back itself, the code selected for the next scan.
 TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
 {
     ScopedHook<std::shared_ptr<devices::PrinterTransports>> real(&devices::SetPrinterTransports, nullptr);
@@ -262,10 +265,15 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
         test::click(s, "btn1");
         return s.result();
     });
-    MsgCapture msgs;
+    QStringList boxes;
+    ScopedHook<MsgAnswerer> answerer(&SetMsgAnswerer, [&boxes](const MsgBox& b) {
+        boxes << b.text;
+        QApplication::setActiveWindow(nullptr);  // answered, no window has the keyboard
+        return DefaultAnswer(b.buttons);
+    });
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
-    ASSERT_EQ(msgs.boxes().size(), 1);
-    const QString text = msgs.boxes()[0].text;
+    ASSERT_EQ(boxes.size(), 1);
+    const QString text = boxes[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("本单已结算成功(单号3)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("钱箱未打开：[OpenMoneyBox]开钱箱出错！"))) << text.toStdString();
     // A receipt port that is not there is told in Chinese; the system's words go to the log.
@@ -282,6 +290,10 @@ TEST_F(TillScreenTest, DevicesThatFailAfterTheCommitLeaveTheSalePosted)
     EXPECT_EQ(pos::CartLineCount(db()), 0);
     EXPECT_EQ(test::text(*till, "cxtxtdt2"), QString());  // the sale's boxes are cleared all the same
     EXPECT_EQ(test::text(*till, "lbl5"), QStringLiteral("12.50"));
+    QCoreApplication::processEvents();  // the activation the till asked for
+    EXPECT_EQ(QApplication::activeWindow(), till.get());
+    EXPECT_EQ(QApplication::focusWidget(), box("cxtxtdt4"));
+    EXPECT_EQ(box("cxtxtdt4")->selectedText(), QStringLiteral("6901"));
 }
 
 TEST_F(TillScreenTest, ReceiptsOnThePrinterAndTheDotMatrixSlip)
@@ -935,6 +947,56 @@ TEST_F(TillScreenTest, TypedCardPartsSurviveAChangeOfTheDiscount)
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("zlje")), 0);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 97);
     EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// Change is cash only: a stored-value or card part above what is still due is refused in
+// one line naming the box (the one typed last when both hold a part), the focus goes there
+// and nothing is posted; the wallet keeps its 100. 王芳's carts at her 95%: 11.88 (6901) and
+// 95.00 (6903).
+TEST_F(TillScreenTest, ACardPartAboveTheDueIsRefused)
+{
+    open();
+    box("cxtxtdt1")->setText(QStringLiteral("王芳"));
+    box("cxtxtdt7")->setText(QStringLiteral("VIP001"));
+    struct Step {
+        const char* box;  // cxclcdt2 整单折扣, 4 抹零, 5 充值卡, 6 银联卡
+        const char* typed;
+    };
+    const struct {
+        const char* scan;
+        std::vector<Step> steps;
+        const char* refused;
+        const char* focused;
+    } cases[] = {
+        {"6901", {{"cxclcdt5", "12.5"}}, "充值卡金额12.50超过还应收的11.88，找零只能找现金，请重新输入", "cxclcdt5"},
+        {"6901", {{"cxclcdt6", "12.5"}}, "银联卡金额12.50超过还应收的11.88，找零只能找现金，请重新输入", "cxclcdt6"},
+        {"6903", {{"cxclcdt2", "90"}, {"cxclcdt6", "90"}}, "银联卡金额90.00超过还应收的85.50，找零只能找现金，请重新输入", "cxclcdt6"},
+        {"6903", {{"cxclcdt5", "50"}, {"cxclcdt6", "60"}}, "银联卡金额60.00超过还应收的45.00，找零只能找现金，请重新输入", "cxclcdt6"},
+        {"6903", {{"cxclcdt6", "60"}, {"cxclcdt5", "50"}}, "充值卡金额50.00超过还应收的35.00，找零只能找现金，请重新输入", "cxclcdt5"},
+        {"6903", {{"cxclcdt6", "95"}, {"cxclcdt4", "0.5"}}, "银联卡金额95.00超过还应收的94.50，找零只能找现金，请重新输入", "cxclcdt6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        pos::VoidCart(db());
+        scan(QString::fromLatin1(c.scan));
+        MsgCapture msgs;
+        OpenCapture screens([&](QDialog& s) {
+            Front(s);
+            for (const Step& st : c.steps)
+                type(child<QLineEdit>(s, st.box), QString::fromLatin1(st.typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            EXPECT_EQ(msgs.texts().join(u'|').toStdString(), c.refused);
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_TRUE(Focused(child<QLineEdit>(s, c.focused)));
+            s.reject();
+            return s.result();
+        });
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        EXPECT_EQ(screens.opened().size(), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select dzqb from t_member where card='VIP001'")).toDouble(), 100);
+    EXPECT_EQ(pos::CartLineCount(db()), 1);
 }
 
 // F2 settles straight from 整单折扣 without leaving it: the box's rule ("0" or above 100
