@@ -63,6 +63,9 @@ QVector<KeptTable> keptTables()
          .key = {QStringLiteral("ywlx"), QStringLiteral("grain"), QStringLiteral("yf"), QStringLiteral("k")},
          .figures = {QStringLiteral("amount"), QStringLiteral("yjs"), QStringLiteral("wjs"), QStringLiteral("yhje")},
          .scale = KeptScale::Millionths,
+         // Builds up to b0c6d2e (2026-12-16) left open the half cent of a total paid as its
+         // footer showed it: a rest that shows as 0.00 is settled in the partners' statements.
+         .settledRests = {QStringLiteral("wjs")},
          .followsUpdates = true,
          .triggers = {{.name = QStringLiteral("lsums"),
                        .kinds = QStringLiteral("statement"),
@@ -166,6 +169,24 @@ QString keptFileCents(const QString& value)
 }
 
 // A figure of the row as the table adds it up.
+QString keptFigure(const KeptTable& t, const QString& value, KeptForm form);
+
+// Its cents as a list of "0.00" shows them.
+QString keptCents(const QString& value, KeptForm form)
+{
+    return form == KeptForm::FileTrigger ? keptFileCents(value) : QStringLiteral("shown(") + value + QStringLiteral(", 2)");
+}
+
+// The figure f of the row (row: "new.", "old." or ""): an open rest kept as settled where it
+// shows as 0.00.
+QString keptFigureOf(const KeptTable& t, const QString& f, const QString& row, KeptForm form)
+{
+    const QString value = row + f;
+    if (!t.settledRests.contains(f))
+        return keptFigure(t, value, form);
+    return QStringLiteral("(case when ") + keptCents(value, form) + QStringLiteral(" = 0 then 0 else ") + keptFigure(t, value, form) + QStringLiteral(" end)");
+}
+
 QString keptFigure(const KeptTable& t, const QString& value, KeptForm form)
 {
     // A file's trigger calls no function of the program (another program may fire it): it
@@ -177,7 +198,7 @@ QString keptFigure(const KeptTable& t, const QString& value, KeptForm form)
         return form == KeptForm::FileTrigger ? QStringLiteral("cast(round(") + value + QStringLiteral("*1000000) as integer)")
                                              : QStringLiteral("cast(micro(") + value + QStringLiteral(") as integer)");
     case KeptScale::Cents:
-        return form == KeptForm::FileTrigger ? keptFileCents(value) : QStringLiteral("shown(") + value + QStringLiteral(", 2)");
+        return keptCents(value, form);
     }
     return value;
 }
@@ -216,7 +237,7 @@ QString keptAddRow(const KeptTable& t, const KeptTriggers& tr, const KeptBucket&
         values << keptKeyValue(t, b, c, QStringLiteral("new."), e);
     values << QStringLiteral("1");
     for (const QString& f : t.figures)
-        values << keptFigure(t, QStringLiteral("new.") + f, form);
+        values << keptFigureOf(t, f, QStringLiteral("new."), form);
     if (t.prices)
         values << (tr.prices ? QStringLiteral("new.price, new.price") : QStringLiteral("null, null"));
     return QStringLiteral("insert into ") + t.table + u'(' + keptColumns(t).join(QStringLiteral(", ")) + QStringLiteral(") values(") +
@@ -236,7 +257,7 @@ QString keptAddRows(const KeptTable& t, const KeptTriggers& tr, const KeptBucket
     }
     values << QStringLiteral("count(*)");
     for (const QString& f : t.figures)
-        values << QStringLiteral("sum(") + keptFigure(t, f, form) + u')';
+        values << QStringLiteral("sum(") + keptFigureOf(t, f, {}, form) + u')';
     if (t.prices)
         values << (tr.prices ? QStringLiteral("min(price), max(price)") : QStringLiteral("null, null"));
     return QStringLiteral("insert into ") + into + u'(' + keptColumns(t).join(QStringLiteral(", ")) + QStringLiteral(") select ") +
@@ -276,7 +297,7 @@ QStringList keptTakeRow(const KeptTable& t, const KeptTriggers& tr, const KeptBu
 {
     QStringList set{QStringLiteral("n=n-1")};
     for (const QString& f : t.figures)
-        set << f + QStringLiteral("=coalesce(") + f + u'-' + keptFigure(t, QStringLiteral("old.") + f, form) + QStringLiteral(", ") + f + u')';
+        set << f + QStringLiteral("=coalesce(") + f + u'-' + keptFigureOf(t, f, QStringLiteral("old."), form) + QStringLiteral(", ") + f + u')';
     const QString match = keptMatch(t, b, e);
     QStringList out{keptIn(form, QStringLiteral("update ") + t.table + QStringLiteral(" set ") + set.join(QStringLiteral(", ")) +
                                      QStringLiteral("\n    where ") + match),

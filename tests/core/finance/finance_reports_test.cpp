@@ -391,13 +391,16 @@ TEST_F(FinanceReportsTest, AnOpenRestUnderHalfACentReadsAsSettled)
     const auto row = [](const Old& o, const char* figures) {
         return QStringLiteral("代号=%1|往来单位=%2|%3").arg(o.id).arg(QString::fromUtf8(o.partner), QString::fromUtf8(figures));
     };
-    const Period day = WholeDays(april, april);
-    EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, day))),
-              (QStringList{row(olds[0], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00"),
-                           row(olds[1], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00")}));
-    EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, day))),
-              (QStringList{row(olds[2], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00"),
-                           row(olds[3], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00")}));
+    // The day from the headers, the whole month from the partners' buckets, which keep such a
+    // rest as settled too.
+    for (const Period& period : {WholeDays(april, april), WholeDays(QDate(2025, 4, 1), QDate(2025, 4, 30))}) {
+        EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, period))),
+                  (QStringList{row(olds[0], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00"),
+                               row(olds[1], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00")}));
+        EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, period))),
+                  (QStringList{row(olds[2], "票据金额=3.65|已结算=3.65|未结算=0.00|优惠金额=0.00"),
+                               row(olds[3], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00")}));
+    }
 }
 
 // Over whole months and years the two summaries read the partners' buckets, kept by every
