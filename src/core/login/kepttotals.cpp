@@ -420,9 +420,12 @@ Params monthParams(const KeptTable& t, const QString& kind, const QString& month
     return p;
 }
 
-// The kind's quarters and years from yearFrom up to before until (to the end where null)
+// The grains counted from the months, each a slice of its own.
+const QChar kRolledUp[] = {u'q', u'y'};
+
+// The kind's buckets of grain from yearFrom up to before until (to the end where null)
 // counted anew from its months.
-void rollUp(Db& db, const KeptTable& t, const QString& kind, const QString& yearFrom, const QString& until)
+void rollUp(Db& db, const KeptTable& t, QChar grain, const QString& kind, const QString& yearFrom, const QString& until)
 {
     QString where = QStringLiteral("ywlx=:k and yf >= :y0");
     Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y0"), yearFrom}};
@@ -430,9 +433,8 @@ void rollUp(Db& db, const KeptTable& t, const QString& kind, const QString& year
         where += QStringLiteral(" and yf < :y1");
         p += {{QStringLiteral(":y1"), until}};
     }
-    for (const QChar grain : {u'q', u'y'})
-        for (const QString& sql : KeptRollUpSql(db, t.table, grain, where))
-            db.exec(sql, p);
+    for (const QString& sql : KeptRollUpSql(db, t.table, grain, where))
+        db.exec(sql, p);
 }
 
 bool triggersCurrent(Db& db, const QString& table)
@@ -498,17 +500,27 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
             const QString month = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
                                       ? QStringLiteral("")
                                       : nextMonth(db, t, kind, p.cursor);
-            if (!p.lastYear.isNull() && (month.isNull() || month.left(4) != p.lastYear)) {
-                const QString until = pastPrefix(p.lastYear.isEmpty() ? QStringLiteral("\x01") : p.lastYear);
-                rollUp(db, t, kind, p.yearFrom, month.isNull() ? QString() : until);
-                p.yearFrom = until;
+            // A year's months are counted once the next month is of another year (or none is
+            // left): its quarters and years follow, a grain a slice of its own; past the last
+            // month, those of no month go too.
+            if (month.isNull() || (!p.lastYear.isNull() && month.left(4) != p.lastYear)) {
+                if (budget > 0)
+                    break;
+                const QString until = month.isNull() || p.lastYear.isNull()
+                                          ? QString()
+                                          : pastPrefix(p.lastYear.isEmpty() ? QStringLiteral("\x01") : p.lastYear);
+                rollUp(db, t, kRolledUp[p.rolled], kind, p.yearFrom, until);
+                budget = g_sliceRows;
+                if (++p.rolled < int(std::size(kRolledUp)))
+                    continue;
+                p.rolled = 0;
                 p.lastYear = QString();
-            }
-            if (month.isNull()) {
-                // The kind's quarters and years past its last month go.
-                rollUp(db, t, kind, p.yearFrom, QString());
-                ++p.kind;
-                p.cursor = p.yearFrom = QStringLiteral("");
+                if (month.isNull()) {
+                    ++p.kind;
+                    p.cursor = p.yearFrom = QStringLiteral("");
+                } else {
+                    p.yearFrom = until;
+                }
                 continue;
             }
             p.month = month;

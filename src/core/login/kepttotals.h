@@ -85,6 +85,7 @@ struct KeptCountProgress {
     int unit = 0;
     qint64 monthLines = 0;
     QString lastYear;     // the year of the months counted since the last roll-up
+    int rolled = 0;       // the grains of that year rolled up
     QString yearFrom;     // the kind's quarters and years before this are rolled up
     qint64 lines = 0;     // of the table's source, for the percent
     qint64 counted = 0;
