@@ -240,6 +240,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         // Views, triggers and a server's functions as this build has them, on either engine:
         // compared, written only where they differ.
         try {
+            if (hooks.progress && !StaleSchemaObjects(db).isEmpty())
+                hooks.progress(MigrationWaitText(QStringLiteral("视图和触发器")));
             EnsureKeyViews(db);
             EnsureSchemaObjects(db);
             DropForeignSchemaObjects(db);
