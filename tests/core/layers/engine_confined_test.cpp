@@ -253,6 +253,8 @@ qsizetype bodyEnd(const QString& t, qsizetype pos, bool* leaves)
     static const QRegularExpression leaving(QStringLiteral(R"((?:^|[;{}]\s*)(?:return|throw|break|continue)\b[^;]*;\s*\}?\s*$)"));
     static const QRegularExpression nestedIf(QStringLiteral(R"(^if\s*\()"));
     pos = skipBlanks(t, pos);
+    if (pos >= t.size())
+        return t.size();
     if (nestedIf.match(t.mid(pos, 8)).hasMatch())
         return ifEnd(t, pos, leaves);
     const qsizetype end = t[pos] == u'{' ? closingOf(t, pos) : statementEnd(t, pos);
@@ -264,7 +266,10 @@ qsizetype bodyEnd(const QString& t, qsizetype pos, bool* leaves)
 qsizetype ifEnd(const QString& t, qsizetype at, bool* leaves)
 {
     static const QRegularExpression elseWord(QStringLiteral(R"(^else\b)"));
-    qsizetype end = bodyEnd(t, closingOf(t, t.indexOf(u'(', at)) + 1, leaves);
+    const qsizetype open = t.indexOf(u'(', at);
+    if (open < 0)
+        return t.size();
+    qsizetype end = bodyEnd(t, closingOf(t, open) + 1, leaves);
     const qsizetype next = skipBlanks(t, end + 1);
     if (elseWord.match(t.mid(next, 5)).hasMatch()) {
         bool otherLeaves = false;
@@ -304,9 +309,10 @@ std::vector<Finding> chosenSql(const SourceText& s, const Joined& j)
             --start;
         start = skipBlanks(j.text, start);
         qsizetype end = 0;
-        if (const QRegularExpressionMatch m = condition.match(j.text.mid(start, at - start)); m.hasMatch()) {
+        if (condition.match(j.text.mid(start, at - start)).hasMatch()) {
             bool leaves = false;
-            end = ifEnd(j.text, j.text.indexOf(QRegularExpression(QStringLiteral(R"(\b(if|while)\b)")), start), &leaves);
+            static const QRegularExpression word(QStringLiteral(R"(\b(if|while)\b)"));
+            end = ifEnd(j.text, j.text.indexOf(word, start), &leaves);
             if (leaves)
                 end = blockEnd(j.text, end + 1);
         } else {
