@@ -1,38 +1,70 @@
-// The first login on a shop of 1,000,000 lines kept before the trade summaries' totals: the
-// login builds them. A till, a program of its own on the same file, posts every 20 ms
-// meanwhile: till_wait_ms is its longest wait for the write lock (it gives up after 10 s with
-// "数据库正被另一个程序使用", counted in refused), till_blocked_ms the longest from a sale's
-// first try to its post, trying again at once after a refusal: the longest write transaction
-// the login held. The second login on the same file follows (second_login_ms). With
-// SYT_BENCH_KEPT=1 the copy keeps its kept totals and only forgets its applied steps: the
-// other steps are timed without the build, which takes a quarter of an hour on a
-// 4,000,000-line shop. Either copy also lacks the index of the kinds' lines by amount, as the
-// builds before it left a file. With SYT_BENCH_TRIGGERS_CHANGED=1 the copy keeps its kept
-// totals and that index, has every step applied, and its kept tables' triggers hold another text,
-// as those of a build before a change of their rules: the login makes them anew, under the
-// write lock, and has nothing else to do. The till is a process of its own: a login tells the
-// programs on its file apart from its own connections.
+// The first login on a shop that an earlier build left, while a till posts real sales on it:
+// on the file and on a server ($SYT_BENCH_ENGINE), at 1,000,000 lines (/1M, bench-shop.db or
+// $SYT_BENCH_DB) and 4,000,000 (/4M, bench-shop-4m.db). Each case logs in on a copy of the
+// shop that lacks what the earlier build lacked:
+//   - by default the kept totals (no bucket tables, none of their triggers) and every applied
+//     step: the login builds them in slices and runs every step;
+//   - SYT_BENCH_KEPT=1: only the applied steps, so that every step runs again (their recounts
+//     included) without the build, which takes a quarter of an hour at 4,000,000 lines;
+//   - SYT_BENCH_FORGET=<step>[,<step>...]: only those applied steps (their names in
+//     core/data/migrationnames.h), so that one step is timed alone;
+//   - SYT_BENCH_TRIGGERS_CHANGED=1: every step applied, the kept tables' triggers of another
+//     text, as those of a build before a change of their rules: the login makes them anew,
+//     under the write lock, and has nothing else to do.
+// The first two also lack the index of the kinds' lines by amount, as the builds before it.
 //
-//     ./build/bench/bench_migrations        (the shop: $SYT_BENCH_DB or bench-shop.db)
+// The till is a program of its own on the same database (a login tells the programs on it
+// apart from its own connections). Every 20 ms it scans ten lines into its cart (one
+// transaction) and posts them as a retail sale with a member through the retail posting: the
+// stock, the statistics, the lines and header, the member's points and log, and so the
+// triggers of every kept table a sale moves (t_bill_sums, t_header_sums, t_kind_sums). It
+// waits for the write lock as a till does, 10 s, then gives up ("数据库正被另一个程序使用")
+// and tries again at once, as a cashier presses again. Its figures:
+//   till_wait_ms     the longest a sale took, from 结算 to posted or refused;
+//   refused          the sales refused so;
+//   till_blocked_ms  the longest from a sale's first try to its post;
+//   sale_median_ms   a sale's median, for scale; posted, the sales posted;
+//   scan_wait_ms, scans_refused  the same of the cart's scans.
+// The login's: first_login_ms, longest_step_ms (the longest step or slice the login window was
+// told of), second_login_ms (the next login with the till still there, which waits again for
+// what the first put off), check_ms (the password check alone) and alone_login_ms (a login
+// once the till has gone, which does what the others put off).
+//
+//     SYT_BENCH_ENGINE=both ./build/bench/bench_migrations --benchmark_filter=/1M
+//     SYT_BENCH_STEPS=1 lists each step and slice with its time.
 #include "core/data/db.h"
+#include "core/data/filecopy.h"
+#include "core/data/keptsql.h"
 #include "core/data/migrationnames.h"
+#include "core/data/schemaobjects.h"
+#include "core/data/upkeep.h"
+#include "core/login/kepttotals.h"
 #include "core/login/login.h"
+#include "core/pos/cart.h"
+#include "core/pos/retail_sale.h"
 #include "core/shell/passwords.h"
+#include "core/shell/session.h"
+#include "gen/server.h"
 #include "gen/shopgen.h"
+#include "gen/tillsale.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
 using namespace syt;
+using namespace syt::bench;
 
 namespace {
 
@@ -43,68 +75,127 @@ double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// A copy of the shop beside it, as a build before the kept totals left it: no bucket tables,
-// none of their triggers, no migration applied.
-QString shopBeforeKeptTotals()
+double median(std::vector<double> v)
 {
-    const QString shop = bench::BenchShopPath();
-    const QString copy = QFileInfo(shop).absolutePath() + QStringLiteral("/bench-migrations.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(copy + QLatin1String(suffix));
-    if (!QFile::copy(shop, copy)) {
-        std::fprintf(stderr, "cannot copy the benchmark shop\n");
-        std::exit(1);
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The generated shop of so many lines.
+QString shopFile(int lines)
+{
+    if (lines == 1000000)
+        return BenchShopPath();
+    GenOptions o;
+    o.lines = lines;
+    return BenchShopPath(QStringLiteral("bench-shop-%1m.db").arg(lines / 1000000), o);
+}
+
+// The kept tables' triggers of this build as db's engine makes them.
+QVector<SchemaObject> keptTriggers(const Db& db)
+{
+    QVector<SchemaObject> out;
+    for (const SchemaObject& o : SchemaObjects(db))
+        if (o.type == QLatin1String("trigger") && !KeptTableOfTrigger(o.name).isEmpty())
+            out.append(o);
+    return out;
+}
+
+// Every step of this build recorded as applied, as on a current shop, but the steps named.
+void applyAllBut(Db& db, const QStringList& steps)
+{
+    for (const QString& step : migration::AllNames())
+        db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, '2026-06-20 08:00:00') on conflict do nothing"),
+                {{QStringLiteral(":n"), step}});
+    for (const QString& step : steps) {
+        if (!migration::AllNames().contains(step)) {
+            std::fprintf(stderr, "SYT_BENCH_FORGET: no step is named %s\n", qPrintable(step));
+            std::exit(1);
+        }
+        db.exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), step}});
+    }
+}
+
+// Takes from the copy what the earlier build lacked (see the top).
+void makeEarlier(Db& db)
+{
+    MemberPointsOn(db);
+    if (qEnvironmentVariableIntValue("SYT_BENCH_TRIGGERS_CHANGED") != 0) {
+        int changed = 0;
+        for (const SchemaObject& o : keptTriggers(db)) {
+            // Another text of the same trigger: on a file the text SQLite keeps, on a server
+            // the statement recorded with it.
+            QString earlier = o.create;
+            earlier.replace(QStringLiteral("\nbegin\n"), QStringLiteral("\nbegin\n  /* an earlier build */\n"));
+            if (earlier == o.create)
+                earlier += QStringLiteral(" /* an earlier build */");
+            if (db.engine() == Engine::Sqlite) {
+                DropSchemaObject(db, o);
+                db.execScript(earlier);
+            } else {
+                RecordStoredSql(db, o.type, o.name, earlier);
+            }
+            ++changed;
+        }
+        // Every step applied, as on a current shop: the login has nothing else to do.
+        applyAllBut(db, {});
+        std::fprintf(stderr, "%d triggers of the kept tables given an earlier text\n", changed);
+        return;
+    }
+    const QString forget = qEnvironmentVariable("SYT_BENCH_FORGET").trimmed();
+    if (!forget.isEmpty()) {
+        applyAllBut(db, forget.split(u',', Qt::SkipEmptyParts));
+        return;
+    }
+    db.execScript(QStringLiteral("drop index if exists ix_page_kind_amount"));
+    applyAllBut(db, migration::AllNames());
+    if (qEnvironmentVariableIntValue("SYT_BENCH_KEPT") != 0)
+        return;
+    for (const QString& table : KeptTotalsTables()) {
+        for (const SchemaObject& o : keptTriggers(db))
+            if (KeptTableOfTrigger(o.name) == table)
+                DropSchemaObject(db, o);
+        db.execScript(QStringLiteral("drop table if exists ") + table);
+    }
+}
+
+// A copy of the shop as the earlier build left it: a file beside the shop, or a database on
+// the program's server (copied from the file once per program, then from that database).
+QString earlierCopy(Engine e, int lines)
+{
+    const QString file = shopFile(lines);
+    const QString name = QStringLiteral("bench_migrations_%1m").arg(lines / 1000000);
+    QString copy;
+    if (e == Engine::Postgres) {
+        static std::map<int, bool> source;
+        if (!source[lines]) {
+            ServerCopyOfShop(file, name + QStringLiteral("_source"));
+            source[lines] = true;
+        }
+        PgCluster::instance().copyDatabase(name, name + QStringLiteral("_source"));
+        copy = PgCluster::instance().address(name);
+    } else {
+        copy = QFileInfo(file).absolutePath() + u'/' + name + QStringLiteral(".db");
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(copy + QLatin1String(suffix));
+        // Page by page through SQLite's backup into an empty file of ours.
+        QFile(copy).open(QIODevice::WriteOnly);
+        CopyDatabaseFile(file, copy);
     }
     Db db(QStringLiteral("bench-migrations-prepare"));
     db.ConnectDatabase(copy);
-    if (qEnvironmentVariableIntValue("SYT_BENCH_TRIGGERS_CHANGED") != 0) {
-        QStringList changed;
-        {
-            Query q(db, QStringLiteral("select name, sql from sqlite_master where type='trigger' and name like 'tr\\_%sums\\_%' escape '\\'"));
-            q.exec();
-            while (q.next())
-                changed << q.str(QStringLiteral("name")) << q.str(QStringLiteral("sql")).replace(QStringLiteral("\nbegin\n"),
-                                                                                             QStringLiteral("\nbegin\n  /* an earlier build */\n"));
-        }
-        for (qsizetype i = 0; i + 1 < changed.size(); i += 2)
-            db.execScript(QStringLiteral("drop trigger \"%1\"; ").arg(changed[i]) + changed[i + 1]);
-        // Every step applied, as on a current shop: the login has nothing else to do.
-        for (const QString& step : migration::AllNames())
-            db.exec(QStringLiteral("insert into t_migration(name, applied) values(:n, '2026-06-20 08:00:00') on conflict do nothing"),
-                    {{QStringLiteral(":n"), step}});
-        db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-        std::fprintf(stderr, "%d triggers of the kept tables given an earlier text\n", int(changed.size() / 2));
-        return copy;
-    }
-    if (qEnvironmentVariableIntValue("SYT_BENCH_KEPT") != 0) {
-        db.execScript(QStringLiteral("drop index if exists ix_page_kind_amount; delete from t_migration; "
-                                     "PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-        return copy;
-    }
-    QStringList triggers;
-    {
-        Query q(db, QStringLiteral("select name from sqlite_master where type='trigger' and "
-                                   "(name like 'tr\\_sums\\_%' escape '\\' or name like 'tr\\_hsums\\_%' escape '\\' "
-                                   "or name like 'tr\\_ksums\\_%' escape '\\')"));
-        q.exec();
-        while (q.next())
-            triggers << q.str(QStringLiteral("name"));
-    }
-    for (const QString& t : triggers)
-        db.execScript(QStringLiteral("drop trigger \"%1\"").arg(t));
-    db.execScript(QStringLiteral("drop table if exists t_bill_sums; drop table if exists t_header_sums; "
-                                 "drop table if exists t_kind_sums; drop index if exists ix_page_kind_amount; delete from t_migration"));
-    db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    makeEarlier(db);
+    Checkpoint(db);
     db.close();
     return copy;
 }
 
-void BM_FirstLoginBeforeKeptTotals(benchmark::State& state)
+void firstLogin(benchmark::State& state, Engine e, int lines)
 {
     for (auto _ : state) {
-        const QString shop = shopBeforeKeptTotals();
+        const QString shop = earlierCopy(e, lines);
         QProcess till;
         till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--till"), shop});
@@ -140,8 +231,9 @@ void BM_FirstLoginBeforeKeptTotals(benchmark::State& state)
                              qPrintable(told[i].first));
         if (first.status != LoginStatus::LoggedIn)
             state.SkipWithError(qPrintable(QStringLiteral("login failed: ") + first.error));
-        const bool made = db.hasTable(QStringLiteral("t_bill_sums")) && db.hasTable(QStringLiteral("t_header_sums"))
-                          && db.hasTable(QStringLiteral("t_kind_sums"));
+        bool made = true;
+        for (const QString& table : KeptTotalsTables())
+            made = made && db.hasTable(table);
         if (!made)
             state.SkipWithError("the login made no kept totals");
         // The next login with the till still there: what it put off waits again.
@@ -155,17 +247,20 @@ void BM_FirstLoginBeforeKeptTotals(benchmark::State& state)
         till.write("stop\n");
         till.closeWriteChannel();
         till.waitForFinished(-1);
-        // "posted N refused N wait W blocked B lock L" (the longest of each, in ms).
+        // "posted N refused N wait W blocked B median M scans_refused N scan_wait W" (ms).
         const QStringList said = QString::fromUtf8(till.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
         const auto figure = [&said](const char* name) {
             const qsizetype i = said.indexOf(QLatin1String(name));
             return i >= 0 && i + 1 < said.size() ? said[i + 1].toDouble() : -1.0;
         };
-        // A login alone on the file, which does what the others put off.
+        if (till.exitCode() != 0)
+            state.SkipWithError("the till failed");
+        // A login alone on the database, which does what the others put off.
         const Clock::time_point alone = Clock::now();
         const LoginOutcome last = RunLoginSequence(db, shop, QStringLiteral("001"), DefaultPassword());
         const double aloneMs = msSince(alone);
-        std::fprintf(stderr, "the login alone on the file applied: %s\n", qPrintable(last.migrationsApplied.join(QStringLiteral(", "))));
+        std::fprintf(stderr, "the login alone on the database applied: %s\n",
+                     qPrintable(last.migrationsApplied.join(QStringLiteral(", "))));
         db.close();
         state.SetIterationTime(firstMs / 1000.0);
         state.counters["first_login_ms"] = firstMs;
@@ -175,20 +270,29 @@ void BM_FirstLoginBeforeKeptTotals(benchmark::State& state)
         state.counters["longest_step_ms"] = longestStep;
         state.counters["till_wait_ms"] = figure("wait");
         state.counters["till_blocked_ms"] = figure("blocked");
-        state.counters["till_lock_ms"] = figure("lock");
+        state.counters["sale_median_ms"] = figure("median");
         state.counters["posted"] = figure("posted");
         state.counters["refused"] = figure("refused");
+        state.counters["scan_wait_ms"] = figure("scan_wait");
+        state.counters["scans_refused"] = figure("scans_refused");
     }
 }
-BENCHMARK(BM_FirstLoginBeforeKeptTotals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The till: posts every 20 ms on the shop until a line comes on its standard input, then
-// says what it met. waits: each try; blocked: from a sale's first try to its post, a refused
-// try tried again at once (a cashier pressing again); locks: each wait for the lock.
+// The till: a sale every 20 ms on the shop until a line comes on its standard input, then
+// says what it met on its standard output.
 int runTill(const QString& shop)
 {
-    Db& db = Db::main();  // the program's own connection, which marks the file open
-    db.ConnectDatabase(shop);
+    Db& db = Db::main();  // the program's own connection, which marks the database open
+    std::vector<SaleGoods> goods;
+    try {
+        db.ConnectDatabase(shop);
+        Session::current().userid = 1;
+        pos::VoidCart(db);
+        goods = SaleGoodsOf(db);
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "the till cannot start: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     std::atomic<bool> done{false};
     std::thread stop([&done] {
         QTextStream in(stdin);
@@ -197,32 +301,53 @@ int runTill(const QString& shop)
     });
     std::printf("ready\n");
     std::fflush(stdout);
-    double wait = 0, blocked = 0, lock = 0;
-    int posted = 0, refused = 0;
-    while (!done) {
-        const Clock::time_point sale = Clock::now();
-        for (;;) {
+    std::mt19937 rng(7);
+    double wait = 0, blocked = 0, scanWait = 0;
+    std::vector<double> sales;
+    int posted = 0, refused = 0, scansRefused = 0;
+    int failed = 0;
+    // Tries one write until it goes through; each try's time goes to tries, a refused one
+    // counts in refusals.
+    const auto untilDone = [&done](const std::function<void()>& write, double& longest, int& refusals,
+                                   std::vector<double>* tries) {
+        while (!done) {
             const Clock::time_point start = Clock::now();
             try {
-                Transaction tx(db);
-                lock = std::max(lock, msSince(start));
-                db.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2026-06-20 08:00:00', 1, '[零售]')"));
-                tx.commit();
-                wait = std::max(wait, msSince(start));
-                break;
+                write();
+                const double ms = msSince(start);
+                longest = std::max(longest, ms);
+                if (tries)
+                    tries->push_back(ms);
+                return true;
             } catch (const DbBusy&) {
-                wait = std::max(wait, msSince(start));
-                ++refused;
+                longest = std::max(longest, msSince(start));
+                ++refusals;
             }
         }
-        blocked = std::max(blocked, msSince(sale));
-        ++posted;
+        return false;
+    };
+    while (!done) {
+        try {
+            if (!untilDone([&] { FillCart(db, goods, rng); }, scanWait, scansRefused, nullptr))
+                break;
+            const pos::RetailSaleEntry sale = MemberSale(db);
+            const Clock::time_point first = Clock::now();
+            if (!untilDone([&] { pos::PostRetailSale(db, sale); }, wait, refused, &sales))
+                break;
+            blocked = std::max(blocked, msSince(first));
+            ++posted;
+        } catch (const Error& e) {
+            std::fprintf(stderr, "the till's sale failed: %s\n", qPrintable(e.message()));
+            ++failed;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     stop.join();
     db.close();
-    std::printf("posted %d refused %d wait %.1f blocked %.1f lock %.1f\n", posted, refused, wait, blocked, lock);
-    return 0;
+    std::printf("posted %d refused %d wait %.1f blocked %.1f median %.1f scans_refused %d scan_wait %.1f\n", posted,
+                refused, wait, blocked, median(sales), scansRefused, scanWait);
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -233,6 +358,15 @@ int main(int argc, char** argv)
     if (argc == 3 && QByteArray(argv[1]) == "--till")
         return runTill(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
+    for (const Engine e : BenchEngines())
+        for (const int lines : {1000000, 4000000}) {
+            const std::string name = std::string(e == Engine::Postgres ? "BM_FirstLogin_OnPg/" : "BM_FirstLogin/")
+                                     + std::to_string(lines / 1000000) + "M";
+            benchmark::RegisterBenchmark(name.c_str(), [e, lines](benchmark::State& state) { firstLogin(state, e, lines); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

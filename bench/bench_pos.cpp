@@ -29,6 +29,7 @@
 #include "gen/raw.h"
 #include "gen/server.h"
 #include "gen/shopgen.h"
+#include "gen/tillsale.h"
 #include "gen/yardstick.h"
 #include "ui/kit/grid.h"
 #include "ui/pos/till.h"
@@ -127,13 +128,7 @@ void scanCore(benchmark::State& state, const QString& card)
 struct PostShop {
     explicit PostShop(Engine e) : db(QStringLiteral("bench-pos-posting-") + QLatin1String(EngineName(e))) {}
     Db db;
-    struct Goods {
-        int goodsid;
-        QString store;
-        double price;
-        bool pieces;
-    };
-    std::vector<Goods> goods;
+    std::vector<SaleGoods> goods;
 };
 
 PostShop* makePostShop(Engine e)
@@ -141,17 +136,9 @@ PostShop* makePostShop(Engine e)
     auto* sh = new PostShop(e);
     sh->db.ConnectDatabase(PostingShopCopy(e, QStringLiteral("bench_pos_posting")));
     Session::current().userid = 1;
-    sh->db.exec(QStringLiteral("update t_jbsz set ZHENGDAN=1, ZHENGDANJIFEN=10, ZHENGDANBEISHU=1"));
-    sh->db.exec(QStringLiteral("update t_goods_info set dpjfqy=1, dpjf=2 where goodsid % 2 = 0"));
+    MemberPointsOn(sh->db);
     VoidCart(sh->db);
-    Query g(sh->db, QStringLiteral("select s.goodsid, s.store, p.price, g.hssl from t_store s "
-                                   "join t_goods_info g on g.goodsid=s.goodsid "
-                                   "join t_goods_price p on p.goodsid=s.goodsid and p.jgcl='零售价' "
-                                   "where s.goodsid <= 500 order by s.goodsid"));
-    g.exec();
-    while (g.next())
-        sh->goods.push_back({g.toInt(QStringLiteral("goodsid")), g.str(QStringLiteral("store")),
-                             Round2(g.dbl(QStringLiteral("price"))), g.dbl(QStringLiteral("hssl")) > 0});
+    sh->goods = SaleGoodsOf(sh->db);
     return sh;
 }
 
@@ -163,34 +150,6 @@ PostShop& postShop(Engine e)
     if (!s)
         s = makePostShop(e);
     return *s;
-}
-
-// Ten lines of random goods, now and then pieces of a box.
-void fillCart(PostShop& s, Db& db, std::mt19937& rng)
-{
-    Transaction t(db);
-    for (int i = 0; i < kLines; ++i) {
-        const PostShop::Goods& g = s.goods[rng() % s.goods.size()];
-        const bool pieces = g.pieces && rng() % 2 == 0;
-        AddPickedLine(db, g.goodsid, g.store, Fmt2(pieces ? g.price / 4 : g.price), QString::number(1 + rng() % 5), pieces);
-    }
-    t.commit();
-}
-
-RetailSaleEntry saleEntry(Db& db)
-{
-    RetailSaleEntry e;
-    e.card = QStringLiteral("VIP000001");
-    e.salesperson = db.scalar(QStringLiteral("select name from t_user_info where userid=2")).toString();
-    e.remark = QStringLiteral("基准测试");
-    Tender& t = e.tender;
-    t.total = Cents(ReadCartTotals(db).amount) / 100.0;  // as the footer shows it
-    t.discount = 95;
-    t.due = AmountDue(t.total, t.discount);
-    t.bankCard = std::floor(t.due / 3);
-    t.cash = std::ceil(t.due - t.bankCard);
-    t.change = StrToFloat(ChangeText(t.cash, t.bankCard, 0, 0, t.due));
-    return e;
 }
 
 // ---- the raw statements ----
@@ -381,8 +340,8 @@ PostingYardstick& yardstick(Engine e)
         y.name = QStringLiteral("10-line retail sale");
         y.kind = QStringLiteral("零售出库");
         y.fill = [e](Db& db, std::mt19937& rng) {
-            fillCart(postShop(e), db, rng);
-            g_sale = saleEntry(db);
+            FillCart(db, postShop(e).goods, rng, kLines);
+            g_sale = MemberSale(db);
         };
         y.program = [](Db& db) { return PostRetailSale(db, g_sale).bseqid; };
         y.raw = [](Db& db, Raw& r) { return rawPostSale(r, db.workstation(), g_sale); };

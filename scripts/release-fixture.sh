@@ -3,21 +3,31 @@
 # the release's commit out in a worktree of its own beside this one, builds the shop writer
 # there (tests/core/releases/release_shop_writer.cpp, copied in where the release lacks it),
 # runs it, and removes the worktree again. The shops land in
-# tests/fixtures/releases/stop-<stop>-<commit>/ (shop.sql, shop_pg.sql).
-#   scripts/release-fixture.sh STOP [COMMIT]    COMMIT: main's last commit when left out
-# JOBS sets the build's parallel jobs (4).
+# tests/fixtures/releases/<date>-<commit>/ (shop.sql, shop_pg.sql): the release's name, the
+# date of its commit and the commit.
+#   scripts/release-fixture.sh [COMMIT]       COMMIT: main's last commit when left out
+#   scripts/release-fixture.sh DATE-COMMIT    the release by its name (2026-12-16-031ed81)
+# JOBS sets the build's parallel jobs (3).
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
-case "$1" in
-'' | *[!0-9]*)
-  echo "usage: scripts/release-fixture.sh STOP [COMMIT]   (STOP: the stop's number)" >&2
-  exit 2
+given=${1:-main}
+case "$given" in
+[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]-*)
+  named_date=${given%-*}
+  given=${given##*-}
   ;;
 esac
-stop=$1
-commit=$(git rev-parse --short=7 --verify "${2:-main}^{commit}")
-name=stop-$stop-$commit
+if ! commit=$(git rev-parse --short=7 --verify --quiet "$given^{commit}"); then
+  echo "usage: scripts/release-fixture.sh [COMMIT | DATE-COMMIT]   ($given is no commit)" >&2
+  exit 2
+fi
+date=$(git log -1 --format=%cs "$commit")
+if [ -n "$named_date" ] && [ "$named_date" != "$date" ]; then
+  echo "$commit was committed on $date, not on $named_date: its release is $date-$commit" >&2
+  exit 2
+fi
+name=$date-$commit
 dest=$root/tests/fixtures/releases/$name
 tree=$(dirname "$root")/tmp-release-$commit
 if [ -e "$dest" ]; then
@@ -48,7 +58,7 @@ if [ -f "$tree/cmake/unity_alone.cmake" ]; then
 fi
 cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYT_BUILD_TESTS=ON -DSYT_BUILD_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=$unity > /dev/null
-cmake --build "$tree/build" --target test_core_releases -j "${JOBS:-4}"
+cmake --build "$tree/build" --target test_core_releases -j "${JOBS:-3}"
 
 mkdir -p "$dest"
 if ! (cd "$tree/build/tests" && QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 SYT_RELEASE_FIXTURE="$dest" \
@@ -57,4 +67,4 @@ if ! (cd "$tree/build/tests" && QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 SYT_RELEA
   exit 1
 fi
 du -k "$dest"/*
-echo "Made $name: say in tests/fixtures/releases/README.md what it is."
+echo "Made $name: say in tests/fixtures/releases/README.md what it brought to the shop's data."

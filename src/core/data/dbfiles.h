@@ -11,7 +11,10 @@ class Db;
 
 // Whether db is connected to a database that keeps its data in a file of SQLite's, to which
 // the files below, the file's copies (core/data/filecopy.h) and its open marks
-// (core/data/openmarks.h) apply; false for a server's database and when db is closed.
+// (core/data/openmarks.h) apply; false for a server's database and when db is closed. It
+// says what may be done with the file (copy it, measure it, count its programs), never which
+// SQL to run: a statement that differs between the engines takes its piece from core/data
+// (enginesql.h, upkeep.h). tests/core/layers/engine_confined_test.cpp fails on SQL it chooses.
 bool KeepsDataInFile(const Db& db);
 
 // True when path names db's open database file, one SQLite keeps beside it (-wal, -shm,

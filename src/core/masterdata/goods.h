@@ -50,7 +50,7 @@ struct GoodsPhoto {
     bool empty() const { return data.isEmpty() || flag.isEmpty(); }
 };
 
-// A goods as the editor shows it: the boxes filled as the Part formats them ("%.2f" for
+// A goods as the editor shows it: the boxes filled as the editor formats them ("%.2f" for
 // limits, commission, reference and built-in prices; conversion quantity in its shortest
 // form; points as a whole number), and the stored photo.
 struct LoadedGoods {
@@ -89,7 +89,7 @@ OpeningStockBooker SetOpeningStockBooker(OpeningStockBooker booker);
 // (t_goods_dr.ID) of mode 6, whose texts, limits, commission, points and prices it rewrites
 // (an empty number box leaves the cell empty), after the brand and class checks. photo is what
 // the photo box holds as JPEG data; empty keeps the stored photo (mode 2) or stores none.
-// The checks run in the Part's order; the built-in strategies are made sure of after the
+// The checks run in the editor's order; the built-in strategies are made sure of after the
 // first, outside the save's transaction. Everything else is one transaction, and "保存成功！"
 // comes only after its commit. Any failure rolls it back: "初始化新增失败！".
 GoodsSave SaveGoods(Db& db, GoodsEditMode mode, int goodsid, const GoodsEntry& entry, const QByteArray& jpeg);

@@ -137,8 +137,12 @@ QString Value::format(const QString& pattern) const
     return QString();
 }
 
-ReportData ReportData::fromQuery(QSqlQuery& query)
+ReportData ReportData::fromSql(Db& db, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
 {
+    Query q(db, sql);
+    q.bind(params).exec();
+    // Every row of the driver's query, the columns by the names its result gives them.
+    QSqlQuery& query = q.sqlQuery();
     const QSqlRecord rec = query.record();
     QStringList cols;
     for (int i = 0; i < rec.count(); ++i)
@@ -152,13 +156,6 @@ ReportData ReportData::fromQuery(QSqlQuery& query)
         d.m_rows.push_back(std::move(row));
     }
     return d;
-}
-
-ReportData ReportData::fromSql(Db& db, const QString& sql, const QVector<std::pair<QString, QVariant>>& params)
-{
-    Query q(db, sql);
-    q.bind(params).exec();
-    return fromQuery(q.sqlQuery());
 }
 
 ReportData ReportData::fromModel(const QAbstractItemModel& model)

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QAbstractItemModel;
-class QSqlQuery;
 
 namespace syt {
 class Db;
@@ -68,8 +67,6 @@ public:
     ReportData() = default;
     explicit ReportData(QStringList columns) : m_columns(std::move(columns)) {}
 
-    // Every remaining row of an executed query; the query itself is left at its end.
-    static ReportData fromQuery(QSqlQuery& query);
     // Runs a statement with bound parameters on db and takes its rows.
     static ReportData fromSql(Db& db, const QString& sql, const QVector<std::pair<QString, QVariant>>& params = {});
     // Every row of a model; column names are the record's field names for an SQL model,

@@ -223,7 +223,7 @@ void DocumentScreen::FormShow()
     RestoreSearchMode(searchModes, codeBox, codeSearch(m_config), MissingMode::NoneWithoutFile);
     reloadLines();
     dateBox->setDateOrEmpty(Now().date());
-    // Screens of later areas come with their issues: their buttons wait for them.
+    // A button whose screen no area has registered stays off.
     upperHistoryButton->setEnabled(ScreenRegistered(m_config.upperHistory.screenClass));
     lowerHistoryButton->setEnabled(ScreenRegistered(m_config.lowerHistory.screenClass));
     orderButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_store_info")));

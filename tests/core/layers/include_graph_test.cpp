@@ -22,7 +22,8 @@ using FolderGraph = std::map<QString, std::map<QString, QString>>;
 
 FolderGraph ReadFolderIncludes(const QString& coreDir)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"core/([^/"]+)/)"));
+    // Either bracket: <core/...> names the same header as "core/...".
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]core/([^/">]+)/)"));
     FolderGraph graph;
     const QDir core(coreDir);
     for (const QString& folder : core.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -146,6 +147,9 @@ TEST(IncludeGraph, FindsCyclesBetweenFoldersOfATree)
           {"b/deep/y.cpp", "#include \"core/c/w.h\"\n"},
           {"c/w.h", "// #include \"core/a/x.h\" is only a comment\n  #  include \"core/a/x.h\"\n"}},
          QStringLiteral("a -> b (a/x.h:1) -> c (b/deep/y.cpp:1) -> a (c/w.h:2)")},
+        {"an include in angle brackets",
+         {{"a/x.cpp", "#include <QString>\n#include <core/b/y.h>\n"}, {"b/y.h", "#include<core/a/x.h>\n"}},
+         QStringLiteral("a -> b (a/x.cpp:2) -> a (b/y.h:1)")},
         {"a folder including itself", {{"a/x.cpp", "#include \"core/a/x.h\"\n"}}, QString()},
     };
     for (const Case& c : cases) {
@@ -180,6 +184,8 @@ TEST(IncludeGraph, FindsIncludesAgainstTheOrderOfLayers)
          {}},
         {"up, without a cycle",
          {{"low/c.cpp", "#include \"core/low/c.h\"\n#include \"core/top/a.h\"\n"}, {"top/a.h", ""}},
+         {QStringLiteral("low -> top (low/c.cpp:2)")}},
+        {"up, in angle brackets", {{"low/c.cpp", "#include <vector>\n#include <core/top/a.h>\n"}, {"top/a.h", ""}},
          {QStringLiteral("low -> top (low/c.cpp:2)")}},
         {"sideways within a layer", {{"mid/b.cpp", "#include \"core/side/d.h\"\n"}, {"side/d.h", ""}},
          {QStringLiteral("mid -> side (mid/b.cpp:1)")}},

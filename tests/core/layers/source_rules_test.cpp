@@ -102,15 +102,6 @@ QStringList kindLiterals(const QString& file, const QString& text, const QString
     return out;
 }
 
-// SQL text: a statement's start, or a table of ours read or written.
-const QRegularExpression& sqlText()
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\b.*\bfrom\b|^\s*(insert\s+into|delete\s+from|update\s+\w+\s+set|(create|drop)\s+(table|view|index|trigger)|alter\s+table|pragma)\b|\bfrom\s+t_\w+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 QStringList kindNames()
 {
     QStringList names;
@@ -146,7 +137,7 @@ TEST(SourceRules, EachRuleFindsWhatItForbidsAndNoMore)
         EXPECT_EQ(kindLiterals(QStringLiteral("f"), text, kinds).size(), c.kindsFound) << c.name;
         int sql = 0;
         for (const Literal& l : ReadSource(text).literals)
-            sql += sqlText().match(l.text).hasMatch() ? 1 : 0;
+            sql += IsSqlText(l.text) ? 1 : 0;
         EXPECT_EQ(sql, c.sql) << c.name;
     }
 }
@@ -190,7 +181,7 @@ TEST(SourceRules, AllSqlIsInCore)
         if (file.startsWith(QLatin1String("core/")))
             continue;
         for (const Literal& l : ReadSource(text).literals)
-            if (sqlText().match(l.text).hasMatch())
+            if (IsSqlText(l.text))
                 found << QStringLiteral("%1:%2: %3").arg(file).arg(l.line).arg(l.text.left(100));
     }
     EXPECT_TRUE(found.isEmpty()) << "SQL outside src/core (a core function builds it):\n" << found.join(u'\n').toStdString();

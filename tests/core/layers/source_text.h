@@ -2,6 +2,7 @@
 // A C++ source read as the rules of the layers tests see it: its code with comments and the
 // insides of literals blanked out, and its string literals (adjacent ones joined, as the
 // compiler joins them), each with the line it starts on.
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -122,6 +123,15 @@ inline SourceText ReadSource(const QString& text)
     out.code << code;
     out.plain << plain;
     return out;
+}
+
+// Whether a literal is SQL text: a statement's start, or a table of ours read or written.
+inline bool IsSqlText(const QString& literal)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\b.*\bfrom\b|^\s*(insert\s+into|delete\s+from|update\s+\w+\s+set|(create|drop)\s+(table|view|index|trigger)|alter\s+table|pragma)\b|\bfrom\s+t_\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(literal).hasMatch();
 }
 
 }  // namespace syt::test

@@ -1,7 +1,8 @@
 // The registry of business kinds: its entries agree with each other and with the work
 // tables, the lists the areas read from it are the kinds the shop's documents book them by,
-// and the SQL that names kinds (schema.sql's triggers and views) names those of the registry,
-// as the kept totals' build does, which fills the buckets of an older file.
+// schema.sql's triggers name the registry's kinds, as the kept totals' build does, which
+// fills the buckets of an older file, and the partner statements' view lists each kind's
+// headers as the registry says.
 #include "core/data/db.h"
 #include "core/data/pgschema.h"
 #include "core/login/upgrade.h"
@@ -59,13 +60,6 @@ QMap<QString, QString> schemaTriggers()
         out.insert(m.captured(1), m.captured(0));
     }
     return out;
-}
-
-QString schemaView(const QString& name)
-{
-    const QRegularExpression view(QStringLiteral("^create view %1 as\\b.*?;$").arg(name),
-                                  QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    return view.match(Db::schemaSql()).captured(0);
 }
 
 // The kinds with any of the bucket dims.
@@ -241,29 +235,35 @@ TEST(KindsTest, EveryKindHasItsPageIndexOnAServer)
     EXPECT_TRUE(none);
 }
 
-// The partner statements' view lists the bills of the registry's statement kinds, each under
-// the kind the registry lists it as.
-TEST(KindsTest, TheStatementViewListsTheRegistrysStatementKinds)
+class StatementViewTest : public ShopTest {};
+
+// The partner statements' view, read as a shop reads it over one header of each kind: the
+// header of a statement kind is listed under the kind the registry lists it as, among the
+// receivables (应收) or the payables (应付) as its money books; the others are not listed.
+TEST_F(StatementViewTest, ListsEachStatementKindsHeaderAsTheRegistryLists)
 {
-    const QString view = schemaView(QStringLiteral("t_js_detail_hz"));
-    ASSERT_FALSE(view.isEmpty());
-    QStringList listed, receivable;
-    QStringList renamed;
-    for (const KindEntry& k : AllKinds()) {
-        if (!k.statement)
-            continue;
-        listed << k.ywlx;
-        if (k.money->side == Side::Receivable)
-            receivable << k.ywlx;
-        if (*k.statement != k.kind)
-            renamed << QStringLiteral("case when h.ywlx = '%1' then '%2' else h.ywlx end").arg(k.ywlx, KindOf(*k.statement).ywlx);
+    QStringList expected;
+    for (int i = 0; i < AllKinds().size(); ++i) {
+        const KindEntry& k = AllKinds()[i];
+        db().exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,companyid,userid,amount,yjs,wjs,yhje,fsrq) "
+                                 "values(:b,:k,1,1,:a,0,:a,0,'2026-03-02 00:00:00')"),
+                  {{QStringLiteral(":b"), i + 1}, {QStringLiteral(":k"), k.ywlx}, {QStringLiteral(":a"), 10 + i}});
+        if (k.statement)
+            expected << QStringLiteral("%1 %2 %3 %4")
+                            .arg(i + 1)
+                            .arg(KindOf(*k.statement).ywlx,
+                                 k.money->side == Side::Receivable ? QStringLiteral("应收") : QStringLiteral("应付"))
+                            .arg(10 + i);
     }
-    const QVector<QStringList> lists = ywlxLists(view);
-    ASSERT_EQ(lists.size(), 2);
-    EXPECT_EQ(sorted(lists[0]), sorted(receivable));  // 应收, the others 应付
-    EXPECT_EQ(sorted(lists[1]), sorted(listed));
-    ASSERT_EQ(renamed.size(), 1);
-    EXPECT_TRUE(view.contains(renamed[0])) << renamed[0].toStdString();
+    QStringList listed;
+    Query q(db(), QStringLiteral("select bseqid, ywlx, jslx, amount from t_js_detail_hz order by bseqid"));
+    q.exec();
+    while (q.next())
+        listed << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q.toInt64(QStringLiteral("bseqid")))
+                      .arg(q.str(QStringLiteral("ywlx")), q.str(QStringLiteral("jslx")))
+                      .arg(q.dbl(QStringLiteral("amount")));
+    EXPECT_EQ(listed.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // The checks of the tests know every kind of the registry, and no other.

@@ -449,7 +449,7 @@ TEST_F(ReturnScreensTest, TheSalespersonComesFromTheEmployeePicker)
     EXPECT_TRUE(box("cxtxtdt4")->hasFocus());
 }
 
-// The return keeps a code entered before its warehouse is chosen: the Part's message, Enter
+// The return keeps a code entered before its warehouse is chosen: it asks for the warehouse, Enter
 // in the empty 退回仓库 opens the warehouse picker, and choosing one by Enter goes on with the
 // code (the goods picker, then 数量, 单价 and 加入退回单 by Enter). After every picker,
 // chosen by Enter, the focus is back in the code box for the next code.

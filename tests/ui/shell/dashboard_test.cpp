@@ -29,7 +29,7 @@ using namespace syt::ui;
 
 namespace {
 
-// Stands in for screens that later issues build; knows the class it stands for.
+// Stands in for a screen the test does not open itself; knows the class it stands for.
 class Tt_stand_in : public QDialog {
 public:
     Tt_stand_in(QWidget* parent, QString screen) : QDialog(parent), screen(std::move(screen)) {}

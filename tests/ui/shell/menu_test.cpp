@@ -26,7 +26,7 @@ using namespace syt::ui;
 
 namespace {
 
-// Stands in for screens that later issues build; remembers its class and open mode.
+// Stands in for a screen the test does not open itself; remembers its class and open mode.
 class Tt_stub : public QDialog {
     Q_OBJECT
 public:
