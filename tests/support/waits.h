@@ -81,6 +81,9 @@ constexpr int kChosenLockWaitMs = 3000;
 // program, ServerLimits), shortened where a test freezes a program inside one; long enough
 // for a loaded machine's gaps between the statements of a posting.
 constexpr int kShortIdleInTransactionMs = 1000;
+// An administrator's time-outs of statements and of idle sessions, set as defaults of the
+// shop's database or role, which the program's own session settings override.
+constexpr int kAdminTimeoutMs = 300;
 // The limits that end a connection to a server gone silent (keepalives after 20 s of silence,
 // a send time-out of 5 s in the program), shortened where a test sees them leave alone a
 // statement that the server works on longer than both.
@@ -90,6 +93,9 @@ constexpr int kLongStatementS = 3;
 
 // Not waits either: times a simulation takes on purpose, where no event can stand in for
 // them.
+
+// A report that runs, and a program that idles, past an administrator's time-outs.
+constexpr int kPastAdminTimeoutMs = 1000;
 
 // A crash test kills the posting driver at a random moment up to this long after the driver
 // said its posting began (a file's posting with its disk syncs takes some milliseconds), so

@@ -246,10 +246,17 @@ void Db::applySession()
     // statement is planned for its values outside a posting: after a few runs the server
     // would otherwise keep one plan for every period of a report, which reads a year's
     // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
-    // The limits end the session of a program that stopped answering (ServerLimits). The
-    // shop lives in schema public whatever search path an administrator gave the database or
-    // the role.
+    // The limits end the session of a program that stopped answering (ServerLimits).
+    // Whatever an administrator gave the database or the role as defaults, every setting a
+    // result depends on is the program's: the shop in schema public; each statement sees what
+    // was committed before it (read committed), so a key drawn under the writers' lock sees
+    // the rows of the writer before; writes taken; no statement cut by a time-out (a long
+    // report runs whole) and no idle session ended (the program keeps its one connection);
+    // '\' in a literal a plain character (the searches' escape), numbers read back exactly.
     serverExec(QStringLiteral("set search_path = public; "
+                              "set default_transaction_isolation = 'read committed'; set default_transaction_read_only = off; "
+                              "set default_transaction_deferrable = off; set statement_timeout = 0; set idle_session_timeout = 0; "
+                              "set standard_conforming_strings = on; set extra_float_digits = 1; "
                               "set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
                               "set idle_in_transaction_session_timeout = %2; set tcp_keepalives_idle = %3; "
                               "set tcp_keepalives_interval = %4; set tcp_keepalives_count = %5; set tcp_user_timeout = %6")
