@@ -209,7 +209,7 @@ void Db::useDriver(Engine engine, bool fresh)
     m_engine = engine;
 }
 
-void Db::connectServer(const QString& text, int connectTimeoutS)
+void Db::connectServer(const QString& text, int connectTimeoutS, const QByteArray& hostaddr)
 {
     const std::optional<ServerAddress> a = ServerAddress::parse(text);
     if (!a)
@@ -222,15 +222,21 @@ void Db::connectServer(const QString& text, int connectTimeoutS)
     db.setDatabaseName(a->database);
     db.setUserName(a->user);
     // A server that does not answer is said within seconds, never waited for; one that
-    // stops answering later is found by the keepalives, and a statement sent to it by the
-    // send time-out (on a TCP connection).
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
-                                        "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
-                             .arg(connectTimeoutS)
-                             .arg(m_limits.keepaliveIdleS)
-                             .arg(m_limits.keepaliveIntervalS)
-                             .arg(m_limits.keepaliveCount)
-                             .arg(m_limits.sendTimeoutMs));
+    // stops answering later is found by the keepalives, also while it works on a statement,
+    // and a statement sent to it by the send time-out (on a TCP connection).
+    QString options = QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
+                                     "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
+                          .arg(connectTimeoutS)
+                          .arg(m_limits.keepaliveIdleS)
+                          .arg(m_limits.keepaliveIntervalS)
+                          .arg(m_limits.keepaliveCount)
+                          .arg(m_limits.sendTimeoutMs);
+    // Addresses looked up already (the probe's): libpq looks the name up no more, and keeps it
+    // for the password file. Digits, dots, colons and commas only.
+    static const QRegularExpression addresses(QStringLiteral("^[0-9A-Fa-f.:,]+$"));
+    if (!hostaddr.isEmpty() && addresses.match(QString::fromLatin1(hostaddr)).hasMatch())
+        options += QStringLiteral(";hostaddr=") + QString::fromLatin1(hostaddr);
+    db.setConnectOptions(options);
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(dbparts::errorText(db.lastError()).trimmed()));

@@ -242,7 +242,10 @@ void Db::serverExec(const QString& sql)
         return;
     }
     const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
-    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    // The state on a line of its own after the words, as the driver writes a statement's.
+    if (!state.isEmpty())
+        text += QStringLiteral("\n(%1)").arg(state);
     PQclear(r);
     failed(QSqlError(QString(), text, QSqlError::StatementError, state), sql);
 }
