@@ -1,5 +1,7 @@
 #include "support/test_resolver.h"
 
+#include "support/waits.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -86,8 +88,10 @@ QByteArray TestResolver::answer(const QByteArray& q) const
 void TestResolver::run()
 {
     for (;;) {
+        // A question or the stop, however long either takes: the hang guard only turns the
+        // wait round.
         pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
+        if (::poll(fds, 2, kHangGuardMs) <= 0)
             continue;
         if (fds[1].revents != 0)
             return;
