@@ -30,7 +30,7 @@ struct ProbeClock::State {
                 break;
             {
                 const std::lock_guard g(mutex);
-                if (now >= p.endMs)
+                if (now >= p.ends)
                     break;
             }
             // The probe's own wake (its end, a try asked for) or the test's step, whichever
@@ -40,7 +40,7 @@ struct ProbeClock::State {
         {
             const std::lock_guard g(mutex);
             const auto it =
-                std::find_if(pauses.begin(), pauses.end(), [&](const Pause& q) { return q.beginMs == p.beginMs && q.endMs == p.endMs; });
+                std::find_if(pauses.begin(), pauses.end(), [&](const Pause& q) { return q.begins == p.begins && q.ends == p.ends; });
             if (it != pauses.end())
                 pauses.erase(it);
         }
@@ -86,9 +86,9 @@ ProbeClock::Pause ProbeClock::nextPause()
     Pause found;
     m_state->changed.wait_for(lock, std::chrono::milliseconds(kHangGuardMs), [&] {
         for (const Pause& p : m_state->pauses)
-            if (p.endMs > m_state->now && (found.endMs < 0 || p.endMs < found.endMs))
+            if (p.ends > m_state->now && (found.ends < 0 || p.ends < found.ends))
                 found = p;
-        return found.endMs >= 0;
+        return found.ends >= 0;
     });
     return found;
 }

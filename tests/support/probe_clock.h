@@ -19,9 +19,11 @@ public:
     ProbeClock(const ProbeClock&) = delete;
     ProbeClock& operator=(const ProbeClock&) = delete;
 
+    // A pause's begin and end on this clock, in milliseconds; -1 when none began within the
+    // hang guard.
     struct Pause {
-        qint64 beginMs = -1;  // on this clock; -1: none began within the hang guard
-        qint64 endMs = -1;
+        qint64 begins = -1;
+        qint64 ends = -1;
     };
     // This clock's time since it was made.
     qint64 nowMs() const;

@@ -40,6 +40,7 @@ const QString kShop = QStringLiteral("refusal_shop");
 const QString kSpare = QStringLiteral("refusal_spare");  // a copy of the shop, to stand for it once it is dropped
 const QString kMoved = QStringLiteral("refusal_moved");
 const int kMaxConnections = 12;
+const int kPort = 5432;  // of the test's own server, on a socket in its own folder
 
 class ServerRefusalTest : public ProgramFolderTest {
 protected:
@@ -55,9 +56,9 @@ protected:
             ASSERT_TRUE(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
             hba.write("local all " + ThrowAwayCluster::user().toUtf8() + " trust\nlocal all all scram-sha-256\n");
         }
-        m_cluster->start(5432, false,
+        m_cluster->start(kPort, false,
                          {QStringLiteral("max_connections=%1").arg(kMaxConnections), QStringLiteral("superuser_reserved_connections=3")}, true);
-        m_relay = std::make_unique<TcpRelay>(QStringLiteral("%1/.s.PGSQL.5432").arg(m_cluster->dir()));
+        m_relay = std::make_unique<TcpRelay>(QStringLiteral("%1/.s.PGSQL.%2").arg(m_cluster->dir()).arg(kPort));
         m_previousPassFile = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", path("pgpass").toLocal8Bit());
         admin(QStringLiteral("create role shop login createdb password 'pw-one'"));
@@ -102,7 +103,7 @@ protected:
         const QString name = QStringLiteral("refusal-%1").arg(m_connections.size());
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(m_cluster->dir());
-        db.setPort(5432);
+        db.setPort(kPort);
         db.setUserName(ThrowAwayCluster::user());
         db.setDatabaseName(database);
         m_connections << name;
@@ -238,7 +239,7 @@ TEST_F(ServerRefusalTest, EachRefusalIsToldByItsCauseAtTheLoginAndToAProgramThat
         admin(QStringLiteral("alter database %1 allow_connections false").arg(kShop));
         endShopSessions();
         ASSERT_TRUE(RunEventsUntil([&] { return !program.said.empty(); })) << "the program never saw its session end";
-        ASSERT_GE(clock.nextPause().endMs, 0);
+        ASSERT_GE(clock.nextPause().ends, 0);
         admin(QStringLiteral("alter database %1 allow_connections true").arg(kShop));
         c.cause();
 
@@ -247,8 +248,8 @@ TEST_F(ServerRefusalTest, EachRefusalIsToldByItsCauseAtTheLoginAndToAProgramThat
         // The program's next try meets the cause: its actions are told it at once, and the
         // status bar names it.
         for (ProbeClock::Pause p = clock.nextPause(); program.db.serverLostCause() != c.found; p = clock.nextPause()) {
-            ASSERT_GE(p.endMs, 0) << "the program's tries never found the cause";
-            clock.advanceTo(p.endMs);
+            ASSERT_GE(p.ends, 0) << "the program's tries never found the cause";
+            clock.advanceTo(p.ends);
         }
         qint64 ms = 0;
         EXPECT_EQ(program.refused(&ms).toStdString(), c.told.toStdString());
@@ -257,7 +258,7 @@ TEST_F(ServerRefusalTest, EachRefusalIsToldByItsCauseAtTheLoginAndToAProgramThat
 
         // The cause goes: the program's next try gets in, with no login; and so does a login.
         c.gone();
-        clock.advanceTo(clock.nextPause().endMs);
+        clock.advanceTo(clock.nextPause().ends);
         ASSERT_TRUE(RunEventsUntil([&] { return program.said.size() == 2; })) << "never mended";
         EXPECT_EQ(program.said, (std::vector<bool>{true, false}));
         EXPECT_EQ(program.refused(), QString());
@@ -281,12 +282,12 @@ TEST_F(ServerRefusalTest, ARefusedPasswordIsTriedAtMostOnceAMinute)
     // Over the minute after the refused try, the program's actions are told at once, and no try
     // reaches the server.
     const int tries = m_relay->taken();
-    const qint64 refusedAt = pause.beginMs;
-    for (; pause.endMs - refusedAt < kRefusedLoginRetryMs; pause = clock.nextPause()) {
-        ASSERT_GE(pause.endMs, 0);
+    const qint64 refusedAt = pause.begins;
+    for (; pause.ends - refusedAt < kRefusedLoginRetryMs; pause = clock.nextPause()) {
+        ASSERT_GE(pause.ends, 0);
         for (int i = 0; i < 5; ++i)
             EXPECT_TRUE(program.refused().contains(QStringLiteral("口令已更改")));
-        clock.advanceTo(pause.endMs);
+        clock.advanceTo(pause.ends);
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(program.refused().contains(QStringLiteral("口令已更改")));
@@ -297,10 +298,10 @@ TEST_F(ServerRefusalTest, ARefusedPasswordIsTriedAtMostOnceAMinute)
         EXPECT_EQ(QuotedState(e.message()), QStringLiteral("28P01")) << e.message().toStdString();
     }
     // A minute on, one try; refused again, the next a minute after it.
-    clock.advanceTo(pause.endMs);
+    clock.advanceTo(pause.ends);
     pause = clock.nextPause();
     EXPECT_EQ(m_relay->taken() - tries, 1);
-    EXPECT_EQ(pause.endMs - pause.beginMs, kRefusedLoginRetryMs);
+    EXPECT_EQ(pause.ends - pause.begins, kRefusedLoginRetryMs);
 }
 
 // The server stops a statement (an administrator cancels it): the login, and a program's
@@ -315,7 +316,7 @@ TEST_F(ServerRefusalTest, AStatementTheServerStopsIsToldSo)
                   {
                       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("refusal-canceller"));
                       db.setHostName(dir);
-                      db.setPort(5432);
+                      db.setPort(kPort);
                       db.setUserName(ThrowAwayCluster::user());
                       db.setDatabaseName(QStringLiteral("postgres"));
                       if (db.open()) {
@@ -384,7 +385,7 @@ TEST_F(ServerRefusalTest, ADatabaseThatTakesNoWritesIsToldSoUntilItTakesThem)
     QFile signal(m_cluster->dir() + QStringLiteral("/data/standby.signal"));
     ASSERT_TRUE(signal.open(QIODevice::WriteOnly));
     signal.close();
-    m_cluster->start(5432, false, {QStringLiteral("max_connections=%1").arg(kMaxConnections)}, true);
+    m_cluster->start(kPort, false, {QStringLiteral("max_connections=%1").arg(kMaxConnections)}, true);
     m_admin = connection(QStringLiteral("postgres"));
 
     const QString readOnly = QStringLiteral("数据库为只读，服务器不接受写入：请服务器管理员处理，恢复后再试");
