@@ -96,8 +96,7 @@ TEST_F(DeadLinkTest, ActionsWhileTheServerAndItsNameServerAreCutOffAnswerAtOnce)
     LinkTill till(*ServerAddress::parse(shop->dbPath()), true);
     if (const QByteArray why = till.unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    EXPECT_EQ(till.ask("act").state(), "ok");
-    ASSERT_EQ(till.ask("drop").line, "dropped");
+    till.actThenDrop();
 
     const TillAnswer first = till.ask("act");
     EXPECT_EQ(first.state(), "lost") << first.line.toStdString();

@@ -83,6 +83,12 @@ public:
         send(command);
         return answer();
     }
+    // An action that runs, then the cable's far end goes down.
+    void actThenDrop()
+    {
+        EXPECT_EQ(ask("act").state(), "ok");
+        EXPECT_EQ(ask("drop").line, "dropped");
+    }
     // Until the connection says word.
     bool until(const QByteArray& word)
     {

@@ -332,8 +332,7 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
     LinkTill till(*ServerAddress::parse(shop->dbPath()));
     if (const QByteArray why = till.unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    EXPECT_EQ(till.ask("act").state(), "ok");
-    ASSERT_EQ(till.ask("drop").line, "dropped");
+    till.actThenDrop();
 
     // The statement goes out and nothing comes back: the program's send time-out (5 s) ends
     // it, where the 30 s one ended it before.
