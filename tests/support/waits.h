@@ -68,6 +68,13 @@ constexpr int kAtOnceMs = 1000;
 // The first action on a connection whose network died without a word is told within this: the
 // program's send time-out is five seconds, where the faults it catches take 30 s or more.
 constexpr int kFirstActionOnADeadLinkMs = 15 * 1000;
+// A link that dies while the server works on a statement (a sale's COMMIT) is told within this:
+// the program's keepalives, a few seconds apart, find it in about seven, where the faults it
+// catches took 25 s.
+constexpr int kDeadLinkFoundMs = 15 * 1000;
+// After the server refused its password, a program tries to get in again no sooner than
+// this: a server that locks an account out after failed logins must not lock the shop out.
+constexpr int kRefusedLoginRetryMs = 60 * 1000;
 // A workstation frozen or cut off inside a posting holds the others up, and counts as an open
 // program, for this at most, however its limits are set (docs/conventions.md).
 constexpr int kHeldUpAtMostMs = 60 * 1000;
@@ -81,7 +88,10 @@ constexpr int kChosenLockWaitMs = 3000;
 // program, ServerLimits), shortened where a test freezes a program inside one; long enough
 // for a loaded machine's gaps between the statements of a posting.
 constexpr int kShortIdleInTransactionMs = 1000;
-// The limits that end a connection to a server gone silent (keepalives after 20 s of silence,
+// An administrator's time-outs of statements and of idle sessions, set as defaults of the
+// shop's database or role, which the program's own session settings override.
+constexpr int kAdminTimeoutMs = 300;
+// The limits that end a connection to a server gone silent (keepalives after 2 s of silence,
 // a send time-out of 5 s in the program), shortened where a test sees them leave alone a
 // statement that the server works on longer than both.
 constexpr int kShortKeepaliveS = 1;
@@ -90,6 +100,12 @@ constexpr int kLongStatementS = 3;
 
 // Not waits either: times a simulation takes on purpose, where no event can stand in for
 // them.
+
+// A sale's COMMIT that the server works on this long (a trigger of the test's), so that its
+// link can die meanwhile.
+constexpr int kSlowCommitS = 3;
+// A report that runs, and a program that idles, past an administrator's time-outs.
+constexpr int kPastAdminTimeoutMs = 1000;
 
 // A crash test kills the posting driver at a random moment up to this long after the driver
 // said its posting began (a file's posting with its disk syncs takes some milliseconds), so

@@ -210,7 +210,7 @@ void Db::useDriver(Engine engine, bool fresh)
     m_engine = engine;
 }
 
-void Db::connectServer(const QString& text, int connectTimeoutS)
+void Db::connectServer(const QString& text, int connectTimeoutS, const QByteArray& hostaddr)
 {
     const std::optional<ServerAddress> a = ServerAddress::parse(text);
     if (!a)
@@ -223,15 +223,21 @@ void Db::connectServer(const QString& text, int connectTimeoutS)
     db.setDatabaseName(a->database);
     db.setUserName(a->user);
     // A server that does not answer is said within seconds, never waited for; one that
-    // stops answering later is found by the keepalives, and a statement sent to it by the
-    // send time-out (on a TCP connection).
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
-                                        "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
-                             .arg(connectTimeoutS)
-                             .arg(m_limits.keepaliveIdleS)
-                             .arg(m_limits.keepaliveIntervalS)
-                             .arg(m_limits.keepaliveCount)
-                             .arg(m_limits.sendTimeoutMs));
+    // stops answering later is found by the keepalives, also while it works on a statement,
+    // and a statement sent to it by the send time-out (on a TCP connection).
+    QString options = QStringLiteral("connect_timeout=%1;application_name=shiyuntong;keepalives=1;keepalives_idle=%2;"
+                                     "keepalives_interval=%3;keepalives_count=%4;tcp_user_timeout=%5")
+                          .arg(connectTimeoutS)
+                          .arg(m_limits.keepaliveIdleS)
+                          .arg(m_limits.keepaliveIntervalS)
+                          .arg(m_limits.keepaliveCount)
+                          .arg(m_limits.sendTimeoutMs);
+    // Addresses looked up already (the probe's): libpq looks the name up no more, and keeps it
+    // for the password file. Digits, dots, colons and commas only.
+    static const QRegularExpression addresses(QStringLiteral("^[0-9A-Fa-f.:,]+$"));
+    if (!hostaddr.isEmpty() && addresses.match(QString::fromLatin1(hostaddr)).hasMatch())
+        options += QStringLiteral(";hostaddr=") + QString::fromLatin1(hostaddr);
+    db.setConnectOptions(options);
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!db.open())
         throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(dbparts::errorText(db.lastError()).trimmed()));
@@ -247,10 +253,17 @@ void Db::applySession()
     // statement is planned for its values outside a posting: after a few runs the server
     // would otherwise keep one plan for every period of a report, which reads a year's
     // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
-    // The limits end the session of a program that stopped answering (ServerLimits). The
-    // shop lives in schema public whatever search path an administrator gave the database or
-    // the role.
+    // The limits end the session of a program that stopped answering (ServerLimits).
+    // Whatever an administrator gave the database or the role as defaults, every setting a
+    // result depends on is the program's: the shop in schema public; each statement sees what
+    // was committed before it (read committed), so a key drawn under the writers' lock sees
+    // the rows of the writer before; writes taken; no statement cut by a time-out (a long
+    // report runs whole) and no idle session ended (the program keeps its one connection);
+    // '\' in a literal a plain character (the searches' escape), numbers read back exactly.
     serverExec(QStringLiteral("set search_path = public; "
+                              "set default_transaction_isolation = 'read committed'; set default_transaction_read_only = off; "
+                              "set default_transaction_deferrable = off; set statement_timeout = 0; set idle_session_timeout = 0; "
+                              "set standard_conforming_strings = on; set extra_float_digits = 1; "
                               "set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
                               "set idle_in_transaction_session_timeout = %2; set tcp_keepalives_idle = %3; "
                               "set tcp_keepalives_interval = %4; set tcp_keepalives_count = %5; set tcp_user_timeout = %6")

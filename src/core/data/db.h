@@ -61,21 +61,36 @@ public:
     using DbBusy::DbBusy;
 };
 
+// Why a server's connection is away, as the last try to reach the server found it
+// (core/data/failurekind.h names each in words).
+enum class LinkCause {
+    Unknown,       // not tried yet, or a failure of none of the kinds below
+    NoAnswer,      // nothing came back: the network, the server's computer or its name server is away
+    ServerDown,    // the server's computer said at once that no server takes connections (stopped, starting)
+    Password,      // the server refused the password: changed since, or gone from ~/.pgpass
+    LoginRefused,  // the server refused this user's login (pg_hba.conf, no such user)
+    NoDatabase,    // the database does not exist: dropped or renamed
+    ServerFull,    // the server takes no more connections
+};
+
 // The connection to a database server went away (the server restarted or stopped, the
 // network failed, the server ended this program's session). What the user is told depends on
 // what it cut: an open transaction (the server undid all of it), a COMMIT on its way (whether
-// it was saved is not known), or nothing (the server could not be reached again).
+// it was saved is not known), or nothing (the server could not be reached again, for the
+// cause the last try found).
 class DbLost : public DbError {
 public:
     enum class Cut { Nothing, Transaction, Commit };
     // detail: the driver's text and the statement, for the error log.
-    DbLost(Cut cut, const QString& detail, const QString& state = QString());
+    DbLost(Cut cut, const QString& detail, const QString& state = QString(), LinkCause cause = LinkCause::Unknown);
     Cut cut() const { return m_cut; }
+    LinkCause cause() const { return m_cause; }
     // One line of Chinese: what happened and what to do (FailureReason).
     QString reason() const;
 
 private:
     Cut m_cut;
+    LinkCause m_cause;
 };
 
 // How soon a server gives up on a program that stopped answering, and the program on a
@@ -88,10 +103,13 @@ struct ServerLimits {
     // server (idle_in_transaction_session_timeout); a posting never waits for a person.
     int idleInTransactionMs = 30000;
     // TCP keepalive probes after this much silence, this far apart, so many unanswered end
-    // the connection: on the server's side (a dead workstation) and on the program's (a dead
-    // server or network; there the first probe unanswered for sendTimeoutMs ends it).
-    int keepaliveIdleS = 20;
-    int keepaliveIntervalS = 5;
+    // the connection: on the server's side (a dead workstation; there its serverSendTimeoutMs
+    // rules) and on the program's (a dead server or network; there the first probe unanswered
+    // for sendTimeoutMs ends it). The server's computer answers them however long the server
+    // works on a statement: a link that dies while the program waits for an answer is found
+    // within about idle + sendTimeoutMs (7 s), and a statement that runs long is never cut.
+    int keepaliveIdleS = 2;
+    int keepaliveIntervalS = 2;
     int keepaliveCount = 4;
     // Data the server sent and the workstation has not acknowledged for this long ends the
     // connection on the server's side (its tcp_user_timeout).
@@ -171,8 +189,15 @@ public:
     // program's open mark (MarkServerOpen), no new login. A statement meanwhile throws DbLost:
     // at once while the server does not answer, after the probe's next try while it refuses
     // (a server that restarts is used again at the first statement after it is back). Inside
-    // a transaction nothing is mended: the server has undone it.
+    // a transaction nothing is mended: the server has undone it. No name is looked up and no
+    // connection tried on this thread while the server is away: the probe does both, and the
+    // connection made once it is let in goes to the address it got in at.
     bool serverLost() const { return m_serverLost; }
+    // Why, as the probe's last try found it (Unknown before its first try ends, and while
+    // the connection stands). A try the server refused is made again after a pause, a minute
+    // after a refused password or login, however many statements ask meanwhile: each of those
+    // is told the cause at once (DbLost::cause).
+    LinkCause serverLostCause() const;
     // Called with true when the server's connection is found lost and with false once it is
     // mended (or the database closed). While one is set, the connection's socket is watched,
     // so a server that goes away is seen without a statement, and the connection is mended
@@ -241,13 +266,17 @@ private:
     // this program's own writes cost no statement for it.
     void refuseMovedFile();
     unsigned fileDataVersion() const;
-    void connectServer(const QString& address, int connectTimeoutS = 5);
-    // The session settings of a server connection: lock wait, messages, plans and limits.
+    // hostaddr: the address to connect to, the name of address looked up already (libpq's
+    // hostaddr); empty: libpq looks it up.
+    void connectServer(const QString& address, int connectTimeoutS = 5, const QByteArray& hostaddr = QByteArray());
+    // The session settings of a server connection: lock wait, messages, plans and limits, and
+    // every setting a result depends on, whatever the database's or the role's defaults.
     void applySession();
     // Before a statement: throws DbLost when a lost connection cannot be mended here.
     void ensureLink();
-    // Whether the server's connection still stands, looked at without a round trip.
-    bool linkAlive() const;
+    // Whether the server's connection still stands, looked at without a round trip; timedOut
+    // (when given) is set when the system ended it for its keepalives or data unanswered.
+    bool linkAlive(bool* timedOut = nullptr) const;
     // A statement failed: DbLost when the connection went with it, else throwQueryError's.
     [[noreturn]] void failed(const QSqlError& e, const QString& sql);
     // A query of the schema failed: on a server as failed(), on a file the driver's text alone.
@@ -255,7 +284,7 @@ private:
     // silent: the statement that found it waited longer than a try for an answer that never came.
     void markLost(bool silent = false);
     bool mend();
-    bool openAgain();
+    bool openAgain(const QByteArray& hostaddr);
     void startProbe(bool silent = false);
     // The probe's wake: mends the connection on this thread once the probe is let in.
     void watchProbe();

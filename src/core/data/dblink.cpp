@@ -1,12 +1,14 @@
 // A server's connection that went away (db.h: serverLost, reconnect, setServerWatch): found
 // before a statement without a round trip, or by the connection's socket while the program
 // waits for the user; tried again beside the program's thread (core/data/serverprobe.h), so
-// that no window waits for a server that does not answer; mended with the session's settings
-// and the program's open mark once a try is let in, never inside a transaction, whose work
-// the server has undone. A file's connection is never lost.
+// that no window waits for a server, or its name server, that does not answer; mended with the
+// session's settings and the program's open mark once a try is let in, at the address it got
+// in at, never inside a transaction, whose work the server has undone. A statement meanwhile
+// is told the cause the last try found. A file's connection is never lost.
 #include "core/data/db.h"
 
 #include "core/data/dbparts.h"
+#include "core/data/failurekind.h"
 #include "core/data/openmarks.h"
 #include "core/data/serverprobe.h"
 
@@ -18,6 +20,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace syt {
@@ -36,7 +39,8 @@ PGconn* connOf(const QSqlDatabase& db)
 
 }  // namespace
 
-DbLost::DbLost(Cut cut, const QString& detail, const QString& state) : DbError(detail, SQLITE_IOERR, state), m_cut(cut)
+DbLost::DbLost(Cut cut, const QString& detail, const QString& state, LinkCause cause)
+    : DbError(detail, SQLITE_IOERR, state), m_cut(cut), m_cause(cause)
 {
 }
 
@@ -50,7 +54,7 @@ QString DbLost::reason() const
     case Cut::Nothing:
         break;
     }
-    return QStringLiteral("与数据库服务器的连接已断开，请检查网络和数据库服务器，恢复后再试");
+    return ServerAwayText(m_cause);
 }
 
 void* Db::pgconn() const
@@ -58,7 +62,7 @@ void* Db::pgconn() const
     return m_engine == Engine::Postgres ? connOf(handle()) : nullptr;
 }
 
-bool Db::linkAlive() const
+bool Db::linkAlive(bool* timedOut) const
 {
     PGconn* c = static_cast<PGconn*>(pgconn());
     if (!c || PQstatus(c) != CONNECTION_OK)
@@ -70,6 +74,13 @@ bool Db::linkAlive() const
         pollfd p{PQsocket(c), POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0)
             break;
+        // The system ended it itself: keepalives or data left unanswered are a silent server.
+        if ((p.revents & POLLERR) && timedOut) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == ETIMEDOUT)
+                *timedOut = true;
+        }
         if (!PQconsumeInput(c))
             return false;
     }
@@ -96,16 +107,23 @@ void Db::ensureLink()
         return;
     }
     m_statementClock.start();
-    if (!m_serverLost && linkAlive())
+    bool timedOut = false;
+    if (!m_serverLost && linkAlive(&timedOut))
         return;
     if (m_path.isEmpty() && !handle().isOpen())
         throw DbError(QStringLiteral("数据库未连接"));
-    markLost();
+    markLost(timedOut);
     // Inside a transaction the server has undone what the transaction wrote: nothing to mend.
     if (m_inTransaction)
         throw DbLost(DbLost::Cut::Transaction, QStringLiteral("the connection to the server was lost inside a transaction"));
     if (m_path.isEmpty() || !mend())
-        throw DbLost(DbLost::Cut::Nothing, QStringLiteral("the server cannot be reached again: %1").arg(m_linkError));
+        throw DbLost(DbLost::Cut::Nothing, QStringLiteral("the server cannot be reached again: %1").arg(m_linkError), QString(),
+                     serverLostCause());
+}
+
+LinkCause Db::serverLostCause() const
+{
+    return m_serverLost && m_probe ? m_probe->finding().cause : LinkCause::Unknown;
 }
 
 void Db::startProbe(bool silent)
@@ -116,6 +134,15 @@ void Db::startProbe(bool silent)
         return;
     if (m_wake[0] < 0 && ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         m_wake[0] = m_wake[1] = -1;
+    ServerProbe::Timing timing;
+    timing.tryMs = dbparts::kProbeTryMs;
+    timing.pauseMs = dbparts::kProbePauseMs;
+    timing.refusedPauseMs = dbparts::kProbeRefusedPauseMs;
+    timing.loginRefusedPauseMs = dbparts::kProbeLoginRefusedPauseMs;
+    timing.lookupGraceMs = dbparts::kProbeLookupGraceMs;
+    ServerProbe::Finding known;
+    if (silent)
+        known = {ServerProbe::Reach::Silent, LinkCause::NoAnswer, QStringLiteral("no answer to the last statement"), {}};
     // The connection's own settings, as connectServer gives them to the driver.
     m_probe = std::make_unique<ServerProbe>(std::vector<std::pair<QByteArray, QByteArray>>{
                                                 {"host", a->host.toUtf8()},
@@ -125,10 +152,7 @@ void Db::startProbe(bool silent)
                                                 {"application_name", "shiyuntong"},
                                                 {"tcp_user_timeout", QByteArray::number(m_limits.sendTimeoutMs)},
                                             },
-                                            dbparts::kProbeTryMs, dbparts::kProbePauseMs, m_wake[1],
-                                            silent ? ServerProbe::Finding{ServerProbe::Reach::Silent,
-                                                                          QStringLiteral("no answer to the last statement")}
-                                                   : ServerProbe::Finding{});
+                                            timing, m_wake[1], known);
     watchProbe();
 }
 
@@ -140,18 +164,22 @@ bool Db::mend()
         startProbe();
     if (!m_probe)
         return false;
-    // A server that did not answer the last try is not waited for; one that refused it (it
+    // A server that did not answer the last try is not waited for, nor one that refused it
+    // for a reason of its own (a password, a database gone, a server full): the probe tries
+    // again at its own pace, whatever the statements meanwhile. One that said it is down (it
     // restarts) or has not been tried yet gets the next try's time.
     ServerProbe::Finding found = m_probe->finding();
-    if (found.reach != ServerProbe::Reach::Answered && found.reach != ServerProbe::Reach::Silent)
+    if (found.reach == ServerProbe::Reach::None ||
+        (found.reach == ServerProbe::Reach::Refused && found.cause == LinkCause::ServerDown))
         found = m_probe->nextFinding(dbparts::kProbeTryMs + dbparts::kProbeTryMs / 2);
     if (found.reach != ServerProbe::Reach::Answered) {
         m_linkError = found.why;
         return false;
     }
-    // Let in a moment ago: the driver's own connection, on this thread, is let in as soon.
+    // Let in a moment ago: the driver's own connection, on this thread, is let in as soon, at
+    // the address the probe got in at (no name looked up here).
     m_reconnecting = true;
-    const bool up = openAgain();
+    const bool up = openAgain(found.hostaddr);
     m_reconnecting = false;
     if (!up) {
         startProbe();
@@ -164,10 +192,10 @@ bool Db::mend()
     return true;
 }
 
-bool Db::openAgain()
+bool Db::openAgain(const QByteArray& hostaddr)
 {
     try {
-        connectServer(m_path, 2);
+        connectServer(m_path, 2, hostaddr);
         // Settings and the open mark on the new session; a failure here is one more try.
         m_serverLost = false;
         if (m_serverMarked)
@@ -227,8 +255,9 @@ void Db::watchSocket()
         return;
     auto* n = new QSocketNotifier(PQsocket(c), QSocketNotifier::Read);
     QObject::connect(n, &QSocketNotifier::activated, n, [this] {
-        if (!m_inTransaction && !linkAlive())
-            markLost();
+        bool timedOut = false;
+        if (!m_inTransaction && !linkAlive(&timedOut))
+            markLost(timedOut);
     });
     m_socketWatch.reset(n);
 }

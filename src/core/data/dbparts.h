@@ -18,6 +18,15 @@ constexpr qint64 kWriteLock = 0x5359540001LL;
 // restarts is let in again within a second of being back.
 constexpr int kProbeTryMs = 2000;
 constexpr int kProbePauseMs = 1000;
+// The pause after a try the server refused for a reason that no restart mends: a database
+// gone or a server full (an administrator's work), and a refused password or login, where a
+// server that locks an account out after failed logins would lock the shop out: at most one
+// try a minute per program.
+constexpr int kProbeRefusedPauseMs = 5000;
+constexpr int kProbeLoginRefusedPauseMs = 60000;
+// A statement waits this long for the try under way to look the server's name up: a name
+// server on the shop's network answers in milliseconds; one that does not is not waited for.
+constexpr int kProbeLookupGraceMs = 200;
 
 // The driver's words of a failure: the database's own where it gave any.
 inline QString errorText(const QSqlError& e)

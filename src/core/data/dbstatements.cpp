@@ -242,7 +242,10 @@ void Db::serverExec(const QString& sql)
         return;
     }
     const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
-    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    // The state on a line of its own after the words, as the driver writes a statement's.
+    if (!state.isEmpty())
+        text += QStringLiteral("\n(%1)").arg(state);
     PQclear(r);
     failed(QSqlError(QString(), text, QSqlError::StatementError, state), sql);
 }
@@ -546,7 +549,11 @@ Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)
             // BEGIN and the lock in one message, one round trip: libpq's PQexec answers with
             // the first failure of the message, which the driver's query would not. A
             // posting's statements look up keys: one plan each, kept, saves planning per run.
-            db.serverExec(QStringLiteral("BEGIN; set local plan_cache_mode = auto; select pg_advisory_xact_lock(%1)").arg(dbparts::kWriteLock));
+            // Read committed whatever the session's default: every statement after the lock
+            // sees what the writer before committed (a key drawn as max + 1 is new).
+            db.serverExec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; set local plan_cache_mode = auto; "
+                                         "select pg_advisory_xact_lock(%1)")
+                              .arg(dbparts::kWriteLock));
         } catch (...) {
             // No destructor runs for a constructor that throws: end the transaction here, or
             // the lock's failure leaves it open and refusing every later statement.

@@ -2,6 +2,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
+#include "core/data/failurekind.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,10 +35,13 @@ QString databaseReason(const DbError& e)
     // A server that went away, shut down or ended the session, told by its code or by the
     // driver's words.
     const QString state = e.state();
-    const QString lost = DbLost(DbLost::Cut::Nothing, QString()).reason();
+    const QString lost = ServerAwayText(Db::main().serverLostCause());
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state == QLatin1String("25P03")
         || saysConnectionLost(e.message()))
         return lost;
+    // The server refused the statement for a reason of its own (stopped it, takes no writes).
+    if (const QString refusal = ServerRefusalText(e); !refusal.isEmpty())
+        return refusal;
     switch (e.code() & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("磁盘空间已满，数据库文件不能再写入");

@@ -1,6 +1,7 @@
 #include "core/login/dbchoice.h"
 
 #include "core/data/apppaths.h"
+#include "core/data/failurekind.h"
 #include "core/data/inifile.h"
 #include "core/login/login.h"
 
@@ -193,7 +194,7 @@ QString connectReason(const ServerAddress& a, const QString& error)
             .arg(where(a), userName(a), a.database);
     if (e.contains(QLatin1String("no password supplied")) || e.contains(QStringLiteral("没有提供口令")))
         return missingPasswordReason(a);
-    if (e.contains(QLatin1String("password authentication failed")))
+    if (e.contains(QLatin1String("password authentication failed")) || e.contains(QStringLiteral("password 认证失败")))
         return QStringLiteral("数据库服务器 %1 不接受用户 %2 的口令：请核对 ~/.pgpass 中主机为 %3 的那一行（服务器换过口令时要改）")
             .arg(where(a), userName(a), a.host);
     if (e.contains(QLatin1String("role \"")) && e.contains(QLatin1String("does not exist")))
@@ -205,6 +206,11 @@ QString connectReason(const ServerAddress& a, const QString& error)
     if (e.contains(QStringLiteral("database \"%1\"").arg(a.database.toLower())) ||
         e.contains(QStringLiteral("数据库 \"%1\"").arg(a.database.toLower())))
         return QStringLiteral("数据库服务器 %1 上没有数据库 %2").arg(where(a), a.database);
+    if (LinkCauseOf(error) == LinkCause::ServerFull)
+        return QStringLiteral("数据库服务器 %1 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(where(a));
+    // A statement of the login that the server refused: stopped, or a read-only database.
+    if (const QString refusal = ServerRefusalText(DbError(error)); !refusal.isEmpty())
+        return QStringLiteral("在数据库服务器 %1 上登录时出错：%2").arg(where(a), refusal);
     if (error.startsWith(QStringLiteral("无法连接数据库服务器")))
         return QStringLiteral("无法连接数据库服务器 %1，请确认服务器已开启，地址和端口无误").arg(where(a));
     return {};

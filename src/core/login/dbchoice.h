@@ -42,7 +42,8 @@ QString ServerPasswordNote();
 // never a password).
 QString ConnectFailureText(const QString& path, const QString& error);
 // The reason alone, empty when the error is not one of a server's connection (refused,
-// unreachable, no such database) or path is no server.
+// unreachable, no such database, full) or of a statement of the login the server refused
+// (stopped, read-only), or path is no server.
 QString ConnectFailureReason(const QString& path, const QString& error);
 // What 测试连接 finds on a server that answered: a database of ours, an empty one (as
 // scripts/server.sh makes it, to be filled by 新建数据库 or a file's move), or one that holds

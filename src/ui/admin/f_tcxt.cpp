@@ -2,6 +2,8 @@
 
 #include "core/admin/backup.h"
 #include "core/data/db.h"
+#include "core/data/failurekind.h"
+#include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -44,8 +46,25 @@ Tt_tcxt::Tt_tcxt(QWidget* parent) : Tt_base_1(parent)
                                      {"rzbtbtn2", QStringLiteral("直接退出"), nullptr, [this] { quitNow(); }}}));
 }
 
+namespace {
+
+// A server the program cannot reach takes no backup: that is said at once, with its cause,
+// and the program may close without one.
+bool quitWithoutBackup(const QString& why, QWidget* parent)
+{
+    return Msg(QStringLiteral("现在不能备份：%1\n要不备份直接退出吗？").arg(why), QStringLiteral("温馨提示"), QMessageBox::Question,
+               QMessageBox::Yes | QMessageBox::No, parent) == QMessageBox::Yes;
+}
+
+}  // namespace
+
 void Tt_tcxt::backupAndQuit()
 {
+    if (Db::main().serverLost()) {
+        if (quitWithoutBackup(ServerAwayText(Db::main().serverLostCause()), this))
+            accept();
+        return;
+    }
     try {
         QString folder, database;
         const IniFile config = Config();
@@ -57,6 +76,11 @@ void Tt_tcxt::backupAndQuit()
         WaitGuard wait(QStringLiteral("正在备份数据库,请稍候..."));
         admin::BackupProgramDatabase(Db::main(), database,
                                      admin::BackupFileIn(folder, admin::BackupTimeStamp()));
+    } catch (const DbLost& e) {
+        LogFailure(admin::BackupFailureText(e), e);
+        if (quitWithoutBackup(e.reason(), this))
+            accept();
+        return;
     } catch (const std::exception& e) {
         ShowFixedFailure(admin::BackupFailureText(e), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;

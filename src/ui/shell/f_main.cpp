@@ -2,6 +2,7 @@
 
 #include "core/admin/schedule.h"
 #include "core/data/db.h"
+#include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/login/login.h"
@@ -554,7 +555,11 @@ void Tt_main::showSession()
     setPanelText(0, QString::number(s.userid));
     setPanelText(1, QStringLiteral("操作员:") + s.name);
     const bool lost = Db::main().serverLost();
-    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()) + (lost ? QStringLiteral("（连接已断开）") : QString()));
+    // The cause as the last try to reach the server found it (a password changed, the
+    // database gone...), read anew every second with the clock.
+    const QString cause = lost ? LinkCauseWords(Db::main().serverLostCause()) : QString();
+    setPanelText(3, DatabaseDisplayName(s.dbPath.trimmed()) +
+                        (!lost ? QString() : cause.isEmpty() ? QStringLiteral("（连接已断开）") : QStringLiteral("（连接已断开：%1）").arg(cause)));
     const QString colour = lost ? QStringLiteral("color: #c00000;") : QString();
     if (m_panels[3]->styleSheet() != colour)
         m_panels[3]->setStyleSheet(colour);

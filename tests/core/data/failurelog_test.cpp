@@ -71,7 +71,8 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
         {&full, "磁盘空间已满，数据库文件不能再写入"},
         {&key, "数据库拒绝了不合规则的数据"},
         {&refused, "数据库拒绝了不合规则的数据"},
-        {&readOnly, "数据库文件是只读的，不能写入"},
+        // A server's words are not a file's.
+        {&readOnly, server ? "数据库为只读，服务器不接受写入：请服务器管理员处理，恢复后再试" : "数据库文件是只读的，不能写入"},
     };
     for (const auto& c : cases) {
         // The thrown text names the statement; the reason never does.

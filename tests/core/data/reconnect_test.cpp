@@ -9,6 +9,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
+#include "link_till.h"
 #include "support/fixtures.h"
 #include "support/loop_watch.h"
 #include "support/pg_server.h"
@@ -17,7 +18,6 @@
 #include "support/waits.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -71,62 +71,6 @@ qint64 RefusedAsAway(const Action& a)
     }
     return took.elapsed();
 }
-
-// The till's answer to one command, with what its connection said meanwhile ("lost", "mended").
-struct Answer {
-    QByteArray line;
-    QList<QByteArray> said;
-    // "ok", "lost" or "failed" with the milliseconds the action took and the rest.
-    QByteArray state() const { return line.split(' ').value(0); }
-    qint64 ms() const { return line.split(' ').value(1).toLongLong(); }
-    QByteArray rest() const { return line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1); }
-};
-
-// A till whose network to the server drops its packets on command (support/dropped_link.cpp).
-class Till {
-public:
-    explicit Till(const ServerAddress& server)
-    {
-        m_process.start(QStringLiteral(SYT_DROPPED_LINK), {QStringLiteral("%1/.s.PGSQL.%2").arg(server.host).arg(server.port),
-                                                            server.database, PgServer::instance().user()});
-    }
-    ~Till()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(kHangGuardMs))
-            m_process.kill();
-    }
-    // The next line it says; empty when it ends or says nothing for the hang guard.
-    QByteArray line()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(kHangGuardMs) && !m_process.canReadLine())
-                return {};
-        }
-        return m_process.readLine().trimmed();
-    }
-    // Sends a command; its answer is the first line that is not the connection's own.
-    Answer ask(const char* command)
-    {
-        m_process.write(QByteArray(command) + '\n');
-        Answer a;
-        for (a.line = line(); a.line == "lost" || a.line == "mended"; a.line = line())
-            a.said << a.line;
-        return a;
-    }
-    // Until the connection says word.
-    bool until(const QByteArray& word)
-    {
-        for (QByteArray l = line(); !l.isEmpty(); l = line())
-            if (l == word)
-                return true;
-        return false;
-    }
-    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-};
 
 }  // namespace
 
@@ -385,17 +329,14 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
     if (!shop->onServer())
         GTEST_SKIP() << "a file has no network";
     AddGoods(db(), QStringLiteral("抛光砖"));
-    Till till(*ServerAddress::parse(shop->dbPath()));
-    const QByteArray ready = till.line();
-    if (ready.startsWith("unavailable"))
-        GTEST_SKIP() << ready.toStdString();
-    ASSERT_EQ(ready, "ready") << till.errors().toStdString();
-    EXPECT_EQ(till.ask("act").state(), "ok");
-    ASSERT_EQ(till.ask("drop").line, "dropped");
+    LinkTill till(*ServerAddress::parse(shop->dbPath()));
+    if (const QByteArray why = till.unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    till.actThenDrop();
 
     // The statement goes out and nothing comes back: the program's send time-out (5 s) ends
     // it, where the 30 s one ended it before.
-    const Answer first = till.ask("act");
+    const TillAnswer first = till.ask("act");
     EXPECT_EQ(first.state(), "lost") << first.line.toStdString();
     EXPECT_EQ(first.rest(), kAway.toUtf8());
     EXPECT_LT(first.ms(), kFirstActionOnADeadLinkMs);
@@ -403,7 +344,7 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
     // It waited longer than a try to reach the server would: every later action says so at
     // once, where the next used to try five times (13 s) and each after it once (2 s).
     for (int i = 0; i < 3; ++i) {
-        const Answer a = till.ask("act");
+        const TillAnswer a = till.ask("act");
         EXPECT_EQ(a.state(), "lost") << a.line.toStdString();
         EXPECT_EQ(a.rest(), kAway.toUtf8());
         EXPECT_LT(a.ms(), kAtOnceMs) << a.line.toStdString();
@@ -411,6 +352,6 @@ TEST_F(ReconnectTest, ActionsOnALinkThatDroppedItsPacketsAnswerWithinSecondsAndI
 
     ASSERT_EQ(till.ask("flow").line, "flowing");
     ASSERT_TRUE(till.until("mended")) << till.errors().toStdString();
-    const Answer after = till.ask("act");
+    const TillAnswer after = till.ask("act");
     EXPECT_EQ(after.line, "ok " + QByteArray::number(after.ms()) + " 1");
 }

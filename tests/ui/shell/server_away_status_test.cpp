@@ -1,8 +1,8 @@
 // The status bar while the program's server is away: the database panel says the connection
 // is lost as soon as the server goes (seen on the connection's socket, no statement needed),
-// and goes back to the server's name by itself once the server is there again. The window
-// answers all the while, also when the server's network takes the tries to reach it without
-// a word.
+// and why, as the tries to reach it again find it (no server there, no answer), and goes back
+// to the server's name by itself once the server is there again. The window answers all the
+// while, also when the server's network takes the tries to reach it without a word.
 #include "core/data/db.h"
 #include "core/shell/session.h"
 #include "support/fixtures.h"
@@ -47,7 +47,7 @@ TEST_F(ServerAwayStatusTest, TheDatabasePanelShowsTheServerAwayUntilItIsBack)
     ASSERT_EQ(w.panelText(3), server);
 
     test::PgServer::instance().shutDown(test::PgServer::Shutdown::Fast);
-    EXPECT_TRUE(panelBecomes(w, server + QStringLiteral("（连接已断开）"))) << w.panelText(3).toStdString();
+    EXPECT_TRUE(panelBecomes(w, server + QStringLiteral("（连接已断开：服务器没有开启）"))) << w.panelText(3).toStdString();
     test::PgServer::instance().startAgain();
     EXPECT_TRUE(panelBecomes(w, server)) << w.panelText(3).toStdString();
     EXPECT_FALSE(Db::main().serverLost());
@@ -70,14 +70,15 @@ TEST_F(ServerAwayStatusTest, TheWindowAnswersWhileTheTriesToReachTheServerGoUnan
     ASSERT_EQ(w.panelText(3), server);
 
     relay.goSilent();
-    ASSERT_TRUE(panelBecomes(w, server + QStringLiteral("（连接已断开）"))) << w.panelText(3).toStdString();
+    ASSERT_TRUE(test::RunEventsUntil([&] { return w.panelText(3).startsWith(server + QStringLiteral("（连接已断开")); }))
+        << w.panelText(3).toStdString();
     // Three tries to reach it, each taken and never answered: the window's events never
     // waited for one (a try waits two seconds for an answer).
     const int before = relay.taken();
     const test::LoopWatch watch;
     ASSERT_TRUE(test::RunEventsUntil([&] { return relay.taken() >= before + 3; })) << "no try reached the server's address";
     EXPECT_LT(watch.longestGapMs(), test::kAtOnceMs);
-    EXPECT_EQ(w.panelText(3), server + QStringLiteral("（连接已断开）"));
+    EXPECT_EQ(w.panelText(3), server + QStringLiteral("（连接已断开：服务器没有应答）"));
 
     relay.passOn();
     EXPECT_TRUE(panelBecomes(w, server)) << w.panelText(3).toStdString();
