@@ -118,8 +118,12 @@ QStringList clockLiterals(const QString& file, const QString& text)
     QStringList names;
     for (const QString& set : {QStringLiteral(R"(\b(\w+)\s*=(?!=)\s*%1\s*[;,)}])"),
                                QStringLiteral(R"(\b(?:int|long|qint64|unsigned|auto|double)\s+(\w+)\s*[({]\s*%1\s*[)}])")})
-        for (auto it = QRegularExpression(set.arg(kTime)).globalMatch(code); it.hasNext();)
-            names << QRegularExpression::escape(it.next().captured(1));
+        for (auto it = QRegularExpression(set.arg(kTime)).globalMatch(code); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            // A port is a number a server is started on, not a time it is waited for.
+            if (!name.endsWith(QLatin1String("Port")) && !name.endsWith(QLatin1String("port")))
+                names << QRegularExpression::escape(name);
+        }
     const QString time = names.isEmpty() ? kTime : QStringLiteral("(%1|\\b(%2)\\b)").arg(kTime, names.join(u'|'));
     const QRegularExpression isTime(QStringLiteral("^%1$").arg(time));
     std::set<int> lines;
@@ -213,7 +217,8 @@ TEST(ClockLiterals, FindsATimeWrittenInATestAndNotTheGuardOrAnEvent)
          0},
         {"numbers that are no time",
          "p.start(program, {QStringLiteral(\"7\")});\nfor (int i = 0; i < 400; ++i)\n  ;\nAddLogRows(db(), 500);\n"
-         "// QThread::msleep(20) in a comment\nlabel(\"sleep(1)\");\nauto col = 5ms_value;\nASSERT_TRUE(waitForWriter(\"kept\", 3));\n",
+         "// QThread::msleep(20) in a comment\nlabel(\"sleep(1)\");\nauto col = 5ms_value;\nASSERT_TRUE(waitForWriter(\"kept\", 3));\n"
+         "const int kPort = 5432;\ncluster->start(kPort, false);\n",
          0},
     };
     for (const auto& c : cases)
