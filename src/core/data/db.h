@@ -54,6 +54,19 @@ public:
     DbBusy();
 };
 
+// A row that could not be added because its table's key counter is at its end (SQLite's
+// AUTOINCREMENT at the largest key, a server's sequence at its maximum): no disk is full, and
+// nothing more is added to that table until the counter is mended. reason() says so.
+class KeysSpent : public DbError {
+public:
+    KeysSpent(const QString& table, const QString& detail, int code, const QString& state = QString());
+    QString table() const { return m_table; }
+    QString reason() const;
+
+private:
+    QString m_table;
+};
+
 // A server's write that lost a race with another program's (a serialisation failure or a
 // deadlock): it wrote nothing and may be tried again at once.
 class DbConflict : public DbBusy {
