@@ -211,6 +211,10 @@ public:
     // MarkFileMoved and UnmarkFileMoved (core/data/movedmark.h) say that they changed the
     // file's mark: it is read again at the next write.
     void movedMarkChanged() { m_markReadAt.reset(); }
+    // The restore that replaced the shop through this connection takes the restored shop as
+    // the one it connected to: its restore mark (core/data/restoremark.h) is read anew, and
+    // its writes go on. Throws DbError.
+    void restoreMarkChanged();
 
     // The workstation this connection works for (core/data/workstation.h): the key of the
     // program folder's config.ini unless one was set (two tills in one test program).
@@ -242,8 +246,8 @@ private:
     };
     std::shared_ptr<Statement> statement(const QString& sql);
     // A server's text of one or more statements sent as one message; throws at the first
-    // that fails.
-    void serverExec(const QString& sql);
+    // that fails. lastValue: the first value of the last statement's result (none for NULL).
+    void serverExec(const QString& sql, std::optional<QString>* lastValue = nullptr);
     void release();
     void unmarkOpen();
     void noteFailure();
@@ -253,6 +257,13 @@ private:
     // since it was last read (SQLite's data version, which another program's commit moves), so
     // this program's own writes cost no statement for it.
     void refuseMovedFile();
+    // The restore mark (core/data/restoremark.h) as the database has it now, read as the
+    // connection is made, where a server's connection is re-made and where a write begins:
+    // another value than the first one read refuses every write from then on.
+    void readRestoreMark();
+    void noteRestoreMark(const QString& value);
+    // A server's statement that reads the mark at the end of a transaction's first message.
+    QString restoreMarkSql() const;
     unsigned fileDataVersion() const;
     void connectServer(const QString& address, int connectTimeoutS = 5);
     // The session settings of a server connection: lock wait, messages, plans and limits.
@@ -283,6 +294,9 @@ private:
     bool m_failedInTransaction = false;  // a statement of the open transaction failed
     std::optional<unsigned> m_markReadAt;  // the file's data version when its mark was last read
     std::exception_ptr m_movedRefusal;     // what a write is told while the file is marked
+    std::optional<QString> m_restoreMark;  // the restore mark read first on this connection
+    bool m_restoreMarkTable = false;       // a server: its table was there when last read
+    std::exception_ptr m_restoredRefusal;  // what a write is told once the shop was restored under it
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;

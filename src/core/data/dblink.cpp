@@ -2,12 +2,14 @@
 // before a statement without a round trip, or by the connection's socket while the program
 // waits for the user; tried again beside the program's thread (core/data/serverprobe.h), so
 // that no window waits for a server that does not answer; mended with the session's settings
-// and the program's open mark once a try is let in, never inside a transaction, whose work
-// the server has undone. A file's connection is never lost.
+// and the program's open mark once a try is let in (not while a restore has the shop closed,
+// and a shop restored meanwhile refuses the program's writes), never inside a transaction,
+// whose work the server has undone. A file's connection is never lost.
 #include "core/data/db.h"
 
 #include "core/data/dbparts.h"
 #include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
 #include "core/data/serverprobe.h"
 
 #include <QSocketNotifier>
@@ -168,10 +170,12 @@ bool Db::openAgain()
 {
     try {
         connectServer(m_path, 2);
-        // Settings and the open mark on the new session; a failure here is one more try.
+        // Settings and the open mark on the new session; a failure here is one more try, and
+        // so is a shop closed by a restore. A shop restored since takes no write of this one.
         m_serverLost = false;
-        if (m_serverMarked)
-            MarkServerOpen(*this);
+        if (m_serverMarked && !MarkServerOpen(*this))
+            throw ShopRestoring();
+        readRestoreMark();
         return true;
     } catch (const DbError& e) {
         m_linkError = e.message();

@@ -331,7 +331,7 @@ void Db::noteFailure()
         m_failedInTransaction = true;
 }
 
-void Db::serverExec(const QString& sql)
+void Db::serverExec(const QString& sql, std::optional<QString>* lastValue)
 {
     ensureLink();
     PGconn* c = static_cast<PGconn*>(pgconn());
@@ -340,6 +340,10 @@ void Db::serverExec(const QString& sql)
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (lastValue)
+            *lastValue = status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 && !PQgetisnull(r, 0, 0)
+                             ? std::optional<QString>(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                             : std::nullopt;
         PQclear(r);
         return;
     }
@@ -679,7 +683,19 @@ Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)
             // BEGIN and the lock in one message, one round trip: libpq's PQexec answers with
             // the first failure of the message, which the driver's query would not. A
             // posting's statements look up keys: one plan each, kept, saves planning per run.
-            db.serverExec(QStringLiteral("BEGIN; set local plan_cache_mode = auto; select pg_advisory_xact_lock(%1)").arg(dbparts::kWriteLock));
+            // The restore mark comes with the lock: a shop restored under this program takes
+            // no write of it.
+            std::optional<QString> mark;
+            db.serverExec(QStringLiteral("BEGIN; set local plan_cache_mode = auto; select pg_advisory_xact_lock(%1); %2")
+                              .arg(dbparts::kWriteLock)
+                              .arg(db.restoreMarkSql()),
+                          &mark);
+            if (mark)
+                db.noteRestoreMark(*mark);
+            else
+                db.readRestoreMark();
+            if (db.m_restoredRefusal)
+                std::rethrow_exception(db.m_restoredRefusal);
         } catch (...) {
             // No destructor runs for a constructor that throws: end the transaction here, or
             // the lock's failure leaves it open and refusing every later statement.

@@ -87,13 +87,15 @@ protected:
     }
     bool server() const { return !serverName.isEmpty(); }
 
-    // Every table's rows, each table as a count and a digest of its rows in order.
+    // Every table's rows, each table as a count and a digest of its rows in order, but the
+    // mark each restore leaves of its own.
     QMap<QString, QString> rows(Db& d)
     {
         QMap<QString, QString> out;
         for (const QString& table : d.tableNames()) {
             QStringList all;
-            Query q(d, QStringLiteral("select * from ") + table);
+            Query q(d, QStringLiteral("select * from ") + table
+                           + (table == QLatin1String("t_schema_state") ? QStringLiteral(" where name <> 'restored'") : QString()));
             q.exec();
             while (q.next()) {
                 QStringList row;
