@@ -95,7 +95,7 @@ QString sizeText(qint64 bytes)
                       : QString::number(std::max(mb, 0.1), 'f', 1) + QStringLiteral(" MB");
 }
 
-// What a file's copy of the database file takes: its pages, those of its WAL included.
+// What a file's copy of a database file not open here takes at most: the file and its WAL.
 qint64 fileCopySize(const QString& database)
 {
     return sizeOf(database) + sizeOf(database + QStringLiteral("-wal"));
@@ -344,7 +344,7 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
 // A file's copy to target through copy (a filecopy.h function writing into the file it is
 // given), into target + ".part" under the part lock, renamed into place when complete.
 // source: the database file copied, which target may not be.
-void backupFile(const QString& source, const QString& target, const std::function<void(const QString&)>& copy)
+void backupFile(const QString& source, qint64 copySize, const QString& target, const std::function<void(const QString&)>& copy)
 {
     if (target.trimmed().isEmpty())
         throw BackupError(QStringLiteral("没有指定备份文件"));
@@ -354,7 +354,7 @@ void backupFile(const QString& source, const QString& target, const std::functio
     const QString folder = QFileInfo(target).absolutePath();
     RemoveStaleCopies(folder);
     // A copy that cannot fit is not begun: trying again would fail the same.
-    const qint64 needed = fileCopySize(source) + kRoomMargin;
+    const qint64 needed = copySize + kRoomMargin;
     if (const qint64 free = freeBytes(folder); free >= 0 && free < needed)
         throw NoRoom(BackupNoRoomText(needed, free));
     const QString part = target + QStringLiteral(".part");
@@ -507,7 +507,7 @@ qint64 requireRoom(Db& db, const QString& chosen, const QString& safetyCopy)
 {
     const qint64 free = freeBytes(QFileInfo(safetyCopy).absolutePath());
     const qint64 besides = sizeOf(chosen) + kRoomMargin;
-    const qint64 needed = besides + (KeepsDataInFile(db) ? fileCopySize(db.path()) : serverCopySize(db, free, besides));
+    const qint64 needed = besides + (KeepsDataInFile(db) ? CopySizeOf(db) : serverCopySize(db, free, besides));
     if (free >= 0 && free < needed)
         throw RestoreRefused(NoRoomText(needed, free));
     return needed;
@@ -737,7 +737,7 @@ void BackupDatabase(Db& db, const QString& target)
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
     if (KeepsDataInFile(db))
-        backupFile(db.path(), target, [&db](const QString& part) { CopyDatabase(db, part); });
+        backupFile(db.path(), CopySizeOf(db), target, [&db](const QString& part) { CopyDatabase(db, part); });
     else
         backupServer(db, target);
 }
@@ -746,7 +746,7 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target)
 {
     if (dbPath.trimmed().isEmpty() || !QFileInfo(dbPath).isFile())
         throw BackupError(QStringLiteral("数据库文件不存在: %1").arg(dbPath));
-    backupFile(dbPath, target, [&dbPath](const QString& part) { CopyDatabaseFile(dbPath, part); });
+    backupFile(dbPath, fileCopySize(dbPath), target, [&dbPath](const QString& part) { CopyDatabaseFile(dbPath, part); });
 }
 
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target)
@@ -949,13 +949,16 @@ void restoreFile(RestoreRun& run)
     // The database's write lock from the safety copy to the commit: a posting of a program
     // that is not counted (its open mark could not be made) is in the safety copy, or waits
     // and then finds the shop restored; none is lost between the two.
+    const qint64 safetySize = CopySizeOf(db);
     std::optional<CopyWrite> write;
     try {
         write.emplace(staged, db);
     } catch (const FileCopyError& e) {
         throw BackupError(e.message());
     }
-    BackupDatabaseFile(db.path(), run.safetyCopy);
+    // Read on a connection of its own: this one holds the lock for the write.
+    const QString live = db.path();
+    backupFile(live, safetySize, run.safetyCopy, [&live](const QString& part) { CopyDatabaseFile(live, part); });
 
     tell(run.step, RestoreStep::Replace);
     work.replacing(QStringLiteral("token"), token);

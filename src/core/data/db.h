@@ -56,15 +56,14 @@ public:
 
 // A row that could not be added because its table's key counter is at its end (SQLite's
 // AUTOINCREMENT at the largest key, a server's sequence at its maximum): no disk is full, and
-// nothing more is added to that table until the counter is mended. reason() says so.
+// nothing more is added to that table until the counter is mended. On either engine its
+// state is the standard's SQLSTATE of it, 2200H, and its text names the counter first in
+// double quotes, so that ReasonOf tells it from a copy of the error too.
 class KeysSpent : public DbError {
 public:
-    KeysSpent(const QString& table, const QString& detail, int code, const QString& state = QString());
-    QString table() const { return m_table; }
-    QString reason() const;
-
-private:
-    QString m_table;
+    KeysSpent(const QString& detail, int code);
+    // "数据表 t_log 的编号已用到尽头，不能再新增记录；请联系维护人员修复"; empty for another error.
+    static QString ReasonOf(const DbError& e);
 };
 
 // A server's write that lost a race with another program's (a serialisation failure or a

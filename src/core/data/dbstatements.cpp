@@ -166,6 +166,12 @@ QString spentKeyTable(sqlite3* h, const QString& sql)
     return spent.first();
 }
 
+// SQLite's words of a spent key counter, the counter named first as KeysSpent has it.
+QString spentKeyText(const QString& table, const QString& sqliteWords)
+{
+    return QStringLiteral("key counter \"%1\" at its end (sqlite_sequence): %2").arg(table, sqliteWords);
+}
+
 // A failed statement: busy as DbBusy, anything else with its statement text.
 [[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql, Engine engine, sqlite3* file)
 {
@@ -176,18 +182,15 @@ QString spentKeyTable(sqlite3* h, const QString& sql)
         if (isServerBusy(state))
             throw DbBusy();
         // sequence_generator_limit_exceeded: 'nextval: reached maximum value of sequence "t_log_id_seq" (...)'.
-        if (state == QLatin1String("2200H")) {
-            static const QRegularExpression sequence(QStringLiteral("sequence \"(\\w+?)(?:_id_seq)?\""), QRegularExpression::CaseInsensitiveOption);
-            throw KeysSpent(sequence.match(dbparts::errorText(e)).captured(1), dbparts::errorText(e) + QStringLiteral("\n") + sql,
-                            sqliteCodeOf(state), state);
-        }
+        if (state == QLatin1String("2200H"))
+            throw KeysSpent(dbparts::errorText(e) + QStringLiteral("\n") + sql, sqliteCodeOf(state));
         throw DbError(dbparts::errorText(e) + QStringLiteral("\n") + sql, sqliteCodeOf(state), state);
     }
     if (isBusyError(e))
         throw DbBusy();
     if ((state.toInt() & 0xff) == SQLITE_FULL) {
         if (const QString table = spentKeyTable(file, sql); !table.isEmpty())
-            throw KeysSpent(table, dbparts::errorText(e) + QStringLiteral("\n") + sql, SQLITE_ERROR);
+            throw KeysSpent(spentKeyText(table, dbparts::errorText(e)) + QStringLiteral("\n") + sql, SQLITE_ERROR);
     }
     throw DbError(dbparts::errorText(e) + QStringLiteral("\n") + sql, state.toInt());
 }
@@ -416,7 +419,7 @@ void Db::execScript(const QString& sql)
         sqlite3_free(err);
         if ((rc & 0xff) == SQLITE_FULL) {
             if (const QString table = spentKeyTable(h, sql); !table.isEmpty())
-                throw KeysSpent(table, msg + QStringLiteral("\n") + sql, SQLITE_ERROR);
+                throw KeysSpent(spentKeyText(table, msg) + QStringLiteral("\n") + sql, SQLITE_ERROR);
         }
         throw DbError(msg, sqlite3_extended_errcode(h));
     }
@@ -659,14 +662,17 @@ DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用�
 {
 }
 
-KeysSpent::KeysSpent(const QString& table, const QString& detail, int code, const QString& state)
-    : DbError(detail, code, state), m_table(table)
+KeysSpent::KeysSpent(const QString& detail, int code) : DbError(detail, code, QStringLiteral("2200H"))
 {
 }
 
-QString KeysSpent::reason() const
+QString KeysSpent::ReasonOf(const DbError& e)
 {
-    return QStringLiteral("数据表 %1 的编号已用到尽头，不能再新增记录；请联系维护人员修复").arg(m_table);
+    if (e.state() != QLatin1String("2200H"))
+        return {};
+    // A server's sequence of a table's key is "<table>_<key>_seq"; the program's keys are "ID".
+    static const QRegularExpression counter(QStringLiteral("\"(\\w+?)(?:_id_seq)?\""), QRegularExpression::CaseInsensitiveOption);
+    return QStringLiteral("数据表 %1 的编号已用到尽头，不能再新增记录；请联系维护人员修复").arg(counter.match(e.message()).captured(1));
 }
 
 Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)

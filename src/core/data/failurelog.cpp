@@ -29,8 +29,8 @@ QString databaseReason(const DbError& e)
     if (const auto* lost = dynamic_cast<const DbLost*>(&e))
         return lost->reason();
     // SQLite says a spent key counter is a full disk: it is told as what it is.
-    if (const auto* spent = dynamic_cast<const KeysSpent*>(&e))
-        return spent->reason();
+    if (const QString spent = KeysSpent::ReasonOf(e); !spent.isEmpty())
+        return spent;
     // No SQLite code: the program's own words ("数据库文件不存在: ...").
     if (e.code() == 0)
         return e.message();

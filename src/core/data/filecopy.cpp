@@ -137,6 +137,17 @@ sqlite3* fileOf(Db& db)
 
 }  // namespace
 
+qint64 CopySizeOf(Db& db)
+{
+    sqlite3* h = fileOf(db);
+    sqlite3_stmt* st = nullptr;
+    qint64 pages = 0;
+    if (sqlite3_prepare_v2(h, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        pages = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return pages * pageSize(h);
+}
+
 void CopyDatabase(Db& db, const QString& to)
 {
     copyFrom(fileOf(db), to);

@@ -36,6 +36,10 @@ private:
 // limit of its size (a FAT stick's 4 GB) or of the user's quota.
 bool NoRoomErrno(int e);
 
+// The bytes a copy of db's open file takes: its pages as the connection sees them, those only
+// in its WAL included (the WAL file itself keeps its size after a checkpoint).
+qint64 CopySizeOf(Db& db);
+
 // Writes a consistent copy of db's open file into the file to, which the caller has made
 // (empty; its mode and lock are the caller's): every page in one step under one read
 // transaction, while other connections go on writing. A lock that keeps the read from

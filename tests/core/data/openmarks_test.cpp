@@ -79,6 +79,21 @@ TEST_F(OpenMarksTest, CountsTheOtherProgramsThatHaveTheShopOpen)
     EXPECT_EQ(OtherProgramsUsing(shop->file(QStringLiteral("nothing.db"))), 0);
 }
 
+// Whoever may lock its bytes could count as a thousand programs and keep every restore out:
+// the side file is the user's alone from its first byte, whatever the umask.
+TEST_F(OpenMarksTest, TheSideFileIsTheUsersAloneFromItsFirstByte)
+{
+    const QString path = shop->file(QStringLiteral("second.db"));
+    Db::CreateDatabase(path);
+    const mode_t old = ::umask(022);
+    MarkDatabaseOpen(path);
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(OpenMarkPath(path)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    UnmarkDatabaseOpen(path);
+}
+
 TEST_F(OpenMarksTest, TheMarkIsOneOfTheDatabasesFiles)
 {
     // A dialog may not choose it: closing any descriptor of it drops the program's mark.
