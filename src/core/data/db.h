@@ -372,8 +372,10 @@ private:
 //
 // On a file marked as moved onto a server (core/data/movedmark.h) no transaction begins: it
 // throws MovedFileRefusal once it holds the lock, before anything is written, and so does a
-// Query that writes outside a transaction, which runs in one of its own for that. The
-// deliberate way back to the file, which drops the mark, begins with OnMovedFile::Write.
+// Query or execScript that writes outside a transaction, which runs in one of its own for
+// that. The deliberate way back to the file, which drops the mark, begins with
+// OnMovedFile::Write. On a shop restored under the connection (core/data/restoremark.h) it
+// throws ShopRestoredRefusal the same way, on either engine.
 //
 // How postings compose: the operation the user started (a posting, a save, a settlement)
 // owns the one Transaction. The shared steps it calls (stock, statistics, settlement, cash
