@@ -253,6 +253,15 @@ bool preparable(const QString& sql)
            || word == QLatin1String("delete") || word == QLatin1String("with") || word == QLatin1String("values");
 }
 
+// Whether a statement of a server's may write: anything but a read (select, values, a with
+// that only reads is taken as a read).
+bool mayWriteOnServer(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*\\(*\\s*(\\w+)"));
+    const QString word = first.match(sql).captured(1).toLower();
+    return !(word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values") || word.isEmpty());
+}
+
 // Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
 QString rewritePlaceholders(const QString& sql, QStringList& names)
 {
@@ -533,6 +542,10 @@ Query& Query::bind(const Params& params)
 
 Query& Query::exec()
 {
+    // A shop restored under the connection, found so at a transaction or where a server's
+    // connection was re-made, takes no write of it outside a transaction either.
+    if (m_db.m_restoredRefusal && (m_statement->writes || (m_db.m_engine == Engine::Postgres && mayWriteOnServer(m_sql))))
+        std::rethrow_exception(m_db.m_restoredRefusal);
     for (int i = 0; i < m_names.size(); ++i) {
         if (!m_bound[i])
             throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);

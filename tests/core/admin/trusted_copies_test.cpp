@@ -662,10 +662,16 @@ TEST_F(CopyTest, AConnectionRemadeAfterAnotherProgramsRestoreWritesNothing)
     EXPECT_EQ(goOn(*runner), QStringLiteral("done"));
 
     EXPECT_EQ(rows(db()), atBackup);
-    try {
-        AddLogRows(db(), 1, QStringLiteral("恢复后的行"));
-        ADD_FAILURE() << "written into the shop restored under the program";
-    } catch (const ShopRestoredRefusal&) {
+    const std::function<void()> writes[] = {
+        [this] { db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 1, '恢复后的行')")); },
+        [this] { AddLogRows(db(), 1, QStringLiteral("恢复后的行")); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "written into the shop restored under the program";
+        } catch (const ShopRestoredRefusal&) {
+        }
     }
     EXPECT_EQ(rows(db()), atBackup);
 }
