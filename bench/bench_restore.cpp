@@ -1,4 +1,4 @@
-// 恢复 of a shop of 100,000 document lines (RestoreDatabase), on the file and on a database of
+// 恢复 of the shop of 100,000 document lines (RestoreDatabase), on the file and on a database of
 // the program's server reached as the shop's own role (a restore refuses a superuser): each run
 // restores the same copy over the shop, safety copy included, as the user's 恢复 does.
 // check_ms: the chosen copy checked (to the safety copy); safety_ms: the safety copy; replace_ms:
@@ -22,17 +22,6 @@
 using namespace syt;
 
 namespace {
-
-QString shopFile()
-{
-    bench::GenOptions o;
-    o.goods = 2000;
-    o.partners = 100;
-    o.members = 500;
-    o.lines = bench::SmokeRun() ? 500 : 100000;
-    o.days = 120;
-    return bench::BenchShopPath(QStringLiteral("bench-move-%1.db").arg(o.lines), o);
-}
 
 // A folder of the benchmark's own, made anew: the program folder and the backup folder.
 QString workFolder(const QString& name)
@@ -76,7 +65,7 @@ void restoreRuns(benchmark::State& state, Db& db, const QString& copy, const QSt
 
 void BM_Restore_File(benchmark::State& state)
 {
-    const QString shop = shopFile();
+    const QString shop = bench::BenchShop100kPath();
     const QString dir = workFolder(QStringLiteral("bench-restore-file"));
     const QString live = dir + QStringLiteral("/data.db");
     QFile::copy(shop, live);
@@ -91,7 +80,7 @@ BENCHMARK(BM_Restore_File)->Unit(benchmark::kMillisecond)->Iterations(bench::Run
 
 void BM_Restore_OnPg(benchmark::State& state)
 {
-    const QString shop = shopFile();
+    const QString shop = bench::BenchShop100kPath();
     const QString dir = workFolder(QStringLiteral("bench-restore-pg"));
     bench::PgCluster& pg = bench::PgCluster::instance();
     // The copy: an archive of the generated shop on the server.
