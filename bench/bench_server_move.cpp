@@ -19,13 +19,7 @@ namespace {
 
 void BM_MoveFileToServer(benchmark::State& state)
 {
-    bench::GenOptions o;
-    o.goods = 2000;
-    o.partners = 100;
-    o.members = 500;
-    o.lines = bench::SmokeRun() ? 500 : 100000;
-    o.days = 120;
-    const QString shop = bench::BenchShopPath(QStringLiteral("bench-move-%1.db").arg(o.lines), o);
+    const QString shop = bench::BenchShop100kPath();
     const QString copy = QFileInfo(shop).absolutePath() + QStringLiteral("/bench-move-copy.db");
     bench::PgCluster& pg = bench::PgCluster::instance();
     const QString name = QStringLiteral("bench_move");

@@ -11,10 +11,11 @@ namespace syt::bench {
 
 namespace {
 
-// BEGIN and the program's lock that serialises writing transactions on a server, in one
-// message as the program sends them (core/data/db.cpp); the check of the statements compares
-// the texts, so a change there shows.
-const char* const kBeginSql = "BEGIN ISOLATION LEVEL READ COMMITTED; set local plan_cache_mode = auto; select pg_advisory_xact_lock(357980962817)";
+// BEGIN, the program's lock that serialises writing transactions on a server and the read of
+// the restore mark, in one message as the program sends them (core/data/dbstatements.cpp); the
+// check of the statements compares the texts, so a change there shows.
+const char* const kBeginSql = "BEGIN ISOLATION LEVEL READ COMMITTED; set local plan_cache_mode = auto; select pg_advisory_xact_lock(357980962817); "
+                              "select coalesce((select value from t_schema_state where name='restored'), '')";
 
 std::atomic<int> g_names{0};
 

@@ -369,6 +369,17 @@ QString BenchGoodsShopPath()
     return generatedShop("SYT_BENCH_GOODS_DB", QStringLiteral("bench-goods-100k.db"), o);
 }
 
+QString BenchShop100kPath()
+{
+    GenOptions o;
+    o.goods = 2000;
+    o.partners = 100;
+    o.members = 500;
+    o.lines = SmokeRun() ? 500 : 100000;
+    o.days = 120;
+    return BenchShopPath(QStringLiteral("bench-move-%1.db").arg(o.lines), o);
+}
+
 QString BenchShopPath(const QString& fileName, const GenOptions& options)
 {
     return generatedShop(nullptr, fileName, options);

@@ -35,6 +35,10 @@ QString BenchShopPath(const QString& fileName, const GenOptions& options);
 // $SYT_BENCH_GOODS_DB, or bench-goods-100k.db.
 QString BenchGoodsShopPath();
 
+// A shop of 100,000 document lines over 120 days, 2,000 goods, 100 partners, 500 members, as a
+// shop moves onto a server or restores a copy: bench-move-100000.db (500 lines in a smoke run).
+QString BenchShop100kPath();
+
 // The smoke run ($SYT_BENCH_SMOKE=1, as ctest runs every program once): each program only
 // shows that it still runs. Its shops are small ("smoke-" + the name, never $SYT_BENCH_DB
 // and the like) and Runs(n) is 1 for the iterations and repetitions a benchmark fixes.

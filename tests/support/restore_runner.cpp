@@ -1,8 +1,12 @@
-// A program that restores a shop and can be killed at a chosen moment: connects the program's
-// own connection to the database, as the program does at login, in the program folder given,
-// and restores the copy (a copy without a record is taken). At the step named it prints
-// "at <step>" and waits until it is killed or its standard input closes; a restore that
-// runs to its end prints "done", one that fails says why on its standard error.
+// A program that restores a shop and can be held or killed at a chosen moment: connects the
+// program's own connection to the database, as the program does at login, in the program
+// folder given, and restores the copy (a copy without a record is taken). At the step named
+// it prints "at <step>" and waits: a line "go" on its standard input lets it go on, its input
+// closed ends it there, and so does a kill; a restore that runs to its end prints "done", one
+// that fails says why on its standard error.
+//
+// With the step "backup" it backs the shop up into the safety copy's name instead (the copy
+// is not read: "-"), printing "done" or what the backup screen would say.
 //
 // With "--stick <bytes>" the safety copy's folder is a file system of that size (a tmpfs,
 // seen by this program and its children only) holding the copy and its record: a nearly
@@ -47,6 +51,8 @@ QString onStick(const QString& copy, const QString& folder, const char* bytes)
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
         || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, (QByteArray("mode=0700,size=") + bytes).constData()) != 0)
         return {};
+    if (copy == QLatin1String("-"))
+        return copy;
     const QString there = folder + u'/' + QFileInfo(copy).fileName();
     QFile::copy(copy, there);
     QFile::copy(admin::CopyRecordPath(copy), admin::CopyRecordPath(there));
@@ -58,7 +64,7 @@ QString onStick(const QString& copy, const QString& folder, const char* bytes)
 int main(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: restore_runner <program folder> <database> <copy> <safety copy> <step> [--stick <bytes>]\n");
+        std::fprintf(stderr, "usage: restore_runner <program folder> <database> <copy>|- <safety copy> <step>|backup [--stick <bytes>]\n");
         return 2;
     }
     QString copy = QString::fromLocal8Bit(argv[3]);
@@ -75,6 +81,16 @@ int main(int argc, char** argv)
     const QString stop = QString::fromLatin1(argv[5]);
     try {
         Db::main().ConnectDatabase(QString::fromLocal8Bit(argv[2]));
+        if (stop == QLatin1String("backup")) {
+            try {
+                admin::BackupDatabase(Db::main(), safety);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", qPrintable(admin::BackupFailureText(e)));
+                return 1;
+            }
+            std::printf("done\n");
+            return 0;
+        }
         admin::RestoreDatabase(
             Db::main(), copy, safety,
             [&stop](admin::RestoreStep s) {
@@ -82,8 +98,15 @@ int main(int argc, char** argv)
                     return;
                 std::printf("at %s\n", stepName(s));
                 std::fflush(stdout);
-                char buf[256];
-                while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
+                QByteArray line;
+                for (char c; ::read(STDIN_FILENO, &c, 1) == 1;) {
+                    if (c != '\n') {
+                        line += c;
+                    } else if (line == "go") {
+                        return;
+                    } else {
+                        line.clear();
+                    }
                 }
                 std::_Exit(3);
             },

@@ -10,6 +10,8 @@
 #include "core/data/inifile.h"
 #include "core/data/movedmark.h"
 #include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
+#include "core/data/schemastate.h"
 #include "core/data/serverdirect.h"
 #include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
@@ -28,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,6 +73,51 @@ public:
 qint64 sizeOf(const QString& path)
 {
     return QFileInfo(path).size();
+}
+
+// What is written beside a copy besides the copy: its record, a restore's marker, the list of
+// an archive's rows, the journals of a work copy.
+constexpr qint64 kRoomMargin = 1 << 20;
+
+// The free bytes of the folder's disk for this user; -1 when it cannot be told.
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(fileName(folder).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+// Bytes as the room messages say them: MB with one decimal, from 1024 MB in GB.
+QString sizeText(qint64 bytes)
+{
+    const double mb = double(std::max<qint64>(bytes, 0)) / (1 << 20);
+    return mb >= 1024 ? QString::number(mb / 1024, 'f', 1) + QStringLiteral(" GB")
+                      : QString::number(std::max(mb, 0.1), 'f', 1) + QStringLiteral(" MB");
+}
+
+// What a file's copy of a database file not open here takes at most: the file and its WAL.
+qint64 fileCopySize(const QString& database)
+{
+    return sizeOf(database) + sizeOf(database + QStringLiteral("-wal"));
+}
+
+// What a server's copy (pg_dump's archive) takes where free bytes are left beside what else
+// is to be written there: the database's size, which no archive of it reaches, where that
+// fits; else the archive's own size, counted by a run of pg_dump that writes nothing.
+qint64 serverCopySize(Db& db, qint64 free, qint64 besides)
+{
+    const qint64 bound = ServerDatabaseSize(db);
+    if (free < 0 || free >= bound + besides + kRoomMargin)
+        return bound;
+    return ServerArchiveSize(db);
+}
+
+// A copy that found no room on its way, told as one that was refused for it: needed is what
+// was foreseen, at least what was written and a little more.
+[[noreturn]] void noRoomOnTheWay(const NoRoom& e, const QString& folder, qint64 needed)
+{
+    throw NoRoom(BackupNoRoomText(std::max(needed, e.written + kRoomMargin), freeBytes(folder)), e.written, e.message());
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -297,14 +345,19 @@ void publishCopy(const QString& part, const QString& target, const QByteArray& r
 // A file's copy to target through copy (a filecopy.h function writing into the file it is
 // given), into target + ".part" under the part lock, renamed into place when complete.
 // source: the database file copied, which target may not be.
-void backupFile(const QString& source, const QString& target, const std::function<void(const QString&)>& copy)
+void backupFile(const QString& source, qint64 copySize, const QString& target, const std::function<void(const QString&)>& copy)
 {
     if (target.trimmed().isEmpty())
         throw BackupError(QStringLiteral("没有指定备份文件"));
     if (samePath(source, target))
         throw BackupError(QStringLiteral("备份文件不能是数据库文件本身"));
 
-    RemoveStaleCopies(QFileInfo(target).absolutePath());
+    const QString folder = QFileInfo(target).absolutePath();
+    RemoveStaleCopies(folder);
+    // A copy that cannot fit is not begun: trying again would fail the same.
+    const qint64 needed = copySize + kRoomMargin;
+    if (const qint64 free = freeBytes(folder); free >= 0 && free < needed)
+        throw NoRoom(BackupNoRoomText(needed, free));
     const QString part = target + QStringLiteral(".part");
     PartLock lock;
     if (!lock.create(part))
@@ -313,14 +366,18 @@ void backupFile(const QString& source, const QString& target, const std::functio
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(part + QLatin1String(suffix));
     try {
-        copy(part);
-    } catch (const FileCopyError& e) {
-        // A copy SQLite finds damaged took the damage from its source.
-        const qint64 written = sizeOf(part);
-        removeFileSet(part);
-        copyFailed(e, target, written);
+        try {
+            copy(part);
+        } catch (const FileCopyError& e) {
+            // A copy SQLite finds damaged took the damage from its source.
+            const qint64 written = sizeOf(part);
+            removeFileSet(part);
+            copyFailed(e, target, written);
+        }
+        publishCopy(part, target, recordOf(part, target));
+    } catch (const NoRoom& e) {
+        noRoomOnTheWay(e, folder, needed);
     }
-    publishCopy(part, target, recordOf(part, target));
 }
 
 // A server's database to target, through pg_dump into target + ".part" under the part lock,
@@ -329,22 +386,31 @@ void backupServer(Db& db, const QString& target)
 {
     if (target.trimmed().isEmpty())
         throw BackupError(QStringLiteral("没有指定备份文件"));
-    RemoveStaleCopies(QFileInfo(target).absolutePath());
+    const QString folder = QFileInfo(target).absolutePath();
+    RemoveStaleCopies(folder);
+    const qint64 free = freeBytes(folder);
+    const qint64 needed = serverCopySize(db, free, 0) + kRoomMargin;
+    if (free >= 0 && free < needed)
+        throw NoRoom(BackupNoRoomText(needed, free));
     const QString part = target + QStringLiteral(".part");
     PartLock lock;
     if (!lock.create(part))
         throw BackupError(QStringLiteral("无法写入 %1").arg(target));
     try {
-        DumpServerDatabase(db, part);
+        try {
+            DumpServerDatabase(db, part);
+        } catch (const NoRoom& e) {
+            const qint64 written = sizeOf(part);
+            QFile::remove(part);
+            throw NoRoom(e.message(), written);
+        } catch (...) {
+            QFile::remove(part);
+            throw;
+        }
+        publishCopy(part, target, recordOf(part, target));
     } catch (const NoRoom& e) {
-        const qint64 written = sizeOf(part);
-        QFile::remove(part);
-        throw NoRoom(e.message(), written);
-    } catch (...) {
-        QFile::remove(part);
-        throw;
+        noRoomOnTheWay(e, folder, needed);
     }
-    publishCopy(part, target, recordOf(part, target));
 }
 
 // The restore's work: a folder of its own (0700) beside the safety copy for the private copy
@@ -434,34 +500,18 @@ private:
     QVector<std::pair<QString, QString>> m_values;
 };
 
-// What a restore writes beside its copies besides the two copies: its marker, the list of
-// an archive's rows, the journals of the work copy.
-constexpr qint64 kRoomMargin = 1 << 20;
-
-// The free bytes of the folder's disk for this user; -1 when it cannot be told.
-qint64 freeBytes(const QString& folder)
-{
-    struct statvfs fs {};
-    if (::statvfs(fileName(folder).constData(), &fs) != 0)
-        return -1;
-    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
-}
-
 // What a restore of chosen writes into the backup folder: its private copy of the chosen
-// file and the safety copy of the database (a file's size as it is now; a server's archive
-// is taken to be as large as the chosen one), and a little more.
-qint64 roomNeeded(Db& db, const QString& chosen)
+// file and the safety copy of the database as it is now, and a little more. Refused before
+// anything is written where the safety copy's disk has not the room; else the room it needs,
+// for the words of a copy that finds no room on its way after all.
+qint64 requireRoom(Db& db, const QString& chosen, const QString& safetyCopy)
 {
-    const qint64 safety = KeepsDataInFile(db) ? sizeOf(db.path()) + sizeOf(db.path() + QStringLiteral("-wal")) : sizeOf(chosen);
-    return sizeOf(chosen) + safety + kRoomMargin;
-}
-
-// Refuses the restore before it writes anything when the safety copy's disk has not the room.
-void requireRoom(Db& db, const QString& chosen, const QString& safetyCopy)
-{
-    const qint64 needed = roomNeeded(db, chosen);
-    if (const qint64 free = freeBytes(QFileInfo(safetyCopy).absolutePath()); free >= 0 && free < needed)
+    const qint64 free = freeBytes(QFileInfo(safetyCopy).absolutePath());
+    const qint64 besides = sizeOf(chosen) + kRoomMargin;
+    const qint64 needed = besides + (KeepsDataInFile(db) ? CopySizeOf(db) : serverCopySize(db, free, besides));
+    if (free >= 0 && free < needed)
         throw RestoreRefused(NoRoomText(needed, free));
+    return needed;
 }
 
 void tell(const std::function<void(RestoreStep)>& step, RestoreStep s)
@@ -494,14 +544,32 @@ void stageChecked(const QString& chosen, const QString& staged, const std::funct
     }
 }
 
-void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step,
-                   const std::function<bool()>& confirmUnchecked)
+// What a restore is given and learns on its way.
+struct RestoreRun {
+    Db& db;
+    const QString& chosen;
+    const QString& safetyCopy;
+    const std::function<void(RestoreStep)>& step;
+    const std::function<bool()>& confirmUnchecked;
+    ShopClosure& closure;
+    qint64 needed = 0;  // the room foreseen in the safety copy's folder
+};
+
+// A copy a newer build upgraded: this build would take its rules away.
+void refuseNewerGeneration(int generation)
 {
+    if (generation > kSchemaGeneration)
+        throw RestoreRefused(NewerSchemaText());
+}
+
+void restoreServer(RestoreRun& run)
+{
+    Db& db = run.db;
     // An archive's statements would run with its rights: a superuser's reach the server's
     // files and programs.
     if (ServerSuperuser(db))
         throw RestoreRefused(SuperuserRestoreText());
-    switch (BackupKindOf(chosen)) {
+    switch (BackupKindOf(run.chosen)) {
     case BackupKind::Server:
         break;
     case BackupKind::File:
@@ -509,39 +577,43 @@ void restoreServer(Db& db, const QString& chosen, const QString& safetyCopy, con
     case BackupKind::Unknown:
         throw RestoreRefused(DamagedBackupText());
     }
-    requireRoom(db, chosen, safetyCopy);
-    RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
-    tell(step, RestoreStep::Check);
+    run.needed = requireRoom(db, run.chosen, run.safetyCopy);
+    RestoreWork work(QFileInfo(run.safetyCopy).absolutePath(), db);
+    tell(run.step, RestoreStep::Check);
     // A private copy is checked and then restored, so the chosen file cannot change in between.
     const QString staged = work.file(QStringLiteral("restore.dump"));
-    stageChecked(chosen, staged, confirmUnchecked, [&] { copyHashing(chosen, staged); });
+    stageChecked(run.chosen, staged, run.confirmUnchecked, [&] { copyHashing(run.chosen, staged); });
     try {
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
+        refuseNewerGeneration(SchemaGenerationInDump(db, staged));
     } catch (const DumpUnreadable& e) {
         // The user is told the file is damaged; whoever mends it reads pg_restore's words.
         LogFailure(QStringLiteral("恢复失败"), e);
         throw RestoreRefused(DamagedBackupText());
     }
-    tell(step, RestoreStep::SafetyCopy);
-    BackupDatabase(db, safetyCopy);
+    // No program but this one is connected, and none comes in until the restore is over: the
+    // safety copy holds the last posting anyone was told was posted.
+    tell(run.step, RestoreStep::SafetyCopy);
+    BackupDatabase(db, run.safetyCopy);
 
-    tell(step, RestoreStep::Replace);
+    tell(run.step, RestoreStep::Replace);
     try {
         RestoreServerRows(
-            db, staged, work.folder(), [&work](qint64 txid) { work.replacing(QStringLiteral("txid"), txid); },
-            [&step] { tell(step, RestoreStep::Commit); });
+            db, staged, work.folder(), NewRestoreMark(), [&work](qint64 txid) { work.replacing(QStringLiteral("txid"), txid); },
+            [&run] { tell(run.step, RestoreStep::Commit); });
     } catch (const DumpUnreadable& e) {
         LogFailure(QStringLiteral("恢复失败"), e);
         throw RestoreRefused(DamagedBackupText());
     }
-    tell(step, RestoreStep::Committed);
+    tell(run.step, RestoreStep::Committed);
     // Statements prepared on the old tables go with the old connection; a new one marks the
-    // program open again. The restore stands when that fails: the program ends after a
-    // restore, and the next login connects.
+    // program open again, once the shop is open. The restore stands when that fails: the
+    // program ends after a restore, and the next login connects.
     const QString address = db.path();
     try {
+        run.closure.release();
         db.ConnectDatabase(address);
     } catch (const DbError& e) {
         LogFailure(QStringLiteral("恢复后重新连接数据库失败"), e);
@@ -557,7 +629,7 @@ QString BackupTimeStamp(const QDateTime& t)
 
 QString DefaultBackupFolder()
 {
-    return QDir(QDir::homePath()).filePath(QStringLiteral("软件备份"));
+    return AppPaths::defaultBackupFolder();
 }
 
 QString DefaultBackupRoot()
@@ -666,7 +738,7 @@ void BackupDatabase(Db& db, const QString& target)
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
     if (KeepsDataInFile(db))
-        backupFile(db.path(), target, [&db](const QString& part) { CopyDatabase(db, part); });
+        backupFile(db.path(), CopySizeOf(db), target, [&db](const QString& part) { CopyDatabase(db, part); });
     else
         backupServer(db, target);
 }
@@ -675,7 +747,7 @@ void BackupDatabaseFile(const QString& dbPath, const QString& target)
 {
     if (dbPath.trimmed().isEmpty() || !QFileInfo(dbPath).isFile())
         throw BackupError(QStringLiteral("数据库文件不存在: %1").arg(dbPath));
-    backupFile(dbPath, target, [&dbPath](const QString& part) { CopyDatabaseFile(dbPath, part); });
+    backupFile(dbPath, fileCopySize(dbPath), target, [&dbPath](const QString& part) { CopyDatabaseFile(dbPath, part); });
 }
 
 void BackupProgramDatabase(Db& db, const QString& configuredPath, const QString& target)
@@ -730,13 +802,21 @@ QString DamagedBackupText()
 
 QString NoRoomText(qint64 needed, qint64 available)
 {
-    const auto size = [](qint64 bytes) {
-        const double mb = double(std::max<qint64>(bytes, 0)) / (1 << 20);
-        return mb >= 1024 ? QString::number(mb / 1024, 'f', 1) + QStringLiteral(" GB")
-                          : QString::number(std::max(mb, 0.1), 'f', 1) + QStringLiteral(" MB");
-    };
     return QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 %1，现只有 %2 可用；请腾出空间或另选备份路径后再试")
-        .arg(size(needed), size(available));
+        .arg(sizeText(needed), sizeText(available));
+}
+
+QString BackupNoRoomText(qint64 needed, qint64 available)
+{
+    return QStringLiteral("磁盘空间不足：备份需要约 %1，现只有 %2 可用；请腾出空间或另选备份位置后再试")
+        .arg(sizeText(needed), sizeText(available));
+}
+
+QString ServerNoRoomText(qint64 databaseSize)
+{
+    return QStringLiteral("数据库服务器的磁盘空间不足（现在的数据库约占 %1），恢复没有完成，当前的数据没有改动；"
+                          "请让服务器的管理员腾出空间后再试")
+        .arg(sizeText(databaseSize));
 }
 
 QString NotOurDatabaseText()
@@ -784,22 +864,23 @@ QString MissingTablesText(const QStringList& missing)
 
 namespace {
 
-void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const std::function<void(RestoreStep)>& step,
-                 const std::function<bool()>& confirmUnchecked)
+void restoreFile(RestoreRun& run)
 {
+    Db& db = run.db;
+    const QString& chosen = run.chosen;
     // Its bytes are read below: never those of the open database.
     if (IsDatabaseFile(db, chosen))
         throw RestoreRefused(QStringLiteral("所选文件是正在使用的数据库文件本身，不能用来恢复"));
 
-    requireRoom(db, chosen, safetyCopy);
-    RestoreWork work(QFileInfo(safetyCopy).absolutePath(), db);
-    tell(step, RestoreStep::Check);
+    run.needed = requireRoom(db, chosen, run.safetyCopy);
+    RestoreWork work(QFileInfo(run.safetyCopy).absolutePath(), db);
+    tell(run.step, RestoreStep::Check);
     // A private copy is checked and then restored, so the chosen file cannot change in
     // between. A copy without a record goes through SQLite, so that a file that is no
     // database fails here and a copy of a file in use is consistent.
     const QString staged = work.file(QStringLiteral("restore.db"));
     try {
-        stageChecked(chosen, staged, confirmUnchecked, [&] { BackupDatabaseFile(chosen, staged); });
+        stageChecked(chosen, staged, run.confirmUnchecked, [&] { BackupDatabaseFile(chosen, staged); });
         if (BackupKindOf(staged) == BackupKind::Server)
             throw RestoreRefused(ServerBackupOnFileText());
         try {
@@ -822,10 +903,6 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
         }
         throw;
     }
-    tell(step, RestoreStep::SafetyCopy);
-    BackupDatabase(db, safetyCopy);
-
-    tell(step, RestoreStep::Replace);
     {
         Db check(QStringLiteral("syt-restore-check"));
         // The user reads one line of Chinese; whoever mends it reads SQLite's words in the log.
@@ -840,27 +917,25 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
             LogFailure(QStringLiteral("恢复失败：") + chosen, BackupError(QStringLiteral("integrity_check: ") + integrity));
             throw RestoreRefused(DamagedBackupText());
         }
-        // A file that only looks like ours would leave the program unable even to log in.
-        QStringList missing;
         try {
-            missing = MissingShopTables(check);
-        } catch (const DbError& e) {
-            throw BackupError(e.message());
-        }
-        if (!missing.isEmpty())
-            throw RestoreRefused(MissingTablesText(missing));
-        // Its tables as this build defines them, its rows carried; rows that break our rules refuse it.
-        try {
-            MakeTablesAsBuilt(check);
-        } catch (const TableRowsRefused& e) {
-            LogFailure(QStringLiteral("恢复失败：") + chosen, e);
-            throw RestoreRefused(CopyTableRefusedText(e.table()));
-        } catch (const DbError& e) {
-            throw BackupError(e.message());
-        }
-        // The copy brings the shop's rows; a view or trigger it brought besides goes here.
-        try {
+            // A file that only looks like ours would leave the program unable even to log in.
+            if (const QStringList missing = MissingShopTables(check); !missing.isEmpty())
+                throw RestoreRefused(MissingTablesText(missing));
+            refuseNewerGeneration(SchemaGenerationOf(check));
+            // Its tables as this build defines them, its rows carried; rows that break our rules refuse it.
+            try {
+                MakeTablesAsBuilt(check);
+            } catch (const TableRowsRefused& e) {
+                LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+                throw RestoreRefused(CopyTableRefusedText(e.table()));
+            }
+            // The copy brings the shop's rows; a view or trigger it brought besides goes here.
             DropForeignSchemaObjects(check);
+            // The restored shop says it was restored: a program that had the old one open
+            // writes nothing into it.
+            Transaction t(check, Transaction::OnMovedFile::Write);
+            SetSchemaState(check, kRestoredState, NewRestoreMark());
+            t.commit();
         } catch (const DbError& e) {
             throw BackupError(e.message());
         }
@@ -878,17 +953,34 @@ void restoreFile(Db& db, const QString& chosen, const QString& safetyCopy, const
             throw NoRoom(e.message());
         throw BackupError(e.message());
     }
-    work.replacing(QStringLiteral("token"), token);
-    tell(step, RestoreStep::Commit);
-    // The checked pages go into the open database in one write transaction, which every
-    // connection, also of another program, sees whole or not at all.
+    tell(run.step, RestoreStep::SafetyCopy);
+    // The database's write lock from the safety copy to the commit: a posting of a program
+    // that is not counted (its open mark could not be made) is in the safety copy, or waits
+    // and then finds the shop restored; none is lost between the two.
+    const qint64 safetySize = CopySizeOf(db);
+    std::optional<CopyWrite> write;
     try {
-        WriteCopyInto(staged, db);
+        write.emplace(staged, db);
     } catch (const FileCopyError& e) {
         throw BackupError(e.message());
     }
-    tell(step, RestoreStep::Committed);
+    // Read on a connection of its own: this one holds the lock for the write.
+    const QString live = db.path();
+    backupFile(live, safetySize, run.safetyCopy, [&live](const QString& part) { CopyDatabaseFile(live, part); });
+
+    tell(run.step, RestoreStep::Replace);
+    work.replacing(QStringLiteral("token"), token);
+    tell(run.step, RestoreStep::Commit);
+    // The checked pages go into the open database in one write transaction, which every
+    // connection, also of another program, sees whole or not at all.
     try {
+        write->commit();
+    } catch (const FileCopyError& e) {
+        throw BackupError(e.message());
+    }
+    tell(run.step, RestoreStep::Committed);
+    try {
+        db.restoreMarkChanged();
         SetHeaderToken(db, 0);
     } catch (const DbError& e) {
         // The restore stands; the token only tells a later start what it already knows.
@@ -905,7 +997,17 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         throw BackupError(QStringLiteral("数据库未连接"));
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再恢复"));
+    // The shop is closed before the other programs are counted: a login after this finds it
+    // closed, one before it is counted.
+    std::optional<ShopClosure> closure;
+    try {
+        closure.emplace(db);
+    } catch (const DbError& e) {
+        throw BackupError(e.message());
+    }
     RefuseRestoreWhileInUse(db);
+    if (!closure->closed())
+        throw RestoreRefused(QStringLiteral("另一个程序正在恢复此数据库，请等它完成"));
     // A file that moved onto a server takes nothing back: a copy from before the move would
     // leave it unmarked and open to postings beside the server.
     if (const std::optional<MovedMark> moved = MovedFileMark(db))
@@ -915,16 +1017,17 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         LogFailure(QStringLiteral("恢复前发现上次的恢复被中断"), BackupError(earlier));
     const QString folder = QFileInfo(safetyCopy).absolutePath();
     RemoveStaleCopies(folder);
+    RestoreRun run{db, chosen, safetyCopy, step, confirmUnchecked, *closure};
     try {
         if (KeepsDataInFile(db))
-            restoreFile(db, chosen, safetyCopy, step, confirmUnchecked);
+            restoreFile(run);
         else
-            restoreServer(db, chosen, safetyCopy, step, confirmUnchecked);
+            restoreServer(run);
     } catch (const NoRoom& e) {
-        // More than was foreseen (a server's safety copy larger than the chosen archive): the
-        // work files are gone by now, and the copy is not to blame.
+        // More than was foreseen (the folder filled meanwhile): the work files are gone by
+        // now, and the copy is not to blame.
         LogFailure(QStringLiteral("恢复失败"), e);
-        throw RestoreRefused(NoRoomText(std::max(roomNeeded(db, chosen), sizeOf(chosen) + e.written + kRoomMargin), freeBytes(folder)));
+        throw RestoreRefused(NoRoomText(std::max(run.needed, sizeOf(chosen) + e.written + kRoomMargin), freeBytes(folder)));
     }
 }
 
@@ -1017,6 +1120,8 @@ QString BackupFailureText(const std::exception& e)
 {
     if (const auto* action = dynamic_cast<const BackupNeedsAction*>(&e))
         return QStringLiteral("备份数据失败：") + action->message().section(u'\n', 0, 0);
+    if (const auto* full = dynamic_cast<const NoRoom*>(&e))
+        return QStringLiteral("备份数据失败：") + full->message().section(u'\n', 0, 0);
     return QStringLiteral("备份数据失败，请重试！!");
 }
 

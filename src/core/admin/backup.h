@@ -69,10 +69,15 @@ public:
 };
 
 // A copy could not be written for want of room: its disk is full, or its size is past a
-// limit. written: how much of it was written when it failed (0 when not known).
+// limit. written: how much of it was written when it failed (0 when not known). A backup
+// says so in BackupNoRoomText, refused before it writes anything where the room it needs is
+// known not to be there; detail keeps the system's words of one that failed on its way.
 class NoRoom : public BackupError {
 public:
-    explicit NoRoom(const QString& message, qint64 written = 0) : BackupError(message), written(written) {}
+    explicit NoRoom(const QString& message, qint64 written = 0, const QString& detail = QString())
+        : BackupError(message, detail), written(written)
+    {
+    }
     qint64 written;
 };
 
@@ -130,9 +135,9 @@ QString IntegrityCheck(Db& db);
 // The first problem of an integrity_check report (one line).
 QString FirstIntegrityProblem(const QString& report);
 
-// Check: the chosen copy is copied into the restore's work folder and checked against its
-// record; SafetyCopy, Replace: as their names say; Commit: the copy is in place but not yet
-// final (a program killed now leaves the old data); Committed: it is final.
+// Check: the chosen copy is copied into the restore's work folder and checked; SafetyCopy,
+// Replace: as their names say; Commit: the copy is being put in place but is not yet final
+// (a program killed now leaves the old data); Committed: it is final.
 enum class RestoreStep { Check, SafetyCopy, Replace, Commit, Committed };
 
 // "另有2个程序正在使用此数据库，请先关闭它们再恢复"; with the other computers' addresses
@@ -146,6 +151,15 @@ QString DamagedBackupText();
 // 路径后再试": the backup folder's disk has not the room for the safety copy and the restore's
 // private copy of the chosen file (sizes in MB, from 1024 MB in GB, one decimal).
 QString NoRoomText(qint64 needed, qint64 available);
+// "磁盘空间不足：备份需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份位置后再试": the
+// disk of a backup's target, sizes as NoRoomText's. A file's copy needs the database file and
+// its WAL; a server's its archive (the database's size where that fits, else the archive's
+// own, counted by a run of pg_dump that writes nothing).
+QString BackupNoRoomText(qint64 needed, qint64 available);
+// "数据库服务器的磁盘空间不足（现在的数据库约占 120.5 MB），恢复没有完成，当前的数据没有改动；请让
+// 服务器的管理员腾出空间后再试": the server's own disk, which the program cannot look at, had
+// no room for the restored rows (the server's "disk full").
+QString ServerNoRoomText(qint64 databaseSize);
 // A database that is none of this program's (it has not the settings table).
 QString NotOurDatabaseText();
 // A copy whose bytes are not those its record names.
@@ -162,7 +176,10 @@ void RefuseRestoreWhileInUse(Db& db);
 // "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
 QString MissingTablesText(const QStringList& missing);
 
-// Replaces db's database by the chosen copy:
+// Replaces db's database by the chosen copy. The shop is closed from the first check to the
+// commit (ShopClosure, core/data/openmarks.h): a login meanwhile is refused (RestoringText,
+// core/data/restoremark.h), and the restored shop holds a new restore mark, so that a program
+// that had the old one open (one that could not mark itself open) writes nothing into it.
 // 0. refused while other programs have the database open (RefuseRestoreWhileInUse), and on a
 //    file marked as moved onto a server (core/data/movedmark.h: MovedFileText and "，本次没有
 //    恢复：请重新登录，改用该服务器"), which a copy from before the move would unmark; a
@@ -175,17 +192,19 @@ QString MissingTablesText(const QStringList& missing);
 // 1. (Check) the chosen copy is copied into a work folder of its own (0700, beside the
 //    safety copy, removed at the end) and checked against its record: bytes that differ
 //    are refused (AlteredCopyText); a copy without a record is restored only when
-//    confirmUnchecked, asked once, says yes (else RestoreCancelled);
-// 2. a safety copy of the current database goes to safetyCopy; when it fails nothing else
-//    happens;
-// 3. the private copy must open as a database of this program (else NotOurDatabaseText)
-//    that passes integrity_check (else DamagedBackupText, as when SQLite cannot read it as
-//    a database at all; SQLite's words go to the error log) and has every table the program
-//    needs (MissingShopTables); the views and triggers it holds that this build does not
-//    make are dropped from it (DropForeignSchemaObjects): a copy brings rows;
-// 4. the checked copy is written into db's open database through SQLite's online backup,
-//    in one write transaction: other connections, also of other programs, wait for it and
-//    then read the restored database; none of them can mix the two.
+//    confirmUnchecked, asked once, says yes (else RestoreCancelled); the private copy must
+//    open as a database of this program (else NotOurDatabaseText) that passes
+//    integrity_check (else DamagedBackupText, as when SQLite cannot read it as a database at
+//    all; SQLite's words go to the error log), has every table the program needs
+//    (MissingShopTables) and was not upgraded by a newer build (NewerSchemaText); the views
+//    and triggers it holds that this build does not make are dropped from it
+//    (DropForeignSchemaObjects): a copy brings rows;
+// 2. (SafetyCopy) the database's write lock is taken (CopyWrite, core/data/filecopy.h) and a
+//    safety copy of the database goes to safetyCopy; when it fails nothing else happens;
+// 3. (Replace, Commit) the checked copy is written into db's open database through SQLite's
+//    online backup, in the same write transaction: other connections, also of other
+//    programs, wait for it and then read the restored database; none of them can mix the
+//    two, and no posting falls between the safety copy and the restore.
 // Any failure leaves the old database in place with db connected to it, and throws
 // BackupError. step, when given, is told of each RestoreStep.
 // A copy of the other kind (a server's archive here, a file's copy on a server) is refused
@@ -194,10 +213,11 @@ QString MissingTablesText(const QStringList& missing);
 // On a server: 0. as above, and a connection with superuser rights is refused
 // (SuperuserRestoreText); the chosen file must be a server's archive; 1. as above; its
 // list (pg_restore --list) must name every table the program needs (unreadable:
-// DamagedBackupText, its error logged); 2. the safety copy (an archive); 3.
-// RestoreServerRows rebuilds the program's own schema and takes only the rows of its tables
-// from the archive, in one transaction (core/admin/servercopy.h), and db connects anew, so
-// it prepares its statements on the restored tables. The login after the restore runs the
+// DamagedBackupText, its error logged) and its generation must be none newer; 2. the safety
+// copy (an archive); 3. RestoreServerRows rebuilds the program's own schema and takes only
+// the rows of its tables from the archive, in one transaction (core/admin/servercopy.h); a
+// server whose disk has no room for them is said in ServerNoRoomText; and db connects anew,
+// so it prepares its statements on the restored tables. The login after the restore runs the
 // schema check and the migrations.
 void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
                      const std::function<void(RestoreStep)>& step = {},
@@ -214,8 +234,8 @@ QString FinishInterruptedRestore();
 QString RestoreMarkerPath();
 
 // What a failed backup says: "备份数据失败，请重试！!", or, where a retry alone would fail
-// the same (BackupNeedsAction: the server refused the password, pg_dump is not installed),
-// "备份数据失败：" and what to do.
+// the same (BackupNeedsAction: the server refused the password, pg_dump is not installed;
+// NoRoom: the disk is full), "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
 // Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one

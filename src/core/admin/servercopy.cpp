@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
 #include "core/data/serverdirect.h"
 
 #include <QDeadlineTimer>
@@ -177,6 +178,19 @@ public:
     }
 
     QByteArray output() { return m_p.readAllStandardOutput(); }
+
+    // Reads what it writes to its end, counting the bytes and keeping none.
+    qint64 countOutput()
+    {
+        qint64 n = 0;
+        for (;;) {
+            n += m_p.readAllStandardOutput().size();
+            if (m_p.state() == QProcess::NotRunning)
+                return n + m_p.readAllStandardOutput().size();
+            if (!m_p.waitForReadyRead(int(std::min<qint64>(m_deadline.remainingTime(), 1000))) && m_deadline.hasExpired())
+                timedOut();
+        }
+    }
 
 private:
     [[noreturn]] void timedOut()
@@ -422,6 +436,41 @@ void DumpServerDatabase(Db& db, const QString& path)
         .finish();
 }
 
+qint64 ServerArchiveSize(Db& db)
+{
+    Tool dump(QStringLiteral("pg_dump"), serverMajor(db), {QStringLiteral("--format=custom"), QStringLiteral("--lock-wait-timeout=30000")},
+              serverEnvironment(db), true);
+    const qint64 size = dump.countOutput();
+    dump.finish();
+    return size;
+}
+
+int SchemaGenerationInDump(Db& db, const QString& dump)
+{
+    Tool rows(QStringLiteral("pg_restore"), serverMajor(db),
+              {QStringLiteral("--data-only"), QStringLiteral("--schema=public"), QStringLiteral("--table=t_schema_state"),
+               QStringLiteral("--file=-"), dump},
+              serverEnvironment(db), true, kListTimeoutMs);
+    // The rows of COPY's text form, "name<tab>value", between its statement and "\.".
+    int generation = 0;
+    bool inCopy = false;
+    for (QByteArray line; rows.readLine(line);) {
+        line = line.trimmed();
+        if (line.startsWith("COPY "))
+            inCopy = true;
+        else if (line == "\\.")
+            inCopy = false;
+        else if (inCopy && line.startsWith("generation\t"))
+            generation = std::max(generation, line.mid(11).toInt());
+    }
+    try {
+        rows.finish();
+    } catch (const ToolFailed& e) {
+        throw DumpUnreadable(e.message());
+    }
+    return generation;
+}
+
 QStringList TablesInDump(Db& db, const QString& dump)
 {
     QStringList tables;
@@ -452,8 +501,8 @@ QString ServerTransactionStatus(Db& db, qint64 txid)
         .toString();
 }
 
-void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, const std::function<void(qint64)>& begun,
-                       const std::function<void()>& beforeCommit)
+void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, const QString& restoreMark,
+                       const std::function<void(qint64)>& begun, const std::function<void()>& beforeCommit)
 {
     const int major = serverMajor(db);
     const QProcessEnvironment env = serverEnvironment(db);
@@ -489,6 +538,7 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
             std::rethrow_exception(first);
         }
         script.finish();
+        load.setSchemaState(kRestoredState, restoreMark);
         load.commit(beforeCommit);
     } catch (const ToolFailed& e) {
         throw DumpUnreadable(e.message());
@@ -500,6 +550,9 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
         // Rows that do not fit the program's tables: the archive will never restore.
         if (e.state().startsWith(QLatin1String("22")) || e.state().startsWith(QLatin1String("23")))
             refuse(QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复"), e.message());
+        // The server's disk is full (disk_full): trying again alone fails the same.
+        if (e.state() == QLatin1String("53100"))
+            refuse(ServerNoRoomText(ServerDatabaseSize(db)), e.message());
         throw BackupError(e.message());
     }
     // Rows of tables the program does not have stayed behind: the program would not read them.

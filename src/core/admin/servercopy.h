@@ -61,9 +61,16 @@ inline constexpr int kPgToolTimeoutMs = 30 * 60 * 1000;
 // BackupError: a first line in Chinese, then whatever the program said.
 void DumpServerDatabase(Db& db, const QString& path);
 
+// The size pg_dump's archive of db's database has now, counted as pg_dump writes it into a
+// pipe: nothing is written to disk. Throws as DumpServerDatabase.
+qint64 ServerArchiveSize(Db& db);
+
 // The tables of a server's backup, read from the archive's list; throws DumpUnreadable when
 // pg_restore cannot read the list, or what else stopped it (as DumpServerDatabase).
 QStringList TablesInDump(Db& db, const QString& dump);
+// The schema generation the archive's rows of t_schema_state record (core/data/schemastate.h),
+// 0 for none; throws as TablesInDump.
+int SchemaGenerationInDump(Db& db, const QString& dump);
 
 // Where the other programs on db's database connect from: one text per program holding the
 // open mark (core/data/openmarks.h), its address or "本机" for this computer's socket, in
@@ -80,12 +87,14 @@ QStringList OtherProgramsWhere(Db& db);
 // 3. the script is read as rows only, as it comes: COPY of a table with its columns and its
 //    data, loaded with the table's triggers off, and setval of a sequence; anything else in
 //    it is refused (RestoreRefused), and so is a table or column the program does not have;
-// 4. each identity goes on past the highest key of its table, and the transaction commits
-//    once pg_restore has ended well. The settings of the role and the database stay.
+// 4. each identity goes on past the highest key of its table, restoreMark is written as
+//    the restore's (core/data/restoremark.h), and the transaction commits once pg_restore has
+//    ended well. The settings of the role and the database stay.
 // begun is told the transaction's id once it has one (a restore cut off is told apart by
 // it), beforeCommit just before the commit. Throws DumpUnreadable (the archive: pg_restore
-// could not read it whole), RestoreRefused or BackupError; the database is then as it was.
-void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder,
+// could not read it whole), RestoreRefused (a server without room for the rows:
+// ServerNoRoomText) or BackupError; the database is then as it was.
+void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, const QString& restoreMark,
                        const std::function<void(qint64)>& begun = {}, const std::function<void()>& beforeCommit = {});
 
 // What became of a restore transaction: "committed", "aborted", "in progress", or empty

@@ -1,5 +1,7 @@
 #include "core/data/apppaths.h"
 
+#include "core/data/inifile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -42,5 +44,16 @@ QString docDir() { return programDir() + QStringLiteral("doc/"); }
 QString layoutDir() { return programDir() + QStringLiteral("Layout/"); }
 QString outputTxt() { return programDir() + QStringLiteral("output.txt"); }
 QString helpFile() { return programDir() + QStringLiteral("help.html"); }
+
+QString defaultBackupFolder()
+{
+    return QDir(QDir::homePath()).filePath(QStringLiteral("软件备份"));
+}
+
+QString backupFolder()
+{
+    const QString set = Config().ReadString(QStringLiteral("CONFIG"), QStringLiteral("DATABFHF")).trimmed();
+    return set.isEmpty() ? defaultBackupFolder() : set;
+}
 
 }  // namespace syt::AppPaths

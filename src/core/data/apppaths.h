@@ -19,4 +19,9 @@ QString layoutDir();        // Layout/
 QString outputTxt();        // output.txt
 QString helpFile();         // help.chm's stand-in
 
+// The backup folder: config.ini [CONFIG] DATABFHF, else defaultBackupFolder().
+QString backupFolder();
+// "软件备份" in the user's home folder, used when none is set.
+QString defaultBackupFolder();
+
 }  // namespace syt::AppPaths

@@ -1,5 +1,6 @@
 // The connection (db.h): opening a file or a server's database and closing it, the program's
-// open mark on it, the session's settings, a file's moved mark under the write lock, a new
+// open mark on it, the session's settings, a file's moved mark and the restore mark under the
+// write lock, a new
 // database made whole or not at all, and the server addresses. A server's connection that went
 // away is mended in dblink.cpp, statements run in dbstatements.cpp, the schema is read in
 // dbschema.cpp; what they share is core/data/dbparts.h.
@@ -13,6 +14,7 @@
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/schematext.h"
+#include "core/data/restoremark.h"
 #include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
 
@@ -289,9 +291,13 @@ void Db::ConnectDatabase(const QString& path)
             throw DbError(QStringLiteral("不是本软件的数据库: %1").arg(DatabaseDisplayName(p)));
         }
         if (m_marksOpen) {
-            MarkServerOpen(*this);
+            if (!MarkServerOpen(*this)) {
+                close();
+                throw ShopRestoring();
+            }
             m_serverMarked = true;
         }
+        readRestoreMark();
         return;
     }
     useDriver(Engine::Sqlite);
@@ -309,6 +315,7 @@ void Db::ConnectDatabase(const QString& path)
         MarkDatabaseOpen(p);
         m_markedPath = p;
     }
+    readRestoreMark();
 }
 
 void Db::ConnectServerDatabase(const QString& address)
@@ -334,6 +341,9 @@ void Db::close()
     m_inTransaction = false;
     m_markReadAt.reset();
     m_movedRefusal = nullptr;
+    m_restoreMark.reset();
+    m_restoreMarkTable = false;
+    m_restoredRefusal = nullptr;
     m_serverMarked = false;
     if (std::exchange(m_serverLost, false) && m_watch)
         m_watch(false);
@@ -368,10 +378,43 @@ void Db::refuseMovedFile()
     if (m_markReadAt != version) {
         const std::optional<MovedMark> mark = MovedFileMark(*this);
         m_movedRefusal = mark ? std::make_exception_ptr(MovedFileRefusal(*mark)) : nullptr;
+        readRestoreMark();
         m_markReadAt = version;
     }
+    if (m_restoredRefusal)
+        std::rethrow_exception(m_restoredRefusal);
     if (m_movedRefusal)
         std::rethrow_exception(m_movedRefusal);
+}
+
+void Db::readRestoreMark()
+{
+    m_restoreMarkTable = hasTable(QStringLiteral("t_schema_state"));
+    noteRestoreMark(m_restoreMarkTable ? RestoreMarkOf(*this) : QString());
+}
+
+void Db::noteRestoreMark(const QString& value)
+{
+    if (!m_restoreMark)
+        m_restoreMark = value;
+    else if (*m_restoreMark != value && !m_restoredRefusal)
+        m_restoredRefusal = std::make_exception_ptr(ShopRestoredRefusal());
+}
+
+QString Db::restoreMarkSql() const
+{
+    // A database of an earlier build may lack the table until a login makes it: there the
+    // message asks only whether it is there now.
+    return m_restoreMarkTable ? QStringLiteral("select coalesce((select value from t_schema_state where name='restored'), '')")
+                              : QStringLiteral("select case when to_regclass('public.t_schema_state') is null then '' else null end");
+}
+
+void Db::restoreMarkChanged()
+{
+    m_markReadAt.reset();
+    m_restoreMark.reset();
+    m_restoredRefusal = nullptr;
+    readRestoreMark();
 }
 
 void Db::unmarkOpen()

@@ -54,6 +54,18 @@ public:
     DbBusy();
 };
 
+// A row that could not be added because its table's key counter is at its end (SQLite's
+// AUTOINCREMENT at the largest key, a server's sequence at its maximum): no disk is full, and
+// nothing more is added to that table until the counter is mended. On either engine its
+// state is the standard's SQLSTATE of it, 2200H, and its text names the counter first in
+// double quotes, so that ReasonOf tells it from a copy of the error too.
+class KeysSpent : public DbError {
+public:
+    KeysSpent(const QString& detail, int code);
+    // "数据表 t_log 的编号已用到尽头，不能再新增记录；请联系维护人员修复"; empty for another error.
+    static QString ReasonOf(const DbError& e);
+};
+
 // A server's write that lost a race with another program's (a serialisation failure or a
 // deadlock): it wrote nothing and may be tried again at once.
 class DbConflict : public DbBusy {
@@ -223,6 +235,10 @@ public:
     // MarkFileMoved and UnmarkFileMoved (core/data/movedmark.h) say that they changed the
     // file's mark: it is read again at the next write.
     void movedMarkChanged() { m_markReadAt.reset(); }
+    // The restore that replaced the shop through this connection takes the restored shop as
+    // the one it connected to: its restore mark (core/data/restoremark.h) is read anew, and
+    // its writes go on. Throws DbError.
+    void restoreMarkChanged();
 
     // The workstation this connection works for (core/data/workstation.h): the key of the
     // program folder's config.ini unless one was set (two tills in one test program).
@@ -254,8 +270,8 @@ private:
     };
     std::shared_ptr<Statement> statement(const QString& sql);
     // A server's text of one or more statements sent as one message; throws at the first
-    // that fails.
-    void serverExec(const QString& sql);
+    // that fails. lastValue: the first value of the last statement's result (none for NULL).
+    void serverExec(const QString& sql, std::optional<QString>* lastValue = nullptr);
     void release();
     void unmarkOpen();
     void noteFailure();
@@ -265,6 +281,13 @@ private:
     // since it was last read (SQLite's data version, which another program's commit moves), so
     // this program's own writes cost no statement for it.
     void refuseMovedFile();
+    // The restore mark (core/data/restoremark.h) as the database has it now, read as the
+    // connection is made, where a server's connection is re-made and where a write begins:
+    // another value than the first one read refuses every write from then on.
+    void readRestoreMark();
+    void noteRestoreMark(const QString& value);
+    // A server's statement that reads the mark at the end of a transaction's first message.
+    QString restoreMarkSql() const;
     unsigned fileDataVersion() const;
     // hostaddr: the address to connect to, the name of address looked up already (libpq's
     // hostaddr); empty: libpq looks it up.
@@ -299,6 +322,9 @@ private:
     bool m_failedInTransaction = false;  // a statement of the open transaction failed
     std::optional<unsigned> m_markReadAt;  // the file's data version when its mark was last read
     std::exception_ptr m_movedRefusal;     // what a write is told while the file is marked
+    std::optional<QString> m_restoreMark;  // the restore mark read first on this connection
+    bool m_restoreMarkTable = false;       // a server: its table was there when last read
+    std::exception_ptr m_restoredRefusal;  // what a write is told once the shop was restored under it
     QString m_workstation;       // set: this key whatever the folder
     QString m_folderWorkstation; // read from the folder of m_workstationIni
     QString m_workstationIni;
@@ -375,8 +401,10 @@ private:
 //
 // On a file marked as moved onto a server (core/data/movedmark.h) no transaction begins: it
 // throws MovedFileRefusal once it holds the lock, before anything is written, and so does a
-// Query that writes outside a transaction, which runs in one of its own for that. The
-// deliberate way back to the file, which drops the mark, begins with OnMovedFile::Write.
+// Query or execScript that writes outside a transaction, which runs in one of its own for
+// that. The deliberate way back to the file, which drops the mark, begins with
+// OnMovedFile::Write. On a shop restored under the connection (core/data/restoremark.h) it
+// throws ShopRestoredRefusal the same way, on either engine.
 //
 // How postings compose: the operation the user started (a posting, a save, a settlement)
 // owns the one Transaction. The shared steps it calls (stock, statistics, settlement, cash

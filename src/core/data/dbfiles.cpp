@@ -17,6 +17,15 @@ bool statOf(const QString& path, struct stat* st)
     return ::stat(QFile::encodeName(path).constData(), st) == 0;
 }
 
+// A regular file of ours that other users may read or write loses those rights (by path).
+void takeOthersRights(const QString& file)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 0700);
+}
+
 }  // namespace
 
 bool KeepsDataInFile(const Db& db)
@@ -50,14 +59,21 @@ void KeepDatabaseFilesPrivate(const QString& databasePath)
         return;
     QStringList files{FailureLogPath(path)};
     if (!IsServerAddress(path))
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal", ".open"})
             files << path + QLatin1String(suffix);
-    for (const QString& file : files) {
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(file);
-        if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
-            ::chmod(name.constData(), st.st_mode & 0700);
-    }
+    for (const QString& file : files)
+        takeOthersRights(file);
+}
+
+void KeepCopiesPrivate(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    // Names compared without letter case: ".DB" as a user may have typed it.
+    const QDir dir(folder.trimmed());
+    for (const QString& name : dir.entryList({QStringLiteral("*.db"), QStringLiteral("*.db.sha256"), QStringLiteral("*.db.part")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        takeOthersRights(dir.filePath(name));
 }
 
 }  // namespace syt

@@ -23,10 +23,17 @@ bool KeepsDataInFile(const Db& db);
 bool IsDatabaseFile(const Db& db, const QString& path);
 
 // The shop's files for their owner alone: the database file of path, the -wal, -shm and
-// -journal SQLite keeps beside it and its error log (core/data/failurelog.h), where another
-// user may read or write them (as an earlier release made them, 0644), lose those rights.
-// chmod on the path, never opening a file; a file that is not there or not ours to change
-// is left as it is. Of a server's database only its error log is here.
+// -journal SQLite keeps beside it, its open marks (core/data/openmarks.h) and its error log
+// (core/data/failurelog.h), where another user may read or write them (as an earlier release
+// made them, 0644), lose those rights. chmod on the path, never opening a file; a file that
+// is not there or not ours to change is left as it is. Of a server's database only its error
+// log is here.
 void KeepDatabaseFilesPrivate(const QString& databasePath);
+
+// The copies in folder (the backup folder: AppPaths::backupFolder()) that an earlier release
+// left readable to other users (0644) lose those rights the same way: each copy holds the
+// whole shop. Copies are known by their names ("*.db", their records "*.db.sha256", a copy
+// cut off "*.db.part"); no other file is touched.
+void KeepCopiesPrivate(const QString& folder);
 
 }  // namespace syt

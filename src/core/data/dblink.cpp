@@ -3,13 +3,15 @@
 // waits for the user; tried again beside the program's thread (core/data/serverprobe.h), so
 // that no window waits for a server, or its name server, that does not answer; mended with the
 // session's settings and the program's open mark once a try is let in, at the address it got
-// in at, never inside a transaction, whose work the server has undone. A statement meanwhile
-// is told the cause the last try found. A file's connection is never lost.
+// in at (not while a restore has the shop closed, and a shop restored meanwhile refuses the
+// program's writes), never inside a transaction, whose work the server has undone. A statement
+// meanwhile is told the cause the last try found. A file's connection is never lost.
 #include "core/data/db.h"
 
 #include "core/data/dbparts.h"
 #include "core/data/failurekind.h"
 #include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
 #include "core/data/serverprobe.h"
 
 #include <QSocketNotifier>
@@ -196,10 +198,12 @@ bool Db::openAgain(const QByteArray& hostaddr)
 {
     try {
         connectServer(m_path, 2, hostaddr);
-        // Settings and the open mark on the new session; a failure here is one more try.
+        // Settings and the open mark on the new session; a failure here is one more try, and
+        // so is a shop closed by a restore. A shop restored since takes no write of this one.
         m_serverLost = false;
-        if (m_serverMarked)
-            MarkServerOpen(*this);
+        if (m_serverMarked && !MarkServerOpen(*this))
+            throw ShopRestoring();
+        readRestoreMark();
         return true;
     } catch (const DbError& e) {
         m_linkError = e.message();

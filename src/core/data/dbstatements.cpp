@@ -74,8 +74,106 @@ bool isLostState(const QString& state)
            || state == QLatin1String("57P03") || state == QLatin1String("25P03") || state == QLatin1String("57P05");
 }
 
+// Calls each with every statement of a script as SQLite prepares it, up to one that does not
+// prepare (it fails as it runs, telling why).
+template <typename Each>
+void forEachStatement(sqlite3* h, const QByteArray& sql, Each each)
+{
+    const char* next = sql.constData();
+    const char* const end = next + sql.size();
+    while (next < end && *next) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(h, next, int(end - next), &st, &tail);
+        if (rc == SQLITE_OK && st)
+            each(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK || !tail || tail == next)
+            break;
+        next = tail;
+    }
+}
+
+// Whether a script writes the database file (its tables, indexes, views, triggers) and begins
+// no transaction of its own: a connection's temporary tables and its settings are no write of
+// the file.
+bool writesFileAlone(sqlite3* h, const QByteArray& sql)
+{
+    // Most scripts write nothing (a transaction's begin and end, a setting): told without
+    // the authorizer, whose setting makes every statement the connection keeps prepare anew.
+    bool mayWrite = false;
+    forEachStatement(h, sql, [&mayWrite](sqlite3_stmt* st) { mayWrite = mayWrite || !sqlite3_stmt_readonly(st); });
+    if (!mayWrite)
+        return false;
+    struct Seen {
+        bool writes = false;
+        bool ownTransaction = false;
+    } seen;
+    const auto look = [](void* data, int action, const char*, const char*, const char* database, const char*) -> int {
+        auto* s = static_cast<Seen*>(data);
+        switch (action) {
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            s->ownTransaction = true;
+            break;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_REINDEX:
+            if (database && qstrcmp(database, "temp") != 0)
+                s->writes = true;
+            break;
+        default:
+            break;
+        }
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(h, look, &seen);
+    forEachStatement(h, sql, [](sqlite3_stmt*) {});
+    sqlite3_set_authorizer(h, nullptr, nullptr);
+    return seen.writes && !seen.ownTransaction;
+}
+
+// The table of the statement whose key counter SQLite keeps at its end, where one is: SQLite
+// then says "database or disk is full" of an insert. Empty when none is (the disk is full).
+QString spentKeyTable(sqlite3* h, const QString& sql)
+{
+    QStringList spent;
+    sqlite3_stmt* st = nullptr;
+    if (h && sqlite3_prepare_v2(h, "select name from sqlite_sequence where seq >= 9223372036854775807", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            spent << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    if (spent.isEmpty())
+        return {};
+    // The statement's own table first; another one's counter is reached through a trigger.
+    static const QRegularExpression into(QStringLiteral("\\binsert\\s+(?:or\\s+\\w+\\s+)?into\\s+(?:main\\.)?[\"`\\[]?(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString target = into.match(sql).captured(1);
+    for (const QString& table : spent)
+        if (table.compare(target, Qt::CaseInsensitive) == 0)
+            return table;
+    return spent.first();
+}
+
+// SQLite's words of a spent key counter, the counter named first as KeysSpent has it.
+QString spentKeyText(const QString& table, const QString& sqliteWords)
+{
+    return QStringLiteral("key counter \"%1\" at its end (sqlite_sequence): %2").arg(table, sqliteWords);
+}
+
 // A failed statement: busy as DbBusy, anything else with its statement text.
-[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql, Engine engine)
+[[noreturn]] void throwQueryError(const QSqlError& e, const QString& sql, Engine engine, sqlite3* file)
 {
     const QString state = e.nativeErrorCode();
     if (engine == Engine::Postgres) {
@@ -83,10 +181,17 @@ bool isLostState(const QString& state)
             throw DbConflict();
         if (isServerBusy(state))
             throw DbBusy();
+        // sequence_generator_limit_exceeded: 'nextval: reached maximum value of sequence "t_log_id_seq" (...)'.
+        if (state == QLatin1String("2200H"))
+            throw KeysSpent(dbparts::errorText(e) + QStringLiteral("\n") + sql, sqliteCodeOf(state));
         throw DbError(dbparts::errorText(e) + QStringLiteral("\n") + sql, sqliteCodeOf(state), state);
     }
     if (isBusyError(e))
         throw DbBusy();
+    if ((state.toInt() & 0xff) == SQLITE_FULL) {
+        if (const QString table = spentKeyTable(file, sql); !table.isEmpty())
+            throw KeysSpent(spentKeyText(table, dbparts::errorText(e)) + QStringLiteral("\n") + sql, SQLITE_ERROR);
+    }
     throw DbError(dbparts::errorText(e) + QStringLiteral("\n") + sql, state.toInt());
 }
 
@@ -146,6 +251,15 @@ bool preparable(const QString& sql)
     const QString word = first.match(sql).captured(1).toLower();
     return word.isEmpty() || word == QLatin1String("select") || word == QLatin1String("insert") || word == QLatin1String("update")
            || word == QLatin1String("delete") || word == QLatin1String("with") || word == QLatin1String("values");
+}
+
+// Whether a statement of a server's may write: anything but a read (select, values, a with
+// that only reads is taken as a read).
+bool mayWriteOnServer(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*\\(*\\s*(\\w+)"));
+    const QString word = first.match(sql).captured(1).toLower();
+    return !(word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values") || word.isEmpty());
 }
 
 // Rewrites ":name" placeholders to "?" (outside quotes and comments), listing the names.
@@ -229,7 +343,7 @@ void Db::noteFailure()
         m_failedInTransaction = true;
 }
 
-void Db::serverExec(const QString& sql)
+void Db::serverExec(const QString& sql, std::optional<QString>* lastValue)
 {
     ensureLink();
     PGconn* c = static_cast<PGconn*>(pgconn());
@@ -238,6 +352,10 @@ void Db::serverExec(const QString& sql)
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (lastValue)
+            *lastValue = status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 && !PQgetisnull(r, 0, 0)
+                             ? std::optional<QString>(QString::fromUtf8(PQgetvalue(r, 0, 0)))
+                             : std::nullopt;
         PQclear(r);
         return;
     }
@@ -265,7 +383,7 @@ void Db::failed(const QSqlError& e, const QString& sql)
                          dbparts::errorText(e).trimmed() + QStringLiteral("\n") + sql, state);
         }
     }
-    throwQueryError(e, sql, m_engine);
+    throwQueryError(e, sql, m_engine, raw());
 }
 
 void Db::execScript(const QString& sql)
@@ -284,8 +402,25 @@ void Db::execScript(const QString& sql)
     sqlite3* h = raw();
     if (!h)
         throw DbError(QStringLiteral("数据库未连接"));
-    char* err = nullptr;
     const QByteArray utf8 = sql.toUtf8();
+    // A script that writes the file outside a transaction takes its write lock in one of its
+    // own, where a moved or restored file refuses it, as a writing Query does.
+    if (!m_inTransaction && sqlite3_get_autocommit(h) && writesFileAlone(h, utf8)) {
+        Transaction t(*this);
+        try {
+            execScript(sql);
+        } catch (...) {
+            // The statements before the one that failed are kept, as they would be alone.
+            try {
+                t.commit();
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        t.commit();
+        return;
+    }
+    char* err = nullptr;
     const int rc = sqlite3_exec(h, utf8.constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         if (isBusy(rc)) {
@@ -294,6 +429,10 @@ void Db::execScript(const QString& sql)
         }
         const QString msg = QString::fromUtf8(err ? err : "sqlite3_exec failed");
         sqlite3_free(err);
+        if ((rc & 0xff) == SQLITE_FULL) {
+            if (const QString table = spentKeyTable(h, sql); !table.isEmpty())
+                throw KeysSpent(spentKeyText(table, msg) + QStringLiteral("\n") + sql, SQLITE_ERROR);
+        }
         throw DbError(msg, sqlite3_extended_errcode(h));
     }
 }
@@ -406,6 +545,10 @@ Query& Query::bind(const Params& params)
 
 Query& Query::exec()
 {
+    // A shop restored under the connection, found so at a transaction or where a server's
+    // connection was re-made, takes no write of it outside a transaction either.
+    if (m_db.m_restoredRefusal && (m_statement->writes || (m_db.m_engine == Engine::Postgres && mayWriteOnServer(m_sql))))
+        std::rethrow_exception(m_db.m_restoredRefusal);
     for (int i = 0; i < m_names.size(); ++i) {
         if (!m_bound[i])
             throw DbError(QStringLiteral("参数 %1 没有赋值: %2").arg(m_names[i], m_sql), SQLITE_MISUSE);
@@ -535,6 +678,19 @@ DbBusy::DbBusy() : DbError(QStringLiteral("数据库正被另一个程序使用�
 {
 }
 
+KeysSpent::KeysSpent(const QString& detail, int code) : DbError(detail, code, QStringLiteral("2200H"))
+{
+}
+
+QString KeysSpent::ReasonOf(const DbError& e)
+{
+    if (e.state() != QLatin1String("2200H"))
+        return {};
+    // A server's sequence of a table's key is "<table>_<key>_seq"; the program's keys are "ID".
+    static const QRegularExpression counter(QStringLiteral("\"(\\w+?)(?:_id_seq)?\""), QRegularExpression::CaseInsensitiveOption);
+    return QStringLiteral("数据表 %1 的编号已用到尽头，不能再新增记录；请联系维护人员修复").arg(counter.match(e.message()).captured(1));
+}
+
 Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)
 {
     if (db.m_inTransaction)
@@ -550,10 +706,21 @@ Transaction::Transaction(Db& db, OnMovedFile moved) : m_db(db)
             // the first failure of the message, which the driver's query would not. A
             // posting's statements look up keys: one plan each, kept, saves planning per run.
             // Read committed whatever the session's default: every statement after the lock
-            // sees what the writer before committed (a key drawn as max + 1 is new).
+            // sees what the writer before committed (a key drawn as max + 1 is new). The
+            // restore mark comes with the lock: a shop restored under this program takes no
+            // write of it.
+            std::optional<QString> mark;
             db.serverExec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; set local plan_cache_mode = auto; "
-                                         "select pg_advisory_xact_lock(%1)")
-                              .arg(dbparts::kWriteLock));
+                                         "select pg_advisory_xact_lock(%1); %2")
+                              .arg(dbparts::kWriteLock)
+                              .arg(db.restoreMarkSql()),
+                          &mark);
+            if (mark)
+                db.noteRestoreMark(*mark);
+            else
+                db.readRestoreMark();
+            if (db.m_restoredRefusal)
+                std::rethrow_exception(db.m_restoredRefusal);
         } catch (...) {
             // No destructor runs for a constructor that throws: end the transaction here, or
             // the lock's failure leaves it open and refusing every later statement.

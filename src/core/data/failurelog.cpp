@@ -29,6 +29,9 @@ QString databaseReason(const DbError& e)
     // A lost server connection says what it cut and what to do.
     if (const auto* lost = dynamic_cast<const DbLost*>(&e))
         return lost->reason();
+    // SQLite says a spent key counter is a full disk: it is told as what it is.
+    if (const QString spent = KeysSpent::ReasonOf(e); !spent.isEmpty())
+        return spent;
     // No SQLite code: the program's own words ("数据库文件不存在: ...").
     if (e.code() == 0)
         return e.message();

@@ -1,6 +1,7 @@
 #include "core/data/filecopy.h"
 
 #include <cerrno>
+#include <utility>
 #include <sqlite3.h>
 
 namespace syt {
@@ -66,12 +67,13 @@ private:
     sqlite3* m_h = nullptr;
 };
 
-// Runs a backup to its end, waiting while another connection holds a lock it needs.
-int stepBackup(sqlite3_backup* b)
+// Runs a backup pages pages on (-1: to its end), waiting while another connection holds a
+// lock it needs.
+int stepBackup(sqlite3_backup* b, int pages = -1)
 {
     int rc;
     int waits = 0;
-    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    while ((rc = sqlite3_backup_step(b, pages)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (++waits > 400)
             break;
         sqlite3_sleep(25);
@@ -135,6 +137,17 @@ sqlite3* fileOf(Db& db)
 
 }  // namespace
 
+qint64 CopySizeOf(Db& db)
+{
+    sqlite3* h = fileOf(db);
+    sqlite3_stmt* st = nullptr;
+    qint64 pages = 0;
+    if (sqlite3_prepare_v2(h, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        pages = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return pages * pageSize(h);
+}
+
 void CopyDatabase(Db& db, const QString& to)
 {
     copyFrom(fileOf(db), to);
@@ -169,14 +182,50 @@ void StampHeaderToken(const QString& copy, qint64 token)
         fail(h.get(), rc, sqliteError(h.get()));
 }
 
-void WriteCopyInto(const QString& copy, Db& db)
+struct CopyWrite::Parts {
+    Handle copy;
+    sqlite3* live = nullptr;
+    sqlite3_backup* b = nullptr;
+};
+
+CopyWrite::CopyWrite(const QString& copy, Db& db)
+    : d(new Parts{Handle(copy, SQLITE_OPEN_READWRITE, FileCopyError::Cause::Other), fileOf(db), nullptr})
 {
-    sqlite3* live = fileOf(db);
-    Handle h(copy, SQLITE_OPEN_READWRITE, FileCopyError::Cause::Other);
-    int rc = SQLITE_OK;
-    QString err;
-    if (!backup(live, h.get(), &rc, &err))
+    d->b = sqlite3_backup_init(d->live, "main", d->copy.get(), "main");
+    if (!d->b) {
+        const QString err = sqliteError(d->live);
+        const int rc = sqlite3_errcode(d->live);
+        delete d;
         throw FileCopyError(QStringLiteral("无法写入数据库文件: %1").arg(err), FileCopyError::Cause::Other, rc);
+    }
+    // A step of no pages takes the database's write lock and keeps it to the next step.
+    const int rc = stepBackup(d->b, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        sqlite3_backup_finish(d->b);
+        delete d;
+        throw FileCopyError(QStringLiteral("无法写入数据库文件: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                            FileCopyError::Cause::Other, rc);
+    }
+}
+
+CopyWrite::~CopyWrite()
+{
+    // Unfinished, the write transaction is rolled back: nothing of the copy stays.
+    if (d && d->b)
+        sqlite3_backup_finish(d->b);
+    delete d;
+}
+
+void CopyWrite::commit()
+{
+    const int step = stepBackup(d->b, -1);
+    const int finish = sqlite3_backup_finish(std::exchange(d->b, nullptr));
+    if (step != SQLITE_DONE || finish != SQLITE_OK) {
+        const int rc = step == SQLITE_DONE ? finish : step;
+        throw FileCopyError(QStringLiteral("无法写入数据库文件: %1")
+                                .arg(step == SQLITE_DONE ? sqliteError(d->live) : QString::fromUtf8(sqlite3_errstr(step))),
+                            FileCopyError::Cause::Other, rc);
+    }
 }
 
 }  // namespace syt

@@ -2,7 +2,7 @@
 // Copies of a database file made page by page through SQLite's online backup, beside the
 // care of the file in upkeep.h: a copy of the open database, consistent while other programs
 // write (never a copy of the live file's bytes), a copy of a file not open here, and the
-// restore's write of a checked copy into the open database. core/admin/backup.h builds the
+// restore's write of a checked copy into the open database (CopyWrite). core/admin/backup.h builds the
 // backup and the restore on them (names, part files and their locks, records, checks).
 //
 // Only for a database that keeps its data in a file (KeepsDataInFile, core/data/dbfiles.h);
@@ -36,6 +36,10 @@ private:
 // limit of its size (a FAT stick's 4 GB) or of the user's quota.
 bool NoRoomErrno(int e);
 
+// The bytes a copy of db's open file takes: its pages as the connection sees them, those only
+// in its WAL included (the WAL file itself keeps its size after a checkpoint).
+qint64 CopySizeOf(Db& db);
+
 // Writes a consistent copy of db's open file into the file to, which the caller has made
 // (empty; its mode and lock are the caller's): every page in one step under one read
 // transaction, while other connections go on writing. A lock that keeps the read from
@@ -54,10 +58,25 @@ void FitPageSize(const QString& copy, Db& db);
 // Writes token into the copy's header, where HeaderToken (upkeep.h) reads it once the copy
 // is the database. Throws FileCopyError.
 void StampHeaderToken(const QString& copy, qint64 token);
-// Writes the file copy into db's open database in one write transaction: SQLite takes the
-// locks and writes through the WAL, so every connection, also of another program, reads
+// The write of a file copy into db's open database, in one write transaction: SQLite takes
+// the locks and writes through the WAL, so every connection, also of another program, reads
 // either the old database whole or the copy, never a mix, and a failure leaves the old one.
-// Throws FileCopyError.
-void WriteCopyInto(const QString& copy, Db& db);
+// Made, it holds the database's write lock (waiting some seconds for another's), so that
+// nobody writes until commit() has written the copy's pages and committed; what a
+// connection of its own reads meanwhile (a safety copy: CopyDatabaseFile) is the database as
+// the copy will replace it. One that goes without commit() writes nothing. Throws
+// FileCopyError.
+class CopyWrite {
+public:
+    CopyWrite(const QString& copy, Db& db);
+    ~CopyWrite();
+    CopyWrite(const CopyWrite&) = delete;
+    CopyWrite& operator=(const CopyWrite&) = delete;
+    void commit();
+
+private:
+    struct Parts;
+    Parts* d;
+};
 
 }  // namespace syt

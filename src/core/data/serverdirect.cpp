@@ -157,6 +157,12 @@ bool ServerSuperuser(Db& db)
     return db.scalar(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")).toBool();
 }
 
+qint64 ServerDatabaseSize(Db& db)
+{
+    requireServer(db);
+    return db.scalar(QStringLiteral("select pg_database_size(current_database())")).toLongLong();
+}
+
 struct ServerRowsLoad::Impl {
     explicit Impl(PGconn* c) : c(c), t(c) {}
     PGconn* c;
@@ -268,6 +274,12 @@ void ServerRowsLoad::setSequence(const QString& name, qint64 value, bool called)
 {
     pgRun(d->c, "select setval(cast($1 as regclass), cast($2 as bigint), cast($3 as boolean))",
           {"public." + quoted(name), QByteArray::number(value), called ? "true" : "false"});
+}
+
+void ServerRowsLoad::setSchemaState(const QString& name, const QString& value)
+{
+    pgRun(d->c, "insert into public.t_schema_state(name, value) values($1, $2) on conflict(name) do update set value = excluded.value",
+          {name.toUtf8(), value.toUtf8()});
 }
 
 void ServerRowsLoad::commit(const std::function<void()>& beforeCommit)

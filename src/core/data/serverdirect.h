@@ -39,6 +39,9 @@ ServerAddress ServerAddressOf(const Db& db);
 // Whether db's connection has superuser rights.
 bool ServerSuperuser(Db& db);
 
+// The bytes db's database takes on the server's disk (pg_database_size).
+qint64 ServerDatabaseSize(Db& db);
+
 // A part of the rows names a column its table lacks.
 class UnknownServerColumn : public DbError {
 public:
@@ -77,6 +80,8 @@ public:
     void copyData(const QByteArray& lines);
     void endCopy();
     void setSequence(const QString& name, qint64 value, bool called);
+    // Writes a row of t_schema_state (core/data/schemastate.h) over the archive's.
+    void setSchemaState(const QString& name, const QString& value);
 
     // Turns the triggers on, moves each identity on past the highest key of its table (a
     // sequence behind its rows would hand out a key twice at the next posting), runs

@@ -1,9 +1,12 @@
 #include "core/login/login.h"
 
+#include "core/data/apppaths.h"
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
 #include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
+#include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/tabledefinitions.h"
@@ -166,9 +169,15 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
     const QString p = path.trimmed();
     try {
         EnsureDefaultDatabase(p);
-        // Files an earlier release left readable to every user are the shop's owner's alone.
+        // Files an earlier release left readable to every user are the shop's owner's alone,
+        // and so are the copies of the shop in the backup folder.
         KeepDatabaseFilesPrivate(p);
+        KeepCopiesPrivate(AppPaths::backupFolder());
         db.ConnectDatabase(p);
+        // A restore replaces the shop under every program: none comes in while it runs. Asked
+        // after this program marked itself open, which a restore begun since has counted.
+        if (ShopBeingRestored(db))
+            throw ShopRestoring();
         // The shop of a moved file is on the server: nothing here is checked or written.
         if (const std::optional<MovedMark> moved = MovedFileMark(db)) {
             db.close();
@@ -283,6 +292,10 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             // Rows that break a rule of ours: the file keeps its own table, and the shop its data.
             logMaintenanceFailure(db, QStringLiteral("数据维护(数据表结构)失败"), e, user->userid);
         }
+    } catch (const ShopRestoring& e) {
+        db.close();
+        out.status = LoginStatus::Refused;
+        out.refusal = e.message();
     } catch (const DbError& e) {
         out.status = LoginStatus::ConnectFailed;
         out.error = e.message();

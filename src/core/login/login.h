@@ -63,8 +63,9 @@ struct LoginHooks {
 
 // MovedToServer: the file was moved onto a server (core/data/movedmark.h); nothing was
 // checked or written, and the connection is closed again. Refused: the database may not be
-// used now (a newer build upgraded it); nothing was written, the connection is closed again,
-// and refusal says why in one line.
+// used now (a newer build upgraded it, a restore is replacing it: RestoringText in
+// core/data/restoremark.h); nothing was written, the connection is closed again, and refusal
+// says why in one line.
 enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed, MovedToServer, Refused };
 
 struct LoginOutcome {
@@ -80,8 +81,9 @@ struct LoginOutcome {
 };
 
 // Steps of the login button after the path is remembered:
-//   1. creates the default database when it is missing and connects db to path; a file
-//      moved onto a server ends here (MovedToServer);
+//   1. creates the default database when it is missing and connects db to path; a shop that
+//      a restore has closed (core/data/openmarks.h) ends here (Refused), and so does a file
+//      moved onto a server (MovedToServer);
 //   2. the schema check: adds the version column, upgrades a file whose version is empty
 //      or below 235 (UpgradeSchema, one transaction);
 //   3. hashes the passwords an old release kept in plain (HashPlainPasswords), the one

@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/failurelog.h"
 #include "core/data/db.h"
+#include "core/data/restoremark.h"
 #include "core/login/dbchoice.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -401,6 +402,12 @@ bool Tt_login::connectForLookup()
     try {
         EnsureDefaultDatabase(path);
         db.ConnectDatabase(path);
+    } catch (const ShopRestoring& e) {
+        // Said as the login says it; 登陆 tries again.
+        if (m_choice.server)
+            m_lookupFailed = path;
+        ShowMessage(e.message(), this);
+        return false;
     } catch (const DbError& e) {
         LogFailure(ConnectFailedText(), e);
         if (m_choice.server)

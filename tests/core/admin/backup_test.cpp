@@ -4,6 +4,7 @@
 #include "core/data/db.h"
 #include "core/data/inifile.h"
 #include "core/data/movedmark.h"
+#include "core/data/restoremark.h"
 #include "core/admin/log_rows.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
@@ -369,7 +370,10 @@ TEST_F(BackupTest, RestoreStopsWhenTheSafetyCopyFails)
     EXPECT_EQ(LogRows(db()), 7);
 }
 
-TEST_F(BackupTest, RestoreReachesAnotherConnectionThatHasTheFileOpen)
+// Another connection that had the file open reads the restored database; a write of it would
+// go into a shop it never logged into: refused, and nothing written. The restore's own
+// connection goes on writing.
+TEST_F(BackupTest, AnotherConnectionThatHasTheFileOpenReadsTheRestoredShopAndWritesNothing)
 {
     AddLogRows(db(), 2, QStringLiteral("keep"));
     const QString copy = backups + QStringLiteral("/copy.db");
@@ -382,8 +386,14 @@ TEST_F(BackupTest, RestoreReachesAnotherConnectionThatHasTheFileOpen)
     ASSERT_TRUE(db().connected());
     EXPECT_EQ(LogRows(db()), 2);
     EXPECT_EQ(LogRows(other), 2);
-    // A write of the other connection lands in the restored database.
-    other.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-03 00:00:00', 3, 'other')"));
+    try {
+        other.exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-03 00:00:00', 3, 'other')"));
+        ADD_FAILURE() << "written into the restored shop";
+    } catch (const ShopRestoredRefusal& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据已被恢复为备份中的数据，本次没有保存：请重新登录"));
+    }
+    EXPECT_EQ(LogRows(db()), 2);
+    AddLogRows(db(), 1, QStringLiteral("restorer"));
     EXPECT_EQ(LogRows(db()), 3);
     EXPECT_EQ(IntegrityCheck(db()), QStringLiteral("ok"));
 }

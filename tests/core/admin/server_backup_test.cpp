@@ -76,16 +76,18 @@ protected:
         return out;
     }
 
-    // What the database holds: per table its row count and a checksum of its rows in order;
-    // per sequence its last value; the views with their recorded statements, the triggers
-    // and the functions.
+    // What the database holds: per table its row count and a checksum of its rows in order
+    // (but the mark each restore leaves of its own); per sequence its last value; the views
+    // with their recorded statements, the triggers and the functions.
     QMap<QString, QString> fingerprint(Db& d)
     {
         QMap<QString, QString> out;
         for (const QString& table : column(d, QStringLiteral("select tablename from pg_tables where schemaname='public'"))) {
             const QStringList row = column(d, QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(cast(t as text), "
-                                                             "'|' order by cast(t as text)), '')) from \"%1\" t")
-                                                  .arg(table));
+                                                             "'|' order by cast(t as text)), '')) from \"%1\" t %2")
+                                                  .arg(table, table == QLatin1String("t_schema_state")
+                                                                  ? QStringLiteral("where name <> 'restored'")
+                                                                  : QString()));
             out.insert(QStringLiteral("table ") + table, row.value(0));
         }
         for (const QString& s : column(d, QStringLiteral("select sequencename || ' ' || coalesce(cast(last_value as text), '-') "

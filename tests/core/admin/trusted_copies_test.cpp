@@ -1,10 +1,15 @@
 // Copies the shop can trust, on both engines: private from their first byte, checked against
-// their record before a restore touches anything, and, on a server, bringing rows only.
+// their record before a restore touches anything, and, on a server, bringing rows only; made
+// only where they fit, saying how much room they need; restored while the shop is closed to
+// every other program, losing no posting anyone was told was posted.
 #include "core/admin/backup.h"
 #include "core/admin/servercopy.h"
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/openmarks.h"
+#include "core/data/restoremark.h"
+#include "core/data/schemastate.h"
+#include "core/login/login.h"
 #include "core/admin/log_rows.h"
 #include "core/admin/shop_role.h"
 #include "support/fixtures.h"
@@ -19,11 +24,14 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace syt;
 using namespace syt::admin;
@@ -58,6 +66,22 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// What a room message says is needed ("…需要约 2.4 MB，…") and available ("现只有 1.1 MB 可用"),
+// in bytes, to within the tenth it is rounded to; -1 where it says none.
+struct Room {
+    qint64 needed = -1, available = -1;
+};
+Room roomIn(const QString& said)
+{
+    static const QRegularExpression figures(QStringLiteral("需要约 ([0-9.]+) (MB|GB)，现只有 ([0-9.]+) (MB|GB) 可用"));
+    const QRegularExpressionMatch m = figures.match(said);
+    if (!m.hasMatch())
+        return {};
+    const auto bytes = [&m](int at) { return qint64(m.captured(at).toDouble() * (m.captured(at + 1) == QLatin1String("GB") ? 1 << 30 : 1 << 20)); };
+    return {bytes(1), bytes(3)};
+}
+constexpr qint64 kTenthMb = (1 << 20) / 10;
+
 // The shop of the run's engine; on a server a database of the shop's own role, reached as
 // that role, as a shop runs it.
 class CopyTest : public test::ShopTest {
@@ -87,13 +111,15 @@ protected:
     }
     bool server() const { return !serverName.isEmpty(); }
 
-    // Every table's rows, each table as a count and a digest of its rows in order.
+    // Every table's rows, each table as a count and a digest of its rows in order, but the
+    // mark each restore leaves of its own.
     QMap<QString, QString> rows(Db& d)
     {
         QMap<QString, QString> out;
         for (const QString& table : d.tableNames()) {
             QStringList all;
-            Query q(d, QStringLiteral("select * from ") + table);
+            Query q(d, QStringLiteral("select * from ") + table
+                           + (table == QLatin1String("t_schema_state") ? QStringLiteral(" where name <> 'restored'") : QString()));
             q.exec();
             while (q.next()) {
                 QStringList row;
@@ -154,23 +180,63 @@ protected:
 
     // Another program restores copy with the backup folder on a stick of bytes (holding the
     // copy and its record): "restored" or what it said, or empty where no test may mount one.
-    QString restoreOnStick(const QString& copy, qint64 bytes)
+    QString restoreOnStick(const QString& copy, qint64 bytes) { return onStick(copy, "none", bytes); }
+    // Another program backs the shop up onto such a stick: "done" or what the backup screen
+    // says, or empty.
+    QString backupOnStick(qint64 bytes) { return onStick(QStringLiteral("-"), "backup", bytes); }
+    QString onStick(const QString& copy, const char* step, qint64 bytes)
     {
         const QString stick = shop->file(QStringLiteral("stick"));
         QDir().mkpath(stick);
         db().close();
         QProcess runner;
         runner.start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, stick + QStringLiteral("/x恢复前的备份.db"),
-                                                          QStringLiteral("none"), QStringLiteral("--stick"), QString::number(bytes)});
+                                                          QLatin1String(step), QStringLiteral("--stick"), QString::number(bytes)});
         const bool ended = runner.waitForFinished(test::kHangGuardMs);
         waitUntilAlone();
         db().ConnectDatabase(address);
         if (!ended)
-            return QStringLiteral("the restore did not end");
+            return QStringLiteral("the program did not end");
         const QString out = QString::fromUtf8(runner.readAllStandardOutput()).trimmed();
         if (out == QLatin1String("no-mount"))
             return {};
-        return out == QLatin1String("done") ? QStringLiteral("restored") : QString::fromUtf8(runner.readAllStandardError()).trimmed();
+        if (out == QLatin1String("done"))
+            return qstrcmp(step, "backup") == 0 ? out : QStringLiteral("restored");
+        return QString::fromUtf8(runner.readAllStandardError()).trimmed();
+    }
+
+    // Another program that restores copy, held at step (it said "at <step>"); a line "go"
+    // lets it go on.
+    std::unique_ptr<QProcess> restoreHeldAt(const QString& copy, const char* step)
+    {
+        auto runner = std::make_unique<QProcess>();
+        runner->start(QStringLiteral(SYT_RESTORE_RUNNER), {shop->dir(), address, copy, safety(), QLatin1String(step)});
+        EXPECT_TRUE(runner->waitForStarted(test::kHangGuardMs)) << "the restore did not start";
+        const QByteArray said = test::NextLine(*runner).trimmed();
+        EXPECT_EQ(said, QByteArray("at ") + step) << runner->readAllStandardError().toStdString();
+        return runner;
+    }
+    // Lets it go on and waits for its end: "done", or what it said.
+    static QString goOn(QProcess& runner)
+    {
+        runner.write("go\n");
+        const QByteArray said = test::NextLine(runner).trimmed();
+        runner.waitForFinished(test::kHangGuardMs);
+        return said == "done" ? QString::fromUtf8(said) : QString::fromUtf8(said + runner.readAllStandardError()).trimmed();
+    }
+
+    // Rows that pack small in a server's archive and grow many times read out as text.
+    void addBulkyRows(int rows)
+    {
+        db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows) "
+                                 "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, :z from n"),
+                  {{QStringLiteral(":rows"), rows}, {QStringLiteral(":z"), QStringLiteral("进货入库，抛光砖八百乘八百，佛山，优等品，").repeated(6)}});
+    }
+
+    // How many rows of t_log carry the tag.
+    int tagged(Db& d, const QString& tag)
+    {
+        return d.scalar(QStringLiteral("select count(*) from t_log where czzy=:t"), {{QStringLiteral(":t"), tag}}).toInt();
     }
 
     // A killed program's server connection ends a moment after the program: until then it
@@ -420,15 +486,12 @@ TEST_F(CopyTest, ARestoreKilledAtAnyStepLeavesOneOfTheTwoAndNoWorkFiles)
 // 恢复 from a backup folder on a nearly full stick: where the copy's private copy and the
 // safety copy do not fit, it says how much room it needs, before it writes anything, and
 // never that the copy is damaged; the data stays. Where they fit, it restores, though the
-// rows packed in the copy would come to many times its size written out. On a server, a
-// safety copy larger than foreseen (the shop grew since the copy) runs out of room on the
-// way: said the same, the data as it was.
+// rows packed in the copy would come to many times its size written out. On a server whose
+// shop grew since the copy, the room it says counts the safety copy of the shop as it is
+// now, not the chosen copy again.
 TEST_F(CopyTest, ARestoreOnAFullStickSaysItHasNoRoomAndOneThatFitsRestores)
 {
-    // Rows that pack small in a server's archive and grow many times read out as text.
-    db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
-                             "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, :z from n"),
-              {{QStringLiteral(":z"), QStringLiteral("进货入库，抛光砖八百乘八百，佛山，优等品，").repeated(6)}});
+    addBulkyRows(20000);
     const QString copy = backups + QStringLiteral("/copy.db");
     BackupDatabase(db(), copy);
     const QMap<QString, QString> atBackup = rows(db());
@@ -451,8 +514,11 @@ TEST_F(CopyTest, ARestoreOnAFullStickSaysItHasNoRoomAndOneThatFitsRestores)
                                  "insert into t_log(czrq, userid, czzy) select '2024-01-01 00:00:00', 1, md5(cast(random() as text)) "
                                  "|| md5(cast(i as text)) from n"));
         const QMap<QString, QString> grown = rows(db());
+        const QString grownCopy = backups + QStringLiteral("/grown.db");
+        BackupDatabase(db(), grownCopy);
         const QString midway = restoreOnStick(copy, copySize + both + (3 << 19));
         EXPECT_TRUE(midway.startsWith(noRoom)) << midway.toStdString();
+        EXPECT_GE(roomIn(midway).needed + kTenthMb, copySize + QFileInfo(grownCopy).size()) << midway.toStdString();
         EXPECT_EQ(rows(db()), grown);
         db().exec(QStringLiteral("delete from t_log where length(czzy) = 64"));
     }
@@ -461,13 +527,240 @@ TEST_F(CopyTest, ARestoreOnAFullStickSaysItHasNoRoomAndOneThatFitsRestores)
     EXPECT_EQ(rows(db()), atBackup);
 }
 
-// The figures of the room refusal, in MB and from 1024 MB in GB.
+// 备份 into a folder without room for the copy says so, and how much it needs, before it
+// writes anything (trying again would fail the same); where the copy fits, it is made. On a
+// server the archive is counted: a stick smaller than the database but larger than its archive
+// takes the backup.
+TEST_F(CopyTest, ABackupIntoAFolderWithoutRoomSaysHowMuchItNeeds)
+{
+    addBulkyRows(20000);
+    const QString measured = backups + QStringLiteral("/measured.db");
+    BackupDatabase(db(), measured);
+    const qint64 copySize = QFileInfo(measured).size();
+
+    const QString full = backupOnStick(256 * 1024);
+    if (full.isEmpty())
+        GTEST_SKIP() << "no file system of a given size can be mounted here";
+    EXPECT_TRUE(full.startsWith(QStringLiteral("备份数据失败：磁盘空间不足：备份需要约 "))) << full.toStdString();
+    EXPECT_TRUE(full.endsWith(QStringLiteral(" 可用；请腾出空间或另选备份位置后再试"))) << full.toStdString();
+    const Room room = roomIn(full);
+    EXPECT_GE(room.needed + kTenthMb, copySize) << full.toStdString();
+    EXPECT_LE(room.available, 256 * 1024 + kTenthMb) << full.toStdString();
+
+    const qint64 fits = copySize + (2 << 20);
+    if (server()) {
+        ASSERT_GT(db().scalar(QStringLiteral("select pg_database_size(current_database())")).toLongLong(), fits)
+            << "the database should be larger than the stick";
+    }
+    EXPECT_EQ(backupOnStick(fits), QStringLiteral("done"));
+}
+
+// A restore closes the shop from its first check to its commit. A login meanwhile is refused
+// in words, and leaves the restore to its end. A program that had the shop open without
+// being counted (its open mark could not be made) posts into the old shop before the safety
+// copy, which keeps it; a file holds it off while the old shop is copied and replaced; and
+// it writes nothing into the restored shop. Every posting it was told was posted is in the
+// safety copy, and the restored shop is the copy's.
+TEST_F(CopyTest, ALoginDuringARestoreIsRefusedAndNoPostingIsLost)
+{
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> atBackup = rows(db());
+    Db till(QStringLiteral("t-unmarked-till"));
+    till.ConnectDatabase(address);
+    AddLogRows(till, 2, QStringLiteral("恢复前的收银"));
+
+    const QString safetyCopy = safety();
+    LoginOutcome during;
+    int heldOff = 0;
+    RestoreDatabase(db(), copy, safetyCopy, [&](RestoreStep s) {
+        if (s == RestoreStep::Check) {
+            Db late(QStringLiteral("t-late-login"));
+            during = RunLoginSequence(late, address, QStringLiteral("001"), QStringLiteral("666"));
+            EXPECT_FALSE(late.connected());
+            AddLogRows(till, 3, QStringLiteral("恢复中的收银"));
+        }
+        if (s == RestoreStep::Replace && !server()) {
+            const int wait = till.lockWait();
+            till.setLockWait(test::kShortLockWaitMs);
+            try {
+                AddLogRows(till, 1, QStringLiteral("被挡住的收银"));
+            } catch (const DbBusy&) {
+                ++heldOff;
+            }
+            till.setLockWait(wait);
+        }
+    });
+    EXPECT_EQ(during.status, LoginStatus::Refused);
+    EXPECT_EQ(during.refusal, QStringLiteral("正在恢复数据，请稍后再登录"));
+    EXPECT_EQ(heldOff, server() ? 0 : 1);
+    EXPECT_EQ(rows(db()), atBackup);
+    try {
+        AddLogRows(till, 1, QStringLiteral("恢复后的收银"));
+        ADD_FAILURE() << "the till wrote into the restored shop";
+    } catch (const ShopRestoredRefusal& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据已被恢复为备份中的数据，本次没有保存：请重新登录"));
+    }
+    EXPECT_EQ(rows(db()), atBackup);
+
+    // A login now comes into the restored shop.
+    Db after(QStringLiteral("t-login-after"));
+    EXPECT_EQ(RunLoginSequence(after, address, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(tagged(after, QStringLiteral("恢复前的收银")), 0);
+    after.close();
+    SetLoggedIn(false);
+
+    // What the till was told was posted is in the safety copy, all of it.
+    RestoreDatabase(db(), safetyCopy, safety());
+    EXPECT_EQ(tagged(db(), QStringLiteral("恢复前的收银")), 2);
+    EXPECT_EQ(tagged(db(), QStringLiteral("恢复中的收银")), 3);
+    EXPECT_EQ(tagged(db(), QStringLiteral("被挡住的收银")), 0);
+    EXPECT_EQ(tagged(db(), QStringLiteral("恢复后的收银")), 0);
+}
+
+// Another program restores: this program's login, through the connection it logs in with,
+// is refused while the restore runs, and comes into the restored shop once it is done.
+TEST_F(CopyTest, AnotherProgramsRestoreKeepsThisProgramsLoginOut)
+{
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    AddLogRows(db(), 4, QStringLiteral("备份后的行"));
+    db().close();
+
+    const std::unique_ptr<QProcess> runner = restoreHeldAt(copy, "check");
+    const LoginOutcome refused = RunLoginSequence(db(), address, QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(refused.status, LoginStatus::Refused);
+    EXPECT_EQ(refused.refusal, QStringLiteral("正在恢复数据，请稍后再登录"));
+    EXPECT_FALSE(db().connected());
+    EXPECT_EQ(goOn(*runner), QStringLiteral("done"));
+    waitUntilAlone();
+
+    EXPECT_EQ(RunLoginSequence(db(), address, QStringLiteral("001"), QStringLiteral("666")).status, LoginStatus::LoggedIn);
+    EXPECT_EQ(tagged(db(), QStringLiteral("备份时的行")), 12);
+    EXPECT_EQ(tagged(db(), QStringLiteral("备份后的行")), 0);
+    AddLogRows(db(), 1, QStringLiteral("恢复后的行"));
+    SetLoggedIn(false);
+}
+
+// A program whose server connection went away before another program's restore began (the
+// restore does not count it) re-makes it by itself: not while the shop is closed, and once
+// the restore is over, on a shop restored under it, whose data it may read but where it
+// writes nothing.
+TEST_F(CopyTest, AConnectionRemadeAfterAnotherProgramsRestoreWritesNothing)
+{
+    if (!server())
+        GTEST_SKIP() << "a file's connection is never re-made";
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> atBackup = rows(db());
+    AddLogRows(db(), 4, QStringLiteral("备份后的行"));
+    test::PgServer::instance().terminate(db().scalar(QStringLiteral("select pg_backend_pid()")).toLongLong());
+    waitUntilAlone();
+
+    const std::unique_ptr<QProcess> runner = restoreHeldAt(copy, "check");
+    EXPECT_THROW(db().scalar(QStringLiteral("select count(*) from t_log")), DbLost);
+    EXPECT_EQ(goOn(*runner), QStringLiteral("done"));
+
+    EXPECT_EQ(rows(db()), atBackup);
+    const std::function<void()> writes[] = {
+        [this] { db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 1, '恢复后的行')")); },
+        [this] { AddLogRows(db(), 1, QStringLiteral("恢复后的行")); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "written into the shop restored under the program";
+        } catch (const ShopRestoredRefusal&) {
+        }
+    }
+    EXPECT_EQ(rows(db()), atBackup);
+}
+
+// A copy that a newer build upgraded would lose that build's rules here: refused in the
+// words of a login, before anything is touched, not even the safety copy.
+TEST_F(CopyTest, ACopyOfANewerBuildIsRefusedBeforeAnythingIsTouched)
+{
+    const auto setGeneration = [this](int generation) {
+        Transaction t(db());
+        SetSchemaState(db(), QStringLiteral("generation"), QString::number(generation));
+        t.commit();
+    };
+    setGeneration(kSchemaGeneration + 1);
+    const QString newer = backups + QStringLiteral("/newer.db");
+    BackupDatabase(db(), newer);
+    setGeneration(kSchemaGeneration);
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+    const QMap<QString, QString> now = rows(db());
+
+    EXPECT_EQ(restore(newer), QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序"));
+    EXPECT_EQ(rows(db()), now);
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}), QStringList());
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// A server whose own disk cannot hold the restored rows (here its tablespace on a small file
+// system) says so, in words the program cannot read from the server's disk itself; the data
+// stays as it was.
+TEST_F(CopyTest, AServerWithoutRoomForTheRestoreSaysSo)
+{
+    if (!server())
+        GTEST_SKIP() << "the server's own disk";
+    addBulkyRows(20000);
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    AddLogRows(db(), 2, QStringLiteral("备份后的行"));
+
+    // In the server's own folder, which its user may enter, on a file system of 2 MB.
+    test::PgServer& pg = test::PgServer::instance();
+    const QString disk = pg.socketDir() + QStringLiteral("/small-disk-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=2m,mode=0700") != 0) {
+        QDir().rmdir(disk);
+        GTEST_SKIP() << "no file system of a given size can be mounted here";
+    }
+    const QString space = QStringLiteral("small_%1").arg(QCoreApplication::applicationPid());
+    const QString database = ServerAddress::parse(address)->database;
+    // Whatever the test comes to, the server and the folder are left as they were.
+    struct Undo {
+        std::function<void()> undo;
+        ~Undo() { undo(); }
+    } undo{[&] {
+        db().close();
+        pg.admin(QStringLiteral("alter database %1 reset default_tablespace").arg(database));
+        pg.admin(QStringLiteral("drop tablespace if exists %1").arg(space));
+        ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+        QDir().rmdir(disk);
+        db().ConnectDatabase(address);
+    }};
+    struct stat owner {};
+    ASSERT_EQ(::stat(QFile::encodeName(pg.socketDir()).constData(), &owner), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(disk).constData(), owner.st_uid, owner.st_gid), 0);
+    pg.admin(QStringLiteral("create tablespace %1 location '%2'").arg(space, disk));
+    pg.admin(QStringLiteral("grant create on tablespace %1 to %2").arg(space, test::ShopRole()));
+    pg.admin(QStringLiteral("alter database %1 set default_tablespace = %2").arg(database, space));
+    db().ConnectDatabase(address);
+    const QMap<QString, QString> now = rows(db());
+
+    const QString said = restore(copy);
+
+    EXPECT_TRUE(said.startsWith(QStringLiteral("数据库服务器的磁盘空间不足（现在的数据库约占 "))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("），恢复没有完成，当前的数据没有改动；请让服务器的管理员腾出空间后再试"))) << said.toStdString();
+    EXPECT_EQ(rows(db()), now);
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// The figures of the room messages, in MB and from 1024 MB in GB.
 TEST(NoRoomText, SaysWhatItNeedsAndHas)
 {
     EXPECT_EQ(NoRoomText(2516582, 1153434),
               QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份路径后再试"));
     EXPECT_EQ(NoRoomText(3221225472, 20000),
               QStringLiteral("备份文件夹所在磁盘空间不足：恢复需要约 3.0 GB，现只有 0.1 MB 可用；请腾出空间或另选备份路径后再试"));
+    EXPECT_EQ(BackupNoRoomText(2516582, 1153434),
+              QStringLiteral("磁盘空间不足：备份需要约 2.4 MB，现只有 1.1 MB 可用；请腾出空间或另选备份位置后再试"));
+    EXPECT_EQ(ServerNoRoomText(126353408),
+              QStringLiteral("数据库服务器的磁盘空间不足（现在的数据库约占 120.5 MB），恢复没有完成，当前的数据没有改动；"
+                             "请让服务器的管理员腾出空间后再试"));
 }
 
 // The refusal names where the other programs connect from, each place once.

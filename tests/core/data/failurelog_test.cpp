@@ -59,6 +59,13 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
     FailWrites(db(), QStringLiteral("kept"), QStringLiteral("delete"), QStringLiteral("t_user_info"));
     const DbError refused = Failure([&] { db().exec(QStringLiteral("delete from t_user_info")); });
     StopFailingWrites(db(), QStringLiteral("kept"), QStringLiteral("t_user_info"));
+    // A key counter at its end (a copy's, crafted): SQLite calls it a full disk.
+    db().execScript(server ? QStringLiteral("select setval('t_log_id_seq', 9223372036854775807)")
+                           : QStringLiteral("delete from sqlite_sequence where name='t_log';"
+                                            "insert into sqlite_sequence(name, seq) values('t_log', 9223372036854775807)"));
+    const DbError spent = Failure([&] { db().exec(QStringLiteral("insert into t_log(czzy) values('x')")); });
+    db().execScript(server ? QStringLiteral("select setval('t_log_id_seq', 1000)")
+                           : QStringLiteral("update sqlite_sequence set seq=1000 where name='t_log'"));
     // A connection that may only read.
     db().execScript(server ? QStringLiteral("set default_transaction_read_only = on") : QStringLiteral("pragma query_only=1"));
     const DbError readOnly = Failure([&] { db().exec(QStringLiteral("delete from t_log")); });
@@ -69,6 +76,7 @@ TEST_F(FailureLogTest, ReasonsAreOneLineOfChinese)
         const char* reason;
     } cases[] = {
         {&full, "磁盘空间已满，数据库文件不能再写入"},
+        {&spent, "数据表 t_log 的编号已用到尽头，不能再新增记录；请联系维护人员修复"},
         {&key, "数据库拒绝了不合规则的数据"},
         {&refused, "数据库拒绝了不合规则的数据"},
         // A server's words are not a file's.

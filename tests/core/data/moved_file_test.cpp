@@ -47,6 +47,7 @@ protected:
         const int before = logRows();
         const std::function<void()> writes[] = {
             [&] { write("outside a transaction"); },
+            [&] { db().execScript(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2025-03-02 10:00:00', 1, 'a script')")); },
             [&] {
                 Transaction t(db());
                 write("inside one");
@@ -78,6 +79,9 @@ TEST_F(MovedFileTest, TakesNoWriteWhoeverMarkedItAndTheWayBackWrites)
     mark(db());
     expectRefused("marked here");
     ASSERT_TRUE(MovedFileMark(db()));
+    // The connection's own temporary tables are no write of the file.
+    db().execScript(QStringLiteral("create temp table if not exists t_scratch(n integer); insert into temp.t_scratch(n) values(1)"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from temp.t_scratch")).toInt(), 1);
 
     // Taken back by another program: this one writes again.
     unmark(other);

@@ -7,6 +7,7 @@
 #include "support/shop_holder.h"
 #include "support/waits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -20,19 +21,17 @@ namespace {
 // The marks are files beside the database file: a file shop on every run.
 class OpenMarksTest : public test::FileShopTest {
 protected:
-    // Whether this process holds a POSIX lock on the file, as the system lists it.
+    // Whether this process holds a lock on the file through a descriptor of its own, as the
+    // system lists the locks of each descriptor.
     static bool lockedHere(const QString& path)
     {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return false;
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (!locks.open(QIODevice::ReadOnly))
-            return false;
-        const QString inode = QStringLiteral(":%1 ").arg(qulonglong(st.st_ino));
-        const QString pid = QStringLiteral(" %1 ").arg(::getpid());
-        for (const QString& line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
-            if (line.contains(QStringLiteral("POSIX")) && line.contains(pid) && line.contains(inode))
+        const QString file = QFileInfo(path).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() != file)
+                continue;
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+            if (info.open(QIODevice::ReadOnly) && info.readAll().contains("\nlock:"))
                 return true;
         }
         return false;
@@ -78,6 +77,21 @@ TEST_F(OpenMarksTest, CountsTheOtherProgramsThatHaveTheShopOpen)
     EXPECT_TRUE(lockedHere(mark));
     // A file nobody marked has nobody on it.
     EXPECT_EQ(OtherProgramsUsing(shop->file(QStringLiteral("nothing.db"))), 0);
+}
+
+// Whoever may lock its bytes could count as a thousand programs and keep every restore out:
+// the side file is the user's alone from its first byte, whatever the umask.
+TEST_F(OpenMarksTest, TheSideFileIsTheUsersAloneFromItsFirstByte)
+{
+    const QString path = shop->file(QStringLiteral("second.db"));
+    Db::CreateDatabase(path);
+    const mode_t old = ::umask(022);
+    MarkDatabaseOpen(path);
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(OpenMarkPath(path)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    UnmarkDatabaseOpen(path);
 }
 
 TEST_F(OpenMarksTest, TheMarkIsOneOfTheDatabasesFiles)

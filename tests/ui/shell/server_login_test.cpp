@@ -1,14 +1,16 @@
 // A shop on a PostgreSQL server, chosen at the login as a new user would: 数据库, the server's
 // fields, 新建数据库, 确定, then the login. The status bar names the server, and every entry of
 // the main menu opens there as it opens on the file. A server that is not there is said at
-// once, naming host and port.
+// once, naming host and port, and a shop that another program is restoring in those words.
 #include "menu_walk.h"
 
 #include "core/admin/servermove.h"
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
+#include "core/data/openmarks.h"
 #include "core/login/dbchoice.h"
 #include "core/login/login.h"
+#include "core/shell/newshop.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
@@ -287,6 +289,48 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
                                              .arg(c.address.port)}));
     EXPECT_FALSE(LoggedIn());
+}
+
+// While another program restores the shop, the name preview and 登陆 say so in the restore's
+// words (once, not at every key), and nothing is connected; once it is over, 登陆 logs in.
+TEST_F(ServerLoginTest, AShopBeingRestoredIsSaidAtTheNameAndAtTheLogin)
+{
+    PgServer& pg = PgServer::instance();
+    const QString name = QStringLiteral("login_restoring_%1").arg(QCoreApplication::applicationPid());
+    pg.drop(name);
+    const QString address = pg.address(name);
+    CreateShopDatabase(address);
+    DatabaseChoice choice;
+    choice.file = AppPaths::defaultDatabase();
+    choice.server = true;
+    choice.address = *ServerAddress::parse(address);
+    SaveDatabaseChoice(choice);
+    // The restoring program's hold of the shop, as its restore takes it.
+    Db restorer(QStringLiteral("t-restorer"));
+    restorer.ConnectDatabase(address);
+    auto closure = std::make_unique<ShopClosure>(restorer);
+    ASSERT_TRUE(closure->closed());
+
+    const QString said = QStringLiteral("正在恢复数据，请稍后再登录");
+    Tt_login login;
+    login.show();
+    MsgCapture msgs;
+    setText(login, "cxtxtdt1", QStringLiteral("0"));
+    setText(login, "cxtxtdt1", QStringLiteral("001"));
+    setText(login, "cxtxtdt2", QStringLiteral("666"));
+    EXPECT_EQ(msgs.texts(), QStringList{said});
+    click(login, "btn1");
+    EXPECT_EQ(msgs.texts(), (QStringList{said, said}));
+    EXPECT_FALSE(LoggedIn());
+    EXPECT_FALSE(Db::main().connected());
+
+    closure.reset();
+    click(login, "btn1");
+    EXPECT_EQ(msgs.count(), 2);
+    EXPECT_TRUE(LoggedIn());
+    restorer.close();
+    Db::main().close();
+    pg.drop(name);
 }
 
 TEST_F(ServerLoginTest, AMovedFileNamesItsServerAtTheLoginAndLogsInThereWhenAsked)
