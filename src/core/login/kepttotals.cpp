@@ -423,18 +423,69 @@ Params monthParams(const KeptTable& t, const QString& kind, const QString& month
 // The grains counted from the months, each a slice of its own.
 const QChar kRolledUp[] = {u'q', u'y'};
 
-// The kind's buckets of grain from yearFrom up to before until (to the end where null)
-// counted anew from its months.
-void rollUp(Db& db, const KeptTable& t, QChar grain, const QString& kind, const QString& yearFrom, const QString& until)
+// The roll-up of a kind's year, by the grains above: each dimension of each grain a part of
+// its own (its delete and its insert), in the order KeptRollUpSql writes them.
+struct RollUpPart {
+    QChar grain;
+    int index = 0;  // among the grain's dimensions
+    QChar dim;      // none for a table without dimensions
+};
+
+QVector<RollUpPart> rollUpParts(const KeptTable& t)
 {
-    QString where = QStringLiteral("ywlx=:k and yf >= :y0");
-    Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y0"), yearFrom}};
-    if (!until.isNull()) {
-        where += QStringLiteral(" and yf < :y1");
-        p += {{QStringLiteral(":y1"), until}};
+    QVector<RollUpPart> parts;
+    for (const QChar grain : kRolledUp) {
+        QString dims;
+        for (const KeptTriggers& tr : t.triggers)
+            for (const KeptBucket& b : tr.buckets)
+                if (b.grain == grain && !dims.contains(b.dim)) {
+                    parts << RollUpPart{grain, int(dims.size()), b.dim};
+                    dims += b.dim;
+                }
     }
-    for (const QString& sql : KeptRollUpSql(db, t.table, grain, where))
-        db.exec(sql, p);
+    return parts;
+}
+
+QString rollUpWhere(bool bounded)
+{
+    return bounded ? QStringLiteral("ywlx=:k and yf >= :y0 and yf < :y1") : QStringLiteral("ywlx=:k and yf >= :y0");
+}
+
+Params rollUpParams(const QString& kind, const QString& yearFrom, const QString& until)
+{
+    Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":y0"), yearFrom}};
+    if (!until.isNull())
+        p += {{QStringLiteral(":y1"), until}};
+    return p;
+}
+
+// The shares a part is counted in, a slice each: by its buckets' keys, so that a large shop's
+// year of one dimension (goods by the quarter) is never counted under one hold of the lock.
+int rollUpShares(Db& db, const KeptTable& t, const RollUpPart& part, const QString& kind, const QString& yearFrom,
+                 const QString& until)
+{
+    if (!t.key.contains(QLatin1String("k")))
+        return 1;
+    const QString ofDim = part.dim.isNull() ? QString() : QStringLiteral("dim='%1' and ").arg(part.dim);
+    const qint64 months = db.scalar(QStringLiteral("select count(*) from %1 where %2grain='m' and ").arg(t.table, ofDim) +
+                                        rollUpWhere(!until.isNull()),
+                                    rollUpParams(kind, yearFrom, until))
+                              .toLongLong();
+    return int(std::clamp<qint64>((months + g_sliceRows - 1) / g_sliceRows, 1, 64));
+}
+
+// One share of one part of the kind's roll-up from yearFrom up to before until (to the end
+// where null), counted anew from its months.
+void rollUp(Db& db, const KeptTable& t, const RollUpPart& part, int share, int shares, const QString& kind,
+            const QString& yearFrom, const QString& until)
+{
+    QString where = rollUpWhere(!until.isNull());
+    if (shares > 1)
+        where += QStringLiteral(" and abs(k % ") + QString::number(shares) + QStringLiteral(") = ") + QString::number(share);
+    const QStringList sql = KeptRollUpSql(db, t.table, part.grain, where);
+    const Params p = rollUpParams(kind, yearFrom, until);
+    for (qsizetype i = 2 * part.index; i < 2 * part.index + 2 && i < sql.size(); ++i)
+        db.exec(sql[i], p);
 }
 
 bool triggersCurrent(Db& db, const QString& table)
@@ -496,33 +547,50 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         }
         const QString& kind = p.kinds[p.kind];
         if (p.month.isNull()) {
-            // The rows of no business time first, where the table keeps them, then month by month.
-            const QString month = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
-                                      ? QStringLiteral("")
-                                      : nextMonth(db, t, kind, p.cursor);
+            // The rows of no business time first, where the table keeps them, then month by
+            // month; the month after a year is found once for all the slices of its roll-up.
+            if (!p.nextKnown) {
+                p.next = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
+                             ? QStringLiteral("")
+                             : nextMonth(db, t, kind, p.cursor);
+                p.nextKnown = true;
+            }
+            const QString month = p.next;
             // A year's months are counted once the next month is of another year (or none is
-            // left): its quarters and years follow, a grain a slice of its own; past the last
-            // month, those of no month go too.
+            // left): its quarters and years follow, each dimension of a grain, in shares where
+            // it is large, a slice of its own; past the last month, those of no month go too.
             if (month.isNull() || (!p.lastYear.isNull() && month.left(4) != p.lastYear)) {
                 if (budget > 0)
                     break;
                 const QString until = month.isNull() || p.lastYear.isNull()
                                           ? QString()
                                           : pastPrefix(p.lastYear.isEmpty() ? QStringLiteral("\x01") : p.lastYear);
-                rollUp(db, t, kRolledUp[p.rolled], kind, p.yearFrom, until);
+                const QVector<RollUpPart> parts = rollUpParts(t);
+                if (p.rolled < parts.size()) {
+                    if (p.share == 0)
+                        p.shares = rollUpShares(db, t, parts[p.rolled], kind, p.yearFrom, until);
+                    rollUp(db, t, parts[p.rolled], p.share, p.shares, kind, p.yearFrom, until);
+                    if (++p.share < p.shares) {
+                        budget = g_sliceRows;
+                        continue;
+                    }
+                    p.share = 0;
+                }
                 budget = g_sliceRows;
-                if (++p.rolled < int(std::size(kRolledUp)))
+                if (++p.rolled < parts.size())
                     continue;
                 p.rolled = 0;
                 p.lastYear = QString();
                 if (month.isNull()) {
                     ++p.kind;
                     p.cursor = p.yearFrom = QStringLiteral("");
+                    p.nextKnown = false;
                 } else {
                     p.yearFrom = until;
                 }
                 continue;
             }
+            p.nextKnown = false;
             p.month = month;
             p.unit = 0;
             p.monthLines = db.scalar(QStringLiteral("select count(*) from %1 where ").arg(t.source) + monthLines(t, month),

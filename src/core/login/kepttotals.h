@@ -85,7 +85,11 @@ struct KeptCountProgress {
     int unit = 0;
     qint64 monthLines = 0;
     QString lastYear;     // the year of the months counted since the last roll-up
-    int rolled = 0;       // the grains of that year rolled up
+    int rolled = 0;       // the parts of that year's roll-up done (a grain's dimension each)
+    int share = 0;        // the shares of the part being rolled up done,
+    int shares = 0;       // of so many (by the buckets' keys, counted at its first)
+    QString next;         // the month after the months counted (null: none), once found
+    bool nextKnown = false;
     QString yearFrom;     // the kind's quarters and years before this are rolled up
     qint64 lines = 0;     // of the table's source, for the percent
     qint64 counted = 0;

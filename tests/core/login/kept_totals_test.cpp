@@ -304,3 +304,30 @@ TEST_F(KeptTotalsTest, KindsKeptAsFiguresAreCountedAnewInCents)
     EXPECT_EQ(earlier.scalar(QStringLiteral("select amount from t_kind_sums where ywlx='销售退回'")).toDouble(), -26);
     till.close();
 }
+
+// A count anew rolls each dimension's quarters and years up in shares by key where a year's
+// months are more than a slice: every rolled-up row comes out as the months give it, a wrong
+// one mended and one of no month gone, whichever share its key falls in.
+TEST_F(KeptTotalsTest, ACountAnewMendsEveryQuarterAndYearWhateverItsShare)
+{
+    CopyFreshShop(dir.filePath(QStringLiteral("wrong.db")));
+    Db wrong(QStringLiteral("kept-wrong"));
+    wrong.ConnectDatabase(dir.filePath(QStringLiteral("wrong.db")));
+    for (const Document& d : kEarlier)
+        post(wrong, d);
+    wrong.execScript(QStringLiteral(
+        "update t_bill_sums set n=n+5, amount=amount+1 where grain in ('q','y');"
+        "update t_header_sums set n=n+5 where grain in ('q','y');"
+        "update t_ledger_sums set n=n+5 where grain in ('q','y');"
+        "insert into t_bill_sums(ywlx, dim, grain, yf, k, n, total, amount, ml, cb, jjtc, minprice, maxprice) "
+        "values('零售出库', 'g', 'q', '2025-Q3', 999, 1, 2, 3, 0, 0, 0, 1, 1);"
+        "delete from t_schema_state where name like 'kept:%'"));
+    ASSERT_NE(keptRows(wrong), keptRows(reference));
+
+    QStringList told;
+    const MigrationRun r = RunKeptCounts(wrong, 1, kNow, [&told](const QString& text) { told << text; });
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    EXPECT_EQ(keptRows(wrong).join(u'\n').toStdString(), keptRows(reference).join(u'\n').toStdString());
+    EXPECT_TRUE(KeptTablesToCount(wrong).isEmpty());
+    wrong.close();
+}
