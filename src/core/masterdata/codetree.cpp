@@ -300,7 +300,9 @@ QVector<HeldStock> StockHeldByGroups(Db& db)
 
 QString HeldStockText(const HeldStock& s)
 {
-    return QStringLiteral("%1种商品，数量%2，金额%3").arg(s.goods).arg(Fmt2(s.quantity), Fmt2(s.value));
+    // As the grids show them, halves up on the decimal value.
+    const QString shown = QStringLiteral("0.00");
+    return QStringLiteral("%1种商品，数量%2，金额%3").arg(s.goods).arg(FormatFloat(shown, s.quantity), FormatFloat(shown, s.value));
 }
 
 QStringList GroupStockNotices(Db& db)

@@ -431,3 +431,19 @@ TEST_F(CodeTreeTest, OpenModesChooseTheirTable)
     EXPECT_TRUE(CategoryModePicks(8));
     EXPECT_FALSE(CategoryModePicks(99));
 }
+
+// Stock held by a group is told as the grids show money: a value a half cent up in decimal
+// (370 + 3 × 1.215) rounds up, where its binary "%.2f" would give .64.
+TEST(HeldStockTextTest, TellsTheValueAsTheGridsShowIt)
+{
+    const struct {
+        HeldStock stock;
+        const char* text;
+    } cases[] = {
+        {{QStringLiteral("全部"), 2, 14, 373.645}, "2种商品，数量14.00，金额373.65"},
+        {{QStringLiteral("全部"), 1, 10, 200}, "1种商品，数量10.00，金额200.00"},
+        {{QStringLiteral("全部"), 1, 2.5, 0.005}, "1种商品，数量2.50，金额0.01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeldStockText(c.stock), QString::fromUtf8(c.text));
+}
