@@ -2,6 +2,7 @@
 
 #include "support/pg_cluster.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,11 +13,23 @@ namespace syt::test {
 
 namespace {
 
+// A port below the range the system hands out to connections (ip_local_port_range starts at
+// 32768), so that no connection of a test running beside this one takes it between its choice
+// and the server's start, as a port the system handed out once could be; each test program
+// starts at a place of its own in that range.
 int freePort()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
+    constexpr int kFirst = 20000;
+    constexpr int kCount = 12000;
+    static int next = kFirst + int((QCoreApplication::applicationPid() * 7919) % kCount);
+    for (int tried = 0; tried < kCount; ++tried) {
+        const int port = next;
+        next = kFirst + (next - kFirst + 1) % kCount;
+        QTcpServer s;
+        if (s.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    throw std::runtime_error("no free port for the test's server");
 }
 
 }  // namespace
