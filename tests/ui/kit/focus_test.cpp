@@ -27,7 +27,7 @@ void fillGrid(Grid& grid)
                  {{1, QStringLiteral("马可波罗"), 2.0}, {2, QStringLiteral("东鹏"), 3.0}});
 }
 
-// A screen whose key preview swallows every key in its picker box and whose notes box
+// A screen whose key preview swallows every key in its picker box and whose 摘要 box
 // takes Tab as text, between a code box and its buttons.
 class PickerScreen : public Tt_base_1 {
 public:
@@ -36,17 +36,17 @@ public:
         auto* v = new QVBoxLayout(this);
         code = new QLineEdit(this);
         picker = new QLineEdit(this);
-        notes = new QPlainTextEdit(this);
+        summary = new QPlainTextEdit(this);
         grid = new Grid(this);
         fillGrid(*grid);
         post = new QPushButton(QStringLiteral("过账"), this);
         quit = new QPushButton(QStringLiteral("退出"), this);
-        for (QWidget* w : std::initializer_list<QWidget*>{code, picker, notes, grid, post, quit})
+        for (QWidget* w : std::initializer_list<QWidget*>{code, picker, summary, grid, post, quit})
             v->addWidget(w);
     }
     QLineEdit* code;
     QLineEdit* picker;
-    QPlainTextEdit* notes;
+    QPlainTextEdit* summary;
     Grid* grid;
     QPushButton* post;
     QPushButton* quit;
@@ -81,17 +81,17 @@ TEST(TabKeys, LeaveAPickerBoxATextBoxAndAGridInEitherDirection)
     QTest::keyClicks(s.picker, QStringLiteral("ab"));
     EXPECT_EQ(s.picker->text(), QString()) << "the screen swallows what is typed";
 
-    const QList<QWidget*> forward = {s.notes, s.grid, s.post, s.quit, s.code, s.picker};
+    const QList<QWidget*> forward = {s.summary, s.grid, s.post, s.quit, s.code, s.picker};
     for (QWidget* expected : forward) {
         tab(s);
         EXPECT_EQ(s.focusWidget(), expected) << expected->metaObject()->className();
     }
-    const QList<QWidget*> back = {s.code, s.quit, s.post, s.grid, s.notes, s.picker};
+    const QList<QWidget*> back = {s.code, s.quit, s.post, s.grid, s.summary, s.picker};
     for (QWidget* expected : back) {
         tab(s, true);
         EXPECT_EQ(s.focusWidget(), expected) << expected->metaObject()->className();
     }
-    EXPECT_EQ(s.notes->toPlainText(), QString()) << "Tab typed into the notes";
+    EXPECT_EQ(s.summary->toPlainText(), QString()) << "Tab typed into the 摘要";
     EXPECT_EQ(s.grid->currentIndex().row(), 0) << "Tab moved in the grid";
 }
 
