@@ -144,13 +144,20 @@ int SetKeptTotalsSliceRows(int rows)
     return std::exchange(g_sliceRows, std::max(rows, 1));
 }
 
-void RebuildGoodsQuarters(Db& db)
+namespace {
+
+// The goods quarters added up anew from the goods months, for a file kept before the
+// quarters came.
+void rebuildGoodsQuarters(Db& db)
 {
     for (const QString& sql : KeptRollUpSql(db, QStringLiteral("t_bill_sums"), u'q'))
         db.exec(sql);
 }
 
-bool GoodsQuartersOutOfStep(Db& db)
+// Whether some kind's goods quarters count other lines than its months (a file kept before
+// the quarters came, or lines added by a goods trigger of a build without them). Reads one
+// range of the buckets' key per kind and grain (a fifth of a second at 4,000,000 lines).
+bool goodsQuartersOutOfStep(Db& db)
 {
     // Each kind's months and quarters by the lines they count, read along the key.
     for (const QString& kind : posting::BucketKinds(u'g')) {
@@ -165,6 +172,8 @@ bool GoodsQuartersOutOfStep(Db& db)
     return false;
 }
 
+}  // namespace
+
 bool KeptTotalsDue(Db& db)
 {
     const QStringList present = db.tableNames();
@@ -173,7 +182,7 @@ bool KeptTotalsDue(Db& db)
     for (const QString& table : KeptTotalsTables())
         if (!present.contains(table, Qt::CaseInsensitive))
             return true;
-    return GoodsQuartersOutOfStep(db);
+    return goodsQuartersOutOfStep(db);
 }
 
 KeptTotalsStep KeptTotalsSlice(Db& db)
@@ -188,9 +197,9 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
                 missing << table;
         if (missing.isEmpty()) {
             // A file kept before the goods quarters came.
-            if (!GoodsQuartersOutOfStep(db))
+            if (!goodsQuartersOutOfStep(db))
                 return {true, false, 100, {}};
-            RebuildGoodsQuarters(db);
+            rebuildGoodsQuarters(db);
             return {true, true, 100, QStringLiteral("商品的季度汇总已按月汇总补齐")};
         }
         db.execScript(QStringLiteral("create table t_kept_totals_build(tbl varchar(20) primary key, boundary integer, "
@@ -361,7 +370,8 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress)
 
 namespace {
 
-// The month after every business time that starts with month ("" is the month of none).
+// The first text after every business time that starts with month, or with a year ("" is
+// the month of none).
 QString afterMonth(const QString& month)
 {
     return month.isEmpty() ? QStringLiteral("\x01") : pastPrefix(month);
@@ -562,9 +572,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
             if (month.isNull() || (!p.lastYear.isNull() && month.left(4) != p.lastYear)) {
                 if (budget > 0)
                     break;
-                const QString until = month.isNull() || p.lastYear.isNull()
-                                          ? QString()
-                                          : pastPrefix(p.lastYear.isEmpty() ? QStringLiteral("\x01") : p.lastYear);
+                const QString until = month.isNull() || p.lastYear.isNull() ? QString() : afterMonth(p.lastYear);
                 const QVector<RollUpPart> parts = rollUpParts(t);
                 if (p.rolled < parts.size()) {
                     if (p.share == 0)

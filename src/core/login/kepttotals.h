@@ -100,14 +100,4 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& progress);
 // number it replaces.
 int SetKeptTotalsSliceRows(int rows);
 
-// The goods quarters added up anew from the goods months. Run where a goods trigger is made
-// and the quarters are out of step with the months, in its transaction: a trigger that keeps
-// quarters must never start on a file whose older lines have none, or every period read by
-// quarters would come out short. Seconds at 4,000,000 lines, under the write lock.
-void RebuildGoodsQuarters(Db& db);
-// Whether some kind's goods quarters count other lines than its months (a file kept before
-// the quarters came, or lines added by a goods trigger of a build without them). Reads one
-// range of the buckets' key per kind and grain (a fifth of a second at 4,000,000 lines).
-bool GoodsQuartersOutOfStep(Db& db);
-
 }  // namespace syt

@@ -14,7 +14,6 @@
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
-#include "core/shell/oplog.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
@@ -143,25 +142,6 @@ bool StartupRemindersEnabled()
     return ini.ReadBool(QStringLiteral("DATAZORN"), QStringLiteral("KAIJITIXING"), true);
 }
 
-namespace {
-
-// A failure the login goes on after: into the error log, and into t_log where the file
-// takes it.
-void logMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid)
-{
-    LogFailure(what, e);
-    try {
-        Transaction t(db);
-        AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e),
-                  Now());
-        t.commit();
-    } catch (const std::exception& again) {
-        LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
-    }
-}
-
-}  // namespace
-
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
                               const LoginHooks& hooks)
 {
@@ -256,7 +236,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             DropForeignSchemaObjects(db);
         } catch (const DbError& e) {
             // A file that cannot be written keeps the views and triggers it has until a login that can.
-            logMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid);
+            LogMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid, Now());
         }
         // The page indexes of this build that the database lacks: a server builds them while
         // the tills post, a file where no till waits for it (else at a later login).
@@ -267,7 +247,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
                 EnsurePageIndexes(db);
             }
         } catch (const DbError& e) {
-            logMaintenanceFailure(db, QStringLiteral("数据维护(索引)失败"), e, user->userid);
+            LogMaintenanceFailure(db, QStringLiteral("数据维护(索引)失败"), e, user->userid, Now());
         }
         const MigrationRun run = RunMigrations(db, user->userid, Now(), hooks.progress);
         out.migrationsApplied = run.applied;
@@ -290,7 +270,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             }
         } catch (const DbError& e) {
             // Rows that break a rule of ours: the file keeps its own table, and the shop its data.
-            logMaintenanceFailure(db, QStringLiteral("数据维护(数据表结构)失败"), e, user->userid);
+            LogMaintenanceFailure(db, QStringLiteral("数据维护(数据表结构)失败"), e, user->userid, Now());
         }
     } catch (const ShopRestoring& e) {
         db.close();

@@ -200,15 +200,7 @@ Migration keptSlices(const QString& name, const QString& title, KeptTotalsStep (
 // A step that failed: rolled back, into the error log and t_log; tried again at the next login.
 void logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
 {
-    const QString what = QStringLiteral("数据维护(%1)失败").arg(name);
-    LogFailure(what, e);
-    try {
-        Transaction t(db);
-        AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), now);
-        t.commit();
-    } catch (const std::exception& again) {
-        LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
-    }
+    LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(name), e, userid, now);
 }
 
 // Waits after a slice as long as it took (at most 100 ms): a till that waits for the lock
@@ -326,6 +318,18 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
         }
     }
     return out;
+}
+
+void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when)
+{
+    LogFailure(what, e);
+    try {
+        Transaction t(db);
+        AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), when);
+        t.commit();
+    } catch (const std::exception& again) {
+        LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
+    }
 }
 
 MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)

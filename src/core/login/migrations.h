@@ -89,6 +89,10 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
 // throws: a failure is logged (failed "kept-count") and the count starts over at the next login.
 MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress = {});
 
+// A maintenance failure the login goes on after ("数据维护(…)失败" as what): into the error
+// log, and into t_log as userid's at when, where the database takes it.
+void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when);
+
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);
 
