@@ -15,9 +15,6 @@ namespace syt::test {
 namespace {
 
 constexpr double kQtyTolerance = 1e-4;
-// Partner totals move with their documents by the same amounts: they agree to the rounding of
-// a sum of doubles, and no rest may hide in a tolerance.
-constexpr double kPartnerTolerance = 1e-6;
 // Stock values are averaged and rounded to six decimals at every movement: the books agree
 // to the half cent.
 constexpr double kMoneyTolerance = 0.005;
@@ -45,8 +42,66 @@ struct Sums {
 };
 
 struct Totals {
-    double total = 0, settled = 0, open = 0;
+    Money total, settled, open;
 };
+
+// Money between the shop and a partner is stored as the double of its cents.
+bool wholeCents(double v)
+{
+    return Money::FromStored(v).value() == v;
+}
+
+// Every figure of money with a partner is whole cents, each document's open part what it owes
+// less what is settled, and it has an open bill while, and only while, a cent of it is open:
+// the bill with the document's own figures. Ledger rows of documents are whole cents too, but
+// for what was paid (jsamount), which an earlier release took to a fraction of a cent.
+void checkWholeCents(Db& db, QStringList& faults)
+{
+    for (const BooksKind& k : BooksKinds()) {
+        if (k.side == 0)
+            continue;
+        const QString bills = k.side == 1 ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
+        Query q(db, QStringLiteral("select h.bseqid, coalesce(h.amount,0) as amount, coalesce(h.yjs,0) as yjs, "
+                                   "coalesce(h.wjs,0) as wjs, coalesce(h.yhje,0) as yhje, count(o.ID) as bills, "
+                                   "min(o.amount) as ba, min(o.yjs) as by, min(o.wjs) as bw, max(o.amount) as ba2 "
+                                   "from t_bill_header h left join %1 o on o.bseqid=h.bseqid where h.ywlx=:k "
+                                   "group by h.bseqid, h.amount, h.yjs, h.wjs, h.yhje")
+                        .arg(bills));
+        q.bind(QStringLiteral(":k"), k.ywlx).exec();
+        while (q.next()) {
+            const qint64 b = q.toInt64(QStringLiteral("bseqid"));
+            for (const char* c : {"amount", "yjs", "wjs", "yhje"})
+                if (!wholeCents(q.dbl(QLatin1String(c))))
+                    faults << QStringLiteral("单据%1的%2为%3，不是整分").arg(b).arg(QLatin1String(c), num(q.dbl(QLatin1String(c))));
+            const Money amount = Money::FromStored(q.dbl(QStringLiteral("amount")));
+            const Money yjs = Money::FromStored(q.dbl(QStringLiteral("yjs")));
+            const Money wjs = Money::FromStored(q.dbl(QStringLiteral("wjs")));
+            if (wjs != amount - yjs)
+                faults << QStringLiteral("单据%1未结算%2不等于票据金额%3减已结算%4")
+                              .arg(b)
+                              .arg(num(wjs.value()), num(amount.value()), num(yjs.value()));
+            const int n = q.toInt(QStringLiteral("bills"));
+            if (n != (wjs.isZero() ? 0 : 1))
+                faults << QStringLiteral("单据%1未结算%2，未结票据却有%3张").arg(b).arg(num(wjs.value())).arg(n);
+            if (n == 1
+                && (q.dbl(QStringLiteral("ba")) != q.dbl(QStringLiteral("amount")) || q.dbl(QStringLiteral("by")) != q.dbl(QStringLiteral("yjs"))
+                    || q.dbl(QStringLiteral("bw")) != q.dbl(QStringLiteral("wjs"))))
+                faults << QStringLiteral("单据%1的未结票据%2/%3/%4与表头%5/%6/%7不同")
+                              .arg(b)
+                              .arg(num(q.dbl(QStringLiteral("ba"))), num(q.dbl(QStringLiteral("by"))), num(q.dbl(QStringLiteral("bw"))),
+                                   num(amount.value()), num(yjs.value()), num(wjs.value()));
+        }
+    }
+    Query j(db, QStringLiteral("select ID, bseqid, amount, yjs, wjs, yhje from t_js_detail where bseqid is not null"));
+    j.exec();
+    while (j.next())
+        for (const char* c : {"amount", "yjs", "wjs", "yhje"})
+            if (!j.isNull(QLatin1String(c)) && !wholeCents(j.dbl(QLatin1String(c))))
+                faults << QStringLiteral("结算记录%1（单据%2）的%3为%4，不是整分")
+                              .arg(j.toInt64(QStringLiteral("ID")))
+                              .arg(j.toInt64(QStringLiteral("bseqid")))
+                              .arg(QLatin1String(c), num(j.dbl(QLatin1String(c))));
+}
 
 void checkDocuments(Db& db, QStringList& faults)
 {
@@ -58,7 +113,10 @@ void checkDocuments(Db& db, QStringList& faults)
             faults << QStringLiteral("单据%1有明细没有表头").arg(q.value(0).toLongLong());
     }
     for (const BooksKind& k : BooksKinds()) {
-        Query q(db, QStringLiteral("select h.bseqid, h.amount, count(d.ID) as n, coalesce(sum(d.amount),0) as s "
+        // Each line's amount as shown in cents (shown(), core/data/billsums.h), for what a
+        // document of partner money owes.
+        Query q(db, QStringLiteral("select h.bseqid, h.amount, count(d.ID) as n, coalesce(sum(d.amount),0) as s, "
+                                   "coalesce(sum(shown(d.amount, 2)),0) as each_shown "
                                    "from t_bill_header h left join t_bill_detail d on d.bseqid=h.bseqid "
                                    "where h.ywlx=:k group by h.bseqid, h.amount"));
         q.bind(QStringLiteral(":k"), k.ywlx).exec();
@@ -66,12 +124,23 @@ void checkDocuments(Db& db, QStringList& faults)
             const qint64 b = q.toInt64(QStringLiteral("bseqid"));
             if (k.needsLines && q.toInt(QStringLiteral("n")) == 0)
                 faults << QStringLiteral("单据%1(%2)没有明细").arg(b).arg(k.ywlx);
-            if (k.headerIsLineSum && !near(q.dbl(QStringLiteral("amount")), q.dbl(QStringLiteral("s")), kMoneyTolerance))
-                faults << QStringLiteral("单据%1(%2)表头金额%3不等于明细合计%4")
+            if (!k.headerIsLineSum)
+                continue;
+            const double amount = q.dbl(QStringLiteral("amount"));
+            const double s = q.dbl(QStringLiteral("s"));
+            if (k.side == 0) {
+                if (!near(amount, s, kMoneyTolerance))
+                    faults << QStringLiteral("单据%1(%2)表头金额%3不等于明细合计%4").arg(b).arg(k.ywlx, num(amount), num(s));
+                continue;
+            }
+            const Money owed = k.owesEachLine ? Money::FromCents(q.toInt64(QStringLiteral("each_shown"))) : Money::Shown(s);
+            if (Money::FromStored(amount) != owed || !wholeCents(amount))
+                faults << QStringLiteral("单据%1(%2)表头金额%3不是明细合计%4显示到分的%5")
                               .arg(b)
-                              .arg(k.ywlx, num(q.dbl(QStringLiteral("amount"))), num(q.dbl(QStringLiteral("s"))));
+                              .arg(k.ywlx, num(amount), num(s), num(owed.value()));
         }
     }
+    checkWholeCents(db, faults);
     {
         QSet<QString> known;
         for (const BooksKind& k : BooksKinds())
@@ -107,7 +176,7 @@ void checkDocuments(Db& db, QStringList& faults)
 }
 
 // A header says what its settlement rows say: each row records the bill as it stood after
-// it, so the last one holds the header's yjs and wjs.
+// it, so the last one holds the header's yjs and wjs, to the cent.
 void checkSettledFigures(Db& db, QStringList& faults)
 {
     Query q(db, QStringLiteral("select h.bseqid, h.yjs as hy, h.wjs as hw, j.yjs, j.wjs from t_bill_header h "
@@ -116,7 +185,7 @@ void checkSettledFigures(Db& db, QStringList& faults)
     while (q.next()) {
         for (const auto& [head, row] : {std::pair{"hy", "yjs"}, {"hw", "wjs"}}) {
             const QVariant h = q.value(QLatin1String(head));
-            if (h.isNull() || !near(h.toDouble(), q.dbl(QLatin1String(row)), kMoneyTolerance))
+            if (h.isNull() || Money::FromStored(h.toDouble()) != Money::FromStored(q.dbl(QLatin1String(row))))
                 faults << QStringLiteral("单据%1表头的%2为%3，结算记录为%4")
                               .arg(q.toInt64(QStringLiteral("bseqid")))
                               .arg(QLatin1String(row), h.isNull() ? QStringLiteral("空") : num(h.toDouble()),
@@ -148,14 +217,9 @@ void checkMoneyRows(Db& db, QStringList& faults)
             const double sign = k.sign != 0 ? k.sign : q.dbl(QStringLiteral("amount")) < 0 ? -1 : 1;
             const double total = sign * q.dbl(QStringLiteral("amount"));
             const double paid = sign * q.dbl(QStringLiteral("yjs"));  // P + D
-            // A posting keeps the bill when the total and payment differ in cents as the
-            // footer shows them and the rest itself (the header's wjs, S - P - D) shows as
-            // more than 0.00; a settlement drops it when the open amount rounds to 0.00. They
-            // part only on a remainder of under a cent, where a one-row ledger cannot tell
-            // which of them wrote last.
-            const bool wantBill = Cents(total) != Cents(paid) && Cents(q.dbl(QStringLiteral("wjs"))) != 0;
-            const bool settledAway = Round2(q.dbl(QStringLiteral("wjs"))) == 0;
-            if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill && !(ledger == 1 && wantBill && settledAway))
+            // A bill while what is owed and what is paid differ by a cent or more.
+            const bool wantBill = Cents(total) != Cents(paid);
+            if ((q.toInt(QStringLiteral("bills")) > 0) != wantBill)
                 faults << QStringLiteral("单据%1的未结票据%2（合计%3，已结%4）")
                               .arg(b)
                               .arg(wantBill ? QStringLiteral("缺失") : QStringLiteral("多余"), num(total), num(paid));
@@ -279,9 +343,9 @@ void checkPartners(Db& db, QStringList& faults)
         q.bind(QStringLiteral(":k"), k.ywlx).exec();
         while (q.next()) {
             Totals& t = (k.side == 1 ? payable : receivable)[q.toInt64(QStringLiteral("companyid"))];
-            t.total += q.dbl(QStringLiteral("t"));
-            t.settled += q.dbl(QStringLiteral("s"));
-            t.open += q.dbl(QStringLiteral("o"));
+            t.total += Money::FromStored(q.dbl(QStringLiteral("t")));
+            t.settled += Money::FromStored(q.dbl(QStringLiteral("s")));
+            t.open += Money::FromStored(q.dbl(QStringLiteral("o")));
         }
     }
     {
@@ -292,8 +356,9 @@ void checkPartners(Db& db, QStringList& faults)
             const QString jslx = q.str(QStringLiteral("jslx"));
             const double sign = kVoucherIn.contains(jslx) ? 1 : kVoucherOut.contains(jslx) ? -1 : 0;
             Totals& t = payable[q.toInt64(QStringLiteral("companyid"))];
-            t.total += sign * q.dbl(QStringLiteral("a"));
-            t.settled += sign * q.dbl(QStringLiteral("a"));
+            const Money a = Money::FromStored(q.dbl(QStringLiteral("a"))).signedBy(sign);
+            t.total += a;
+            t.settled += a;
         }
     }
     Query c(db, QStringLiteral("select companyid, companyinfo, coalesce(amountyf,0) as a1, coalesce(yfyjs,0) as a2, "
@@ -308,14 +373,14 @@ void checkPartners(Db& db, QStringList& faults)
         const struct {
             const char* column;
             const char* words;
-            double expected;
+            Money expected;
         } cols[] = {{"a1", "应付金额", p.total}, {"a2", "应付已结算", p.settled}, {"a3", "应付未结算", p.open},
                     {"b1", "应收金额", r.total}, {"b2", "应收已结算", r.settled}, {"b3", "应收未结算", r.open}};
         for (const auto& col : cols) {
             const double stored = c.dbl(QLatin1String(col.column));
-            if (!near(stored, col.expected, kPartnerTolerance))
+            if (!wholeCents(stored) || Money::FromStored(stored) != col.expected)
                 faults << QStringLiteral("%1的%2为%3，单据合计为%4")
-                              .arg(who, QString::fromUtf8(col.words), num(stored), num(col.expected));
+                              .arg(who, QString::fromUtf8(col.words), num(stored), num(col.expected.value()));
         }
     }
 }
@@ -512,6 +577,7 @@ const QVector<BooksKind>& BooksKinds()
             case K::OpeningStock:
                 // Its header is paid in full and grows with every entry of the day.
                 k.moneyRows = false;
+                k.owesEachLine = true;
                 k.partnerSettled = QStringLiteral("h.amount");
                 k.partnerOpen = QStringLiteral("0");
                 break;

@@ -53,11 +53,15 @@ struct BooksKind {
     QString partnerTotal = QStringLiteral("h.amount");
     QString partnerSettled = QStringLiteral("h.yjs");
     QString partnerOpen = QStringLiteral("h.wjs");
-    // The posting writes an open bill when Round2(S) differs from Round2(P+D), a settlement
-    // row when P+D is not 0 and a cash-book row when P+D is above 0 (sign turns the header's
-    // yjs back into P+D). Checked on documents no later settlement has touched.
+    // The posting writes a settlement row when P+D is not 0 and a cash-book row when P+D is
+    // above 0 (sign turns the header's yjs back into P+D). Checked on documents no later
+    // settlement has touched.
     bool moneyRows = false;
     int sign = 1;  // 0: the sign of the header's amount (a price adjustment up or down)
+    // What a document with partner money owes (h.amount, whole cents): its lines' sum as shown,
+    // or, for a document that grows by entries each paid as shown, the sum of its lines each
+    // as shown.
+    bool owesEachLine = false;
 };
 const QVector<BooksKind>& BooksKinds();
 

@@ -63,9 +63,6 @@ QVector<KeptTable> keptTables()
          .key = {QStringLiteral("ywlx"), QStringLiteral("grain"), QStringLiteral("yf"), QStringLiteral("k")},
          .figures = {QStringLiteral("amount"), QStringLiteral("yjs"), QStringLiteral("wjs"), QStringLiteral("yhje")},
          .scale = KeptScale::Millionths,
-         // Builds up to b0c6d2e (2026-12-16) left open the half cent of a total paid as its
-         // footer showed it: a rest that shows as 0.00 is settled in the partners' statements.
-         .settledRests = {QStringLiteral("wjs")},
          .followsUpdates = true,
          .triggers = {{.name = QStringLiteral("lsums"),
                        .kinds = QStringLiteral("statement"),
@@ -181,10 +178,7 @@ QString keptCents(const QString& value, KeptForm form)
 // shows as 0.00.
 QString keptFigureOf(const KeptTable& t, const QString& f, const QString& row, KeptForm form)
 {
-    const QString value = row + f;
-    if (!t.settledRests.contains(f))
-        return keptFigure(t, value, form);
-    return QStringLiteral("(case when ") + keptCents(value, form) + QStringLiteral(" = 0 then 0 else ") + keptFigure(t, value, form) + QStringLiteral(" end)");
+    return keptFigure(t, row + f, form);
 }
 
 QString keptFigure(const KeptTable& t, const QString& value, KeptForm form)

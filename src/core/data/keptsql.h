@@ -71,7 +71,6 @@ struct KeptTable {
     QStringList key;          // its primary key, of ywlx, dim, grain, yf and k, in order
     QStringList figures;      // the columns added up, each the source's of that name
     KeptScale scale = KeptScale::AsTheyStand;
-    QStringList settledRests;   // figures added as 0 where a row's shows as 0.00 (an open rest read as settled)
     bool prices = false;      // it has minprice and maxprice (from the source's price)
     bool caselessKind = false;  // its ywlx ignores letter case (else byte for byte, text on a server)
     bool untimed = false;     // a row without a business time has a bucket of its own (yf '')

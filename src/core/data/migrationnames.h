@@ -23,13 +23,15 @@ inline const QString kServerPageIndexes = QStringLiteral("server-page-indexes");
 inline const QString kPageKindAmountIndex = QStringLiteral("page-kind-amount-index");
 inline const QString kLedgerSums = QStringLiteral("ledger-sums");
 inline const QString kKindSumsInCents = QStringLiteral("kind-sums-in-cents");
+inline const QString kMoneyInWholeCents = QStringLiteral("money-in-whole-cents");
 
 // Every name above, in the order the steps run (Migrations() runs them so: a test holds it).
 inline const QStringList& AllNames()
 {
     static const QStringList names{kTillLines,    kStoredFigures, kKeptTotals,         kPartnerTotals,      kStockGrain,
                                    kTillTakings,  kGoodsStock,    kMemberFiguresIndex, kBillSumsKindsPlain, kOpenBillsOfNoCent,
-                                   kServerPageIndexes, kPageKindAmountIndex, kLedgerSums, kKindSumsInCents};
+                                   kServerPageIndexes, kPageKindAmountIndex, kLedgerSums, kKindSumsInCents,
+                                   kMoneyInWholeCents};
     return names;
 }
 

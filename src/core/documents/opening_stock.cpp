@@ -59,7 +59,9 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
         EnsureFixedPartner(db, {OpeningPartnerName(), OpeningPartnerName(), QStringLiteral("期初账号")});
     JxcUpdate(db, goodsid, JxcPair::Opening, rows.jxc, qty, a, qty, a);
     const MoneyRule& rule = kind.money.value();
-    MovePartnerTotals(db, partner, rule.side, a, a, 0);
+    // Paid in full as the entry shows its value: whole cents, as all money with a partner.
+    const Money paid = Money::Shown(a);
+    MovePartnerTotals(db, partner, rule.side, paid, paid, Money());
 
     if (q != 0) {
         PurchasePriceUpdate(db, goodsid, NextPackNo(db, goodsid), p, stock.price);
@@ -85,7 +87,7 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
 
         // Paid in full from the cash account: the header, its settlement row and its
         // cash-book row carry A, or grow by it.
-        const DocumentMoney money{a, a, 0};
+        const DocumentMoney money{a, paid, Money()};
         BillHeader h = TradeHeader(frame, money);
         h.store = w;
         BillLine line = frame.line(goodsid);
@@ -119,7 +121,7 @@ void BookOpeningStock(Db& db, int goodsid, const OpeningStockEntry& e)
 
     // Paid before the books began: the opening balance absorbs the payment.
     EnsureCashAccount(db);
-    ApplyOpeningPayment(db, CashAccountName(), a);
+    ApplyOpeningPayment(db, CashAccountName(), paid);
 }
 
 void InstallOpeningStockBooker()

@@ -52,20 +52,20 @@ double PostAdjustmentLine(Db& db, const PostingFrame& frame, const WorkLine& wor
 void AdjustmentCashBook(Db& db, const PostingFrame& f, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("收支记录"));
-    if (!(m.settled + m.discount > 0))
+    if (!(SettledPart(m) > Money()))
         return;
     CashBookRow r;
     r.direction = Direction::Out;
     r.szxm = szxm::PurchasePayment();
     r.jsbseqid = f.jsbseqid;
     r.companyid = f.companyid;
-    r.money = f.sign * m.settled;
+    r.money = m.settled.signedBy(f.sign);
     r.account = f.account.isEmpty() ? CashAccountName() : f.account;
     r.jsfs = QString(QLatin1String(""));
     r.jbrid = f.jbrid;
-    r.amount = f.sign * m.total;
+    r.amount = OwedAmount(m).signedBy(f.sign);
     r.bseqid = f.bseqid;
-    r.yhje = f.sign * m.discount;
+    r.yhje = m.discount.signedBy(f.sign);
     r.userid = f.userid;
     r.fsrq = f.fsrq;
     r.kprq = f.czrq;
@@ -109,7 +109,8 @@ QString ProposedAdjustmentSettlement(const QString& footerText, double total)
         return QStringLiteral("0");
     if (total > 0)
         return footerText;
-    return FloatToStr(-total);
+    // What is owed back, to the cent, as money is paid ("30", "2.65" for -2.645).
+    return FloatToStr(Money::Shown(-total).value());
 }
 
 qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgress& progress)
@@ -131,7 +132,7 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         // Paid and discounted together may not exceed the adjustment's absolute value.
         const double footer = FiguresOf(lines).amount;
         const int sign = footer >= 0 ? 1 : -1;
-        if (Cents(sign * footer) < Cents(money.settled + money.discount))
+        if (Money::Shown(sign * footer) < SettledPart(money))
             throw Refusal(EntryField::Settled, kAmountRefusal);
         const QString account = entry.account.trimmed();
         if (!account.isEmpty() && !AccountExists(db, account))
@@ -161,7 +162,7 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         frame.jsbseqid = NextSettleSeq(db);
         SettlementWrite(db, frame, Side::Payable, money);
         AdjustmentCashBook(db, frame, money);
-        AccountBalanceUpdate(db, frame, Direction::Out, sign * money.settled);
+        AccountBalanceUpdate(db, frame, Direction::Out, money.settled.signedBy(sign));
         ClearWorkTable(db, WorkTable::BuyTj);
         return frame.bseqid;
     });

@@ -41,7 +41,8 @@ struct AdjustmentEntry {
 std::optional<AdjustmentRefusal> AddAdjustmentLine(Db& db, const AdjustmentEntry& entry);
 
 // 结算金额 proposed for a footer total: "0" without lines, the footer's text for a total
-// above 0, else the negated total in the general number format: always the absolute value.
+// above 0, else the negated total to the cent in the general number format: always the
+// absolute value.
 QString ProposedAdjustmentSettlement(const QString& footerText, double total);
 
 // Posts t_buy_tj with the header boxes (partner, handler, date, remark, 结算金额 S, 优惠金额

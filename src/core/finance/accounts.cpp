@@ -29,6 +29,8 @@ Checked checkInput(const AccountInput& in)
         c.opening = StrToFloat(opening, &ok);
         if (!ok)
             throw Refusal(EntryField::Settled, QStringLiteral("期初金额“%1”不是有效的金额，请重新输入").arg(opening));
+        if (!WholeCents(c.opening))
+            throw Refusal(EntryField::Settled, QStringLiteral("期初金额只能精确到分（最多两位小数），请重新输入"));
     }
     return c;
 }

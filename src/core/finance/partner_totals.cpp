@@ -44,9 +44,9 @@ QHash<qint64, PartnerTotals> totalsFromBooks(Db& db, qint64 first, qint64 last)
         q.bind(p).exec();
         while (q.next()) {
             PartnerTotals& t = totals[q.toInt64(QStringLiteral("companyid"))];
-            (side == Side::Payable ? t.payable : t.receivable) += q.dbl(QStringLiteral("t"));
-            (side == Side::Payable ? t.payableSettled : t.receivableSettled) += q.dbl(QStringLiteral("s"));
-            (side == Side::Payable ? t.payableOpen : t.receivableOpen) += q.dbl(QStringLiteral("o"));
+            (side == Side::Payable ? t.payable : t.receivable) += Money::FromStored(q.dbl(QStringLiteral("t")));
+            (side == Side::Payable ? t.payableSettled : t.receivableSettled) += Money::FromStored(q.dbl(QStringLiteral("s")));
+            (side == Side::Payable ? t.payableOpen : t.receivableOpen) += Money::FromStored(q.dbl(QStringLiteral("o")));
         }
     }
     QStringList in, out;
@@ -60,28 +60,23 @@ QHash<qint64, PartnerTotals> totalsFromBooks(Db& db, qint64 first, qint64 last)
     v.bind(p).exec();
     while (v.next()) {
         PartnerTotals& t = totals[v.toInt64(QStringLiteral("companyid"))];
-        t.payable += v.dbl(QStringLiteral("a"));
-        t.payableSettled += v.dbl(QStringLiteral("a"));
+        const Money a = Money::FromStored(v.dbl(QStringLiteral("a")));
+        t.payable += a;
+        t.payableSettled += a;
     }
     return totals;
-}
-
-bool differs(double a, double b)
-{
-    return std::fabs(a - b) > 1e-6;
-}
-
-bool anyDiffers(const PartnerTotals& t, const PartnerTotals& b)
-{
-    return differs(t.payable, b.payable) || differs(t.payableSettled, b.payableSettled) || differs(t.payableOpen, b.payableOpen)
-        || differs(t.receivable, b.receivable) || differs(t.receivableSettled, b.receivableSettled)
-        || differs(t.receivableOpen, b.receivableOpen);
 }
 
 struct Stored {
     qint64 id;
     PartnerTotals t;
+    bool wholeCents = true;  // every figure the double of its cents, as a write of ours leaves it
 };
+
+bool anyDiffers(const Stored& s, const PartnerTotals& b)
+{
+    return !s.wholeCents || s.t != b;
+}
 
 // The totals t_company_info holds for the partners with first <= companyid <= last.
 QVector<Stored> storedTotals(Db& db, qint64 first, qint64 last)
@@ -91,10 +86,18 @@ QVector<Stored> storedTotals(Db& db, qint64 first, qint64 last)
                                "coalesce(yfwjs,0) as a3, coalesce(amountys,0) as b1, coalesce(ysyjs,0) as b2, "
                                "coalesce(yswjs,0) as b3 from t_company_info where companyid between :first and :last"));
     q.bind(QStringLiteral(":first"), first).bind(QStringLiteral(":last"), last).exec();
-    while (q.next())
-        stored.append(Stored{q.toInt64(QStringLiteral("companyid")),
-                             PartnerTotals{q.dbl(QStringLiteral("a1")), q.dbl(QStringLiteral("a2")), q.dbl(QStringLiteral("a3")),
-                                           q.dbl(QStringLiteral("b1")), q.dbl(QStringLiteral("b2")), q.dbl(QStringLiteral("b3"))}});
+    while (q.next()) {
+        Stored s{q.toInt64(QStringLiteral("companyid")), {}};
+        Money* figures[] = {&s.t.payable,    &s.t.payableSettled,    &s.t.payableOpen,
+                            &s.t.receivable, &s.t.receivableSettled, &s.t.receivableOpen};
+        const char* columns[] = {"a1", "a2", "a3", "b1", "b2", "b3"};
+        for (int i = 0; i < 6; ++i) {
+            const double v = q.dbl(QLatin1String(columns[i]));
+            *figures[i] = Money::FromStored(v);
+            s.wholeCents = s.wholeCents && figures[i]->value() == v;
+        }
+        stored.append(s);
+    }
     return stored;
 }
 
@@ -102,12 +105,12 @@ void writeTotals(Db& db, qint64 id, const PartnerTotals& b)
 {
     db.exec(QStringLiteral("update t_company_info set amountyf=:a1, yfyjs=:a2, yfwjs=:a3, amountys=:b1, ysyjs=:b2, "
                            "yswjs=:b3 where companyid=:id"),
-            {{QStringLiteral(":a1"), b.payable},
-             {QStringLiteral(":a2"), b.payableSettled},
-             {QStringLiteral(":a3"), b.payableOpen},
-             {QStringLiteral(":b1"), b.receivable},
-             {QStringLiteral(":b2"), b.receivableSettled},
-             {QStringLiteral(":b3"), b.receivableOpen},
+            {{QStringLiteral(":a1"), b.payable.value()},
+             {QStringLiteral(":a2"), b.payableSettled.value()},
+             {QStringLiteral(":a3"), b.payableOpen.value()},
+             {QStringLiteral(":b1"), b.receivable.value()},
+             {QStringLiteral(":b2"), b.receivableSettled.value()},
+             {QStringLiteral(":b3"), b.receivableOpen.value()},
              {QStringLiteral(":id"), id}});
 }
 
@@ -130,7 +133,7 @@ int RecomputePartnerTotals(Db& db, qint64 first, qint64 last)
     int changed = 0;
     for (const Stored& s : storedTotals(db, first, last)) {
         const PartnerTotals b = books.value(s.id);
-        if (!anyDiffers(s.t, b))
+        if (!anyDiffers(s, b))
             continue;
         ++changed;
         writeTotals(db, s.id, b);
@@ -160,7 +163,7 @@ bool ApplyPartnerSnapshot(Db& db, const PartnerSnapshot& s)
     const PartnerTotals& now = stored.first().t;
     // What nothing moved since takes the books' figure exactly; what a posting moved keeps
     // its move, less what it was off by.
-    auto mend = [](double current, double atSnapshot, double books) {
+    auto mend = [](Money current, Money atSnapshot, Money books) {
         return current == atSnapshot ? books : current - (atSnapshot - books);
     };
     const PartnerTotals b{mend(now.payable, s.stored.payable, s.books.payable),
@@ -169,7 +172,7 @@ bool ApplyPartnerSnapshot(Db& db, const PartnerSnapshot& s)
                           mend(now.receivable, s.stored.receivable, s.books.receivable),
                           mend(now.receivableSettled, s.stored.receivableSettled, s.books.receivableSettled),
                           mend(now.receivableOpen, s.stored.receivableOpen, s.books.receivableOpen)};
-    if (!anyDiffers(now, b))
+    if (!anyDiffers(stored.first(), b))
         return false;
     writeTotals(db, s.id, b);
     return true;

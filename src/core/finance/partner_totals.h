@@ -2,25 +2,28 @@
 // A partner's six totals (amountyf, yfyjs, yfwjs, amountys, ysyjs, yswjs) are the sums of
 // its documents and vouchers: each side's headers add their amount, yjs and wjs (opening
 // stock is paid in full), each voucher its amount to the payable total and settled pair,
-// in for money in and out for money out. Postings and settlements keep them so; this
-// computes them anew from the books, for files that earlier builds left otherwise.
+// in for money in and out for money out; all of it whole cents (core/posting/money.h).
+// Postings and settlements keep them so; this computes them anew from the books, for files
+// that earlier builds left otherwise.
 
 #include "core/data/db.h"
+#include "core/util/numbers.h"
 
 #include <QVector>
 
 namespace syt::finance {
 
 struct PartnerTotals {
-    double payable = 0, payableSettled = 0, payableOpen = 0;
-    double receivable = 0, receivableSettled = 0, receivableOpen = 0;
+    Money payable, payableSettled, payableOpen;
+    Money receivable, receivableSettled, receivableOpen;
+    bool operator==(const PartnerTotals&) const = default;
 };
 
 // The totals of one partner as its documents and vouchers give them.
 PartnerTotals PartnerTotalsFromBooks(Db& db, qint64 companyid);
 
 // Writes every partner's totals from its books; returns how many partners had totals that
-// differed (by more than a millionth). A step of its owner's transaction.
+// differed (by a cent or more, or held a fraction of one). A step of its owner's transaction.
 int RecomputePartnerTotals(Db& db);
 // The same for the partners with first <= companyid <= last: a slice of the whole, each
 // partner read and written within the one transaction, so that a posting between slices
@@ -39,7 +42,7 @@ PartnerSnapshot TakePartnerSnapshot(Db& db, qint64 companyid);
 // Writes the partner's totals from a snapshot taken earlier, a step of its owner's
 // transaction. Postings since moved the stored totals and the books alike, so a figure is
 // the books' at the snapshot where nothing moved it, else what it holds now less what it
-// was off by then. Returns whether the totals changed (by more than a millionth).
+// was off by then. Returns whether the totals changed.
 bool ApplyPartnerSnapshot(Db& db, const PartnerSnapshot& s);
 
 // The partners' keys cut into runs [first, last] in their order, each holding documents of

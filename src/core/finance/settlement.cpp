@@ -12,20 +12,20 @@ namespace syt::finance {
 
 using namespace posting;
 
-std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, double wjs)
+std::optional<SettlementRule> SettlementRuleOf(Side side, const QString& ywlx, Money wjs)
 {
     const KindEntry* kind = FindKind(ywlx);
     if (!kind || !kind->money || kind->money->side != side || !kind->settle)
         return std::nullopt;
     // A bill below zero settles by its kind's rule for it, where it has one (a price
     // adjustment downwards is money back).
-    const SettleRule& rule = wjs < 0 && kind->settleBelowZero ? *kind->settleBelowZero : *kind->settle;
+    const SettleRule& rule = wjs < Money() && kind->settleBelowZero ? *kind->settleBelowZero : *kind->settle;
     return SettlementRule{rule.ledgerYwlx.isEmpty() ? ywlx : rule.ledgerYwlx, rule.direction, rule.szxm};
 }
 
-double SettlementLimit(const OpenBill& bill)
+Money SettlementLimit(const OpenBill& bill)
 {
-    return std::abs(bill.wjs);
+    return bill.wjs.abs();
 }
 
 QString OpenBillsStatement(Side side)
@@ -33,30 +33,9 @@ QString OpenBillsStatement(Side side)
     return side == Side::Payable ? QStringLiteral("select * from t_yfjs_detail") : QStringLiteral("select * from t_ysjs_detail");
 }
 
-int DropOpenBillsOfNoCent(Db& db)
+QString OpenAmountText(Money wjs)
 {
-    RequireTransaction(db, QStringLiteral("未结票据"));
-    int dropped = 0;
-    for (const Side side : {Side::Payable, Side::Receivable}) {
-        const QString table = side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
-        QVector<qint64> ids;
-        {
-            // Only a bill within a cent of zero is read; it goes when it shows as 0.00.
-            Query q(db, QStringLiteral("select ID, wjs from %1 where wjs > -0.01 and wjs < 0.01").arg(table));
-            q.exec();
-            while (q.next())
-                if (Cents(q.dbl(QStringLiteral("wjs"))) == 0)
-                    ids << q.toInt64(QStringLiteral("ID"));
-        }
-        for (const qint64 id : ids)
-            dropped += db.exec(QStringLiteral("delete from %1 where ID=:id").arg(table), {{QStringLiteral(":id"), id}});
-    }
-    return dropped;
-}
-
-QString OpenAmountText(double wjs)
-{
-    return FloatToStr(wjs > 0 ? wjs : -wjs);
+    return FloatToStr(wjs.abs().value());
 }
 
 QString SettlementAccountRefusal(Side side)
@@ -72,6 +51,11 @@ QString SettlementHandlerRefusal()
 QString SettlementAmountRefusal()
 {
     return QStringLiteral("请输入有效结算金额,(提示:请输入正数)");
+}
+
+QString SettlementOffTheCentRefusal()
+{
+    return QStringLiteral("结算金额只能精确到分（最多两位小数），请重新输入");
 }
 
 QString SettlementLimitRefusal()
@@ -100,9 +84,12 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, SettlementHandlerRefusal());
         bool number = false;
-        const double a = StrToFloat(e.amount.trimmed(), &number);
-        if (!number || !(a > 0))
+        const double typed = StrToFloat(e.amount.trimmed(), &number);
+        if (!number || !(typed > 0))
             throw Refusal(EntryField::Settled, SettlementAmountRefusal());
+        if (!WholeCents(typed))
+            throw Refusal(EntryField::Settled, SettlementOffTheCentRefusal());
+        const Money a = Money::Shown(typed);
 
         const std::optional<OpenBill> before = LoadOpenBill(db, e.side, e.billId);
         if (!before)
@@ -110,12 +97,8 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         const std::optional<SettlementRule> rule = SettlementRuleOf(e.side, before->ywlx, before->wjs);
         if (!rule)
             return std::nullopt;
-        // The list shows the open amount to the cent: typing what it shows settles the
-        // bill whole, and only more than that is refused.
-        const qint64 limit = Cents(SettlementLimit(*before));
-        if (Cents(a) > limit)
+        if (a > SettlementLimit(*before))
             throw Refusal(EntryField::Settled, SettlementLimitRefusal());
-        const bool whole = Cents(a) == limit;
 
         const QDateTime now = Now();
         const QDate day = e.date.isValid() ? e.date : now.date();
@@ -135,7 +118,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         row.companyinfo = done.bill.companyinfo;
         row.amount = done.bill.amount;
         row.jsamount = a;
-        row.yhje = 0.0;
+        row.yhje = Money();
         row.yjs = done.bill.yjs;
         row.wjs = done.bill.wjs;
         row.userid = userid;
@@ -157,7 +140,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         cash.jbrid = jbrid;
         cash.amount = done.bill.amount;
         cash.bseqid = done.bill.bseqid;
-        cash.yhje = 0.0;
+        cash.yhje = Money();
         cash.userid = userid;
         cash.fsrq = fsrq;
         cash.kprq = czrq;
@@ -165,7 +148,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& e)
         AppendCashBookRow(db, cash);
 
         ApplyAccountMovement(db, account, a, rule->direction);
-        done.cleared = DropSettledOpenBill(db, e.side, e.billId, whole);
+        done.cleared = DropSettledOpenBill(db, e.side, e.billId);
         return done;
     });
 }

@@ -24,24 +24,17 @@ struct SettlementRule {
     QString szxm;           // cash-book item
 };
 // None for a kind the side does not settle.
-std::optional<SettlementRule> SettlementRuleOf(posting::Side side, const QString& ywlx, double wjs);
+std::optional<SettlementRule> SettlementRuleOf(posting::Side side, const QString& ywlx, Money wjs);
 
 // The most a settlement of the bill may book: its open amount, as a positive number.
-double SettlementLimit(const posting::OpenBill& bill);
+Money SettlementLimit(const posting::OpenBill& bill);
 
 // The open bills of a side, as the settlement screen lists them.
 QString OpenBillsStatement(posting::Side side);
 
-// Deletes the open bills of both sides whose open amount shows as 0.00 (under half a cent),
-// which earlier builds wrote for a document paid to within that and no settlement can take;
-// a bill with a cent or more open is never touched. The half cent stays on the header and
-// the partner, as a posting leaves it now. Returns how many went. A step of its owner's
-// transaction.
-int DropOpenBillsOfNoCent(Db& db);
-
-// The amount box after a click on a bill: its open amount as a plain number ("80",
-// "33.333333"), positive for the bills whose open amount is below zero.
-QString OpenAmountText(double wjs);
+// The amount box after a click on a bill: its open amount as a plain number ("80", "2.65"),
+// positive for the bills whose open amount is below zero.
+QString OpenAmountText(Money wjs);
 
 struct SettlementEntry {
     posting::Side side = posting::Side::Payable;
@@ -55,7 +48,7 @@ struct SettlementEntry {
 
 struct SettlementDone {
     posting::OpenBill bill;         // as it is after the settlement
-    bool cleared = false;  // its open rest reached 0.00 and it left the list
+    bool cleared = false;  // nothing of it is open any more and it left the list
     int jsbseqid = 0;
 };
 
@@ -64,6 +57,7 @@ struct SettlementDone {
 //   "请选择有效【应付账户】" / "请选择有效【应收账户】" (empty, or no such account)
 //   "请选择有效【经办人】" (empty, or no such employee)
 //   "请输入有效结算金额,(提示:请输入正数)" (empty, not a number, or not above 0)
+//   "结算金额只能精确到分（最多两位小数），请重新输入" (a fraction of a cent)
 //   "结算金额超出票据未结算金额，请重新输入结算金额"
 // A bill that is gone (settled meanwhile elsewhere) is refused with
 // "这张票据已经结清或已被删除，请重新选择". None for a bill of a kind the side does not
@@ -74,6 +68,7 @@ std::optional<SettlementDone> SettleBill(Db& db, const SettlementEntry& entry);
 QString SettlementAccountRefusal(posting::Side side);
 QString SettlementHandlerRefusal();
 QString SettlementAmountRefusal();
+QString SettlementOffTheCentRefusal();
 QString SettlementLimitRefusal();
 QString SettlementDoneText();  // "结算成功！"
 

@@ -45,13 +45,15 @@ void checkAccount(Db& db, const QString& account, const QString& refusal)
 }
 
 // Only 0 is refused: a negative amount books with its sign.
-double checkAmount(const QString& text, const QString& refusal)
+Money checkAmount(const QString& text, const QString& refusal)
 {
     bool ok = false;
     const double a = StrToFloat(text.trimmed(), &ok);
     if (!ok || a == 0)
         throw Refusal(EntryField::Settled, refusal);
-    return a;
+    if (!WholeCents(a))
+        throw Refusal(EntryField::Settled, QStringLiteral("金额只能精确到分（最多两位小数），请重新输入"));
+    return Money::Shown(a);
 }
 
 }  // namespace
@@ -145,7 +147,7 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
     const QString handler = e.handler.trimmed();
     return PostingTransaction(db, [&] {
         VoucherDone done;
-        double a = 0;
+        Money a;
         switch (screen) {
         case VoucherScreen::YhCq: {
             const bool in = e.kind == VoucherKind::Deposit;
@@ -187,7 +189,7 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
         row.amount = a;
         row.jsamount = a;
         row.yjs = a;
-        row.wjs = 0;
+        row.wjs = Money();
         row.userid = userid;
         row.jbrid = jbrid;
         row.fsrq = fsrq;
@@ -197,8 +199,8 @@ VoucherDone PostVoucher(Db& db, const VoucherEntry& e)
         AppendSettlementRow(db, row);
 
         // Every voucher moves the partner's payable total and its settled part.
-        const double s = rule.direction == Direction::In ? a : -a;
-        MovePartnerTotals(db, done.companyid, Side::Payable, s, s, 0);
+        const Money s = rule.direction == Direction::In ? a : -a;
+        MovePartnerTotals(db, done.companyid, Side::Payable, s, s, Money());
 
         CashBookRow cash;
         cash.direction = rule.direction;

@@ -3,7 +3,7 @@
 #include "core/data/failurelog.h"
 #include "core/documents/stored_repairs.h"
 #include "core/finance/partner_totals.h"
-#include "core/finance/settlement.h"
+#include "core/finance/wholecents.h"
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -62,50 +63,117 @@ MigrationSlice keptTotals(Db& db)
 }
 
 int g_partnerSliceRows = 10000;
+int g_wholeCentsSliceRows = 5000;
 
 // The partners' totals from their documents, a run of partners a slice (PartnerRuns, cut
 // before the first slice). A partner too big for one slice under the lock is read in a
 // consistent view before its slice, outside the lock, and its slice writes from that view.
 // The place reached is kept in memory: a login that stops halfway starts over next time,
 // which comes to the same totals.
-Migration partnerTotals()
-{
-    struct Progress {
-        QVector<finance::PartnerRun> runs;
-        qsizetype next = -1;
-        int changed = 0;
-        finance::PartnerSnapshot big;
-    };
-    auto p = std::make_shared<Progress>();
-    Migration m{migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额")};
-    m.unlocked = [p](Db& db) {
-        if (p->next < 0) {
-            p->runs = finance::PartnerRuns(db, g_partnerSliceRows);
-            p->next = 0;
-            p->changed = 0;
+struct PartnerRecount {
+    QVector<finance::PartnerRun> runs;
+    qsizetype next = -1;
+    int changed = 0;
+    finance::PartnerSnapshot big;
+
+    void unlocked(Db& db)
+    {
+        if (next < 0) {
+            runs = finance::PartnerRuns(db, g_partnerSliceRows);
+            next = 0;
+            changed = 0;
         }
-        p->big = {};
-        if (p->next < p->runs.size() && p->runs[p->next].big != 0)
-            p->big = finance::TakePartnerSnapshot(db, p->runs[p->next].big);
-    };
-    m.slice = [p](Db& db) -> MigrationSlice {
-        if (p->next < p->runs.size()) {
-            const finance::PartnerRun& run = p->runs[p->next];
+        big = {};
+        if (next < runs.size() && runs[next].big != 0)
+            big = finance::TakePartnerSnapshot(db, runs[next].big);
+    }
+    // True once every run is counted; the next call starts over.
+    bool slice(Db& db)
+    {
+        if (next < runs.size()) {
+            const finance::PartnerRun& run = runs[next];
             if (run.big == 0) {
-                p->changed += finance::RecomputePartnerTotals(db, run.first, run.last);
+                changed += finance::RecomputePartnerTotals(db, run.first, run.last);
             } else {
                 // Partners made since the runs were cut share the big one's run.
-                p->changed += finance::RecomputePartnerTotals(db, run.first, run.big - 1);
-                p->changed += finance::ApplyPartnerSnapshot(db, p->big) ? 1 : 0;
-                p->changed += finance::RecomputePartnerTotals(db, run.big + 1, run.last);
+                changed += finance::RecomputePartnerTotals(db, run.first, run.big - 1);
+                changed += finance::ApplyPartnerSnapshot(db, big) ? 1 : 0;
+                changed += finance::RecomputePartnerTotals(db, run.big + 1, run.last);
             }
-            ++p->next;
+            ++next;
         }
-        if (p->next < p->runs.size())
-            return {false, int(100 * p->next / p->runs.size()), {}};
-        p->next = -1;
-        return {true, 100,
-                p->changed == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(p->changed)};
+        if (next < runs.size())
+            return false;
+        next = -1;
+        return true;
+    }
+    int percent() const { return runs.isEmpty() ? 100 : int(100 * next / runs.size()); }
+    QString note() const
+    {
+        return changed == 0 ? QString() : QStringLiteral("往来单位余额按单据重算：%1个单位有变动").arg(changed);
+    }
+};
+
+Migration partnerTotals()
+{
+    auto p = std::make_shared<PartnerRecount>();
+    Migration m{migration::kPartnerTotals, {}, QStringLiteral("按单据重算往来余额")};
+    m.unlocked = [p](Db& db) { p->unlocked(db); };
+    m.slice = [p](Db& db) -> MigrationSlice {
+        if (!p->slice(db))
+            return {false, p->percent(), {}};
+        return {true, 100, p->note()};
+    };
+    return m;
+}
+
+// The documents with partner money in whole cents (core/finance/wholecents.h), a few
+// thousand headers a slice in the order of their number, then the partners' totals counted
+// from them as partnerTotals counts them (the second half of the percent).
+Migration wholeCents()
+{
+    struct Progress {
+        bool begun = false;
+        qint64 after = 0;
+        qint64 last = 0;  // the highest number when the step began, for the percent
+        int changed = 0;
+        bool partners = false;
+        PartnerRecount recount;
+    };
+    auto p = std::make_shared<Progress>();
+    Migration m{migration::kMoneyInWholeCents, {}, QStringLiteral("往来金额按分核对")};
+    m.unlocked = [p](Db& db) {
+        if (p->partners)
+            p->recount.unlocked(db);
+    };
+    m.slice = [p](Db& db) -> MigrationSlice {
+        if (!p->begun) {
+            *p = Progress{};
+            p->begun = true;
+            p->after = std::numeric_limits<qint64>::min();
+            p->last = db.scalar(QStringLiteral("select coalesce(max(bseqid),0) from t_bill_header")).toLongLong();
+        }
+        if (!p->partners) {
+            if (const std::optional<qint64> end = finance::WholeCentsSliceEnd(db, p->after, g_wholeCentsSliceRows)) {
+                p->changed += finance::BringToWholeCents(db, p->after, *end);
+                p->after = *end;
+                return {false, p->last > 0 ? int(50 * std::min(p->after, p->last) / p->last) : 0, {}};
+            }
+            p->partners = true;
+            // The runs are cut outside the lock, before the next slice.
+            return {false, 50, {}};
+        }
+        if (!p->recount.slice(db))
+            return {false, 50 + p->recount.percent() / 2, {}};
+        const QString partners = p->recount.note();
+        const int changed = p->changed;
+        p->begun = false;
+        QStringList notes;
+        if (changed > 0)
+            notes << QStringLiteral("%1张往来单据的金额按分核对，结算和未结算的零头已归整").arg(changed);
+        if (!partners.isEmpty())
+            notes << partners;
+        return {true, 100, notes.join(QStringLiteral("；"))};
     };
     return m;
 }
@@ -170,15 +238,10 @@ MigrationNote billSumsKindsPlain(Db& db)
     return {};
 }
 
-MigrationNote openBillsOfNoCent(Db& db)
-{
-    const int n = finance::DropOpenBillsOfNoCent(db);
-    return n == 0 ? QString() : QStringLiteral("%1张未结算0.00的未结票据已清除").arg(n);
-}
-
 // What these steps did comes with every login now, on a database of any build: the page
 // indexes (EnsurePageIndexes, core/data/schemaobjects.h) and a kept table counted by other
-// rules than this build's (RunKeptCounts). The steps keep their names and places.
+// rules than this build's (RunKeptCounts); the open bills of no cent with the money in whole
+// cents (wholeCents). The steps keep their names and places.
 MigrationNote doneAtLogin(Db&)
 {
     return {};
@@ -269,19 +332,25 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         {migration::kGoodsStock, goodsStock(userid, now), QStringLiteral("按仓库库存核对商品库存")},
         {migration::kMemberFiguresIndex, memberFiguresIndex, QStringLiteral("会员消费汇总的索引")},
         {migration::kBillSumsKindsPlain, billSumsKindsPlain, QStringLiteral("进销汇总的业务类型")},
-        {migration::kOpenBillsOfNoCent, openBillsOfNoCent, QStringLiteral("清除0.00的未结票据")},
+        {migration::kOpenBillsOfNoCent, doneAtLogin, QStringLiteral("清除0.00的未结票据")},
         {migration::kServerPageIndexes, doneAtLogin, QStringLiteral("明细查询的索引")},
         {migration::kPageKindAmountIndex, doneAtLogin, QStringLiteral("商品跟踪按金额排序的索引")},
         // The partners' statement buckets, a month a slice.
         keptSlices(migration::kLedgerSums, QStringLiteral("建立应收应付汇总"), LedgerSumsSlice),
         // Goods tracking's kinds in whole cents.
         {migration::kKindSumsInCents, doneAtLogin, QStringLiteral("商品跟踪汇总按分重算")},
+        wholeCents(),
     };
 }
 
 int SetPartnerTotalsSliceRows(int rows)
 {
     return std::exchange(g_partnerSliceRows, std::max(rows, 1));
+}
+
+int SetWholeCentsSliceRows(int rows)
+{
+    return std::exchange(g_wholeCentsSliceRows, std::max(rows, 1));
 }
 
 QString MigrationWaitText(const QString& title, int percent)

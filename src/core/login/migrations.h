@@ -100,5 +100,8 @@ bool MigrationApplied(Db& db, const QString& name);
 // unless a test set fewer; a partner with more is a slice of its own). Returns the number it
 // replaces.
 int SetPartnerTotalsSliceRows(int rows);
+// The documents one slice of "money-in-whole-cents" brings to whole cents (5,000 unless a
+// test set fewer). Returns the number it replaces.
+int SetWholeCentsSliceRows(int rows);
 
 }  // namespace syt

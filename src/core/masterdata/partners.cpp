@@ -150,13 +150,10 @@ PartnerSaveResult ModifyPartner(Db& db, const Partner& p)
 
 EntryCheck CheckPartnerDelete(Db& db, int companyid)
 {
-    // A settled bill leaves its rest under half a cent on its header and on the partner's
-    // open total alike: money is open where a bill is, or where the open totals hold more
-    // than the rests of the partner's documents, in cents.
+    // Money is open where a bill is, or where the open totals hold a cent (a voucher's).
     Query q(db, QStringLiteral("select companyinfo, coalesce(yfwjs,0) as yf, coalesce(yswjs,0) as ys, "
                                "(select count(*) from t_yfjs_detail where companyid=:a) + "
-                               "(select count(*) from t_ysjs_detail where companyid=:a) as bills, "
-                               "(select coalesce(sum(wjs),0) from t_bill_header where companyid=:a) as rests "
+                               "(select count(*) from t_ysjs_detail where companyid=:a) as bills "
                                "from t_company_info where companyid=:a"));
     q.bind(QStringLiteral(":a"), companyid).exec();
     if (!q.next())
@@ -164,7 +161,7 @@ EntryCheck CheckPartnerDelete(Db& db, int companyid)
     const double yf = q.dbl(QStringLiteral("yf"));
     const double ys = q.dbl(QStringLiteral("ys"));
     const int bills = q.toInt(QStringLiteral("bills"));
-    if (bills == 0 && Cents(yf + ys - q.dbl(QStringLiteral("rests"))) == 0)
+    if (bills == 0 && Money::FromStored(yf).isZero() && Money::FromStored(ys).isZero())
         return EntryCheck::allow();
     const QString open = bills > 0 ? QStringLiteral("还有%1张未结票据").arg(bills) : QStringLiteral("还有未结算余额");
     return EntryCheck::refuse(QStringLiteral("往来单位\"%1\"%2（应付未结算%3，应收未结算%4），请结清后再删除")

@@ -110,12 +110,14 @@ void BookTillTakings(Db& db, const TillTakings& t)
     row.szxm = TillTakingsItem();
     row.jsbseqid = NextSettleSeq(db);
     row.companyid = EnsureWalkInPartner(db);
-    row.money = std::abs(t.cash);
+    // Cash is counted to the cent.
+    const Money cash = Money::Shown(t.cash);
+    row.money = cash.abs();
     row.account = posting::CashAccountName();
     row.jsfs = QString(QLatin1String(""));
     row.jbrid = t.userid;
-    row.amount = t.cash;
-    row.yhje = t.discount;
+    row.amount = cash;
+    row.yhje = Money::Shown(t.discount);
     row.userid = t.userid;
     row.fsrq = t.time;
     row.kprq = t.time;

@@ -1,5 +1,7 @@
 #include "core/posting/bill.h"
 
+#include "core/posting/money.h"
+
 namespace syt::posting {
 
 namespace {
@@ -86,8 +88,11 @@ void BillHeaderGrow(Db& db, const BillHeader& a)
 {
     RequireTransaction(db, QStringLiteral("单据表头"));
     // The right-hand sides read the row as it was: yjs takes the amount after the addition.
-    db.exec(QStringLiteral("update t_bill_header set amount=coalesce(amount,0)+:a, yjs=coalesce(amount,0)+:a, wjs=0, yhje=0, "
-                           "userid=:u, store=:w, bz=:r, fsrq=:d, czrq=:t where bseqid=:b"),
+    // What it owes is money: whole cents, as each entry's own.
+    const QString owed = CentsAdded(QStringLiteral("amount"), QStringLiteral(":a"));
+    db.exec(QStringLiteral("update t_bill_header set amount=%1, yjs=%1, wjs=0, yhje=0, "
+                           "userid=:u, store=:w, bz=:r, fsrq=:d, czrq=:t where bseqid=:b")
+                .arg(owed),
             {{QStringLiteral(":b"), a.bseqid}, {QStringLiteral(":a"), a.amount}, {QStringLiteral(":u"), a.userid},
              {QStringLiteral(":w"), a.store}, {QStringLiteral(":r"), a.bz}, {QStringLiteral(":d"), a.fsrq},
              {QStringLiteral(":t"), a.czrq}});

@@ -11,9 +11,9 @@ QVariant orNull(const std::optional<QString>& v)
     return v ? QVariant(*v) : QVariant();
 }
 
-QVariant orNull(const std::optional<double>& v)
+QVariant orNull(const std::optional<Money>& v)
 {
-    return v ? QVariant(*v) : QVariant();
+    return v ? QVariant(v->value()) : QVariant();
 }
 
 QVariant orNull(const std::optional<qint64>& v)
@@ -27,12 +27,13 @@ QString openBillTable(Side side)
     return side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
 }
 
-// One update of the account named (trimmed) :n by :a; no such account throws.
-void moveAccount(Db& db, const QString& account, double a, const QString& sql)
+// One update of the account named (trimmed) :n by :a; no such account throws. An account
+// keeps what was really paid: an earlier release's half cent is not rounded away.
+void moveAccount(Db& db, const QString& account, Money a, const QString& sql)
 {
     RequireTransaction(db, QStringLiteral("账户余额"));
     const QString name = account.trimmed();
-    if (db.exec(sql, {{QStringLiteral(":a"), a}, {QStringLiteral(":n"), name}}) == 0)
+    if (db.exec(sql, {{QStringLiteral(":a"), a.value()}, {QStringLiteral(":n"), name}}) == 0)
         throw MoneyError(QStringLiteral("账户【%1】不存在，请重新选择账户").arg(name));
 }
 
@@ -61,11 +62,11 @@ void AppendSettlementRow(Db& db, const SettlementRow& r)
         .bind(QStringLiteral(":bseqid"), orNull(r.bseqid))
         .bind(QStringLiteral(":companyid"), r.companyid)
         .bind(QStringLiteral(":companyinfo"), orNull(r.companyinfo))
-        .bind(QStringLiteral(":amount"), r.amount)
-        .bind(QStringLiteral(":jsamount"), r.jsamount)
+        .bind(QStringLiteral(":amount"), r.amount.value())
+        .bind(QStringLiteral(":jsamount"), r.jsamount.value())
         .bind(QStringLiteral(":yhje"), orNull(r.yhje))
-        .bind(QStringLiteral(":yjs"), r.yjs)
-        .bind(QStringLiteral(":wjs"), r.wjs)
+        .bind(QStringLiteral(":yjs"), r.yjs.value())
+        .bind(QStringLiteral(":wjs"), r.wjs.value())
         .bind(QStringLiteral(":userid"), r.userid)
         .bind(QStringLiteral(":jbrid"), r.jbrid)
         .bind(QStringLiteral(":fsrq"), r.fsrq)
@@ -88,13 +89,13 @@ void AppendCashBookRow(Db& db, const CashBookRow& r)
         .bind(QStringLiteral(":szxm"), r.szxm)
         .bind(QStringLiteral(":jsbseqid"), r.jsbseqid)
         .bind(QStringLiteral(":companyid"), r.companyid)
-        .bind(QStringLiteral(":sr"), in ? QVariant(r.money) : QVariant())
+        .bind(QStringLiteral(":sr"), in ? QVariant(r.money.value()) : QVariant())
         .bind(QStringLiteral(":srzh"), in ? QVariant(r.account) : QVariant())
-        .bind(QStringLiteral(":zc"), in ? QVariant() : QVariant(r.money))
+        .bind(QStringLiteral(":zc"), in ? QVariant() : QVariant(r.money.value()))
         .bind(QStringLiteral(":zczh"), in ? QVariant() : QVariant(r.account))
         .bind(QStringLiteral(":jsfs"), orNull(r.jsfs))
         .bind(QStringLiteral(":jbrid"), r.jbrid)
-        .bind(QStringLiteral(":amount"), r.amount)
+        .bind(QStringLiteral(":amount"), r.amount.value())
         .bind(QStringLiteral(":bseqid"), orNull(r.bseqid))
         .bind(QStringLiteral(":yhje"), orNull(r.yhje))
         .bind(QStringLiteral(":userid"), r.userid)
@@ -107,22 +108,25 @@ void AppendCashBookRow(Db& db, const CashBookRow& r)
 void SettlementRowGrow(Db& db, const SettlementRow& a)
 {
     RequireTransaction(db, QStringLiteral("结算记录"));
-    db.exec(QStringLiteral("update t_js_detail set amount=coalesce(amount,0)+:amount, jsamount=coalesce(jsamount,0)+:js, "
-                           "yjs=coalesce(yjs,0)+:yjs, userid=:u, jbrid=:j, fsrq=:d, czrq=:t "
-                           "where ID=(select min(ID) from t_js_detail where bseqid=:b)"),
-            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":amount"), a.amount}, {QStringLiteral(":js"), a.jsamount},
-             {QStringLiteral(":yjs"), a.yjs}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":j"), a.jbrid},
+    db.exec(QStringLiteral("update t_js_detail set amount=%1, jsamount=%2, yjs=%3, userid=:u, jbrid=:j, fsrq=:d, czrq=:t "
+                           "where ID=(select min(ID) from t_js_detail where bseqid=:b)")
+                .arg(CentsAdded(QStringLiteral("amount"), QStringLiteral(":amount")),
+                     CentsAdded(QStringLiteral("jsamount"), QStringLiteral(":js")),
+                     CentsAdded(QStringLiteral("yjs"), QStringLiteral(":yjs"))),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":amount"), a.amount.value()},
+             {QStringLiteral(":js"), a.jsamount.value()}, {QStringLiteral(":yjs"), a.yjs.value()},
+             {QStringLiteral(":u"), a.userid}, {QStringLiteral(":j"), a.jbrid},
              {QStringLiteral(":d"), a.fsrq}, {QStringLiteral(":t"), a.czrq}});
 }
 
 void CashBookRowGrow(Db& db, const CashBookRow& a)
 {
     RequireTransaction(db, QStringLiteral("收支记录"));
-    const QString money = a.direction == Direction::In ? QStringLiteral("sr=coalesce(sr,0)+:m") : QStringLiteral("zc=coalesce(zc,0)+:m");
-    db.exec(QStringLiteral("update t_sz_detail set %1, amount=coalesce(amount,0)+:amount, jbrid=:j, userid=:u, fsrq=:d, kprq=:k "
+    const QString column = a.direction == Direction::In ? QStringLiteral("sr") : QStringLiteral("zc");
+    db.exec(QStringLiteral("update t_sz_detail set %1=%2, amount=%3, jbrid=:j, userid=:u, fsrq=:d, kprq=:k "
                            "where ID=(select min(ID) from t_sz_detail where bseqid=:b)")
-                .arg(money),
-            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":m"), a.money}, {QStringLiteral(":amount"), a.amount},
+                .arg(column, CentsAdded(column, QStringLiteral(":m")), CentsAdded(QStringLiteral("amount"), QStringLiteral(":amount"))),
+            {{QStringLiteral(":b"), orNull(a.bseqid)}, {QStringLiteral(":m"), a.money.value()}, {QStringLiteral(":amount"), a.amount.value()},
              {QStringLiteral(":j"), a.jbrid}, {QStringLiteral(":u"), a.userid}, {QStringLiteral(":d"), a.fsrq},
              {QStringLiteral(":k"), a.kprq}});
 }
@@ -142,7 +146,7 @@ void EnsureCashAccount(Db& db)
             {{QStringLiteral(":a"), CashAccountName()}});
 }
 
-void ApplyAccountMovement(Db& db, const QString& account, double a, Direction direction)
+void ApplyAccountMovement(Db& db, const QString& account, Money a, Direction direction)
 {
     moveAccount(db, account, a,
                 direction == Direction::In
@@ -150,7 +154,7 @@ void ApplyAccountMovement(Db& db, const QString& account, double a, Direction di
                     : QStringLiteral("update t_yh_detail set zc=coalesce(zc,0)+:a, amount=coalesce(amount,0)-:a where yhname=:n"));
 }
 
-void ApplyOpeningPayment(Db& db, const QString& account, double a)
+void ApplyOpeningPayment(Db& db, const QString& account, Money a)
 {
     moveAccount(db, account, a,
                 QStringLiteral("update t_yh_detail set qcje=coalesce(qcje,0)+:a, zc=coalesce(zc,0)+:a where yhname=:n"));
@@ -163,17 +167,20 @@ bool PartnerExists(Db& db, qint64 companyid)
         .isValid();
 }
 
-void MovePartnerTotals(Db& db, qint64 companyid, Side side, double total, double settled, double open)
+void MovePartnerTotals(Db& db, qint64 companyid, Side side, Money total, Money settled, Money open)
 {
     RequireTransaction(db, QStringLiteral("往来余额"));
-    const QString sql = side == Side::Payable
-                            ? QStringLiteral("update t_company_info set amountyf=coalesce(amountyf,0)+:t, "
-                                             "yfyjs=coalesce(yfyjs,0)+:s, yfwjs=coalesce(yfwjs,0)+:o where companyid=:id")
-                            : QStringLiteral("update t_company_info set amountys=coalesce(amountys,0)+:t, "
-                                             "ysyjs=coalesce(ysyjs,0)+:s, yswjs=coalesce(yswjs,0)+:o where companyid=:id");
-    if (db.exec(sql, {{QStringLiteral(":t"), total},
-                      {QStringLiteral(":s"), settled},
-                      {QStringLiteral(":o"), open},
+    const bool payable = side == Side::Payable;
+    const QString t = payable ? QStringLiteral("amountyf") : QStringLiteral("amountys");
+    const QString s = payable ? QStringLiteral("yfyjs") : QStringLiteral("ysyjs");
+    const QString o = payable ? QStringLiteral("yfwjs") : QStringLiteral("yswjs");
+    // Column names come from the two sides above, never from input.
+    const QString sql = QStringLiteral("update t_company_info set %1=%2, %3=%4, %5=%6 where companyid=:id")
+                            .arg(t, CentsAdded(t, QStringLiteral(":t")), s, CentsAdded(s, QStringLiteral(":s")), o,
+                                 CentsAdded(o, QStringLiteral(":o")));
+    if (db.exec(sql, {{QStringLiteral(":t"), total.value()},
+                      {QStringLiteral(":s"), settled.value()},
+                      {QStringLiteral(":o"), open.value()},
                       {QStringLiteral(":id"), companyid}}) == 0)
         throw MoneyError(QStringLiteral("往来单位已不存在(编号%1)，不能记账").arg(companyid));
 }
@@ -189,10 +196,10 @@ qint64 AppendOpenBill(Db& db, Side side, const OpenBill& b)
         .bind(QStringLiteral(":bseqid"), b.bseqid)
         .bind(QStringLiteral(":companyid"), b.companyid)
         .bind(QStringLiteral(":companyinfo"), b.companyinfo)
-        .bind(QStringLiteral(":amount"), b.amount)
-        .bind(QStringLiteral(":yhje"), b.yhje)
-        .bind(QStringLiteral(":yjs"), b.yjs)
-        .bind(QStringLiteral(":wjs"), b.wjs)
+        .bind(QStringLiteral(":amount"), b.amount.value())
+        .bind(QStringLiteral(":yhje"), b.yhje.value())
+        .bind(QStringLiteral(":yjs"), b.yjs.value())
+        .bind(QStringLiteral(":wjs"), b.wjs.value())
         .bind(QStringLiteral(":fsrq"), b.fsrq)
         .bind(QStringLiteral(":bz"), b.bz)
         .exec();
@@ -215,43 +222,49 @@ std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id)
     b.bseqid = q.toInt64(QStringLiteral("bseqid"));
     b.companyid = q.toInt64(QStringLiteral("companyid"));
     b.companyinfo = q.str(QStringLiteral("companyinfo"));
-    b.amount = q.dbl(QStringLiteral("amount"));
-    b.yhje = q.dbl(QStringLiteral("yhje"));
-    b.yjs = q.dbl(QStringLiteral("yjs"));
-    b.wjs = q.dbl(QStringLiteral("wjs"));
+    b.amount = Money::FromStored(q.dbl(QStringLiteral("amount")));
+    b.yhje = Money::FromStored(q.dbl(QStringLiteral("yhje")));
+    b.yjs = Money::FromStored(q.dbl(QStringLiteral("yjs")));
+    b.wjs = Money::FromStored(q.dbl(QStringLiteral("wjs")));
     b.fsrq = q.str(QStringLiteral("fsrq"));
     b.bz = q.str(QStringLiteral("bz"));
     return b;
 }
 
-OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a)
+OpenBill SettleOpenBill(Db& db, Side side, qint64 id, Money a)
 {
     RequireTransaction(db, QStringLiteral("票据结算"));
     std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
     if (!bill)
         throw MoneyError(QStringLiteral("这张票据已经结清或已被删除"));
-    const double s = bill->wjs > 0 ? a : -a;
+    const Money s = bill->wjs > Money() ? a : -a;
     bill->yjs += s;
     bill->wjs -= s;
     db.exec(QStringLiteral("update %1 set yjs=:y, wjs=:w where ID=:id").arg(openBillTable(side)),
-            {{QStringLiteral(":y"), bill->yjs}, {QStringLiteral(":w"), bill->wjs}, {QStringLiteral(":id"), id}});
+            {{QStringLiteral(":y"), bill->yjs.value()}, {QStringLiteral(":w"), bill->wjs.value()}, {QStringLiteral(":id"), id}});
     if (PartnerExists(db, bill->companyid))
-        MovePartnerTotals(db, bill->companyid, side, 0, s, -s);
-    db.exec(QStringLiteral("update t_bill_header set yjs=coalesce(yjs,0)+:s, wjs=coalesce(wjs,0)-:s where bseqid=:b"),
-            {{QStringLiteral(":s"), s}, {QStringLiteral(":b"), bill->bseqid}});
+        MovePartnerTotals(db, bill->companyid, side, Money(), s, -s);
+    db.exec(QStringLiteral("update t_bill_header set yjs=%1, wjs=%2 where bseqid=:b")
+                .arg(CentsAdded(QStringLiteral("yjs"), QStringLiteral(":s")), CentsAdded(QStringLiteral("wjs"), QStringLiteral(":m"))),
+            {{QStringLiteral(":s"), s.value()}, {QStringLiteral(":m"), (-s).value()}, {QStringLiteral(":b"), bill->bseqid}});
     return *bill;
 }
 
-bool DropSettledOpenBill(Db& db, Side side, qint64 id, bool settledWhole)
+bool DropSettledOpenBill(Db& db, Side side, qint64 id)
 {
     RequireTransaction(db, QStringLiteral("票据结清"));
     const std::optional<OpenBill> bill = LoadOpenBill(db, side, id);
-    if (!bill || (!settledWhole && Round2(bill->wjs) != 0))
+    if (!bill || !bill->wjs.isZero())
         return false;
-    // A rest under half a cent stays on the header and on the partner alike: the partner's
-    // totals are always the sums of its documents.
     db.exec(QStringLiteral("delete from %1 where ID=:id").arg(openBillTable(side)), {{QStringLiteral(":id"), id}});
     return true;
+}
+
+QString CentsAdded(const QString& column, const QString& param)
+{
+    // shown() rounds as the grids do on both engines alike (core/data/billsums.h), so that a
+    // half cent an earlier release left goes the same way on each.
+    return QStringLiteral("shown(coalesce(%1,0)+%2, 2)/100.0").arg(column, param);
 }
 
 }  // namespace syt::posting

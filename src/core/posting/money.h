@@ -9,9 +9,17 @@
 // Each operation runs inside the transaction of the operation that owns it
 // (RequireTransaction) and refuses a movement that names an account or a partner that does
 // not exist: nothing of the movement may then stand, so the owner rolls back.
+//
+// Every figure these records hold of money between the shop and a partner or an account is
+// Money: whole cents (core/util/numbers.h). A document owes its total as shown; what is paid,
+// settled and discounted on it is whole cents, and so its settled and open amounts are, on
+// the header, the open bill, the ledger and the partner alike: a bill is open while a cent
+// of it is. The totals a movement adds to (partner, header) are kept at whole cents by the
+// statement itself (CentsAdded), so that no rest of a fraction of a cent builds up.
 
 #include "core/data/db.h"
 #include "core/util/error.h"
+#include "core/util/numbers.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,11 +51,11 @@ struct SettlementRow {
     std::optional<qint64> bseqid;
     qint64 companyid = 0;
     std::optional<QString> companyinfo;
-    double amount = 0;
-    double jsamount = 0;
-    std::optional<double> yhje;
-    double yjs = 0;
-    double wjs = 0;
+    Money amount;
+    Money jsamount;
+    std::optional<Money> yhje;
+    Money yjs;
+    Money wjs;
     int userid = 0;
     int jbrid = 0;
     QString fsrq;
@@ -67,13 +75,13 @@ struct CashBookRow {
     QString szxm;
     int jsbseqid = 0;
     qint64 companyid = 0;
-    double money = 0;
+    Money money;
     QString account;
     std::optional<QString> jsfs;  // "" from postings and settlements; vouchers write none
     int jbrid = 0;
-    double amount = 0;
+    Money amount;
     std::optional<qint64> bseqid;
-    std::optional<double> yhje;
+    std::optional<Money> yhje;
     int userid = 0;
     QString fsrq;
     QString kprq;
@@ -90,16 +98,16 @@ bool AccountExists(Db& db, const QString& name);
 void EnsureCashAccount(Db& db);
 // Moves the account's totals by a: money in sr += a, amount += a; money out zc += a,
 // amount -= a. Throws MoneyError when no account has that (trimmed) name.
-void ApplyAccountMovement(Db& db, const QString& account, double a, Direction direction);
+void ApplyAccountMovement(Db& db, const QString& account, Money a, Direction direction);
 // Money paid out before the books began (opening stock): zc += a and qcje += a, so the
 // balance (amount) stays. Throws MoneyError when no account has that (trimmed) name.
-void ApplyOpeningPayment(Db& db, const QString& account, double a);
+void ApplyOpeningPayment(Db& db, const QString& account, Money a);
 
 bool PartnerExists(Db& db, qint64 companyid);
 // Adds to the partner's totals of one side: total (amountyf / amountys), settled (yfyjs /
 // ysyjs) and open (yfwjs / yswjs). A posting moves all three, a settlement the settled and
 // open pair, a voucher the total and settled pair. Throws MoneyError when the partner is gone.
-void MovePartnerTotals(Db& db, qint64 companyid, Side side, double total, double settled, double open);
+void MovePartnerTotals(Db& db, qint64 companyid, Side side, Money total, Money settled, Money open);
 
 // An open bill: the unpaid rest of a posted document.
 struct OpenBill {
@@ -108,10 +116,10 @@ struct OpenBill {
     qint64 bseqid = 0;
     qint64 companyid = 0;
     QString companyinfo;
-    double amount = 0;
-    double yhje = 0;
-    double yjs = 0;
-    double wjs = 0;
+    Money amount;
+    Money yhje;
+    Money yjs;
+    Money wjs;
     QString fsrq;
     QString bz;
 };
@@ -125,11 +133,13 @@ std::optional<OpenBill> LoadOpenBill(Db& db, Side side, qint64 id);
 // of the bill's number moves its yjs and wjs the same way. Returns the bill as it now is.
 // A bill whose partner is gone (deleted by an older release) still settles, without the
 // partner's totals. Throws MoneyError when the bill no longer exists.
-OpenBill SettleOpenBill(Db& db, Side side, qint64 id, double a);
-// Deletes the bill when its open rest is 0.00 (through "%.2f"), or when settledWhole (the
-// amount booked was its whole open amount to the cent); the last step of a settlement, after
-// its ledger, cash-book and account rows. The rest, under half a cent, stays on the document
-// header and on the partner's open total. Returns whether it was deleted.
-bool DropSettledOpenBill(Db& db, Side side, qint64 id, bool settledWhole = false);
+OpenBill SettleOpenBill(Db& db, Side side, qint64 id, Money a);
+// Deletes the bill when nothing of it is open any more (wjs 0); the last step of a
+// settlement, after its ledger, cash-book and account rows. Returns whether it was deleted.
+bool DropSettledOpenBill(Db& db, Side side, qint64 id);
+
+// The column moved by whole cents and kept at the double nearest its cents, whatever the
+// doubles' own sum would be (the sum as the grids show it, shown(), core/data/billsums.h).
+QString CentsAdded(const QString& column, const QString& param);
 
 }  // namespace syt::posting

@@ -203,11 +203,11 @@ bool WarehouseExists(Db& db, const QString& name, Groups groups)
     return !n.isEmpty() && IsWarehouse(db, n, groups);
 }
 
-double MoneyBoxValue(const QString& text, EntryField field)
+Money MoneyBoxValue(const QString& text, EntryField field)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return 0;
+        return {};
     const QString box = field == EntryField::Discount ? QStringLiteral("优惠金额") : QStringLiteral("结算金额");
     bool ok = false;
     const double v = StrToFloat(t, &ok);
@@ -215,23 +215,24 @@ double MoneyBoxValue(const QString& text, EntryField field)
         throw Refusal(field, QStringLiteral("%1“%2”不是有效的金额，请重新输入").arg(box, t));
     if (v < 0)
         throw Refusal(field, QStringLiteral("%1不能小于0，请重新输入").arg(box));
-    return v;
+    if (!WholeCents(v))
+        throw Refusal(field, QStringLiteral("%1只能精确到分（最多两位小数），请重新输入").arg(box));
+    return Money::Shown(v);
 }
 
-bool SettledInFull(const DocumentMoney& m)
+Money OwedAmount(const DocumentMoney& m)
 {
-    const double paid = m.settled + m.discount;
-    return paid != 0 && Cents(m.total) == Cents(paid);
+    return Money::Shown(m.total);
 }
 
-double SettledPart(const DocumentMoney& m)
+Money SettledPart(const DocumentMoney& m)
 {
-    return SettledInFull(m) ? m.total : m.settled + m.discount;
+    return m.settled + m.discount;
 }
 
-double OpenAmount(const DocumentMoney& m)
+Money OpenAmount(const DocumentMoney& m)
 {
-    return SettledInFull(m) ? 0.0 : Round6(m.total - m.settled - m.discount);
+    return OwedAmount(m) - SettledPart(m);
 }
 
 BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
@@ -241,10 +242,10 @@ BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
     h.bseqid = f.bseqid;
     h.ywlx = f.ywlx;
     h.companyid = f.companyid;
-    h.amount = s * m.total;
-    h.yjs = s * SettledPart(m);
-    h.wjs = s * OpenAmount(m);
-    h.yhje = s * m.discount;
+    h.amount = OwedAmount(m).signedBy(s).value();
+    h.yjs = SettledPart(m).signedBy(s).value();
+    h.wjs = OpenAmount(m).signedBy(s).value();
+    h.yhje = m.discount.signedBy(s).value();
     h.userid = f.userid;
     h.jbrid = f.jbrid;
     h.store = QString(QLatin1String(""));
@@ -257,14 +258,14 @@ BillHeader TradeHeader(const PostingFrame& f, const DocumentMoney& m)
 void PartnerBalanceUpdate(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     const double s = f.sign;
-    MovePartnerTotals(db, f.companyid, side, s * m.total, s * SettledPart(m), s * OpenAmount(m));
+    MovePartnerTotals(db, f.companyid, side, OwedAmount(m).signedBy(s), SettledPart(m).signedBy(s), OpenAmount(m).signedBy(s));
 }
 
 void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("未结票据"));
-    const double open = OpenAmount(m);
-    if (Cents(open) == 0)
+    const Money open = OpenAmount(m);
+    if (open.isZero())
         return;
     const double s = f.sign;
     OpenBill b;
@@ -272,10 +273,10 @@ void OpenBillWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney
     b.bseqid = f.bseqid;
     b.companyid = f.companyid;
     b.companyinfo = f.companyinfo;
-    b.amount = s * m.total;
-    b.yhje = s * m.discount;
-    b.yjs = s * SettledPart(m);
-    b.wjs = s * open;
+    b.amount = OwedAmount(m).signedBy(s);
+    b.yhje = m.discount.signedBy(s);
+    b.yjs = SettledPart(m).signedBy(s);
+    b.wjs = open.signedBy(s);
     b.fsrq = f.fsrq;
     b.bz = f.remark;
     AppendOpenBill(db, side, b);
@@ -290,11 +291,11 @@ SettlementRow TradeSettlement(const PostingFrame& f, Side side, const DocumentMo
     r.bseqid = f.bseqid;
     r.companyid = f.companyid;
     r.companyinfo = f.companyinfo;
-    r.amount = s * m.total;
-    r.jsamount = s * m.settled;
-    r.yhje = s * m.discount;
-    r.yjs = s * SettledPart(m);
-    r.wjs = s * OpenAmount(m);
+    r.amount = OwedAmount(m).signedBy(s);
+    r.jsamount = m.settled.signedBy(s);
+    r.yhje = m.discount.signedBy(s);
+    r.yjs = SettledPart(m).signedBy(s);
+    r.wjs = OpenAmount(m).signedBy(s);
     r.userid = f.userid;
     r.jbrid = f.jbrid;
     r.fsrq = f.fsrq;
@@ -316,9 +317,9 @@ CashBookRow TradeCashBook(const PostingFrame& f, const MoneyRule& rule, const Do
     r.account = f.account.isEmpty() ? CashAccountName() : f.account;
     r.jsfs = QString(QLatin1String(""));
     r.jbrid = f.jbrid;
-    r.amount = s * m.total;
+    r.amount = OwedAmount(m).signedBy(s);
     r.bseqid = f.bseqid;
-    r.yhje = s * m.discount;
+    r.yhje = m.discount.signedBy(s);
     r.userid = f.userid;
     r.fsrq = f.fsrq;
     r.kprq = f.czrq;
@@ -329,7 +330,7 @@ CashBookRow TradeCashBook(const PostingFrame& f, const MoneyRule& rule, const Do
 void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("结算记录"));
-    if (m.settled + m.discount == 0)
+    if (SettledPart(m).isZero())
         return;
     AppendSettlementRow(db, TradeSettlement(f, side, m));
 }
@@ -337,12 +338,12 @@ void SettlementWrite(Db& db, const PostingFrame& f, Side side, const DocumentMon
 void CashBookWrite(Db& db, const PostingFrame& f, const MoneyRule& rule, const DocumentMoney& m)
 {
     RequireTransaction(db, QStringLiteral("收支记录"));
-    if (!(m.settled + m.discount > 0))
+    if (!(SettledPart(m) > Money()))
         return;
     AppendCashBookRow(db, TradeCashBook(f, rule, m));
 }
 
-void AccountBalanceUpdate(Db& db, const PostingFrame& f, Direction direction, double settled)
+void AccountBalanceUpdate(Db& db, const PostingFrame& f, Direction direction, Money settled)
 {
     RequireTransaction(db, QStringLiteral("账户余额"));
     if (f.account.isEmpty()) {
@@ -428,7 +429,7 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
         money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);
         // Against the total as the footer shows it (9971381.475 shows as 9971381.48).
-        if (Cents(FiguresOf(lines).amount) < Cents(money.settled + money.discount))
+        if (Money::Shown(FiguresOf(lines).amount) < SettledPart(money))
             throw Refusal(EntryField::Settled, kind.amountRefusal);
         if (!account.isEmpty() && !names.account)
             throw Refusal(EntryField::Account, QStringLiteral("账户【%1】不存在，请重新选择账户").arg(account));

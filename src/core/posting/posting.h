@@ -217,33 +217,33 @@ struct HeaderNames {
 };
 HeaderNames FindHeaderNames(Db& db, const QString& partner, const QString& handler, const QString& warehouse,
                             const QString& account);
-// A money box's text (结算金额, 优惠金额) as a number ("" is 0); refuses a text that is not
-// a number and a negative amount, which would move the account without a cash-book row.
-double MoneyBoxValue(const QString& text, EntryField field);
+// A money box's text (结算金额, 优惠金额) as money ("" is 0); refuses a text that is not a
+// number, a negative amount, which would move the account without a cash-book row, and a
+// fraction of a cent, which no drawer or account holds.
+Money MoneyBoxValue(const QString& text, EntryField field);
 
-// The money of one document: total S, settled P (结算金额) and discount D (优惠金额).
+// The money of one document: its total S (the lines' exact sum), settled P (结算金额) and
+// discount D (优惠金额).
 struct DocumentMoney {
     double total = 0;
-    double settled = 0;
-    double discount = 0;
+    Money settled;
+    Money discount;
 };
 
-// Settled in full: paid (P+D, not 0) its total S as the footer shows it, to the cent half
-// away from zero. S may hold a fraction of a cent (3 x 1.215 is 3.645, shown 3.65), which
-// nobody pays: such a document counts S settled and nothing open.
-bool SettledInFull(const DocumentMoney& money);
-// The settled part Y (yjs): S when settled in full, else P+D.
-double SettledPart(const DocumentMoney& money);
-// The open rest O (wjs): S − Y, to the millionth, the figures' own grain (3.645 paid 3.64
-// leaves 0.005, shown 0.01, where the doubles' own difference would show 0.00).
-double OpenAmount(const DocumentMoney& money);
+// What the partner owes on the document: S as its footer shows it, to the cent half away from
+// zero (3 x 1.215 is 3.645, owed 3.65).
+Money OwedAmount(const DocumentMoney& money);
+// The settled part Y (yjs): P+D.
+Money SettledPart(const DocumentMoney& money);
+// The open rest O (wjs): what is owed less Y (3.65 paid 3.64 leaves 0.01).
+Money OpenAmount(const DocumentMoney& money);
 
 // The shared updates of the header and the money (signed by frame.sign).
-// Header: amount s·S, yjs s·Y, wjs s·O, yhje s·D, store empty, bz the remark.
+// Header: amount s·(S as owed), yjs s·Y, wjs s·O, yhje s·D, store empty, bz the remark.
 BillHeader TradeHeader(const PostingFrame& frame, const DocumentMoney& money);
-// Partner: total += s·S, settled += s·Y, open += s·O on the rule's side.
+// Partner: total += s·(S as owed), settled += s·Y, open += s·O on the rule's side.
 void PartnerBalanceUpdate(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
-// Open bill, only when O shows as more than 0.00: never a bill of a rest under half a cent.
+// Open bill, only when O is not 0.
 void OpenBillWrite(Db& db, const PostingFrame& frame, Side side, const DocumentMoney& money);
 // The settlement row and the cash-book row of the money, as the two below write them (a
 // kind whose rows differ in a column changes it before appending them).
@@ -255,7 +255,7 @@ void SettlementWrite(Db& db, const PostingFrame& frame, Side side, const Documen
 // ("现金" when the box is empty).
 void CashBookWrite(Db& db, const PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);
 // Always: P in or out of the named account, or of "现金" (created when missing).
-void AccountBalanceUpdate(Db& db, const PostingFrame& frame, Direction direction, double settled);
+void AccountBalanceUpdate(Db& db, const PostingFrame& frame, Direction direction, Money settled);
 // Steps 4 to 10 of the frame: header, partner, open bill, settlement number, settlement,
 // cash book, account.
 void WriteHeaderAndMoney(Db& db, PostingFrame& frame, const MoneyRule& rule, const DocumentMoney& money);

@@ -12,14 +12,6 @@ namespace {
 const QString kPeriod = QStringLiteral("(fsrq between :a and :b)");
 const QString kRight = QStringLiteral("收支一览表");
 
-// A header's open rest in millionths as the reports add it up: a rest that shows as 0.00 on
-// its own is settled. Builds up to b0c6d2e (2026-12-16) left the half cent of a total paid as
-// its footer showed it (3 x 1.215 paid 3.65) open on the header; a posting writes none since.
-QString OpenRestRead(const QString& column)
-{
-    return QStringLiteral("(case when shown(%1, 2) = 0 then 0 else micro(%1) end)").arg(column);
-}
-
 ReportStatement noQuery()
 {
     return {QString(), {}, false};
@@ -116,12 +108,12 @@ ReportStatement summaryStatement(const QString& kinds, const ReportRequest& r)
     // before the names are joined (a server groups caseless names slowly), and the partners come
     // in the order of their key. The kinds are compared as plain text first: where a server
     // scans the table (a long period) it then compares caseless text only for the kinds' own rows.
-    // A header's open rest that shows as 0.00 is settled (OpenRestRead).
+    // A header's figures are whole cents (core/posting/money.h), so each row adds up:
+    // 票据金额 - 已结算 = 未结算 to the cent.
     const QString list = kinds.mid(kinds.indexOf(QLatin1String(" in (")));
     const QString built = QStringLiteral("exists(select 1 from t_schema_state where name=:ledger_kept and value=:ledger_rules)");
     const QString headers = QStringLiteral("select coalesce(companyid, -2147483648) as k, micro(amount) as amount, "
-                                           "micro(yjs) as yjs, ") + OpenRestRead(QStringLiteral("wjs")) +
-                            QStringLiteral(" as wjs, micro(yhje) as yhje from t_bill_header "
+                                           "micro(yjs) as yjs, micro(wjs) as wjs, micro(yhje) as yhje from t_bill_header "
                                            "where cast(ywlx as text)") +
                             list + QStringLiteral(" and ") + kinds;
     const QString buckets = QStringLiteral("select k, amount, yjs, wjs, yhje from t_ledger_sums where ") + built +
@@ -232,12 +224,15 @@ ReportDef ledgerDetailDef(const QString& screen, const QString& title, const QSt
 
 // ---- partner settlement
 
+// The partners' totals (whole cents, as their documents' and vouchers', core/posting/money.h),
+// in the order of their key as the other partner lists.
 const QString kPartners = QStringLiteral("select * from t_company_info");
+const QString kPartnerOrder = QStringLiteral(" order by companyid");
 
 ReportStatement companyJsStatement(const ReportRequest& r)
 {
     if (r.trigger == Trigger::Open)
-        return {kPartners, {}};
+        return {kPartners + kPartnerOrder, {}};
     const std::optional<Condition> search = searchOf(CompanyJsDef(), r, QStringLiteral(":a"));
     if (!search)
         return noQuery();
@@ -245,6 +240,7 @@ ReportStatement companyJsStatement(const ReportRequest& r)
     ReportStatement st{kPartners, search->params};
     if (!search->sql.isEmpty())
         st.sql += QStringLiteral(" where ") + search->sql.mid(QStringLiteral(" and ").size());
+    st.sql += kPartnerOrder;
     return st;
 }
 

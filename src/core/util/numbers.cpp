@@ -57,6 +57,11 @@ bool WholeCents(double v)
     return std::isfinite(cents) && cents == std::floor(cents);
 }
 
+Money Money::FromStored(double v)
+{
+    return FromCents(std::isfinite(v) ? std::llround(v * 100) : 0);
+}
+
 qint64 ShownUnits(double v, int decimals)
 {
     static const double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};

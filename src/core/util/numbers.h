@@ -28,6 +28,49 @@ qint64 Cents(double v);
 // is not. Money handed over (a tender, a recharge) is never split below the cent.
 bool WholeCents(double v);
 
+// Money that passes between the shop and a partner or an account (what a document owes,
+// what is paid, settled or discounted on it, an account's movement): whole cents, added as
+// integers. It is stored as the double nearest its cents (value()), so that a column of it,
+// and any sum of such columns a statement makes, reads back exactly (FromStored): a rest of
+// a fraction of a cent cannot arise.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money FromCents(qint64 cents)
+    {
+        Money m;
+        m.m_cents = cents;
+        return m;
+    }
+    // A figure as the grids show it ("0.00", Cents): what a document of 3 x 1.215 owes is 3.65.
+    static Money Shown(double v) { return FromCents(Cents(v)); }
+    // A stored money column, or a sum of them.
+    static Money FromStored(double v);
+    constexpr qint64 cents() const { return m_cents; }
+    double value() const { return double(m_cents) / 100; }
+    constexpr bool isZero() const { return m_cents == 0; }
+    constexpr Money abs() const { return FromCents(m_cents < 0 ? -m_cents : m_cents); }
+    // With a document's sign (+1, -1 or 0).
+    constexpr Money signedBy(double sign) const { return FromCents(sign > 0 ? m_cents : sign < 0 ? -m_cents : 0); }
+    constexpr Money operator-() const { return FromCents(-m_cents); }
+    constexpr Money operator+(Money o) const { return FromCents(m_cents + o.m_cents); }
+    constexpr Money operator-(Money o) const { return FromCents(m_cents - o.m_cents); }
+    constexpr Money& operator+=(Money o)
+    {
+        m_cents += o.m_cents;
+        return *this;
+    }
+    constexpr Money& operator-=(Money o)
+    {
+        m_cents -= o.m_cents;
+        return *this;
+    }
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    qint64 m_cents = 0;
+};
+
 // A figure as a pattern with that many decimals shows it, in whole units of the last decimal
 // (2 decimals: cents), rounded exactly as FormatFloat rounds it: ShownUnits(-487.645, 2) is
 // -48765, the "-487.65" a "0.00" column shows.

@@ -92,10 +92,10 @@ DocumentScreen::DocumentScreen(DocumentConfig config, QWidget* parent) : Tt_base
 
     // The header's money row: 结算金额, 优惠金额 and the account.
     settledLabel = named(new QLabel(QStringLiteral("结算金额"), headerPanel), "cxlbl7");
-    settledBox = numberBox(headerPanel, "cxclcdt3", 90, NumberRule::Amount());
+    settledBox = numberBox(headerPanel, "cxclcdt3", 90, NumberRule::Paid());
     settledBox->setText(QStringLiteral("0"));
     discountLabel = named(new QLabel(QStringLiteral("优惠金额"), headerPanel), "cxlbl8");
-    discountBox = numberBox(headerPanel, "cxclcdt4", 80, NumberRule::Amount());
+    discountBox = numberBox(headerPanel, "cxclcdt4", 80, NumberRule::Paid());
     discountBox->setText(QStringLiteral("0"));
     accountLabel = named(new QLabel(c.accountLabel, headerPanel), "cxlbl9");
     accountBox = named(new QLineEdit(headerPanel), "cxtxtdt5");

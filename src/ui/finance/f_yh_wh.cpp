@@ -28,7 +28,7 @@ Tt_yh_wh::Tt_yh_wh(AccountEditMode mode, qint64 accountId, QWidget* parent) : Tt
     FormRows rows(box);
     m_name = rows.add<QLineEdit>(QStringLiteral("账户名称"), "cxtxtdt3", Required);
     m_name->setMaxLength(50);
-    m_opening = rows.add(QStringLiteral("期初金额"), new NumberBox(box, "cxclcdt1"));
+    m_opening = rows.add(QStringLiteral("期初金额"), new NumberBox(box, "cxclcdt1", NumberRule::Tender()));
     m_opening->setAlignment(Qt::AlignRight);
     m_opening->setText(QStringLiteral("0"));
     m_remark = rows.add<QPlainTextEdit>(QStringLiteral("摘要"), "cxmm1");

@@ -79,7 +79,7 @@ SettlementScreen::SettlementScreen(Side side, QWidget* parent) : Tt_base_1(paren
     QPushButton* accountButton = PickerButton(pnl, "btn13", QStringLiteral("选择供货单位"));
     m_handler = named(new QLineEdit(pnl), "cxtxtdt3");
     QPushButton* handlerButton = PickerButton(pnl, "btn3", QStringLiteral("选择经办人"));
-    m_amount = new NumberBox(pnl, "cxclcdt3", NumberRule::Amount());
+    m_amount = new NumberBox(pnl, "cxclcdt3", NumberRule::Paid());
     m_amount->setText(QStringLiteral("0"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_billNo = named(new QLineEdit(pnl), "cxtxtdt7");
@@ -195,7 +195,7 @@ void SettlementScreen::gridCellClick()
 {
     if (m_grid->currentRowIndex() < 0)
         return;
-    m_amount->setText(OpenAmountText(m_grid->currentValue(QStringLiteral("wjs")).toDouble()));
+    m_amount->setText(OpenAmountText(Money::Shown(m_grid->currentValue(QStringLiteral("wjs")).toDouble())));
 }
 
 void SettlementScreen::pickAccount()

@@ -155,7 +155,7 @@ VoucherScreen::VoucherScreen(finance::VoucherScreen screen, QWidget* parent) : T
     m_accountLabel = caption(l.accountAtStart);
     add(m_accountLabel, m_account, accountButton);
     // A voucher books a negative amount with its sign.
-    m_amount = new NumberBox(fields, deposit ? "cxclcdt1" : "cxclcdt3");
+    m_amount = new NumberBox(fields, deposit ? "cxclcdt1" : "cxclcdt3", NumberRule::Tender());
     m_amount->setText(QStringLiteral("0"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amountLabel = caption(l.amountAtStart);

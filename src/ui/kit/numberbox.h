@@ -22,6 +22,7 @@ struct NumberRule {
 
     static NumberRule Signed() { return {}; }                       // quantities, prices
     static NumberRule Amount() { return {false}; }                  // money that is never negative
+    static NumberRule Paid() { return {false, 2}; }                 // money paid or settled: to the cent
     static NumberRule Money() { return {true, -1, 13, 2}; }         // money of any sign, shown "0.00"
     static NumberRule Tender() { return {true, 2}; }                // money handed over: to the cent
     static NumberRule Whole(int digits = 13) { return {false, 0, digits}; }  // counts, percentages

@@ -74,7 +74,9 @@ TEST_F(PriceAdjustmentTest, SettlementProposesTheAbsoluteTotal)
 {
     EXPECT_EQ(ProposedAdjustmentSettlement(QString(), 0), QStringLiteral("0"));
     EXPECT_EQ(ProposedAdjustmentSettlement(QStringLiteral("12.35"), 12.345), QStringLiteral("12.35"));
-    EXPECT_EQ(ProposedAdjustmentSettlement(QStringLiteral("-12.35"), -12.345), QStringLiteral("12.345"));
+    // Money owed back is paid to the cent: 12.345 owes 12.35.
+    EXPECT_EQ(ProposedAdjustmentSettlement(QStringLiteral("-12.35"), -12.345), QStringLiteral("12.35"));
+    EXPECT_EQ(ProposedAdjustmentSettlement(QStringLiteral("-30.00"), -30), QStringLiteral("30"));
     EXPECT_EQ(ProposedAdjustmentSettlement(QStringLiteral("0.00"), 0), QStringLiteral("0"));
 }
 

@@ -225,10 +225,10 @@ TEST_F(PurchaseReceiptTest, AHalfCentTotalIsPaidAsTheFooterShowsIt)
     const qint64 b = PostPurchaseReceipt(db(), paid);
     ASSERT_GT(b, 0);
     const Row h = one(db(), QStringLiteral("select amount, yjs, wjs from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), b}});
-    EXPECT_NEAR(h.d("amount"), 9971381.475, 1e-6);
-    // Settled in full: its total settled, nothing open, no open bill for the half cent; the
-    // money paid is what was typed.
-    EXPECT_NEAR(h.d("yjs"), 9971381.475, 1e-6);
+    // It owes its total as the footer shows it: settled in full, nothing open, no open bill;
+    // the money paid is what was typed.
+    EXPECT_EQ(h.d("amount"), 9971381.48);
+    EXPECT_EQ(h.d("yjs"), 9971381.48);
     EXPECT_EQ(h.d("wjs"), 0.0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
     EXPECT_NEAR(value(QStringLiteral("select zc from t_sz_detail where bseqid=:b"), {{QStringLiteral(":b"), b}}), 9971381.48, 1e-6);

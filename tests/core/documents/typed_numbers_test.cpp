@@ -270,6 +270,81 @@ TEST_F(TypedNumbersTest, EveryTextEntryRefusesWhatIsNoFigure)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// Money between the shop and a partner or an account is whole cents: every box of it
+// refuses a fraction of a cent in words, naming the box, and writes nothing.
+TEST_F(TypedNumbersTest, EveryMoneyEntryOfAPartnerOrAnAccountRefusesAFractionOfACent)
+{
+    struct Entry {
+        const char* name;
+        const char* refusal;
+        std::function<QString(const QString&)> run;
+    };
+    const QString whole = QStringLiteral("只能精确到分（最多两位小数），请重新输入");
+    const Entry entries[] = {
+        {"采购入库 结算金额", "结算金额",
+         [this](const QString& text) {
+             workLine(WorkTable::BuyRk);
+             return Refused([&] { return Unless(PostPurchaseReceipt(db(), entry(text)) > 0, {}); });
+         }},
+        {"采购入库 优惠金额", "优惠金额",
+         [this](const QString& text) {
+             workLine(WorkTable::BuyRk);
+             return Refused([&] { return Unless(PostPurchaseReceipt(db(), entry(QStringLiteral("0"), text)) > 0, {}); });
+         }},
+        {"异动入库 结算金额", "结算金额",
+         [this](const QString& text) {
+             workLine(WorkTable::YdRk);
+             return Refused([&] {
+                 return Unless(stock::PostOtherStockIn(db(), entry(text, QStringLiteral("0"), QStringLiteral("工商银行"))) > 0, {});
+             });
+         }},
+        {"采购调价 结算金额", "结算金额",
+         [this](const QString& text) {
+             workLine(WorkTable::BuyTj);
+             return Refused([&] { return Unless(PostPriceAdjustment(db(), entry(text)) > 0, {}); });
+         }},
+        {"应付结算 结算金额", "结算金额",
+         [this](const QString& text) {
+             return Refused([&] {
+                 finance::SettleBill(db(), {posting::Side::Payable, bill, QStringLiteral("工商银行"), QStringLiteral("张三"),
+                                              text, QString(), QDate(2025, 3, 2)});
+                 return QString();
+             });
+         }},
+        {"账户存入 金额", "金额",
+         [this](const QString& text) {
+             return Refused([&] {
+                 finance::PostVoucher(db(), {finance::VoucherKind::Deposit, QString(), QStringLiteral("工商银行"),
+                                               QStringLiteral("张三"), text, QString(), QDate(2025, 3, 2)});
+                 return QString();
+             });
+         }},
+        {"账户 期初金额", "期初金额",
+         [this](const QString& text) {
+             return Refused([&] {
+                 finance::AddAccount(db(), {QStringLiteral("农业银行"), text, QString()});
+                 return QString();
+             });
+         }},
+    };
+    for (const Entry& e : entries) {
+        for (const char* typed : {"12.345", "0.001", "-3.141"}) {
+            SCOPED_TRACE(std::string(e.name) + " " + typed);
+            const QString before = everything();
+            const QString refusal = e.run(QString::fromLatin1(typed));
+            for (const char* t : {"t_buy_rk", "t_yd_rk", "t_buy_tj"})
+                db().exec(QStringLiteral("delete from %1 where ID>0").arg(QLatin1String(t)));
+            // A negative figure is refused as such where the box takes none.
+            if (typed[0] != '-' || refusal.contains(whole)) {
+                EXPECT_EQ(refusal, QString::fromUtf8(e.refusal) + whole);
+            }
+            EXPECT_FALSE(refusal.isEmpty());
+            EXPECT_EQ(everything(), before) << refusal.toStdString();
+        }
+    }
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(TypedNumbersTest, EveryFigureEntryRefusesWhatTheBooksCannotHold)
 {
     pos::AddPickedLine(db(), goodsA, kOne, QStringLiteral("5"), QStringLiteral("1"), false);

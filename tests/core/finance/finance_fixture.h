@@ -60,7 +60,7 @@ protected:
             MoveStock(db(), StockKey::Store(QStringLiteral("一号仓"), goodsA), m);
             MoveStock(db(), StockKey::Goods(goodsA), m);
             WriteHeaderAndMoney(db(), f, MoneyRule{posting::Side::Payable, posting::Direction::Out, QStringLiteral("支付货款")},
-                                DocumentMoney{l.amount, 0, 0});
+                                DocumentMoney{l.amount, Money(), Money()});
             return f.bseqid;
         });
     }

@@ -243,10 +243,10 @@ TEST_F(FinanceReportsTest, PayablesSummaryAndDetailAgreeForEveryPartner)
     EXPECT_EQ(seen, 2);
 }
 
-// Three documents of 5,295.01, 807.926 and -6,791.431 come to -688.495 exactly; added up as
-// doubles, in any order, they come a trace short of it and show -688.49. Each summary shows
-// -688.50 and lists its partners in the order of their key, not of their names or of the
-// server's grouping, on either engine.
+// Three documents of 5,295.01, 807.926 and -6,791.431: what is owed on each is its total as
+// its slip shows it, 5,295.01, 807.93 and -6,791.43, so the partner owes -688.49 (their exact
+// sum, -688.495, would show -688.50). Each summary lists its partners in the order of their
+// key, not of their names or of the server's grouping, on either engine.
 TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
 {
     using Post = qint64 (*)(Db&, const posting::DocumentEntry&, const posting::LineProgress&);
@@ -282,11 +282,11 @@ TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
         return QStringLiteral("代号=%1|往来单位=%2|%3").arg(id).arg(name, QString::fromUtf8(figures));
     };
     EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, p))),
-              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.49|已结算=0.00|未结算=-688.49|优惠金额=0.00"),
                            row(supplierIds[1], suppliers[1], "票据金额=5295.51|已结算=0.50|未结算=5295.01|优惠金额=0.00"),
                            row(supplierIds[2], suppliers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
     EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, p))),
-              (QStringList{row(customerIds[0], customers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+              (QStringList{row(customerIds[0], customers[0], "票据金额=-688.49|已结算=0.00|未结算=-688.49|优惠金额=0.00"),
                            row(customerIds[1], customers[1], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00"),
                            row(customerIds[2], customers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
     EXPECT_TRUE(BooksBalance(db()));
@@ -295,16 +295,16 @@ TEST_F(FinanceReportsTest, SummariesAddToTheCentAndListPartnersByKey)
     BuildLedgerSums(db());
     const Period april2025 = WholeDays(QDate(2025, 4, 1), QDate(2025, 4, 30));
     EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, april2025))),
-              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"),
+              (QStringList{row(supplierIds[0], suppliers[0], "票据金额=-688.49|已结算=0.00|未结算=-688.49|优惠金额=0.00"),
                            row(supplierIds[1], suppliers[1], "票据金额=5295.51|已结算=0.50|未结算=5295.01|优惠金额=0.00"),
                            row(supplierIds[2], suppliers[2], "票据金额=5295.01|已结算=0.00|未结算=5295.01|优惠金额=0.00")}));
     EXPECT_EQ(Cells(db(), YsHzDef(), YsHzDef().statement(Open(1, {}, april2025))).value(0),
-              row(customerIds[0], customers[0], "票据金额=-688.50|已结算=0.00|未结算=-688.50|优惠金额=0.00"));
+              row(customerIds[0], customers[0], "票据金额=-688.49|已结算=0.00|未结算=-688.49|优惠金额=0.00"));
 }
 
-// A document paid its total as the footer shows it is settled in full, though the total has
-// a half cent more or less (3 x 1.215 is 3.645, shown 3.65): nothing open on its header, no
-// open bill, no cent in 应付汇总. Paid a cent less, it stays open by that cent.
+// A document owes its total as the footer shows it (3 x 1.215 is 3.645, shown 3.65): paid
+// that, nothing is open on its header, no open bill, no cent in 应付汇总. Paid a cent less,
+// it stays open by that cent, with a bill of that cent.
 TEST_F(FinanceReportsTest, ATotalPaidAsShownIsSettledInFull)
 {
     const QDate april(2025, 4, 2);
@@ -330,11 +330,11 @@ TEST_F(FinanceReportsTest, ATotalPaidAsShownIsSettledInFull)
     };
     EXPECT_EQ(open(returned), 0.0);
     EXPECT_EQ(open(received), 0.0);
-    EXPECT_DOUBLE_EQ(open(short1), 0.005);  // shown 0.01
-    EXPECT_EQ(ReportRows(db(), {QStringLiteral("select bseqid, wjs from t_yfjs_detail where bseqid in (:a, :b, :c)"),
+    EXPECT_EQ(open(short1), 0.01);
+    EXPECT_EQ(ReportRows(db(), {QStringLiteral("select bseqid, amount, yjs, wjs from t_yfjs_detail where bseqid in (:a, :b, :c)"),
                                 {{QStringLiteral(":a"), returned}, {QStringLiteral(":b"), received}, {QStringLiteral(":c"), short1}}},
-                         {"bseqid", "wjs"}),
-              QStringList{QStringLiteral("%1|0.005").arg(short1)});
+                         {"bseqid", "amount", "yjs", "wjs"}),
+              QStringList{QStringLiteral("%1|3.65|3.64|0.01").arg(short1)});
 
     const auto row = [](qint64 id, const QString& name, const char* figures) {
         return QStringLiteral("代号=%1|往来单位=%2|%3").arg(id).arg(name, QString::fromUtf8(figures));
@@ -350,9 +350,10 @@ TEST_F(FinanceReportsTest, ATotalPaidAsShownIsSettledInFull)
 }
 
 // Earlier builds left the half cent of a total paid as shown open on its header (3.645 paid
-// 3.65 kept 3.645 - 3.65). Each summary reads such a rest, under half a cent, as settled; the
-// partner's 票据金额 and 已结算 are as they were.
-TEST_F(FinanceReportsTest, AnOpenRestUnderHalfACentReadsAsSettled)
+// 3.65 kept 3.645 - 3.65). The login's step of money in whole cents settles such a rest: the
+// document owes its total as shown and nothing is open, in each summary from the headers and
+// from the partners' buckets.
+TEST_F(FinanceReportsTest, AnOpenRestUnderHalfACentIsSettledAtTheLogin)
 {
     const QDate april(2025, 4, 2);
     struct Old {
@@ -391,8 +392,13 @@ TEST_F(FinanceReportsTest, AnOpenRestUnderHalfACentReadsAsSettled)
     const auto row = [](const Old& o, const char* figures) {
         return QStringLiteral("代号=%1|往来单位=%2|%3").arg(o.id).arg(QString::fromUtf8(o.partner), QString::fromUtf8(figures));
     };
-    // The day from the headers, the whole month from the partners' buckets, which keep such a
-    // rest as settled too.
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kMoneyInWholeCents}});
+    QVector<Migration> steps;
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2026, 6, 20), QTime(9, 0))))
+        if (m.name == migration::kMoneyInWholeCents)
+            steps << m;
+    ASSERT_TRUE(RunMigrations(db(), 1, QDateTime(QDate(2026, 6, 20), QTime(9, 0)), steps).failed.isEmpty());
+    // The day from the headers, the whole month from the partners' buckets.
     for (const Period& period : {WholeDays(april, april), WholeDays(QDate(2025, 4, 1), QDate(2025, 4, 30))}) {
         EXPECT_EQ(Cells(db(), YfHzDef(), YfHzDef().statement(Open(1, {}, period))),
                   (QStringList{row(olds[0], "票据金额=-487.65|已结算=-487.65|未结算=0.00|优惠金额=0.00"),

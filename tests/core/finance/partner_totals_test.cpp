@@ -132,10 +132,10 @@ TEST_F(PartnerTotalsTest, APartnerTooBigForASliceIsReadInAViewAndKeepsWhatPosted
     spoil();
     const PartnerSnapshot view = TakePartnerSnapshot(db(), supplier);
     ASSERT_TRUE(view.found);
-    EXPECT_EQ(view.books.payable, 80);
-    EXPECT_EQ(view.books.payableSettled, 30);
-    EXPECT_EQ(view.books.payableOpen, 50);
-    EXPECT_EQ(view.stored.payable, 1);
+    EXPECT_EQ(view.books.payable, Money::FromCents(8000));
+    EXPECT_EQ(view.books.payableSettled, Money::FromCents(3000));
+    EXPECT_EQ(view.books.payableOpen, Money::FromCents(5000));
+    EXPECT_EQ(view.stored.payable, Money::FromCents(100));
     // A receipt of 50 unpaid after the view moves the stored totals as it moves the books:
     // amountyf and yfwjs keep its 50, yfyjs takes the books' figure.
     receipt(5, 10);

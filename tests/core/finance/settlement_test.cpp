@@ -8,6 +8,7 @@
 #include "core/masterdata/partners.h"
 #include "core/stock/otherstock.h"
 #include "core/util/numbers.h"
+#include "core/util/scopedhook.h"
 #include "finance_fixture.h"
 #include "support/failing_writes.h"
 
@@ -113,8 +114,9 @@ TEST_F(SettlementTest, EachKindSettlesWithItsItemAndDirection)
 
 TEST(SettlementRules, TheAmountBoxTakesTheOpenAmountAsAPositiveNumber)
 {
-    EXPECT_EQ(OpenAmountText(-80), QStringLiteral("80"));
-    EXPECT_EQ(OpenAmountText(33.333333), QStringLiteral("33.333333"));
+    EXPECT_EQ(OpenAmountText(Money::Shown(-80)), QStringLiteral("80"));
+    EXPECT_EQ(OpenAmountText(Money::Shown(2.645)), QStringLiteral("2.65"));
+    EXPECT_EQ(OpenAmountText(Money::Shown(-0.1)), QStringLiteral("0.1"));
 }
 
 TEST_F(SettlementTest, TwoPartsSettleAReceiptAndBookEveryRecord)
@@ -126,8 +128,8 @@ TEST_F(SettlementTest, TwoPartsSettleAReceiptAndBookEveryRecord)
     const auto first = SettleBill(db(), settlement(id, QStringLiteral("40")));
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->cleared);
-    EXPECT_DOUBLE_EQ(first->bill.yjs, 40);
-    EXPECT_DOUBLE_EQ(first->bill.wjs, 60);
+    EXPECT_EQ(first->bill.yjs, Money::Shown(40));
+    EXPECT_EQ(first->bill.wjs, Money::Shown(60));
 
     const Row bill = one(QStringLiteral("select * from t_yfjs_detail"));
     EXPECT_DOUBLE_EQ(bill.d("yjs"), 40);
@@ -234,8 +236,8 @@ TEST_F(SettlementTest, AReturnOfHundredSettledForty)
 
     const auto done = SettleBill(db(), settlement(id, QStringLiteral("40"), QStringLiteral("现金")));
     ASSERT_TRUE(done);
-    EXPECT_DOUBLE_EQ(done->bill.yjs, -40);
-    EXPECT_DOUBLE_EQ(done->bill.wjs, -60);
+    EXPECT_EQ(done->bill.yjs, Money::Shown(-40));
+    EXPECT_EQ(done->bill.wjs, Money::Shown(-60));
     EXPECT_DOUBLE_EQ(header(b).d("yjs"), -40);
     EXPECT_DOUBLE_EQ(header(b).d("wjs"), -60);
     // The return lowered the payable by 100 at posting; the settlement moves the pair back.
@@ -294,55 +296,66 @@ TEST_F(SettlementTest, PriceAdjustmentsSettleByTheirDirection)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-TEST_F(SettlementTest, ARestUnderHalfACentClearsTheBillACentKeepsIt)
+// Money is settled in whole cents: a fraction of a cent is refused in words, writing nothing;
+// a cent short keeps the bill open by that cent, on its header and the partner alike, and
+// that cent then settles it; a return's rest has the other sign.
+TEST_F(SettlementTest, AFractionOfACentIsRefusedACentShortKeepsTheBill)
 {
     const qint64 a = billOf(receipt(10, 10));
-    const auto nearly = SettleBill(db(), settlement(a, QStringLiteral("99.999")));
-    ASSERT_TRUE(nearly);
-    EXPECT_TRUE(nearly->cleared);
-    // The header keeps its own remainder, and so does the partner: its totals stay the sums
-    // of its documents.
-    EXPECT_NEAR(one(QStringLiteral("select wjs from t_bill_header where bseqid=1")).d("wjs"), 0.001, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.001, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 99.999, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("amountyf"), 100, 1e-9);
+    for (const char* typed : {"99.999", "0.001", "100.005"}) {
+        try {
+            SettleBill(db(), settlement(a, QString::fromLatin1(typed)));
+            ADD_FAILURE() << typed << " was settled";
+        } catch (const posting::Refusal& r) {
+            EXPECT_EQ(r.message(), QStringLiteral("结算金额只能精确到分（最多两位小数），请重新输入")) << typed;
+            EXPECT_EQ(r.field(), EntryField::Settled);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 0);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000);
 
-    const qint64 b = billOf(receipt(10, 10));
-    const auto short1 = SettleBill(db(), settlement(b, QStringLiteral("99.99")));
+    const auto short1 = SettleBill(db(), settlement(a, QStringLiteral("99.99")));
     ASSERT_TRUE(short1);
     EXPECT_FALSE(short1->cleared);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
-    // The cent stays open on the bill and on the partner alike.
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.011, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.989, 1e-9);
+    EXPECT_EQ(short1->bill.wjs, Money::FromCents(1));
+    EXPECT_EQ(header(1).d("yjs"), 99.99);
+    EXPECT_EQ(header(1).d("wjs"), 0.01);
+    EXPECT_EQ(partner(supplier).d("yfyjs"), 99.99);
+    EXPECT_EQ(partner(supplier).d("yfwjs"), 0.01);
+    const auto last = SettleBill(db(), settlement(a, QStringLiteral("0.01")));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->cleared);
+    EXPECT_EQ(header(1).d("wjs"), 0.0);
+    EXPECT_EQ(partner(supplier).d("yfwjs"), 0.0);
+    EXPECT_EQ(partner(supplier).d("yfyjs"), 100.0);
 
-    // A return's rest has the other sign: -80 settled by 79.996 leaves -0.004.
+    // A return of -80 settled by 79.99 stays open by -0.01.
     const qint64 t = billOf(purchaseReturn(4, 20));
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.011 - 80, 1e-9);
-    const auto back = SettleBill(db(), settlement(t, QStringLiteral("79.996")));
+    const auto back = SettleBill(db(), settlement(t, QStringLiteral("79.99")));
     ASSERT_TRUE(back);
-    EXPECT_TRUE(back->cleared);
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), 0.007, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 199.989 - 79.996, 1e-9);
+    EXPECT_FALSE(back->cleared);
+    EXPECT_EQ(back->bill.wjs, Money::FromCents(-1));
+    EXPECT_EQ(partner(supplier).d("yfwjs"), -0.01);
+    EXPECT_EQ(partner(supplier).d("yfyjs"), 20.01);
 
-    // A bill whose partner is gone leaves with its rest as well.
+    // A bill whose partner is gone settles as well.
     const qint64 east = AddPartner(db(), QStringLiteral("东方建材"), QStringLiteral("客户"));
     const qint64 c = receipt(3, 10, QStringLiteral("0"), QString(), QStringLiteral("东方建材"));
     db().exec(QStringLiteral("delete from t_company_info where companyid=:c"), {{QStringLiteral(":c"), east}});
-    const auto gone = SettleBill(db(), settlement(billOf(c), QStringLiteral("29.999")));
+    const auto gone = SettleBill(db(), settlement(billOf(c), QStringLiteral("30")));
     ASSERT_TRUE(gone);
     EXPECT_TRUE(gone->cleared);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 1);
-    EXPECT_TRUE(BooksBalance(db()));
 }
 
-// The list shows an open amount to the cent; typing what it shows settles the bill whole,
-// a cent more is refused. What was typed is what moves the money.
+// A document owes its total as shown (1 x 100.475 owes 100.48); the list shows that, typing
+// it settles the bill whole and leaves nothing open, a cent more is refused. What was typed is
+// what moves the money.
 TEST_F(SettlementTest, TheAmountTheListShowsSettlesTheBillWhole)
 {
     const qint64 bill = billOf(receipt(1, 100.475));
-    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), one(QStringLiteral("select wjs from t_yfjs_detail")).d("wjs")),
-              QStringLiteral("100.48"));
+    EXPECT_EQ(one(QStringLiteral("select amount, wjs from t_yfjs_detail")).d("wjs"), 100.48);
+    EXPECT_EQ(one(QStringLiteral("select amount from t_yfjs_detail")).d("amount"), 100.48);
     try {
         SettleBill(db(), settlement(bill, QStringLiteral("100.49")));
         ADD_FAILURE() << "a cent more than the list shows was settled";
@@ -355,17 +368,16 @@ TEST_F(SettlementTest, TheAmountTheListShowsSettlesTheBillWhole)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")), 0);
     EXPECT_DOUBLE_EQ(one(QStringLiteral("select zc from t_sz_detail where bseqid=1")).d("zc"), 100.48);
     EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000 - 100.48);
-    // Half a cent paid over stays on the document and the partner, both the same.
-    EXPECT_NEAR(header(1).d("wjs"), -0.005, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfwjs"), -0.005, 1e-9);
-    EXPECT_NEAR(partner(supplier).d("yfyjs"), 100.48, 1e-9);
+    EXPECT_EQ(header(1).d("amount"), 100.48);
+    EXPECT_EQ(header(1).d("wjs"), 0.0);
+    EXPECT_EQ(partner(supplier).d("yfwjs"), 0.0);
+    EXPECT_EQ(partner(supplier).d("yfyjs"), 100.48);
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// Two sales returns of 0.1 x 100.03 each settled by the 10.00 the list shows: the partner's
-// totals are the documents' -20.000 settled and -0.006 open, and the partner can still be
-// deleted once nothing is open to the cent.
-TEST_F(SettlementTest, RestsOfSettledReturnsStayOnThePartnerAsOnTheDocuments)
+// Two sales returns of 0.1 x 100.03 (10.003, owed back 10.00) each settled by the 10.00 the
+// list shows: nothing is open on the documents or the partner, who can then be deleted.
+TEST_F(SettlementTest, ReturnsSettledAtTheListedFigureLeaveNothingOpen)
 {
     const qint64 customer = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
     for (int i = 0; i < 2; ++i) {
@@ -379,11 +391,10 @@ TEST_F(SettlementTest, RestsOfSettledReturnsStayOnThePartnerAsOnTheDocuments)
         EXPECT_TRUE(done->cleared);
     }
     const Row p = partner(customer);
-    EXPECT_NEAR(p.d("amountys"), -20.006, 1e-9);
-    EXPECT_NEAR(p.d("ysyjs"), -20.0, 1e-9);
-    EXPECT_NEAR(p.d("yswjs"), -0.006, 1e-9);
-    EXPECT_NEAR(value(QStringLiteral("select sum(wjs) from t_bill_header where companyid=:c"), {{QStringLiteral(":c"), customer}}),
-                -0.006, 1e-9);
+    EXPECT_EQ(p.d("amountys"), -20.0);
+    EXPECT_EQ(p.d("ysyjs"), -20.0);
+    EXPECT_EQ(p.d("yswjs"), 0.0);
+    EXPECT_EQ(value(QStringLiteral("select sum(wjs) from t_bill_header where companyid=:c"), {{QStringLiteral(":c"), customer}}), 0.0);
     EXPECT_TRUE(BooksBalance(db()));
     EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
 }
@@ -451,58 +462,128 @@ TEST_F(SettlementTest, AnOpenBillForEveryCentTheFooterLeavesOfAnyKind)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// Bills an earlier build wrote for a rest under half a cent, as that build wrote them, go at
-// the first login; a bill of half a cent, which shows 0.01 and settles, stays, and so does
-// every other bill. Their partners can then be deleted.
-TEST_F(SettlementTest, BillsThatShowNothingOpenGoAtTheFirstLogin)
+// Documents as earlier releases left them, with rests of a fraction of a cent, come to whole
+// cents at the first login: each owes its total as shown, its settled part to the cent, and a
+// bill is open exactly while a cent is; the ledger rows likewise, the partners' totals counted
+// from the documents. What was really paid stays in the accounts.
+TEST_F(SettlementTest, EarlierReleasesRestsComeToWholeCentsAtTheLogin)
 {
-    const qint64 customer = AddPartner(db(), QStringLiteral("西城装饰"), QStringLiteral("客户"));
-    const qint64 spare = AddPartner(db(), QStringLiteral("东方建材"));
-    const qint64 open = billOf(receipt(10, 10));
-    const qint64 nearly = receipt(2.5, 40.19, QStringLiteral("100.47"), QString(), QStringLiteral("东方建材"));
-    line(posting::WorkTable::SaleTh, goodsA, 2.5, 40.19);
-    posting::DocumentEntry back = entry(QStringLiteral("100.47"));
-    back.partner = QStringLiteral("西城装饰");
-    const qint64 returned = documents::PostSalesReturn(db(), back);
-    // This build leaves them a cent open, with a bill; the earlier one wrote theirs below.
-    db().exec(QStringLiteral("delete from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), nearly}});
-    db().exec(QStringLiteral("delete from t_ysjs_detail where bseqid=:b"), {{QStringLiteral(":b"), returned}});
-    ASSERT_EQ(count(QStringLiteral("select count(*) from t_yfjs_detail")) + count(QStringLiteral("select count(*) from t_ysjs_detail")), 1);
-    // What the earlier build wrote besides: the two rests of 100.475 less 100.47, and a bill
-    // of 0.005 to the decimal figure.
-    const double rest = 2.5 * 40.19 - 100.47;
-    const QString bill = QStringLiteral("insert into %1(ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
-                                        "values(:y, :b, :c, :n, :a, 0, :p, :w, '2025-03-01 00:00:00')");
-    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
-              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), nearly}, {QStringLiteral(":c"), spare},
-               {QStringLiteral(":n"), QStringLiteral("东方建材")}, {QStringLiteral(":a"), 100.47 + rest},
-               {QStringLiteral(":p"), 100.47}, {QStringLiteral(":w"), rest}});
-    db().exec(bill.arg(QStringLiteral("t_ysjs_detail")),
-              {{QStringLiteral(":y"), QStringLiteral("销售退回")}, {QStringLiteral(":b"), returned}, {QStringLiteral(":c"), customer},
-               {QStringLiteral(":n"), QStringLiteral("西城装饰")}, {QStringLiteral(":a"), -100.47 - rest},
-               {QStringLiteral(":p"), -100.47}, {QStringLiteral(":w"), -rest}});
-    db().exec(bill.arg(QStringLiteral("t_yfjs_detail")),
-              {{QStringLiteral(":y"), QStringLiteral("购进入库")}, {QStringLiteral(":b"), 99}, {QStringLiteral(":c"), supplier},
-               {QStringLiteral(":n"), QStringLiteral("华南陶瓷厂")}, {QStringLiteral(":a"), 0.005}, {QStringLiteral(":p"), 0},
-               {QStringLiteral(":w"), 0.005}});
-    EXPECT_FALSE(CheckPartnerDelete(db(), int(spare)).allowed);
-    EXPECT_FALSE(CheckPartnerDelete(db(), int(customer)).allowed);
+    struct Figures {
+        double amount, yjs, wjs;
+    };
+    struct Case {
+        const char* partner;
+        posting::WorkTable table;
+        double qty, price;
+        const char* paid;                   // at posting, then settled by this build
+        std::vector<const char*> settled;
+        Figures old;                        // the header as the earlier release left it
+        std::optional<Figures> oldBill;     // and its open bill
+        Figures now;                        // after the login
+        bool bill;                          // a bill with the header's figures
+        qint64 bseqid = 0;
+        qint64 companyid = 0;
+    };
+    Case cases[] = {
+        // Paid 3.64 of 3.645 (shown 3.65), its cent settled later: told overpaid by half a cent.
+        {"甲厂", posting::WorkTable::BuyRk, 3, 1.215, "3.64", {"0.01"}, {3.645, 3.65, -0.005}, std::nullopt, {3.65, 3.65, 0}, false},
+        // 100.015 settled by 100.01: the bill was dropped with 0.005 open.
+        {"乙厂", posting::WorkTable::BuyRk, 1, 100.015, "0", {"100.01"}, {100.015, 100.01, 0.005}, std::nullopt, {100.02, 100.01, 0.01}, true},
+        // 0.015 settled by 0.01: a bill of 0.005 kept.
+        {"丙厂", posting::WorkTable::BuyRk, 1, 0.015, "0", {"0.01"}, {0.015, 0.01, 0.005}, Figures{0.015, 0.01, 0.005}, {0.02, 0.01, 0.01}, true},
+        // 10.004 paid 10.00 at posting: a bill of 0.004 that shows 0.00.
+        {"丁厂", posting::WorkTable::BuyRk, 1, 10.004, "10", {}, {10.004, 10, 0.004}, Figures{10.004, 10, 0.004}, {10, 10, 0}, false},
+        // A return of 487.645 paid 487.65.
+        {"戊厂", posting::WorkTable::BuyTh, 1, 487.645, "487.65", {}, {-487.645, -487.65, 0.005}, std::nullopt, {-487.65, -487.65, 0}, false},
+    };
+    receipt(1000, 10, QStringLiteral("10000"));  // stock to return
+    for (Case& c : cases) {
+        const QString name = QString::fromUtf8(c.partner);
+        c.companyid = AddPartner(db(), name, QStringLiteral("供应商"));
+        line(c.table, goodsA, c.qty, c.price);
+        posting::DocumentEntry e = entry(QString::fromLatin1(c.paid), QStringLiteral("0"), QStringLiteral("工商银行"));
+        e.partner = name;
+        c.bseqid = c.table == posting::WorkTable::BuyRk ? documents::PostPurchaseReceipt(db(), e) : documents::PostPurchaseReturn(db(), e);
+        ASSERT_GT(c.bseqid, 0) << c.partner;
+        for (const char* a : c.settled)
+            ASSERT_TRUE(SettleBill(db(), settlement(billOf(c.bseqid), QString::fromLatin1(a))));
+        // As the earlier release wrote them: the header, its bill, the ledger rows' figures and
+        // the partner's totals with the rest.
+        const Params b{{QStringLiteral(":b"), c.bseqid}, {QStringLiteral(":a"), c.old.amount}, {QStringLiteral(":y"), c.old.yjs},
+                       {QStringLiteral(":w"), c.old.wjs}};
+        db().exec(QStringLiteral("update t_bill_header set amount=:a, yjs=:y, wjs=:w where bseqid=:b"), b);
+        db().exec(QStringLiteral("update t_js_detail set amount=:a, wjs=:a-yjs where bseqid=:b"),
+                  {{QStringLiteral(":b"), c.bseqid}, {QStringLiteral(":a"), c.old.amount}});
+        db().exec(QStringLiteral("delete from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), c.bseqid}});
+        if (c.oldBill)
+            db().exec(QStringLiteral("insert into t_yfjs_detail(ywlx, bseqid, companyid, companyinfo, amount, yhje, yjs, wjs, fsrq) "
+                                     "values('购进入库', :b, :c, :n, :a, 0, :y, :w, '2025-03-05 00:00:00')"),
+                      {{QStringLiteral(":b"), c.bseqid}, {QStringLiteral(":c"), c.companyid}, {QStringLiteral(":n"), name},
+                       {QStringLiteral(":a"), c.oldBill->amount}, {QStringLiteral(":y"), c.oldBill->yjs},
+                       {QStringLiteral(":w"), c.oldBill->wjs}});
+        db().exec(QStringLiteral("update t_company_info set amountyf=:a, yfyjs=:y, yfwjs=:w where companyid=:c"),
+                  {{QStringLiteral(":c"), c.companyid}, {QStringLiteral(":a"), c.old.amount}, {QStringLiteral(":y"), c.old.yjs},
+                   {QStringLiteral(":w"), c.old.wjs}});
+    }
+    // A settlement of a bill of 3.645 paid 1.00 by the 2.645 a click put in the box: the
+    // account moved by the half cent. (甲厂's totals take this build's posting and settlement
+    // to the cent: only the four others are counted anew.)
+    const qint64 clicked = receipt(3, 1.215, QStringLiteral("1"), QStringLiteral("工商银行"), QStringLiteral("甲厂"));
+    ASSERT_TRUE(SettleBill(db(), settlement(billOf(clicked), QStringLiteral("2.65"))));
+    const Params half{{QStringLiteral(":b"), clicked}};
+    db().exec(QStringLiteral("update t_bill_header set amount=3.645, yjs=3.645, wjs=0 where bseqid=:b"), half);
+    db().exec(QStringLiteral("update t_js_detail set amount=3.645, jsamount=2.645, yjs=3.645, wjs=0 where bseqid=:b and jsamount=2.65"), half);
+    db().exec(QStringLiteral("update t_sz_detail set zc=2.645 where bseqid=:b and zc=2.65"), half);
+    db().exec(QStringLiteral("update t_yh_detail set zc=zc-0.005, amount=amount+0.005 where yhname='工商银行'"));
+    const double bank = account(QStringLiteral("工商银行")).d("amount");
+    EXPECT_FALSE(BooksBalance(db()));
 
-    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kOpenBillsOfNoCent}});
+    db().exec(QStringLiteral("delete from t_migration where name=:n"), {{QStringLiteral(":n"), migration::kMoneyInWholeCents}});
+    const ScopedHook<int> oneHeader(&SetWholeCentsSliceRows, 2);
     QVector<Migration> steps;
-    for (const Migration& m : Migrations(1, QDateTime(QDate(2025, 3, 2), QTime(9, 30))))
-        if (m.name == migration::kOpenBillsOfNoCent)
+    for (const Migration& m : Migrations(1, QDateTime(QDate(2025, 3, 6), QTime(9, 30))))
+        if (m.name == migration::kMoneyInWholeCents)
             steps << m;
-    const MigrationRun r = RunMigrations(db(), 1, QDateTime(QDate(2025, 3, 2), QTime(9, 30)), steps);
+    const MigrationRun r = RunMigrations(db(), 1, QDateTime(QDate(2025, 3, 6), QTime(9, 30)), steps);
     ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
-    EXPECT_EQ(r.notes, QStringList{QStringLiteral("2张未结算0.00的未结票据已清除")});
-    EXPECT_EQ(count(QStringLiteral("select count(*) from t_ysjs_detail")), 0);
-    const QVector<Row> left = rows(db(), QStringLiteral("select ID, wjs from t_yfjs_detail order by ID"));
-    ASSERT_EQ(left.size(), 2);
-    EXPECT_EQ(left[0].i("ID"), open);
-    EXPECT_DOUBLE_EQ(left[1].d("wjs"), 0.005);
-    EXPECT_TRUE(CheckPartnerDelete(db(), int(spare)).allowed);
-    EXPECT_TRUE(CheckPartnerDelete(db(), int(customer)).allowed);
+    EXPECT_EQ(r.notes, QStringList{QStringLiteral("6张往来单据的金额按分核对，结算和未结算的零头已归整；往来单位余额按单据重算：4个单位有变动")});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partner);
+        const Row h = header(c.bseqid);
+        EXPECT_EQ(h.d("amount"), c.now.amount);
+        EXPECT_EQ(h.d("yjs"), c.now.yjs);
+        EXPECT_EQ(h.d("wjs"), c.now.wjs);
+        const QVector<Row> bills = ReadRows(db(), QStringLiteral("select * from t_yfjs_detail where bseqid=:b"), {{QStringLiteral(":b"), c.bseqid}});
+        ASSERT_EQ(bills.size(), c.bill ? 1 : 0);
+        if (c.bill) {
+            EXPECT_EQ(bills[0].d("amount"), c.now.amount);
+            EXPECT_EQ(bills[0].d("yjs"), c.now.yjs);
+            EXPECT_EQ(bills[0].d("wjs"), c.now.wjs);
+        }
+        // The ledger's last row shows the bill as it now stands.
+        const Row last = one(QStringLiteral("select amount, yjs, wjs from t_js_detail where ID=(select max(ID) from t_js_detail where bseqid=:b)"),
+                             {{QStringLiteral(":b"), c.bseqid}});
+        EXPECT_EQ(last.d("amount"), c.now.amount);
+        EXPECT_EQ(last.d("wjs"), c.now.wjs);
+    }
+    // 甲厂 holds the clicked document too: 3.65 + 3.65, all of it settled.
+    EXPECT_EQ(header(clicked).d("amount"), 3.65);
+    EXPECT_EQ(header(clicked).d("wjs"), 0.0);
+    const Row jia = partner(cases[0].companyid);
+    EXPECT_EQ(jia.d("amountyf"), 7.3);
+    EXPECT_EQ(jia.d("yfyjs"), 7.3);
+    EXPECT_EQ(jia.d("yfwjs"), 0.0);
+    EXPECT_EQ(partner(cases[1].companyid).d("yfwjs"), 0.01);
+    EXPECT_EQ(partner(cases[4].companyid).d("amountyf"), -487.65);
+    // What was paid stays paid: the half cent of the click is still out of the account.
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), bank);
+    EXPECT_TRUE(BooksBalance(db()));
+    // The bill of 100.02 left with a cent open settles whole by what the list shows.
+    const auto done = SettleBill(db(), settlement(billOf(cases[1].bseqid), QStringLiteral("0.01")));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->cleared);
+    EXPECT_TRUE(CheckPartnerDelete(db(), int(cases[1].companyid)).allowed);
 }
 
 TEST_F(SettlementTest, ChecksRefuseInTheirOrderAndWriteNothing)

@@ -362,9 +362,10 @@ TEST_F(LoginSequenceTest, ViewsOfAnEarlierBuildAreMadeAnewAtLogin)
 }
 
 // An earlier build moved the rest of a settled bill from the partner's open total to its
-// settled one, and left a binary trace of stock with its cost averaged over the trace. The
-// first login mends both once, each migration by name, and logs what it changed; the next
-// login changes nothing.
+// settled one, left the rest itself on the documents, and a binary trace of stock with its
+// cost averaged over the trace. The first login mends them once, each migration by name (the
+// documents come to whole cents: each return owes back 10.00, all of it settled), and logs
+// what it changed; the next login changes nothing.
 TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
 {
     ASSERT_NO_FATAL_FAILURE(loginAt235(QStringLiteral(
@@ -382,9 +383,10 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     const auto partner = [&db](const char* column) {
         return db.scalar(QStringLiteral("select %1 from t_company_info where companyid=5").arg(QLatin1String(column))).toDouble();
     };
-    EXPECT_NEAR(partner("amountys"), -20.006, 1e-9);
-    EXPECT_NEAR(partner("ysyjs"), -20.0, 1e-9);
-    EXPECT_NEAR(partner("yswjs"), -0.006, 1e-9);
+    EXPECT_EQ(partner("amountys"), -20.0);
+    EXPECT_EQ(partner("ysyjs"), -20.0);
+    EXPECT_EQ(partner("yswjs"), 0.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select wjs from t_bill_header where bseqid=2")).toDouble(), 0.0);
     for (const char* table : {"t_stock", "t_store"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(db.scalar(QStringLiteral("select total from %1").arg(QLatin1String(table))).toDouble(), 0.0);
@@ -392,11 +394,16 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("select total from t_jxc")).toDouble(), 0.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select totalls from t_jxc")).toDouble(), 2.28);
-    for (const char* name : {"partner-totals-from-documents", "stock-quantities-to-grain", "till-takings-into-cash-account"})
+    for (const char* name : {"partner-totals-from-documents", "stock-quantities-to-grain", "till-takings-into-cash-account",
+                             "money-in-whole-cents"})
         EXPECT_TRUE(MigrationApplied(db, QString::fromLatin1(name))) << name;
     const QString log = QStringLiteral("select count(*) from t_log where czzy=:a");
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]往来单位余额按单据重算：1个单位有变动")}}).toInt(), 1);
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]库存数量取整到六位小数：3行有变动")}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]2张往来单据的金额按分核对，结算和未结算的零头已归整；"
+                                                                   "往来单位余额按单据重算：1个单位有变动")}})
+                  .toInt(),
+              1);
 
     // A second login finds every step applied: the figures and the log stay as they are.
     db.exec(QStringLiteral("update t_company_info set yswjs=0 where companyid=5"));
@@ -404,7 +411,7 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     ASSERT_EQ(again.status, LoginStatus::LoggedIn);
     EXPECT_TRUE(again.migrationNotes.isEmpty());
     EXPECT_EQ(partner("yswjs"), 0.0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 3);
 }
 
 // A migration that fails is rolled back, logged, and tried again at the next login; the steps
@@ -604,7 +611,8 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
               (QStringList{"till-lines-own-workstation", "stored-figures-mended", "kept-totals", "partner-totals-from-documents",
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
                            "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
-                           "server-page-indexes", "page-kind-amount-index", "ledger-sums", "kind-sums-in-cents"}));
+                           "server-page-indexes", "page-kind-amount-index", "ledger-sums", "kind-sums-in-cents",
+                           "money-in-whole-cents"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());

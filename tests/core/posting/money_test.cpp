@@ -36,8 +36,9 @@ protected:
     // The payables settlement of a return bill: the bill, its header and the partner move,
     // then the ledger row, the cash-book row "收入"/"收退货款" and the account, then the bill
     // leaves the list when its rest reads 0.00.
-    OpenBill settle(qint64 id, double a)
+    OpenBill settle(qint64 id, double typed)
     {
+        const Money a = Money::Shown(typed);
         Transaction t(db());
         const OpenBill after = SettleOpenBill(db(), Side::Payable, id, a);
         const int serial = NextSettleSeq(db());
@@ -49,7 +50,7 @@ protected:
         js.companyinfo = after.companyinfo;
         js.amount = after.amount;
         js.jsamount = a;
-        js.yhje = 0;
+        js.yhje = Money();
         js.yjs = after.yjs;
         js.wjs = after.wjs;
         js.jsbseqid = serial;
@@ -64,7 +65,7 @@ protected:
         cash.jsfs = QString(QLatin1String(""));
         cash.amount = after.amount;
         cash.bseqid = after.bseqid;
-        cash.yhje = 0;
+        cash.yhje = Money();
         AppendCashBookRow(db(), cash);
         ApplyAccountMovement(db(), QStringLiteral("工商银行"), a, Direction::In);
         DropSettledOpenBill(db(), Side::Payable, id);
@@ -79,9 +80,9 @@ TEST_F(MoneyTest, SettlingAReturnBill)
 {
     const qint64 id = unpaidReturn();
     const OpenBill after = settle(id, 40);
-    EXPECT_DOUBLE_EQ(after.amount, -100);
-    EXPECT_DOUBLE_EQ(after.yjs, -40);
-    EXPECT_DOUBLE_EQ(after.wjs, -60);
+    EXPECT_EQ(after.amount, Money::FromCents(-10000));
+    EXPECT_EQ(after.yjs, Money::FromCents(-4000));
+    EXPECT_EQ(after.wjs, Money::FromCents(-6000));
     EXPECT_TRUE(LoadOpenBill(db(), Side::Payable, id).has_value());
     const BillFigures h = header(db(), after.bseqid);
     EXPECT_DOUBLE_EQ(h.yjs, -40);
@@ -100,14 +101,14 @@ TEST_F(MoneyTest, SettlingAReturnBill)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// A bill leaves the open list when its rest reads 0.00: settled exactly, or all but 0.001;
-// all but 0.01 keeps it.
+// A bill leaves the open list when nothing of it is open: settled exactly; all but 0.01
+// keeps it.
 TEST_F(MoneyTest, SettledBillIsDroppedAtZeroCents)
 {
     const struct {
         double a;
         bool dropped;
-    } cases[] = {{100, true}, {99.999, true}, {99.99, false}};
+    } cases[] = {{100, true}, {99.99, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a);
         const qint64 id = unpaidReturn();
@@ -122,17 +123,18 @@ TEST_F(MoneyTest, SettledBillIsDroppedAtZeroCents)
 TEST_F(MoneyTest, UnknownAccountOrPartnerIsRefused)
 {
     Transaction t(db());
-    ApplyAccountMovement(db(), QStringLiteral(" 工商银行 "), 30, Direction::In);
-    ApplyAccountMovement(db(), QStringLiteral("工商银行"), 10, Direction::Out);
+    ApplyAccountMovement(db(), QStringLiteral(" 工商银行 "), Money::Shown(30), Direction::In);
+    ApplyAccountMovement(db(), QStringLiteral("工商银行"), Money::Shown(10), Direction::Out);
     try {
-        ApplyAccountMovement(db(), QStringLiteral("工商"), 10, Direction::Out);
+        ApplyAccountMovement(db(), QStringLiteral("工商"), Money::Shown(10), Direction::Out);
         ADD_FAILURE();
     } catch (const MoneyError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("账户【工商】不存在，请重新选择账户"));
     }
-    EXPECT_THROW(MovePartnerTotals(db(), 999, Side::Receivable, 1, 1, 0), MoneyError);
-    EXPECT_THROW(SettleOpenBill(db(), Side::Receivable, 12345, 1), MoneyError);
-    MovePartnerTotals(db(), supplier, Side::Receivable, 80, 30, 50);
+    const Money one = Money::Shown(1);
+    EXPECT_THROW(MovePartnerTotals(db(), 999, Side::Receivable, one, one, Money()), MoneyError);
+    EXPECT_THROW(SettleOpenBill(db(), Side::Receivable, 12345, one), MoneyError);
+    MovePartnerTotals(db(), supplier, Side::Receivable, Money::Shown(80), Money::Shown(30), Money::Shown(50));
     t.commit();
     Query a(db(), QStringLiteral("select sr, zc, amount from t_yh_detail where yhname='工商银行'"));
     a.exec();
@@ -153,14 +155,14 @@ TEST_F(MoneyTest, LedgerAndCashBookRows)
     js.jslx = QStringLiteral("借入");
     js.ywlx = QStringLiteral("对外借入");
     js.companyid = supplier;
-    js.amount = js.jsamount = js.yjs = 500;
+    js.amount = js.jsamount = js.yjs = Money::Shown(500);
     js.jsbseqid = serial;
     AppendSettlementRow(db(), js);
     CashBookRow in;
     in.direction = Direction::In;
     in.szxm = QStringLiteral("账户借入");
     in.jsbseqid = serial;
-    in.money = 500;
+    in.money = Money::Shown(500);
     in.account = QStringLiteral("工商银行");
     AppendCashBookRow(db(), in);
     t.commit();

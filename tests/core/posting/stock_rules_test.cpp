@@ -291,12 +291,12 @@ TEST_F(StockRulesTest, SharedUpdatesNeedThePostingsTransaction)
         [&] { ClearWorkTable(db(), WorkTable::BuyRk); },
         [&] { BeginFrame(db(), ywlx::PurchaseReceipt(), 1, QDate()); },
         [&] { posting::EnsureCashAccount(db()); },
-        [&] { posting::ApplyAccountMovement(db(), QStringLiteral("工商银行"), 1, posting::Direction::In); },
-        [&] { posting::MovePartnerTotals(db(), supplier, posting::Side::Payable, 1, 1, 0); },
+        [&] { posting::ApplyAccountMovement(db(), QStringLiteral("工商银行"), Money::Shown(1), posting::Direction::In); },
+        [&] { posting::MovePartnerTotals(db(), supplier, posting::Side::Payable, Money::Shown(1), Money::Shown(1), Money()); },
         [&] { posting::AppendSettlementRow(db(), {}); },
         [&] { posting::AppendCashBookRow(db(), {}); },
         [&] { posting::AppendOpenBill(db(), posting::Side::Payable, {}); },
-        [&] { posting::SettleOpenBill(db(), posting::Side::Payable, 1, 1); },
+        [&] { posting::SettleOpenBill(db(), posting::Side::Payable, 1, Money::Shown(1)); },
     };
     for (size_t i = 0; i < std::size(steps); ++i)
         EXPECT_THROW(steps[i](), DbError) << "step " << i;
