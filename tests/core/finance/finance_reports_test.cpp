@@ -349,6 +349,88 @@ TEST_F(FinanceReportsTest, ATotalPaidAsShownIsSettledInFull)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// What a partner owes and has paid, case by case in whole cents, every figure by hand: the
+// open bill (in the list or not, and what it shows), the partner's row of 应付汇总, its rows
+// of 应付明细 (票据金额|结算金额|已结算|未结算), its row of 客户结算汇总 (应付金额|已结算|未结算),
+// and what the money account moved. Every payment is from 农业银行.
+TEST_F(FinanceReportsTest, EveryPartnerFigureComesFromTheSameCents)
+{
+    const QDate april(2025, 4, 2);
+    AddAccount(db(), QStringLiteral("农业银行"), 0);
+    struct Doc {
+        posting::WorkTable table;
+        double qty, price;
+        const char* paid;
+        std::vector<const char*> settlements;  // "click": the figure the list shows
+    };
+    struct Case {
+        const char* partner;
+        std::vector<Doc> docs;
+        const char* bill;     // what the list shows of the partner's open bills, "" for none
+        const char* summary;  // 票据金额|已结算|未结算
+        QStringList ledger;   // 票据金额|结算金额|已结算|未结算, in the order written
+    };
+    const Doc receipt3x1215{posting::WorkTable::BuyRk, 3, 1.215, "1", {"click"}};
+    const Case cases[] = {
+        {"甲厂", {{posting::WorkTable::BuyRk, 3, 1.215, "3.65", {}}}, "", "3.65|3.65|0", {"3.65|3.65|3.65|0"}},
+        {"乙厂", {{posting::WorkTable::BuyRk, 3, 1.215, "3.64", {"0.01"}}}, "", "3.65|3.65|0",
+         {"3.65|3.64|3.64|0.01", "3.65|0.01|3.65|0"}},
+        {"丙厂", {{posting::WorkTable::BuyRk, 3, 1.215, "3.64", {"click"}}}, "", "3.65|3.65|0",
+         {"3.65|3.64|3.64|0.01", "3.65|0.01|3.65|0"}},
+        {"丁厂", {{posting::WorkTable::BuyRk, 1, 100.015, "0", {"100.01"}}}, "0.01", "100.02|100.01|0.01",
+         {"100.02|100.01|100.01|0.01"}},
+        {"戊厂", {{posting::WorkTable::BuyRk, 1, 100.015, "0", {"100.01", "0.01"}}}, "", "100.02|100.02|0",
+         {"100.02|100.01|100.01|0.01", "100.02|0.01|100.02|0"}},
+        {"己厂", {{posting::WorkTable::BuyRk, 1, 0.015, "0", {"0.01"}}}, "0.01", "0.02|0.01|0.01", {"0.02|0.01|0.01|0.01"}},
+        {"庚厂", {{posting::WorkTable::BuyRk, 1, 10.005, "0", {"10.00"}}}, "0.01", "10.01|10|0.01", {"10.01|10|10|0.01"}},
+        {"辛厂", {{posting::WorkTable::BuyTh, 1, 487.645, "487.65", {}}}, "", "-487.65|-487.65|0", {"-487.65|-487.65|-487.65|0"}},
+        {"壬厂", {receipt3x1215, receipt3x1215, receipt3x1215, receipt3x1215}, "", "14.6|14.6|0",
+         {"3.65|1|1|2.65", "3.65|2.65|3.65|0", "3.65|1|1|2.65", "3.65|2.65|3.65|0", "3.65|1|1|2.65", "3.65|2.65|3.65|0",
+          "3.65|1|1|2.65", "3.65|2.65|3.65|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partner);
+        const QString name = QString::fromUtf8(c.partner);
+        const qint64 id = AddPartner(db(), name, QStringLiteral("供应商"));
+        for (const Doc& d : c.docs) {
+            line(d.table, goodsA, d.qty, d.price, QStringLiteral("一号仓"));
+            posting::DocumentEntry e = entry(QString::fromLatin1(d.paid), QStringLiteral("0"), QStringLiteral("农业银行"));
+            e.partner = name;
+            e.date = april;
+            const qint64 b = d.table == posting::WorkTable::BuyRk ? documents::PostPurchaseReceipt(db(), e, {})
+                                                                  : documents::PostPurchaseReturn(db(), e, {});
+            ASSERT_GT(b, 0);
+            for (const char* typed : d.settlements) {
+                const qint64 bill = billOf(b);
+                const QString amount = QString::fromLatin1(typed) == QLatin1String("click")
+                                           ? OpenAmountText(Money::Shown(one(QStringLiteral("select wjs from t_yfjs_detail where ID=:b"),
+                                                                             {{QStringLiteral(":b"), bill}})
+                                                                             .d("wjs")))
+                                           : QString::fromLatin1(typed);
+                SettlementEntry s = settlement(bill, amount, QStringLiteral("农业银行"));
+                s.date = april;
+                ASSERT_TRUE(SettleBill(db(), s));
+            }
+        }
+        const QStringList bills = ReportRows(db(), {QStringLiteral("select wjs from t_yfjs_detail where companyid=:c"), {{QStringLiteral(":c"), id}}},
+                                             {"wjs"});
+        EXPECT_EQ(bills, QString::fromLatin1(c.bill).isEmpty() ? QStringList() : QStringList{QString::fromLatin1(c.bill)});
+        EXPECT_EQ(ReportRows(db(), YfHzDef().statement(Open(1, {}, WholeDays(april, april))), {"companyid", "amounthj", "yjshj", "wjshj"})
+                      .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(id))),
+                  QStringList{QStringLiteral("%1|%2").arg(id).arg(QString::fromLatin1(c.summary))});
+        const ReportStatement detail = YfDetailDef().statement(Open(int(PayableDetailMode::FromSummary), id, WholeDays(april, april)));
+        EXPECT_EQ(ReportRows(db(), {detail.sql + QStringLiteral(" order by jsbseqid"), detail.params}, {"amount", "jsamount", "yjs", "wjs"}),
+                  c.ledger);
+        EXPECT_EQ(ReportRows(db(), {QStringLiteral("select amountyf, yfyjs, yfwjs from t_company_info where companyid=:c"), {{QStringLiteral(":c"), id}}},
+                             {"amountyf", "yfyjs", "yfwjs"}),
+                  QStringList{QString::fromLatin1(c.summary)});
+    }
+    // Paid out 3.65 three times, 100.01, 100.02, 0.01, 10.00 and 14.60 (235.59); 487.65 back
+    // for the return.
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("农业银行")).d("amount"), 252.06);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 // Earlier builds left the half cent of a total paid as shown open on its header (3.645 paid
 // 3.65 kept 3.645 - 3.65). The login's step of money in whole cents settles such a rest: the
 // document owes its total as shown and nothing is open, in each summary from the headers and

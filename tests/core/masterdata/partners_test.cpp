@@ -180,9 +180,10 @@ TEST_F(PartnersTest, DeleteIsRefusedWhileBillsOrBalancesAreOpen)
         {"update t_company_info set amountys=8, yswjs=0 where companyid=:c", 0, 1,
          "往来单位\"甲\"还有1张未结票据（应付未结算0.00，应收未结算0.00），请结清后再删除"},
         {"update t_company_info set amountyf=100, yfyjs=100, yfwjs=0.004 where companyid=:c", 0, 0, nullptr},
-        // Three settled bills each left 0.004 on their headers and on the partner: 0.012 is
-        // no open money.
-        {"update t_company_info set amountyf=300, yfyjs=299.988, yfwjs=0.012 where companyid=:c", 0, 0, nullptr},
+        // Money is open in whole cents: a cent on the partner's open total is open money, bill
+        // or none.
+        {"update t_company_info set amountyf=300, yfyjs=299.99, yfwjs=0.01 where companyid=:c", 0, 0,
+         "往来单位\"甲\"还有未结算余额（应付未结算0.01，应收未结算0.00），请结清后再删除"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup);
@@ -191,11 +192,6 @@ TEST_F(PartnersTest, DeleteIsRefusedWhileBillsOrBalancesAreOpen)
         contact.companyid = id;
         AddPartnerContact(db(), contact);
         db().exec(QString::fromUtf8(c.setup), {{QStringLiteral(":c"), id}});
-        if (QString::fromUtf8(c.setup).contains(QStringLiteral("0.012")))
-            for (int b = 1; b <= 3; ++b)
-                db().exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, companyid, amount, yjs, wjs) "
-                                         "values(:b, '购进入库', :c, 100, 99.996, 0.004)"),
-                          {{QStringLiteral(":b"), b}, {QStringLiteral(":c"), id}});
         for (int i = 0; i < c.payableBills; ++i)
             openBill("t_yfjs_detail", id, QStringLiteral("甲"));
         for (int i = 0; i < c.receivableBills; ++i)

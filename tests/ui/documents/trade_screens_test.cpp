@@ -356,8 +356,9 @@ TEST_F(TradeScreensTest, AHalfCentTotalIsProposedAndPaidAsTheFooterShowsIt)
 
     QTest::keyClick(child<QLineEdit>(*d, "cxtxtdt4"), Qt::Key_F8);
     EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
-    // Settled in full: its total settled, no half cent open.
-    EXPECT_NEAR(db().scalar(QStringLiteral("select yjs from t_bill_header where bseqid=2")).toDouble(), 9971381.475, 1e-6);
+    // It owes its total as shown: settled in full, nothing open.
+    EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_bill_header where bseqid=2")).toDouble(), 9971381.48);
+    EXPECT_EQ(db().scalar(QStringLiteral("select yjs from t_bill_header where bseqid=2")).toDouble(), 9971381.48);
     EXPECT_EQ(db().scalar(QStringLiteral("select wjs from t_bill_header where bseqid=2")).toDouble(), 0.0);
     EXPECT_NEAR(db().scalar(QStringLiteral("select zc from t_sz_detail where bseqid=2")).toDouble(), 9971381.48, 1e-6);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_yfjs_detail where bseqid=2")).toInt(), 0);

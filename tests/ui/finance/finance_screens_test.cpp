@@ -229,6 +229,44 @@ TEST_F(FinanceScreensTest, PayablesSettlementWithPickersAndF8InTwoParts)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
+// Money is settled to the cent: a bill of 3 x 1.215 (owes 3.65) paid 1.00 shows 2.65 open; a
+// click puts that figure in the box, which takes no third decimal, and one that comes in all
+// the same (pasted) is refused in words; the figure the list shows clears the bill and moves
+// the account by it.
+TEST_F(FinanceScreensTest, TheAmountBoxTakesWholeCentsAndAClickTheListsFigure)
+{
+    const qint64 b = receipt(3, 1.215, QStringLiteral("1"), QStringLiteral("工商银行"));
+    Tt_yfjs_detail s;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    Grid* g = s.grid();
+    EXPECT_EQ(g->footerTextForColumn(g->rows()->columnOf("wjs")), QStringLiteral("2.65"));
+    child<QLineEdit>(s, "cxtxtdt5")->setText(QStringLiteral("工商银行"));
+    child<QLineEdit>(s, "cxtxtdt3")->setText(QStringLiteral("张三"));
+    QLineEdit* amount = child<QLineEdit>(s, "cxclcdt3");
+    ClickRow(g, 0);
+    EXPECT_EQ(amount->text(), QStringLiteral("2.65"));
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("2.645"));
+    EXPECT_EQ(amount->text(), QStringLiteral("2.64"));
+
+    MsgCapture msgs;
+    amount->setText(QStringLiteral("2.645"));
+    s.settle();
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("结算金额只能精确到分（最多两位小数），请重新输入")});
+    EXPECT_EQ(s.focusWidget(), amount);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_js_detail")), 1);
+
+    ClickRow(g, 0);
+    Key(s, Qt::Key_F8);
+    EXPECT_EQ(msgs.texts().last(), QStringLiteral("结算成功！"));
+    EXPECT_EQ(g->rowCount(), 0);
+    EXPECT_EQ(header(b).d("wjs"), 0.0);
+    EXPECT_DOUBLE_EQ(account(QStringLiteral("工商银行")).d("amount"), 5000 - 3.65);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
 TEST_F(FinanceScreensTest, SettlementHistoryAndDocumentButtons)
 {
     const qint64 b = receipt(10, 10);
