@@ -22,7 +22,9 @@
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/posting/kinds.h"
+#include "core/reports/finance_reports.h"
 #include "core/util/scopedhook.h"
+#include "support/books.h"
 #include "support/fixtures.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
@@ -443,15 +445,16 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
 namespace {
 
 // The release's shop, loaded on the engine of the pass; its address.
-QString LoadRelease(const std::string& release, const TempShop& shop, const QString& database)
+QString LoadRelease(const std::string& release, const TempShop& shop, const QString& database,
+                    const QString& name = QStringLiteral("shop"))
 {
     const QString folder = kReleases + QString::fromStdString(release) + u'/';
     if (OnServer()) {
-        LoadServerShop(folder + QStringLiteral("shop_pg.sql"), database);
+        LoadServerShop(folder + name + QStringLiteral("_pg.sql"), database);
         return PgServer::instance().address(database);
     }
     const QString address = shop.file(QStringLiteral("release.db"));
-    LoadFileShop(folder + QStringLiteral("shop.sql"), address);
+    LoadFileShop(folder + name + QStringLiteral(".sql"), address);
     return address;
 }
 
@@ -661,9 +664,76 @@ TEST_P(ReleaseUpgradeTest, ALaterRuleAndPageIndexReachItsShopAtOneLogin)
     EXPECT_FALSE(EnsureSchemaObjects(db));
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, ReleaseUpgradeTest, ::testing::ValuesIn(ReleaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& p) {
-                             std::string name = p.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+// The shop of documents paid and settled to within a fraction of a cent (the writer's, where
+// the release has one: 2 x 400 and 3 x 1.215 paid 3.64 then a cent, from 佛山陶瓷厂; 100.015
+// settled 100.01, from 金地建材; 3 x 1.215 paid 1 and 2.645, to 星河装饰; 487.645 returned paid
+// 487.65) comes to whole cents at one login: each document owes its total as shown, a bill is
+// open where a cent is, and 客户结算汇总 says what 应付汇总 and 应收汇总 say of every partner. The
+// money the cash account moved stays as it was paid.
+class ReleaseRestsTest : public ReleaseUpgradeTest {};
+
+TEST_P(ReleaseRestsTest, RestsOfAFractionOfACentComeToWholeCentsAtOneLogin)
+{
+    TempShop shop(false);
+    const QString address = LoadRelease(GetParam(), shop, kDatabase, QStringLiteral("rests"));
+    ASSERT_FALSE(HasFailure());
+    const QString cash = QStringLiteral("select amount from t_yh_detail where yhname='现金'");
+    double before = 0;
+    {
+        Db release(QStringLiteral("release-before"));
+        release.ConnectDatabase(address);
+        before = release.scalar(cash).toDouble();
+    }
+    ASSERT_EQ(LogInAt(address), LoginStatus::LoggedIn);
+    Db& db = Db::main();
+
+    reports::ReportRequest march;
+    march.trigger = reports::Trigger::Open;
+    march.open.mode = 1;
+    march.period = reports::WholeDays(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const auto summary = [&](const reports::ReportDef& def) {
+        const reports::ReportStatement st = def.statement(march);
+        Query q(db, st.sql);
+        q.bind(st.params).exec();
+        QStringList rows;
+        while (q.next())
+            rows << QStringList{q.str(QStringLiteral("companyinfo")), q.value(QStringLiteral("amounthj")).toString(),
+                                q.value(QStringLiteral("yjshj")).toString(), q.value(QStringLiteral("wjshj")).toString()}
+                        .join(QStringLiteral(", "));
+        rows.sort();
+        return rows;
+    };
+    const QStringList payable = {QStringLiteral("佛山陶瓷厂, 316, 316, 0"), QStringLiteral("金地建材, 100.02, 100.01, 0.01")};
+    const QStringList receivable = {QStringLiteral("星河装饰, 3.65, 3.65, 0")};
+    EXPECT_EQ(summary(reports::YfHzDef()), payable);
+    EXPECT_EQ(summary(reports::YsHzDef()), receivable);
+    EXPECT_EQ(RowsOf(db, QStringLiteral("select companyinfo, amountyf, yfyjs, yfwjs from t_company_info where amountyf <> 0 order by companyid")),
+              payable);
+    EXPECT_EQ(RowsOf(db, QStringLiteral("select companyinfo, amountys, ysyjs, yswjs from t_company_info where amountys <> 0 order by companyid")),
+              receivable);
+    EXPECT_EQ(RowsOf(db, QStringLiteral("select companyinfo, amount, yjs, wjs from t_yfjs_detail")),
+              QStringList{QStringLiteral("金地建材, 100.02, 100.01, 0.01")});
+    EXPECT_TRUE(RowsOf(db, QStringLiteral("select ID from t_ysjs_detail")).isEmpty());
+    EXPECT_EQ(db.scalar(cash).toDouble(), before);
+    EXPECT_TRUE(BooksBalance(db));
+}
+
+std::string ReleaseTestName(const ::testing::TestParamInfo<std::string>& p)
+{
+    std::string name = p.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// The releases whose folder holds a shop with rests (the writer's since 2026-12-16-6a4a103).
+std::vector<std::string> ReleasesWithRests()
+{
+    std::vector<std::string> names;
+    for (const std::string& name : ReleaseNames())
+        if (QFile::exists(kReleases + QString::fromStdString(name) + QStringLiteral("/rests.sql")))
+            names.push_back(name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ReleaseUpgradeTest, ::testing::ValuesIn(ReleaseNames()), ReleaseTestName);
+INSTANTIATE_TEST_SUITE_P(Releases, ReleaseRestsTest, ::testing::ValuesIn(ReleasesWithRests()), ReleaseTestName);
