@@ -233,22 +233,25 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             .b(l.goodsid).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
         S += l.amount;
     }
+    // What the supplier is owed, paid and owes: whole cents, the total as its footer shows it.
     const double P = settled, D = discount;
+    const double owed = Money::Shown(S).value();
+    const double open = (Money::Shown(S) - Money::Shown(P) - Money::Shown(D)).value();
     r.run("insert into t_bill_header(bseqid,ywlx,companyid,amount,yjs,wjs,yhje,userid,jbrid,store,fsrq,czrq,bz,"
           "zdzk,zkje,card,mlje,xjje,ylje,czje,ssje,zlje,kdsl,jfamount) "
           "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
           "?,?,?,?,?,?,?,?,?,?,?)")
-        .b(bseqid).b(QStringLiteral("购进入库")).b(companyid).b(S).b(P + D).b(S - P - D).b(D).b(userid).b(jbrid)
+        .b(bseqid).b(QStringLiteral("购进入库")).b(companyid).b(owed).b(P + D).b(open).b(D).b(userid).b(jbrid)
         .b(QStringLiteral("")).b(fsrq).b(now).b(e.remark.trimmed())
         .null().null().null().null().null().null().null().null().null().null().null()
         .done();
-    r.run("update t_company_info set amountyf=coalesce(amountyf,0)+?, yfyjs=coalesce(yfyjs,0)+?, "
-          "yfwjs=coalesce(yfwjs,0)+? where companyid=?")
-        .b(S).b(P + D).b(S - P - D).b(companyid).done();
-    if (Cents(S) != Cents(P + D)) {
+    r.run("update t_company_info set amountyf=shown(coalesce(amountyf,0)+?, 2)/100.0, yfyjs=shown(coalesce(yfyjs,0)+?, 2)/100.0, "
+          "yfwjs=shown(coalesce(yfwjs,0)+?, 2)/100.0 where companyid=?")
+        .b(owed).b(P + D).b(open).b(companyid).done();
+    if (open != 0) {
         r.run("insert into t_yfjs_detail(ywlx,bseqid,companyid,companyinfo,amount,yhje,yjs,wjs,fsrq,bz) "
               "values(?,?,?,?,?,?,?,?,?,?) returning ID")
-            .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S).b(D).b(P + D).b(S - P - D)
+            .b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(owed).b(D).b(P + D).b(open)
             .b(fsrq).b(e.remark.trimmed()).done();  // the open bill's key comes back, which the program reads
     }
     r.run("select max(jsbseqid) as id from t_js_bseqid");
@@ -259,8 +262,8 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
               "userid,jbrid,fsrq,czrq,jsbseqid,bz) "
               "values(?,?,?,?,?,?,?,?,?,?,"
               "?,?,?,?,?,?)")
-            .b(QStringLiteral("应付")).b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(S)
-            .b(P).b(D).b(P + D).b(S - P - D).b(userid).b(jbrid).b(fsrq).b(now).b(jsbseqid).b(e.remark.trimmed())
+            .b(QStringLiteral("应付")).b(QStringLiteral("购进入库")).b(bseqid).b(companyid).b(e.partner.trimmed()).b(owed)
+            .b(P).b(D).b(P + D).b(open).b(userid).b(jbrid).b(fsrq).b(now).b(jsbseqid).b(e.remark.trimmed())
             .done();
     if (P + D > 0)
         r.run("insert into t_sz_detail(szlb,szxm,jsbseqid,companyid,sr,srzh,zc,zczh,jsfs,jbrid,amount,bseqid,yhje,"
@@ -268,7 +271,7 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,"
               "?,?,?,?)")
             .b(QStringLiteral("支出")).b(QStringLiteral("支付货款")).b(jsbseqid).b(companyid).null().null().b(P)
-            .b(e.account.trimmed()).b(QStringLiteral("")).b(jbrid).b(S).b(bseqid).b(D).b(userid).b(fsrq).b(now)
+            .b(e.account.trimmed()).b(QStringLiteral("")).b(jbrid).b(owed).b(bseqid).b(D).b(userid).b(fsrq).b(now)
             .b(e.remark.trimmed()).done();
     r.run("update t_yh_detail set zc=coalesce(zc,0)+?, amount=coalesce(amount,0)-? where yhname=?")
         .b(P).b(P).b(e.account.trimmed()).done();
