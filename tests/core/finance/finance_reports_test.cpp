@@ -615,6 +615,10 @@ TEST_F(FinanceReportsTest, PartnerSettlementSummaryAndDetail)
     // Every partner, the pseudo partner and those without movement included.
     EXPECT_EQ(Rows(db(), def.statement(Open(0)), f),
               (QStringList{"东方建材|115|45|70", "华南陶瓷厂|370|460|-90", "账户往来|200|200|0"}));
+    // In the order of their key, as the other partner lists.
+    EXPECT_EQ(ReportRows(db(), def.statement(Open(0)), {"companyinfo"}), (QStringList{"华南陶瓷厂", "东方建材", "账户往来"}));
+    EXPECT_EQ(ReportRows(db(), def.statement(Search(1, MatchMode::Fuzzy, QString())), {"companyinfo"}),
+              (QStringList{"华南陶瓷厂", "东方建材", "账户往来"}));
     EXPECT_EQ(Rows(db(), def.statement(Search(3, MatchMode::Exact, QStringLiteral("广东"))), {"companyinfo"}),
               (QStringList{"华南陶瓷厂"}));
     EXPECT_EQ(Rows(db(), def.statement(Search(4, MatchMode::Fuzzy, QStringLiteral("工商"))), {"companyinfo"}),
