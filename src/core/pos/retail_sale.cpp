@@ -106,11 +106,9 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
     // 0 would post a free sale, above 100 an overcharged one, whatever screen sent it.
     if (!(e.tender.discount >= 1 && e.tender.discount <= 100))
         throw Refusal(EntryField::Discount, DiscountRefusalText());
-    if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
-        throw InputRefusal(r->message);
-    if (const std::optional<TenderRefusal> r = TenderOffTheCent(e.tender))
-        throw InputRefusal(r->message);
-    if (const std::optional<TenderRefusal> r = CardPartOverDue(e.tender))
+    // The dialog's own rule, whatever screen sent the figures (the stored value against the
+    // member is the member posting's).
+    if (const std::optional<TenderRefusal> r = CheckTenderFigures(e.tender))
         throw InputRefusal(r->message);
     // The figures the dialog showed are the figures it posts: due and change come from the
     // one settle computation, and a dialog that showed others is refused.
