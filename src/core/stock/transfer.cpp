@@ -53,6 +53,7 @@ void moveLine(Db& db, const PostingFrame& frame, const QString& to, const MovedL
     outMove.createAmount = 0;
     outMove.createPrice = 0;
     outMove.atRowCost = true;
+    outMove.leavesGroup = true;  // the way out of a group
     MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
 
     StockMove inMove;
@@ -119,16 +120,23 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         const int jbrid = FindHandler(db, e.handler);
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
-        QVector<std::pair<WorkLine, PostingGoods>> postable;
-        for (const WorkLine& work : lines)
+        struct Postable {
+            int row;  // in the grid, from 1
+            WorkLine work;
+            PostingGoods goods;
+        };
+        QVector<Postable> postable;
+        for (int i = 0; i < lines.size(); ++i) {
+            const WorkLine& work = lines[i];
             if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid)) {
                 // A line whose own warehouse is gone leaves 调出仓库, which must then be a
                 // warehouse: stock is never taken out of a name that is none. A group may
                 // be the source: the way out for stock that was booked into one.
                 if (!WarehouseExists(db, StoreOfLine(db, work.store, source, LineGroup::Taken), Groups::Taken))
                     throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
-                postable.append({work, *goods});
+                postable.append({i + 1, work, *goods});
             }
+        }
         // Two empty documents would tell the register a transfer that moved nothing.
         if (postable.isEmpty())
             throw Refusal(EntryField::Lines, QStringLiteral("移库单中的商品都已被删除，没有可以移库的商品，请作废本单"));
@@ -137,7 +145,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         frame.jbrid = jbrid;
         frame.companyid = EnsureTransferPartner(db);
         double moved = 0;  // T, the unrounded value moved
-        for (const auto& [work, goods] : postable) {
+        for (const auto& [row, work, goods] : postable) {
             ProgressScope wait(progress, QStringLiteral("正在处理移库商品：%1，请稍候...").arg(work.goods));
             // Out of the source at its average cost; a missing row goes negative at no value.
             MovedLine m;
@@ -146,6 +154,16 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             m.src = ReadStock(db, StockKey::Store(m.from, m.goodsid));
             m.qty = work.total;
             m.value = m.qty * (m.src.found ? m.src.price : 0);
+            // Out of a group, all its pieces take all its value, so that the group is left
+            // empty: a row of value without pieces (a price adjusted there) leaves by a line
+            // of quantity 0.
+            if (m.src.found && Round6(m.qty) == m.src.total && IsWarehouseGroup(db, m.from))
+                m.value = m.src.amount;
+            if (Round6(m.qty) == 0 && Cents(m.value) == 0)
+                throw Refusal(EntryField::Lines, QStringLiteral("第%1行的商品[%2]%3移动数量为0，没有可移的库存：请修改数量或删除这一行")
+                                                     .arg(row)
+                                                     .arg(work.goodsid)
+                                                     .arg(work.company.isEmpty() ? work.goods : work.company));
             m.createdValue = Round6(m.value);
             m.bz = goods.bz;
             moveLine(db, frame, target, m);

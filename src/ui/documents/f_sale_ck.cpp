@@ -135,7 +135,7 @@ void Tt_sale_ck::findGoods()
     in.strategy = strategy();
     if (const std::optional<StockChoice> c = PickFromStock(StoreStockMode::SaleCk, in, this)) {
         m_pickedStore = c->store;
-        pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
+        pickGoods(c->goodsid, c->progress, c->quantity.isEmpty() ? quantityBox->text() : c->quantity, c->price);
     }
 }
 

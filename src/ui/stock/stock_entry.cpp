@@ -133,7 +133,7 @@ void StockEntryScreen::pickFromStock(int storeStockMode)
     if (!c)
         return;
     m_pickedStore = c->store;
-    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
+    pickGoods(c->goodsid, c->progress, c->quantity.isEmpty() ? quantityBox->text() : c->quantity, c->price);
 }
 
 void StockEntryScreen::lineAdded()

@@ -950,6 +950,27 @@ TEST_F(TillScreenTest, AReturnAndAnExchangeArePaidBackInCash)
     EXPECT_TRUE(test::BooksBalance(db()));
 }
 
+// A cart line picked from 全部 before a warehouse was added under it (an earlier release's
+// add, which left it there) sells from nowhere: F8 says which line and what to do, shows it,
+// and counts no money.
+TEST_F(TillScreenTest, ACartLineOfAGroupIsNamedAtF8)
+{
+    for (const char* store : {"一号仓", "全部"})
+        ASSERT_EQ(pos::AddPickedLine(db(), tile, QString::fromUtf8(store), QStringLiteral("12.5"), QStringLiteral("2"), false).status,
+                  pos::AddLineResult::Added);
+    open();
+    MsgCapture msgs;
+    OpenCapture screens;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(screens.opened().isEmpty());
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("第2行的商品[%1]抛光砖是从【全部】选的，【全部】现在是仓库分类，不能从它销售："
+                                                       "请删除这一行，重新扫码或从具体仓库选择")
+                                            .arg(tile)});
+    EXPECT_EQ(till->grid()->currentRowIndex(), 1);
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+}
+
 // The tender boxes take money to the cent: a third decimal cannot be typed nor pasted, and
 // the cent typed settles with the books in balance. Cart 12.50, 王芳's wallet 100.
 TEST_F(TillScreenTest, TenderBoxesTakeMoneyToTheCent)
