@@ -67,7 +67,7 @@ void SalesScreen::pickStrategy()
 {
     if (const std::optional<PriceStrategyChoice> s = PickPriceStrategy(PriceStrategyPickerMode(m_pickerMode), this)) {
         strategyBox->setEditText(s->jgcl);
-        codeBox->setFocus();
+        focusCode();
     }
 }
 
@@ -93,7 +93,7 @@ bool SalesScreen::FormKeyDown(QKeyEvent* e)
             if (strategyBox->currentText().isEmpty())
                 Guarded(this, [this] { pickStrategy(); });
             else
-                codeBox->setFocus();
+                focusCode();
             return true;
         }
         if (e->key() != Qt::Key_Backspace && !e->text().isEmpty())

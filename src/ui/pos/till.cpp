@@ -372,14 +372,8 @@ void TillScreen::searchCode()
             return;
         e.reload();
     }
-    if (const auto refused = CheckSaleStrategy(db, e.strategy->text())) {
-        e.keepScan();
-        ShowMessage(refused->message, this);
-        if (refused->clearBox)
-            e.strategy->clear();
-        e.strategy->setFocus();
+    if (e.strategyRefused())
         return;
-    }
     if (!ScanAddsDirectly(ScannerMode(db), e.modes->currentText())) {
         StockPickerInput in;
         in.searchIndex = e.modes->currentIndex();

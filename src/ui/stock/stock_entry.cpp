@@ -200,7 +200,7 @@ bool StockEntryScreen::FormKeyDown(QKeyEvent* e)
             if (costRuleBox->currentText().isEmpty())
                 ShowMessage(m_costRuleEnter, this);
             else
-                codeBox->setFocus();
+                focusCode();
             return true;
         }
         if (e->key() != Qt::Key_Escape && e->key() != Qt::Key_Backspace && !e->text().isEmpty())
