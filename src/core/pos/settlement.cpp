@@ -172,8 +172,9 @@ std::optional<TenderRefusal> WriteOffOutsideDue(const Tender& t)
 
 std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast)
 {
+    const qint64 owed = Cents(t.due) - Cents(t.writeOff);
     // A due at or below zero leaves no room for a card.
-    const qint64 due = std::max<qint64>(Cents(t.due) - Cents(t.writeOff), 0);
+    const qint64 due = std::max<qint64>(owed, 0);
     const qint64 stored = Cents(t.storedValue);
     const qint64 bank = Cents(t.bankCard);
     if (stored + bank <= due)
@@ -181,12 +182,15 @@ std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Fie
     // Over together: both parts are too much by the same; the box typed last says so, unless
     // it holds nothing.
     const bool storedNamed = bank == 0 || (stored != 0 && cardTypedLast == TenderRefusal::StoredValue);
+    const TenderRefusal::Field field = storedNamed ? TenderRefusal::StoredValue : TenderRefusal::BankCard;
+    const QString box = storedNamed ? QStringLiteral("充值卡") : QStringLiteral("银联卡");
+    // Money paid back to the customer goes out of the drawer.
+    if (owed < 0)
+        return TenderRefusal{field, QStringLiteral("本单应收%1，是退给顾客的钱，只能退现金：请把%2金额改为0").arg(Fmt2(t.due), box)};
     const qint64 part = storedNamed ? stored : bank;
     const qint64 left = std::max<qint64>(due - (storedNamed ? bank : stored), 0);
-    return TenderRefusal{storedNamed ? TenderRefusal::StoredValue : TenderRefusal::BankCard,
-                         QStringLiteral("%1金额%2超过还应收的%3，找零只能找现金，请重新输入")
-                             .arg(storedNamed ? QStringLiteral("充值卡") : QStringLiteral("银联卡"), Fmt2(double(part) / 100),
-                                  Fmt2(double(left) / 100))};
+    return TenderRefusal{field, QStringLiteral("%1金额%2超过还应收的%3，找零只能找现金，请重新输入")
+                                    .arg(box, Fmt2(double(part) / 100), Fmt2(double(left) / 100))};
 }
 
 namespace {

@@ -104,8 +104,9 @@ std::optional<TenderRefusal> WriteOffOutsideDue(const Tender& t);
 // Change is cash only: a stored-value or bank card part may not exceed what is still due,
 // 应收 less 抹零 and the other card part, or the card would pay the rest out over the counter
 // (充值卡 12.50 on 11.88 is refused, not 0.62 in change). A due at or below zero leaves
-// nothing for a card: no part is fine, any part is refused. The refusal names the box, the
-// one typed last (cardTypedLast) when both hold a part.
+// nothing for a card: no part is fine, any part is refused, below zero as money that is paid
+// back in cash alone. The refusal names the box, the one typed last (cardTypedLast) when both
+// hold a part.
 std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
 
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond

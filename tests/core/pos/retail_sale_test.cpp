@@ -12,7 +12,22 @@ using namespace syt;
 using namespace syt::pos;
 using namespace syt::test;
 
-class RetailSaleTest : public TillTest {};
+class RetailSaleTest : public TillTest {
+protected:
+    // What PostRetailSale refuses of the cart with these figures (empty: it posted).
+    QString refusalOf(const Tender& t, const QString& card = QString())
+    {
+        RetailSaleEntry e;
+        e.card = card;
+        e.tender = t;
+        try {
+            PostRetailSale(db(), e);
+        } catch (const InputRefusal& r) {
+            return r.message();
+        }
+        return QString();
+    }
+};
 
 TEST_F(RetailSaleTest, WorkedSaleBooksEveryRecord)
 {
@@ -314,23 +329,9 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
         {0, 13, 0, 0, 0.5, "充值卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
         {0, 0, 13, 0, 0.5, "银联卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
     };
-    for (const auto& c : cases) {
-        RetailSaleEntry e;
-        e.card = QStringLiteral("VIP001");
-        e.tender.total = 12.5;
-        e.tender.due = 12.5;
-        e.tender.writeOff = c.writeOff;
-        e.tender.storedValue = c.stored;
-        e.tender.bankCard = c.bank;
-        e.tender.cash = c.cash;
-        e.tender.change = c.change;
-        try {
-            PostRetailSale(db(), e);
-            ADD_FAILURE() << "posted: " << c.message;
-        } catch (const InputRefusal& r) {
-            EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalOf(Tender{12.5, 100, 12.5, c.writeOff, c.stored, c.bank, c.cash, c.change}, QStringLiteral("VIP001")),
+                  QString::fromUtf8(c.message));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
     EXPECT_EQ(CartLineCount(db()), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 100);
@@ -408,24 +409,11 @@ TEST_F(RetailSaleTest, AReturnRefusesACardAndAWriteOffOutsideItsDue)
         const char* message;
     } cases[] = {
         {0.5, 0, -25.5, 0, "手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入"},
-        {0, 10, -25, 0, "银联卡金额10.00超过还应收的0.00，找零只能找现金，请重新输入"},
+        {0, 10, -25, 0, "本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"},
         {0, 0, -30, -5, "应收金额:-25.00,实收金额不足，请重新输入！"},
     };
-    for (const auto& c : cases) {
-        RetailSaleEntry e;
-        e.tender.total = -25;
-        e.tender.due = -25;
-        e.tender.writeOff = c.writeOff;
-        e.tender.bankCard = c.bank;
-        e.tender.cash = c.cash;
-        e.tender.change = c.change;
-        try {
-            PostRetailSale(db(), e);
-            ADD_FAILURE() << "posted: " << c.message;
-        } catch (const InputRefusal& r) {
-            EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalOf(Tender{-25, 100, -25, c.writeOff, 0, c.bank, c.cash, c.change}), QString::fromUtf8(c.message));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
     EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), a).total, 10);
     // Kept in cash by a write-off of 0.05 of a due of -25.05: 25.00 paid back.

@@ -175,9 +175,9 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
         {"a return paid back too much", tender(-25, -30, 0, 0, -5), "", TenderRefusal::Cash,
          "应收金额:-25.00,实收金额不足，请重新输入！"},
         {"a bank card on a return", tender(-25, -25, 10, 0, 0), "", TenderRefusal::BankCard,
-         "银联卡金额10.00超过还应收的0.00，找零只能找现金，请重新输入"},
+         "本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"},
         {"stored value on a return", tender(-25, -25, 0, 10, 0), "W60", TenderRefusal::StoredValue,
-         "充值卡金额10.00超过还应收的0.00，找零只能找现金，请重新输入"},
+         "本单应收-25.00，是退给顾客的钱，只能退现金：请把充值卡金额改为0"},
         {"a gift cart of 0", tender(0, 0, 0, 0, 0), "", std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -210,5 +210,5 @@ TEST(SettlementFiguresTest, RefusalsAsTyped)
     EXPECT_EQ(typed(58.8, 100, 0, 0, TenderRefusal::BankCard), QStringLiteral("手动抹零金额100.00不在0到应收金额58.80之间，请重新输入"));
     EXPECT_EQ(typed(58.8, 0.8, 58, 0, TenderRefusal::BankCard), QString());
     EXPECT_EQ(typed(-25, 0, 0, 0, TenderRefusal::BankCard), QString());
-    EXPECT_EQ(typed(-25, 0, 1, 0, TenderRefusal::BankCard), QStringLiteral("银联卡金额1.00超过还应收的0.00，找零只能找现金，请重新输入"));
+    EXPECT_EQ(typed(-25, 0, 1, 0, TenderRefusal::BankCard), QStringLiteral("本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"));
 }

@@ -902,7 +902,7 @@ TEST_F(TillScreenTest, AReturnAndAnExchangeArePaidBackInCash)
         EXPECT_FALSE(notice->isVisible());
         // No card pays anything back: said as typed; the change stays the cash's.
         type(bank, QStringLiteral("10"));
-        EXPECT_EQ(notice->text(), QStringLiteral("银联卡金额10.00超过还应收的0.00，找零只能找现金，请重新输入"));
+        EXPECT_EQ(notice->text(), QStringLiteral("本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"));
         EXPECT_EQ(change->text(), QStringLiteral("0.00"));
         EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QStringLiteral("-25.00"));
         type(bank, QStringLiteral("0"));
