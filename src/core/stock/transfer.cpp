@@ -36,6 +36,7 @@ BillHeader headerOf(const PostingFrame& frame, qint64 bseqid, const QString& ywl
 struct MovedLine {
     int goodsid = 0;
     QString from;
+    bool fromGroup = false;  // the source is a group: its row goes once emptied
     StockRow src;
     double qty = 0;
     double value = 0;
@@ -54,7 +55,11 @@ void moveLine(Db& db, const PostingFrame& frame, const QString& to, const MovedL
     outMove.createPrice = 0;
     outMove.atRowCost = true;
     outMove.leavesGroup = true;  // the way out of a group
-    MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
+    const StockRow left = MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
+    // An emptied row of a group goes, so that the group lists no stock of its own.
+    if (m.fromGroup && left.total == 0 && left.amount == 0)
+        db.exec(QStringLiteral("delete from t_store where store=:s and goodsid=:g"),
+                {{QStringLiteral(":s"), m.from}, {QStringLiteral(":g"), m.goodsid}});
 
     StockMove inMove;
     inMove.qty = m.qty;
@@ -157,7 +162,8 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             // Out of a group, all its pieces take all its value, so that the group is left
             // empty: a row of value without pieces (a price adjusted there) leaves by a line
             // of quantity 0.
-            if (m.src.found && Round6(m.qty) == m.src.total && IsWarehouseGroup(db, m.from))
+            m.fromGroup = m.src.found && IsWarehouseGroup(db, m.from);
+            if (m.fromGroup && Round6(m.qty) == m.src.total)
                 m.value = m.src.amount;
             if (Round6(m.qty) == 0 && Cents(m.value) == 0)
                 throw Refusal(EntryField::Lines, QStringLiteral("第%1行的商品[%2]%3移动数量为0，没有可移的库存：请修改数量或删除这一行")
@@ -188,6 +194,7 @@ TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to)
             MovedLine m;
             m.goodsid = q.toInt(QStringLiteral("goodsid"));
             m.from = from;
+            m.fromGroup = true;  // it became one with the add
             m.src.found = true;
             m.src.total = q.dbl(QStringLiteral("total"));
             m.src.amount = q.dbl(QStringLiteral("amount"));
@@ -210,8 +217,6 @@ TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to)
         moveLine(db, frame, to, m);
         moved += m.value;
     }
-    // The emptied rows go, so that the group lists no stock of its own.
-    db.exec(QStringLiteral("delete from t_store where store=:s and total=0 and amount=0"), {{QStringLiteral(":s"), from}});
     return writeHeaders(db, frame, moved, from, to);
 }
 

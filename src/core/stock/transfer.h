@@ -30,8 +30,8 @@ struct TransferPosted {
 // one can leave it), at least one line whose goods record exists, and no line that moves
 // nothing (quantity 0 and no value, naming the line) (posting::Refusal). Lines whose goods
 // record is gone are skipped. A line that takes all the pieces a group's row holds takes all
-// its value with them (0 pieces: the value alone), so that a group is left empty. Empties the
-// work table in the same transaction.
+// its value with them (0 pieces: the value alone), so that a group is left empty, and the
+// emptied row goes. Empties the work table in the same transaction.
 TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::LineProgress& progress = {});
 
 // Moves all the stock the warehouse `from` holds (StockHeldBy: every row with a quantity or a

@@ -524,9 +524,7 @@ TEST_F(StockLeftInAGroupTest, ARowOfValueAloneLeavesTheGroupByATransfer)
     ASSERT_EQ(out.size(), 1);
     EXPECT_DOUBLE_EQ(out[0].value(QStringLiteral("amount")).toDouble(), -3);
     EXPECT_DOUBLE_EQ(lines(t.moveIn).value(0).value(QStringLiteral("amount")).toDouble(), 3);
-    const StockFigures left = StoreRow(db(), kGroupAll, goodsA);
-    EXPECT_DOUBLE_EQ(left.total, 0);
-    EXPECT_DOUBLE_EQ(left.amount, 0);
+    EXPECT_FALSE(StoreRow(db(), kGroupAll, goodsA).found);  // emptied, it goes
     const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
     EXPECT_DOUBLE_EQ(one.total, 10);
     EXPECT_DOUBLE_EQ(one.amount, 203);
