@@ -176,7 +176,10 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
     r.run(update).b(total).b(amount).b(price);
     if (store)
         r.b(*store);
-    r.b(goodsid).done();
+    r.b(goodsid);
+    if (store)
+        r.b(*store);  // the warehouse is no group
+    r.done();
     return price;
 }
 
@@ -283,7 +286,11 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
         const double ja = Round6(r.d(12) - t * c);
         const double m = r.d(13) + (ad - t * c);
         r.done();
-        rawStockOut(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?", &l.store,
+        rawStockOut(r, storeRow,
+                    "update t_store set total=?, amount=?, price=? where store=? and goodsid=? and not exists(select 1 "
+                    "from t_store_info grp where grp.store=? and exists(select 1 from t_store_info sub where "
+                    "sub.parentname=grp.store and sub.ID<>grp.ID))",
+                    &l.store,
                     l.goodsid, q, t * c);
         const double after = rawStockOut(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
                                          nullptr, l.goodsid, q, t * c);

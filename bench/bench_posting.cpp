@@ -121,18 +121,26 @@ double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* ins
         amount = row.y + a;
         price = AverageCost(amount, total);
     }
+    // A warehouse's row is written only where the warehouse is no group: the statement binds
+    // the store once more for that.
     if (found) {
         r.run(update).b(total).b(amount).b(price);
         if (store)
             r.b(*store);
-        r.b(goodsid).done();
+        r.b(goodsid);
+        if (store)
+            r.b(*store);
+        r.done();
     } else {
         r.run(insert);
         if (store)
             r.b(*store).b(goodsid);
         else
             r.b(goodsid);
-        r.b(total).b(amount).b(price).done();
+        r.b(total).b(amount).b(price);
+        if (store)
+            r.b(*store);
+        r.done();
     }
     if (totalOut)
         *totalOut = total;
@@ -206,8 +214,14 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
         const double amount = rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
                                          "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr,
                                          l.goodsid, l.total, l.amount, l.price, &total);
-        rawStockIn(r, storeRow, "update t_store set total=?, amount=?, price=? where store=? and goodsid=?",
-                   "insert into t_store(store,goodsid,total,amount,price) values(?,?,?,?,?)", &w, l.goodsid, l.total,
+        rawStockIn(r, storeRow,
+                   "update t_store set total=?, amount=?, price=? where store=? and goodsid=? and not exists(select 1 "
+                   "from t_store_info grp where grp.store=? and exists(select 1 from t_store_info sub where "
+                   "sub.parentname=grp.store and sub.ID<>grp.ID))",
+                   "insert into t_store(store,goodsid,total,amount,price) select ?, cast(? as integer), cast(? as real), "
+                   "cast(? as real), cast(? as real) where not exists(select 1 from t_store_info grp where grp.store=? and "
+                   "exists(select 1 from t_store_info sub where sub.parentname=grp.store and sub.ID<>grp.ID))",
+                   &w, l.goodsid, l.total,
                    l.amount, l.price, nullptr);
         if (pair.found) {
             const double pq = pair.x + l.total, pv = pair.y + l.amount, t = stock.x + l.total, a = stock.y + l.amount;

@@ -1,5 +1,6 @@
 #include "core/documents/price_adjustment.h"
 
+#include "core/masterdata/codetree.h"
 #include "core/posting/stock.h"
 #include "core/posting/worktable.h"
 #include "core/shell/keys.h"
@@ -23,24 +24,28 @@ void AdjustmentCostRecord(Db& db, int goodsid, int n, double cost)
             {{QStringLiteral(":g"), goodsid}, {QStringLiteral(":n"), n}, {QStringLiteral(":c"), cost}});
 }
 
-// One line: the value moves, the quantity stays. Returns the line's amount.
-double PostAdjustmentLine(Db& db, const PostingFrame& frame, const WorkLine& work, const PostingGoods& goods)
+// One line: the value moves, the quantity stays, in the warehouse where the goods now lie.
+// Returns the line's amount.
+double PostAdjustmentLine(Db& db, const PostingFrame& frame, int row, const WorkLine& work, const PostingGoods& goods)
 {
     const int goodsid = work.goodsid;
+    const AdjustmentWarehouse where = WarehouseOfAdjustment(db, goodsid, work.store);
+    if (!where.refusal.isEmpty())
+        throw Refusal(EntryField::Lines, QStringLiteral("第%1行：").arg(row) + where.refusal);
     const int n = NextPackNo(db, goodsid);
     StockMove move;
     move.value = work.amount;
     move.createAmount = work.amount;
     move.createPrice = work.price;
-    const LineRows rows = ReadLineRows(db, work.store, goodsid, JxcPair::Adjustment);
+    const LineRows rows = ReadLineRows(db, where.store, goodsid, JxcPair::Adjustment);
     const StockRow stock = MoveStock(db, StockKey::Goods(goodsid), rows.goods, move);
-    MoveStock(db, StockKey::Store(work.store, goodsid), rows.store, move);
+    MoveStock(db, StockKey::Store(where.store, goodsid), rows.store, move);
     JxcUpdate(db, goodsid, JxcPair::Adjustment, rows.jxc, work.total, work.amount, 0, work.amount);
     BillLine line = frame.line(goodsid);
     line.price = work.price;
     line.total = work.total;
     line.amount = work.amount;
-    line.store = work.store;
+    line.store = where.store;
     line.bz = goods.bz;
     BillLineWrite(db, line);
     AdjustmentCostRecord(db, goodsid, n, stock.price);
@@ -75,6 +80,44 @@ void AdjustmentCashBook(Db& db, const PostingFrame& f, const DocumentMoney& m)
 
 }  // namespace
 
+AdjustmentWarehouse WarehouseOfAdjustment(Db& db, int goodsid, const QString& store)
+{
+    AdjustmentWarehouse w;
+    w.store = store;
+    if (!IsWarehouseGroup(db, store))
+        return w;
+    // The warehouses below the group, in the tree's order, each with whether it holds pieces
+    // of the goods.
+    Query q(db, QStringLiteral("select wh.store as store, case when exists(select 1 from t_store st where st.store=wh.store "
+                               "and st.goodsid=:g and st.total>0) then 1 else 0 end as holds "
+                               "from t_store_info wh where wh.store in %1 and not %2 order by wh.ID")
+                    .arg(CodeSubtreeSelect(CodeTable::Warehouses, QStringLiteral(":s")),
+                         WarehouseHasNodesUnder(QStringLiteral("wh"))));
+    q.bind(QStringLiteral(":g"), goodsid).bind(QStringLiteral(":s"), store).exec();
+    QStringList below, holding;
+    while (q.next()) {
+        below << q.str(QStringLiteral("store"));
+        if (q.toInt(QStringLiteral("holds")) != 0)
+            holding << below.last();
+    }
+    const QStringList& one = holding.isEmpty() ? below : holding;
+    if (one.size() == 1) {
+        w.store = one.first();
+        return w;
+    }
+    const QString goods = db.scalar(QStringLiteral("select company from t_goods_info where goodsid=:g"),
+                                    {{QStringLiteral(":g"), goodsid}})
+                              .toString();
+    const QString lead = QStringLiteral("商品[%1]%2入库的【%3】现在是仓库分类，").arg(goodsid).arg(goods, store);
+    if (holding.isEmpty()) {
+        w.refusal = lead + QStringLiteral("它下面的仓库都没有这种商品，不能调价：请删除这一行");
+    } else {
+        w.refusal = lead + QStringLiteral("这种商品分放在【%1】：请先用移库调拨把它移到其中一个仓库，再调价")
+                               .arg(holding.join(QStringLiteral("】、【")));
+    }
+    return w;
+}
+
 std::optional<AdjustmentRefusal> AddAdjustmentLine(Db& db, const AdjustmentEntry& e)
 {
     if (e.goodsid.trimmed().isEmpty())
@@ -96,9 +139,15 @@ std::optional<AdjustmentRefusal> AddAdjustmentLine(Db& db, const AdjustmentEntry
     if (!NumberInRange(line.quantity * line.price))
         return AdjustmentRefusal{AdjustmentBox::Quantity, LineAmountRefusal()};
     line.goodsid = e.goodsid.trimmed().toInt(&ok);
-    line.store = e.store.trimmed();
+    if (!ok)
+        return AdjustmentRefusal{AdjustmentBox::Code, QStringLiteral("请检查商品信息后重新录入！")};
+    // The line shows where its posting will adjust the goods.
+    const AdjustmentWarehouse where = WarehouseOfAdjustment(db, line.goodsid, e.store.trimmed());
+    if (!where.refusal.isEmpty())
+        return AdjustmentRefusal{AdjustmentBox::Code, where.refusal};
+    line.store = where.store;
     line.goodsRemark = true;
-    if (!ok || AddWorkLine(db, WorkTable::BuyTj, line) == 0)
+    if (AddWorkLine(db, WorkTable::BuyTj, line) == 0)
         return AdjustmentRefusal{AdjustmentBox::Code, QStringLiteral("请检查商品信息后重新录入！")};
     return std::nullopt;
 }
@@ -146,13 +195,11 @@ qint64 PostPriceAdjustment(Db& db, const DocumentEntry& entry, const LineProgres
         frame.remark = entry.remark.trimmed();
         frame.account = account;
         double t = 0;
-        for (const WorkLine& work : lines) {
-            if (progress)
-                progress(QStringLiteral("正在处理调价商品：%1，请稍候...").arg(work.company));
+        for (int i = 0; i < lines.size(); ++i) {
+            const WorkLine& work = lines[i];
+            ProgressScope wait(progress, QStringLiteral("正在处理调价商品：%1，请稍候...").arg(work.company));
             if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid))
-                t += PostAdjustmentLine(db, frame, work, *goods);
-            if (progress)
-                progress(QString());
+                t += PostAdjustmentLine(db, frame, i + 1, work, *goods);
         }
         // The frame's sign turns the document's figures around: money.total is |T|.
         money.total = sign * t;

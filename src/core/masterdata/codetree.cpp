@@ -261,6 +261,11 @@ QString GroupStockRefusal(const QString& group)
     return QStringLiteral("【%1】是仓库分类，其库存请先用移库调拨移到具体仓库").arg(group);
 }
 
+QString GroupBookingRefusal(const QString& group)
+{
+    return QStringLiteral("【%1】是仓库分类，不能记入库存，请选择具体的仓库").arg(group);
+}
+
 QString HoldsStockCondition(const QString& alias)
 {
     return QStringLiteral("(%1.total<>0 or abs(%1.amount)>=0.005)").arg(alias);
@@ -438,6 +443,27 @@ bool CodeEditResult::clearsParent() const
 
 namespace {
 
+// The rows of the references `which` takes that name `from` name `to` instead (a search code
+// made from the name made anew). Tables a file lacks are passed over.
+void pointReferences(Db& db, CodeTable t, const QString& from, const QString& to,
+                     const std::function<bool(const CodeReference&)>& which)
+{
+    const Params p{{QStringLiteral(":a"), to}, {QStringLiteral(":old"), from}};
+    const QStringList tables = db.tableNames();
+    for (const CodeReference& r : CodeReferencesOf(t)) {
+        if (!which(r) || !tables.contains(r.table, Qt::CaseInsensitive))
+            continue;
+        if (r.pinyin.isEmpty()) {
+            db.exec(QStringLiteral("update %1 set %2=:a where %2=:old collate nocase").arg(r.table, r.column), p);
+        } else {
+            Params pp = p;
+            pp << std::pair{QStringLiteral(":pym"), QVariant(PinyinInitials(to))};
+            db.exec(QStringLiteral("update %1 set %2=:a,%3=:pym where %2=:old collate nocase").arg(r.table, r.column, r.pinyin),
+                    pp);
+        }
+    }
+}
+
 // The stock of the warehouse parent that a node put under it would leave in a group: none
 // where the parent is a group already (its stock, if any, was left there before) or holds
 // nothing.
@@ -494,11 +520,17 @@ CodeEditResult AddCodeNodeIn(Db& db, CodeTable t, const QString& name, const QSt
         storedParent = CodeRootName();
         base = false;
     }
+    // The first warehouse under a warehouse takes its place: the lines not yet posted that
+    // name it (documents, the tills' carts and held bills) go with its stock, which would
+    // otherwise sell from a group that holds nothing.
+    const bool takesParentsPlace = t == CodeTable::Warehouses && !base && !IsWarehouseGroup(db, storedParent);
     db.exec(QStringLiteral("insert into %1(%2,parentname,IsBase,bz) values(:a,:p,:b,:z)").arg(i.table, i.column),
             {{QStringLiteral(":a"), n},
              {QStringLiteral(":p"), storedParent},
              {QStringLiteral(":b"), base ? 1 : 0},
              {QStringLiteral(":z"), remark.trimmed()}});
+    if (takesParentsPlace)
+        pointReferences(db, t, storedParent, n, [](const CodeReference& r) { return r.kind == CodeReference::Work; });
     return {CodeEdit::Added, QString()};
 }
 
@@ -547,22 +579,9 @@ CodeEditResult ModifyCodeNode(Db& db, CodeTable t, const QString& oldName, const
                 {{QStringLiteral(":a"), n}, {QStringLiteral(":z"), remark.trimmed()}, {QStringLiteral(":id"), id}});
     }
     if (n != old) {
-        const Params p{{QStringLiteral(":a"), n}, {QStringLiteral(":old"), old}};
-        db.exec(QStringLiteral("update %1 set parentname=:a where parentname=:old").arg(i.table), p);
-        const QStringList tables = db.tableNames();
-        for (const CodeReference& r : CodeReferencesOf(t)) {
-            if (r.kind == CodeReference::Posted || !tables.contains(r.table, Qt::CaseInsensitive))
-                continue;
-            if (r.pinyin.isEmpty()) {
-                db.exec(QStringLiteral("update %1 set %2=:a where %2=:old collate nocase").arg(r.table, r.column), p);
-            } else {
-                Params pp = p;
-                pp << std::pair{QStringLiteral(":pym"), QVariant(PinyinInitials(n))};
-                db.exec(QStringLiteral("update %1 set %2=:a,%3=:pym where %2=:old collate nocase")
-                            .arg(r.table, r.column, r.pinyin),
-                        pp);
-            }
-        }
+        db.exec(QStringLiteral("update %1 set parentname=:a where parentname=:old").arg(i.table),
+                {{QStringLiteral(":a"), n}, {QStringLiteral(":old"), old}});
+        pointReferences(db, t, old, n, [](const CodeReference& r) { return r.kind != CodeReference::Posted; });
     }
     tr.commit();
     return {CodeEdit::Modified, QString()};

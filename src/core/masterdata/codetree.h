@@ -104,6 +104,9 @@ bool IsWarehouseGroup(Db& db, const QString& name);
 // The one line that refuses a line out of a group's stock, in the stock pickers and the
 // postings: "【全部】是仓库分类，其库存请先用移库调拨移到具体仓库".
 QString GroupStockRefusal(const QString& group);
+// The line that refuses stock or value booked into a group: "【全部】是仓库分类，不能记入库存，
+// 请选择具体的仓库".
+QString GroupBookingRefusal(const QString& group);
 
 // The stock a warehouse holds: its t_store rows with a quantity, or with a value of a cent or
 // more (the traces that moves which cancelled leave behind are none), counted and added up.
@@ -229,7 +232,9 @@ enum class NoParent {
 // Add. parent empty, blank or exactly "无" means no parent (see NoParent); otherwise the
 // parent as typed must exist. Name, parent and remark are stored trimmed. A warehouse under
 // a warehouse that holds stock is refused (ParentHoldsStock): the stock would be left in a
-// group, where no document but a transfer takes it.
+// group, where no document but a transfer takes it. A warehouse added under a warehouse
+// takes its place: the lines not yet posted that name the parent (the Work references:
+// documents, the tills' carts, held bills) name the new one, in the same transaction.
 CodeEditResult AddCodeNode(Db& db, CodeTable t, const QString& name, const QString& parent, const QString& remark,
                            NoParent noParent = NoParent::Root);
 // What an add does with the stock of a warehouse parent: refuses it (as AddCodeNode), or

@@ -336,7 +336,9 @@ StockPick PickStock(Db& db, int mode, const std::optional<StockRow>& row, const 
         const std::optional<double> p = priceOf(db, row->goodsid, in.strategy.trimmed());
         c.price = p ? FloatToStr(*p) : QStringLiteral("0");
     }
-    c.quantityOne = true;
+    c.quantity = QStringLiteral("1");
+    if (mode == int(StoreStockMode::Transfer) && IsWarehouseGroup(db, row->store))
+        c.quantity = FormatFloat(QStringLiteral("0.00####"), row->total);
     pick.status = StockPick::Picked;
     return pick;
 }

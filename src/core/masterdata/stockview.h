@@ -113,7 +113,10 @@ struct StockChoice {
     std::optional<QString> price;  // none: the opener's price box keeps its text
     QString unit;                // the till: shown in its unit label
     bool convertible = false;    // the till: the goods has a conversion unit
-    bool quantityOne = false;    // "1" into the quantity box, selected (modes 6-9)
+    // Into the quantity box, selected (modes 6-9): "1", or for a transfer out of a group the
+    // whole of the row ("0.00" for a row of value alone), the way the group is emptied;
+    // empty: the box keeps its text.
+    QString quantity;
 };
 
 // A pick: the choice, or a refusal to show while the picker stays open, or nothing at all.

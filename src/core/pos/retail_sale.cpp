@@ -70,6 +70,26 @@ void postLine(Db& db, const PostingFrame& f, int row, const CartLine& line, cons
 
 }  // namespace
 
+std::optional<CartLineInGroup> FindCartLineInGroup(Db& db, const QVector<CartLine>& cart)
+{
+    QStringList stores;
+    for (const CartLine& line : cart)
+        stores << line.store;
+    const QString group = GroupAmong(db, stores);
+    if (group.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < cart.size(); ++i) {
+        const CartLine& line = cart[i];
+        if (line.store.compare(group, Qt::CaseInsensitive) == 0)
+            return CartLineInGroup{i + 1, QStringLiteral("第%1行的商品[%2]%3是从【%4】选的，【%4】现在是仓库分类，不能从它销售："
+                                                         "请删除这一行，重新扫码或从具体仓库选择")
+                                              .arg(i + 1)
+                                              .arg(line.goodsid)
+                                              .arg(line.company.isEmpty() ? line.goods : line.company, group)};
+    }
+    return std::nullopt;
+}
+
 QString WalkInPartnerName()
 {
     return QStringLiteral("散客");
@@ -106,11 +126,9 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
     // 0 would post a free sale, above 100 an overcharged one, whatever screen sent it.
     if (!(e.tender.discount >= 1 && e.tender.discount <= 100))
         throw Refusal(EntryField::Discount, DiscountRefusalText());
-    if (const std::optional<TenderRefusal> r = UnreadableTender(e.tender))
-        throw InputRefusal(r->message);
-    if (const std::optional<TenderRefusal> r = TenderOffTheCent(e.tender))
-        throw InputRefusal(r->message);
-    if (const std::optional<TenderRefusal> r = CardPartOverDue(e.tender))
+    // The dialog's own rule, whatever screen sent the figures (the stored value against the
+    // member is the member posting's).
+    if (const std::optional<TenderRefusal> r = CheckTenderFigures(e.tender))
         throw InputRefusal(r->message);
     // The figures the dialog showed are the figures it posts: due and change come from the
     // one settle computation, and a dialog that showed others is refused.
@@ -131,12 +149,10 @@ PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& e)
                                                  + QStringLiteral("：\n结算合计%1，购物车现在是%2。")
                                                        .arg(FormatFloat(QStringLiteral("0.00"), tender.total),
                                                             FormatFloat(QStringLiteral("0.00"), read.amount)));
-        // Each line moves the stock row it was picked from: one left in a group goes nowhere
-        // but by a transfer.
-        QStringList stores;
-        for (const CartLine& line : cart)
-            stores << line.store;
-        RefuseGroupStores(db, stores);
+        // Each line moves the stock row it was picked from: one that names a group (picked
+        // before a warehouse was added under it) sells from nowhere.
+        if (const std::optional<CartLineInGroup> g = FindCartLineInGroup(db, cart))
+            throw Refusal(EntryField::Lines, g->message);
         const QString card = e.card.trimmed();
 
         PostingFrame f = BeginFrame(db, ywlx::RetailSale(), 1, e.businessDate);

@@ -10,6 +10,7 @@
 //     const PostedRetailSale p = PostRetailSale(db, entry);   // throws: "零售失败", rolled back
 
 #include "core/data/db.h"
+#include "core/pos/cart.h"
 #include "core/pos/settlement.h"
 #include "core/posting/posting.h"
 
@@ -43,11 +44,22 @@ struct PostedRetailSale {
 // Posts this till's cart as it is in t_sale. Refuses (posting::Refusal, nothing written) a
 // whole-order discount outside 1 to 100 (Discount), a cart that is not the one shown and a
 // line entered in pieces of a box whose goods has no conversion any more (Lines, naming the
-// line), and a tender that is no number, has a fraction of a cent or pays by card more than
-// is due (InputRefusal). Throws on any other failure; the transaction is then rolled back
-// and the cart, the stock and the member are as before.
+// line, and one picked from a warehouse that has become a group: FindCartLineInGroup), and
+// tender figures CheckTenderFigures refuses: no number, a fraction of a cent, a write-off
+// outside 0 to the due, too little cash, a card part above what is due (InputRefusal). A cart
+// below zero (a return or an exchange at the till) is paid back in cash. Throws on any other
+// failure; the transaction is then rolled back and the cart, the stock and the member are as
+// before.
 PostedRetailSale PostRetailSale(Db& db, const RetailSaleEntry& entry);
 QString DiscountRefusalText();  // "整单折扣必须在1到100之间，请重新输入"
+// The first cart line picked from a warehouse that has become a group since (a warehouse
+// added under it where it could not take the line along): its row in the cart (from 1) and
+// what the cashier does about it. One statement. The posting refuses such a line (Lines).
+struct CartLineInGroup {
+    int row = 0;
+    QString message;
+};
+std::optional<CartLineInGroup> FindCartLineInGroup(Db& db, const QVector<CartLine>& cart);
 // A dialog whose 应收 or 找零 is not what its discount and tenders give (Discount).
 QString SettledFiguresChangedText();
 

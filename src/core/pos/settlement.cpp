@@ -78,15 +78,28 @@ TendersAfterDiscount TendersForNewDue(double due, const QString& dueText, double
     return t;
 }
 
+namespace {
+
+// The cash still due, in cents: on a due above zero what the write-off and the card parts
+// leave, never below 0; on a due below zero the cash paid back, which no card pays.
+qint64 cashDueCents(double due, double writeOff, double bankCard, double storedValue)
+{
+    const qint64 left = Cents(due) - Cents(writeOff);
+    if (Cents(due) < 0)
+        return std::min<qint64>(left, 0);
+    return std::max<qint64>(left - Cents(bankCard) - Cents(storedValue), 0);
+}
+
+}  // namespace
+
 QString CashStillDue(double due, double writeOff, double bankCard, double storedValue)
 {
-    const qint64 left = Cents(due) - Cents(writeOff) - Cents(bankCard) - Cents(storedValue);
-    return Fmt2(double(std::max<qint64>(left, 0)) / 100);
+    return Fmt2(double(cashDueCents(due, writeOff, bankCard, storedValue)) / 100);
 }
 
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due)
 {
-    return double(Cents(cash + bankCard + storedValue + writeOff - due)) / 100;
+    return double(Cents(cash) - cashDueCents(due, writeOff, bankCard, storedValue)) / 100;
 }
 
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due)
@@ -147,9 +160,21 @@ std::optional<TenderRefusal> TenderOffTheCent(const Tender& t)
                               WholeCents, QStringLiteral("只能精确到分（最多两位小数），请重新输入"));
 }
 
+std::optional<TenderRefusal> WriteOffOutsideDue(const Tender& t)
+{
+    const qint64 due = Cents(t.due);
+    const qint64 writeOff = Cents(t.writeOff);
+    if (due >= 0 ? writeOff >= 0 && writeOff <= due : writeOff <= 0 && writeOff >= due)
+        return std::nullopt;
+    return TenderRefusal{TenderRefusal::WriteOff, QStringLiteral("手动抹零金额%1不在0到应收金额%2之间，请重新输入")
+                                                      .arg(Fmt2(t.writeOff), Fmt2(t.due))};
+}
+
 std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast)
 {
-    const qint64 due = Cents(t.due) - Cents(t.writeOff);
+    const qint64 owed = Cents(t.due) - Cents(t.writeOff);
+    // A due at or below zero leaves no room for a card.
+    const qint64 due = std::max<qint64>(owed, 0);
     const qint64 stored = Cents(t.storedValue);
     const qint64 bank = Cents(t.bankCard);
     if (stored + bank <= due)
@@ -157,29 +182,59 @@ std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Fie
     // Over together: both parts are too much by the same; the box typed last says so, unless
     // it holds nothing.
     const bool storedNamed = bank == 0 || (stored != 0 && cardTypedLast == TenderRefusal::StoredValue);
+    const TenderRefusal::Field field = storedNamed ? TenderRefusal::StoredValue : TenderRefusal::BankCard;
+    const QString box = storedNamed ? QStringLiteral("充值卡") : QStringLiteral("银联卡");
+    // Money paid back to the customer goes out of the drawer.
+    if (owed < 0)
+        return TenderRefusal{field, QStringLiteral("本单应收%1，是退给顾客的钱，只能退现金：请把%2金额改为0").arg(Fmt2(t.due), box)};
     const qint64 part = storedNamed ? stored : bank;
     const qint64 left = std::max<qint64>(due - (storedNamed ? bank : stored), 0);
-    return TenderRefusal{storedNamed ? TenderRefusal::StoredValue : TenderRefusal::BankCard,
-                         QStringLiteral("%1金额%2超过还应收的%3，找零只能找现金，请重新输入")
-                             .arg(storedNamed ? QStringLiteral("充值卡") : QStringLiteral("银联卡"), Fmt2(double(part) / 100),
-                                  Fmt2(double(left) / 100))};
+    return TenderRefusal{field, QStringLiteral("%1金额%2超过还应收的%3，找零只能找现金，请重新输入")
+                                    .arg(box, Fmt2(double(part) / 100), Fmt2(double(left) / 100))};
 }
 
-std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card, TenderRefusal::Field cardTypedLast)
+namespace {
+
+// A card part below zero would take money from the card and pay it out as change.
+std::optional<TenderRefusal> NegativeCardPart(const Tender& t)
+{
+    if (t.bankCard < 0)
+        return TenderRefusal{TenderRefusal::BankCard, QStringLiteral("银联卡金额不能小于0，请重新输入")};
+    if (t.storedValue < 0)
+        return TenderRefusal{TenderRefusal::StoredValue, QStringLiteral("充值卡金额不能小于0，请重新输入")};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TenderRefusal> TypedTenderRefusal(const Tender& t, TenderRefusal::Field cardTypedLast)
+{
+    if (std::optional<TenderRefusal> r = NegativeCardPart(t))
+        return r;
+    if (std::optional<TenderRefusal> r = WriteOffOutsideDue(t))
+        return r;
+    return CardPartOverDue(t, cardTypedLast);
+}
+
+std::optional<TenderRefusal> CheckTenderFigures(const Tender& t, TenderRefusal::Field cardTypedLast)
 {
     if (std::optional<TenderRefusal> r = UnreadableTender(t))
         return r;
     if (std::optional<TenderRefusal> r = TenderOffTheCent(t))
         return r;
-    // A negative card part would take money from the card and pay it out as change.
-    if (t.bankCard < 0)
-        return TenderRefusal{TenderRefusal::BankCard, QStringLiteral("银联卡金额不能小于0，请重新输入")};
-    if (t.storedValue < 0)
-        return TenderRefusal{TenderRefusal::StoredValue, QStringLiteral("充值卡金额不能小于0，请重新输入")};
+    if (std::optional<TenderRefusal> r = NegativeCardPart(t))
+        return r;
+    if (std::optional<TenderRefusal> r = WriteOffOutsideDue(t))
+        return r;
     if (t.change < 0)
         return TenderRefusal{TenderRefusal::Cash, QStringLiteral("应收金额:") + Fmt2(t.due - t.writeOff)
                                                       + QStringLiteral(",实收金额不足，请重新输入！")};
-    if (std::optional<TenderRefusal> r = CardPartOverDue(t, cardTypedLast))
+    return CardPartOverDue(t, cardTypedLast);
+}
+
+std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card, TenderRefusal::Field cardTypedLast)
+{
+    if (std::optional<TenderRefusal> r = CheckTenderFigures(t, cardTypedLast))
         return r;
     if (const QString refused = CheckStoredValuePayment(db, card, t.storedValue); !refused.isEmpty())
         return TenderRefusal{TenderRefusal::StoredValue, refused};

@@ -3,6 +3,11 @@
 // amount due rounded half up to the cent, write-off of small change, the tenders (cash,
 // bank card, the member's stored value) and the change. The boxes hold decimal texts; the
 // dialog passes them here as it shows them.
+//
+// A cart may total below zero (goods brought back at the till, or an exchange that returns
+// more than it sells): its due is paid back in cash. The card parts are money a card pays
+// in, so they concern a due above zero only; the write-off lies between 0 and the due on
+// either side; change is cash only, whatever the cards.
 
 #include "core/data/db.h"
 
@@ -20,10 +25,13 @@ QString AmountDueText(double total, double discountPercent);
 // 整单折扣 when it is left: empty, "0" or above 100 become "100".
 QString DiscountOnLeave(const QString& text);
 // The cash still due once the write-off and the card parts are taken off: due - writeOff -
-// bankCard - storedValue, never below 0, "%.2f". 实收 shows it until the cashier types 实收,
-// so that a sale paid by card alone shows no change.
+// bankCard - storedValue, never below 0 on a due above zero, "%.2f"; on a due below zero the
+// cash paid back, due - writeOff (no card pays it). 实收 shows it until the cashier types
+// 实收, so that a sale paid by card alone shows no change.
 QString CashStillDue(double due, double writeOff, double bankCard, double storedValue);
-// 找零: cash + bank card + stored value + write-off - due, to the cent; the text "%.2f".
+// 找零: the cash handed over less the cash still due, to the cent; the text "%.2f". Where the
+// card parts fit what is due it is cash + bank card + stored value + write-off - due; a card
+// part beyond the due gives no change (CardPartOverDue refuses it).
 double ChangeOf(double cash, double bankCard, double storedValue, double writeOff, double due);
 QString ChangeText(double cash, double bankCard, double storedValue, double writeOff, double due);
 
@@ -70,9 +78,10 @@ QVector<double> SpreadToTheCent(const QVector<double>& amounts, const QVector<bo
 std::optional<double> TenderBoxValue(const QString& text);
 
 // The checks of 结算, in order: an unreadable figure (UnreadableTender), a tender with a
-// fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, change
-// below 0, a card part above what is still due (CardPartOverDue), then the stored value
-// against the till's card. Refused: the message and the box to focus; nothing is posted.
+// fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, a
+// write-off outside 0 to the due (WriteOffOutsideDue), change below 0, a card part above
+// what is still due (CardPartOverDue), then the stored value against the till's card.
+// Refused: the message and the box to focus; nothing is posted.
 struct TenderRefusal {
     enum Field { Cash, StoredValue, BankCard, WriteOff };
     Field field = Cash;
@@ -81,11 +90,23 @@ struct TenderRefusal {
 // cardTypedLast: the card box (StoredValue or BankCard) the cashier typed last.
 std::optional<TenderRefusal> CheckTender(Db& db, const Tender& t, const QString& card,
                                          TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
+// The same checks but the stored value against the card, which needs the database: the one
+// rule of the figures, for the dialog and the posting alike.
+std::optional<TenderRefusal> CheckTenderFigures(const Tender& t, TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
+// What the dialog says while the cashier types: a write-off outside 0 to the due, or a card
+// part above what is still due, as 结算 would refuse it; none while the figures can stand.
+std::optional<TenderRefusal> TypedTenderRefusal(const Tender& t, TenderRefusal::Field cardTypedLast);
+
+// 抹零 lies between 0 and the due, on the due's side of zero: a write-off beyond the due
+// would pay change out of nothing, one of the other sign would charge more than is due.
+std::optional<TenderRefusal> WriteOffOutsideDue(const Tender& t);
 
 // Change is cash only: a stored-value or bank card part may not exceed what is still due,
 // 应收 less 抹零 and the other card part, or the card would pay the rest out over the counter
-// (充值卡 12.50 on 11.88 is refused, not 0.62 in change). The refusal names the box, the one
-// typed last (cardTypedLast) when both hold a part.
+// (充值卡 12.50 on 11.88 is refused, not 0.62 in change). A due at or below zero leaves
+// nothing for a card: no part is fine, any part is refused, below zero as money that is paid
+// back in cash alone. The refusal names the box, the one typed last (cardTypedLast) when both
+// hold a part.
 std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
 
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond

@@ -12,22 +12,42 @@ namespace {
 
 const QString kStep = QStringLiteral("库存更新");
 
-void writeStock(Db& db, const StockKey& key, bool exists, const StockRow& row)
+// Writes a stock row. A warehouse's row is written only where its warehouse is no group of
+// the tree: the statement itself checks it, so that no posting, present or future, books
+// stock or value into a group, and it costs no statement of its own. Only the way out of a
+// group (groupTaken: a transfer's source) writes a group's row. A refused write changes
+// nothing and throws Refusal: taking stock out (qty below 0) as the pickers refuse it,
+// anything else as a booking into the group.
+void writeStock(Db& db, const StockKey& key, bool exists, const StockRow& row, bool groupTaken = false, double qty = 0)
 {
     Params p{{QStringLiteral(":g"), key.goodsid},
              {QStringLiteral(":t"), row.total},
              {QStringLiteral(":a"), row.amount},
              {QStringLiteral(":p"), row.price}};
-    if (key.perStore) {
-        p.append({QStringLiteral(":s"), key.store});
-        db.exec(exists ? QStringLiteral("update t_store set total=:t, amount=:a, price=:p where store=:s and goodsid=:g")
-                       : QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values(:s,:g,:t,:a,:p)"),
-                p);
-    } else {
+    if (!key.perStore) {
         db.exec(exists ? QStringLiteral("update t_stock set total=:t, amount=:a, price=:p where goodsid=:g")
                        : QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(:g,:t,:a,:p)"),
                 p);
+        return;
     }
+    p.append({QStringLiteral(":s"), key.store});
+    if (groupTaken) {
+        db.exec(exists ? QStringLiteral("update t_store set total=:t, amount=:a, price=:p where store=:s and goodsid=:g")
+                       : QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values(:s,:g,:t,:a,:p)"),
+                p);
+        return;
+    }
+    const QString noGroup = QStringLiteral("not ") + WarehouseGroupCondition(QStringLiteral(":s"));
+    const int written =
+        db.exec(exists ? QStringLiteral("update t_store set total=:t, amount=:a, price=:p where store=:s and goodsid=:g and %1")
+                             .arg(noGroup)
+                       : QStringLiteral("insert into t_store(store,goodsid,total,amount,price) "
+                                        "select :s, cast(:g as integer), cast(:t as real), cast(:a as real), cast(:p as real) "
+                                        "where %1")
+                             .arg(noGroup),
+                p);
+    if (written == 0)
+        throw Refusal(EntryField::Lines, qty < 0 ? GroupStockRefusal(key.store) : GroupBookingRefusal(key.store));
 }
 
 // Column names of the pairs come from this table only.
@@ -83,7 +103,7 @@ StockRow moveRow(Db& db, const StockKey& key, const StockRow& before, const Stoc
         row.amount = m.createAmount;
         row.price = CostAfterMove(empty, m.createTotal, m.createAmount, row.total, row.amount, ceiling);
     }
-    writeStock(db, key, before.found, row);
+    writeStock(db, key, before.found, row, m.leavesGroup, before.found ? m.qty : m.createTotal);
     row.found = true;
     return row;
 }
@@ -100,7 +120,7 @@ StockRow setRow(Db& db, const StockKey& key, const StockRow& before, double tota
     row.total = Round6(total);
     row.amount = amount;
     row.price = CostAfterMove(from, qty, qty * cost, total, amount, ceilingOf(key, false));
-    writeStock(db, key, before.found, row);
+    writeStock(db, key, before.found, row, false, qty);
     row.found = true;
     return row;
 }
@@ -182,20 +202,19 @@ QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWareh
     return headerWarehouse.trimmed();
 }
 
-void RefuseGroupStores(Db& db, const QStringList& stores)
+QString GroupAmong(Db& db, const QStringList& stores)
 {
     QStringList names = stores;
     names.removeDuplicates();
     names.removeAll(QString());
     if (names.isEmpty())
-        return;
+        return {};
     Params p;
-    const QVariant group = db.scalar(QStringLiteral("select wh.store from t_store_info wh where wh.store in %1 and %2 "
-                                                    "order by wh.ID limit 1")
-                                         .arg(InList(QStringLiteral(":s"), names, p), WarehouseHasNodesUnder(QStringLiteral("wh"))),
-                                     p);
-    if (group.isValid())
-        throw Refusal(EntryField::Lines, GroupStockRefusal(group.toString()));
+    return db.scalar(QStringLiteral("select wh.store from t_store_info wh where wh.store in %1 and %2 "
+                                    "order by wh.ID limit 1")
+                         .arg(InList(QStringLiteral(":s"), names, p), WarehouseHasNodesUnder(QStringLiteral("wh"))),
+                     p)
+        .toString();
 }
 
 StockRow ReadStock(Db& db, const StockKey& key)

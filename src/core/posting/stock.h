@@ -27,7 +27,10 @@ double MarginRate(double m, double b);
 // the others, core/masterdata/codetree.h) only gathers the warehouses below it, so no posting
 // books stock into one; a lone "全部" is a warehouse. Stock a group holds from before stays
 // readable and leaves it by a transfer, whose source may be a group (Groups::Taken); every
-// other document refuses a line out of it (LineGroup::Refused).
+// other document refuses a line out of it (LineGroup::Refused). The rule is held where a
+// warehouse's row is written (MoveStock and the others below): a move of a group's row is
+// refused there (Refusal naming the group, nothing written) but a transfer's source
+// (StockMove::leavesGroup), whatever door the posting came by.
 enum class Groups { Refused, Taken };
 // The condition that the name bound to param is a warehouse (with Groups::Taken: any row of
 // t_store_info), for a statement that checks it among other things.
@@ -50,9 +53,10 @@ enum class LineGroup {
 // `group` says), else the document's warehouse (trimmed): a store left empty, or one whose
 // warehouse is gone. One statement. Throws Refusal (EntryField::Lines) for LineGroup::Refused.
 QString StoreOfLine(Db& db, const QString& lineStore, const QString& headerWarehouse, LineGroup group);
-// Refuses as StoreOfLine does when any of the stores names a group (lines picked from stock
-// rows that post to their store as it is, the till's). One statement.
-void RefuseGroupStores(Db& db, const QStringList& stores);
+// The first group of the tree (in t_store_info's order) that one of the stores names, for
+// lines picked from stock rows that post to their store as it is (the till's); empty when
+// none. One statement.
+QString GroupAmong(Db& db, const QStringList& stores);
 
 // A stock row: the goods' t_stock row, or the t_store row of (store, goods).
 struct StockKey {
@@ -110,6 +114,10 @@ struct StockMove {
     double createPrice = 0;
     bool roundAmount = false;
     bool atRowCost = false;
+    // The move takes stock out of the row of a transfer's source, which may be a group: the
+    // way out for stock left there. Every other move of a group's row is refused (Refusal,
+    // nothing written).
+    bool leavesGroup = false;
 };
 // Returns the row as written.
 StockRow MoveStock(Db& db, const StockKey& key, const StockMove& move);

@@ -36,6 +36,7 @@ BillHeader headerOf(const PostingFrame& frame, qint64 bseqid, const QString& ywl
 struct MovedLine {
     int goodsid = 0;
     QString from;
+    bool fromGroup = false;  // the source is a group: its row goes once emptied
     StockRow src;
     double qty = 0;
     double value = 0;
@@ -53,7 +54,12 @@ void moveLine(Db& db, const PostingFrame& frame, const QString& to, const MovedL
     outMove.createAmount = 0;
     outMove.createPrice = 0;
     outMove.atRowCost = true;
-    MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
+    outMove.leavesGroup = true;  // the way out of a group
+    const StockRow left = MoveStock(db, StockKey::Store(m.from, m.goodsid), m.src, outMove);
+    // An emptied row of a group goes, so that the group lists no stock of its own.
+    if (m.fromGroup && left.total == 0 && left.amount == 0)
+        db.exec(QStringLiteral("delete from t_store where store=:s and goodsid=:g"),
+                {{QStringLiteral(":s"), m.from}, {QStringLiteral(":g"), m.goodsid}});
 
     StockMove inMove;
     inMove.qty = m.qty;
@@ -119,16 +125,23 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         const int jbrid = FindHandler(db, e.handler);
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));
-        QVector<std::pair<WorkLine, PostingGoods>> postable;
-        for (const WorkLine& work : lines)
+        struct Postable {
+            int row;  // in the grid, from 1
+            WorkLine work;
+            PostingGoods goods;
+        };
+        QVector<Postable> postable;
+        for (int i = 0; i < lines.size(); ++i) {
+            const WorkLine& work = lines[i];
             if (const std::optional<PostingGoods> goods = LoadPostingGoods(db, work.goodsid)) {
                 // A line whose own warehouse is gone leaves 调出仓库, which must then be a
                 // warehouse: stock is never taken out of a name that is none. A group may
                 // be the source: the way out for stock that was booked into one.
                 if (!WarehouseExists(db, StoreOfLine(db, work.store, source, LineGroup::Taken), Groups::Taken))
                     throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【调出仓库】"));
-                postable.append({work, *goods});
+                postable.append({i + 1, work, *goods});
             }
+        }
         // Two empty documents would tell the register a transfer that moved nothing.
         if (postable.isEmpty())
             throw Refusal(EntryField::Lines, QStringLiteral("移库单中的商品都已被删除，没有可以移库的商品，请作废本单"));
@@ -137,7 +150,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         frame.jbrid = jbrid;
         frame.companyid = EnsureTransferPartner(db);
         double moved = 0;  // T, the unrounded value moved
-        for (const auto& [work, goods] : postable) {
+        for (const auto& [row, work, goods] : postable) {
             ProgressScope wait(progress, QStringLiteral("正在处理移库商品：%1，请稍候...").arg(work.goods));
             // Out of the source at its average cost; a missing row goes negative at no value.
             MovedLine m;
@@ -146,6 +159,17 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
             m.src = ReadStock(db, StockKey::Store(m.from, m.goodsid));
             m.qty = work.total;
             m.value = m.qty * (m.src.found ? m.src.price : 0);
+            // Out of a group, all its pieces take all its value, so that the group is left
+            // empty: a row of value without pieces (a price adjusted there) leaves by a line
+            // of quantity 0.
+            m.fromGroup = m.src.found && IsWarehouseGroup(db, m.from);
+            if (m.fromGroup && Round6(m.qty) == m.src.total)
+                m.value = m.src.amount;
+            if (Round6(m.qty) == 0 && Cents(m.value) == 0)
+                throw Refusal(EntryField::Lines, QStringLiteral("第%1行的商品[%2]%3移动数量为0，没有可移的库存：请修改数量或删除这一行")
+                                                     .arg(row)
+                                                     .arg(work.goodsid)
+                                                     .arg(work.company.isEmpty() ? work.goods : work.company));
             m.createdValue = Round6(m.value);
             m.bz = goods.bz;
             moveLine(db, frame, target, m);
@@ -170,6 +194,7 @@ TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to)
             MovedLine m;
             m.goodsid = q.toInt(QStringLiteral("goodsid"));
             m.from = from;
+            m.fromGroup = true;  // it became one with the add
             m.src.found = true;
             m.src.total = q.dbl(QStringLiteral("total"));
             m.src.amount = q.dbl(QStringLiteral("amount"));
@@ -192,8 +217,6 @@ TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to)
         moveLine(db, frame, to, m);
         moved += m.value;
     }
-    // The emptied rows go, so that the group lists no stock of its own.
-    db.exec(QStringLiteral("delete from t_store where store=:s and total=0 and amount=0"), {{QStringLiteral(":s"), from}});
     return writeHeaders(db, frame, moved, from, to);
 }
 

@@ -27,8 +27,11 @@ struct TransferPosted {
 // Checks, in order: 调入仓库 a known warehouse and no group of the tree, 调出仓库 not the same,
 // the handler, a known warehouse for every line (its own, or 调出仓库 when its own is gone; an
 // empty 调出仓库 is fine while no line needs it; a group is fine, so that stock booked into
-// one can leave it), and at least one line whose goods record exists
-// (posting::Refusal). Lines whose goods record is gone are skipped. Empties the work table in the same transaction.
+// one can leave it), at least one line whose goods record exists, and no line that moves
+// nothing (quantity 0 and no value, naming the line) (posting::Refusal). Lines whose goods
+// record is gone are skipped. A line that takes all the pieces a group's row holds takes all
+// its value with them (0 pieces: the value alone), so that a group is left empty, and the
+// emptied row goes. Empties the work table in the same transaction.
 TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::LineProgress& progress = {});
 
 // Moves all the stock the warehouse `from` holds (StockHeldBy: every row with a quantity or a
@@ -38,9 +41,11 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& entry, const posting::L
 // caller's transaction; returns the documents, none when `from` held nothing.
 TransferPosted MoveAllStock(Db& db, const QString& from, const QString& to);
 
-// Adds the warehouse `name` under `parent` (AddCodeNode) and, where the parent is a warehouse
-// that holds stock (which would be left in a group), moves that stock into the new
-// warehouse by MoveAllStock: one transaction, the add and the transfer or neither.
+// Adds the warehouse `name` under `parent` (AddCodeNode, which points the parent's open lines,
+// the tills' carts and held bills among them, to the new warehouse) and, where the parent is
+// a warehouse that holds stock (which would be left in a group), moves that stock into the
+// new warehouse by MoveAllStock: one transaction, the add, the lines and the transfer or
+// nothing.
 CodeEditResult AddWarehouseTakingStock(Db& db, const QString& name, const QString& parent, const QString& remark);
 
 // The pseudo partner of transfers, created (with its class "期初新增" under "全部") when

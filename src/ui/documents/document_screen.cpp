@@ -230,7 +230,7 @@ void DocumentScreen::FormShow()
     importButton->setEnabled(ScreenRegistered(QStringLiteral("Tt_qcdr")));
     accountButton->setEnabled(NamePickerRegistered(QStringLiteral("Tt_yh_detail")));
     handlerButton->setEnabled(EmployeePickerRegistered());
-    codeBox->setFocus();
+    focusCode();
     resetSettled();
 }
 
@@ -350,11 +350,17 @@ void DocumentScreen::pickGoods(int goodsid, const QString& hint, const QString& 
     quantityBox->setFocus();
 }
 
+void DocumentScreen::focusCode()
+{
+    codeBox->setFocus();
+    codeBox->selectAll();
+}
+
 void DocumentScreen::addPicked()
 {
     if (!m_pickedGoods) {
         ShowMessage(QStringLiteral("请重新选择商品信息！"), this);
-        codeBox->setFocus();
+        focusCode();
         return;
     }
     if (priceBox->text().trimmed().isEmpty())
@@ -381,7 +387,7 @@ void DocumentScreen::addPicked()
     completeLine(line);
     if (AddWorkLine(Db::main(), m_config.table, line) == 0) {
         ShowMessage(QStringLiteral("请检查商品信息后重新录入！"), this);
-        codeBox->setFocus();
+        focusCode();
         return;
     }
     quantityBox->clear();
@@ -393,7 +399,7 @@ void DocumentScreen::addPicked()
     reloadLines();
     linesGrid->setCurrentRowIndex(linesGrid->rowCount() - 1);
     resetSettled();
-    codeBox->setFocus();
+    focusCode();
 }
 
 void DocumentScreen::editLine()
@@ -532,7 +538,7 @@ void DocumentScreen::savePrintSwitch()
 {
     Config().WriteBool(QStringLiteral("PRINTS"), m_config.printKey, printSlip->isChecked());
     if (m_config.focusCodeOnPrintClick)
-        codeBox->setFocus();
+        focusCode();
 }
 
 bool DocumentScreen::isPickerBox(QObject* o) const

@@ -141,6 +141,9 @@ protected:
     virtual QWidget* focusAfterWarehousePick();
     posting::DocumentEntry entry() const;
     void reloadLines();
+    // The code box focused with its text selected, so that the next scan replaces the last
+    // code while Enter still searches it again.
+    void focusCode();
     virtual void focusField(posting::EntryField field);
     void setPickedGoods(std::optional<int> goodsid) { m_pickedGoods = goodsid; }
 

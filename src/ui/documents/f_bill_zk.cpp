@@ -135,7 +135,7 @@ void Tt_bill_zk::addPicked()
     reloadLines();
     linesGrid->setCurrentRowIndex(linesGrid->rowCount() - 1);
     resetSettled();
-    codeBox->setFocus();
+    focusCode();
 }
 
 QWidget* Tt_bill_zk::focusAfterEnter(QWidget* from)

@@ -36,7 +36,7 @@ void Tt_buy_th::findGoods()
     in.lastPurchasePrice = lastPrice->isChecked();
     if (const std::optional<StockChoice> c = PickFromStock(StoreStockMode::BuyTh, in, this)) {
         m_pickedStore = c->store;
-        pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
+        pickGoods(c->goodsid, c->progress, c->quantity.isEmpty() ? quantityBox->text() : c->quantity, c->price);
     }
 }
 

@@ -67,7 +67,7 @@ void SalesScreen::pickStrategy()
 {
     if (const std::optional<PriceStrategyChoice> s = PickPriceStrategy(PriceStrategyPickerMode(m_pickerMode), this)) {
         strategyBox->setEditText(s->jgcl);
-        codeBox->setFocus();
+        focusCode();
     }
 }
 
@@ -93,7 +93,7 @@ bool SalesScreen::FormKeyDown(QKeyEvent* e)
             if (strategyBox->currentText().isEmpty())
                 Guarded(this, [this] { pickStrategy(); });
             else
-                codeBox->setFocus();
+                focusCode();
             return true;
         }
         if (e->key() != Qt::Key_Backspace && !e->text().isEmpty())
@@ -135,7 +135,7 @@ void Tt_sale_ck::findGoods()
     in.strategy = strategy();
     if (const std::optional<StockChoice> c = PickFromStock(StoreStockMode::SaleCk, in, this)) {
         m_pickedStore = c->store;
-        pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
+        pickGoods(c->goodsid, c->progress, c->quantity.isEmpty() ? quantityBox->text() : c->quantity, c->price);
     }
 }
 

@@ -240,7 +240,9 @@ void CodeTreeEditor::addClick()
         return;
     setEditable(true);
     if (!m_addArmed) {
+        // The selected node's name stays in sight, selected: what is typed replaces it.
         m_name->setFocus();
+        m_name->selectAll();
         arm(m_add, true);
         return;
     }

@@ -12,7 +12,7 @@
 //         lbl1->setText(c->progress); lbl1->setVisible(true);
 //         lbl2->setText(QString::number(c->goodsid)); lbl3->setText(c->store);
 //         if (c->price) cxclcdt2->setText(*c->price);
-//         if (c->quantityOne) { cxclcdt1->setText("1"); cxclcdt1->selectAll(); }
+//         if (!c->quantity.isEmpty()) { cxclcdt1->setText(c->quantity); cxclcdt1->selectAll(); }
 //         cxclcdt1->setFocus();
 //     }
 //

@@ -165,6 +165,7 @@ void Tt_lsjs::showNotice(const QString& text)
 {
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+    m_noticeRefuses = false;
 }
 
 void Tt_lsjs::writeOffChanged()
@@ -175,6 +176,31 @@ void Tt_lsjs::writeOffChanged()
     m_cash->setText(cashStillDue());
     m_cashTyped = false;
     resetChange();
+    showTypedRefusal(true);
+}
+
+Tender Tt_lsjs::figures() const
+{
+    Tender t;
+    t.total = value(m_total);
+    t.discount = value(m_discount);
+    t.due = value(m_due);
+    t.writeOff = value(m_writeOff);
+    t.storedValue = value(m_storedValue);
+    t.bankCard = value(m_bankCard);
+    t.cash = value(m_cash);
+    t.change = value(m_change);
+    return t;
+}
+
+void Tt_lsjs::showTypedRefusal(bool clearNotice)
+{
+    if (const std::optional<TenderRefusal> r = TypedTenderRefusal(figures(), m_cardTypedLast)) {
+        showNotice(r->message);
+        m_noticeRefuses = true;
+    } else if (clearNotice || m_noticeRefuses) {
+        showNotice(QString());
+    }
 }
 
 void Tt_lsjs::tenderChanged(QLineEdit* changed)
@@ -193,13 +219,13 @@ void Tt_lsjs::tenderChanged(QLineEdit* changed)
     }
     if (changed == m_cash) {
         m_cashTyped = true;
-    } else {
-        showNotice(QString());
+    } else if (!m_cashTyped) {
         // A card part lowers the cash still due, until the cashier says what cash was handed over.
-        if (!m_cashTyped)
-            m_cash->setText(cashStillDue());
+        m_cash->setText(cashStillDue());
     }
     m_change->setText(ChangeText(value(m_cash), value(m_bankCard), value(m_storedValue), value(m_writeOff), value(m_due)));
+    // A card part beyond the due is said as it is typed, not first at 结算.
+    showTypedRefusal(changed != m_cash);
 }
 
 bool Tt_lsjs::applyDiscountRule()
@@ -279,15 +305,7 @@ void Tt_lsjs::settle()
             return;
         }
     }
-    Tender t;
-    t.total = value(m_total);
-    t.discount = value(m_discount);
-    t.due = value(m_due);
-    t.writeOff = value(m_writeOff);
-    t.storedValue = value(m_storedValue);
-    t.bankCard = value(m_bankCard);
-    t.cash = value(m_cash);
-    t.change = value(m_change);
+    const Tender t = figures();
     Db& db = Db::main();
     try {
         if (const auto refused = CheckTender(db, t, m_in.card, m_cardTypedLast)) {

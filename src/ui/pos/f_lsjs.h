@@ -6,7 +6,9 @@
 // Every tender box takes at most two decimals. 结算(F2) checks the tenders and posts the
 // sale in one transaction; only after the commit does the drawer open, the display show the
 // change, the voice read the amounts and the receipt print. A device that fails then is
-// reported; the sale stands. A card part is never above what is still due: change is cash.
+// reported; the sale stands. A card part is never above what is still due: change is cash,
+// and a card part or write-off that 结算 would refuse is said below the boxes as it is typed.
+// A cart below zero (a return, an exchange) is paid back in cash: 实收 shows the negative due.
 // A commit whose answer the network cut (saved or not, nobody knows) closes the dialog
 // without a word: a second 结算 could take the money twice, and the till says what to look at.
 //
@@ -82,6 +84,12 @@ private:
     // 整单折扣's rule when it is left: empty, "0" or above 100 become "100", and the figures follow.
     bool applyDiscountRule();
     void writeOffChanged();
+    // The figures as the boxes show them.
+    pos::Tender figures() const;
+    // The notice says what 结算 would refuse of the write-off and the card parts as they are
+    // typed (TypedTenderRefusal); once they can stand it is cleared, as is any other notice
+    // when clearNotice.
+    void showTypedRefusal(bool clearNotice);
     void tenderChanged(QLineEdit* changed);
     // 找零 after a rule that resets it: "0" while no other tender is given, else the change.
     void resetChange();
@@ -100,7 +108,9 @@ private:
     QLineEdit* m_cash = nullptr;         // cxclcdt7 实收
     QLineEdit* m_change = nullptr;       // cxclcdt8 找零
     QPushButton* m_settle = nullptr;     // btn1 结算(F2)
-    QLabel* m_notice = nullptr;          // lbl1 what a change of 整单折扣 did to the card parts
+    QLabel* m_notice = nullptr;          // lbl1 what a change of 整单折扣 did to the card parts,
+                                         // or what 结算 would refuse of the figures typed
+    bool m_noticeRefuses = false;        // lbl1 shows a refusal of the figures typed
     double m_typedStoredValue = 0;       // 充值卡 and 银联卡 as last typed
     double m_typedBankCard = 0;
     pos::TenderRefusal::Field m_cardTypedLast = pos::TenderRefusal::BankCard;  // of the two

@@ -186,16 +186,8 @@ void Tt_sale_ls_th::searchCode()
         return;
     }
     // Without a strategy every proposed price would be 0: ask for one, as the till does.
-    std::optional<StrategyRefusal> refused;
-    Guarded(this, [&] { refused = CheckSaleStrategy(Db::main(), e.strategy->text()); });
-    if (refused) {
-        e.keepScan();
-        ShowMessage(refused->message, this);
-        if (refused->clearBox)
-            e.strategy->clear();
-        e.strategy->setFocus();
+    if (e.strategyRefused())
         return;
-    }
     GoodsPickRequest r;
     r.mode = GoodsPickerMode::SaleLsTh;
     r.searchIndex = e.modes->currentIndex();

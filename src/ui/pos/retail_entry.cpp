@@ -566,6 +566,21 @@ void RetailEntry::keepScan()
     m_keptScan = code->text();
 }
 
+bool RetailEntry::strategyRefused()
+{
+    std::optional<pos::StrategyRefusal> refusal;
+    if (!Guarded(m_screen, [&] { refusal = pos::CheckSaleStrategy(Db::main(), strategy->text()); }))
+        return true;
+    if (!refusal)
+        return false;
+    keepScan();
+    ShowMessage(refusal->message, m_screen);
+    if (refusal->clearBox)
+        strategy->clear();
+    strategy->setFocus();
+    return true;
+}
+
 void RetailEntry::choiceMade()
 {
     focusCode();

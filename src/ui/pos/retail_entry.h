@@ -126,6 +126,10 @@ public:
     // while the code box still holds it. Nothing is lost to the refusal.
     void keepScan();
     void choiceMade();
+    // Before a code entry: the price strategy box checked (CheckSaleStrategy), the till's and
+    // the return's one refusal: said, the box emptied where it names no strategy and focused,
+    // the scan kept. Whether it refused (a failure to check is shown and refuses too).
+    bool strategyRefused();
     std::function<void()> rescan;
     void setMember(const QString& member, const QString& level, const QString& card, const QString& points,
                    const QString& discount);

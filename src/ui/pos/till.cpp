@@ -372,14 +372,8 @@ void TillScreen::searchCode()
             return;
         e.reload();
     }
-    if (const auto refused = CheckSaleStrategy(db, e.strategy->text())) {
-        e.keepScan();
-        ShowMessage(refused->message, this);
-        if (refused->clearBox)
-            e.strategy->clear();
-        e.strategy->setFocus();
+    if (e.strategyRefused())
         return;
-    }
     if (!ScanAddsDirectly(ScannerMode(db), e.modes->currentText())) {
         StockPickerInput in;
         in.searchIndex = e.modes->currentIndex();
@@ -472,6 +466,16 @@ void TillScreen::settle()
     RetailEntry& e = *m_entry;
     if (!e.hasLines())
         return;
+    // A line that can sell from nowhere is said before any money is counted, and shown.
+    std::optional<CartLineInGroup> inGroup;
+    if (!Guarded(this, [&] { inGroup = FindCartLineInGroup(Db::main(), ReadCart(Db::main())); }))
+        return;
+    if (inGroup) {
+        ShowMessage(inGroup->message, this);
+        e.reload(inGroup->row - 1);
+        e.focusCode();
+        return;
+    }
     SettleInput in;
     // The cart as the grid shows it: the posting refuses a cart that changed meanwhile.
     in.shown = e.shownLines();

@@ -133,7 +133,7 @@ void StockEntryScreen::pickFromStock(int storeStockMode)
     if (!c)
         return;
     m_pickedStore = c->store;
-    pickGoods(c->goodsid, c->progress, c->quantityOne ? QStringLiteral("1") : quantityBox->text(), c->price);
+    pickGoods(c->goodsid, c->progress, c->quantity.isEmpty() ? quantityBox->text() : c->quantity, c->price);
 }
 
 void StockEntryScreen::lineAdded()
@@ -200,7 +200,7 @@ bool StockEntryScreen::FormKeyDown(QKeyEvent* e)
             if (costRuleBox->currentText().isEmpty())
                 ShowMessage(m_costRuleEnter, this);
             else
-                codeBox->setFocus();
+                focusCode();
             return true;
         }
         if (e->key() != Qt::Key_Escape && e->key() != Qt::Key_Backspace && !e->text().isEmpty())

@@ -198,7 +198,7 @@ TEST_F(StockViewTest, TheTillsPriceRule)
     EXPECT_EQ(p.choice.unit, QStringLiteral("箱"));
     EXPECT_EQ(p.choice.store, QStringLiteral("门店"));
     EXPECT_TRUE(p.choice.convertible);
-    EXPECT_FALSE(p.choice.quantityOne);
+    EXPECT_TRUE(p.choice.quantity.isEmpty());
     // Stopped and not-for-sale goods are not refused at the till; an empty list is.
     p = PickStock(db(), 3, row(2, "主仓", "东鹏瓷片", "片"), StockPickerInput{});
     EXPECT_EQ(p.status, StockPick::Picked);
@@ -230,7 +230,7 @@ TEST_F(StockViewTest, OtherStockOutCostRule)
         ASSERT_EQ(p.status, StockPick::Picked);
         EXPECT_EQ(p.choice.price, QString::fromUtf8(c.price));
         EXPECT_EQ(p.choice.store, QString::fromUtf8(c.store));
-        EXPECT_TRUE(p.choice.quantityOne);
+        EXPECT_EQ(p.choice.quantity, QStringLiteral("1"));
     }
     EXPECT_EQ(PickStock(db(), 6, row(1, "主仓"), in).choice.progress,
               QStringLiteral("正在处理仓库\"主仓\"的出库商品：[1]马可抛光砖..."));
@@ -255,14 +255,14 @@ TEST_F(StockViewTest, RefusalsPricesAndTextsOfTheDocumentModes)
     p = PickStock(db(), 8, row(1, "门店"), in);
     EXPECT_EQ(p.choice.price, QStringLiteral("28.25"));
     EXPECT_EQ(p.choice.progress, QStringLiteral("正在销售仓库\"门店\"的商品：[1]马可抛光砖..."));
-    EXPECT_TRUE(p.choice.quantityOne);
+    EXPECT_EQ(p.choice.quantity, QStringLiteral("1"));
 
     for (auto [mode, text] : {std::pair{7, "正在移动仓库\"门店\"的商品：[1]马可抛光砖..."},
                               std::pair{9, "正在盘点仓库\"门店\"的商品：[1]马可抛光砖..."}}) {
         p = PickStock(db(), mode, row(1, "门店"), in);
         EXPECT_EQ(p.choice.progress, QString::fromUtf8(text));
         EXPECT_FALSE(p.choice.price);
-        EXPECT_TRUE(p.choice.quantityOne);
+        EXPECT_EQ(p.choice.quantity, QStringLiteral("1"));
         EXPECT_EQ(p.choice.goodsid, 1);
     }
 
@@ -271,7 +271,7 @@ TEST_F(StockViewTest, RefusalsPricesAndTextsOfTheDocumentModes)
     p = PickStock(db(), 10, row(1, "主仓"), in);
     EXPECT_EQ(p.choice.price, QStringLiteral("19.5"));
     EXPECT_EQ(p.choice.progress, QStringLiteral("正在出库商品：[1]马可抛光砖..."));
-    EXPECT_FALSE(p.choice.quantityOne);
+    EXPECT_TRUE(p.choice.quantity.isEmpty());
     EXPECT_EQ(PickStock(db(), 10, row(2, "主仓"), in).status, StockPick::Picked);
     EXPECT_FALSE(PickStock(db(), 10, row(2, "主仓"), in).choice.price);
     in.lastPurchasePrice = false;

@@ -12,7 +12,22 @@ using namespace syt;
 using namespace syt::pos;
 using namespace syt::test;
 
-class RetailSaleTest : public TillTest {};
+class RetailSaleTest : public TillTest {
+protected:
+    // What PostRetailSale refuses of the cart with these figures (empty: it posted).
+    QString refusalOf(const Tender& t, const QString& card = QString())
+    {
+        RetailSaleEntry e;
+        e.card = card;
+        e.tender = t;
+        try {
+            PostRetailSale(db(), e);
+        } catch (const InputRefusal& r) {
+            return r.message();
+        }
+        return QString();
+    }
+};
 
 TEST_F(RetailSaleTest, WorkedSaleBooksEveryRecord)
 {
@@ -314,23 +329,9 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
         {0, 13, 0, 0, 0.5, "充值卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
         {0, 0, 13, 0, 0.5, "银联卡金额13.00超过还应收的12.50，找零只能找现金，请重新输入"},
     };
-    for (const auto& c : cases) {
-        RetailSaleEntry e;
-        e.card = QStringLiteral("VIP001");
-        e.tender.total = 12.5;
-        e.tender.due = 12.5;
-        e.tender.writeOff = c.writeOff;
-        e.tender.storedValue = c.stored;
-        e.tender.bankCard = c.bank;
-        e.tender.cash = c.cash;
-        e.tender.change = c.change;
-        try {
-            PostRetailSale(db(), e);
-            ADD_FAILURE() << "posted: " << c.message;
-        } catch (const InputRefusal& r) {
-            EXPECT_EQ(r.message(), QString::fromUtf8(c.message));
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalOf(Tender{12.5, 100, 12.5, c.writeOff, c.stored, c.bank, c.cash, c.change}, QStringLiteral("VIP001")),
+                  QString::fromUtf8(c.message));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
     EXPECT_EQ(CartLineCount(db()), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 100);
@@ -338,6 +339,92 @@ TEST_F(RetailSaleTest, ATenderWithAFractionOfACentIsRefused)
     settle(QStringLiteral("VIP001"), 100, 3.33, 5.01);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select xjje from t_bill_header where ywlx='零售出库'")), 4.16);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select dzqb from t_member where card='VIP001'")), 96.67);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Goods brought back at the till: a cart below zero is paid back in cash. Two tiles of 12.50
+// returned (cost 8) come back into 一号仓 at its cost; then an exchange sells one of 20.00
+// (cost 15) and takes two tiles back: 5.00 paid back.
+TEST_F(RetailSaleTest, AReturnAndAnExchangeArePaidBackInCash)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    const int b = goods(QStringLiteral("釉面砖"), 20);
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    stock(b, QStringLiteral("二号仓"), 20, 15);
+    struct Header {
+        double amount, xjje, ssje, zlje, mlje, ylje, czje;
+    };
+    const auto header = [this](qint64 bseqid) {
+        const TillRow h =
+            Rows(db(), QStringLiteral("select * from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), bseqid}}).value(0);
+        return Header{h.d("amount"), h.d("xjje"), h.d("ssje"), h.d("zlje"), h.d("mlje"), h.d("ylje"), h.d("czje")};
+    };
+
+    add(a, QStringLiteral("一号仓"), -2, 12.5);
+    const PostedRetailSale back = settle();
+    ASSERT_GT(back.bseqid, 0);
+    EXPECT_DOUBLE_EQ(back.billSum, -25);
+    const Header h = header(back.bseqid);
+    for (const auto& [name, got, want] : {std::tuple{"amount", h.amount, -25.0}, {"xjje", h.xjje, -25.0}, {"ssje", h.ssje, -25.0},
+                                          {"zlje", h.zlje, 0.0}, {"mlje", h.mlje, 0.0}, {"ylje", h.ylje, 0.0}, {"czje", h.czje, 0.0}})
+        EXPECT_DOUBLE_EQ(got, want) << name;
+    const TillRow line = Rows(db(), QStringLiteral("select * from t_bill_detail where bseqid=:b"), {{QStringLiteral(":b"), back.bseqid}}).value(0);
+    EXPECT_DOUBLE_EQ(line.d("total"), -2);
+    EXPECT_DOUBLE_EQ(line.d("amount"), -25);
+    EXPECT_DOUBLE_EQ(line.d("cb"), -16);
+    EXPECT_DOUBLE_EQ(line.d("ml"), -9);
+    const StockFigures one = StoreRow(db(), QStringLiteral("一号仓"), a);
+    EXPECT_DOUBLE_EQ(one.total, 12);
+    EXPECT_DOUBLE_EQ(one.amount, 96);
+    EXPECT_DOUBLE_EQ(one.price, 8);
+    EXPECT_DOUBLE_EQ(StockRowOf(db(), a).total, 12);
+
+    add(b, QStringLiteral("二号仓"), 1, 20);
+    add(a, QStringLiteral("一号仓"), -2, 12.5);
+    const PostedRetailSale exchange = settle();
+    ASSERT_GT(exchange.bseqid, back.bseqid);
+    const Header x = header(exchange.bseqid);
+    for (const auto& [name, got, want] : {std::tuple{"amount", x.amount, -5.0}, {"xjje", x.xjje, -5.0}, {"ssje", x.ssje, -5.0},
+                                          {"zlje", x.zlje, 0.0}})
+        EXPECT_DOUBLE_EQ(got, want) << name;
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), a).total, 14);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), a).amount, 112);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("二号仓"), b).total, 19);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("二号仓"), b).amount, 285);
+    // The day's cash at the till: 25.00 and 5.00 paid out.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(xjje) from t_bill_header where ywlx='零售出库'")), -30);
+    EXPECT_EQ(CartLineCount(db()), 0);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A cart below zero refuses what it refuses in the write-off's and the cards' own names, and
+// writes nothing.
+TEST_F(RetailSaleTest, AReturnRefusesACardAndAWriteOffOutsideItsDue)
+{
+    const int a = goods(QStringLiteral("抛光砖"), 12.5);
+    stock(a, QStringLiteral("一号仓"), 10, 8);
+    add(a, QStringLiteral("一号仓"), -2, 12.5);
+    const struct {
+        double writeOff, bank, cash, change;
+        const char* message;
+    } cases[] = {
+        {0.5, 0, -25.5, 0, "手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入"},
+        {0, 10, -25, 0, "本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"},
+        {0, 0, -30, -5, "应收金额:-25.00,实收金额不足，请重新输入！"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusalOf(Tender{-25, 100, -25, c.writeOff, 0, c.bank, c.cash, c.change}), QString::fromUtf8(c.message));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), a).total, 10);
+    // Kept in cash by a write-off of 0.05 of a due of -25.05: 25.00 paid back.
+    posting::VoidWorkTable(db(), posting::WorkTable::Sale);
+    add(a, QStringLiteral("一号仓"), -2, 12.525);
+    const PostedRetailSale p = settle(QString(), 100, 0, 0, -25.0, -0.05);
+    const TillRow h = Rows(db(), QStringLiteral("select * from t_bill_header where bseqid=:b"), {{QStringLiteral(":b"), p.bseqid}}).value(0);
+    EXPECT_DOUBLE_EQ(h.d("amount"), -25.05);
+    EXPECT_DOUBLE_EQ(h.d("mlje"), -0.05);
+    EXPECT_DOUBLE_EQ(h.d("xjje"), -25);
+    EXPECT_DOUBLE_EQ(h.d("zlje"), 0);
     EXPECT_TRUE(BooksBalance(db()));
 }
 

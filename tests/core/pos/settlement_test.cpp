@@ -34,6 +34,8 @@ TEST(SettlementFiguresTest, DueWriteOffAndChange)
         {100, 0.5, 0, 0, "99.50"}, {11.63, 0, 0, 0, "11.63"},  {217.9, 0, 217.9, 0, "0.00"},
         {100, 0, 20, 0, "80.00"},  {100, 0, 30, 50, "20.00"},  {100, 0, 120, 0, "0.00"},
         {12.5, 0.5, 2, 5, "5.00"}, {10.69, 0, 0, 5.01, "5.68"}, {60, 0, 0, 60, "0.00"},
+        // A cart below zero is paid back in cash, less what the write-off keeps.
+        {-25, 0, 0, 0, "-25.00"}, {-25.05, -0.05, 0, 0, "-25.00"}, {-5, 0, 0, 0, "-5.00"},
     };
     for (const StillDue& c : stillDue)
         EXPECT_EQ(CashStillDue(c.due, c.writeOff, c.bank, c.stored), QString::fromUtf8(c.cash))
@@ -45,6 +47,11 @@ TEST(SettlementFiguresTest, DueWriteOffAndChange)
     const Change changes[] = {
         {80, 20, 0, 0, 100, "0.00"}, {200, 0, 0, 0, 150, "50.00"}, {99.5, 0, 0, 0.5, 100, "0.00"},
         {50, 0, 30, 0, 100, "-20.00"}, {10, 0, 60, 0, 60, "10.00"},
+        // Change is the cash handed over less the cash still due: a card beyond the due makes
+        // none (银联卡 100 on 58.80, 充值卡 60 on 55).
+        {0, 100, 0, 0, 58.8, "0.00"}, {0, 0, 60, 0, 55, "0.00"}, {20, 100, 0, 0, 58.8, "20.00"},
+        // Paid back: -25 on a due of -25 leaves none; -20 handed back leaves 5 to hand back.
+        {-25, 0, 0, 0, -25, "0.00"}, {-20, 0, 0, 0, -25, "5.00"}, {-25, 0, 0, -0.05, -25.05, "0.00"},
     };
     for (const Change& c : changes)
         EXPECT_EQ(ChangeText(c.cash, c.bank, c.stored, c.writeOff, c.due), QString::fromUtf8(c.text));
@@ -151,6 +158,27 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
          "银联卡金额100.00超过还应收的99.50，找零只能找现金，请重新输入"},
         {"cards to the cent of the due", tender(100, 0, 50, 50, 0), "W60", std::nullopt, ""},
         {"cash above, cards within", tender(100, 50, 30, 30, 10), "W60", std::nullopt, ""},
+        // 抹零 lies between 0 and the due, and is refused in its own name.
+        {"write-off above the due", tender(58.8, 0, 0, 0, 0, 100), "", TenderRefusal::WriteOff,
+         "手动抹零金额100.00不在0到应收金额58.80之间，请重新输入"},
+        {"write-off below zero", tender(58.8, 68.8, 0, 0, 0, -10), "", TenderRefusal::WriteOff,
+         "手动抹零金额-10.00不在0到应收金额58.80之间，请重新输入"},
+        {"write-off of the whole due", tender(0.8, 0, 0, 0, 0, 0.8), "", std::nullopt, ""},
+        // A cart below zero is paid back in cash: no card has anything to pay, and the
+        // write-off lies between the due and 0.
+        {"a return paid back", tender(-25, -25, 0, 0, 0), "", std::nullopt, ""},
+        {"a return with a write-off", tender(-25.05, -25, 0, 0, 0, -0.05), "", std::nullopt, ""},
+        {"a return's write-off above 0", tender(-25, -25.5, 0, 0, 0, 0.5), "", TenderRefusal::WriteOff,
+         "手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入"},
+        {"a return's write-off beyond the due", tender(-25, 0, 0, 0, 0, -26), "", TenderRefusal::WriteOff,
+         "手动抹零金额-26.00不在0到应收金额-25.00之间，请重新输入"},
+        {"a return paid back too much", tender(-25, -30, 0, 0, -5), "", TenderRefusal::Cash,
+         "应收金额:-25.00,实收金额不足，请重新输入！"},
+        {"a bank card on a return", tender(-25, -25, 10, 0, 0), "", TenderRefusal::BankCard,
+         "本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"},
+        {"stored value on a return", tender(-25, -25, 0, 10, 0), "W60", TenderRefusal::StoredValue,
+         "本单应收-25.00，是退给顾客的钱，只能退现金：请把充值卡金额改为0"},
+        {"a gift cart of 0", tender(0, 0, 0, 0, 0), "", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         const std::optional<TenderRefusal> r = CheckTender(db(), c.t, QString::fromUtf8(c.card), c.typedLast);
@@ -160,4 +188,27 @@ TEST_F(TenderCheckTest, RefusalsInTheirOrder)
             EXPECT_EQ(r->message, QString::fromUtf8(c.message)) << c.name;
         }
     }
+}
+
+// What the dialog says as the cashier types: the write-off outside 0 to the due, a card part
+// beyond the due; nothing while the figures can stand (short cash is 结算's to say).
+TEST(SettlementFiguresTest, RefusalsAsTyped)
+{
+    const auto typed = [](double due, double writeOff, double bank, double stored, TenderRefusal::Field last) {
+        Tender t;
+        t.total = t.due = due;
+        t.writeOff = writeOff;
+        t.bankCard = bank;
+        t.storedValue = stored;
+        const std::optional<TenderRefusal> r = TypedTenderRefusal(t, last);
+        return r ? r->message : QString();
+    };
+    EXPECT_EQ(typed(58.8, 0, 100, 0, TenderRefusal::BankCard),
+              QStringLiteral("银联卡金额100.00超过还应收的58.80，找零只能找现金，请重新输入"));
+    EXPECT_EQ(typed(55, 0, 0, 60, TenderRefusal::StoredValue),
+              QStringLiteral("充值卡金额60.00超过还应收的55.00，找零只能找现金，请重新输入"));
+    EXPECT_EQ(typed(58.8, 100, 0, 0, TenderRefusal::BankCard), QStringLiteral("手动抹零金额100.00不在0到应收金额58.80之间，请重新输入"));
+    EXPECT_EQ(typed(58.8, 0.8, 58, 0, TenderRefusal::BankCard), QString());
+    EXPECT_EQ(typed(-25, 0, 0, 0, TenderRefusal::BankCard), QString());
+    EXPECT_EQ(typed(-25, 0, 1, 0, TenderRefusal::BankCard), QStringLiteral("本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"));
 }

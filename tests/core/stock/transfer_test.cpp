@@ -1,6 +1,6 @@
 // Transfers between warehouses (移库调拨): same cost in and out, the two documents numbered
 // N and N + 1 against the pseudo partner, an empty 调出仓库, the checks in their order and the
-// refusal of a transfer with nothing left to move.
+// refusal of a transfer with nothing left to move, or a line that moves nothing.
 #include "core/stock/transfer.h"
 #include "stock_fixture.h"
 
@@ -114,8 +114,9 @@ TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
     move(goodsA, kStoreOne, 10);
     // A picked from 二号仓, the target itself: out and back into the same row.
     move(goodsA, kStoreTwo, 2);
-    // A line whose warehouse is gone moves from 调出仓库.
-    move(goodsA, QStringLiteral("已拆除的仓"), 0);
+    // A line whose warehouse is gone moves from 调出仓库: one more out of 一号仓, at the
+    // cost it keeps once empty.
+    move(goodsA, QStringLiteral("已拆除的仓"), 1);
     const TransferPosted t = PostTransfer(db(), transfer());
 
     const StockFigures bFrom = StoreRow(db(), kStoreOne, goodsB);
@@ -127,16 +128,16 @@ TEST_F(TransferTest, EdgeRowsOfTheSourceAndTheTarget)
     EXPECT_DOUBLE_EQ(bTo.amount, 0);
     EXPECT_DOUBLE_EQ(bTo.price, 0);
     const StockFigures aFrom = StoreRow(db(), kStoreOne, goodsA);
-    EXPECT_DOUBLE_EQ(aFrom.total, 0);
-    EXPECT_DOUBLE_EQ(aFrom.amount, 0);
+    EXPECT_DOUBLE_EQ(aFrom.total, -1);
+    EXPECT_DOUBLE_EQ(aFrom.amount, -10);
     EXPECT_DOUBLE_EQ(aFrom.price, 10);
     const StockFigures aTo = StoreRow(db(), kStoreTwo, goodsA);
-    EXPECT_DOUBLE_EQ(aTo.total, 15);
-    EXPECT_DOUBLE_EQ(aTo.amount, 165);
+    EXPECT_DOUBLE_EQ(aTo.total, 16);
+    EXPECT_DOUBLE_EQ(aTo.amount, 175);
     EXPECT_EQ(lines(t.moveOut).size(), 4);
     EXPECT_EQ(lines(t.moveIn).size(), 4);
     EXPECT_EQ(lines(t.moveOut)[3]["store"].toString(), kStoreOne);
-    EXPECT_DOUBLE_EQ(header(t.moveIn)["amount"].toDouble(), 100 + 2 * 11);  // 二号仓 at 165 / 15 after the first
+    EXPECT_DOUBLE_EQ(header(t.moveIn)["amount"].toDouble(), 100 + 2 * 11 + 10);  // 二号仓 at 165 / 15 after the first
     EXPECT_TRUE(BooksBalance(db()));
 }
 
@@ -231,4 +232,16 @@ TEST_F(TransferTest, NothingLeftToMoveIsRefused)
     const TransferPosted t = PostTransfer(db(), TransferEntry{});
     EXPECT_EQ(t.moveOut, 0);
     EXPECT_EQ(books(), before);
+    // Nor does a line of 0 pieces out of a warehouse: refused, naming it, beside one that moves.
+    move(goodsA, kStoreOne, 2);
+    move(goodsA, kStoreOne, 0);
+    try {
+        PostTransfer(db(), transfer());
+        ADD_FAILURE() << "a line of nothing posted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.field(), EntryField::Lines);
+        EXPECT_EQ(r.message(), QStringLiteral("第2行的商品[%1]抛光砖移动数量为0，没有可移的库存：请修改数量或删除这一行").arg(goodsA));
+    }
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(WorkLineCount(db(), WorkTable::StoreYd), 2);
 }

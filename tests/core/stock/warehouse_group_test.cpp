@@ -5,7 +5,10 @@
 // under it leaves it by a transfer, and by nothing else: a line picked from its row is
 // refused by every other document, and 仓库维护 no longer leaves stock there (it moves it
 // into the warehouse added under it, or refuses the add).
+#include "core/documents/price_adjustment.h"
 #include "core/documents/purchase_return.h"
+#include "core/masterdata/stockview.h"
+#include "core/pos/heldbills.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
 #include "core/pos/cart.h"
@@ -118,6 +121,69 @@ TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_store where store in ('全部','总仓')")), 0);
 }
 
+// The rule sits where a warehouse's row is written, so that no door can miss it: every way of
+// moving a stock row, into 全部 and into 总仓 below it, is refused there, naming the group, and
+// leaves nothing behind; only the way out of a group (a transfer's source) writes its row.
+TEST_F(WarehouseGroupTest, TheOneWriterOfAWarehouseRowRefusesAGroupWhateverTheDoor)
+{
+    AddWarehouse(db(), QStringLiteral("总仓"));
+    db().exec(QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('三号仓','总仓',0)"));
+    const auto moving = [](double qty, double value) {
+        StockMove m;
+        m.qty = m.createTotal = qty;
+        m.value = m.createAmount = value;
+        return m;
+    };
+    struct Door {
+        const char* name;
+        bool out;  // takes stock out: refused as a line out of the group's stock
+        std::function<void(Db&, const QString&, int)> write;
+    };
+    const Door doors[] = {
+        {"stock in", false, [&](Db& d, const QString& g, int id) { MoveStock(d, StockKey::Store(g, id), moving(2, 24)); }},
+        {"value alone (a price adjusted)", false,
+         [&](Db& d, const QString& g, int id) { MoveStock(d, StockKey::Store(g, id), moving(0, 3)); }},
+        {"a value taken off", false, [&](Db& d, const QString& g, int id) { MoveStock(d, StockKey::Store(g, id), moving(0, -3)); }},
+        {"stock out", true,
+         [&](Db& d, const QString& g, int id) { StockOutUpdate(d, StockKey::Store(g, id), posting::StockRow{}, 2, 20, 10); }},
+        {"a warehouse row and its goods' row", false,
+         [&](Db& d, const QString& g, int id) { MoveStoreAndGoods(d, g, id, posting::StockRow{}, ReadStock(d, StockKey::Goods(id)), moving(2, 24)); }},
+        {"a count", false,
+         [&](Db& d, const QString& g, int id) { SetStoreAndGoods(d, g, id, posting::StockRow{}, ReadStock(d, StockKey::Goods(id)), 5, 50, 10); }},
+    };
+    for (const QString& group : {kGroupAll, QStringLiteral("总仓")}) {
+        for (const Door& door : doors) {
+            SCOPED_TRACE(std::string(door.name) + " into " + group.toStdString());
+            const QString before = EveryRow(db());
+            try {
+                Transaction t(db());
+                door.write(db(), group, goodsA);
+                ADD_FAILURE() << "written";
+            } catch (const Refusal& r) {
+                EXPECT_EQ(r.message(), door.out ? GroupStockRefusal(group) : GroupBookingRefusal(group));
+                EXPECT_EQ(r.field(), EntryField::Lines);
+            }
+            EXPECT_EQ(EveryRow(db()), before);
+        }
+    }
+    // The way out: a transfer's source writes the group's row.
+    {
+        Transaction t(db());
+        StockMove out = moving(-2, -20);
+        out.leavesGroup = true;
+        MoveStock(db(), StockKey::Store(kGroupAll, goodsA), out);
+        t.commit();
+    }
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kGroupAll, goodsA).total, -2);
+    // A warehouse's row is written as ever.
+    {
+        Transaction t(db());
+        MoveStock(db(), StockKey::Store(QStringLiteral("三号仓"), goodsA), moving(2, 20));
+        t.commit();
+    }
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("三号仓"), goodsA).total, 2);
+}
+
 TEST_F(WarehouseGroupTest, ALoneAllIsAWarehouse)
 {
     // Both warehouses made roots of their own: nothing is left under 全部.
@@ -221,12 +287,12 @@ protected:
 TEST_F(StockLeftInAGroupTest, ALineFromItsRowIsRefusedByEveryDocumentButATransfer)
 {
     addOneUnderAll();
-    const QString refusal = QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库");
     struct Case {
         const char* name;
         WorkTable table;
         std::function<void()> lines;
         std::function<qint64()> post;
+        QString message = QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库");
     };
     const DocumentEntry intoOne = entry(QStringLiteral("0"), QStringLiteral("0"), QString(), kStoreOne);
     const Case cases[] = {
@@ -240,14 +306,20 @@ TEST_F(StockLeftInAGroupTest, ALineFromItsRowIsRefusedByEveryDocumentButATransfe
         {"采购退货", WorkTable::BuyTh, [&] { line(WorkTable::BuyTh, goodsA, 2, 20, kGroupAll); },
          [&] { return PostPurchaseReturn(db(), intoOne); }},
         // The till: a sale from the row, and a return into it (a line of -2) beside a sale
-        // from 一号仓.
-        {"零售出库", WorkTable::Sale, [&] { tillLine(kGroupAll, 2); }, [&] { return settleCart(); }},
+        // from 一号仓; the cashier is told which line to delete and pick again.
+        {"零售出库", WorkTable::Sale, [&] { tillLine(kGroupAll, 2); }, [&] { return settleCart(); },
+         QStringLiteral("第1行的商品[%1]抛光砖是从【全部】选的，【全部】现在是仓库分类，不能从它销售：请删除这一行，"
+                        "重新扫码或从具体仓库选择")
+             .arg(goodsA)},
         {"零售退货", WorkTable::Sale,
          [&] {
              tillLine(kStoreOne, 3);
              tillLine(kGroupAll, -2);
          },
-         [&] { return settleCart(); }},
+         [&] { return settleCart(); },
+         QStringLiteral("第2行的商品[%1]抛光砖是从【全部】选的，【全部】现在是仓库分类，不能从它销售：请删除这一行，"
+                        "重新扫码或从具体仓库选择")
+             .arg(goodsA)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +329,7 @@ TEST_F(StockLeftInAGroupTest, ALineFromItsRowIsRefusedByEveryDocumentButATransfe
             c.post();
             ADD_FAILURE() << "posted";
         } catch (const Refusal& r) {
-            EXPECT_EQ(r.message(), refusal);
+            EXPECT_EQ(r.message(), c.message);
             EXPECT_EQ(r.field(), EntryField::Lines);
         }
         EXPECT_EQ(EveryRow(db()), before);
@@ -358,4 +430,146 @@ TEST_F(StockLeftInAGroupTest, AWarehouseAddedUnderAllMovesItsStockByATransferOrI
                                             "请先用移库调拨把它的库存移到别的仓库"));
     EXPECT_EQ(one(db(), QStringLiteral("select parentname from t_store_info where store='二号仓'")).s("parentname"), kGroupAll);
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A purchase received into 全部 before 一号仓 was added under it (the add moved the stock) has
+// its price adjusted: the adjustment lands where the goods now lie, 一号仓, whose cost and the
+// goods' average agree, and no row of 全部 comes back. Where the goods lie in two warehouses
+// under it, the adjustment is refused with the way out.
+TEST_F(StockLeftInAGroupTest, APriceAdjustmentOfAnEarlierPurchaseAdjustsWhereTheGoodsNowLie)
+{
+    ASSERT_EQ(AddWarehouseTakingStock(db(), kStoreOne, kGroupAll, QString()).status, CodeEdit::Added);
+    // 0.30 more on each of the 10 received: 3.00. The picker hands over the purchase line's
+    // warehouse, 全部; the line is added for 一号仓.
+    ASSERT_FALSE(AddAdjustmentLine(db(), {QString::number(goodsA), kGroupAll, QStringLiteral("10"), QStringLiteral("0.3")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_buy_tj")).toString(), kStoreOne);
+    // One of an earlier session still names 全部.
+    line(WorkTable::BuyTj, goodsB, 4, -0.5, kGroupAll);
+    const qint64 adjusted = PostPriceAdjustment(db(), entry(QStringLiteral("1"), QStringLiteral("0")));
+    ASSERT_GT(adjusted, 0);
+    const QVector<QVariantMap> posted = lines(adjusted);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[0].value(QStringLiteral("store")).toString(), kStoreOne);
+    EXPECT_DOUBLE_EQ(posted[0].value(QStringLiteral("amount")).toDouble(), 3);
+    EXPECT_EQ(posted[1].value(QStringLiteral("store")).toString(), kStoreOne);
+    struct Expected {
+        int goodsid;
+        double amount, price;
+    };
+    for (const Expected& e : {Expected{goodsA, 203, 20.3}, Expected{goodsB, 8, 2}}) {
+        SCOPED_TRACE(e.goodsid);
+        const StockFigures one = StoreRow(db(), kStoreOne, e.goodsid);
+        const StockFigures goods = StockRowOf(db(), e.goodsid);
+        EXPECT_DOUBLE_EQ(one.amount, e.amount);
+        EXPECT_DOUBLE_EQ(one.price, e.price);
+        EXPECT_DOUBLE_EQ(goods.amount, e.amount);
+        EXPECT_DOUBLE_EQ(goods.price, e.price);
+        EXPECT_FALSE(StoreRow(db(), kGroupAll, e.goodsid).found);
+    }
+    EXPECT_TRUE(GroupStockNotices(db()).isEmpty());
+    EXPECT_TRUE(BooksBalance(db()));
+
+    // 二号仓 under 全部 takes 4 of goods A from 一号仓: which warehouse's cost is meant is no
+    // longer one answer.
+    ASSERT_EQ(AddCodeNode(db(), CodeTable::Warehouses, kStoreTwo, kGroupAll, QString()).status, CodeEdit::Added);
+    line(WorkTable::StoreYd, goodsA, 4, 0, kStoreOne);
+    ASSERT_GT(PostTransfer(db(), TransferBetween(kStoreOne, kStoreTwo)).moveOut, 0);
+    const QString lead = QStringLiteral("商品[%1]抛光砖入库的【全部】现在是仓库分类，").arg(goodsA);
+    const QString spread = lead + QStringLiteral("这种商品分放在【一号仓】、【二号仓】：请先用移库调拨把它移到其中一个仓库，再调价");
+    const std::optional<AdjustmentRefusal> refused =
+        AddAdjustmentLine(db(), {QString::number(goodsA), kGroupAll, QStringLiteral("6"), QStringLiteral("0.3")});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message, spread);
+    line(WorkTable::BuyTj, goodsA, 6, 0.3, kGroupAll);
+    const QString before = EveryRow(db());
+    try {
+        PostPriceAdjustment(db(), entry());
+        ADD_FAILURE() << "adjusted";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.message(), QStringLiteral("第1行：") + spread);
+    }
+    EXPECT_EQ(EveryRow(db()), before);
+    // The way out: all of it moved back into 一号仓, the adjustment lands there.
+    line(WorkTable::StoreYd, goodsA, 4, 0, kStoreTwo);
+    ASSERT_GT(PostTransfer(db(), TransferBetween(kStoreTwo, kStoreOne)).moveOut, 0);
+    ASSERT_GT(PostPriceAdjustment(db(), entry()), 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), kStoreOne, goodsA).amount, 204.8);
+    EXPECT_DOUBLE_EQ(StockRowOf(db(), goodsA).amount, 204.8);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// A row of value without pieces that an earlier release left in a group leaves it by a
+// transfer: the picker proposes all of the row (0 pieces), and the line moves the value.
+TEST_F(StockLeftInAGroupTest, ARowOfValueAloneLeavesTheGroupByATransfer)
+{
+    ASSERT_EQ(AddWarehouseTakingStock(db(), kStoreOne, kGroupAll, QString()).status, CodeEdit::Added);
+    // As the adjustment of an earlier release wrote it into 全部: 3.00 on 0 pieces.
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('全部',:g,0,3,0.3)"),
+              {{QStringLiteral(":g"), goodsA}});
+    db().exec(QStringLiteral("update t_stock set amount=amount+3 where goodsid=:g"), {{QStringLiteral(":g"), goodsA}});
+    EXPECT_EQ(GroupStockNotices(db()), QStringList{QStringLiteral("【全部】是仓库分类，其库存请先用移库调拨移到具体仓库"
+                                                                  "（现有1种商品，数量0.00，金额3.00）")});
+
+    const StockPick pick = PickStock(db(), int(StoreStockMode::Transfer), syt::StockRow{goodsA, kGroupAll, QString(), QString(), 0}, {});
+    ASSERT_EQ(pick.status, StockPick::Picked);
+    EXPECT_EQ(pick.choice.quantity, QStringLiteral("0.00"));
+    const StockPick whole = PickStock(db(), int(StoreStockMode::Transfer), syt::StockRow{goodsA, kStoreOne, QString(), QString(), 10}, {});
+    EXPECT_EQ(whole.choice.quantity, QStringLiteral("1"));
+
+    // The line of 0 pieces picked from 全部's row moves its 3.00 into 一号仓.
+    line(WorkTable::StoreYd, goodsA, 0, 0, kGroupAll);
+    const TransferPosted t = PostTransfer(db(), TransferBetween(QString(), kStoreOne));
+    ASSERT_GT(t.moveOut, 0);
+    const QVector<QVariantMap> out = lines(t.moveOut);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_DOUBLE_EQ(out[0].value(QStringLiteral("amount")).toDouble(), -3);
+    EXPECT_DOUBLE_EQ(lines(t.moveIn).value(0).value(QStringLiteral("amount")).toDouble(), 3);
+    EXPECT_FALSE(StoreRow(db(), kGroupAll, goodsA).found);  // emptied, it goes
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
+    EXPECT_DOUBLE_EQ(one.total, 10);
+    EXPECT_DOUBLE_EQ(one.amount, 203);
+    EXPECT_DOUBLE_EQ(one.price, 20.3);
+    EXPECT_TRUE(GroupStockNotices(db()).isEmpty());
+}
+
+// The tills' carts and held bills of a one-warehouse shop name 全部; the add of its second
+// warehouse takes them along with the stock, and both sell from 一号仓.
+TEST_F(StockLeftInAGroupTest, ACartAndAHeldBillOfAllSellFromTheWarehouseAddedUnderIt)
+{
+    tillLine(kGroupAll, 2);
+    ASSERT_EQ(pos::HoldCart(db(), {QString(), QStringLiteral("零售价"), QString(), now}), 1);
+    tillLine(kGroupAll, 1);
+    line(WorkTable::SaleCk, goodsB, 1, 5, kGroupAll);
+
+    ASSERT_EQ(AddWarehouseTakingStock(db(), kStoreOne, kGroupAll, QString()).status, CodeEdit::Added);
+    for (const char* table : {"t_sale", "t_sale_gdqd", "t_sale_ck"})
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where store='一号仓'").arg(QLatin1String(table))), 1) << table;
+
+    ASSERT_GT(settleCart(), 0);
+    const qint64 held = db().scalar(QStringLiteral("select gdid from t_sale_gdqd")).toLongLong();
+    ASSERT_EQ(pos::RecallHeldBill(db(), held).lines, 1);
+    ASSERT_GT(settleCart(), 0);
+    const StockFigures one = StoreRow(db(), kStoreOne, goodsA);
+    EXPECT_DOUBLE_EQ(one.total, 7);
+    EXPECT_DOUBLE_EQ(one.amount, 140);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_detail where ywlx='零售出库' and store='一号仓'")), 2);
+    EXPECT_TRUE(BooksBalance(db()));
+}
+
+// Where the add could not take a line along (it was added to a group left by an earlier
+// release), the till says which line and what to do before any money is counted.
+TEST_F(StockLeftInAGroupTest, ACartLineOfAGroupIsNamedWithWhatToDo)
+{
+    addOneUnderAll();
+    tillLine(kStoreOne, 1);
+    tillLine(kGroupAll, 2);
+    const std::optional<pos::CartLineInGroup> g = pos::FindCartLineInGroup(db(), pos::ReadCart(db()));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->row, 2);
+    EXPECT_EQ(g->message, QStringLiteral("第2行的商品[%1]抛光砖是从【全部】选的，【全部】现在是仓库分类，不能从它销售："
+                                         "请删除这一行，重新扫码或从具体仓库选择")
+                              .arg(goodsA));
+    VoidWorkTable(db(), WorkTable::Sale);
+    tillLine(kStoreOne, 1);
+    EXPECT_FALSE(pos::FindCartLineInGroup(db(), pos::ReadCart(db())));
 }

@@ -130,6 +130,29 @@ TEST_F(FlwhTest, DeleteTakesTheSelectedNodeNotTheBox)
     EXPECT_EQ(msgs.last().text, QStringLiteral("对不起! 不能删除含有子类的分类！"));
 }
 
+// 新增 keeps the selected node's name in sight, selected: what is typed replaces it, so that
+// "二号仓" typed with 一号仓 selected adds 二号仓 (under the parent typed).
+TEST_F(FlwhTest, AddSelectsTheNameSoThatTypingReplacesIt)
+{
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Warehouses, QStringLiteral("一号仓"), QStringLiteral("全部"), QString()).changed());
+    MsgCapture msgs;
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(f.editor()->selectNode(QStringLiteral("一号仓")));
+    auto* name = child<QLineEdit>(f, "edt11");
+    EXPECT_EQ(name->text(), QStringLiteral("一号仓"));
+    click(f, "btn1");
+    EXPECT_EQ(f.focusWidget(), name);
+    EXPECT_EQ(name->selectedText(), QStringLiteral("一号仓"));
+    name->insert(QStringLiteral("二号仓"));  // typed: replaces the selection
+    child<QLineEdit>(f, "edt17")->setText(QStringLiteral("全部"));
+    click(f, "btn1");
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(CodeExists(db(), CodeTable::Warehouses, QStringLiteral("二号仓")));
+    EXPECT_FALSE(CodeExists(db(), CodeTable::Warehouses, QStringLiteral("一号仓二号仓")));
+}
+
 TEST_F(FlwhTest, ModifyRefusesAMoveUnderADescendantAndStaysArmed)
 {
     const CodeTable t = CodeTable::Departments;

@@ -53,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 
 using namespace syt;
@@ -841,6 +842,133 @@ TEST_F(TillScreenTest, ACardPartLowersTheCashStillDue)
         EXPECT_TRUE(display->sends.join().contains(Lamp(pos::DisplayLamp::Change, c.change)));
     }
     EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// Goods brought back at the till: picked with 数量 -2, the cart totals -25.00 and is paid back
+// in cash; an exchange (+1, -2) the same. A card part or a write-off outside the due is said
+// below the boxes as it is typed, refused at F2 in its own name, and 找零 never shows it.
+TEST_F(TillScreenTest, AReturnAndAnExchangeArePaidBackInCash)
+{
+    db().exec(QStringLiteral("update t_jbsz set TIAOMAQIANG=0"));
+    open();
+    const auto pickLine = [this](const char* quantity) {
+        OpenCapture picker([](QDialog& s) {
+            Front(s);
+            if (auto* p = qobject_cast<Tt_store_fb*>(&s))
+                p->pick();
+            return s.result();
+        });
+        scan(QStringLiteral("6901"));
+        type(box("cxclcdt1"), QString::fromLatin1(quantity));
+        QTest::keyClick(box("cxclcdt1"), Qt::Key_Return);
+        QTest::keyClick(box("cxclcdt2"), Qt::Key_Return);
+        QTest::keyClick(child<QPushButton>(*till, "rzbtbtn7"), Qt::Key_Return);
+    };
+    struct Seen {
+        QString total, due, cash, change;
+    };
+    const auto settle = [this](const std::function<void(QDialog&)>& typing) {
+        Seen seen;
+        OpenCapture screens([&](QDialog& s) {
+            Front(s);
+            seen = {child<QLineEdit>(s, "cxclcdt1")->text(), child<QLineEdit>(s, "cxclcdt3")->text(),
+                    child<QLineEdit>(s, "cxclcdt7")->text(), child<QLineEdit>(s, "cxclcdt8")->text()};
+            typing(s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            return s.result();
+        });
+        QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+        return seen;
+    };
+
+    pickLine("-2");
+    EXPECT_EQ(test::text(*till, "cxtxtdt8"), QStringLiteral("-25.00"));
+    const Seen back = settle([&](QDialog& s) {
+        QLineEdit* writeOff = child<QLineEdit>(s, "cxclcdt4");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* change = child<QLineEdit>(s, "cxclcdt8");
+        QLabel* notice = child<QLabel>(s, "lbl1");
+        // A write-off above 0 on a due below it: said, and refused in its own name.
+        type(writeOff, QStringLiteral("0.5"));
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), QStringLiteral("手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入"));
+        {
+            MsgCapture msgs;
+            QTest::keyClick(writeOff, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入")});
+            EXPECT_TRUE(Focused(writeOff));
+        }
+        type(writeOff, QStringLiteral("0"));
+        EXPECT_FALSE(notice->isVisible());
+        // No card pays anything back: said as typed; the change stays the cash's.
+        type(bank, QStringLiteral("10"));
+        EXPECT_EQ(notice->text(), QStringLiteral("本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"));
+        EXPECT_EQ(change->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QStringLiteral("-25.00"));
+        type(bank, QStringLiteral("0"));
+        EXPECT_FALSE(notice->isVisible());
+    });
+    EXPECT_EQ(back.total, QStringLiteral("-25.00"));
+    EXPECT_EQ(back.due, QStringLiteral("-25.00"));
+    EXPECT_EQ(back.cash, QStringLiteral("-25.00"));
+    EXPECT_EQ(back.change, QStringLiteral("0"));
+    EXPECT_EQ(lastSale(QStringLiteral("amount, xjje, ssje, zlje, mlje, ylje")), QStringLiteral("-25|-25|-25|0|0|0"));
+    EXPECT_EQ(test::StoreRow(db(), QStringLiteral("一号仓"), tile).total, 52);
+    EXPECT_EQ(test::text(*till, "lbl6"), QStringLiteral("0.00"));
+
+    // An exchange: one more tile sold, two brought back.
+    pickLine("1");
+    pickLine("-2");
+    settle([](QDialog&) {});
+    EXPECT_EQ(lastSale(QStringLiteral("amount, xjje, ssje, zlje")), QStringLiteral("-12.5|-12.5|-12.5|0"));
+    EXPECT_EQ(test::StoreRow(db(), QStringLiteral("一号仓"), tile).total, 53);
+
+    // A sale: a write-off above the due, and a card above it, said as typed and refused.
+    pickLine("1");
+    settle([&](QDialog& s) {
+        QLineEdit* writeOff = child<QLineEdit>(s, "cxclcdt4");
+        QLineEdit* bank = child<QLineEdit>(s, "cxclcdt6");
+        QLineEdit* change = child<QLineEdit>(s, "cxclcdt8");
+        QLabel* notice = child<QLabel>(s, "lbl1");
+        type(writeOff, QStringLiteral("20"));
+        EXPECT_EQ(notice->text(), QStringLiteral("手动抹零金额20.00不在0到应收金额12.50之间，请重新输入"));
+        EXPECT_EQ(change->text(), QStringLiteral("0"));
+        type(writeOff, QStringLiteral("0"));
+        type(bank, QStringLiteral("100"));
+        EXPECT_EQ(notice->text(), QStringLiteral("银联卡金额100.00超过还应收的12.50，找零只能找现金，请重新输入"));
+        EXPECT_EQ(change->text(), QStringLiteral("0.00"));
+        {
+            MsgCapture msgs;
+            QTest::keyClick(bank, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("银联卡金额100.00超过还应收的12.50，找零只能找现金，请重新输入")});
+            EXPECT_TRUE(Focused(bank));
+        }
+        type(bank, QStringLiteral("12.5"));
+        EXPECT_FALSE(notice->isVisible());
+    });
+    EXPECT_EQ(lastSale(QStringLiteral("amount, xjje, ylje, zlje")), QStringLiteral("12.5|0|12.5|0"));
+    EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// A cart line picked from 全部 before a warehouse was added under it (an earlier release's
+// add, which left it there) sells from nowhere: F8 says which line and what to do, shows it,
+// and counts no money.
+TEST_F(TillScreenTest, ACartLineOfAGroupIsNamedAtF8)
+{
+    for (const char* store : {"一号仓", "全部"})
+        ASSERT_EQ(pos::AddPickedLine(db(), tile, QString::fromUtf8(store), QStringLiteral("12.5"), QStringLiteral("2"), false).status,
+                  pos::AddLineResult::Added);
+    open();
+    MsgCapture msgs;
+    OpenCapture screens;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    EXPECT_TRUE(screens.opened().isEmpty());
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("第2行的商品[%1]抛光砖是从【全部】选的，【全部】现在是仓库分类，不能从它销售："
+                                                       "请删除这一行，重新扫码或从具体仓库选择")
+                                            .arg(tile)});
+    EXPECT_EQ(till->grid()->currentRowIndex(), 1);
+    EXPECT_TRUE(Focused(box("cxtxtdt4")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), 0);
 }
 
 // The tender boxes take money to the cent: a third decimal cannot be typed nor pasted, and

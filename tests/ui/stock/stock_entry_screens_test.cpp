@@ -13,7 +13,10 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
+#include "ui/documents/f_buy_rk.h"
+#include "ui/documents/f_sale_ck.h"
 #include "ui/kit/report_print.h"
+#include "ui/masterdata/f_goods_info.h"
 #include "ui/masterdata/f_store_fb.h"
 #include "ui/stock/f_check_ck.h"
 #include "ui/stock/f_check_rk.h"
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTest>
+
+#include <functional>
 
 using namespace syt;
 using namespace syt::test;
@@ -343,4 +348,59 @@ TEST_F(StockEntryScreensTest, LinesAddedByAnotherProgramAreRefusedAtPosting)
     }
     other.close();
     EXPECT_TRUE(BooksBalance(db()));
+}
+
+// After each line the code box holds the last code selected, in the receipt, the delivery and
+// the transfer alike: Enter searches it again, and the next scan replaces it instead of
+// running on from it.
+TEST_F(StockEntryScreensTest, TheCodeBoxIsSelectedAfterEachLine)
+{
+    MsgCapture msgs;
+    // Each screen opened, and its header boxes a line needs filled once it shows.
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<DocumentScreen>()> open;
+        const char* box;
+        const char* text;
+    } screens[] = {
+        {"采购入库", [] { return std::unique_ptr<DocumentScreen>(std::make_unique<Tt_buy_rk>()); }, "cbb1", "一号仓"},
+        {"销售出库", [] { return std::unique_ptr<DocumentScreen>(std::make_unique<Tt_sale_ck>()); }, "cbb2", "零售价"},
+        {"移库调拨", [] { return std::unique_ptr<DocumentScreen>(std::make_unique<Tt_store_yd>()); }, nullptr, nullptr},
+    };
+    // Either picker answered with its row of 一号仓.
+    OpenCapture pickers([](QDialog& d) {
+        d.show();
+        if (auto* goods = dynamic_cast<Tt_goods_info*>(&d)) {
+            goods->pick();
+        } else if (auto* stock = dynamic_cast<Tt_store_fb*>(&d)) {
+            Grid* g = stock->grid();
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->rows()->value(r, QStringLiteral("store")).toString() == QStringLiteral("一号仓"))
+                    g->setCurrentRowIndex(r);
+            stock->pick();
+        }
+        return d.result();
+    });
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(sc.name);
+        std::unique_ptr<DocumentScreen> s = sc.open();
+        s->show();
+        QApplication::setActiveWindow(s.get());
+        if (sc.box)
+            child<QComboBox>(*s, sc.box)->setEditText(QString::fromUtf8(sc.text));
+        child<QComboBox>(*s, "cbb3")->setCurrentIndex(4);  // 按[代号]
+        auto* code = child<QLineEdit>(*s, "cxtxtdt4");
+        code->setFocus();
+        QTest::keyClicks(code, QString::number(goodsA));
+        QTest::keyClick(code, Qt::Key_Return);
+        ASSERT_EQ(s->focusWidget(), child<QLineEdit>(*s, "cxclcdt1")) << msgs.texts().join(u'|').toStdString();
+        click(*s, "btn11");
+        ASSERT_EQ(child<Grid>(*s, "cxgrd1")->rowCount(), 1) << msgs.texts().join(u'|').toStdString();
+        EXPECT_EQ(s->focusWidget(), code);
+        EXPECT_EQ(code->selectedText(), QString::number(goodsA));
+        // The next scan replaces it.
+        QTest::keyClicks(code, QString::number(goodsB));
+        EXPECT_EQ(code->text(), QString::number(goodsB));
+        posting::VoidWorkTable(db(), s->config().table);
+    }
 }
