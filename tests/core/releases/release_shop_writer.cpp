@@ -46,24 +46,33 @@ void AddWriterLine(Db& db, posting::WorkTable table, int goodsid, double quantit
     ASSERT_GT(posting::AddWorkLine(db, table, l), 0);
 }
 
+// The goods 抛光砖 and 仿古砖, the warehouse, the partners (supplier of 厂家, the last a
+// customer of 装饰公司) and the handler; returns an entry of the day by them.
+posting::DocumentEntry WriterShop(Db& db, const QDate& day, const QStringList& suppliers)
+{
+    AddGoods(db, QStringLiteral("抛光砖"));
+    AddGoods(db, QStringLiteral("仿古砖"));
+    AddWarehouse(db, kWriterStore);
+    for (const QString& s : suppliers)
+        AddPartner(db, s, QStringLiteral("厂家"));
+    AddPartner(db, QStringLiteral("星河装饰"), QStringLiteral("装饰公司"));
+    AddEmployee(db, kWriterHandler);
+    posting::DocumentEntry e;
+    e.handler = kWriterHandler;
+    e.warehouse = kWriterStore;
+    e.date = day;
+    e.partner = suppliers.first();
+    return e;
+}
+
 // The documents, on 2025-03-10, nothing settled: a purchase of two goods from 佛山陶瓷厂
 // (抛光砖 10 x 20, 仿古砖 5 x 30), a return of 1 抛光砖 at 20, a delivery of 4 抛光砖 at 35
 // to 星河装饰 and a till's sale of 2 仿古砖 at 50 paid 100 in cash.
 void PostTheDocuments(Db& db)
 {
     ScopedHook clock(&SetClock, ClockHook([] { return QDateTime(QDate(2025, 3, 10), QTime(10, 0)); }));
-    AddGoods(db, QStringLiteral("抛光砖"));
-    AddGoods(db, QStringLiteral("仿古砖"));
-    AddWarehouse(db, kWriterStore);
-    AddPartner(db, QStringLiteral("佛山陶瓷厂"), QStringLiteral("厂家"));
-    AddPartner(db, QStringLiteral("星河装饰"), QStringLiteral("装饰公司"));
-    AddEmployee(db, kWriterHandler);
-    posting::DocumentEntry e;
-    e.handler = kWriterHandler;
-    e.warehouse = kWriterStore;
-    e.date = QDate(2025, 3, 10);
+    posting::DocumentEntry e = WriterShop(db, QDate(2025, 3, 10), {QStringLiteral("佛山陶瓷厂")});
     e.settled = QStringLiteral("0");
-    e.partner = QStringLiteral("佛山陶瓷厂");
     AddWriterLine(db, posting::WorkTable::BuyRk, 1, 10, 20);
     AddWriterLine(db, posting::WorkTable::BuyRk, 2, 5, 30);
     ASSERT_GT(documents::PostPurchaseReceipt(db, e), 0);
@@ -123,18 +132,7 @@ void WriterSettle(Db& db, posting::Side side, qint64 bseqid, const QString& amou
 void PostTheDocumentsWithRests(Db& db)
 {
     ScopedHook clock(&SetClock, ClockHook([] { return QDateTime(QDate(2025, 3, 11), QTime(10, 0)); }));
-    AddGoods(db, QStringLiteral("抛光砖"));
-    AddGoods(db, QStringLiteral("仿古砖"));
-    AddWarehouse(db, kWriterStore);
-    AddPartner(db, QStringLiteral("佛山陶瓷厂"), QStringLiteral("厂家"));
-    AddPartner(db, QStringLiteral("金地建材"), QStringLiteral("厂家"));
-    AddPartner(db, QStringLiteral("星河装饰"), QStringLiteral("装饰公司"));
-    AddEmployee(db, kWriterHandler);
-    posting::DocumentEntry e;
-    e.handler = kWriterHandler;
-    e.warehouse = kWriterStore;
-    e.date = QDate(2025, 3, 11);
-    e.partner = QStringLiteral("佛山陶瓷厂");
+    posting::DocumentEntry e = WriterShop(db, QDate(2025, 3, 11), {QStringLiteral("佛山陶瓷厂"), QStringLiteral("金地建材")});
     e.settled = QStringLiteral("800");
     AddWriterLine(db, posting::WorkTable::BuyRk, 2, 2, 400);
     ASSERT_GT(documents::PostPurchaseReceipt(db, e), 0);
