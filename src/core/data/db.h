@@ -292,8 +292,9 @@ private:
     // hostaddr: the address to connect to, the name of address looked up already (libpq's
     // hostaddr); empty: libpq looks it up.
     void connectServer(const QString& address, int connectTimeoutS = 5, const QByteArray& hostaddr = QByteArray());
-    // The session settings of a server connection: lock wait, messages, plans and limits, and
-    // every setting a result depends on, whatever the database's or the role's defaults.
+    // The session settings of a server connection (their one list is in db.cpp): lock wait,
+    // messages, plans and limits, and every setting a result or a posting's durability
+    // depends on, whatever the database's or the role's defaults.
     void applySession();
     // Before a statement: throws DbLost when a lost connection cannot be mended here.
     void ensureLink();
