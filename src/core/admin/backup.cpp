@@ -556,10 +556,10 @@ struct RestoreRun {
 };
 
 // A copy a newer build upgraded: this build would take its rules away.
-void refuseNewerGeneration(int generation)
+void refuseNewerGeneration(const QString& refusal)
 {
-    if (generation > kSchemaGeneration)
-        throw RestoreRefused(NewerSchemaText());
+    if (!refusal.isEmpty())
+        throw RestoreRefused(refusal);
 }
 
 void restoreServer(RestoreRun& run)
@@ -587,7 +587,8 @@ void restoreServer(RestoreRun& run)
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
-        refuseNewerGeneration(SchemaGenerationInDump(db, staged));
+        const QHash<QString, QString> state = SchemaStateInDump(db, staged);
+        refuseNewerGeneration(NewerGenerationRefusal(state.value(QStringLiteral("generation")).toInt(), state.value(QStringLiteral("release"))));
     } catch (const DumpUnreadable& e) {
         // The user is told the file is damaged; whoever mends it reads pg_restore's words.
         LogFailure(QStringLiteral("恢复失败"), e);
@@ -921,7 +922,7 @@ void restoreFile(RestoreRun& run)
             // A file that only looks like ours would leave the program unable even to log in.
             if (const QStringList missing = MissingShopTables(check); !missing.isEmpty())
                 throw RestoreRefused(MissingTablesText(missing));
-            refuseNewerGeneration(SchemaGenerationOf(check));
+            refuseNewerGeneration(NewerGenerationRefusal(check));
             // Its tables as this build defines them, its rows carried; rows that break our rules refuse it.
             try {
                 MakeTablesAsBuilt(check);

@@ -445,14 +445,14 @@ qint64 ServerArchiveSize(Db& db)
     return size;
 }
 
-int SchemaGenerationInDump(Db& db, const QString& dump)
+QHash<QString, QString> SchemaStateInDump(Db& db, const QString& dump)
 {
     Tool rows(QStringLiteral("pg_restore"), serverMajor(db),
               {QStringLiteral("--data-only"), QStringLiteral("--schema=public"), QStringLiteral("--table=t_schema_state"),
                QStringLiteral("--file=-"), dump},
               serverEnvironment(db), true, kListTimeoutMs);
     // The rows of COPY's text form, "name<tab>value", between its statement and "\.".
-    int generation = 0;
+    QHash<QString, QString> state;
     bool inCopy = false;
     for (QByteArray line; rows.readLine(line);) {
         line = line.trimmed();
@@ -460,15 +460,15 @@ int SchemaGenerationInDump(Db& db, const QString& dump)
             inCopy = true;
         else if (line == "\\.")
             inCopy = false;
-        else if (inCopy && line.startsWith("generation\t"))
-            generation = std::max(generation, line.mid(11).toInt());
+        else if (const qsizetype tab = line.indexOf('\t'); inCopy && tab > 0)
+            state.insert(QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)));
     }
     try {
         rows.finish();
     } catch (const ToolFailed& e) {
         throw DumpUnreadable(e.message());
     }
-    return generation;
+    return state;
 }
 
 QStringList TablesInDump(Db& db, const QString& dump)

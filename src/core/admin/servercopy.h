@@ -13,6 +13,7 @@
 
 #include "core/admin/backup.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +69,9 @@ qint64 ServerArchiveSize(Db& db);
 // The tables of a server's backup, read from the archive's list; throws DumpUnreadable when
 // pg_restore cannot read the list, or what else stopped it (as DumpServerDatabase).
 QStringList TablesInDump(Db& db, const QString& dump);
-// The schema generation the archive's rows of t_schema_state record (core/data/schemastate.h),
-// 0 for none; throws as TablesInDump.
-int SchemaGenerationInDump(Db& db, const QString& dump);
+// The archive's rows of t_schema_state (core/data/schemastate.h: its generation, the release
+// that recorded it...), by name, as COPY's text form writes them; throws as TablesInDump.
+QHash<QString, QString> SchemaStateInDump(Db& db, const QString& dump);
 
 // Where the other programs on db's database connect from: one text per program holding the
 // open mark (core/data/openmarks.h), its address or "本机" for this computer's socket, in

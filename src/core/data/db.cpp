@@ -14,7 +14,9 @@
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/schematext.h"
+#include "core/data/release.h"
 #include "core/data/restoremark.h"
+#include "core/data/schemastate.h"
 #include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
 
@@ -500,10 +502,15 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
             if (!made) {
                 // Two computers filling the same empty database: the second waits, then finds it full.
                 db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(dbparts::kWriteLock));
-                if (!db.holdsNothing())
+                if (!db.holdsNothing()) {
+                    // A shop a newer build made or upgraded says so, naming that build.
+                    if (const QString newer = NewerGenerationRefusal(db); !newer.isEmpty())
+                        throw DbError(QStringLiteral("数据库已存在: %1\n%2").arg(a->display(), newer));
                     throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
+                }
             }
             db.execScript(PostgresSchemaSql());
+            db.exec(ReleaseStateSql(), {{QStringLiteral(":release"), BuildRelease()}});
             if (seed)
                 seed(db);
             db.execScript(QStringLiteral("COMMIT"));
@@ -535,6 +542,7 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
         try {
             db.execScript(QStringLiteral("BEGIN;") + schemaSql());
             db.m_path = tmp;
+            db.exec(ReleaseStateSql(), {{QStringLiteral(":release"), BuildRelease()}});
             if (seed)
                 seed(db);
             db.execScript(QStringLiteral("COMMIT;"));

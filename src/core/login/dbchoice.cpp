@@ -267,8 +267,11 @@ QString CreateFailureText(const ServerAddress& a, const QString& error)
 {
     const QString failed = QStringLiteral("新建数据库失败\n");
     // The program's own refusals are written for the user.
-    if (error.startsWith(QStringLiteral("数据库已存在")) || error.startsWith(QStringLiteral("数据库名只能")))
+    if (error.startsWith(QStringLiteral("数据库名只能")))
         return failed + error.section(u'\n', 0, 0);
+    // With the line that says a newer build made it, where one did.
+    if (error.startsWith(QStringLiteral("数据库已存在")))
+        return failed + error.section(u'\n', 0, 1);
     const QString e = error.toLower();
     if (e.contains(QLatin1String("permission denied to create database")) || e.contains(QStringLiteral("创建数据库权限")))
         return failed + QStringLiteral("用户 %1 没有在数据库服务器 %2 上新建数据库的权限（CREATEDB）").arg(userName(a), where(a));

@@ -296,6 +296,22 @@ void LoadServerShop(const QString& dump, const QString& database)
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
 }
 
+// The release this tree is, as git names it (the date of its commit and the commit); empty
+// outside git.
+QString ThisRelease()
+{
+    const auto git = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), QStringLiteral(SYT_SOURCE_DIR)} + args);
+        if (!p.waitForFinished(kHangGuardMs) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString date = git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%cs"), QStringLiteral("HEAD")});
+    const QString commit = git({QStringLiteral("rev-parse"), QStringLiteral("--short=7"), QStringLiteral("HEAD")});
+    return date.isEmpty() || commit.isEmpty() ? QString() : date + u'-' + commit;
+}
+
 // A release's shop on the engine of the pass, beside a new shop of this build.
 class ReleaseUpgradeTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -393,6 +409,10 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.error.toStdString();
     EXPECT_TRUE(login.migrationFailed.isEmpty()) << login.migrationFailed.toStdString();
     Db& db = Db::main();
+
+    // Upgraded by this build: its generation recorded, and the release that recorded it.
+    EXPECT_EQ(SchemaGenerationOf(db), kSchemaGeneration);
+    EXPECT_EQ(SchemaReleaseOf(db).toStdString(), ThisRelease().toStdString());
 
     QStringList differences = Differences(SchemaOf(db), fresh);
     for (const QString& object : kLeftBehind)
@@ -601,6 +621,7 @@ TEST(NewerGeneration, IsRefusedAndLeftAsItWas)
     {
         Transaction t(Db::main());
         SetSchemaState(Db::main(), QStringLiteral("generation"), QString::number(kSchemaGeneration + 1));
+        SetSchemaState(Db::main(), QStringLiteral("release"), QStringLiteral("2099-01-02-abcdef1"));
         t.commit();
     }
     // What a newer build may have done that this build's login would undo: a view of its own,
@@ -613,7 +634,7 @@ TEST(NewerGeneration, IsRefusedAndLeftAsItWas)
 
     const LoginOutcome login = RunLoginSequence(Db::main(), shop.dbPath(), QStringLiteral("001"), QStringLiteral("666"));
     EXPECT_EQ(login.status, LoginStatus::Refused);
-    EXPECT_EQ(login.refusal, QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序"));
+    EXPECT_EQ(login.refusal, QStringLiteral("此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，请先把本机程序升级到这一版或更新的版本"));
     EXPECT_FALSE(Db::main().connected());
 
     Db after(QStringLiteral("newer-after"));
