@@ -89,8 +89,9 @@ QStringList OtherProgramsWhere(Db& db);
 //    data, loaded with the table's triggers off, and setval of a sequence; anything else in
 //    it is refused (RestoreRefused), and so is a table or column the program does not have;
 // 4. each identity goes on past the highest key of its table, restoreMark is written as
-//    the restore's (core/data/restoremark.h), and the transaction commits once pg_restore has
-//    ended well. The settings of the role and the database stay.
+//    the restore's (core/data/restoremark.h), the planner's statistics of every table are
+//    taken, and the transaction commits once pg_restore has ended well. The settings of the
+//    role and the database stay.
 // begun is told the transaction's id once it has one (a restore cut off is told apart by
 // it), beforeCommit just before the commit. Throws DumpUnreadable (the archive: pg_restore
 // could not read it whole), RestoreRefused (a server without room for the rows:

@@ -7,6 +7,7 @@
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/serverdirect.h"
+#include "core/data/upkeep.h"
 #include "core/login/dbchoice.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
@@ -455,6 +456,14 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
         throw MoveCheckFailed(QStringLiteral("迁移后核对不一致（数据文件 / 服务器），已撤销，服务器上的数据库没有改变：\n%1").arg(shown.join(u'\n')),
                               int(diff.size()));
     }
+    // The shop's first statements on the server are planned for the rows it holds.
+    say(QStringLiteral("正在整理服务器上的统计信息..."));
+    on(MoveSide::Server, [&] {
+        QStringList names;
+        for (const Table& t : tables)
+            names << t.name;
+        AnalyzeTables(dst, names);
+    });
     say(QStringLiteral("正在提交..."));
     // The mark first, in the file's transaction; the server's commit then; the file's last.
     const MovedMark mark{*to, Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};

@@ -398,6 +398,21 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
     AddLogRows(db(), 1, QStringLiteral("still usable"));
 }
 
+// A restored shop's first statements are planned for what its tables hold: the restore
+// leaves the planner's statistics of every table it filled.
+TEST_F(ServerBackupTest, TheRestoredTablesHaveTheirStatisticsBeforeTheShopWorksOnThem)
+{
+    AddLogRows(db(), 30, QStringLiteral("before"));
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    ASSERT_EQ(restoreRefusal(copy), QStringLiteral("restored"));
+    // reltuples: -1 for a table never analysed, its rows once it is.
+    EXPECT_EQ(db().scalar(QStringLiteral("select reltuples from pg_class where relname='t_log' and relkind='r'")).toInt(), LogRows(db()));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                         "where n.nspname='public' and c.relkind='r' and c.reltuples < 0")).toInt(),
+              0);
+}
+
 // Compacting makes its safety copy, then VACUUM ANALYZE; every row stays.
 TEST_F(ServerBackupTest, CompactingVacuumsAndAnalyses)
 {

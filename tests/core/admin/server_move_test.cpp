@@ -428,6 +428,22 @@ TEST_F(ServerMoveTest, AShopOfANewerBuildIsRefusedOnEitherSideAndNothingChanges)
     }
 }
 
+// The moved shop's first statements on the server are planned for what its tables hold: the
+// move leaves the planner's statistics of every table it filled.
+TEST_F(ServerMoveTest, TheMovedTablesHaveTheirStatisticsBeforeTheShopWorksOnThem)
+{
+    postDay(db());
+    const QString address = emptyDatabase("statistics");
+    MoveFileToServer(file, address, 1);
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectDatabase(address);
+    // reltuples: -1 for a table never analysed, its rows once it is.
+    EXPECT_EQ(dst.scalar(QStringLiteral("select reltuples from pg_class where relname='t_bill_detail' and relkind='r'")).toInt(), 4);
+    EXPECT_EQ(dst.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                        "where n.nspname='public' and c.relkind='r' and c.reltuples < 0")).toInt(),
+              0);
+}
+
 TEST_F(ServerMoveTest, AMoveThatFailsHalfwayLeavesTheServerDatabaseAsItWas)
 {
     postDay(db());
