@@ -87,7 +87,9 @@ QStringList OtherProgramsWhere(Db& db);
 // 2. the transaction drops schema public, makes the program's schema and empties its tables;
 // 3. the script is read as rows only, as it comes: COPY of a table with its columns and its
 //    data, loaded with the table's triggers off, and setval of a sequence; anything else in
-//    it is refused (RestoreRefused), and so is a table or column the program does not have;
+//    it is refused (RestoreRefused), and so is a table or column the program does not have,
+//    and rows a table refuses for what they are (RefusedWhatItWasGiven, core/data/
+//    failurekind.h), naming the table;
 // 4. each identity goes on past the highest key of its table, restoreMark is written as
 //    the restore's (core/data/restoremark.h), the planner's statistics of every table are
 //    taken, and the transaction commits once pg_restore has ended well. The settings of the
