@@ -301,14 +301,14 @@ void Db::applySession()
     serverExec(set.join(QStringLiteral("; ")));
 }
 
-void Db::ConnectDatabase(const QString& path)
+void Db::ConnectDatabase(const QString& path, const QByteArray& hostaddr)
 {
     close();
     const QString p = path.trimmed();
     if (p.isEmpty())
         throw DbError(QStringLiteral("没有指定数据库文件"));
     if (IsServerAddress(p)) {
-        connectServer(p);
+        connectServer(p, dbparts::kConnectTimeoutS, hostaddr);
         m_path = p;
         if (!hasTable(QStringLiteral("t_jbsz"))) {
             close();

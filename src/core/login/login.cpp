@@ -153,7 +153,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         // and so are the copies of the shop in the backup folder.
         KeepDatabaseFilesPrivate(p);
         KeepCopiesPrivate(AppPaths::backupFolder());
-        db.ConnectDatabase(p);
+        db.ConnectDatabase(p, hooks.serverAt);
         // A restore replaces the shop under every program: none comes in while it runs. Asked
         // after this program marked itself open, which a restore begun since has counted.
         if (ShopBeingRestored(db))

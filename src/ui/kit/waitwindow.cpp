@@ -1,11 +1,15 @@
 #include "ui/kit/waitwindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
+
+#include <memory>
 
 namespace syt::ui {
 
@@ -39,6 +43,23 @@ QWidget* mainForm(const QWidget* self)
 }
 
 }  // namespace
+
+void RunBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work)
+{
+    const bool wasEnabled = window && window->isEnabled();
+    if (window)
+        window->setEnabled(false);
+    WaitGuard wait(text);
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    // Queued from the thread: also when it ends before the loop runs.
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (window)
+        window->setEnabled(wasEnabled);
+}
 
 TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {

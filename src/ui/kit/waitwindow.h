@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 
@@ -21,6 +22,12 @@ public:
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 };
+
+// Runs work on a thread of its own while this thread's events go on (the windows repaint and
+// answer, window's input closed meanwhile), the wait window showing text; returns once work
+// has ended. For what may wait long on another computer (a server, its name server) and
+// touches no widget.
+void RunBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work);
 
 class TFrmWait : public QDialog {
     Q_OBJECT

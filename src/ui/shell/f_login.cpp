@@ -298,6 +298,16 @@ void Tt_login::logIn()
         LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
     LoginHooks hooks;
+    // A server is found first beside the window's thread: a server or a name server that does
+    // not answer holds nothing here.
+    QString unreachable;
+    const std::optional<QByteArray> at = reachServer(path, &unreachable);
+    if (!at) {
+        LogFailure(ConnectFailedText(), DbError(unreachable));
+        ShowMessage(ConnectFailureText(path, unreachable), this);
+        return;
+    }
+    hooks.serverAt = *at;
     hooks.upgrade = [this](Db& db) {
         bool failed = false;
         {
@@ -401,7 +411,7 @@ bool Tt_login::connectForLookup()
     }
     try {
         EnsureDefaultDatabase(path);
-        db.ConnectDatabase(path);
+        connectMain(path);
     } catch (const ShopRestoring& e) {
         // Said as the login says it; 登陆 tries again.
         if (m_choice.server)
@@ -420,6 +430,30 @@ bool Tt_login::connectForLookup()
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> Tt_login::reachServer(const QString& path, QString* failure)
+{
+    if (!IsServerAddress(path))
+        return QByteArray();
+    ServerReach found;
+    m_reaching = true;
+    RunBesideWindow(this, QStringLiteral("正在连接数据库服务器 %1 ...").arg(DatabaseDisplayName(path)),
+                    [&found, path] { found = ReachServer(path); });
+    m_reaching = false;
+    if (found.answered)
+        return found.hostaddr;
+    *failure = found.error;
+    return std::nullopt;
+}
+
+void Tt_login::connectMain(const QString& path)
+{
+    QString failure;
+    const std::optional<QByteArray> at = reachServer(path, &failure);
+    if (!at)
+        throw DbError(failure);
+    Db::main().ConnectDatabase(path, *at);
 }
 
 void Tt_login::pickUser()
@@ -492,6 +526,9 @@ void Tt_login::openProgramFolder()
 
 void Tt_login::done(int r)
 {
+    // Closed while a server is being reached: the login goes on from where it waits.
+    if (m_reaching)
+        return;
     FormClose();
     QDialog::done(r);
 }
@@ -516,7 +553,7 @@ void Tt_login::FormClose()
     if (db.connected() && samePath(db.path(), s.dbPath))
         return;
     try {
-        db.ConnectDatabase(s.dbPath);
+        connectMain(s.dbPath);
     } catch (const DbError& e) {
         LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);

@@ -188,16 +188,21 @@ bool Tt_sjklj::btnTestClick()
         return false;
     QString text;
     std::optional<ServerDatabase> found;
-    {
-        WaitGuard wait(QStringLiteral("正在连接数据库服务器 %1:%2 ...").arg(a.host).arg(a.port));
+    std::optional<DbError> failed;
+    // A connection of its own, on a thread of its own: the program's stays where it is until
+    // the login, and the window answers while a server or its name server keeps silent.
+    RunBesideWindow(this, QStringLiteral("正在连接数据库服务器 %1:%2 ...").arg(a.host).arg(a.port), [&found, &failed, a] {
         try {
-            // A connection of its own: the program's stays where it is until the login.
             found = ProbeServerDatabase(a);
-            text = ServerProbeText(a, *found);
         } catch (const DbError& e) {
-            LogFailure(QStringLiteral("测试连接失败"), e);
-            text = ConnectFailureText(a.text(), e.message());
+            failed = e;
         }
+    });
+    if (failed) {
+        LogFailure(QStringLiteral("测试连接失败"), *failed);
+        text = ConnectFailureText(a.text(), failed->message());
+    } else {
+        text = ServerProbeText(a, *found);
     }
     ShowMessage(text, this);
     return found == ServerDatabase::Shop;

@@ -144,6 +144,17 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
     server.createEmpty(foreign);
     QTemporaryDir empty;
     const int port = closedPort();
+    // A role at its limit of connections, and a role of no limit on a database at its own:
+    // the server is full for them, whatever else their words name.
+    const QString full = unique("choice_full"), clerk = unique("choice_clerk"), limited = unique("choice_limited");
+    server.drop(limited);
+    CreateShopDatabase(server.address(limited));
+    server.admin(QStringLiteral("drop role if exists %1").arg(full));
+    server.admin(QStringLiteral("drop role if exists %1").arg(clerk));
+    server.admin(QStringLiteral("create role %1 login connection limit 0").arg(full));
+    server.admin(QStringLiteral("create role %1 login").arg(clerk));
+    server.admin(QStringLiteral("alter database %1 connection limit 0").arg(limited));
+    const QString serverFull = QStringLiteral("连接失败\n数据库服务器 %1:5432 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(dirHost);
 
     const struct {
         QString path;
@@ -160,6 +171,8 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上没有用户 nobody：请核对用户名").arg(dirHost)},
         {server.address(foreign),
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上的数据库 %2 不是本软件的数据库").arg(dirHost, foreign)},
+        {QStringLiteral("postgresql://%1@/%2?host=%3&port=5432").arg(full, ours, dirHost), serverFull},
+        {QStringLiteral("postgresql://%1@/%2?host=%3&port=5432").arg(clerk, limited, dirHost), serverFull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -168,6 +181,9 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
     }
     server.drop(ours);
     server.drop(foreign);
+    server.drop(limited);
+    server.admin(QStringLiteral("drop role %1").arg(full));
+    server.admin(QStringLiteral("drop role %1").arg(clerk));
 }
 
 TEST_F(DbChoiceTest, AShopOnAServerLogsInAndItsPlainPasswordsAreHashedFirst)

@@ -37,6 +37,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -289,6 +290,72 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
                                              .arg(c.address.port)}));
     EXPECT_FALSE(LoggedIn());
+}
+
+// The login reaches the server beside the window's thread: the window answers while a server
+// (or the name server of its host name) keeps it waiting. Here the server is a listener of the
+// window's own thread that says nothing until that thread's events run, and then hangs up:
+// the login hears of it while it still waits, and says it could not reach the server.
+TEST_F(ServerLoginTest, TheWindowAnswersWhileTheLoginWaitsForTheServer)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    bool loginUnderWay = false, hungUpWhileItWaited = false;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            hungUpWhileItWaited = hungUpWhileItWaited || loginUnderWay;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    DatabaseChoice c = ChosenDatabase();
+    c.server = true;
+    c.address.host = QStringLiteral("127.0.0.1");
+    c.address.port = silent.serverPort();
+    c.address.database = QStringLiteral("shiyuntong");
+    c.address.user = QStringLiteral("shop");
+    SaveDatabaseChoice(c);
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    loginUnderWay = true;
+    click(dlg, "btn1");
+    loginUnderWay = false;
+    EXPECT_TRUE(hungUpWhileItWaited) << "the window's thread ran nothing while the login waited for the server";
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
+                                             .arg(c.address.port)}));
+    EXPECT_FALSE(LoggedIn());
+}
+
+// A role at its limit of connections is told as the server full, at the login as mid-session,
+// not as a password or a user name to check.
+TEST_F(ServerLoginTest, ARoleAtItsConnectionLimitIsToldAsTheServerFull)
+{
+    PgServer& pg = PgServer::instance();
+    const QString name = QStringLiteral("login_full_%1").arg(QCoreApplication::applicationPid());
+    const QString role = QStringLiteral("login_full_role_%1").arg(QCoreApplication::applicationPid());
+    pg.drop(name);
+    CreateShopDatabase(pg.address(name));
+    pg.admin(QStringLiteral("drop role if exists %1").arg(role));
+    pg.admin(QStringLiteral("create role %1 login connection limit 0").arg(role));
+    DatabaseChoice c = ChosenDatabase();
+    c.server = true;
+    c.address = *ServerAddress::parse(pg.address(name));
+    c.address.user = role;
+    SaveDatabaseChoice(c);
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    setText(dlg, "cxtxtdt1", QStringLiteral("001"));
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    click(dlg, "btn1");
+    const QString full = QStringLiteral("连接失败\n数据库服务器 %1:5432 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(pg.socketDir());
+    // Once at the name preview, once at 登陆.
+    EXPECT_EQ(msgs.texts(), QStringList({full, full}));
+    EXPECT_FALSE(LoggedIn());
+    pg.drop(name);
+    pg.admin(QStringLiteral("drop role %1").arg(role));
 }
 
 // While another program restores the shop, the name preview and 登陆 say so in the restore's
