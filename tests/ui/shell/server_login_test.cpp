@@ -60,6 +60,19 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
+    // This folder's login chooses a server on 127.0.0.1 at port.
+    static DatabaseChoice chooseServerAt(int port)
+    {
+        DatabaseChoice c = ChosenDatabase();
+        c.server = true;
+        c.address.host = QStringLiteral("127.0.0.1");
+        c.address.port = port;
+        c.address.database = QStringLiteral("shiyuntong");
+        c.address.user = QStringLiteral("shop");
+        SaveDatabaseChoice(c);
+        return c;
+    }
+
     // Fills the chooser's server fields.
     static void server(Tt_sjklj& d, const QString& host, int port, const QString& database, const QString& user)
     {
@@ -270,13 +283,7 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     // Takes the connection and says nothing, as a machine that is not a database server might.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    DatabaseChoice c = ChosenDatabase();
-    c.server = true;
-    c.address.host = QStringLiteral("127.0.0.1");
-    c.address.port = silent.serverPort();
-    c.address.database = QStringLiteral("shiyuntong");
-    c.address.user = QStringLiteral("shop");
-    SaveDatabaseChoice(c);
+    const DatabaseChoice c = chooseServerAt(silent.serverPort());
     MsgCapture msgs;
     Tt_login dlg;
     dlg.show();
@@ -308,13 +315,7 @@ TEST_F(ServerLoginTest, TheWindowAnswersWhileTheLoginWaitsForTheServer)
             s->deleteLater();
         }
     });
-    DatabaseChoice c = ChosenDatabase();
-    c.server = true;
-    c.address.host = QStringLiteral("127.0.0.1");
-    c.address.port = silent.serverPort();
-    c.address.database = QStringLiteral("shiyuntong");
-    c.address.user = QStringLiteral("shop");
-    SaveDatabaseChoice(c);
+    const DatabaseChoice c = chooseServerAt(silent.serverPort());
     MsgCapture msgs;
     Tt_login dlg;
     dlg.show();
