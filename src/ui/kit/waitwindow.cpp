@@ -47,6 +47,8 @@ QWidget* mainForm(const QWidget* self)
 void RunBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work)
 {
     const bool wasEnabled = window && window->isEnabled();
+    // A window closed to input loses its focus: the box that had it gets it back after.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     if (window)
         window->setEnabled(false);
     WaitGuard wait(text);
@@ -59,6 +61,8 @@ void RunBesideWindow(QWidget* window, const QString& text, const std::function<v
     thread->wait();
     if (window)
         window->setEnabled(wasEnabled);
+    if (focused && focused->isEnabled())
+        focused->setFocus();
 }
 
 TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

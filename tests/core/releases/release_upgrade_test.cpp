@@ -15,6 +15,7 @@
 // trigger or function the login leaves as a release made it.
 #include "core/data/db.h"
 #include "core/data/keptsql.h"
+#include "core/data/release.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/tabledefinitions.h"
@@ -296,20 +297,16 @@ void LoadServerShop(const QString& dump, const QString& database)
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
 }
 
-// The release this tree is, as git names it (the date of its commit and the commit); empty
-// outside git.
-QString ThisRelease()
+// The release git names for a commit of this tree: the date of the commit and the commit
+// ("2026-12-16-031ed81"); empty where git does not know it (a tree without git).
+QString ReleaseOfCommit(const QString& commit)
 {
-    const auto git = [](const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral("git"), QStringList{QStringLiteral("-C"), QStringLiteral(SYT_SOURCE_DIR)} + args);
-        if (!p.waitForFinished(kHangGuardMs) || p.exitCode() != 0)
-            return QString();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    };
-    const QString date = git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%cs"), QStringLiteral("HEAD")});
-    const QString commit = git({QStringLiteral("rev-parse"), QStringLiteral("--short=7"), QStringLiteral("HEAD")});
-    return date.isEmpty() || commit.isEmpty() ? QString() : date + u'-' + commit;
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(SYT_SOURCE_DIR), QStringLiteral("log"), QStringLiteral("-1"),
+                                      QStringLiteral("--format=%cs-%h"), QStringLiteral("--abbrev=7"), commit});
+    if (!git.waitForFinished(kHangGuardMs) || git.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
 }
 
 // A release's shop on the engine of the pass, beside a new shop of this build.
@@ -410,9 +407,15 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     EXPECT_TRUE(login.migrationFailed.isEmpty()) << login.migrationFailed.toStdString();
     Db& db = Db::main();
 
-    // Upgraded by this build: its generation recorded, and the release that recorded it.
+    // Upgraded by this build: its generation recorded, and the release that recorded it, as
+    // git names the commit it was built from (a tree without git records none).
     EXPECT_EQ(SchemaGenerationOf(db), kSchemaGeneration);
-    EXPECT_EQ(SchemaReleaseOf(db).toStdString(), ThisRelease().toStdString());
+    const QString release = SchemaReleaseOf(db);
+    EXPECT_EQ(release, BuildRelease());
+    if (!ReleaseOfCommit(QStringLiteral("HEAD")).isEmpty()) {
+        EXPECT_FALSE(release.isEmpty());
+        EXPECT_EQ(release.toStdString(), ReleaseOfCommit(release.section(u'-', 3)).toStdString());
+    }
 
     QStringList differences = Differences(SchemaOf(db), fresh);
     for (const QString& object : kLeftBehind)
