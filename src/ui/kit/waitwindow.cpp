@@ -44,24 +44,31 @@ QWidget* mainForm(const QWidget* self)
 
 }  // namespace
 
-void RunBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work)
+void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work)
 {
-    const bool wasEnabled = window && window->isEnabled();
-    // A window closed to input loses its focus: the box that had it gets it back after.
+    // A widget closed to input loses its focus: the box that had it gets it back after.
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    if (window)
-        window->setEnabled(false);
-    WaitGuard wait(text);
-    QEventLoop loop;
-    const std::unique_ptr<QThread> thread(QThread::create(work));
-    // Queued from the thread: also when it ends before the loop runs.
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    if (window)
-        window->setEnabled(wasEnabled);
-    if (focused && focused->isEnabled())
+    QList<QPointer<QWidget>> opened;
+    for (QWidget* w : closed) {
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            opened << w;
+        }
+    }
+    {
+        WaitGuard wait(text);
+        QEventLoop loop;
+        const std::unique_ptr<QThread> thread(QThread::create(work));
+        // Queued from the thread: also when it ends before the loop runs.
+        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        thread->start();
+        loop.exec();
+        thread->wait();
+    }
+    for (const QPointer<QWidget>& w : std::as_const(opened))
+        if (w)
+            w->setEnabled(true);
+    if (focused && focused->isEnabled() && !focused->hasFocus())
         focused->setFocus();
 }
 

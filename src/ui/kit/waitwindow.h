@@ -3,6 +3,7 @@
 // once when shown and stays as painted while the caller keeps the UI thread busy.
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -24,10 +25,10 @@ public:
 };
 
 // Runs work on a thread of its own while this thread's events go on (the windows repaint and
-// answer, window's input closed meanwhile), the wait window showing text; returns once work
-// has ended. For what may wait long on another computer (a server, its name server) and
-// touches no widget.
-void RunBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work);
+// answer, the widgets closed closed to input meanwhile: a window, or its buttons alone where
+// typing goes on), the wait window showing text; returns once work has ended. For what may
+// wait long on another computer (a server, its name server) and touches no widget.
+void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work);
 
 class TFrmWait : public QDialog {
     Q_OBJECT

@@ -395,6 +395,10 @@ void Tt_login::checkVersion()
 
 bool Tt_login::connectForLookup()
 {
+    // A key typed while the server is being reached: the preview under way reads the number as
+    // it is once it is.
+    if (m_reaching)
+        return false;
     const QString path = databasePath();
     Db& db = Db::main();
     if (m_choice.server) {
@@ -411,7 +415,7 @@ bool Tt_login::connectForLookup()
     }
     try {
         EnsureDefaultDatabase(path);
-        connectMain(path);
+        connectMain(path, WhileReaching::TypingGoesOn);
     } catch (const ShopRestoring& e) {
         // Said as the login says it; 登陆 tries again.
         if (m_choice.server)
@@ -432,13 +436,19 @@ bool Tt_login::connectForLookup()
     return true;
 }
 
-std::optional<QByteArray> Tt_login::reachServer(const QString& path, QString* failure)
+std::optional<QByteArray> Tt_login::reachServer(const QString& path, QString* failure, WhileReaching input)
 {
     if (!IsServerAddress(path))
         return QByteArray();
     ServerReach found;
+    QList<QWidget*> closed{this};
+    if (input == WhileReaching::TypingGoesOn) {
+        closed.clear();
+        for (QPushButton* b : findChildren<QPushButton*>())
+            closed << b;
+    }
     m_reaching = true;
-    RunBesideWindow(this, QStringLiteral("正在连接数据库服务器 %1 ...").arg(DatabaseDisplayName(path)),
+    RunBesideWindow(closed, QStringLiteral("正在连接数据库服务器 %1 ...").arg(DatabaseDisplayName(path)),
                     [&found, path] { found = ReachServer(path); });
     m_reaching = false;
     if (found.answered)
@@ -447,10 +457,10 @@ std::optional<QByteArray> Tt_login::reachServer(const QString& path, QString* fa
     return std::nullopt;
 }
 
-void Tt_login::connectMain(const QString& path)
+void Tt_login::connectMain(const QString& path, WhileReaching input)
 {
     QString failure;
-    const std::optional<QByteArray> at = reachServer(path, &failure);
+    const std::optional<QByteArray> at = reachServer(path, &failure, input);
     if (!at)
         throw DbError(failure);
     Db::main().ConnectDatabase(path, *at);

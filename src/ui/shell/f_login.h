@@ -59,11 +59,13 @@ private:
     void FormClose();
     bool connectForLookup();
     // The server of path found beside the window's thread, the window answering meanwhile
-    // (ReachServer): the addresses it answered at (empty for a file), or nothing, with why in
-    // failure (the words ConnectFailureText reads).
-    std::optional<QByteArray> reachServer(const QString& path, QString* failure);
+    // (ReachServer) with its buttons closed to input, and its boxes too unless typing goes on
+    // (the name preview): the addresses it answered at (empty for a file), or nothing, with
+    // why in failure (the words ConnectFailureText reads).
+    enum class WhileReaching { CloseAll, TypingGoesOn };
+    std::optional<QByteArray> reachServer(const QString& path, QString* failure, WhileReaching input = WhileReaching::CloseAll);
     // The program's connection to path, a server's reached as above. Throws DbError.
-    void connectMain(const QString& path);
+    void connectMain(const QString& path, WhileReaching input = WhileReaching::CloseAll);
     void showChoice();
     // The choice with the file as the path box holds it.
     DatabaseChoice currentChoice() const;

@@ -40,7 +40,7 @@ QLineEdit* box(QWidget* parent, const char* name, const QString& placeholder = Q
 std::optional<DbError> triedBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work)
 {
     std::optional<DbError> failed;
-    RunBesideWindow(window, text, [&failed, &work] {
+    RunBesideWindow({window}, text, [&failed, &work] {
         try {
             work();
         } catch (const DbError& e) {

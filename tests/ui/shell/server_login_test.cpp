@@ -39,6 +39,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -327,6 +328,31 @@ TEST_F(ServerLoginTest, TheWindowAnswersWhileTheLoginWaitsForTheServer)
     EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
                                              .arg(c.address.port)}));
     EXPECT_FALSE(LoggedIn());
+}
+
+// The name preview reaches the server while the clerk goes on typing the number: no key is
+// lost to a window closed to input, and the preview shows the number as typed in the end.
+TEST_F(ServerLoginTest, KeysTypedWhileTheNamePreviewReachesTheServerAreKept)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    chooseServerAt(silent.serverPort());
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
+    number->setFocus();
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        // The clerk types on while the first key's preview waits for the server.
+        QTest::keyClicks(number, QStringLiteral("01"));
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    QTest::keyClicks(number, QStringLiteral("0"));
+    EXPECT_EQ(number->text(), QStringLiteral("001"));
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'\n').toStdString();
 }
 
 // A role at its limit of connections is told as the server full, at the login as mid-session,
