@@ -9,6 +9,7 @@ endfunction()
 
 syt_unity_alone(syt_core
   src/core/data/billsums.cpp
+  src/core/data/release.cpp
   src/core/masterdata/employees.cpp
   src/core/masterdata/goodslist.cpp
   src/core/masterdata/partners.cpp

@@ -1,8 +1,11 @@
 // Writes the schema this build makes (core/data/schemagolden.h) into tests/fixtures/schema/:
 // sqlite.sql, postgres.sql, and the generation's digest in generations.txt. Refuses, writing
-// nothing, where the schema differs from the one recorded for the build's generation: a
-// build that makes it otherwise needs a generation of its own (kSchemaGeneration,
-// src/core/data/schemastate.h). Run by scripts/schema-sql.sh.
+// nothing, where the schema's meaning differs from the one recorded for the build's
+// generation: a build that makes it otherwise needs a generation of its own
+// (kSchemaGeneration, src/core/data/schemastate.h); a comment or blank space written
+// otherwise needs none. A new generation is named with the line its test's record takes
+// (tests/core/data/schema_golden_test.cpp), which this tool never writes. Run by
+// scripts/schema-sql.sh.
 //     write_schema_sql <source folder>
 #include "core/data/schemagolden.h"
 #include "core/data/schemastate.h"
@@ -55,7 +58,8 @@ int main(int argc, char** argv)
                 << " and run this again. Nothing was written.\n";
             return 1;
         }
-        if (!recorded.contains(kSchemaGeneration)) {
+        const bool newGeneration = !recorded.contains(kSchemaGeneration);
+        if (newGeneration) {
             if (!generations.isEmpty() && !generations.endsWith(u'\n'))
                 generations += u'\n';
             generations += QStringLiteral("%1 %2\n").arg(kSchemaGeneration).arg(digest);
@@ -66,6 +70,10 @@ int main(int argc, char** argv)
             return 1;
         }
         out << "wrote " << folder << " (generation " << kSchemaGeneration << ", " << digest << ")\n";
+        // The record this tool never writes, which holds each generation to its first schema.
+        if (newGeneration)
+            out << "Generation " << kSchemaGeneration << " is new: add this line to kRecordedGenerations in "
+                << "tests/core/data/schema_golden_test.cpp:\n    {" << kSchemaGeneration << ", \"" << digest << "\"},\n";
         return 0;
     } catch (const std::exception& e) {
         err << e.what() << "\n";

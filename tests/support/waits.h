@@ -98,6 +98,11 @@ constexpr int kShortKeepaliveS = 1;
 constexpr int kShortSendTimeoutMs = 500;
 constexpr int kLongStatementS = 3;
 
+// A server that writes the log of a commit that did not wait for the disk only after this
+// (wal_writer_delay at its most; the server's default is 200 ms): a posting told saved on
+// such a commit is gone when the server stops at once after it, every time.
+constexpr int kLateLogWriterMs = 10000;
+
 // Not waits either: times a simulation takes on purpose, where no event can stand in for
 // them.
 

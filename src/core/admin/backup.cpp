@@ -4,6 +4,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/dbfiles.h"
+#include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
 #include "core/data/filecopy.h"
 #include "core/data/foreignobjects.h"
@@ -555,11 +556,36 @@ struct RestoreRun {
     qint64 needed = 0;  // the room foreseen in the safety copy's folder
 };
 
-// A copy a newer build upgraded: this build would take its rules away.
-void refuseNewerGeneration(int generation)
+// A statement on the restore's private copy that failed for what the copy holds (a name of
+// ours taken by an object of another kind, a table or column missing), in one line that
+// names what SQLite named.
+QString CopyStructureText(const DbError& e)
 {
-    if (generation > kSchemaGeneration)
-        throw RestoreRefused(NewerSchemaText());
+    static const QRegularExpression taken(QStringLiteral("\\b(table|view|index|trigger) \"?(\\w+)\"? already exists"));
+    static const QRegularExpression named(QStringLiteral("there is already an? (table|index) named (\\w+)"));
+    static const QRegularExpression missing(QStringLiteral("no such (table|column): (?:main\\.)?([\\w.]+)"));
+    const auto kindOf = [](const QString& kind) {
+        return kind == QLatin1String("view")      ? QStringLiteral("视图")
+               : kind == QLatin1String("index")   ? QStringLiteral("索引")
+               : kind == QLatin1String("trigger") ? QStringLiteral("触发器")
+                                                  : QStringLiteral("数据表");
+    };
+    QRegularExpressionMatch m = taken.match(e.message());
+    if (!m.hasMatch())
+        m = named.match(e.message());
+    if (m.hasMatch())
+        return QStringLiteral("所选文件中的%1 %2 占用了本软件的对象名，不能用来恢复").arg(kindOf(m.captured(1)), m.captured(2));
+    if (m = missing.match(e.message()); m.hasMatch())
+        return m.captured(1) == QLatin1String("table") ? MissingTablesText({m.captured(2)})
+                                                        : QStringLiteral("所选文件的数据表缺少本软件的列 %1，不能用来恢复").arg(m.captured(2));
+    return QStringLiteral("所选文件的数据库结构与本软件的不符，不能用来恢复（详情见错误日志）");
+}
+
+// A copy a newer build upgraded: this build would take its rules away.
+void refuseNewerGeneration(const QString& refusal)
+{
+    if (!refusal.isEmpty())
+        throw RestoreRefused(refusal);
 }
 
 void restoreServer(RestoreRun& run)
@@ -587,7 +613,8 @@ void restoreServer(RestoreRun& run)
         // An archive of another database would leave the program unable even to log in.
         if (const QStringList missing = MissingShopTables(TablesInDump(db, staged), false); !missing.isEmpty())
             throw RestoreRefused(MissingTablesText(missing));
-        refuseNewerGeneration(SchemaGenerationInDump(db, staged));
+        const QHash<QString, QString> state = SchemaStateInDump(db, staged);
+        refuseNewerGeneration(NewerGenerationRefusal(state.value(QStringLiteral("generation")).toInt(), state.value(QStringLiteral("release"))));
     } catch (const DumpUnreadable& e) {
         // The user is told the file is damaged; whoever mends it reads pg_restore's words.
         LogFailure(QStringLiteral("恢复失败"), e);
@@ -921,7 +948,7 @@ void restoreFile(RestoreRun& run)
             // A file that only looks like ours would leave the program unable even to log in.
             if (const QStringList missing = MissingShopTables(check); !missing.isEmpty())
                 throw RestoreRefused(MissingTablesText(missing));
-            refuseNewerGeneration(SchemaGenerationOf(check));
+            refuseNewerGeneration(NewerGenerationRefusal(check));
             // Its tables as this build defines them, its rows carried; rows that break our rules refuse it.
             try {
                 MakeTablesAsBuilt(check);
@@ -937,6 +964,13 @@ void restoreFile(RestoreRun& run)
             SetSchemaState(check, kRestoredState, NewRestoreMark());
             t.commit();
         } catch (const DbError& e) {
+            // What the copy holds does not fit: trying again fails the same, so the user is told why.
+            if (RefusedWhatItWasGiven(e)) {
+                LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+                throw RestoreRefused(CopyStructureText(e));
+            }
+            if (FailureKindOf(e) == DbFailureKind::DiskFull)
+                throw NoRoom(e.message());
             throw BackupError(e.message());
         }
         check.close();

@@ -196,9 +196,11 @@ QString MissingTablesText(const QStringList& missing);
 //    open as a database of this program (else NotOurDatabaseText) that passes
 //    integrity_check (else DamagedBackupText, as when SQLite cannot read it as a database at
 //    all; SQLite's words go to the error log), has every table the program needs
-//    (MissingShopTables) and was not upgraded by a newer build (NewerSchemaText); the views
-//    and triggers it holds that this build does not make are dropped from it
-//    (DropForeignSchemaObjects): a copy brings rows;
+//    (MissingShopTables) and was not upgraded by a newer build (NewerGenerationRefusal,
+//    naming its release); the views and triggers it holds that this build does not make are
+//    dropped from it (DropForeignSchemaObjects): a copy brings rows. A statement on the
+//    private copy that fails for what the copy holds (a name of ours taken, a table or column
+//    missing) refuses it in one line saying so;
 // 2. (SafetyCopy) the database's write lock is taken (CopyWrite, core/data/filecopy.h) and a
 //    safety copy of the database goes to safetyCopy; when it fails nothing else happens;
 // 3. (Replace, Commit) the checked copy is written into db's open database through SQLite's

@@ -1,6 +1,7 @@
 #include "core/admin/servercopy.h"
 
 #include "core/data/db.h"
+#include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
 #include "core/data/openmarks.h"
 #include "core/data/restoremark.h"
@@ -271,7 +272,8 @@ public:
 // "\restrict" guards, then per entry "COPY public.t (a, b) FROM stdin;" with its data up to
 // "\." or "SELECT pg_catalog.setval('public.s', 12, true);". Anything else throws NotRows.
 // Returns the tables and sequences of the script the program's schema does not have.
-QStringList loadRows(Tool& script, ServerRowsLoad& load)
+// loading: the table whose rows are going in, empty between tables.
+QStringList loadRows(Tool& script, ServerRowsLoad& load, QString& loading)
 {
     static const QRegularExpression copyLine(QStringLiteral("^COPY public\\.(.+) FROM stdin;$"));
     static const QRegularExpression setvalLine(
@@ -334,10 +336,12 @@ QStringList loadRows(Tool& script, ServerRowsLoad& load)
         // Rows of a table the program does not have (made by hand on the server, or by a
         // later release) are read past.
         const bool taken = load.hasTable(table);
-        if (taken)
+        if (taken) {
+            loading = table;
             load.beginCopy(table, columns);
-        else
+        } else {
             skipped << table;
+        }
         for (;;) {
             if (!script.readLine(raw))
                 throw NotRows(QStringLiteral("COPY without its end: ") + line);
@@ -346,8 +350,10 @@ QStringList loadRows(Tool& script, ServerRowsLoad& load)
             if (taken)
                 load.copyData(raw);
         }
-        if (taken)
+        if (taken) {
             load.endCopy();
+            loading.clear();
+        }
     }
     return skipped;
 }
@@ -445,14 +451,14 @@ qint64 ServerArchiveSize(Db& db)
     return size;
 }
 
-int SchemaGenerationInDump(Db& db, const QString& dump)
+QHash<QString, QString> SchemaStateInDump(Db& db, const QString& dump)
 {
     Tool rows(QStringLiteral("pg_restore"), serverMajor(db),
               {QStringLiteral("--data-only"), QStringLiteral("--schema=public"), QStringLiteral("--table=t_schema_state"),
                QStringLiteral("--file=-"), dump},
               serverEnvironment(db), true, kListTimeoutMs);
     // The rows of COPY's text form, "name<tab>value", between its statement and "\.".
-    int generation = 0;
+    QHash<QString, QString> state;
     bool inCopy = false;
     for (QByteArray line; rows.readLine(line);) {
         line = line.trimmed();
@@ -460,15 +466,15 @@ int SchemaGenerationInDump(Db& db, const QString& dump)
             inCopy = true;
         else if (line == "\\.")
             inCopy = false;
-        else if (inCopy && line.startsWith("generation\t"))
-            generation = std::max(generation, line.mid(11).toInt());
+        else if (const qsizetype tab = line.indexOf('\t'); inCopy && tab > 0)
+            state.insert(QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)));
     }
     try {
         rows.finish();
     } catch (const ToolFailed& e) {
         throw DumpUnreadable(e.message());
     }
-    return generation;
+    return state;
 }
 
 QStringList TablesInDump(Db& db, const QString& dump)
@@ -526,10 +532,11 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
     Tool script(QStringLiteral("pg_restore"), major, {QStringLiteral("--data-only"), QStringLiteral("--use-list"), list, QStringLiteral("--file=-"), dump}, env,
                 true);
     QStringList skipped;
+    QString loading;
     try {
         ServerRowsLoad load(db, begun);
         try {
-            skipped = loadRows(script, load);
+            skipped = loadRows(script, load, loading);
         } catch (...) {
             // pg_restore that could not read the archive whole stops its script anywhere:
             // that, not the line it stopped at, is what went wrong.
@@ -547,12 +554,15 @@ void RestoreServerRows(Db& db, const QString& dump, const QString& workFolder, c
     } catch (const UnknownServerColumn& e) {
         throw RestoreRefused(QStringLiteral("所选文件的数据表 %1 含有本软件没有的列（%2），不能用来恢复").arg(e.table, e.column));
     } catch (const DbError& e) {
-        // Rows that do not fit the program's tables: the archive will never restore.
-        if (e.state().startsWith(QLatin1String("22")) || e.state().startsWith(QLatin1String("23")))
-            refuse(QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复"), e.message());
         // The server's disk is full (disk_full): trying again alone fails the same.
         if (e.state() == QLatin1String("53100"))
             refuse(ServerNoRoomText(ServerDatabaseSize(db)), e.message());
+        // Rows that do not fit the program's tables (a value, a key, a name the schema does
+        // not take): the archive will never restore, and the user is told so, not to try again.
+        if (RefusedWhatItWasGiven(e))
+            refuse(loading.isEmpty() ? QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复")
+                                     : QStringLiteral("所选文件中数据表 %1 的数据不能放回本软件的数据表，不能用来恢复").arg(loading),
+                   e.message());
         throw BackupError(e.message());
     }
     // Rows of tables the program does not have stayed behind: the program would not read them.

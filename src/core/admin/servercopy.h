@@ -13,6 +13,7 @@
 
 #include "core/admin/backup.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +69,9 @@ qint64 ServerArchiveSize(Db& db);
 // The tables of a server's backup, read from the archive's list; throws DumpUnreadable when
 // pg_restore cannot read the list, or what else stopped it (as DumpServerDatabase).
 QStringList TablesInDump(Db& db, const QString& dump);
-// The schema generation the archive's rows of t_schema_state record (core/data/schemastate.h),
-// 0 for none; throws as TablesInDump.
-int SchemaGenerationInDump(Db& db, const QString& dump);
+// The archive's rows of t_schema_state (core/data/schemastate.h: its generation, the release
+// that recorded it...), by name, as COPY's text form writes them; throws as TablesInDump.
+QHash<QString, QString> SchemaStateInDump(Db& db, const QString& dump);
 
 // Where the other programs on db's database connect from: one text per program holding the
 // open mark (core/data/openmarks.h), its address or "本机" for this computer's socket, in
@@ -86,10 +87,13 @@ QStringList OtherProgramsWhere(Db& db);
 // 2. the transaction drops schema public, makes the program's schema and empties its tables;
 // 3. the script is read as rows only, as it comes: COPY of a table with its columns and its
 //    data, loaded with the table's triggers off, and setval of a sequence; anything else in
-//    it is refused (RestoreRefused), and so is a table or column the program does not have;
+//    it is refused (RestoreRefused), and so is a table or column the program does not have,
+//    and rows a table refuses for what they are (RefusedWhatItWasGiven, core/data/
+//    failurekind.h), naming the table;
 // 4. each identity goes on past the highest key of its table, restoreMark is written as
-//    the restore's (core/data/restoremark.h), and the transaction commits once pg_restore has
-//    ended well. The settings of the role and the database stay.
+//    the restore's (core/data/restoremark.h), the planner's statistics of every table are
+//    taken, and the transaction commits once pg_restore has ended well. The settings of the
+//    role and the database stay.
 // begun is told the transaction's id once it has one (a restore cut off is told apart by
 // it), beforeCommit just before the commit. Throws DumpUnreadable (the archive: pg_restore
 // could not read it whole), RestoreRefused (a server without room for the rows:

@@ -5,7 +5,9 @@
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/schemastate.h"
 #include "core/data/serverdirect.h"
+#include "core/data/upkeep.h"
 #include "core/login/dbchoice.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
@@ -59,6 +61,13 @@ qint64 rowCount(Db& db, const QString& table)
     return db.scalar(QStringLiteral("select count(*) from %1").arg(quoted(table))).toLongLong();
 }
 
+// A shop a newer build made or upgraded keeps that build's rules: nothing of it is touched.
+void refuseNewer(Db& db, const QString& which)
+{
+    if (const QString newer = NewerGenerationRefusal(db); !newer.isEmpty())
+        throw MoveRefused(which + newer);
+}
+
 // The rows of each table of a new shop database, by lower-case name.
 QHash<QString, qint64> freshShopRows()
 {
@@ -98,6 +107,9 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
     const bool shop = std::any_of(tables.cbegin(), tables.cend(), [](const Table& t) { return t.name == QLatin1String("t_jbsz"); });
     if (!shop)
         throw MoveRefused(QStringLiteral("%1 已有别的表，不是本软件的空数据库，不能迁入。").arg(DatabaseDisplayName(address)));
+    // A new shop a newer build made there has that build's schema, which the file's rows would
+    // be put into as if they were this build's.
+    refuseNewer(db, DatabaseDisplayName(address) + QStringLiteral("："));
     if (fresh.isEmpty())
         fresh = freshShopRows();
     const QStringList full = tablesWithData(db, tables, fresh);
@@ -111,7 +123,8 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
 }
 
 // The file brought up to date as a login brings it (RunLoginSequence): the steps before and
-// after its password check, which are the file's schema and mends, not the user's.
+// after its password check, which are the file's schema and mends, not the user's. Its
+// generation is recorded before anything is changed, as a login records it, and moves with it.
 void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
 {
     on(MoveSide::File, [&] {
@@ -122,6 +135,8 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
             UpgradeSchema(src);
         }
         HashPlainPasswords(src);
+        if (!RecordSchemaGeneration(src))
+            refuseNewer(src, QStringLiteral("数据文件："));
         EnsureKeyViews(src);
         EnsureSchemaObjects(src);
     });
@@ -382,6 +397,7 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     on(MoveSide::File, [&] { src.ConnectDatabase(path); });
     if (const std::optional<MovedMark> m = on(MoveSide::File, [&] { return MovedFileMark(src); }))
         throw MoveRefused(MovedFileText(*m) + QStringLiteral("，不能再迁移：要再迁移，先在“数据库”中改回使用此文件"));
+    on(MoveSide::File, [&] { refuseNewer(src, QStringLiteral("数据文件：")); });
     bringFileUpToDate(src, userid, progress);
 
     ServerMove result;
@@ -440,6 +456,14 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
         throw MoveCheckFailed(QStringLiteral("迁移后核对不一致（数据文件 / 服务器），已撤销，服务器上的数据库没有改变：\n%1").arg(shown.join(u'\n')),
                               int(diff.size()));
     }
+    // The shop's first statements on the server are planned for the rows it holds.
+    say(QStringLiteral("正在整理服务器上的统计信息..."));
+    on(MoveSide::Server, [&] {
+        QStringList names;
+        for (const Table& t : tables)
+            names << t.name;
+        AnalyzeTables(dst, names);
+    });
     say(QStringLiteral("正在提交..."));
     // The mark first, in the file's transaction; the server's commit then; the file's last.
     const MovedMark mark{*to, Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};

@@ -14,7 +14,9 @@
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/schematext.h"
+#include "core/data/release.h"
 #include "core/data/restoremark.h"
+#include "core/data/schemastate.h"
 #include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
 
@@ -35,6 +37,48 @@ namespace syt {
 
 namespace {
 
+// The settings every connection of the program runs with, set at each connection whatever
+// the file, the database or its role says otherwise: the one list of them, per engine.
+//
+// A file: its write-ahead log (programs read while one writes), every commit on the disk
+// before a posting is told saved, and no foreign keys (the schema declares none).
+const char* const kFileSettings[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"};
+
+// A server's session, whatever an administrator gave the database or the role as defaults:
+// every commit written to the server's disk before a posting is told saved (a server that
+// stops at once keeps every sale it was told); the shop in schema public; each statement sees
+// what was committed before it (read committed), so a key drawn under the writers' lock sees
+// the rows of the writer before; writes taken; no statement cut by a time-out (a long report
+// runs whole) and no idle session ended (the program keeps its one connection); '\' in a
+// literal a plain character (the searches' escape), numbers read back exactly. Then a write
+// waits for another program's as long as on a file and then says it is busy; a kept statement
+// is planned for its values outside a posting (after a few runs the server would otherwise
+// keep one plan for every period of a report, which reads a year's lines as if they were a
+// day's; a posting's transaction sets it back, see Transaction); and the limits end the
+// session of a program that stopped answering (ServerLimits).
+QVector<std::pair<QString, QString>> serverSettings(int lockWaitMs, const ServerLimits& limits)
+{
+    return {
+        {QStringLiteral("synchronous_commit"), QStringLiteral("on")},
+        {QStringLiteral("search_path"), QStringLiteral("public")},
+        {QStringLiteral("default_transaction_isolation"), QStringLiteral("'read committed'")},
+        {QStringLiteral("default_transaction_read_only"), QStringLiteral("off")},
+        {QStringLiteral("default_transaction_deferrable"), QStringLiteral("off")},
+        {QStringLiteral("statement_timeout"), QStringLiteral("0")},
+        {QStringLiteral("idle_session_timeout"), QStringLiteral("0")},
+        {QStringLiteral("standard_conforming_strings"), QStringLiteral("on")},
+        {QStringLiteral("extra_float_digits"), QStringLiteral("1")},
+        {QStringLiteral("lock_timeout"), QString::number(std::max(lockWaitMs, 1))},
+        {QStringLiteral("client_min_messages"), QStringLiteral("warning")},
+        {QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan")},
+        {QStringLiteral("idle_in_transaction_session_timeout"), QString::number(std::max(limits.idleInTransactionMs, 0))},
+        {QStringLiteral("tcp_keepalives_idle"), QString::number(std::max(limits.keepaliveIdleS, 0))},
+        {QStringLiteral("tcp_keepalives_interval"), QString::number(std::max(limits.keepaliveIntervalS, 0))},
+        {QStringLiteral("tcp_keepalives_count"), QString::number(std::max(limits.keepaliveCount, 0))},
+        {QStringLiteral("tcp_user_timeout"), QString::number(std::max(limits.serverSendTimeoutMs, 0))},
+    };
+}
+
 // modeOf: a new file is made with that file's mode (SQLite's URI parameter "modeof"), from
 // its first byte; the -wal and -shm SQLite makes later take the mode of the database file.
 void openFile(QSqlDatabase& db, const QString& path, const QString& modeOf = QString())
@@ -52,7 +96,7 @@ void openFile(QSqlDatabase& db, const QString& path, const QString& modeOf = QSt
         throw DbError(dbparts::errorText(db.lastError()), db.lastError().nativeErrorCode().toInt());
     QSqlQuery q(db);
     // A file that is not SQLite only fails at the first read.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+    for (const char* pragma : kFileSettings) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             const QString err = dbparts::errorText(q.lastError());
             const int code = q.lastError().nativeErrorCode().toInt();
@@ -251,40 +295,20 @@ void Db::connectServer(const QString& text, int connectTimeoutS, const QByteArra
 
 void Db::applySession()
 {
-    // A write waits for another program's as long as on a file, then says it is busy. A kept
-    // statement is planned for its values outside a posting: after a few runs the server
-    // would otherwise keep one plan for every period of a report, which reads a year's
-    // lines as if they were a day's. A posting's transaction sets it back (see Transaction).
-    // The limits end the session of a program that stopped answering (ServerLimits).
-    // Whatever an administrator gave the database or the role as defaults, every setting a
-    // result depends on is the program's: the shop in schema public; each statement sees what
-    // was committed before it (read committed), so a key drawn under the writers' lock sees
-    // the rows of the writer before; writes taken; no statement cut by a time-out (a long
-    // report runs whole) and no idle session ended (the program keeps its one connection);
-    // '\' in a literal a plain character (the searches' escape), numbers read back exactly.
-    serverExec(QStringLiteral("set search_path = public; "
-                              "set default_transaction_isolation = 'read committed'; set default_transaction_read_only = off; "
-                              "set default_transaction_deferrable = off; set statement_timeout = 0; set idle_session_timeout = 0; "
-                              "set standard_conforming_strings = on; set extra_float_digits = 1; "
-                              "set lock_timeout = %1; set client_min_messages = warning; set plan_cache_mode = force_custom_plan; "
-                              "set idle_in_transaction_session_timeout = %2; set tcp_keepalives_idle = %3; "
-                              "set tcp_keepalives_interval = %4; set tcp_keepalives_count = %5; set tcp_user_timeout = %6")
-                   .arg(std::max(m_lockWaitMs, 1))
-                   .arg(std::max(m_limits.idleInTransactionMs, 0))
-                   .arg(std::max(m_limits.keepaliveIdleS, 0))
-                   .arg(std::max(m_limits.keepaliveIntervalS, 0))
-                   .arg(std::max(m_limits.keepaliveCount, 0))
-                   .arg(std::max(m_limits.serverSendTimeoutMs, 0)));
+    QStringList set;
+    for (const auto& [name, value] : serverSettings(m_lockWaitMs, m_limits))
+        set << QStringLiteral("set %1 = %2").arg(name, value);
+    serverExec(set.join(QStringLiteral("; ")));
 }
 
-void Db::ConnectDatabase(const QString& path)
+void Db::ConnectDatabase(const QString& path, const QByteArray& hostaddr)
 {
     close();
     const QString p = path.trimmed();
     if (p.isEmpty())
         throw DbError(QStringLiteral("没有指定数据库文件"));
     if (IsServerAddress(p)) {
-        connectServer(p);
+        connectServer(p, dbparts::kConnectTimeoutS, hostaddr);
         m_path = p;
         if (!hasTable(QStringLiteral("t_jbsz"))) {
             close();
@@ -478,10 +502,15 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
             if (!made) {
                 // Two computers filling the same empty database: the second waits, then finds it full.
                 db.execScript(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(dbparts::kWriteLock));
-                if (!db.holdsNothing())
+                if (!db.holdsNothing()) {
+                    // A shop a newer build made or upgraded says so, naming that build.
+                    if (const QString newer = NewerGenerationRefusal(db); !newer.isEmpty())
+                        throw DbError(QStringLiteral("数据库已存在: %1\n%2").arg(a->display(), newer));
                     throw DbError(QStringLiteral("数据库已存在: %1").arg(a->display()));
+                }
             }
             db.execScript(PostgresSchemaSql());
+            db.exec(ReleaseStateSql(), {{QStringLiteral(":release"), BuildRelease()}});
             if (seed)
                 seed(db);
             db.execScript(QStringLiteral("COMMIT"));
@@ -513,6 +542,7 @@ void Db::CreateDatabase(const QString& path, const std::function<void(Db&)>& see
         try {
             db.execScript(QStringLiteral("BEGIN;") + schemaSql());
             db.m_path = tmp;
+            db.exec(ReleaseStateSql(), {{QStringLiteral(":release"), BuildRelease()}});
             if (seed)
                 seed(db);
             db.execScript(QStringLiteral("COMMIT;"));

@@ -133,6 +133,20 @@ struct ServerLimits {
     int sendTimeoutMs = 5000;
 };
 
+// Whether a server answers at an address now, found on the calling thread by one try of a
+// probe (core/data/serverprobe.h: the name looked up, the connection tried and given up after
+// a few seconds, nothing waited for longer): a window connects so from a thread beside its
+// own, which then keeps answering however long a server or its name server stays silent.
+// Answered: the addresses it got in at, for ConnectDatabase. Else error says why, in
+// ConnectDatabase's words ("无法连接数据库服务器 host:port（…）", the server's words after
+// them), which ConnectFailureText (core/login/dbchoice.h) reads.
+struct ServerReach {
+    bool answered = false;
+    QByteArray hostaddr;
+    QString error;
+};
+ServerReach ReachServer(const QString& address);
+
 using Params = QVector<std::pair<QString, QVariant>>;
 
 // "(:k0,:k1,...)" for a list of values, each bound in params under prefix and its number:
@@ -156,8 +170,9 @@ public:
     // Closes any open database, then opens path: a file, or a PostgreSQL server's database
     // named by an address "postgresql://user@host:port/database" (ServerAddress). Throws
     // DbError when the path is empty, the file is missing, is not an SQLite file, the server
-    // cannot be reached, or the database holds no settings table t_jbsz.
-    void ConnectDatabase(const QString& path);
+    // cannot be reached, or the database holds no settings table t_jbsz. hostaddr: the
+    // addresses ReachServer found the server at, so that this thread looks no name up.
+    void ConnectDatabase(const QString& path, const QByteArray& hostaddr = QByteArray());
     // Opens a server's database whatever it holds, none of the shop's tables included (one
     // the server's set-up made empty for a shop file to be moved into), which ConnectDatabase
     // refuses. Throws DbError when address is no server address or the server cannot be reached.
@@ -292,8 +307,9 @@ private:
     // hostaddr: the address to connect to, the name of address looked up already (libpq's
     // hostaddr); empty: libpq looks it up.
     void connectServer(const QString& address, int connectTimeoutS = 5, const QByteArray& hostaddr = QByteArray());
-    // The session settings of a server connection: lock wait, messages, plans and limits, and
-    // every setting a result depends on, whatever the database's or the role's defaults.
+    // The session settings of a server connection (their one list is in db.cpp): lock wait,
+    // messages, plans and limits, and every setting a result or a posting's durability
+    // depends on, whatever the database's or the role's defaults.
     void applySession();
     // Before a statement: throws DbLost when a lost connection cannot be mended here.
     void ensureLink();

@@ -128,6 +128,41 @@ LinkCause Db::serverLostCause() const
     return m_serverLost && m_probe ? m_probe->finding().cause : LinkCause::Unknown;
 }
 
+namespace {
+
+// A try's libpq keywords: the connection's own, as connectServer gives them to the driver.
+std::vector<std::pair<QByteArray, QByteArray>> probeParams(const ServerAddress& a, const ServerLimits& limits)
+{
+    return {
+        {"host", a.host.toUtf8()},
+        {"port", QByteArray::number(a.port)},
+        {"dbname", a.database.toUtf8()},
+        {"user", a.user.toUtf8()},
+        {"application_name", "shiyuntong"},
+        {"tcp_user_timeout", QByteArray::number(limits.sendTimeoutMs)},
+    };
+}
+
+}  // namespace
+
+ServerReach ReachServer(const QString& address)
+{
+    const std::optional<ServerAddress> a = ServerAddress::parse(address);
+    if (!a)
+        return {false, {}, QStringLiteral("数据库服务器地址不正确: %1").arg(address)};
+    ServerProbe::Timing timing;
+    timing.tryMs = timing.lookupGraceMs = dbparts::kConnectTimeoutS * 1000;
+    // One try: the probe ends with this function, before a second would begin.
+    timing.pauseMs = timing.refusedPauseMs = timing.loginRefusedPauseMs = timing.tryMs;
+    ServerProbe probe(probeParams(*a, ServerLimits{}), timing, -1, {});
+    const ServerProbe::Finding f = probe.nextFinding(2 * timing.tryMs);
+    if (f.reach == ServerProbe::Reach::Answered)
+        return {true, f.hostaddr, {}};
+    const QString why = f.reach == ServerProbe::Reach::None ? QStringLiteral("the name server did not answer within %1 ms").arg(timing.lookupGraceMs)
+                                                            : f.why;
+    return {false, {}, QStringLiteral("无法连接数据库服务器 %1:%2（%3）").arg(a->host).arg(a->port).arg(why)};
+}
+
 void Db::startProbe(bool silent)
 {
     m_probe.reset();
@@ -145,16 +180,7 @@ void Db::startProbe(bool silent)
     ServerProbe::Finding known;
     if (silent)
         known = {ServerProbe::Reach::Silent, LinkCause::NoAnswer, QStringLiteral("no answer to the last statement"), {}};
-    // The connection's own settings, as connectServer gives them to the driver.
-    m_probe = std::make_unique<ServerProbe>(std::vector<std::pair<QByteArray, QByteArray>>{
-                                                {"host", a->host.toUtf8()},
-                                                {"port", QByteArray::number(a->port)},
-                                                {"dbname", a->database.toUtf8()},
-                                                {"user", a->user.toUtf8()},
-                                                {"application_name", "shiyuntong"},
-                                                {"tcp_user_timeout", QByteArray::number(m_limits.sendTimeoutMs)},
-                                            },
-                                            timing, m_wake[1], known);
+    m_probe = std::make_unique<ServerProbe>(probeParams(*a, m_limits), timing, m_wake[1], known);
     watchProbe();
 }
 

@@ -28,6 +28,11 @@ constexpr int kProbeLoginRefusedPauseMs = 60000;
 // server on the shop's network answers in milliseconds; one that does not is not waited for.
 constexpr int kProbeLookupGraceMs = 200;
 
+// A new connection waits this long for a server to answer (libpq's connect_timeout, and the
+// try that finds the server for it beside the window's thread, ReachServer), and as long for
+// the server's name to be looked up there.
+constexpr int kConnectTimeoutS = 5;
+
 // The driver's words of a failure: the database's own where it gave any.
 inline QString errorText(const QSqlError& e)
 {

@@ -48,6 +48,26 @@ DbFailureKind FailureKindOf(const DbError& e)
     }
 }
 
+bool RefusedWhatItWasGiven(const DbError& e)
+{
+    if (const QString state = stateOf(e); !state.isEmpty()) {
+        // Data, integrity, syntax and names, features, a check option, a function's raise.
+        for (const char* cls : {"22", "23", "42", "0A", "44", "P0"})
+            if (state.startsWith(QLatin1String(cls)))
+                return true;
+        return false;
+    }
+    switch (e.code() & 0xff) {
+    case SQLITE_ERROR:       // no such table or column, a name taken, a statement that does not fit
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString QuotedState(const QString& error)
 {
     // Five digits and capitals, one digit at least: no severity ("FATAL:  28P01: ...").

@@ -23,6 +23,12 @@ enum class DbFailureKind {
 
 DbFailureKind FailureKindOf(const DbError& e);
 
+// Whether a statement was refused for what it was given (a value, a key, a name or an object
+// the schema does not take, a statement that does not fit it): the same again fails the same.
+// False for a failure of the moment (the connection, a lock, the disk, the server's resources,
+// an administrator), which a later try may not meet.
+bool RefusedWhatItWasGiven(const DbError& e);
+
 // The SQLSTATE a server's failure quotes in its text: libpq's verbose words
 // ("FATAL:  28P01: password authentication failed...") or the driver's, on a line of its own
 // after the message ("(25006)"); empty when it quotes none.

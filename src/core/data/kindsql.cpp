@@ -3,9 +3,12 @@
 #include "core/data/db.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemastate.h"
+#include "core/data/schematext.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace syt {
 
@@ -130,12 +133,26 @@ QString QuotedKinds(const QStringList& kinds)
     return quoted.join(u',');
 }
 
+namespace {
+SchemaSourceHook g_sourceHook;
+}  // namespace
+
+SchemaSourceHook SetSchemaSourceHook(SchemaSourceHook hook)
+{
+    SchemaSourceHook previous = std::exchange(g_sourceHook, std::move(hook));
+    SchemaTextsChanged();
+    return previous;
+}
+
 QString SchemaScript(const QString& resource, Engine engine)
 {
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("缺少数据库结构脚本"));
-    return WithKinds(WithKeptTriggers(WithSchemaState(QString::fromUtf8(f.readAll())), engine));
+    QString text = QString::fromUtf8(f.readAll());
+    if (g_sourceHook)
+        g_sourceHook(resource, text);
+    return WithKinds(WithKeptTriggers(WithSchemaState(text), engine));
 }
 
 QString ScriptWith(const QString& script, const QRegularExpression& placeholder,

@@ -62,6 +62,11 @@ QString ScriptWith(const QString& script, const QRegularExpression& placeholder,
 // for the engine that runs it (WithKeptTriggers, core/data/keptsql.h) and the kinds written
 // in (WithKinds). Throws DbError when the build has none.
 QString SchemaScript(const QString& resource, Engine engine = Engine::Sqlite);
+// Tests only: the text of each resource as the build has it, changed (a comment written
+// otherwise, say) for the life of a ScopedHook; empty: the build's own again. Every text
+// written from them is written anew (core/data/schematext.h).
+using SchemaSourceHook = std::function<void(const QString& resource, QString& text)>;
+SchemaSourceHook SetSchemaSourceHook(SchemaSourceHook hook);
 
 // "'a','b'": kinds of this table (fixed texts) as SQL literals.
 QString QuotedKinds(const QStringList& kinds);

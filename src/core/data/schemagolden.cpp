@@ -2,12 +2,15 @@
 
 #include "core/data/db.h"
 #include "core/data/pgschema.h"
+#include "core/data/sqltokens.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
+#include <utility>
 
 namespace syt {
 
@@ -19,10 +22,41 @@ QString GeneratedSchema(Engine engine)
 QString GeneratedSchemaDigest()
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(GeneratedSchema(Engine::Sqlite).toUtf8());
+    hash.addData(SchemaMeaning(GeneratedSchema(Engine::Sqlite)).toUtf8());
     hash.addData(QByteArrayView("\n-- server\n"));
-    hash.addData(GeneratedSchema(Engine::Postgres).toUtf8());
+    hash.addData(SchemaMeaning(GeneratedSchema(Engine::Postgres)).toUtf8());
     return QStringLiteral("sha256:") + QString::fromLatin1(hash.result().toHex());
+}
+
+QString SchemaMeaning(const QString& script)
+{
+    static const QRegularExpression dollarQuote(QStringLiteral("^\\$[a-z_]*\\$$"));
+    QString out;
+    QVector<const SqlToken*> statement;
+    QString quote;  // the dollar quote a function body is in
+    const auto end = [&] {
+        const bool recorded = statement.size() > 2 && !statement[0]->quoted && statement[0]->text == QLatin1String("comment") &&
+                              statement[1]->text == QLatin1String("on") &&
+                              QStringList{QStringLiteral("view"), QStringLiteral("trigger"), QStringLiteral("function")}.contains(statement[2]->text);
+        if (!recorded) {
+            QStringList words;
+            for (const SqlToken* t : std::as_const(statement))
+                words << (t->quoted ? u'"' + t->text + u'"' : t->text);
+            out += words.join(u' ') + u'\n';
+        }
+        statement.clear();
+    };
+    const QVector<SqlToken> tokens = SqlTokens(script);
+    for (const SqlToken& t : tokens) {
+        statement.append(&t);
+        if (!t.quoted && dollarQuote.match(t.text).hasMatch())
+            quote = quote.isEmpty() ? t.text : quote == t.text ? QString() : quote;
+        if (!t.quoted && t.text == QLatin1String(";") && quote.isEmpty())
+            end();
+    }
+    if (!statement.isEmpty())
+        end();
+    return out;
 }
 
 QMap<int, QString> ReadSchemaGenerations(const QString& text)

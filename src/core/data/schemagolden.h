@@ -6,7 +6,8 @@
 // so that a change of what the build makes shows in review as a change of SQL; and the
 // digest of the two is recorded for the build's generation (tests/fixtures/schema/
 // generations.txt, kSchemaGeneration of core/data/schemastate.h), so that a change of the
-// schema cannot keep the generation of a build that made it otherwise.
+// schema cannot keep the generation of a build that made it otherwise. The digest is of the
+// schema's meaning (SchemaMeaning): a comment or blank space written otherwise keeps it.
 
 #include "core/data/dialect.h"
 
@@ -17,8 +18,15 @@ namespace syt {
 
 // The script for the engine. Throws DbError.
 QString GeneratedSchema(Engine engine);
-// The digest of both engines' scripts ("sha256:<hex>").
+// The digest of both engines' scripts' meaning ("sha256:<hex>").
 QString GeneratedSchemaDigest();
+
+// What a script says, not how it is written: its statements as their tokens
+// (core/data/sqltokens.h: comments, in function bodies too, and layout gone, words in lower
+// case, quoted texts as they stand), a statement a line. Left out too: the statements that
+// give a server's view, trigger or function its comment, which records a statement of the
+// script itself, as written (core/data/pgschema.h).
+QString SchemaMeaning(const QString& script);
 
 // The generations recorded in a generations.txt ("<generation> <digest>" a line; '#' begins
 // a comment), by generation.

@@ -3,6 +3,7 @@
 #include "core/data/enginesql.h"
 #include "core/data/keptsql.h"
 #include "core/data/kindsql.h"
+#include "core/data/release.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +47,24 @@ int SchemaGenerationOf(Db& db)
     return SchemaStateValue(db, QStringLiteral("generation")).toInt();
 }
 
+QString SchemaReleaseOf(Db& db)
+{
+    return SchemaStateValue(db, QStringLiteral("release"));
+}
+
+QString ReleaseStateSql()
+{
+    return QStringLiteral("insert into t_schema_state(name, value) values('release', :release) "
+                          "on conflict(name) do update set value=excluded.value");
+}
+
+void WriteSchemaGeneration(Db& db)
+{
+    SetSchemaState(db, QStringLiteral("generation"), QString::number(kSchemaGeneration));
+    // A build that cannot name itself leaves no name of an earlier one behind either.
+    SetSchemaState(db, QStringLiteral("release"), BuildRelease());
+}
+
 bool RecordSchemaGeneration(Db& db)
 {
     if (SchemaGenerationOf(db) == kSchemaGeneration)
@@ -55,14 +74,32 @@ bool RecordSchemaGeneration(Db& db)
     if (recorded > kSchemaGeneration)
         return false;
     if (recorded < kSchemaGeneration)
-        SetSchemaState(db, QStringLiteral("generation"), QString::number(kSchemaGeneration));
+        WriteSchemaGeneration(db);
     t.commit();
     return true;
 }
 
-QString NewerSchemaText()
+QString NewerSchemaText(const QString& release)
 {
-    return QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序");
+    if (release.isEmpty())
+        return QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序");
+    return QStringLiteral("此数据库已由较新版本的程序（%1）升级，请先把本机程序升级到这一版或更新的版本").arg(release);
+}
+
+QString NewerGenerationRefusal(int generation, const QString& release)
+{
+    if (generation <= kSchemaGeneration)
+        return {};
+    // Read from the database (a copy's may have been written by anyone): named only when it
+    // looks like a release.
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z.-]{1,64}$"));
+    return NewerSchemaText(plain.match(release).hasMatch() ? release : QString());
+}
+
+QString NewerGenerationRefusal(Db& db)
+{
+    const int generation = SchemaGenerationOf(db);
+    return NewerGenerationRefusal(generation, generation > kSchemaGeneration ? SchemaReleaseOf(db) : QString());
 }
 
 }  // namespace syt

@@ -1,10 +1,11 @@
 #pragma once
 // What the database says of itself, as rows of t_schema_state (name, value): the newest
-// build generation that has upgraded it ("generation"), what each kept table's rows were
-// counted by ("kept:<table>", core/data/keptsql.h), and the like. A database of an earlier
-// build lacks the table: it reads as having no rows, and the first write makes it.
+// build generation that has upgraded it ("generation") and the release of the build that
+// recorded it ("release", core/data/release.h), what each kept table's rows were counted by
+// ("kept:<table>", core/data/keptsql.h), and the like. A database of an earlier build lacks
+// the table: it reads as having no rows, and the first write makes it.
 //
-//     if (SchemaGenerationOf(db) > kSchemaGeneration) ... refuse: a newer build upgraded it
+//     if (const QString refusal = NewerGenerationRefusal(db); !refusal.isEmpty()) ... refuse, touching nothing
 
 #include "core/data/db.h"
 
@@ -31,13 +32,29 @@ int SchemaGenerationOf(Db& db);
 // The script with the line "-- {schema state}" replaced by the rows a new database starts with.
 QString WithSchemaState(const QString& script);
 
-// Records this build's generation where the database records an older one (or none), in a
-// transaction of its own, read again under the write lock. False, having written nothing,
-// where a newer build has upgraded it meanwhile. Throws DbError.
-bool RecordSchemaGeneration(Db& db);
+// The release that recorded the database's generation; empty where none did (a build before
+// releases were recorded, or one built outside git). Throws DbError.
+QString SchemaReleaseOf(Db& db);
 
-// "此数据库已由较新版本的程序升级，请先升级本机程序"
-QString NewerSchemaText();
+// Records this build's generation, with its release, where the database records an older one
+// (or none), in a transaction of its own, read again under the write lock. False, having
+// written nothing, where a newer build has upgraded it meanwhile. Throws DbError.
+bool RecordSchemaGeneration(Db& db);
+// The same inside the caller's transaction, for a database that records no newer generation.
+void WriteSchemaGeneration(Db& db);
+// The statement that records this build's release in a new database, whose script records its
+// generation (WithSchemaState), bound with :release (BuildRelease()).
+QString ReleaseStateSql();
+
+// "此数据库已由较新版本的程序（2027-01-05-1a2b3c4）升级，请先把本机程序升级到这一版或更新的版本",
+// or without a release "此数据库已由较新版本的程序升级，请先升级本机程序".
+QString NewerSchemaText(const QString& release = QString());
+// What refuses a database of that generation and release: NewerSchemaText, empty where the
+// generation is this build's or older.
+QString NewerGenerationRefusal(int generation, const QString& release);
+// The same for the database db has open: read before anything else is, so that a path that
+// writes a shop asks it first and refuses with nothing changed. Throws DbError.
+QString NewerGenerationRefusal(Db& db);
 
 // schema.sql's statement of the table, for a database of an earlier build.
 QString SchemaStateTableSql();

@@ -302,6 +302,13 @@ void ServerRowsLoad::commit(const std::function<void()>& beforeCommit)
                  + sequence + " s where m >= case when s.is_called then s.last_value + 1 else s.last_value end",
               {sequence});
     }
+    // The planner's statistics of the rows just loaded, in the same transaction: the shop's
+    // first postings and reports are planned for what the tables hold, not for empty tables.
+    QByteArray all;
+    for (const QString& table : std::as_const(d->tables))
+        all += (all.isEmpty() ? "" : ", ") + QByteArray("public.") + quoted(table);
+    if (!all.isEmpty())
+        pgRun(c, "analyze " + all);
     if (beforeCommit)
         beforeCommit();
     d->t.commit();

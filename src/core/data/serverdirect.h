@@ -84,8 +84,9 @@ public:
     void setSchemaState(const QString& name, const QString& value);
 
     // Turns the triggers on, moves each identity on past the highest key of its table (a
-    // sequence behind its rows would hand out a key twice at the next posting), runs
-    // beforeCommit and commits. Throws DbError; the database is then as it was.
+    // sequence behind its rows would hand out a key twice at the next posting), takes the
+    // planner's statistics of every table (ANALYZE), runs beforeCommit and commits. Throws
+    // DbError; the database is then as it was.
     void commit(const std::function<void()>& beforeCommit = {});
 
 private:

@@ -73,6 +73,23 @@ void CompactInPlace(Db& db)
     db.execScript(QStringLiteral("reset client_min_messages"));
 }
 
+void AnalyzeTables(Db& db, const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return;
+    QStringList names;
+    for (QString t : tables)
+        names << u'"' + t.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    if (!onFile(db)) {
+        db.execScript(QStringLiteral("analyze ") + names.join(QStringLiteral(", ")));
+        return;
+    }
+    if (!db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name='sqlite_stat1'")).isValid())
+        return;
+    for (const QString& n : std::as_const(names))
+        db.execScript(QStringLiteral("analyze ") + n);
+}
+
 void RenameTable(Db& db, const QString& from, const QString& to)
 {
     const QString rename = QStringLiteral("alter table %1 rename to %2").arg(from, to);

@@ -45,6 +45,13 @@ void SetHeaderToken(Db& db, qint64 token);
 // statistics (VACUUM ANALYZE, outside any transaction). Throws DbError.
 void CompactInPlace(Db& db);
 
+// The planner's statistics of the tables, taken anew where they were just filled or rewritten
+// (a restore, a move, a count anew), so that the first statements on them are planned for
+// what they hold. A server's: ANALYZE, also inside a transaction, whose rows it counts. A
+// file's only where the file keeps statistics at all (sqlite_stat1: SQLite plans without
+// them otherwise). Throws DbError.
+void AnalyzeTables(Db& db, const QStringList& tables);
+
 // Renames a table of ours. On a file the rename reads no other view or trigger, which an
 // older file may hold in a form that no longer parses. Throws DbError.
 void RenameTable(Db& db, const QString& from, const QString& to);

@@ -189,6 +189,10 @@ QString connectReason(const ServerAddress& a, const QString& error)
 {
     // libpq words its failures in English or, under a Chinese locale, in Chinese.
     const QString e = error.toLower();
+    // First: a limit of the role ("too many connections for role ...") or of the database
+    // names them too, and is no refused login nor a database missing.
+    if (LinkCauseOf(error) == LinkCause::ServerFull)
+        return QStringLiteral("数据库服务器 %1 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(where(a));
     if (e.contains(QLatin1String("pg_hba.conf")))
         return QStringLiteral("数据库服务器 %1 不允许本机以用户 %2 连接数据库 %3，请服务器管理员在 pg_hba.conf 中允许")
             .arg(where(a), userName(a), a.database);
@@ -206,8 +210,6 @@ QString connectReason(const ServerAddress& a, const QString& error)
     if (e.contains(QStringLiteral("database \"%1\"").arg(a.database.toLower())) ||
         e.contains(QStringLiteral("数据库 \"%1\"").arg(a.database.toLower())))
         return QStringLiteral("数据库服务器 %1 上没有数据库 %2").arg(where(a), a.database);
-    if (LinkCauseOf(error) == LinkCause::ServerFull)
-        return QStringLiteral("数据库服务器 %1 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(where(a));
     // A statement of the login that the server refused: stopped, or a read-only database.
     if (const QString refusal = ServerRefusalText(DbError(error)); !refusal.isEmpty())
         return QStringLiteral("在数据库服务器 %1 上登录时出错：%2").arg(where(a), refusal);
@@ -267,8 +269,11 @@ QString CreateFailureText(const ServerAddress& a, const QString& error)
 {
     const QString failed = QStringLiteral("新建数据库失败\n");
     // The program's own refusals are written for the user.
-    if (error.startsWith(QStringLiteral("数据库已存在")) || error.startsWith(QStringLiteral("数据库名只能")))
+    if (error.startsWith(QStringLiteral("数据库名只能")))
         return failed + error.section(u'\n', 0, 0);
+    // With the line that says a newer build made it, where one did.
+    if (error.startsWith(QStringLiteral("数据库已存在")))
+        return failed + error.section(u'\n', 0, 1);
     const QString e = error.toLower();
     if (e.contains(QLatin1String("permission denied to create database")) || e.contains(QStringLiteral("创建数据库权限")))
         return failed + QStringLiteral("用户 %1 没有在数据库服务器 %2 上新建数据库的权限（CREATEDB）").arg(userName(a), where(a));

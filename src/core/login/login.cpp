@@ -153,7 +153,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         // and so are the copies of the shop in the backup folder.
         KeepDatabaseFilesPrivate(p);
         KeepCopiesPrivate(AppPaths::backupFolder());
-        db.ConnectDatabase(p);
+        db.ConnectDatabase(p, hooks.serverAt);
         // A restore replaces the shop under every program: none comes in while it runs. Asked
         // after this program marked itself open, which a restore begun since has counted.
         if (ShopBeingRestored(db))
@@ -166,14 +166,14 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             return out;
         }
         // A newer build's rules stay as it left them: this build touches nothing there.
-        const auto refuseNewer = [&db, &out] {
+        const auto refuseNewer = [&db, &out](const QString& refusal) {
             db.close();
             out.status = LoginStatus::Refused;
-            out.refusal = NewerSchemaText();
+            out.refusal = refusal;
             return out;
         };
-        if (SchemaGenerationOf(db) > kSchemaGeneration)
-            return refuseNewer();
+        if (const QString newer = NewerGenerationRefusal(db); !newer.isEmpty())
+            return refuseNewer(newer);
         // The schema check: a file of a release before this version is upgraded, in one
         // transaction.
         EnsureVersionColumn(db);
@@ -212,7 +212,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         // Recorded before this build changes anything, so that an older build keeps out from here on.
         try {
             if (!RecordSchemaGeneration(db))
-                return refuseNewer();
+                return refuseNewer(NewerGenerationRefusal(db));
         } catch (const DbError& e) {
             // A file that cannot be written is changed by nothing below either.
             LogFailure(QStringLiteral("数据库版本代次未能记录"), e);

@@ -59,6 +59,9 @@ struct LoginHooks {
     // Told what the named migrations are doing while they run ("正在整理数据…（建立汇总数据 40%）"),
     // never on a file that has them all.
     std::function<void(const QString& text)> progress;
+    // A server's addresses found beside the window's thread (ReachServer, core/data/db.h), so
+    // that the login looks no name up on it; empty: the connection looks the name up itself.
+    QByteArray serverAt;
 };
 
 // MovedToServer: the file was moved onto a server (core/data/movedmark.h); nothing was

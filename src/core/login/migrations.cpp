@@ -1,6 +1,7 @@
 #include "core/login/migrations.h"
 
 #include "core/data/failurelog.h"
+#include "core/data/upkeep.h"
 #include "core/documents/stored_repairs.h"
 #include "core/finance/partner_totals.h"
 #include "core/finance/wholecents.h"
@@ -406,7 +407,8 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
     MigrationRun out;
     const QString title = QStringLiteral("按本版规则重算汇总数据");
     try {
-        if (KeptTablesToCount(db).isEmpty())
+        const QStringList counted = KeptTablesToCount(db);
+        if (counted.isEmpty())
             return out;
         tell(progress, MigrationWaitText(title));
         KeptCountProgress p;
@@ -421,6 +423,13 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
                 t.commit();
                 if (!s.note.isEmpty())
                     out.notes << s.note;
+                // Their rows are all new: planned from here on for what they hold. Outside the
+                // write lock, which the tills' postings take meanwhile; the count stands without.
+                try {
+                    AnalyzeTables(db, counted);
+                } catch (const DbError& e) {
+                    LogFailure(QStringLiteral("汇总数据的统计信息未能更新"), e);
+                }
                 return out;
             }
             t.commit();

@@ -1,11 +1,15 @@
 #include "ui/kit/waitwindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
+
+#include <memory>
 
 namespace syt::ui {
 
@@ -39,6 +43,34 @@ QWidget* mainForm(const QWidget* self)
 }
 
 }  // namespace
+
+void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work)
+{
+    // A widget closed to input loses its focus: the box that had it gets it back after.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QList<QPointer<QWidget>> opened;
+    for (QWidget* w : closed) {
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            opened << w;
+        }
+    }
+    {
+        WaitGuard wait(text);
+        QEventLoop loop;
+        const std::unique_ptr<QThread> thread(QThread::create(work));
+        // Queued from the thread: also when it ends before the loop runs.
+        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        thread->start();
+        loop.exec();
+        thread->wait();
+    }
+    for (const QPointer<QWidget>& w : std::as_const(opened))
+        if (w)
+            w->setEnabled(true);
+    if (focused && focused->isEnabled() && !focused->hasFocus())
+        focused->setFocus();
+}
 
 TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {

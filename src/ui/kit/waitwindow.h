@@ -3,7 +3,9 @@
 // once when shown and stays as painted while the caller keeps the UI thread busy.
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QLabel;
 
@@ -21,6 +23,12 @@ public:
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
 };
+
+// Runs work on a thread of its own while this thread's events go on (the windows repaint and
+// answer, the widgets closed closed to input meanwhile: a window, or its buttons alone where
+// typing goes on), the wait window showing text; returns once work has ended. For what may
+// wait long on another computer (a server, its name server) and touches no widget.
+void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work);
 
 class TFrmWait : public QDialog {
     Q_OBJECT

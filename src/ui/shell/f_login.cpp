@@ -298,6 +298,16 @@ void Tt_login::logIn()
         LogFailure(QStringLiteral("数据库路径未能保存"), e);
     }
     LoginHooks hooks;
+    // A server is found first beside the window's thread: a server or a name server that does
+    // not answer holds nothing here.
+    QString unreachable;
+    const std::optional<QByteArray> at = reachServer(path, &unreachable);
+    if (!at) {
+        LogFailure(ConnectFailedText(), DbError(unreachable));
+        ShowMessage(ConnectFailureText(path, unreachable), this);
+        return;
+    }
+    hooks.serverAt = *at;
     hooks.upgrade = [this](Db& db) {
         bool failed = false;
         {
@@ -385,6 +395,10 @@ void Tt_login::checkVersion()
 
 bool Tt_login::connectForLookup()
 {
+    // A key typed while the server is being reached: the preview under way reads the number as
+    // it is once it is.
+    if (m_reaching)
+        return false;
     const QString path = databasePath();
     Db& db = Db::main();
     if (m_choice.server) {
@@ -401,7 +415,7 @@ bool Tt_login::connectForLookup()
     }
     try {
         EnsureDefaultDatabase(path);
-        db.ConnectDatabase(path);
+        connectMain(path, WhileReaching::TypingGoesOn);
     } catch (const ShopRestoring& e) {
         // Said as the login says it; 登陆 tries again.
         if (m_choice.server)
@@ -420,6 +434,36 @@ bool Tt_login::connectForLookup()
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> Tt_login::reachServer(const QString& path, QString* failure, WhileReaching input)
+{
+    if (!IsServerAddress(path))
+        return QByteArray();
+    ServerReach found;
+    QList<QWidget*> closed{this};
+    if (input == WhileReaching::TypingGoesOn) {
+        closed.clear();
+        for (QPushButton* b : findChildren<QPushButton*>())
+            closed << b;
+    }
+    m_reaching = true;
+    RunBesideWindow(closed, QStringLiteral("正在连接数据库服务器 %1 ...").arg(DatabaseDisplayName(path)),
+                    [&found, path] { found = ReachServer(path); });
+    m_reaching = false;
+    if (found.answered)
+        return found.hostaddr;
+    *failure = found.error;
+    return std::nullopt;
+}
+
+void Tt_login::connectMain(const QString& path, WhileReaching input)
+{
+    QString failure;
+    const std::optional<QByteArray> at = reachServer(path, &failure, input);
+    if (!at)
+        throw DbError(failure);
+    Db::main().ConnectDatabase(path, *at);
 }
 
 void Tt_login::pickUser()
@@ -492,6 +536,9 @@ void Tt_login::openProgramFolder()
 
 void Tt_login::done(int r)
 {
+    // Closed while a server is being reached: the login goes on from where it waits.
+    if (m_reaching)
+        return;
     FormClose();
     QDialog::done(r);
 }
@@ -516,7 +563,7 @@ void Tt_login::FormClose()
     if (db.connected() && samePath(db.path(), s.dbPath))
         return;
     try {
-        db.ConnectDatabase(s.dbPath);
+        connectMain(s.dbPath);
     } catch (const DbError& e) {
         LogFailure(ConnectFailedText(), e);
         ShowMessage(ConnectFailedText(), this);

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,14 @@ private:
     void numberChanged();  // cxtxtdt1 edited
     void FormClose();
     bool connectForLookup();
+    // The server of path found beside the window's thread, the window answering meanwhile
+    // (ReachServer) with its buttons closed to input, and its boxes too unless typing goes on
+    // (the name preview): the addresses it answered at (empty for a file), or nothing, with
+    // why in failure (the words ConnectFailureText reads).
+    enum class WhileReaching { CloseAll, TypingGoesOn };
+    std::optional<QByteArray> reachServer(const QString& path, QString* failure, WhileReaching input = WhileReaching::CloseAll);
+    // The program's connection to path, a server's reached as above. Throws DbError.
+    void connectMain(const QString& path, WhileReaching input = WhileReaching::CloseAll);
     void showChoice();
     // The choice with the file as the path box holds it.
     DatabaseChoice currentChoice() const;
@@ -80,6 +89,7 @@ private:
     QTimer* m_clockTimer = nullptr;        // tmr1
     bool m_loggedInHere = false;
     bool m_closed = false;
+    bool m_reaching = false;  // a server is being reached: the dialog stays until it is
     DatabaseChoice m_choice;
     QString m_lookupFailed;  // a server the name preview could not reach
 };

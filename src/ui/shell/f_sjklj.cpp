@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
 namespace syt::ui {
 
 namespace {
@@ -29,6 +32,22 @@ QLineEdit* box(QWidget* parent, const char* name, const QString& placeholder = Q
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(placeholder);
     return e;
+}
+
+// Runs work on a thread beside the window's (RunBesideWindow): connections of its own, while
+// the window answers a server or a name server that keeps it waiting. The database failure it
+// met, if any.
+std::optional<DbError> triedBesideWindow(QWidget* window, const QString& text, const std::function<void()>& work)
+{
+    std::optional<DbError> failed;
+    RunBesideWindow({window}, text, [&failed, &work] {
+        try {
+            work();
+        } catch (const DbError& e) {
+            failed = e;
+        }
+    });
+    return failed;
 }
 
 }  // namespace
@@ -188,16 +207,14 @@ bool Tt_sjklj::btnTestClick()
         return false;
     QString text;
     std::optional<ServerDatabase> found;
-    {
-        WaitGuard wait(QStringLiteral("正在连接数据库服务器 %1:%2 ...").arg(a.host).arg(a.port));
-        try {
-            // A connection of its own: the program's stays where it is until the login.
-            found = ProbeServerDatabase(a);
-            text = ServerProbeText(a, *found);
-        } catch (const DbError& e) {
-            LogFailure(QStringLiteral("测试连接失败"), e);
-            text = ConnectFailureText(a.text(), e.message());
-        }
+    // A connection of its own: the program's stays where it is until the login.
+    const std::optional<DbError> failed = triedBesideWindow(this, QStringLiteral("正在连接数据库服务器 %1:%2 ...").arg(a.host).arg(a.port),
+                                                            [&found, a] { found = ProbeServerDatabase(a); });
+    if (failed) {
+        LogFailure(QStringLiteral("测试连接失败"), *failed);
+        text = ConnectFailureText(a.text(), failed->message());
+    } else {
+        text = ServerProbeText(a, *found);
     }
     ShowMessage(text, this);
     return found == ServerDatabase::Shop;
@@ -218,14 +235,10 @@ bool Tt_sjklj::btnCreateClick()
             QStringLiteral("小提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return false;
     QString failure;
-    {
-        WaitGuard wait(QStringLiteral("正在新建数据库，请稍候..."));
-        try {
-            CreateShopDatabase(a.text());
-        } catch (const DbError& e) {
-            LogFailure(QStringLiteral("新建数据库失败"), e);
-            failure = CreateFailureText(a, e.message());
-        }
+    const std::optional<DbError> failed = triedBesideWindow(this, QStringLiteral("正在新建数据库，请稍候..."), [a] { CreateShopDatabase(a.text()); });
+    if (failed) {
+        LogFailure(QStringLiteral("新建数据库失败"), *failed);
+        failure = CreateFailureText(a, failed->message());
     }
     if (!failure.isEmpty()) {
         ShowMessage(failure, this);

@@ -382,7 +382,7 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
         {written(QStringLiteral("notes.db"), QByteArray("这不是备份\n").repeated(50)), damaged},
         {foreign, QStringLiteral("所选文件缺少本软件的数据表：t_bill_detail、t_bill_header、")},
         {extraColumn, QStringLiteral("所选文件的数据表 t_log 含有本软件没有的列（extra），不能用来恢复")},
-        {twice, QStringLiteral("所选文件的数据不能放回本软件的数据表，不能用来恢复")},
+        {twice, QStringLiteral("所选文件中数据表 t_log 的数据不能放回本软件的数据表，不能用来恢复")},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(restoreRefusal(c.chosen).startsWith(c.expected)) << c.chosen.toStdString() << " → "
@@ -396,6 +396,36 @@ TEST_F(ServerBackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("pg_restore"))) << logged.toStdString();
     AddLogRows(db(), 1, QStringLiteral("still usable"));
+}
+
+// An archive whose rows go into a column the program's table makes itself (goods' display
+// name, kept as a plain column where it was made): refused in words that say why, not to be
+// tried again, the data as it was.
+TEST_F(ServerBackupTest, AnArchiveTheTablesCannotTakeSaysWhyAndNotToTryAgain)
+{
+    sql(db(), QStringLiteral("insert into t_goods_info(goodsid, company) values (7, '抛光砖');"
+                             "alter table t_goods_info alter column goods drop expression"));
+    const QString copy = backups + QStringLiteral("/plain-goods.db");
+    BackupDatabase(db(), copy);
+    const QMap<QString, QString> now = fingerprint(db());
+    EXPECT_EQ(restoreRefusal(copy), QStringLiteral("所选文件中数据表 t_goods_info 的数据不能放回本软件的数据表，不能用来恢复"));
+    EXPECT_EQ(fingerprint(db()), now);
+    EXPECT_EQ(workLeft(), QStringList());
+}
+
+// A restored shop's first statements are planned for what its tables hold: the restore
+// leaves the planner's statistics of every table it filled.
+TEST_F(ServerBackupTest, TheRestoredTablesHaveTheirStatisticsBeforeTheShopWorksOnThem)
+{
+    AddLogRows(db(), 30, QStringLiteral("before"));
+    const QString copy = backups + QStringLiteral("/copy.db");
+    BackupDatabase(db(), copy);
+    ASSERT_EQ(restoreRefusal(copy), QStringLiteral("restored"));
+    // reltuples: -1 for a table never analysed, its rows once it is.
+    EXPECT_EQ(db().scalar(QStringLiteral("select reltuples from pg_class where relname='t_log' and relkind='r'")).toInt(), LogRows(db()));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                         "where n.nspname='public' and c.relkind='r' and c.reltuples < 0")).toInt(),
+              0);
 }
 
 // Compacting makes its safety copy, then VACUUM ANALYZE; every row stays.

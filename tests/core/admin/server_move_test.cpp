@@ -8,6 +8,7 @@
 #include "core/admin/servermove.h"
 #include "core/data/movedmark.h"
 #include "core/data/pgschema.h"
+#include "core/data/schemastate.h"
 #include "core/documents/opening_stock.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/documents/sales_delivery.h"
@@ -359,6 +360,88 @@ TEST_F(ServerMoveTest, ADatabaseThatHoldsDataIsRefusedAndNothingChanges)
         EXPECT_EQ(everyRow(dst), before);
         EXPECT_EQ(everyRow(db()), fileBefore);
     }
+}
+
+// A shop a newer build upgraded keeps that build's rules, on either side of a move: a file of
+// a newer generation, and a server's new shop that a newer build made, are refused in words
+// that name the newer release, before anything is written to either.
+TEST_F(ServerMoveTest, AShopOfANewerBuildIsRefusedOnEitherSideAndNothingChanges)
+{
+    postDay(db());
+    const auto newer = [](Db& on) {
+        Transaction t(on);
+        SetSchemaState(on, QStringLiteral("generation"), QString::number(kSchemaGeneration + 1));
+        SetSchemaState(on, QStringLiteral("release"), QStringLiteral("2099-01-02-abcdef1"));
+        t.commit();
+    };
+    const QString upgrade = QStringLiteral("此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，请先把本机程序升级到这一版或更新的版本");
+    // The file's views and triggers and its rows: what this build's bringing up would write.
+    const auto fileNow = [this] {
+        return everyRow(db()) + u'\n' + FirstColumn(db(), QStringLiteral("select type || ' ' || name || ' ' || coalesce(sql, '') "
+                                                                         "from sqlite_master order by type, name")).join(u'\n');
+    };
+    struct Case {
+        const char* what;
+        bool newerFile;
+        std::function<QString()> target;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a file of a newer build", true, [&] { return emptyDatabase("newerfile"); }, QStringLiteral("数据文件：") + upgrade},
+        {"a server's new shop of a newer build", false,
+         [&] {
+             const QString a = newShopDatabase("newertarget");
+             Db s(QStringLiteral("move-seed"));
+             s.ConnectDatabase(a);
+             newer(s);
+             return a;
+         },
+         DatabaseDisplayName(PgServer::instance().address(QStringLiteral("move_newertarget_%1").arg(QCoreApplication::applicationPid()))) +
+             QStringLiteral("：") + upgrade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.newerFile) {
+            newer(db());
+            // A trigger the newer build makes otherwise (here: none), which this build's would
+            // take back.
+            db().execScript(QStringLiteral("drop trigger tr_ksums_ins"));
+        }
+        const QString a = c.target();
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectServerDatabase(a);
+        const QString before = everyRow(dst);
+        const QString fileBefore = fileNow();
+        try {
+            MoveFileToServer(file, a, 1);
+            ADD_FAILURE() << "moved";
+        } catch (const MoveRefused& e) {
+            EXPECT_EQ(e.message().toStdString(), c.says.toStdString());
+        }
+        EXPECT_EQ(everyRow(dst), before);
+        EXPECT_EQ(fileNow(), fileBefore);
+        if (c.newerFile) {
+            Transaction t(db());
+            SetSchemaState(db(), QStringLiteral("generation"), QString::number(kSchemaGeneration));
+            t.commit();
+        }
+    }
+}
+
+// The moved shop's first statements on the server are planned for what its tables hold: the
+// move leaves the planner's statistics of every table it filled.
+TEST_F(ServerMoveTest, TheMovedTablesHaveTheirStatisticsBeforeTheShopWorksOnThem)
+{
+    postDay(db());
+    const QString address = emptyDatabase("statistics");
+    MoveFileToServer(file, address, 1);
+    Db dst(QStringLiteral("move-target"));
+    dst.ConnectDatabase(address);
+    // reltuples: -1 for a table never analysed, its rows once it is.
+    EXPECT_EQ(dst.scalar(QStringLiteral("select reltuples from pg_class where relname='t_bill_detail' and relkind='r'")).toInt(), 4);
+    EXPECT_EQ(dst.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                        "where n.nspname='public' and c.relkind='r' and c.reltuples < 0")).toInt(),
+              0);
 }
 
 TEST_F(ServerMoveTest, AMoveThatFailsHalfwayLeavesTheServerDatabaseAsItWas)

@@ -677,22 +677,24 @@ TEST_F(CopyTest, AConnectionRemadeAfterAnotherProgramsRestoreWritesNothing)
 }
 
 // A copy that a newer build upgraded would lose that build's rules here: refused in the
-// words of a login, before anything is touched, not even the safety copy.
+// words of a login, naming the release that upgraded it, before anything is touched, not even
+// the safety copy.
 TEST_F(CopyTest, ACopyOfANewerBuildIsRefusedBeforeAnythingIsTouched)
 {
-    const auto setGeneration = [this](int generation) {
+    const auto setGeneration = [this](int generation, const QString& release) {
         Transaction t(db());
         SetSchemaState(db(), QStringLiteral("generation"), QString::number(generation));
+        SetSchemaState(db(), QStringLiteral("release"), release);
         t.commit();
     };
-    setGeneration(kSchemaGeneration + 1);
+    setGeneration(kSchemaGeneration + 1, QStringLiteral("2099-01-02-abcdef1"));
     const QString newer = backups + QStringLiteral("/newer.db");
     BackupDatabase(db(), newer);
-    setGeneration(kSchemaGeneration);
+    setGeneration(kSchemaGeneration, QString());
     AddLogRows(db(), 2, QStringLiteral("备份后的行"));
     const QMap<QString, QString> now = rows(db());
 
-    EXPECT_EQ(restore(newer), QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序"));
+    EXPECT_EQ(restore(newer), QStringLiteral("此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，请先把本机程序升级到这一版或更新的版本"));
     EXPECT_EQ(rows(db()), now);
     EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*恢复前的备份*")}), QStringList());
     EXPECT_EQ(workLeft(), QStringList());

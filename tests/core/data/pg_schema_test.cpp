@@ -190,7 +190,10 @@ TEST_F(PgSchemaTest, AppliesOnAnEmptyDatabaseWithTheFreshShopsRows)
         // tests check them by name), a file's first login runs them.
         if (table == QLatin1String("t_migration"))
             continue;
-        const QString sql = QStringLiteral("select * from ") + table;
+        // And the release that made the file: a new database records it as it is made, not
+        // from the script.
+        const QString sql = QStringLiteral("select * from ") + table +
+                            (table == QLatin1String("t_schema_state") ? QStringLiteral(" where name <> 'release'") : QString());
         EXPECT_EQ(lines(sorted(textRows(pg, sql))), lines(sorted(textRows(lite, sql)))) << table;
     }
     EXPECT_EQ(lines(textRows(pg, QStringLiteral("select bbh from t_jbsz"))), lines(QStringList{QStringLiteral("235")}));

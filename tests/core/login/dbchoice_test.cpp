@@ -2,6 +2,7 @@
 // says: for a server, the reason naming host and port, from the failures a real server gives.
 #include "core/data/apppaths.h"
 #include "core/data/inifile.h"
+#include "core/data/schemastate.h"
 #include "core/login/dbchoice.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -143,6 +144,17 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
     server.createEmpty(foreign);
     QTemporaryDir empty;
     const int port = closedPort();
+    // A role at its limit of connections, and a role of no limit on a database at its own:
+    // the server is full for them, whatever else their words name.
+    const QString full = unique("choice_full"), clerk = unique("choice_clerk"), limited = unique("choice_limited");
+    server.drop(limited);
+    CreateShopDatabase(server.address(limited));
+    server.admin(QStringLiteral("drop role if exists %1").arg(full));
+    server.admin(QStringLiteral("drop role if exists %1").arg(clerk));
+    server.admin(QStringLiteral("create role %1 login connection limit 0").arg(full));
+    server.admin(QStringLiteral("create role %1 login").arg(clerk));
+    server.admin(QStringLiteral("alter database %1 connection limit 0").arg(limited));
+    const QString serverFull = QStringLiteral("连接失败\n数据库服务器 %1:5432 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(dirHost);
 
     const struct {
         QString path;
@@ -159,6 +171,8 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上没有用户 nobody：请核对用户名").arg(dirHost)},
         {server.address(foreign),
          QStringLiteral("连接失败\n数据库服务器 %1:5432 上的数据库 %2 不是本软件的数据库").arg(dirHost, foreign)},
+        {QStringLiteral("postgresql://%1@/%2?host=%3&port=5432").arg(full, ours, dirHost), serverFull},
+        {QStringLiteral("postgresql://%1@/%2?host=%3&port=5432").arg(clerk, limited, dirHost), serverFull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -167,6 +181,9 @@ TEST_F(DbChoiceTest, AFailedConnectionNamesTheServerAndWhy)
     }
     server.drop(ours);
     server.drop(foreign);
+    server.drop(limited);
+    server.admin(QStringLiteral("drop role %1").arg(full));
+    server.admin(QStringLiteral("drop role %1").arg(clerk));
 }
 
 TEST_F(DbChoiceTest, AShopOnAServerLogsInAndItsPlainPasswordsAreHashedFirst)
@@ -205,6 +222,23 @@ TEST_F(DbChoiceTest, AFailedNewDatabaseSaysWhy)
     badName.database = QStringLiteral("shop-2");
     const int port = closedPort();
     const ServerAddress nobodyThere = ServerAddress::parse(QStringLiteral("postgresql://shop@127.0.0.1:%1/shop").arg(port)).value();
+    // A shop a newer build made: said so, naming that build's release, and left as it was.
+    ServerAddress newer = made;
+    newer.database = unique("choice_newer");
+    server.drop(newer.database);
+    CreateShopDatabase(newer.text());
+    const auto stateOf = [&newer] {
+        Db db(QStringLiteral("choice-newer"));
+        db.ConnectDatabase(newer.text());
+        return FirstColumn(db, QStringLiteral("select name || '=' || value from t_schema_state order by name"));
+    };
+    {
+        Db db(QStringLiteral("choice-newer"));
+        db.ConnectDatabase(newer.text());
+        db.exec(QStringLiteral("update t_schema_state set value=:g where name='generation'"), {{QStringLiteral(":g"), kSchemaGeneration + 1}});
+        db.exec(QStringLiteral("update t_schema_state set value='2099-01-02-abcdef1' where name='release'"));
+    }
+    const QStringList before = stateOf();
 
     const struct {
         ServerAddress at;
@@ -213,6 +247,9 @@ TEST_F(DbChoiceTest, AFailedNewDatabaseSaysWhy)
         {made, QStringLiteral("新建数据库失败\n数据库已存在: 服务器 %1:5432/%2").arg(server.socketDir(), name)},
         {badName, QStringLiteral("新建数据库失败\n数据库名只能由字母、数字和下划线组成: shop-2")},
         {nobodyThere, QStringLiteral("新建数据库失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误").arg(port)},
+        {newer, QStringLiteral("新建数据库失败\n数据库已存在: 服务器 %1:5432/%2\n此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，"
+                               "请先把本机程序升级到这一版或更新的版本")
+                    .arg(server.socketDir(), newer.database)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at.text().toStdString());
@@ -224,5 +261,7 @@ TEST_F(DbChoiceTest, AFailedNewDatabaseSaysWhy)
         }
         EXPECT_EQ(said.toStdString(), c.text.toStdString());
     }
+    EXPECT_EQ(stateOf(), before);
     server.drop(name);
+    server.drop(newer.database);
 }

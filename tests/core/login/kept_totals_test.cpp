@@ -331,3 +331,40 @@ TEST_F(KeptTotalsTest, ACountAnewMendsEveryQuarterAndYearWhateverItsShare)
     EXPECT_TRUE(KeptTablesToCount(wrong).isEmpty());
     wrong.close();
 }
+
+namespace {
+
+using CountAnewTest = ShopTest;
+
+// The row count the planner's statistics hold for a table: a server's reltuples, a file's
+// first figure of SQLite's sqlite_stat1.
+int plannedRows(Db& db, bool onServer, const QString& table)
+{
+    const Params t{{QStringLiteral(":t"), table}};
+    if (onServer)
+        return db.scalar(QStringLiteral("select reltuples from pg_class where relname=:t and relkind='r'"), t).toInt();
+    return db.scalar(QStringLiteral("select stat from sqlite_stat1 where tbl=:t limit 1"), t).toString().section(u' ', 0, 0).toInt();
+}
+
+}  // namespace
+
+// A count anew writes every row of the tables it counts: their planner's statistics are taken
+// anew once it is done, so that the reports read them by plans for what they hold now.
+TEST_F(CountAnewTest, TheTablesCountedAnewHaveTheirStatisticsAnew)
+{
+    // Statistics taken while the shop had no documents, then the documents.
+    db().execScript(QStringLiteral("analyze"));
+    for (const Document& d : kEarlier)
+        post(db(), d);
+    db().execScript(QStringLiteral("delete from t_schema_state where name like 'kept:%'"));
+    const QStringList counted = KeptTablesToCount(db());
+    ASSERT_FALSE(counted.isEmpty());
+
+    const MigrationRun r = RunKeptCounts(db(), 1, kNow, {});
+    ASSERT_TRUE(r.failed.isEmpty()) << qPrintable(r.failed);
+    for (const QString& table : counted) {
+        const int rows = db().scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+        ASSERT_GT(rows, 0) << table.toStdString();
+        EXPECT_EQ(plannedRows(db(), shop->onServer(), table), rows) << table.toStdString();
+    }
+}

@@ -15,6 +15,7 @@
 // trigger or function the login leaves as a release made it.
 #include "core/data/db.h"
 #include "core/data/keptsql.h"
+#include "core/data/release.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/tabledefinitions.h"
@@ -298,6 +299,18 @@ void LoadServerShop(const QString& dump, const QString& database)
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
 }
 
+// The release git names for a commit of this tree: the date of the commit and the commit
+// ("2026-12-16-031ed81"); empty where git does not know it (a tree without git).
+QString ReleaseOfCommit(const QString& commit)
+{
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(SYT_SOURCE_DIR), QStringLiteral("log"), QStringLiteral("-1"),
+                                      QStringLiteral("--format=%cs-%h"), QStringLiteral("--abbrev=7"), commit});
+    if (!git.waitForFinished(kHangGuardMs) || git.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+}
+
 // A release's shop on the engine of the pass, beside a new shop of this build.
 class ReleaseUpgradeTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -395,6 +408,16 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.error.toStdString();
     EXPECT_TRUE(login.migrationFailed.isEmpty()) << login.migrationFailed.toStdString();
     Db& db = Db::main();
+
+    // Upgraded by this build: its generation recorded, and the release that recorded it, as
+    // git names the commit it was built from (a tree without git records none).
+    EXPECT_EQ(SchemaGenerationOf(db), kSchemaGeneration);
+    const QString release = SchemaReleaseOf(db);
+    EXPECT_EQ(release, BuildRelease());
+    if (!ReleaseOfCommit(QStringLiteral("HEAD")).isEmpty()) {
+        EXPECT_FALSE(release.isEmpty());
+        EXPECT_EQ(release.toStdString(), ReleaseOfCommit(release.section(u'-', 3)).toStdString());
+    }
 
     QStringList differences = Differences(SchemaOf(db), fresh);
     for (const QString& object : kLeftBehind)
@@ -604,6 +627,7 @@ TEST(NewerGeneration, IsRefusedAndLeftAsItWas)
     {
         Transaction t(Db::main());
         SetSchemaState(Db::main(), QStringLiteral("generation"), QString::number(kSchemaGeneration + 1));
+        SetSchemaState(Db::main(), QStringLiteral("release"), QStringLiteral("2099-01-02-abcdef1"));
         t.commit();
     }
     // What a newer build may have done that this build's login would undo: a view of its own,
@@ -616,7 +640,7 @@ TEST(NewerGeneration, IsRefusedAndLeftAsItWas)
 
     const LoginOutcome login = RunLoginSequence(Db::main(), shop.dbPath(), QStringLiteral("001"), QStringLiteral("666"));
     EXPECT_EQ(login.status, LoginStatus::Refused);
-    EXPECT_EQ(login.refusal, QStringLiteral("此数据库已由较新版本的程序升级，请先升级本机程序"));
+    EXPECT_EQ(login.refusal, QStringLiteral("此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，请先把本机程序升级到这一版或更新的版本"));
     EXPECT_FALSE(Db::main().connected());
 
     Db after(QStringLiteral("newer-after"));

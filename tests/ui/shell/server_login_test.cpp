@@ -37,7 +37,9 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -57,6 +59,19 @@ protected:
     {
         ResetTerminateRequested();
         ProgramFolderTest::TearDown();
+    }
+
+    // This folder's login chooses a server on 127.0.0.1 at port.
+    static DatabaseChoice chooseServerAt(int port)
+    {
+        DatabaseChoice c = ChosenDatabase();
+        c.server = true;
+        c.address.host = QStringLiteral("127.0.0.1");
+        c.address.port = port;
+        c.address.database = QStringLiteral("shiyuntong");
+        c.address.user = QStringLiteral("shop");
+        SaveDatabaseChoice(c);
+        return c;
     }
 
     // Fills the chooser's server fields.
@@ -269,13 +284,7 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     // Takes the connection and says nothing, as a machine that is not a database server might.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    DatabaseChoice c = ChosenDatabase();
-    c.server = true;
-    c.address.host = QStringLiteral("127.0.0.1");
-    c.address.port = silent.serverPort();
-    c.address.database = QStringLiteral("shiyuntong");
-    c.address.user = QStringLiteral("shop");
-    SaveDatabaseChoice(c);
+    const DatabaseChoice c = chooseServerAt(silent.serverPort());
     MsgCapture msgs;
     Tt_login dlg;
     dlg.show();
@@ -289,6 +298,91 @@ TEST_F(ServerLoginTest, AServerThatNeverAnswersIsCutOffWithinSeconds)
     EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
                                              .arg(c.address.port)}));
     EXPECT_FALSE(LoggedIn());
+}
+
+// The login reaches the server beside the window's thread: the window answers while a server
+// (or the name server of its host name) keeps it waiting. Here the server is a listener of the
+// window's own thread that says nothing until that thread's events run, and then hangs up:
+// the login hears of it while it still waits, and says it could not reach the server.
+TEST_F(ServerLoginTest, TheWindowAnswersWhileTheLoginWaitsForTheServer)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    bool loginUnderWay = false, hungUpWhileItWaited = false;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            hungUpWhileItWaited = hungUpWhileItWaited || loginUnderWay;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    const DatabaseChoice c = chooseServerAt(silent.serverPort());
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    loginUnderWay = true;
+    click(dlg, "btn1");
+    loginUnderWay = false;
+    EXPECT_TRUE(hungUpWhileItWaited) << "the window's thread ran nothing while the login waited for the server";
+    EXPECT_EQ(msgs.texts(), QStringList({QStringLiteral("连接失败\n无法连接数据库服务器 127.0.0.1:%1，请确认服务器已开启，地址和端口无误")
+                                             .arg(c.address.port)}));
+    EXPECT_FALSE(LoggedIn());
+}
+
+// The name preview reaches the server while the clerk goes on typing the number: no key is
+// lost to a window closed to input, and the preview shows the number as typed in the end.
+TEST_F(ServerLoginTest, KeysTypedWhileTheNamePreviewReachesTheServerAreKept)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    chooseServerAt(silent.serverPort());
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    auto* number = child<QLineEdit>(dlg, "cxtxtdt1");
+    number->setFocus();
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        // The clerk types on while the first key's preview waits for the server.
+        QTest::keyClicks(number, QStringLiteral("01"));
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    QTest::keyClicks(number, QStringLiteral("0"));
+    EXPECT_EQ(number->text(), QStringLiteral("001"));
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'\n').toStdString();
+}
+
+// A role at its limit of connections is told as the server full, at the login as mid-session,
+// not as a password or a user name to check.
+TEST_F(ServerLoginTest, ARoleAtItsConnectionLimitIsToldAsTheServerFull)
+{
+    PgServer& pg = PgServer::instance();
+    const QString name = QStringLiteral("login_full_%1").arg(QCoreApplication::applicationPid());
+    const QString role = QStringLiteral("login_full_role_%1").arg(QCoreApplication::applicationPid());
+    pg.drop(name);
+    CreateShopDatabase(pg.address(name));
+    pg.admin(QStringLiteral("drop role if exists %1").arg(role));
+    pg.admin(QStringLiteral("create role %1 login connection limit 0").arg(role));
+    DatabaseChoice c = ChosenDatabase();
+    c.server = true;
+    c.address = *ServerAddress::parse(pg.address(name));
+    c.address.user = role;
+    SaveDatabaseChoice(c);
+    MsgCapture msgs;
+    Tt_login dlg;
+    dlg.show();
+    setText(dlg, "cxtxtdt1", QStringLiteral("001"));
+    setText(dlg, "cxtxtdt2", QStringLiteral("666"));
+    click(dlg, "btn1");
+    const QString full = QStringLiteral("连接失败\n数据库服务器 %1:5432 拒绝连接：服务器连接数已满，请关闭不用的程序或稍后再试").arg(pg.socketDir());
+    // Once at the name preview, once at 登陆.
+    EXPECT_EQ(msgs.texts(), QStringList({full, full}));
+    EXPECT_FALSE(LoggedIn());
+    pg.drop(name);
+    pg.admin(QStringLiteral("drop role %1").arg(role));
 }
 
 // While another program restores the shop, the name preview and 登陆 say so in the restore's
