@@ -15,7 +15,10 @@
 #include "core/data/serverdirect.h"
 #include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
+#include "core/login/keptcheck.h"
 #include "core/login/upgrade.h"
+#include "core/shell/session.h"
+#include "core/util/clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -1125,16 +1128,21 @@ QString BackupFailureText(const std::exception& e)
     return QStringLiteral("备份数据失败，请重试！!");
 }
 
-void CompactDatabase(Db& db, const QString& safetyCopy)
+QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::function<void(const QString&)>& progress)
 {
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再优化"));
     BackupDatabase(db, safetyCopy);
+    // The kept totals against the documents: a bucket changed by hand is counted anew here.
+    const MigrationRun counted = CountAnewWhatDiffers(db, Session::current().userid, Now(), progress);
+    if (!counted.failed.isEmpty())
+        throw BackupError(QStringLiteral("核对汇总数据时出错：") + counted.failure);
     try {
         CompactInPlace(db);
     } catch (const DbError& e) {
         throw BackupError(e.message());
     }
+    return counted.notes;
 }
 
 }  // namespace syt::admin

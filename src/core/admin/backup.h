@@ -238,9 +238,13 @@ QString RestoreMarkerPath();
 // NoRoom: the disk is full), "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
-// Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one
-// transaction, so a failure leaves the database as it was. The connection stays open.
-// On a server: VACUUM ANALYZE (outside a transaction). Throws BackupError.
-void CompactDatabase(Db& db, const QString& safetyCopy);
+// Makes the safety copy (stops when it fails); checks each kept table against the documents it
+// counts and counts anew, in slices, what differs (CountAnewWhatDiffers, core/login/keptcheck.h:
+// the operator of the Session in t_log, progress told what it does); then VACUUM, which
+// rewrites the file in one transaction, so a failure leaves the database as it was. The
+// connection stays open. On a server: VACUUM ANALYZE (outside a transaction). Returns what was
+// counted anew, in words ("汇总数据已按本版的规则重算：…"), none when all agreed. Throws
+// BackupError.
+QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::function<void(const QString&)>& progress = {});
 
 }  // namespace syt::admin

@@ -8,6 +8,7 @@
 #include "core/posting/kinds.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -506,6 +507,55 @@ bool triggersCurrent(Db& db, const QString& table)
     });
 }
 
+// The values of column among the table's buckets of the kind (and of where's other key
+// columns), read along its key.
+QStringList bucketValues(Db& db, const KeptTable& t, const QString& column, const QString& where, const Params& p)
+{
+    QStringList out;
+    for (QString after = QStringLiteral("");;) {
+        Params q = p;
+        q.append({QStringLiteral(":after"), after});
+        const QVariant v = db.scalar(QStringLiteral("select min(%1) from %2 where %3 and %1 > :after").arg(column, t.table, where), q);
+        if (v.isNull())
+            return out;
+        after = v.toString();
+        out << after;
+    }
+}
+
+// The buckets of a dim or grain the rules in force keep none of (a rule of another build's)
+// deleted, kind by kind, each dim and grain found along the table's key.
+void removeStrayBuckets(Db& db, const KeptTable& t, const QStringList& kinds)
+{
+    const bool dims = t.key.contains(QLatin1String("dim")), grains = t.key.contains(QLatin1String("grain"));
+    if (!dims && !grains)
+        return;
+    QHash<QString, QString> kept;  // dim ("" for none) -> its grains
+    for (const KeptTriggers& tr : t.triggers)
+        for (const KeptBucket& b : tr.buckets)
+            kept[b.dim.isNull() ? QString() : QString(b.dim)] += b.grain;
+    for (const QString& kind : kinds) {
+        const Params k = {{QStringLiteral(":k"), kind}};
+        for (const QString& dim : dims ? bucketValues(db, t, QStringLiteral("dim"), QStringLiteral("ywlx=:k"), k) : QStringList{QString()}) {
+            const QString ofDim = dims ? QStringLiteral("ywlx=:k and dim=:d") : QStringLiteral("ywlx=:k");
+            const Params kd = dims ? Params{{QStringLiteral(":k"), kind}, {QStringLiteral(":d"), dim}} : k;
+            if (!kept.contains(dim)) {
+                db.exec(QStringLiteral("delete from %1 where %2").arg(t.table, ofDim), kd);
+                continue;
+            }
+            if (!grains)
+                continue;
+            for (const QString& grain : bucketValues(db, t, QStringLiteral("grain"), ofDim, kd))
+                if (!kept.value(dim).contains(grain)) {
+                    Params kdg = kd;
+                    kdg.append({QStringLiteral(":g"), grain});
+                    db.exec(QStringLiteral("delete from %1 where %2 and grain=:g").arg(t.table, ofDim), kdg);
+                }
+        }
+    }
+}
+
+
 }  // namespace
 
 QStringList KeptTablesToCount(Db& db)
@@ -537,6 +587,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         const KeptTable& t = KeptTableRules(p.tables[p.table]);
         if (p.kinds.isEmpty() && p.kind == 0) {
             p.kinds = keptKinds(db, t);
+            removeStrayBuckets(db, t, p.kinds);
             p.lines = std::max<qint64>(db.scalar(QStringLiteral("select max(ID) from %1").arg(t.source)).toLongLong(), 1);
             p.cursor = p.yearFrom = QStringLiteral("");
             p.month = QString();
