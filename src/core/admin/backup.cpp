@@ -15,6 +15,7 @@
 #include "core/data/serverdirect.h"
 #include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
+#include "core/data/objectkinds.h"
 #include "core/login/keptcheck.h"
 #include "core/login/upgrade.h"
 #include "core/shell/session.h"
@@ -921,6 +922,16 @@ void restoreFile(RestoreRun& run)
             throw RestoreRefused(DamagedBackupText());
         }
         try {
+            // Each of the build's tables and views of its kind, rows carried where rows were:
+            // a view in a table's place would pass for the table, and be dropped below.
+            try {
+                PutObjectsInTheirPlaces(check);
+            } catch (const MisplacedRowsUnreadable& e) {
+                throw RestoreRefused(MisplacedCopyText(e.object()));
+            } catch (const TableRowsRefused& e) {
+                LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+                throw RestoreRefused(CopyTableRefusedText(e.table()));
+            }
             // A file that only looks like ours would leave the program unable even to log in.
             if (const QStringList missing = MissingShopTables(check); !missing.isEmpty())
                 throw RestoreRefused(MissingTablesText(missing));

@@ -195,7 +195,10 @@ QString MissingTablesText(const QStringList& missing);
 //    confirmUnchecked, asked once, says yes (else RestoreCancelled); the private copy must
 //    open as a database of this program (else NotOurDatabaseText) that passes
 //    integrity_check (else DamagedBackupText, as when SQLite cannot read it as a database at
-//    all; SQLite's words go to the error log), has every table the program needs
+//    all; SQLite's words go to the error log), holds each table and view of the build of its
+//    kind once PutObjectsInTheirPlaces has made them so (core/data/objectkinds.h: a view in a
+//    table's place that reads nothing is refused, MisplacedCopyText, and one whose rows break
+//    the table's rules too, CopyTableRefusedText), has every table the program needs
 //    (MissingShopTables) and was not upgraded by a newer build (NewerSchemaText); the views
 //    and triggers it holds that this build does not make are dropped from it
 //    (DropForeignSchemaObjects): a copy brings rows;

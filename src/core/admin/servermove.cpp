@@ -122,8 +122,7 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
             UpgradeSchema(src);
         }
         HashPlainPasswords(src);
-        EnsureKeyViews(src);
-        EnsureSchemaObjects(src);
+        HoldSchemaObjects(src);
     });
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/login/kepttotals.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
@@ -499,12 +500,15 @@ void rollUp(Db& db, const KeptTable& t, const RollUpPart& part, int share, int s
         db.exec(sql[i], p);
 }
 
-bool triggersCurrent(Db& db, const QString& table)
+// Whether every object that carries the table's rules is this build's (its triggers and, on
+// a server, their functions and those they call), and no trigger of another program's acts
+// on it or on the rows it counts.
+bool rulesCurrent(Db& db, const KeptTable& t)
 {
     const QVector<SchemaObject> stale = StaleSchemaObjects(db);
-    return std::none_of(stale.cbegin(), stale.cend(), [&table](const SchemaObject& o) {
-        return o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.name) == table;
-    });
+    const QStringList foreign = ForeignTriggerTables(db);
+    return std::none_of(stale.cbegin(), stale.cend(), [&db, &t](const SchemaObject& o) { return KeptTablesCarriedBy(db, o).contains(t.table); })
+           && !foreign.contains(t.table, Qt::CaseInsensitive) && !foreign.contains(t.source, Qt::CaseInsensitive);
 }
 
 // The values of column among the table's buckets of the kind (and of where's other key
@@ -555,7 +559,6 @@ void removeStrayBuckets(Db& db, const KeptTable& t, const QStringList& kinds)
     }
 }
 
-
 }  // namespace
 
 QStringList KeptTablesToCount(Db& db)
@@ -599,7 +602,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         if (p.kind >= p.kinds.size()) {
             // Counted by this build's rules, unless another build's triggers came back meanwhile:
             // the next login finds them and counts it again.
-            if (triggersCurrent(db, t.table))
+            if (rulesCurrent(db, t))
                 SetSchemaState(db, KeptStateName(t.table), KeptRulesDigest(t.table));
             ++p.table;
             p.kinds.clear();
