@@ -1148,6 +1148,8 @@ QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::functi
     const MigrationRun counted = CountAnewWhatDiffers(db, Session::current().userid, Now(), progress);
     if (!counted.failed.isEmpty())
         throw BackupError(QStringLiteral("核对汇总数据时出错：") + counted.failure);
+    if (progress)
+        progress(QString());
     try {
         CompactInPlace(db);
     } catch (const DbError& e) {

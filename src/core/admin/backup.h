@@ -243,7 +243,8 @@ QString BackupFailureText(const std::exception& e);
 
 // Makes the safety copy (stops when it fails); checks each kept table against the documents it
 // counts and counts anew, in slices, what differs (CountAnewWhatDiffers, core/login/keptcheck.h:
-// the operator of the Session in t_log, progress told what it does); then VACUUM, which
+// the operator of the Session in t_log, progress told what it does, and an empty text once it
+// is done); then VACUUM, which
 // rewrites the file in one transaction, so a failure leaves the database as it was. The
 // connection stays open. On a server: VACUUM ANALYZE (outside a transaction). Returns what was
 // counted anew, in words ("汇总数据已按本版的规则重算：…"), none when all agreed. Throws

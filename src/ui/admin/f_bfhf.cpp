@@ -248,11 +248,12 @@ void Tt_bfhf::compact()
     QStringList counted;
     try {
         const QString folder = admin::ResolveBackupFolder(m_backupFolder->text());
-        WaitGuard wait(QStringLiteral("正在优化数据库,请稍候..."));
+        const QString compacting = QStringLiteral("正在优化数据库,请稍候...");
+        WaitGuard wait(compacting);
         // The check of the kept totals and their count anew say how far they are.
         counted = admin::CompactDatabase(Db::main(),
                                          admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")),
-                                         [](const QString& text) { ShowWait(text); });
+                                         [&compacting](const QString& text) { ShowWait(text.isEmpty() ? compacting : text); });
     } catch (const std::exception& e) {
         done();
         ShowFixedFailure(QStringLiteral("优化数据库失败！"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
