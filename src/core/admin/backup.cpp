@@ -943,8 +943,14 @@ void restoreFile(RestoreRun& run)
                 LogFailure(QStringLiteral("恢复失败：") + chosen, e);
                 throw RestoreRefused(CopyTableRefusedText(e.table()));
             }
-            // The copy brings the shop's rows; a view or trigger it brought besides goes here.
-            DropForeignSchemaObjects(check);
+            // The copy brings the shop's rows; a view or trigger it brought besides goes here,
+            // and the build's own are made as the login makes them (a view a table stood in the
+            // place of, a trigger taken away), so that the shop works from its first login on.
+            // An earlier release's copy gets them from the upgrade at its login.
+            if (SchemaUpgradeDue(check))
+                DropForeignSchemaObjects(check);
+            else
+                HoldSchemaObjects(check);
             // The restored shop says it was restored: a program that had the old one open
             // writes nothing into it.
             Transaction t(check, Transaction::OnMovedFile::Write);

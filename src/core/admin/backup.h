@@ -200,8 +200,9 @@ QString MissingTablesText(const QStringList& missing);
 //    table's place that reads nothing is refused, MisplacedCopyText, and one whose rows break
 //    the table's rules too, CopyTableRefusedText), has every table the program needs
 //    (MissingShopTables) and was not upgraded by a newer build (NewerSchemaText); the views
-//    and triggers it holds that this build does not make are dropped from it
-//    (DropForeignSchemaObjects): a copy brings rows;
+//    and triggers it holds that this build does not make are dropped from it and this build's
+//    made where it lacks them or holds them otherwise (HoldSchemaObjects; a copy the login will
+//    upgrade gets them from the upgrade): a copy brings rows;
 // 2. (SafetyCopy) the database's write lock is taken (CopyWrite, core/data/filecopy.h) and a
 //    safety copy of the database goes to safetyCopy; when it fails nothing else happens;
 // 3. (Replace, Commit) the checked copy is written into db's open database through SQLite's

@@ -209,7 +209,7 @@ QStringList routinesNamed(Db& db, const QString& name)
 QString noteOf(const MisplacedObject& o, const QString& aside = QString())
 {
     if (!aside.isEmpty())
-        return QStringLiteral("数据表 %1 与本软件的视图同名，已改名为 %2（数据都在），视图已按本版重新建立").arg(o.name, aside);
+        return QStringLiteral("数据表 %1 与本软件的视图同名，已改名为 %2（数据都在），好让本软件的视图在它的位置").arg(o.name, aside);
     if (holdsRows(o.held))
         return QStringLiteral("%1 应是数据表，原为%2：已按本版建立数据表，并带入了它的数据").arg(o.name, wordsOf(o.held));
     return QStringLiteral("%1 应是%2，原为%3：已删去该%3").arg(o.name, wordsOf(o.wanted), wordsOf(o.held));

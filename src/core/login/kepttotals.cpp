@@ -9,7 +9,6 @@
 #include "core/posting/kinds.h"
 
 #include <QDate>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -511,52 +510,47 @@ bool rulesCurrent(Db& db, const KeptTable& t)
            && !foreign.contains(t.table, Qt::CaseInsensitive) && !foreign.contains(t.source, Qt::CaseInsensitive);
 }
 
-// The values of column among the table's buckets of the kind (and of where's other key
-// columns), read along its key.
-QStringList bucketValues(Db& db, const KeptTable& t, const QString& column, const QString& where, const Params& p)
+// The dims and grains of the kind's buckets (a table without dims: "" and the grain), read
+// along the table's key: one statement, a seek a pair.
+QVector<std::pair<QString, QString>> dimsAndGrains(Db& db, const KeptTable& t, const QString& kind)
 {
-    QStringList out;
-    for (QString after = QStringLiteral("");;) {
-        Params q = p;
-        q.append({QStringLiteral(":after"), after});
-        const QVariant v = db.scalar(QStringLiteral("select min(%1) from %2 where %3 and %1 > :after").arg(column, t.table, where), q);
-        if (v.isNull())
-            return out;
-        after = v.toString();
-        out << after;
-    }
+    const QString dim = t.key.contains(QLatin1String("dim")) ? QStringLiteral("dim") : QStringLiteral("cast('' as text)");
+    const QString next = QStringLiteral("(select %2 from %1 where ywlx=:k%3 order by %4, grain limit 1)");
+    const auto pick = [&](const QString& column, const QString& after) {
+        return next.arg(t.table, column, after, dim);
+    };
+    const QString after = QStringLiteral(" and (%1, grain) > (p.d, p.g)").arg(dim);
+    const QString sql = QStringLiteral("with recursive p(d, g) as (select %1, %2 union all select %3, %4 from p where p.g is not null) "
+                                       "select d, g from p where g is not null")
+                            .arg(pick(dim, QString()), pick(QStringLiteral("grain"), QString()), pick(dim, after), pick(QStringLiteral("grain"), after));
+    QVector<std::pair<QString, QString>> out;
+    Query q(db, sql);
+    q.bind(QStringLiteral(":k"), kind).exec();
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
 }
 
 // The buckets of a dim or grain the rules in force keep none of (a rule of another build's)
-// deleted, kind by kind, each dim and grain found along the table's key.
+// deleted, kind by kind.
 void removeStrayBuckets(Db& db, const KeptTable& t, const QStringList& kinds)
 {
-    const bool dims = t.key.contains(QLatin1String("dim")), grains = t.key.contains(QLatin1String("grain"));
-    if (!dims && !grains)
+    const bool dims = t.key.contains(QLatin1String("dim"));
+    if (!t.key.contains(QLatin1String("grain")))
         return;
-    QHash<QString, QString> kept;  // dim ("" for none) -> its grains
+    QVector<std::pair<QString, QString>> kept;  // as dimsAndGrains gives them
     for (const KeptTriggers& tr : t.triggers)
         for (const KeptBucket& b : tr.buckets)
-            kept[b.dim.isNull() ? QString() : QString(b.dim)] += b.grain;
-    for (const QString& kind : kinds) {
-        const Params k = {{QStringLiteral(":k"), kind}};
-        for (const QString& dim : dims ? bucketValues(db, t, QStringLiteral("dim"), QStringLiteral("ywlx=:k"), k) : QStringList{QString()}) {
-            const QString ofDim = dims ? QStringLiteral("ywlx=:k and dim=:d") : QStringLiteral("ywlx=:k");
-            const Params kd = dims ? Params{{QStringLiteral(":k"), kind}, {QStringLiteral(":d"), dim}} : k;
-            if (!kept.contains(dim)) {
-                db.exec(QStringLiteral("delete from %1 where %2").arg(t.table, ofDim), kd);
+            kept.append({b.dim.isNull() ? QString() : QString(b.dim), QString(b.grain)});
+    for (const QString& kind : kinds)
+        for (const auto& [dim, grain] : dimsAndGrains(db, t, kind)) {
+            if (kept.contains(std::pair{dim, grain}))
                 continue;
-            }
-            if (!grains)
-                continue;
-            for (const QString& grain : bucketValues(db, t, QStringLiteral("grain"), ofDim, kd))
-                if (!kept.value(dim).contains(grain)) {
-                    Params kdg = kd;
-                    kdg.append({QStringLiteral(":g"), grain});
-                    db.exec(QStringLiteral("delete from %1 where %2 and grain=:g").arg(t.table, ofDim), kdg);
-                }
+            Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), grain}};
+            if (dims)
+                p.append({QStringLiteral(":d"), dim});
+            db.exec(QStringLiteral("delete from %1 where ywlx=:k%2 and grain=:g").arg(t.table, dims ? QStringLiteral(" and dim=:d") : QString()), p);
         }
-    }
 }
 
 }  // namespace

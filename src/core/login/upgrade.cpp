@@ -347,9 +347,7 @@ bool EnsureSummaryBuckets(Db& db)
     }
 }
 
-namespace {
-
-bool upgradeAhead(Db& db)
+bool SchemaUpgradeDue(Db& db)
 {
     if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
         return true;
@@ -360,8 +358,6 @@ bool upgradeAhead(Db& db)
     }
 }
 
-}  // namespace
-
 QStringList MigrationTables()
 {
     return KeptTotalsTables() + QStringList{QStringLiteral("t_ledger_sums"), QStringLiteral("t_migration"), QStringLiteral("t_schema_state")};
@@ -369,7 +365,7 @@ QStringList MigrationTables()
 
 QStringList MissingShopTables(Db& db)
 {
-    return MissingShopTables(db.tableNames(), upgradeAhead(db));
+    return MissingShopTables(db.tableNames(), SchemaUpgradeDue(db));
 }
 
 QStringList MissingShopTables(const QStringList& present, bool upgrade)

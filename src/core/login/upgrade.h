@@ -22,6 +22,9 @@ QString SchemaVersion(Db& db);
 
 // True when the version is empty or below 235. Throws DbError when it is not an integer.
 bool SchemaNeedsUpgrade(const QString& version);
+// Whether the login will upgrade db (UpgradeSchema): it lacks the version column or its version
+// asks for it; false for a version that is no number (the login stops there). Throws DbError.
+bool SchemaUpgradeDue(Db& db);
 
 // Creates the missing tables (with their indexes), adds the missing columns, makes the
 // views and triggers of schema.sql anew and then records version 235, all in one transaction:

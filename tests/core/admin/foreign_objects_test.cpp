@@ -99,10 +99,8 @@ TEST_F(ForeignObjectsTest, ACopysOwnTriggerAndViewAreGoneAfterTheRestoreAndTheLo
     ASSERT_NO_FATAL_FAILURE(test::CraftCopy(db(), copy, QString::fromLatin1(kForeign)));
 
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")));
-    QStringList withoutChanged = build;
-    withoutChanged.removeAll(QStringLiteral("trigger tr_sums_d_ins"));
-    EXPECT_EQ(objects(db()), withoutChanged);
-    // The login makes the build's own trigger again.
+    // The build's own trigger is made again with the restore; the login finds them all so.
+    EXPECT_EQ(objects(db()), build);
     EXPECT_EQ(logIn(), QStringLiteral("logged in"));
     EXPECT_EQ(objects(db()), build);
 

@@ -161,6 +161,9 @@ TEST_F(CopyKindsTest, ACopyWithAnObjectOfAnotherKindIsRestoredWithEveryObjectThe
         const QString everything = c.table.isEmpty() ? QString() : QStringLiteral("select * from %1 order by 1").arg(c.table);
         const QStringList before = everything.isEmpty() ? QStringList() : rows(everything);
         ASSERT_NO_THROW(restore(changedCopy(c.change)));
+        // Restored with every view and trigger of the build's: the start-up reminders, which
+        // read t_stock_detail before the login's own steps, find it.
+        EXPECT_EQ(test::FileViewsAndTriggers(db()), built);
         if (!c.table.isEmpty()) {
             EXPECT_EQ(kindOf(c.table), QStringLiteral("table"));
             EXPECT_EQ(rows(everything), before);
