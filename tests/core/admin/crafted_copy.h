@@ -15,19 +15,25 @@
 
 namespace syt::test {
 
-// A copy of db's shop at copy, changed by sql (run as it is), with its record to match.
-inline void CraftCopy(Db& db, const QString& copy, const QString& sql)
+// Runs sql as it is on the file at path (a copy, or a fresh shop no program has open).
+inline void RunOnFile(const QString& path, const QString& sql)
 {
-    QFile::remove(copy);
-    admin::BackupDatabase(db, copy);
     sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
     char* err = nullptr;
     const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
     const std::string message = err ? err : "";
     sqlite3_free(err);
     sqlite3_close(h);
     ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql.toStdString();
+}
+
+// A copy of db's shop at copy, changed by sql, with its record to match.
+inline void CraftCopy(Db& db, const QString& copy, const QString& sql)
+{
+    QFile::remove(copy);
+    admin::BackupDatabase(db, copy);
+    ASSERT_NO_FATAL_FAILURE(RunOnFile(copy, sql));
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QFile record(admin::CopyRecordPath(copy));

@@ -31,19 +31,6 @@ namespace {
 
 const QString kStore = QStringLiteral("一号仓");
 
-// Runs sql on the file at path (a copy, or a fresh shop no program has open).
-void RunOn(const QString& path, const QString& sql)
-{
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    const std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql.toStdString();
-}
-
 // The statement SQLite keeps for a table or index of a database, as stored.
 QString StoredStatement(Db& db, const QString& name)
 {
@@ -345,7 +332,7 @@ TEST_F(TableDefinitionsTest, EachWayATableCanDifferIsFoundAndMadeAsBuilt)
         const QString path = shop->file(QStringLiteral("case.db"));
         QFile::remove(path);
         test::CopyFreshShop(path);
-        ASSERT_NO_FATAL_FAILURE(RunOn(path, c.change));
+        ASSERT_NO_FATAL_FAILURE(test::RunOnFile(path, c.change));
         Db file(QStringLiteral("test-case"));
         file.ConnectDatabase(path);
         QStringList found;
