@@ -16,7 +16,11 @@
 #include "core/data/serverdirect.h"
 #include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
+#include "core/data/objectkinds.h"
+#include "core/login/keptcheck.h"
 #include "core/login/upgrade.h"
+#include "core/shell/session.h"
+#include "core/util/clock.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -945,6 +949,16 @@ void restoreFile(RestoreRun& run)
             throw RestoreRefused(DamagedBackupText());
         }
         try {
+            // Each of the build's tables and views of its kind, rows carried where rows were:
+            // a view in a table's place would pass for the table, and be dropped below.
+            try {
+                PutObjectsInTheirPlaces(check);
+            } catch (const MisplacedRowsUnreadable& e) {
+                throw RestoreRefused(MisplacedCopyText(e.object()));
+            } catch (const TableRowsRefused& e) {
+                LogFailure(QStringLiteral("恢复失败：") + chosen, e);
+                throw RestoreRefused(CopyTableRefusedText(e.table()));
+            }
             // A file that only looks like ours would leave the program unable even to log in.
             if (const QStringList missing = MissingShopTables(check); !missing.isEmpty())
                 throw RestoreRefused(MissingTablesText(missing));
@@ -956,8 +970,14 @@ void restoreFile(RestoreRun& run)
                 LogFailure(QStringLiteral("恢复失败：") + chosen, e);
                 throw RestoreRefused(CopyTableRefusedText(e.table()));
             }
-            // The copy brings the shop's rows; a view or trigger it brought besides goes here.
-            DropForeignSchemaObjects(check);
+            // The copy brings the shop's rows; a view or trigger it brought besides goes here,
+            // and the build's own are made as the login makes them (a view a table stood in the
+            // place of, a trigger taken away), so that the shop works from its first login on.
+            // An earlier release's copy gets them from the upgrade at its login.
+            if (SchemaUpgradeDue(check))
+                DropForeignSchemaObjects(check);
+            else
+                HoldSchemaObjects(check);
             // The restored shop says it was restored: a program that had the old one open
             // writes nothing into it.
             Transaction t(check, Transaction::OnMovedFile::Write);
@@ -1159,16 +1179,23 @@ QString BackupFailureText(const std::exception& e)
     return QStringLiteral("备份数据失败，请重试！!");
 }
 
-void CompactDatabase(Db& db, const QString& safetyCopy)
+QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::function<void(const QString&)>& progress)
 {
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再优化"));
     BackupDatabase(db, safetyCopy);
+    // The kept totals against the documents: a bucket changed by hand is counted anew here.
+    const MigrationRun counted = CountAnewWhatDiffers(db, Session::current().userid, Now(), progress);
+    if (!counted.failed.isEmpty())
+        throw BackupError(QStringLiteral("核对汇总数据时出错：") + counted.failure);
+    if (progress)
+        progress(QString());
     try {
         CompactInPlace(db);
     } catch (const DbError& e) {
         throw BackupError(e.message());
     }
+    return counted.notes;
 }
 
 }  // namespace syt::admin

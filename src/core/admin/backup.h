@@ -195,12 +195,16 @@ QString MissingTablesText(const QStringList& missing);
 //    confirmUnchecked, asked once, says yes (else RestoreCancelled); the private copy must
 //    open as a database of this program (else NotOurDatabaseText) that passes
 //    integrity_check (else DamagedBackupText, as when SQLite cannot read it as a database at
-//    all; SQLite's words go to the error log), has every table the program needs
+//    all; SQLite's words go to the error log), holds each table and view of the build of its
+//    kind once PutObjectsInTheirPlaces has made them so (core/data/objectkinds.h: a view in a
+//    table's place that reads nothing is refused, MisplacedCopyText, and one whose rows break
+//    the table's rules too, CopyTableRefusedText), has every table the program needs
 //    (MissingShopTables) and was not upgraded by a newer build (NewerGenerationRefusal,
 //    naming its release); the views and triggers it holds that this build does not make are
-//    dropped from it (DropForeignSchemaObjects): a copy brings rows. A statement on the
-//    private copy that fails for what the copy holds (a name of ours taken, a table or column
-//    missing) refuses it in one line saying so;
+//    dropped from it and this build's made where it lacks them or holds them otherwise
+//    (HoldSchemaObjects; a copy the login will upgrade gets them from the upgrade): a copy
+//    brings rows. A statement on the private copy that fails for what the copy holds (a name
+//    of ours taken, a table or column missing) refuses it in one line saying so;
 // 2. (SafetyCopy) the database's write lock is taken (CopyWrite, core/data/filecopy.h) and a
 //    safety copy of the database goes to safetyCopy; when it fails nothing else happens;
 // 3. (Replace, Commit) the checked copy is written into db's open database through SQLite's
@@ -240,9 +244,14 @@ QString RestoreMarkerPath();
 // NoRoom: the disk is full), "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
-// Makes the safety copy (stops when it fails), then VACUUM, which rewrites the file in one
-// transaction, so a failure leaves the database as it was. The connection stays open.
-// On a server: VACUUM ANALYZE (outside a transaction). Throws BackupError.
-void CompactDatabase(Db& db, const QString& safetyCopy);
+// Makes the safety copy (stops when it fails); checks each kept table against the documents it
+// counts and counts anew, in slices, what differs (CountAnewWhatDiffers, core/login/keptcheck.h:
+// the operator of the Session in t_log, progress told what it does, and an empty text once it
+// is done); then VACUUM, which
+// rewrites the file in one transaction, so a failure leaves the database as it was. The
+// connection stays open. On a server: VACUUM ANALYZE (outside a transaction). Returns what was
+// counted anew, in words ("汇总数据已按本版的规则重算：…"), none when all agreed. Throws
+// BackupError.
+QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::function<void(const QString&)>& progress = {});
 
 }  // namespace syt::admin

@@ -137,8 +137,7 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
         HashPlainPasswords(src);
         if (!RecordSchemaGeneration(src))
             refuseNewer(src, QStringLiteral("数据文件："));
-        EnsureKeyViews(src);
-        EnsureSchemaObjects(src);
+        HoldSchemaObjects(src);
     });
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())

@@ -1,9 +1,12 @@
 #include "core/data/foreignobjects.h"
 
 #include "core/data/failurelog.h"
+#include "core/data/pgschema.h"
 #include "core/data/schemaobjects.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace syt {
@@ -12,45 +15,164 @@ namespace {
 
 struct Stored {
     QString type, name;
+    QString table;  // a trigger's
+    QString drop;   // the statement that drops it
 };
-
-// The file's views and triggers this build does not know, in the order SQLite keeps them.
-QVector<Stored> foreignObjects(Db& db)
-{
-    QHash<QString, QString> known;  // "type name" -> the statement this build makes it with
-    for (const SchemaObject& o : SchemaObjects(db))
-        known.insert(o.type + u' ' + o.name.toLower(), NormalisedSql(o.create));
-    QVector<Stored> out;
-    Query q(db, QStringLiteral("select type, name, sql from sqlite_master where type in ('view', 'trigger') "
-                               "and name not like 'sqlite\\_%' escape '\\' order by rowid"));
-    q.exec();
-    while (q.next()) {
-        const Stored s{q.str(QStringLiteral("type")), q.str(QStringLiteral("name"))};
-        const auto it = known.constFind(s.type + u' ' + s.name.toLower());
-        if (it == known.cend() || (s.type == QLatin1String("trigger") && NormalisedSql(q.str(QStringLiteral("sql"))) != it.value()))
-            out.append(s);
-    }
-    return out;
-}
 
 QString quotedName(QString name)
 {
     return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The file's views and triggers this build does not know, in the order SQLite keeps them.
+QVector<Stored> foreignOnFile(Db& db)
+{
+    QHash<QString, QString> known;  // "type name" -> the statement this build makes it with
+    for (const SchemaObject& o : SchemaObjects(db))
+        known.insert(o.type + u' ' + o.name.toLower(), NormalisedSql(o.create));
+    QVector<Stored> out;
+    Query q(db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master where type in ('view', 'trigger') "
+                               "and name not like 'sqlite\\_%' escape '\\' order by rowid"));
+    q.exec();
+    while (q.next()) {
+        const QString type = q.str(QStringLiteral("type")), name = q.str(QStringLiteral("name"));
+        const auto it = known.constFind(type + u' ' + name.toLower());
+        if (it == known.cend() || (type == QLatin1String("trigger") && NormalisedSql(q.str(QStringLiteral("sql"))) != it.value()))
+            out.append({type, name, q.str(QStringLiteral("tbl_name")), QStringLiteral("drop %1 if exists %2").arg(type, quotedName(name))});
+    }
+    return out;
+}
+
+// What the shop's role may drop: its own objects, not an extension's.
+const QString kOwn = QStringLiteral("pg_has_role(current_user, %1, 'MEMBER') and not exists "
+                                    "(select 1 from pg_depend e where e.objid=%2 and e.deptype='e')");
+
+// A server's triggers and views this build does not make.
+QVector<Stored> foreignTriggersAndViews(Db& db)
+{
+    QSet<QString> known;  // "trigger name on table", "view name"
+    for (const SchemaObject& o : SchemaObjects(db))
+        known.insert(o.type == QLatin1String("trigger") ? QStringLiteral("trigger %1 on %2").arg(o.name, o.table).toLower()
+                                                        : o.type + u' ' + o.name.toLower());
+    QVector<Stored> out;
+    Query q(db, QStringLiteral("select 'trigger' as type, t.tgname as name, c.relname as tbl from pg_trigger t "
+                               "join pg_class c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
+                               "where n.nspname=current_schema() and not t.tgisinternal and ") +
+                    kOwn.arg(QStringLiteral("c.relowner"), QStringLiteral("t.oid")) +
+                    QStringLiteral(" union all select case c.relkind when 'm' then 'materialized view' else 'view' end, c.relname, '' "
+                                   "from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                   "where n.nspname=current_schema() and c.relkind in ('v', 'm') and ") +
+                    kOwn.arg(QStringLiteral("c.relowner"), QStringLiteral("c.oid")) + QStringLiteral(" order by 1, 2"));
+    q.exec();
+    while (q.next()) {
+        const QString type = q.str(QStringLiteral("type")), name = q.str(QStringLiteral("name")), table = q.str(QStringLiteral("tbl"));
+        if (type == QLatin1String("trigger")) {
+            if (!known.contains(QStringLiteral("trigger %1 on %2").arg(name, table).toLower()))
+                out.append({type, name, table, QStringLiteral("drop trigger if exists %1 on %2").arg(quotedName(name), quotedName(table))});
+        } else if (!known.contains(QStringLiteral("view ") + name.toLower())) {
+            // What is built on it is none of this build's either (this build's views are read
+            // from its tables and its own views).
+            out.append({type, name, {}, QStringLiteral("drop %1 if exists %2 cascade").arg(type, quotedName(name))});
+        }
+    }
+    return out;
+}
+
+// A server's functions this build does not make, and that nothing left in place uses: an
+// earlier release's, and one of this build's names made otherwise (another signature).
+QVector<Stored> foreignFunctions(Db& db)
+{
+    QHash<QString, QString> known;  // name -> the statement recorded with this build's
+    for (const PostgresFunction& f : PostgresFunctions())
+        known.insert(f.name.toLower(), NormalisedSql(f.create));
+    QVector<Stored> out;
+    Query q(db, QStringLiteral("select p.proname as name, cast(cast(p.oid as regprocedure) as text) as signature, "
+                               "cast(p.prokind as text) as kind, split_part(coalesce(obj_description(p.oid, 'pg_proc'), ''), chr(10), 1) as made "
+                               "from pg_proc p join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() and ") +
+                    kOwn.arg(QStringLiteral("p.proowner"), QStringLiteral("p.oid")) +
+                    QStringLiteral(" and not exists (select 1 from pg_depend d where d.refclassid=cast('pg_proc' as regclass) "
+                                   "and d.refobjid=p.oid and d.deptype in ('n', 'a')) order by 1, 2"));
+    q.exec();
+    while (q.next()) {
+        const QString name = q.str(QStringLiteral("name"));
+        const auto it = known.constFind(name.toLower());
+        if (it != known.cend() && q.str(QStringLiteral("made")) == it.value())
+            continue;
+        const QString signature = q.str(QStringLiteral("signature"));
+        out.append({QStringLiteral("function"), signature, {},
+                    QStringLiteral("drop %1 if exists %2").arg(q.str(QStringLiteral("kind")) == QLatin1String("a") ? QStringLiteral("aggregate")
+                                                                                                                 : QStringLiteral("routine"),
+                                                               signature)});
+    }
+    return out;
+}
+
+QString described(const Stored& s)
+{
+    return s.table.isEmpty() || s.type != QLatin1String("trigger") ? s.type + u' ' + s.name
+                                                                   : QStringLiteral("trigger %1 on %2").arg(s.name, s.table);
+}
+
+// Drops them, noting what it dropped; a trigger's kept tables are counted anew.
+void dropAll(Db& db, const QVector<Stored>& objects, QStringList& dropped)
+{
+    for (const Stored& s : objects) {
+        db.execScript(s.drop);
+        if (s.type == QLatin1String("trigger"))
+            ClearKeptRecordsOf(db, s.table);
+        dropped << described(s);
+    }
+}
+
 }  // namespace
 
-QStringList DropForeignSchemaObjects(Db& db)
+QStringList ForeignSchemaObjects(Db& db)
 {
-    if (db.engine() != Engine::Sqlite || foreignObjects(db).isEmpty())
+    QStringList out;
+    if (db.engine() == Engine::Sqlite) {
+        for (const Stored& s : foreignOnFile(db))
+            out << described(s);
+        return out;
+    }
+    for (const Stored& s : foreignTriggersAndViews(db))
+        out << described(s);
+    for (const Stored& s : foreignFunctions(db))
+        out << described(s);
+    return out;
+}
+
+QStringList ForeignTriggerTables(Db& db)
+{
+    QStringList out;
+    for (const Stored& s : db.engine() == Engine::Sqlite ? foreignOnFile(db) : foreignTriggersAndViews(db))
+        if (s.type == QLatin1String("trigger") && !out.contains(s.table.toLower()))
+            out << s.table.toLower();
+    return out;
+}
+
+QStringList DropForeignSchemaObjects(Db& db, ForeignKinds kinds)
+{
+    const bool file = db.engine() == Engine::Sqlite;
+    const bool all = kinds == ForeignKinds::All;
+    if (file && !all)
+        return {};
+    // A function a foreign trigger uses is found once the trigger is gone: the trigger is found first.
+    if (file ? foreignOnFile(db).isEmpty() : ForeignSchemaObjects(db).isEmpty())
         return {};
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
     QStringList dropped;
-    for (const Stored& s : foreignObjects(db)) {
-        db.execScript(QStringLiteral("drop %1 if exists %2").arg(s.type, quotedName(s.name)));
-        dropped << s.type + u' ' + s.name;
+    if (file) {
+        dropAll(db, foreignOnFile(db), dropped);
+    } else {
+        // The functions once what uses them is gone.
+        QVector<Stored> first = foreignTriggersAndViews(db);
+        if (!all)
+            first.erase(std::remove_if(first.begin(), first.end(), [](const Stored& s) { return s.type != QLatin1String("trigger"); }),
+                        first.end());
+        dropAll(db, first, dropped);
+        dropAll(db, foreignFunctions(db), dropped);
     }
     if (t)
         t->commit();

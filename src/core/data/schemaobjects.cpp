@@ -1,7 +1,9 @@
 #include "core/data/schemaobjects.h"
 
+#include "core/data/keptsql.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
+#include "core/data/schemastate.h"
 #include "core/data/schematext.h"
 
 #include <sqlite3.h>
@@ -145,23 +147,29 @@ QVector<SchemaObject> StaleSchemaObjects(Db& db)
         q.bind(QStringLiteral(":functions"), functions.join(u','));
     }
     q.exec();
+    QHash<QString, QString> built;  // "type name" -> this build's statement
+    for (const SchemaObject& o : SchemaObjects(db))
+        built.insert(o.type + u' ' + o.name.toLower(), NormalisedSql(o.create));
     QHash<QString, qint64> first;
     while (q.next()) {
         const QString key = q.str(QStringLiteral("type")) + u' ' + q.str(QStringLiteral("name")).toLower();
         const qint64 oid = q.toInt64(QStringLiteral("o"));
-        if (kept.contains(key) && first.value(key) <= oid)
-            continue;
-        first.insert(key, oid);
         // SQLite keeps the statement as typed; a server the normalised one recorded with it,
         // which is current while the object is still what the server made of it then.
         const QString made = q.str(QStringLiteral("made"));
         const QString recorded = q.str(QStringLiteral("kept"));
-        kept.insert(key, onServer(db) ? (recorded.section(u'\n', 1) == made ? recorded.section(u'\n', 0, 0) : QString())
-                                      : NormalisedSql(recorded));
+        const QString statement = onServer(db) ? (recorded.section(u'\n', 1) == made ? recorded.section(u'\n', 0, 0) : QString())
+                                               : NormalisedSql(recorded);
+        // Of a server's functions of one name (an earlier release's of another signature
+        // beside this build's) the one this build made, else the first.
+        if (kept.contains(key) && (kept.value(key) == built.value(key) || (statement != built.value(key) && first.value(key) <= oid)))
+            continue;
+        first.insert(key, oid);
+        kept.insert(key, statement);
     }
     QVector<SchemaObject> stale;
     for (const SchemaObject& o : SchemaObjects(db))
-        if (kept.value(o.type + u' ' + o.name.toLower()) != NormalisedSql(o.create))
+        if (kept.value(o.type + u' ' + o.name.toLower()) != built.value(o.type + u' ' + o.name.toLower()))
             stale.append(o);
     return stale;
 }
@@ -185,6 +193,50 @@ void MakeSchemaObject(Db& db, const SchemaObject& o)
     }
     db.execScript(create);
     RecordStoredSql(db, o.type, o.name, o.create);
+}
+
+QStringList KeptTablesCarriedBy(const Db& db, const SchemaObject& o)
+{
+    if (o.type == QLatin1String("trigger")) {
+        const QString kept = KeptTableOfTrigger(o.name);
+        return kept.isEmpty() ? QStringList() : QStringList{kept};
+    }
+    if (o.type != QLatin1String("function"))
+        return {};
+    // A trigger function is named as the triggers that call it on insert and delete.
+    if (const QString kept = KeptTableOfTrigger(o.name); !kept.isEmpty())
+        return {kept};
+    static SchemaTextCache<QHash<QString, QStringList>> carried;
+    return carried.get([&db] {
+        // The functions each trigger function names, and those these name, for their kept table.
+        QHash<QString, QStringList> out;
+        const QVector<SchemaObject> all = SchemaObjects(db);
+        for (const SchemaObject& f : all) {
+            const QString kept = f.type == QLatin1String("function") ? KeptTableOfTrigger(f.name) : QString();
+            if (kept.isEmpty())
+                continue;
+            QStringList bodies{f.create};
+            for (qsizetype i = 0; i < bodies.size(); ++i)
+                for (const SchemaObject& g : all) {
+                    if (g.type != QLatin1String("function") || !KeptTableOfTrigger(g.name).isEmpty())
+                        continue;
+                    const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(").arg(g.name), QRegularExpression::CaseInsensitiveOption);
+                    QStringList& tables = out[g.name.toLower()];
+                    if (!bodies[i].contains(call) || tables.contains(kept))
+                        continue;
+                    tables << kept;
+                    bodies << g.create;
+                }
+        }
+        return out;
+    }).value(o.name.toLower());
+}
+
+void ClearKeptRecordsOf(Db& db, const QString& table)
+{
+    for (const KeptTable& t : KeptTables())
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0 || t.source.compare(table, Qt::CaseInsensitive) == 0)
+            SetSchemaState(db, KeptStateName(t.table), QString());
 }
 
 QStringList SchemaTables()

@@ -58,6 +58,17 @@ void DropSchemaObject(Db& db, const SchemaObject& o);
 // named migration). The object must not be there but for a function. Throws DbError.
 void MakeSchemaObject(Db& db, const SchemaObject& o);
 
+// The kept tables (core/data/keptsql.h) whose rules the object carries: a trigger of a kept
+// table's; on a server also its trigger function and the functions of this build those call
+// (micro, shown, kept_quarter...). Empty for any other.
+QStringList KeptTablesCarriedBy(const Db& db, const SchemaObject& o);
+
+// Clears the record of the rules each kept table was counted by where the table is one or
+// counts its rows (t_bill_detail, t_bill_header), inside the caller's transaction: the login
+// counts it anew (core/login/kepttotals.h). For what changed them otherwise than a posting
+// does (another program's trigger, rows carried in). Throws DbError.
+void ClearKeptRecordsOf(Db& db, const QString& table);
+
 // The base tables schema.sql makes, by name in order: read from a database it builds in
 // memory. Throws DbError when it cannot.
 QStringList SchemaTables();

@@ -1,5 +1,6 @@
 #include "core/data/tabledefinitions.h"
 
+#include "core/data/enginesql.h"
 #include "core/data/failurelog.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
@@ -444,6 +445,19 @@ QStringList MakeTablesAsBuilt(Db& db)
         LogFailure(QStringLiteral("按本软件的表结构重建了数据表"),
                    DbError(QStringLiteral("%1: %2").arg(DatabaseDisplayName(db.path()), noted.join(QStringLiteral(", ")))));
     return made;
+}
+
+QStringList BuiltTableSql(const Db& db, const QString& table)
+{
+    QStringList out;
+    const BuiltTable* built = builtTable(table);
+    if (!built)
+        return out;
+    out << SchemaStatementFor(db, built->create);
+    for (const BuiltIndex& i : built->indexes)
+        if (keptInFile(db) || !i.name.startsWith(QLatin1String("ix_page_"), Qt::CaseInsensitive))
+            out << SchemaStatementFor(db, i.create);
+    return out;
 }
 
 QString CopyTableRefusedText(const QString& table)

@@ -71,6 +71,11 @@ private:
 // caller's is the caller's to roll back); DbError otherwise.
 QStringList MakeTablesAsBuilt(Db& db);
 
+// The statements that make the table of schema.sql as this build makes it on db's engine: the
+// table, then its indexes (on a server not the page indexes, which the login builds); none for
+// a name that is no table of schema.sql.
+QStringList BuiltTableSql(const Db& db, const QString& table);
+
 // "所选文件的数据表 t_bill_detail 中有数据不符合本软件的表结构，不能用来恢复".
 QString CopyTableRefusedText(const QString& table);
 

@@ -1,6 +1,7 @@
 #include "core/login/kepttotals.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
@@ -498,12 +499,58 @@ void rollUp(Db& db, const KeptTable& t, const RollUpPart& part, int share, int s
         db.exec(sql[i], p);
 }
 
-bool triggersCurrent(Db& db, const QString& table)
+// Whether every object that carries the table's rules is this build's (its triggers and, on
+// a server, their functions and those they call), and no trigger of another program's acts
+// on it or on the rows it counts.
+bool rulesCurrent(Db& db, const KeptTable& t)
 {
     const QVector<SchemaObject> stale = StaleSchemaObjects(db);
-    return std::none_of(stale.cbegin(), stale.cend(), [&table](const SchemaObject& o) {
-        return o.type == QLatin1String("trigger") && KeptTableOfTrigger(o.name) == table;
-    });
+    const QStringList foreign = ForeignTriggerTables(db);
+    return std::none_of(stale.cbegin(), stale.cend(), [&db, &t](const SchemaObject& o) { return KeptTablesCarriedBy(db, o).contains(t.table); })
+           && !foreign.contains(t.table, Qt::CaseInsensitive) && !foreign.contains(t.source, Qt::CaseInsensitive);
+}
+
+// The dims and grains of the kind's buckets (a table without dims: "" and the grain), read
+// along the table's key: one statement, a seek a pair.
+QVector<std::pair<QString, QString>> dimsAndGrains(Db& db, const KeptTable& t, const QString& kind)
+{
+    const QString dim = t.key.contains(QLatin1String("dim")) ? QStringLiteral("dim") : QStringLiteral("cast('' as text)");
+    const QString next = QStringLiteral("(select %2 from %1 where ywlx=:k%3 order by %4, grain limit 1)");
+    const auto pick = [&](const QString& column, const QString& after) {
+        return next.arg(t.table, column, after, dim);
+    };
+    const QString after = QStringLiteral(" and (%1, grain) > (p.d, p.g)").arg(dim);
+    const QString sql = QStringLiteral("with recursive p(d, g) as (select %1, %2 union all select %3, %4 from p where p.g is not null) "
+                                       "select d, g from p where g is not null")
+                            .arg(pick(dim, QString()), pick(QStringLiteral("grain"), QString()), pick(dim, after), pick(QStringLiteral("grain"), after));
+    QVector<std::pair<QString, QString>> out;
+    Query q(db, sql);
+    q.bind(QStringLiteral(":k"), kind).exec();
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+// The buckets of a dim or grain the rules in force keep none of (a rule of another build's)
+// deleted, kind by kind.
+void removeStrayBuckets(Db& db, const KeptTable& t, const QStringList& kinds)
+{
+    const bool dims = t.key.contains(QLatin1String("dim"));
+    if (!t.key.contains(QLatin1String("grain")))
+        return;
+    QVector<std::pair<QString, QString>> kept;  // as dimsAndGrains gives them
+    for (const KeptTriggers& tr : t.triggers)
+        for (const KeptBucket& b : tr.buckets)
+            kept.append({b.dim.isNull() ? QString() : QString(b.dim), QString(b.grain)});
+    for (const QString& kind : kinds)
+        for (const auto& [dim, grain] : dimsAndGrains(db, t, kind)) {
+            if (kept.contains(std::pair{dim, grain}))
+                continue;
+            Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":g"), grain}};
+            if (dims)
+                p.append({QStringLiteral(":d"), dim});
+            db.exec(QStringLiteral("delete from %1 where ywlx=:k%2 and grain=:g").arg(t.table, dims ? QStringLiteral(" and dim=:d") : QString()), p);
+        }
 }
 
 }  // namespace
@@ -537,6 +584,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         const KeptTable& t = KeptTableRules(p.tables[p.table]);
         if (p.kinds.isEmpty() && p.kind == 0) {
             p.kinds = keptKinds(db, t);
+            removeStrayBuckets(db, t, p.kinds);
             p.lines = std::max<qint64>(db.scalar(QStringLiteral("select max(ID) from %1").arg(t.source)).toLongLong(), 1);
             p.cursor = p.yearFrom = QStringLiteral("");
             p.month = QString();
@@ -548,7 +596,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         if (p.kind >= p.kinds.size()) {
             // Counted by this build's rules, unless another build's triggers came back meanwhile:
             // the next login finds them and counts it again.
-            if (triggersCurrent(db, t.table))
+            if (rulesCurrent(db, t))
                 SetSchemaState(db, KeptStateName(t.table), KeptRulesDigest(t.table));
             ++p.table;
             p.kinds.clear();

@@ -3,7 +3,6 @@
 #include "core/data/apppaths.h"
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
-#include "core/data/foreignobjects.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
 #include "core/data/restoremark.h"
@@ -12,6 +11,7 @@
 #include "core/data/tabledefinitions.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
+#include "core/shell/oplog.h"
 #include "core/shell/keys.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
@@ -58,6 +58,25 @@ void recordCheck(const QString& key, bool ok)
         g_failures.clear();
     ++g_failures[key];
 }
+// What a step of the login put right, in t_log as the maintenance's own lines.
+void logNotes(Db& db, const QStringList& notes, int userid)
+{
+    if (notes.isEmpty())
+        return;
+    Transaction t(db);
+    for (const QString& note : notes)
+        AppendLog(db, userid, QStringLiteral("[数据维护]") + note, Now());
+    t.commit();
+}
+
+// Why a step failed, in the shop's words: rows that break a table's rules by its name.
+QString stepFailureReason(const std::exception& e)
+{
+    if (const auto* rows = dynamic_cast<const TableRowsRefused*>(&e))
+        return QStringLiteral("数据表 %1 中有数据不符合本软件的表结构").arg(rows->table());
+    return FailureReason(e);
+}
+
 }  // namespace
 
 QString AppVersionText()
@@ -193,8 +212,10 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         try {
             HashPlainPasswords(db);
         } catch (const DbError& e) {
-            // A file that cannot be written: its plain passwords open nothing until it can.
+            // A file that cannot be written: its plain passwords open nothing until it can,
+            // which the user hears as the connection's failure rather than a wrong password.
             LogFailure(QStringLiteral("口令加密失败"), e);
+            throw;
         }
         if (hooks.reminders && StartupRemindersEnabled()) {
             try {
@@ -217,6 +238,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             // A file that cannot be written is changed by nothing below either.
             LogFailure(QStringLiteral("数据库版本代次未能记录"), e);
         }
+        const Session before = Session::current();
+        const bool loggedInBefore = LoggedIn();
         Session s;
         s.userid = user->userid;
         s.name = user->name;
@@ -224,19 +247,32 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         s.dbPath = p;
         Session::current() = s;
         SetLoggedIn(true);
-        out.status = LoginStatus::LoggedIn;
         out.user = *user;
-        // Views, triggers and a server's functions as this build has them, on either engine:
-        // compared, written only where they differ.
+        // A step below that fails ends the login in words, the Session as it was: nobody works
+        // on a shop half made this build's.
+        const auto stopAt = [&db, &out, &before, loggedInBefore](const QString& step, const QString& reason) {
+            Session::current() = before;
+            SetLoggedIn(loggedInBefore);
+            db.close();
+            out.status = LoginStatus::Refused;
+            out.refusal = LoginStepFailedText(step, reason);
+            return out;
+        };
+        const auto failedAt = [&db, &user, &stopAt](const QString& step, const std::exception& e) {
+            LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(step), e, user->userid, Now());
+            return stopAt(step, stepFailureReason(e));
+        };
+        // Views, triggers and a server's functions as this build has them, each object of its
+        // kind in its place, on either engine: compared, written only where they differ.
         try {
-            if (hooks.progress && !StaleSchemaObjects(db).isEmpty())
-                hooks.progress(MigrationWaitText(QStringLiteral("视图和触发器")));
-            EnsureKeyViews(db);
-            EnsureSchemaObjects(db);
-            DropForeignSchemaObjects(db);
-        } catch (const DbError& e) {
-            // A file that cannot be written keeps the views and triggers it has until a login that can.
-            LogMaintenanceFailure(db, QStringLiteral("数据维护(视图和触发器)失败"), e, user->userid, Now());
+            const QStringList placed = HoldSchemaObjects(db, [&hooks] {
+                if (hooks.progress)
+                    hooks.progress(MigrationWaitText(QStringLiteral("视图和触发器")));
+            });
+            logNotes(db, placed, user->userid);
+            out.migrationNotes += placed;
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("视图和触发器"), e);
         }
         // The page indexes of this build that the database lacks: a server builds them while
         // the tills post, a file where no till waits for it (else at a later login).
@@ -246,20 +282,24 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
                     hooks.progress(MigrationWaitText(QStringLiteral("明细查询的索引")));
                 EnsurePageIndexes(db);
             }
-        } catch (const DbError& e) {
-            LogMaintenanceFailure(db, QStringLiteral("数据维护(索引)失败"), e, user->userid, Now());
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("索引"), e);
         }
         const MigrationRun run = RunMigrations(db, user->userid, Now(), hooks.progress);
         out.migrationsApplied = run.applied;
-        out.migrationNotes = run.notes;
+        out.migrationNotes += run.notes;
         out.migrationFailed = run.failed;
+        out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
+        if (!run.failed.isEmpty())
+            return stopAt(MigrationTitle(run.failed), run.failure);
         // The kept tables counted by other rules than this build's, once the migrations have
         // built those the database lacked.
         const MigrationRun counted = RunKeptCounts(db, user->userid, Now(), hooks.progress);
         out.migrationNotes += counted.notes;
-        if (out.migrationFailed.isEmpty())
+        if (!counted.failed.isEmpty()) {
             out.migrationFailed = counted.failed;
-        out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
+            return stopAt(MigrationTitle(counted.failed), counted.failure);
+        }
         // Each table as this build defines it, once the upgrade and the migrations have made
         // theirs: a sound shop's compare equal and nothing is written.
         try {
@@ -268,10 +308,10 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
                     hooks.progress(MigrationWaitText(QStringLiteral("数据表结构")));
                 MakeTablesAsBuilt(db);
             }
-        } catch (const DbError& e) {
-            // Rows that break a rule of ours: the file keeps its own table, and the shop its data.
-            LogMaintenanceFailure(db, QStringLiteral("数据维护(数据表结构)失败"), e, user->userid, Now());
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("数据表结构"), e);
         }
+        out.status = LoginStatus::LoggedIn;
     } catch (const ShopRestoring& e) {
         db.close();
         out.status = LoginStatus::Refused;
@@ -284,6 +324,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.error = QString::fromUtf8(e.what());
     }
     return out;
+}
+
+QString LoginStepFailedText(const QString& step, const QString& reason)
+{
+    return QStringLiteral("登录没有完成：整理数据（%1）时出错：%2。详情已记入错误日志").arg(step, reason);
 }
 
 QString WrongUserText()

@@ -67,7 +67,8 @@ struct LoginHooks {
 // MovedToServer: the file was moved onto a server (core/data/movedmark.h); nothing was
 // checked or written, and the connection is closed again. Refused: the database may not be
 // used now (a newer build upgraded it, a restore is replacing it: RestoringText in
-// core/data/restoremark.h); nothing was written, the connection is closed again, and refusal
+// core/data/restoremark.h), or a step of the login failed (LoginStepFailedText: the steps
+// before it stand, the failed one wrote nothing); the connection is closed again, and refusal
 // says why in one line.
 enum class LoginStatus { LoggedIn, WrongUser, ConnectFailed, MovedToServer, Refused };
 
@@ -93,16 +94,23 @@ struct LoginOutcome {
 //      step before the check: a plain password checks against nothing;
 //   4. runs the reminders when switched on;
 //   5. checks the user; a wrong one ends here;
-//   6. makes the views and triggers of schema.sql that the file holds in another form,
-//      and drops those of a file that this build does not make (DropForeignSchemaObjects);
+//   6. holds the schema's objects to this build's (HoldSchemaObjects: each in its place by
+//      its kind, the views, triggers and functions as this build makes them, those it does
+//      not make dropped), builds the page indexes the database lacks;
 //   7. runs the named migrations the file has not applied (RunMigrations), telling
-//      hooks.progress what each does.
-// A login on a file that is current writes nothing. Every failure the login goes on after
-// is written to the error log (and t_log where it can be).
+//      hooks.progress what each does, counts anew the kept tables counted by other rules
+//      (RunKeptCounts) and makes the tables that differ as this build defines them.
+// A login on a file that is current writes nothing. A failed upgrade is told by the hook and
+// the login goes on to the password check; the reminders that fail are skipped; every other
+// step that fails ends the login (Refused), in the error log and t_log too.
 // On success the Session holds the user and the trimmed path, and LoggedIn() is true;
 // otherwise the Session is left as it was.
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
                               const LoginHooks& hooks = {});
+
+// A step after the password check that failed (its title, why in the shop's words): "登录没有
+// 完成：整理数据（视图和触发器）时出错：数据库出错。详情已记入错误日志".
+QString LoginStepFailedText(const QString& step, const QString& reason);
 
 // Texts of the login window.
 QString WrongUserText();      // "用户名或密码不正确，请重新输入"

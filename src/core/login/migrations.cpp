@@ -261,6 +261,11 @@ Migration keptSlices(const QString& name, const QString& title, KeptTotalsStep (
     return m;
 }
 
+QString keptCountTitle()
+{
+    return QStringLiteral("按本版规则重算汇总数据");
+}
+
 // A step that failed: rolled back, into the error log and t_log; tried again at the next login.
 void logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
 {
@@ -354,6 +359,16 @@ int SetWholeCentsSliceRows(int rows)
     return std::exchange(g_wholeCentsSliceRows, std::max(rows, 1));
 }
 
+QString MigrationTitle(const QString& name)
+{
+    if (name == QLatin1String("kept-count"))
+        return keptCountTitle();
+    for (const Migration& m : Migrations(0, QDateTime()))
+        if (m.name == name && !m.title.isEmpty())
+            return m.title;
+    return name;
+}
+
 QString MigrationWaitText(const QString& title, int percent)
 {
     const QString what = percent < 0 ? title : QStringLiteral("%1 %2%").arg(title).arg(percent);
@@ -383,6 +398,7 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
             }
         } catch (const std::exception& e) {
             out.failed = step.name;
+            out.failure = FailureReason(e);
             logStepFailure(db, step.name, e, userid, now);
             break;
         }
@@ -405,7 +421,7 @@ void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e,
 MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)
 {
     MigrationRun out;
-    const QString title = QStringLiteral("按本版规则重算汇总数据");
+    const QString title = keptCountTitle();
     try {
         const QStringList counted = KeptTablesToCount(db);
         if (counted.isEmpty())
@@ -438,6 +454,7 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
         }
     } catch (const std::exception& e) {
         out.failed = QStringLiteral("kept-count");
+        out.failure = FailureReason(e);
         logStepFailure(db, out.failed, e, userid, now);
     }
     return out;

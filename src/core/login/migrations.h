@@ -63,6 +63,10 @@ struct Migration {
 // operator of the t_log lines they write).
 QVector<Migration> Migrations(int userid, const QDateTime& now);
 
+// The title of a step by its name ("建立汇总数据" for "kept-totals"), as the login window says
+// it; "按本版规则重算汇总数据" for the count anew ("kept-count"); the name where it has none.
+QString MigrationTitle(const QString& name);
+
 // The text of the login window while a step runs: "正在整理数据…（title）", with the
 // percent of a sliced step once it has one ("正在整理数据…（title 40%）").
 QString MigrationWaitText(const QString& title, int percent = -1);
@@ -75,6 +79,7 @@ struct MigrationRun {
     QStringList notes;             // what they changed, in words
     QHash<QString, int> changed;   // rows each step changed, where it counts them
     QString failed;                // the step that failed ("" when none)
+    QString failure;               // why, in the shop's words (FailureReason)
 };
 // Runs the steps the file has not applied. Never throws: a file that cannot be written runs
 // none (failed names the first step).

@@ -1,7 +1,9 @@
 #include "core/login/upgrade.h"
 
 #include "core/data/enginesql.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/keptsql.h"
+#include "core/data/objectkinds.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/upkeep.h"
@@ -127,12 +129,12 @@ QVector<SchemaObject> objectsOf(const Db& db, const QString& type)
     return out;
 }
 
-// A kept table whose trigger is made anew was kept by the trigger it replaces until now, by
-// another build's rules perhaps: it is counted anew (core/login/kepttotals.h).
+// A kept table whose trigger, or on a server trigger function or a function that calls, is
+// made anew was kept by the one it replaces until now, by another build's rules perhaps: it is
+// counted anew (core/login/kepttotals.h).
 void countAnewWith(Db& db, const SchemaObject& o)
 {
-    const QString kept = o.type == QLatin1String("trigger") ? KeptTableOfTrigger(o.name) : QString();
-    if (!kept.isEmpty())
+    for (const QString& kept : KeptTablesCarriedBy(db, o))
         SetSchemaState(db, KeptStateName(kept), QString());
 }
 
@@ -268,6 +270,29 @@ bool EnsureSchemaObjects(Db& db)
     return remakeStale(db, {});
 }
 
+QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working)
+{
+    if (MisplacedObjects(db).isEmpty() && staleObjects(db, {}).isEmpty() && ForeignSchemaObjects(db).isEmpty()) {
+        EnsureKeyViews(db);  // the index of the partners' money records, where an earlier build lacks it
+        return {};
+    }
+    if (working)
+        working();
+    std::optional<Transaction> t;
+    if (!db.inTransaction())
+        t.emplace(db);
+    QStringList notes = PutObjectsInTheirPlaces(db);
+    // An earlier release's triggers and functions go first: of one name, the one this build
+    // makes is then the one its statement is recorded with.
+    DropForeignSchemaObjects(db, ForeignKinds::TriggersAndFunctions);
+    EnsureKeyViews(db);
+    remakeStale(db, {});
+    DropForeignSchemaObjects(db);
+    if (t)
+        t->commit();
+    return notes;
+}
+
 bool EnsureSchemaViews(Db& db)
 {
     return remakeStale(db, {QStringLiteral("view")});
@@ -322,9 +347,7 @@ bool EnsureSummaryBuckets(Db& db)
     }
 }
 
-namespace {
-
-bool upgradeAhead(Db& db)
+bool SchemaUpgradeDue(Db& db)
 {
     if (!db.hasColumn(QStringLiteral("t_jbsz"), QStringLiteral("BBH")))
         return true;
@@ -335,8 +358,6 @@ bool upgradeAhead(Db& db)
     }
 }
 
-}  // namespace
-
 QStringList MigrationTables()
 {
     return KeptTotalsTables() + QStringList{QStringLiteral("t_ledger_sums"), QStringLiteral("t_migration"), QStringLiteral("t_schema_state")};
@@ -344,7 +365,7 @@ QStringList MigrationTables()
 
 QStringList MissingShopTables(Db& db)
 {
-    return MissingShopTables(db.tableNames(), upgradeAhead(db));
+    return MissingShopTables(db.tableNames(), SchemaUpgradeDue(db));
 }
 
 QStringList MissingShopTables(const QStringList& present, bool upgrade)

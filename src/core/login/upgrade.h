@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <utility>
 
 namespace syt {
@@ -21,6 +22,9 @@ QString SchemaVersion(Db& db);
 
 // True when the version is empty or below 235. Throws DbError when it is not an integer.
 bool SchemaNeedsUpgrade(const QString& version);
+// Whether the login will upgrade db (UpgradeSchema): it lacks the version column or its version
+// asks for it; false for a version that is no number (the login stops there). Throws DbError.
+bool SchemaUpgradeDue(Db& db);
 
 // Creates the missing tables (with their indexes), adds the missing columns, makes the
 // views and triggers of schema.sql anew and then records version 235, all in one transaction:
@@ -40,6 +44,15 @@ void UpgradeSchema(Db& db);
 // when it made any. A change of a server function's arguments or result type cannot be made
 // so and needs a named migration. Throws DbError.
 bool EnsureSchemaObjects(Db& db);
+// The login's step of the schema's objects, on a file and a server alike, in one transaction
+// under the write lock where there is anything to do (read again there), else reading only:
+// each table, view and function of this build put in its place by its kind
+// (PutObjectsInTheirPlaces, core/data/objectkinds.h), the key views, the views, triggers and
+// functions held to this build's (EnsureSchemaObjects), and what this build does not make
+// dropped (DropForeignSchemaObjects, core/data/foreignobjects.h). working is called once
+// there is something to do, before the lock is taken. Returns what was put in its place, in
+// the shop's words. Throws what those throw.
+QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working = {});
 // The same for the views, the triggers or the (server's) functions alone.
 bool EnsureSchemaViews(Db& db);
 bool EnsureSchemaTriggers(Db& db);

@@ -245,18 +245,23 @@ void Tt_bfhf::compact()
         QApplication::restoreOverrideCursor();
         setEnabled(true);
     };
+    QStringList counted;
     try {
         const QString folder = admin::ResolveBackupFolder(m_backupFolder->text());
-        WaitGuard wait(QStringLiteral("正在优化数据库,请稍候..."));
-        admin::CompactDatabase(Db::main(),
-                               admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")));
+        const QString compacting = QStringLiteral("正在优化数据库,请稍候...");
+        WaitGuard wait(compacting);
+        // The check of the kept totals and their count anew say how far they are.
+        counted = admin::CompactDatabase(Db::main(),
+                                         admin::BackupFileIn(folder, admin::BackupTimeStamp(), QStringLiteral("优化前的备份")),
+                                         [&compacting](const QString& text) { ShowWait(text.isEmpty() ? compacting : text); });
     } catch (const std::exception& e) {
         done();
         ShowFixedFailure(QStringLiteral("优化数据库失败！"), e, this, QStringLiteral("错误！"), QMessageBox::Critical);
         return;
     }
     done();
-    Msg(QStringLiteral("优化数据库完毕！"), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
+    counted.prepend(QStringLiteral("优化数据库完毕！"));
+    Msg(counted.join(u'\n'), QStringLiteral("成功！"), QMessageBox::Information, QMessageBox::Ok, this);
 }
 
 }  // namespace syt::ui

@@ -3,6 +3,7 @@
 // itself, is gone after the restore and the login, and the next posting changes no price.
 // About the file's own objects: a file shop on every run.
 #include "core/admin/backup.h"
+#include "crafted_copy.h"
 #include "core/data/db.h"
 #include "core/data/foreignobjects.h"
 #include "core/documents/purchase_receipt.h"
@@ -12,12 +13,10 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace syt;
 using namespace syt::admin;
@@ -48,17 +47,7 @@ protected:
         test::AddEmployee(db(), QStringLiteral("张三"));
     }
 
-    // The views and triggers of a file, as "type name", sorted.
-    static QStringList objects(Db& d)
-    {
-        QStringList out;
-        Query q(d, QStringLiteral("select type || ' ' || name from sqlite_master where type in ('view', 'trigger')"));
-        q.exec();
-        while (q.next())
-            out << q.value(0).toString();
-        out.sort();
-        return out;
-    }
+    static QStringList objects(Db& d) { return test::FileViewsAndTriggers(d); }
     // Those of a new shop: what the build makes.
     QStringList built()
     {
@@ -107,24 +96,11 @@ TEST_F(ForeignObjectsTest, ACopysOwnTriggerAndViewAreGoneAfterTheRestoreAndTheLo
 
     // The copy, changed, with a record written to match: its digest holds.
     const QString copy = backups + QStringLiteral("/copy.db");
-    BackupDatabase(db(), copy);
-    {
-        sqlite3* h = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &h), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(h, kForeign, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-        sqlite3_close(h);
-        QFile f(copy);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QFile record(CopyRecordPath(copy));
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        record.write(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() + "  copy.db\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(test::CraftCopy(db(), copy, QString::fromLatin1(kForeign)));
 
     RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")));
-    QStringList withoutChanged = build;
-    withoutChanged.removeAll(QStringLiteral("trigger tr_sums_d_ins"));
-    EXPECT_EQ(objects(db()), withoutChanged);
-    // The login makes the build's own trigger again.
+    // The build's own trigger is made again with the restore; the login finds them all so.
+    EXPECT_EQ(objects(db()), build);
     EXPECT_EQ(logIn(), QStringLiteral("logged in"));
     EXPECT_EQ(objects(db()), build);
 

@@ -5,6 +5,7 @@
 // whose rows break a rule of ours is refused and the shop left as it was. About the file's own
 // tables: a file shop on every run.
 #include "core/admin/backup.h"
+#include "crafted_copy.h"
 #include "core/data/db.h"
 #include "core/data/failurelog.h"
 #include "core/data/tabledefinitions.h"
@@ -17,7 +18,6 @@
 #include "support/fixtures.h"
 #include "support/trading.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -30,19 +30,6 @@ using namespace syt::admin;
 namespace {
 
 const QString kStore = QStringLiteral("一号仓");
-
-// Runs sql on the file at path (a copy, or a fresh shop no program has open).
-void RunOn(const QString& path, const QString& sql)
-{
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-    char* err = nullptr;
-    const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    const std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(h);
-    ASSERT_EQ(rc, SQLITE_OK) << message << "\n" << sql.toStdString();
-}
 
 // The statement SQLite keeps for a table or index of a database, as stored.
 QString StoredStatement(Db& db, const QString& name)
@@ -120,13 +107,7 @@ protected:
     QString changedCopy(const QString& sql)
     {
         const QString copy = backups + QStringLiteral("/copy.db");
-        BackupDatabase(db(), copy);
-        RunOn(copy, sql);
-        QFile f(copy);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QFile record(CopyRecordPath(copy));
-        EXPECT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        record.write(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() + "  copy.db\n");
+        test::CraftCopy(db(), copy, sql);
         return copy;
     }
     void restore(const QString& copy)
@@ -246,7 +227,7 @@ TEST_F(TableDefinitionsTest, TheLoginMakesAFilesOwnTableAsBuilt)
 // Rows that break a rule of this build's tables: a header without its number (not null), a
 // second price of one goods in one strategy (a unique index the copy dropped). The restore
 // refuses the copy naming the table, and the shop is as it was. At a login the file keeps its
-// own table, the failure logged, and the shop logs in.
+// own table, and the login ends saying why.
 TEST_F(TableDefinitionsTest, ACopyWhoseRowsBreakTheBuildsRulesIsRefusedAndTheShopLeftAsItWas)
 {
     struct Case {
@@ -280,10 +261,15 @@ TEST_F(TableDefinitionsTest, ACopyWhoseRowsBreakTheBuildsRulesIsRefusedAndTheSho
         EXPECT_EQ(StoredStatement(db(), QLatin1String(c.table)), statement);
     }
 
-    // The same rows in the shop's own file.
+    // The same rows in the shop's own file: the login ends in words naming the table, and the
+    // file keeps its own.
     db().execScript(cases[0].change);
     const QString changed = StoredStatement(db(), QStringLiteral("t_bill_header"));
-    EXPECT_EQ(logIn(), LoginStatus::LoggedIn);
+    const LoginOutcome login = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(login.status, LoginStatus::Refused);
+    EXPECT_EQ(login.refusal.toStdString(),
+              "登录没有完成：整理数据（数据表结构）时出错：数据表 t_bill_header 中有数据不符合本软件的表结构。详情已记入错误日志");
+    Db::main().ConnectDatabase(shop->dbPath());
     EXPECT_EQ(StoredStatement(db(), QStringLiteral("t_bill_header")), changed);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("数据维护(数据表结构)失败"))) << errorLog().toStdString();
 }
@@ -346,7 +332,7 @@ TEST_F(TableDefinitionsTest, EachWayATableCanDifferIsFoundAndMadeAsBuilt)
         const QString path = shop->file(QStringLiteral("case.db"));
         QFile::remove(path);
         test::CopyFreshShop(path);
-        ASSERT_NO_FATAL_FAILURE(RunOn(path, c.change));
+        ASSERT_NO_FATAL_FAILURE(test::RunOnFile(path, c.change));
         Db file(QStringLiteral("test-case"));
         file.ConnectDatabase(path);
         QStringList found;

@@ -631,27 +631,27 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
     other.close();
 }
 
-// What the login goes on after is written to the error log beside the file.
-TEST_F(LoginSequenceTest, FailuresTheLoginGoesOnAfterAreLogged)
+// An old file whose upgrade fails (it lacks the till's cart): the upgrade's failure and a
+// reminder that cannot be read are logged and the login goes on to the password check; the
+// first step after it that needs what the file lacks ends the login in words, nobody logged in,
+// the version left for the next try.
+TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLoginInWords)
 {
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
     LoginHooks hooks;
     hooks.reminders = [](Db&) { throw DbError(QStringLiteral("no such table: t_rc_wh")); };
-    ASSERT_EQ(RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks).status,
-              LoginStatus::LoggedIn);
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
+    EXPECT_EQ(r.status, LoginStatus::Refused);
+    EXPECT_EQ(r.refusal.toStdString(), "登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。详情已记入错误日志");
+    EXPECT_EQ(r.migrationFailed, QStringLiteral("till-lines-own-workstation"));
+    EXPECT_FALSE(LoggedIn());
+    EXPECT_FALSE(Db::main().connected());
     QFile log(FailureLogPath(path()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    for (const char* what : {"数据库连接失败", "开机提醒失败", "no such table: t_rc_wh", "数据维护(till-lines-own-workstation)失败"})
+    for (const char* what : {"数据库连接失败", "开机提醒失败", "no such table: t_rc_wh", "数据维护("})
         EXPECT_TRUE(text.contains(QString::fromUtf8(what))) << what << "\n" << qPrintable(text);
-}
-
-TEST_F(LoginSequenceTest, FailedUpgradeDoesNotStopTheLogin)
-{
-    MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
-    // Without a window the failure is swallowed; the version stays for the next try.
-    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"));
-    EXPECT_EQ(r.status, LoginStatus::LoggedIn);
+    Db::main().ConnectDatabase(path());
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
 }
 

@@ -2,6 +2,7 @@
 // replaces those an earlier build wrote otherwise (compared by the statement recorded with
 // each), and on a current database writes nothing.
 #include "core/data/db.h"
+#include "core/data/foreignobjects.h"
 #include "core/data/pgschema.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -135,6 +136,49 @@ TEST_F(ServerFunctionsTest, AnObjectChangedUnderItsCommentIsMadeAnewAtLogin)
         EXPECT_EQ(listed(), 1);
         EXPECT_FALSE(EnsureSchemaObjects(db())) << "the next login finds it current";
     }
+}
+
+// What earlier releases made on a server and this build does not: a trigger that goes on firing
+// on every line posted (a bucket helper's, say), its function, a helper function of theirs, an
+// overload of one of this build's names and a view. One login and they are gone, the trigger
+// fires no more, and the next login finds nothing to drop.
+TEST_F(ServerFunctionsTest, WhatAnEarlierReleaseMadeAndThisBuildDoesNotIsGoneAfterALogin)
+{
+    raw(QStringLiteral("create function tr_sums_old() returns trigger language plpgsql as "
+                       "$$ begin insert into t_log(czzy) values('旧触发器'); return null; end $$"));
+    raw(QStringLiteral("comment on function tr_sums_old() is 'create function tr_sums_old() returns trigger'"));
+    raw(QStringLiteral("create trigger tr_sums_old_ins after insert on t_bill_detail for each row execute function tr_sums_old()"));
+    raw(QStringLiteral("comment on trigger tr_sums_old_ins on t_bill_detail is 'create trigger tr_sums_old_ins after insert on t_bill_detail'"));
+    raw(QStringLiteral("create function kept_line_alone(p_bseqid bigint) returns boolean language sql stable as "
+                       "$$ select p_bseqid is null or exists (select 1 from t_bill_header where bseqid=p_bseqid) $$"));
+    raw(QStringLiteral("create function bill_sums_time(t text, f text) returns timestamp language sql immutable as $$ select null::timestamp $$"));
+    raw(QStringLiteral("create view t_old_sums as select ywlx, count(*) as n from t_bill_detail group by ywlx"));
+    const auto fired = [this] {
+        return db().scalar(QStringLiteral("select count(*) from t_log where czzy='旧触发器'")).toInt();
+    };
+    const auto post = [this] {
+        raw(QStringLiteral("insert into t_bill_detail(ywlx, goodsid, amount, fsrq) values('销售出库', 1, 30.25, '2024-03-02 10:00:00')"));
+    };
+    post();
+    ASSERT_EQ(fired(), 1);
+
+    ASSERT_EQ(login(), LoginStatus::LoggedIn);
+    post();
+    EXPECT_EQ(fired(), 1) << "the earlier release's trigger fired";
+    const QString left = db().scalar(QStringLiteral(
+                                         "select coalesce(string_agg(x, ', ' order by x), '') from ("
+                                         "select cast(tgname as text) as x from pg_trigger where tgname='tr_sums_old_ins' "
+                                         "union all select cast(cast(p.oid as regprocedure) as text) from pg_proc p join pg_namespace n on "
+                                         "n.oid=p.pronamespace where n.nspname=current_schema() and (p.proname in ('tr_sums_old', "
+                                         "'kept_line_alone') or (p.proname='bill_sums_time' and p.pronargs=2)) "
+                                         "union all select cast(relname as text) from pg_class where relname='t_old_sums') o"))
+                             .toString();
+    EXPECT_EQ(left.toStdString(), "");
+    // This build's own are as they were, and nothing is left to make or drop.
+    for (const PostgresFunction& f : PostgresFunctions())
+        EXPECT_EQ(StoredSql(db(), QStringLiteral("function"), f.name), NormalisedSql(f.create)) << f.name.toStdString();
+    EXPECT_TRUE(ForeignSchemaObjects(db()).isEmpty()) << ForeignSchemaObjects(db()).join(u' ').toStdString();
+    EXPECT_FALSE(EnsureSchemaObjects(db()));
 }
 
 // A file has no such functions: nothing to compare, nothing written.

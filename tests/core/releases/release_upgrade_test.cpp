@@ -19,6 +19,7 @@
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/tabledefinitions.h"
+#include "core/login/keptcheck.h"
 #include "core/login/kepttotals.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
@@ -231,28 +232,6 @@ QMap<QString, QString> TablePages(Db& db)
     return out;
 }
 
-// What earlier releases made on a server that this build has no more and the login leaves in
-// place (it makes this build's objects and drops none, so that an earlier build's program
-// still finds what its own triggers call): functions that only a former bill_sums called, and
-// the bucket helpers that the kept tables' trigger functions called before they were written
-// from the tables' rules. A new shop lacks them, so nothing of this build can call them.
-const QStringList kLeftBehind = {
-    QStringLiteral("function bill_sums_micro(v double precision)"),
-    QStringLiteral("function bill_sums_figures(kinds text, dim text, fromtime text, totime text)"),
-    QStringLiteral("function kept_bill_add(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint, p_total double precision, "
-                   "p_amount double precision, p_ml double precision, p_cb double precision, p_jjtc double precision, "
-                   "p_minprice double precision, p_maxprice double precision)"),
-    QStringLiteral("function kept_bill_take(p_ywlx citext, p_dim text, p_grain text, p_yf text, p_k bigint, p_total double precision, "
-                   "p_amount double precision, p_ml double precision, p_cb double precision, p_jjtc double precision)"),
-    QStringLiteral("function kept_goods_prices(p_ywlx citext, p_grain text, p_yf text, p_goodsid bigint, p_price double precision, "
-                   "p_from text, p_to text)"),
-    QStringLiteral("function kept_line_alone(p_bseqid bigint)"),
-    QStringLiteral("function kept_header_add(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)"),
-    QStringLiteral("function kept_header_take(h t_bill_header, p_dim text, p_grain text, p_yf text, p_k bigint)"),
-    QStringLiteral("function kept_ledger_add(h t_bill_header, p_grain text, p_yf text)"),
-    QStringLiteral("function kept_ledger_take(h t_bill_header, p_grain text, p_yf text)"),
-};
-
 // The rows of a statement, each as its values joined by ", ", sorted.
 QStringList RowsOf(Db& db, const QString& sql)
 {
@@ -419,9 +398,9 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
         EXPECT_EQ(release.toStdString(), ReleaseOfCommit(release.section(u'-', 3)).toStdString());
     }
 
-    QStringList differences = Differences(SchemaOf(db), fresh);
-    for (const QString& object : kLeftBehind)
-        differences.removeOne(QStringLiteral("only the upgraded shop has ") + object);
+    // Nothing an earlier release made and this build does not is left: on a server the bucket
+    // helpers its trigger functions called and the functions only a former bill_sums called.
+    const QStringList differences = Differences(SchemaOf(db), fresh);
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 
     // No table of the release's shop differs from this build's definition, so the login made
@@ -615,6 +594,150 @@ TEST_P(ReleaseUpgradeTest, AnEarlierBuildsLoginBetweenTwoOfThisBuildLeavesNoFigu
     ExpectKept(db, KeptCasesWithOneMorePurchase());
     EXPECT_TRUE(KeptTablesToCount(db).isEmpty());
     EXPECT_FALSE(EnsureSchemaObjects(db));
+}
+
+namespace {
+
+const std::string kPreviousRelease = "2026-12-16-031ed81";
+
+// What the previous release's login makes of the named objects where it finds this build's,
+// as its dump holds them: on a server each function with the statement and digest it records
+// as its comment (its triggers are this build's, which it leaves); on a file each trigger.
+QStringList PreviousReleaseObjects(const QStringList& names, const std::string& release = kPreviousRelease)
+{
+    QFile f(kReleases + QString::fromStdString(release) + (OnServer() ? QStringLiteral("/shop_pg.sql") : QStringLiteral("/shop.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString dump = QString::fromUtf8(f.readAll());
+    QStringList out;
+    for (const QString& name : names) {
+        if (OnServer()) {
+            const QRegularExpression function(QStringLiteral("^CREATE FUNCTION public\\.%1\\(.*?\\$_?\\$;$").arg(name),
+                                              QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+            const QRegularExpression comment(QStringLiteral("^COMMENT ON FUNCTION public\\.%1\\([^)]*\\) IS '(?:[^']|'')*';$").arg(name),
+                                             QRegularExpression::MultilineOption);
+            out << function.match(dump).captured(0).replace(QStringLiteral("CREATE FUNCTION"), QStringLiteral("CREATE OR REPLACE FUNCTION"))
+                << comment.match(dump).captured(0);
+        } else {
+            const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER %1 .*?^end;$").arg(name),
+                                             QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption |
+                                                 QRegularExpression::CaseInsensitiveOption);
+            out << QStringLiteral("drop trigger if exists %1").arg(name) << trigger.match(dump).captured(0);
+        }
+    }
+    return out;
+}
+
+// The previous release's shop after one login of this build, the named objects then put back
+// as that release's login puts them back, and a purchase it posts meanwhile: 1 x 3.644
+// (抛光砖 from 佛山陶瓷厂 on 2025-03-12), paid as its footer showed it (3.64) and the 0.004
+// under it left open, as that release left it.
+class PreviousReleaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        address = LoadRelease(kPreviousRelease, shop, kDatabase);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(LogInAt(address), LoginStatus::LoggedIn);
+        Db::main().close();
+    }
+    void TearDown() override
+    {
+        Db::main().close();
+        if (OnServer())
+            PgServer::instance().drop(kDatabase);
+    }
+    // The objects put back (as the release made them) and the purchase posted by the previous
+    // release's program.
+    void previousReleaseLogsInAndPosts(const QStringList& objects, const std::string& release = kPreviousRelease)
+    {
+        const QStringList statements = PreviousReleaseObjects(objects, release);
+        ASSERT_EQ(statements.size(), 2 * objects.size());
+        Db other(QStringLiteral("previous-release"));
+        other.ConnectDatabase(address);
+        for (const QString& sql : statements) {
+            ASSERT_FALSE(sql.isEmpty());
+            Transaction t(other);
+            other.execScript(sql);
+            t.commit();
+        }
+        // Of what it put back, what it makes otherwise than this build (the first named among them).
+        QStringList stale;
+        for (const SchemaObject& o : StaleSchemaObjects(other))
+            stale << o.name;
+        ASSERT_TRUE(stale.contains(objects.first())) << stale.join(u' ').toStdString();
+        for (const QString& name : stale)
+            ASSERT_TRUE(objects.contains(name)) << name.toStdString();
+        Transaction t(other);
+        const int company = other.scalar(QStringLiteral("select companyid from t_company_info where companyinfo='佛山陶瓷厂'")).toInt();
+        const qint64 bseqid = other.scalar(QStringLiteral("select coalesce(max(bseqid), 0) + 1 from t_bill_header")).toLongLong();
+        const Params p = {{QStringLiteral(":b"), bseqid}, {QStringLiteral(":c"), company},
+                          {QStringLiteral(":k"), posting::ywlx::PurchaseReceipt()}, {QStringLiteral(":f"), QStringLiteral("2025-03-12 00:00:00")}};
+        other.exec(QStringLiteral("insert into t_bill_detail(bseqid, ywlx, fsrq, goodsid, companyid, userid, jbrid, total, amount, price, cb, ml, jjtc) "
+                                  "values(:b, :k, :f, 1, :c, 1, 1, 1, 3.644, 3.644, 0, 0, 0)"),
+                   p);
+        other.exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, fsrq, companyid, userid, jbrid, amount, yjs, wjs, yhje) "
+                                  "values(:b, :k, :f, :c, 1, 1, 3.644, 3.64, 0.004, 0)"),
+                   p);
+        t.commit();
+    }
+    QStringList ledger()
+    {
+        return RowsOf(Db::main(), QStringLiteral("select l.ywlx, l.grain, l.yf, c.companyinfo, l.n, l.amount, l.yjs, l.wjs, l.yhje "
+                                                 "from t_ledger_sums l join t_company_info c on c.companyid=l.k where l.ywlx='购进入库'"));
+    }
+
+    TempShop shop{false};
+    QString address;
+    const QString kDatabase = QStringLiteral("previous_release_shop");
+};
+
+}  // namespace
+
+// The previous release's login makes the statement buckets' rules its own again (on a server
+// their trigger functions, whose rule for a rest under half a cent it had otherwise; on a file
+// their triggers), and counts its purchase by them; this build's next login counts the
+// buckets anew, says so, and every kept table is its lines and headers counted by this build.
+TEST_F(PreviousReleaseTest, ItsStatementRulesPutBackAreCountedAnewAtTheNextLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(previousReleaseLogsInAndPosts(
+        OnServer() ? QStringList{QStringLiteral("tr_lsums_ins"), QStringLiteral("tr_lsums_del")}
+                   : QStringList{QStringLiteral("tr_lsums_ins"), QStringLiteral("tr_lsums_del"), QStringLiteral("tr_lsums_upd_old"),
+                                 QStringLiteral("tr_lsums_upd_new")}));
+    // Its rule kept the rest open: 0.004.
+    Db::main().ConnectDatabase(address);
+    ASSERT_TRUE(ledger().contains(QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"))) << ledger().join(u'\n').toStdString();
+    Db::main().close();
+
+    const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
+    EXPECT_TRUE(login.migrationNotes.join(u'\n').contains(QStringLiteral("应收应付汇总"))) << login.migrationNotes.join(u'\n').toStdString();
+    // A rest that shows as 0.00 is settled: the document 3.644, 3.64 paid, nothing open.
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0")}))
+        << ledger().join(u'\n').toStdString();
+    EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
+    EXPECT_TRUE(KeptTablesToCount(Db::main()).isEmpty());
+    EXPECT_FALSE(EnsureSchemaObjects(Db::main()));
+}
+
+// A function that keeps nothing put back by an earlier release's login (the summaries' bill_sums
+// as the release before the previous one wrote it; the previous release's are this build's):
+// this build's login makes it its own, counts nothing anew, and the kept tables are their rows
+// counted by this build.
+TEST_F(PreviousReleaseTest, AFunctionThatKeepsNothingPutBackIsMadeAnewAndNothingCounted)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "functions are a server's";
+    ASSERT_NO_FATAL_FAILURE(previousReleaseLogsInAndPosts({QStringLiteral("bill_sums")}, "2026-12-16-095cd32"));
+    const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+    ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
+    EXPECT_FALSE(login.migrationNotes.join(u'\n').contains(QStringLiteral("重算"))) << login.migrationNotes.join(u'\n').toStdString();
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0")}))
+        << ledger().join(u'\n').toStdString();
+    EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
+    EXPECT_FALSE(EnsureSchemaObjects(Db::main()));
 }
 
 // A database a newer build has upgraded (a higher generation) is refused by this build's

@@ -340,10 +340,14 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
     dlg.show();
     type(dlg, QStringLiteral("001"), QStringLiteral("666"));
     press(dlg, "btn1");
-    ASSERT_EQ(msgs.count(), 1);
-    EXPECT_EQ(msgs.last().text, QStringLiteral("数据库连接失败"));
-    EXPECT_EQ(msgs.last().caption, QStringLiteral("温馨提示"));
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);  // the login goes on
+    // The login goes on to the password check; the first step after it that needs what the
+    // upgrade did not make (the till's cart) ends it in words.
+    ASSERT_EQ(msgs.count(), 2);
+    EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("数据库连接失败"));
+    EXPECT_EQ(msgs.boxes()[0].caption, QStringLiteral("温馨提示"));
+    EXPECT_EQ(msgs.last().text, QStringLiteral("登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。详情已记入错误日志"));
+    EXPECT_TRUE(dlg.isVisible());
+    Db::main().ConnectDatabase(path());
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
 }
 

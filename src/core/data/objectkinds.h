@@ -1,0 +1,60 @@
+#pragma once
+// Each table, view and (on a server) function this build makes, held to its kind by its name.
+// A copy, a hand edit or another program can put an object of another kind in its place: a
+// view named t_user_info over a renamed table, a table named like the view t_stock_detail.
+// Every check that asks whether a table is there takes such a view for the table, and every
+// statement that makes the view fails on the table; so the restore (core/admin/backup.h) and
+// the login (core/login/upgrade.h) put each in its place first:
+//   - rows where a table goes (a view; on a server also a materialized view or a foreign
+//     table): the table is made as this build makes it (schema.sql's statement and indexes)
+//     with the rows the object reads carried across, every column both have, and the object
+//     dropped; a kept table, or one a kept table counts, is then counted anew;
+//   - a table where a view goes: renamed aside, "<name>_was" (its rows stay, a table this
+//     build does not make);
+//   - an object of no rows (an index; on a server also a sequence, a composite type, a
+//     procedure or aggregate of a function's name): dropped.
+// SQLite's triggers have names of their own; a server's trigger is the trigger of its table.
+//
+//     if (!MisplacedObjects(db).isEmpty()) notes << PutObjectsInTheirPlaces(db);
+
+#include "core/data/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace syt {
+
+struct MisplacedObject {
+    QString name;    // as this build names it
+    QString wanted;  // "table", "view" or "function"
+    QString held;    // the kind the database holds under the name, in its words ("view", "index"...)
+};
+
+// The objects of this build whose names the database holds as another kind, in the order
+// schema.sql makes them. One read of the catalogue. Throws DbError.
+QVector<MisplacedObject> MisplacedObjects(Db& db);
+
+// A view in a table's place whose rows cannot be read (it names what is gone): "t_user_info
+// 应是数据表，却是视图，读不出它的数据"; the database's words go to the error log.
+class MisplacedRowsUnreadable : public DbError {
+public:
+    explicit MisplacedRowsUnreadable(const MisplacedObject& o);
+    const MisplacedObject& object() const { return m_object; }
+
+private:
+    MisplacedObject m_object;
+};
+
+// Puts each object MisplacedObjects finds in its place, as above, in one transaction under
+// the write lock (where they are read again) unless the caller has one open; writes nothing
+// when there is none. What it did goes to the error log and is returned, a line each in the
+// shop's words. Throws TableRowsRefused (core/data/tabledefinitions.h), naming the table,
+// when the rows break a rule of this build's table, MisplacedRowsUnreadable when they cannot
+// be read, DbError otherwise.
+QStringList PutObjectsInTheirPlaces(Db& db);
+
+// "所选文件中的 t_user_info 是视图，不是本软件的数据表，读不出它的数据，不能用来恢复".
+QString MisplacedCopyText(const MisplacedObject& o);
+
+}  // namespace syt
