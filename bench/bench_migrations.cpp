@@ -10,7 +10,9 @@
 //     core/data/migrationnames.h), so that one step is timed alone;
 //   - SYT_BENCH_TRIGGERS_CHANGED=1: every step applied, the kept tables' triggers of another
 //     text, as those of a build before a change of their rules: the login makes them anew,
-//     under the write lock, and has nothing else to do.
+//     under the write lock, and counts the kept tables anew;
+//   - SYT_BENCH_AS_IS=1: nothing taken: the shop as the build that made it left it (a shop of
+//     an earlier release's generator in $SYT_BENCH_DB), upgraded as a user's would be.
 // The first two also lack the index of the kinds' lines by amount, as the builds before it.
 //
 // The till is a program of its own on the same database (a login tells the programs on it
@@ -122,6 +124,8 @@ void applyAllBut(Db& db, const QStringList& steps)
 void makeEarlier(Db& db)
 {
     MemberPointsOn(db);
+    if (qEnvironmentVariableIntValue("SYT_BENCH_AS_IS") != 0)
+        return;
     if (qEnvironmentVariableIntValue("SYT_BENCH_TRIGGERS_CHANGED") != 0) {
         int changed = 0;
         for (const SchemaObject& o : keptTriggers(db)) {
@@ -224,11 +228,12 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
         }
         std::fprintf(stderr, "longest step or slice: %.0f ms after \"%s\"; %d texts shown\n", longestStep,
                      qPrintable(longestText), int(told.size()) - 1);
+        // Each text with the time it stayed up and the time it came, from the login's start.
         if (qEnvironmentVariableIsSet("SYT_BENCH_STEPS"))
             for (size_t i = 0; i + 1 < told.size(); ++i)
-                std::fprintf(stderr, "  %6.0f ms  %s\n",
+                std::fprintf(stderr, "  %6.0f ms  at %7.1f s  %s\n",
                              std::chrono::duration<double, std::milli>(told[i + 1].second - told[i].second).count(),
-                             qPrintable(told[i].first));
+                             std::chrono::duration<double>(told[i].second - begin).count(), qPrintable(told[i].first));
         if (first.status != LoginStatus::LoggedIn)
             state.SkipWithError(qPrintable(QStringLiteral("login failed: ") + first.error));
         bool made = true;
@@ -255,6 +260,14 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
         };
         if (till.exitCode() != 0)
             state.SkipWithError("the till failed");
+        // What the login window said when the till's longest sale began.
+        const Clock::time_point waitAt{std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(figure("wait_at")))};
+        QString saying;
+        for (const auto& [text, at] : told)
+            if (at <= waitAt)
+                saying = text;
+        std::fprintf(stderr, "the till's longest sale (%.0f ms) began %.1f s into the first login, the window saying \"%s\"\n",
+                     figure("wait"), std::chrono::duration<double>(waitAt - begin).count(), qPrintable(saying));
         // A login alone on the database, which does what the others put off.
         const Clock::time_point alone = Clock::now();
         const LoginOutcome last = RunLoginSequence(db, shop, QStringLiteral("001"), DefaultPassword());
@@ -303,24 +316,30 @@ int runTill(const QString& shop)
     std::fflush(stdout);
     std::mt19937 rng(7);
     double wait = 0, blocked = 0, scanWait = 0;
+    Clock::time_point waitAt;  // when the longest sale began
     std::vector<double> sales;
     int posted = 0, refused = 0, scansRefused = 0;
     int failed = 0;
     // Tries one write until it goes through; each try's time goes to tries, a refused one
     // counts in refusals.
     const auto untilDone = [&done](const std::function<void()>& write, double& longest, int& refusals,
-                                   std::vector<double>* tries) {
+                                   std::vector<double>* tries, Clock::time_point* longestAt) {
         while (!done) {
             const Clock::time_point start = Clock::now();
+            const auto took = [&](double ms) {
+                if (ms > longest && longestAt)
+                    *longestAt = start;
+                longest = std::max(longest, ms);
+            };
             try {
                 write();
                 const double ms = msSince(start);
-                longest = std::max(longest, ms);
+                took(ms);
                 if (tries)
                     tries->push_back(ms);
                 return true;
             } catch (const DbBusy&) {
-                longest = std::max(longest, msSince(start));
+                took(msSince(start));
                 ++refusals;
             }
         }
@@ -328,11 +347,11 @@ int runTill(const QString& shop)
     };
     while (!done) {
         try {
-            if (!untilDone([&] { FillCart(db, goods, rng); }, scanWait, scansRefused, nullptr))
+            if (!untilDone([&] { FillCart(db, goods, rng); }, scanWait, scansRefused, nullptr, nullptr))
                 break;
             const pos::RetailSaleEntry sale = MemberSale(db);
             const Clock::time_point first = Clock::now();
-            if (!untilDone([&] { pos::PostRetailSale(db, sale); }, wait, refused, &sales))
+            if (!untilDone([&] { pos::PostRetailSale(db, sale); }, wait, refused, &sales, &waitAt))
                 break;
             blocked = std::max(blocked, msSince(first));
             ++posted;
@@ -345,8 +364,10 @@ int runTill(const QString& shop)
     }
     stop.join();
     db.close();
-    std::printf("posted %d refused %d wait %.1f blocked %.1f median %.1f scans_refused %d scan_wait %.1f\n", posted,
-                refused, wait, blocked, median(sales), scansRefused, scanWait);
+    // The steady clock is the machine's: the login's process reads the same one.
+    std::printf("posted %d refused %d wait %.1f blocked %.1f median %.1f scans_refused %d scan_wait %.1f wait_at %.1f\n",
+                posted, refused, wait, blocked, median(sales), scansRefused, scanWait,
+                std::chrono::duration<double, std::milli>(waitAt.time_since_epoch()).count());
     return failed == 0 ? 0 : 1;
 }
 

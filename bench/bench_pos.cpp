@@ -8,15 +8,15 @@
 //
 // Posting a 10-line retail sale with a member on a copy of the shared shop: through the retail
 // posting, and as the very same SQL statements run raw through the SQLite C API in one
-// transaction, kept prepared across sales as the program keeps its own (and, for comparison,
-// prepared anew for each sale). Before measuring, both post the same sale on two copies of the
+// transaction on a plain connection of their own, kept prepared across sales as the program
+// keeps its own (and, for comparison, prepared anew for each sale). Before measuring, both post the same sale on two copies of the
 // shop and must write the same rows through the same statement texts (gen/yardstick.h). The
 // three are timed in turn; the last lines print the figures against their bars, the
 // posting's as the ratio of the medians.
 //
 // $SYT_BENCH_ENGINE=pg posts the sale on a PostgreSQL server the program starts for itself,
-// the shop copied into a database on it and the raw statements run through libpq
-// (BM_PostSale_OnPg); =both posts on the file and on the server and compares the two. The
+// the shop copied into a database on it and the raw statements run through a libpq
+// connection of their own (BM_PostSale_OnPg); =both posts on the file and on the server and compares the two. The
 // scans stay on the file.
 #include "core/data/apppaths.h"
 #include "core/data/db.h"

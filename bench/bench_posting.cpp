@@ -1,14 +1,14 @@
 // Posting a 20-line purchase receipt on a copy of the benchmark shop: through the posting
 // engine, and as the very same SQL statements run raw through the SQLite C API in one
-// transaction, kept prepared across postings as the program keeps its own (and, for
-// comparison, prepared anew for each posting). Before measuring, both post the same receipt
+// transaction on a plain connection of their own, kept prepared across postings as the
+// program keeps its own (and, for comparison, prepared anew for each posting). Before measuring, both post the same receipt
 // on two copies of the shop and must write the same rows through the same statement texts
 // (gen/yardstick.h). The three are timed in turn and the last line prints the engine's
 // median as a multiple of the raw statements' median.
 //
 // $SYT_BENCH_ENGINE=pg does the same on a PostgreSQL server the program starts for itself,
-// the shop copied into a database on it and the raw statements run through libpq
-// (BM_PostReceipt_OnPg); =both runs the file and the server and compares the two.
+// the shop copied into a database on it and the raw statements run through a libpq
+// connection of their own (BM_PostReceipt_OnPg); =both runs the file and the server and compares the two.
 #include "core/data/db.h"
 #include "core/documents/purchase_receipt.h"
 #include "core/posting/stock.h"

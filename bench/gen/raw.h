@@ -149,7 +149,7 @@ private:
     int m_next = 1;
 };
 
-// Through libpq on the program's own server connection. Kept: each text prepared once
+// Through libpq on a server connection. Kept: each text prepared once
 // (PQprepare) and run with PQexecPrepared, as the program keeps its own; not kept: each
 // statement sent with its parameters (PQexecParams), parsed and planned at every run. Each
 // statement is one round trip, as is the program's.

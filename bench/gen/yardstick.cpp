@@ -1,5 +1,6 @@
 #include "gen/yardstick.h"
 
+#include "core/data/billsums.h"
 #include "gen/server.h"
 
 #include <QDate>
@@ -119,16 +120,17 @@ struct Work {
     QStringList counts;  // the rows of each table afterwards (a server's deleted rows show there)
 };
 
-Work watched(Db& db, const QString& kind, const std::function<void()>& post)
+// What post wrote and ran on the connection h.
+Work watched(sqlite3* h, const QString& kind, const std::function<void()>& post)
 {
     std::vector<std::pair<Change, int>> changes;
     Work w;
-    sqlite3_update_hook(db.raw(), onUpdate, &changes);
-    sqlite3_trace_v2(db.raw(), SQLITE_TRACE_STMT, traceStatement, &w.statements);
+    sqlite3_update_hook(h, onUpdate, &changes);
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traceStatement, &w.statements);
     post();
-    sqlite3_trace_v2(db.raw(), 0, nullptr, nullptr);
-    sqlite3_update_hook(db.raw(), nullptr, nullptr);
-    w.rows = written(db.raw(), changes, kind);
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    sqlite3_update_hook(h, nullptr, nullptr);
+    w.rows = written(h, changes, kind);
     return w;
 }
 
@@ -302,9 +304,9 @@ void writtenOnServer(PGconn* c, qint64 after, qint64 before, Work& w)
     }
 }
 
-Work watchedOnServer(Db& db, const std::function<void()>& post)
+// What post wrote and sent on the connection c.
+Work watchedOnServer(PGconn* c, const std::function<void()>& post)
 {
-    PGconn* c = PgConnection(db);
     const qint64 after = pgTransactionNumber(c);
     QStringList messages;
     {
@@ -335,6 +337,40 @@ int firstDifference(const T& a, const T& b)
 
 }  // namespace
 
+RawConnection::RawConnection(const Db& db)
+{
+    if (db.engine() == Engine::Postgres) {
+        m_server = PgCluster::instance().connect(ServerAddress::parse(db.path())->database);
+        return;
+    }
+    // The journal mode is the file's own (the program made it WAL) and the functions its
+    // statements call (shown, micro); the rest SQLite's defaults, synchronous FULL among them,
+    // as the program's.
+    if (sqlite3_open_v2(db.path().toUtf8().constData(), &m_file, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(m_file, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s for the raw statements: %s\n", qPrintable(db.path()),
+                     m_file ? sqlite3_errmsg(m_file) : "out of memory");
+        std::exit(1);
+    }
+    sqlite3_busy_timeout(m_file, 10000);
+    RegisterBillSums(m_file);
+}
+
+RawConnection::~RawConnection()
+{
+    if (m_server)
+        PQfinish(m_server);
+    if (m_file)
+        sqlite3_close_v2(m_file);
+}
+
+std::unique_ptr<Raw> RawConnection::raw(bool kept) const
+{
+    if (m_server)
+        return std::make_unique<PgRaw>(m_server, kept);
+    return std::make_unique<SqliteRaw>(m_file);
+}
+
 void RequireSameWork(const PostingYardstick& y, Db& shop)
 {
     // One posting by the program first, so that what a first posting makes (the walk-in
@@ -360,10 +396,11 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
                 std::mt19937 rng(99);
                 y.fill(db, rng);
                 if (side == 0) {
-                    sides[0] = watchedOnServer(db, [&] { y.program(db); });
+                    sides[0] = watchedOnServer(PgConnection(db), [&] { y.program(db); });
                 } else {
-                    PgRaw raw(PgConnection(db), true);
-                    sides[1] = watchedOnServer(db, [&] { y.raw(db, raw); });
+                    const RawConnection plain(db);
+                    const std::unique_ptr<Raw> raw = plain.raw(true);
+                    sides[1] = watchedOnServer(plain.server(), [&] { y.raw(db, *raw); });
                 }
             }
             cluster.drop(names[side]);
@@ -376,10 +413,11 @@ void RequireSameWork(const PostingYardstick& y, Db& shop)
             std::mt19937 rng(99);
             y.fill(db, rng);
             if (side == 0) {
-                sides[0] = watched(db, y.kind, [&] { y.program(db); });
+                sides[0] = watched(db.raw(), y.kind, [&] { y.program(db); });
             } else {
-                SqliteRaw raw(db.raw());
-                sides[1] = watched(db, y.kind, [&] { y.raw(db, raw); });
+                const RawConnection plain(db);
+                const std::unique_ptr<Raw> raw = plain.raw(true);
+                sides[1] = watched(plain.file(), y.kind, [&] { y.raw(db, *raw); });
             }
             db.close();
             removeFile(paths[side]);
@@ -446,18 +484,11 @@ int countStatement(unsigned, void* ctx, void*, void* x)
     return 0;
 }
 
-std::unique_ptr<Raw> rawOf(Db& db, bool kept)
-{
-    if (db.engine() == Engine::Postgres)
-        return std::make_unique<PgRaw>(PgConnection(db), kept);
-    return std::make_unique<SqliteRaw>(db.raw());
-}
-
 // One posting of each side after one that prepared its statements, both of the same lines:
 // the statements each ran, and on a server its round trips.
-void countWork(PostingYardstick& y, Db& db, std::mt19937& rng)
+void countWork(PostingYardstick& y, Db& db, const RawConnection& plain, std::mt19937& rng)
 {
-    std::unique_ptr<Raw> raw = rawOf(db, true);
+    std::unique_ptr<Raw> raw = plain.raw(true);
     for (int side = 0; side < 2; ++side) {
         const std::function<void()> post = [&] {
             if (side == 0)
@@ -470,7 +501,7 @@ void countWork(PostingYardstick& y, Db& db, std::mt19937& rng)
         std::mt19937 same(4242);
         y.fill(db, same);
         if (db.engine() == Engine::Postgres) {
-            PGconn* c = PgConnection(db);
+            PGconn* c = side == 0 ? PgConnection(db) : plain.server();
             QStringList messages;
             {
                 PgTrace trace(c);
@@ -481,10 +512,11 @@ void countWork(PostingYardstick& y, Db& db, std::mt19937& rng)
             y.statements[side] = int(sent.statements.size());
             y.roundTrips[side] = sent.roundTrips;
         } else {
+            sqlite3* h = side == 0 ? db.raw() : plain.file();
             int n = 0;
-            sqlite3_trace_v2(db.raw(), SQLITE_TRACE_STMT, countStatement, &n);
+            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, countStatement, &n);
             post();
-            sqlite3_trace_v2(db.raw(), 0, nullptr, nullptr);
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
             y.statements[side] = n;
         }
     }
@@ -497,9 +529,10 @@ void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
 {
     static std::mt19937 rng(7);
     y.engine = db.engine();
+    const RawConnection plain(db);
     if (y.statements[0] < 0)
-        countWork(y, db, rng);
-    std::unique_ptr<Raw> kept = rawOf(db, true);
+        countWork(y, db, plain, rng);
+    std::unique_ptr<Raw> kept = plain.raw(true);
     int turn = 0;
     for (auto _ : state) {
         double programSeconds = 0;
@@ -516,7 +549,7 @@ void TimeInterleaved(benchmark::State& state, PostingYardstick& y, Db& db)
             } else if (side == 1) {
                 benchmark::DoNotOptimize(y.raw(db, *kept));
             } else {
-                std::unique_ptr<Raw> fresh = rawOf(db, false);
+                std::unique_ptr<Raw> fresh = plain.raw(false);
                 benchmark::DoNotOptimize(y.raw(db, *fresh));
             }
             const double seconds = double(t.nsecsElapsed()) / 1e9;
@@ -555,7 +588,8 @@ void PrintRatio(const PostingYardstick& y)
     if (program <= 0 || prepared <= 0 || preparedCpu <= 0)
         return;
     const bool server = y.engine == Engine::Postgres;
-    std::printf("%s (%s), medians of %d: program / raw statements kept prepared: %.3f ms / %.3f ms = %.2fx "
+    std::printf("%s (%s), medians of %d: program / raw statements kept prepared on a connection of their own: "
+                "%.3f ms / %.3f ms = %.2fx "
                 "(raw statements %s: %.3f ms; bar: 1.25x); processor time: %.3f ms / %.3f ms = %.2fx\n",
                 qPrintable(y.name), EngineName(y.engine), int(y.times[0].size()), program, prepared, program / prepared,
                 server ? "unprepared" : "prepared anew", Median(y.times[2]), programCpu, preparedCpu, programCpu / preparedCpu);

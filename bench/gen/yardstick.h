@@ -2,10 +2,13 @@
 // The posting benchmarks' honest yardstick: the program's posting against the very same SQL
 // statements run raw through the engine's C library (the SQLite C API on a file, libpq on a
 // server), each statement prepared once and kept across postings as the program keeps its
-// own. Before any time is taken both sides post the same document on two copies of the shop
-// and must have written the same rows and run the same statement texts in the same order;
-// the times are then taken interleaved (program, raw kept prepared, raw prepared anew) and
-// compared as medians.
+// own. The raw statements run on a plain connection of their own to the same database
+// (RawConnection: SQLite's defaults and the file's journal mode, libpq's on a server), so
+// that whatever the program's connection adds (its settings, hooks, functions, or anything
+// that makes its statements prepare anew) shows in the ratio. Before any time is taken both
+// sides post the same document on two copies of the shop and must have written the same
+// rows and run the same statement texts in the same order; the times are then taken
+// interleaved (program, raw kept prepared, raw prepared anew) and compared as medians.
 //
 // On a server every statement is a round trip (so are BEGIN, the write lock and COMMIT): the
 // round trips of one posting are counted on both sides, and the time a shop on a network
@@ -17,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -47,6 +51,27 @@ struct PostingYardstick {
     int statements[2] = {-1, -1};
     int roundTrips[2] = {-1, -1};
     Engine engine = Engine::Sqlite;
+};
+
+// A plain connection of the raw side's own to db's database: on a file SQLite's defaults and
+// the journal mode the file is kept in (WAL), with the program's wait for the lock; on a
+// server libpq's defaults. Exits the program when it cannot connect.
+class RawConnection {
+public:
+    explicit RawConnection(const Db& db);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    sqlite3* file() const { return m_file; }
+    pg_conn* server() const { return m_server; }
+    // The raw statements on it: kept prepared across postings, or prepared anew (each
+    // statement sent with its values on a server).
+    std::unique_ptr<Raw> raw(bool kept) const;
+
+private:
+    sqlite3* m_file = nullptr;
+    pg_conn* m_server = nullptr;
 };
 
 // Posts one document through the program on shop (what a first posting makes is then there

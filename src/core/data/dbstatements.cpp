@@ -94,16 +94,35 @@ void forEachStatement(sqlite3* h, const QByteArray& sql, Each each)
     }
 }
 
+// Whether a statement begins, ends or marks a transaction of its own (BEGIN, COMMIT, END,
+// ROLLBACK, SAVEPOINT, RELEASE), read from its text: comments and blanks before it skipped.
+bool controlsTransaction(sqlite3_stmt* st)
+{
+    static const QRegularExpression first(QStringLiteral("^(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*(\\w+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QString word = first.match(QString::fromUtf8(sqlite3_sql(st))).captured(1).toLower();
+    return word == QLatin1String("begin") || word == QLatin1String("commit") || word == QLatin1String("end")
+           || word == QLatin1String("rollback") || word == QLatin1String("savepoint") || word == QLatin1String("release");
+}
+
 // Whether a script writes the database file (its tables, indexes, views, triggers) and begins
 // no transaction of its own: a connection's temporary tables and its settings are no write of
 // the file.
 bool writesFileAlone(sqlite3* h, const QByteArray& sql)
 {
-    // Most scripts write nothing (a transaction's begin and end, a setting): told without
-    // the authorizer, whose setting makes every statement the connection keeps prepare anew.
+    // Most scripts write nothing (a setting) or are a transaction's own begin and end (a
+    // BEGIN IMMEDIATE is no read to SQLite): told without the authorizer, whose setting
+    // expires every statement the connection keeps, each then prepared anew at its next run.
+    // A posting's BEGIN IMMEDIATE went through it and cost every posting its statements.
     bool mayWrite = false;
-    forEachStatement(h, sql, [&mayWrite](sqlite3_stmt* st) { mayWrite = mayWrite || !sqlite3_stmt_readonly(st); });
-    if (!mayWrite)
+    bool ownTransaction = false;
+    forEachStatement(h, sql, [&](sqlite3_stmt* st) {
+        if (controlsTransaction(st))
+            ownTransaction = true;
+        else
+            mayWrite = mayWrite || !sqlite3_stmt_readonly(st);
+    });
+    if (!mayWrite || ownTransaction)
         return false;
     struct Seen {
         bool writes = false;

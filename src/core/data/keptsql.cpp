@@ -571,7 +571,7 @@ QVector<KeptMonthCount> KeptMonthCountSql(const Db& db, const QString& table, co
                 remove += QStringLiteral(" and dim=") + keptQuoted(b.dim);
             if (t.key.contains(QLatin1String("grain")))
                 remove += QStringLiteral(" and grain=") + keptQuoted(b.grain);
-            out.append({remove + QStringLiteral(" and yf >= :m and yf < :after"), {add}});
+            out.append({remove + QStringLiteral(" and yf >= :m and yf < :after"), {add}, b.key});
             seen << dimGrain;
         }
     return out;

@@ -126,6 +126,7 @@ QStringList KeptAddSql(const Db& db, const QString& table, const QString& into, 
 struct KeptMonthCount {
     QString remove;
     QStringList add;
+    QString key;  // the source's column its buckets are keyed by (k); empty: none
 };
 QVector<KeptMonthCount> KeptMonthCountSql(const Db& db, const QString& table, const QString& lines);
 

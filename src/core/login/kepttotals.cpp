@@ -9,6 +9,8 @@
 #include "core/posting/kinds.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -21,6 +23,13 @@ namespace syt {
 namespace {
 
 int g_sliceRows = 20000;
+
+// A slice of the count anew takes no further unit once it has held the lock so long: on a busy
+// machine its units take longer than their lines say.
+constexpr qint64 kSliceMs = 200;
+// A month's bucket rolled up into its quarters or years costs about as much as so many lines
+// counted into the months.
+constexpr qint64 kMonthRolledUp = 4;
 
 const QString kBuild = QStringLiteral("t_kept_totals_build");
 const QString kLedger = QStringLiteral("t_ledger_sums");
@@ -378,16 +387,51 @@ QString afterMonth(const QString& month)
     return month.isEmpty() ? QStringLiteral("\x01") : pastPrefix(month);
 }
 
-// The table's next month of the kind from cursor on, by its source's rows and its own
-// buckets (one that counts no row any more goes too); null when none is left.
-QString nextMonth(Db& db, const KeptTable& t, const QString& kind, const QString& cursor)
+// The dims of the kind's buckets in the table, each found along the key; a table without
+// dims has one, null.
+QStringList bucketDims(Db& db, const KeptTable& t, const QString& kind)
 {
-    const Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":c"), cursor}};
-    const QVariant line = db.scalar(QStringLiteral("select min(fsrq) from %1 where ywlx=:k and fsrq >= :c").arg(t.source), p);
-    const QString grains = t.key.contains(QLatin1String("grain")) ? QStringLiteral(" and grain in ('m', 'd')") : QString();
-    const QVariant bucket = db.scalar(QStringLiteral("select min(yf) from %1 where ywlx=:k%2 and yf >= :c").arg(t.table, grains), p);
+    if (!t.key.contains(QLatin1String("dim")))
+        return {QString()};
+    QStringList dims;
+    QString after = QStringLiteral("");
+    for (;;) {
+        const QVariant v = db.scalar(QStringLiteral("select min(dim) from %1 where ywlx=:k and dim > :d").arg(t.table),
+                                     {{QStringLiteral(":k"), kind}, {QStringLiteral(":d"), after}});
+        if (v.isNull())
+            break;
+        after = v.toString();
+        dims << after;
+    }
+    return dims;
+}
+
+// The table's next month of the kind from cursor on, by its source's rows and its own
+// buckets of months and business times (one that counts no row any more goes too); null when
+// none is left. Each dim's and grain's first bucket is read from its own place in the key: a
+// look across the dims would read every bucket of the kind after the cursor.
+QString nextMonth(Db& db, const KeptTable& t, const QString& kind, const QStringList& dims, const QString& cursor)
+{
+    QVariantList found;
+    found << db.scalar(QStringLiteral("select min(fsrq) from %1 where ywlx=:k and fsrq >= :c").arg(t.source),
+                       {{QStringLiteral(":k"), kind}, {QStringLiteral(":c"), cursor}});
+    const QStringList grains = t.key.contains(QLatin1String("grain")) ? QStringList{QStringLiteral("m"), QStringLiteral("d")} : QStringList{QString()};
+    for (const QString& dim : dims)
+        for (const QString& grain : grains) {
+            QString sql = QStringLiteral("select min(yf) from %1 where ywlx=:k").arg(t.table);
+            Params p = {{QStringLiteral(":k"), kind}, {QStringLiteral(":c"), cursor}};
+            if (!dim.isNull()) {
+                sql += QStringLiteral(" and dim=:d");
+                p += {{QStringLiteral(":d"), dim}};
+            }
+            if (!grain.isNull()) {
+                sql += QStringLiteral(" and grain=:g");
+                p += {{QStringLiteral(":g"), grain}};
+            }
+            found << db.scalar(sql + QStringLiteral(" and yf >= :c"), p);
+        }
     QString out;
-    for (const QVariant& v : {line, bucket}) {
+    for (const QVariant& v : found) {
         if (v.isNull())
             continue;
         const QString month = v.toString().left(7);
@@ -470,33 +514,143 @@ Params rollUpParams(const QString& kind, const QString& yearFrom, const QString&
     return p;
 }
 
-// The shares a part is counted in, a slice each: by its buckets' keys, so that a large shop's
-// year of one dimension (goods by the quarter) is never counted under one hold of the lock.
-int rollUpShares(Db& db, const KeptTable& t, const RollUpPart& part, const QString& kind, const QString& yearFrom,
-                 const QString& until)
+// The condition of a table's buckets of the kind (:k) and of one dim (:d, where the table has
+// dims) and grain (where it has grains), as its key leads.
+QString bucketsOf(const KeptTable& t, QChar grain)
 {
-    if (!t.key.contains(QLatin1String("k")))
-        return 1;
-    const QString ofDim = part.dim.isNull() ? QString() : QStringLiteral("dim='%1' and ").arg(part.dim);
-    const qint64 months = db.scalar(QStringLiteral("select count(*) from %1 where %2grain='m' and ").arg(t.table, ofDim) +
-                                        rollUpWhere(!until.isNull()),
-                                    rollUpParams(kind, yearFrom, until))
-                              .toLongLong();
-    return int(std::clamp<qint64>((months + g_sliceRows - 1) / g_sliceRows, 1, 64));
+    QString where = QStringLiteral("ywlx=:k");
+    if (t.key.contains(QLatin1String("dim")))
+        where += QStringLiteral(" and dim=:d");
+    if (t.key.contains(QLatin1String("grain")))
+        where += QStringLiteral(" and grain='%1'").arg(grain);
+    return where;
 }
 
-// One share of one part of the kind's roll-up from yearFrom up to before until (to the end
-// where null), counted anew from its months.
-void rollUp(Db& db, const KeptTable& t, const RollUpPart& part, int share, int shares, const QString& kind,
-            const QString& yearFrom, const QString& until)
+Params bucketParams(const KeptTable& t, const QString& kind, QChar dim)
 {
-    QString where = rollUpWhere(!until.isNull());
-    if (shares > 1)
-        where += QStringLiteral(" and abs(k % ") + QString::number(shares) + QStringLiteral(") = ") + QString::number(share);
-    const QStringList sql = KeptRollUpSql(db, t.table, part.grain, where);
-    const Params p = rollUpParams(kind, yearFrom, until);
+    Params p = {{QStringLiteral(":k"), kind}};
+    if (t.key.contains(QLatin1String("dim")))
+        p += {{QStringLiteral(":d"), QString(dim)}};
+    return p;
+}
+
+// The buckets (months read, or buckets written) a share of a roll-up or of a month's unit
+// holds at most: each share is written and committed in a slice of its own.
+qint64 shareRows()
+{
+    return std::max(g_sliceRows / 4, 1);
+}
+
+// Shares of rows keyed from low to high: ranges of the key of one width, as many as rows
+// take, no more than the keys.
+void setShares(KeptCountProgress& p, qint64 rows, qint64 low, qint64 high)
+{
+    p.shares = int(std::clamp<qint64>((rows + shareRows() - 1) / shareRows(), 1, high - low + 1));
+    p.shareFrom = low;
+    p.shareWidth = (high - low) / p.shares + 1;
+}
+
+// The share being counted as a condition on key (" and ..."), with its parameters: the first
+// share open below and the last open above, so that a key posted meanwhile falls in one.
+QString shareRange(const KeptCountProgress& p, const QString& key)
+{
+    QString condition;
+    if (p.share > 0)
+        condition += QStringLiteral(" and ") + key + QStringLiteral(" >= :k0");
+    if (p.share < p.shares - 1)
+        condition += QStringLiteral(" and ") + key + QStringLiteral(" < :k1");
+    return condition;
+}
+
+Params shareParams(const KeptCountProgress& p)
+{
+    Params out;
+    if (p.share > 0)
+        out += {{QStringLiteral(":k0"), p.shareFrom + p.share * p.shareWidth}};
+    if (p.share < p.shares - 1)
+        out += {{QStringLiteral(":k1"), p.shareFrom + (p.share + 1) * p.shareWidth}};
+    return out;
+}
+
+// The share being counted of rows divided among the shares, the rest with the last.
+qint64 shareOf(qint64 rows, const KeptCountProgress& p)
+{
+    return rows * (p.share + 1) / p.shares - rows * p.share / p.shares;
+}
+
+// The shares a part of a roll-up is counted in, a slice each, so that a large shop's year of
+// one dimension (goods by the quarter) is never counted under one hold of the lock: by the
+// ranges of its months' keys. A share reads its own keys' months where an index leads to
+// them (a server's). Counts the part's months as well.
+void rollUpShares(Db& db, const KeptTable& t, const RollUpPart& part, const QString& kind, const QString& yearFrom,
+                  const QString& until, KeptCountProgress& p)
+{
+    const bool keyed = t.key.contains(QLatin1String("k"));
+    Query q(db, QStringLiteral("select count(*) as months%1 from %2 where ")
+                    .arg(keyed ? QStringLiteral(", min(k) as low, max(k) as high") : QString(), t.table) +
+                    bucketsOf(t, u'm') + (until.isNull() ? QStringLiteral(" and yf >= :y0") : QStringLiteral(" and yf >= :y0 and yf < :y1")));
+    Params params = bucketParams(t, kind, part.dim) + Params{{QStringLiteral(":y0"), yearFrom}};
+    if (!until.isNull())
+        params += {{QStringLiteral(":y1"), until}};
+    q.bind(params).exec();
+    p.shares = 1;
+    p.partMonths = q.next() ? q.toInt64(QStringLiteral("months")) : 0;
+    if (keyed && p.partMonths > shareRows())
+        setShares(p, p.partMonths, q.toInt64(QStringLiteral("low")), q.toInt64(QStringLiteral("high")));
+}
+
+// The share being counted of the part of the kind's roll-up from yearFrom up to before until
+// (to the end where null), counted anew from its months.
+void rollUp(Db& db, const KeptTable& t, const RollUpPart& part, const QString& kind, const QString& yearFrom, const QString& until,
+            const KeptCountProgress& p)
+{
+    const QStringList sql = KeptRollUpSql(db, t.table, part.grain, rollUpWhere(!until.isNull()) + shareRange(p, QStringLiteral("k")));
+    const Params params = rollUpParams(kind, yearFrom, until) + shareParams(p);
     for (qsizetype i = 2 * part.index; i < 2 * part.index + 2 && i < sql.size(); ++i)
-        db.exec(sql[i], p);
+        db.exec(sql[i], params);
+}
+
+// The shares a unit of the month being counted is counted in, a slice each: by the ranges of
+// the key its buckets are keyed by, as many as the unit's buckets of the month now take (a
+// unit's cost is mostly the buckets it writes; each share reads the month's lines again). A
+// unit keyed by none, or of few buckets, is one.
+void unitShares(Db& db, const KeptTable& t, const KeptMonthCount& unit, const QString& kind, KeptCountProgress& p)
+{
+    p.shares = 1;
+    if (unit.key.isEmpty())
+        return;
+    // The unit's delete says which buckets are its own.
+    const QString where = unit.remove.mid(unit.remove.indexOf(QLatin1String(" where ")));
+    Query q(db, QStringLiteral("select count(*) as n, min(k) as low, max(k) as high from %1").arg(t.table) + where);
+    q.bind({{QStringLiteral(":k"), kind}, {QStringLiteral(":m"), p.month}, {QStringLiteral(":after"), afterMonth(p.month)}}).exec();
+    if (q.next() && q.toInt64(QStringLiteral("n")) > shareRows())
+        setShares(p, q.toInt64(QStringLiteral("n")), q.toInt64(QStringLiteral("low")), q.toInt64(QStringLiteral("high")));
+}
+
+// The work of counting a table anew, in lines counted: each unit of a month reads the month's
+// lines (KeptMonthCountSql), each part of a year's roll-up its months of its dim, each month
+// as much work as kMonthRolledUp lines (measured on the 1,000,000-line benchmark shop). The
+// months are those the table holds now; its lines, up to its source's highest key.
+qint64 countWork(Db& db, const KeptTable& t)
+{
+    const qint64 lines = db.scalar(QStringLiteral("select max(ID) from %1").arg(t.source)).toLongLong();
+    qint64 work = lines * KeptMonthCountSql(db, t.table, monthLines(t, QStringLiteral("0000-00"))).size();
+    const QVector<RollUpPart> parts = rollUpParts(t);
+    if (parts.isEmpty())
+        return work;
+    const QStringList kinds = keptKinds(db, t);
+    QHash<QChar, qint64> months;
+    for (const RollUpPart& part : parts) {
+        if (!months.contains(part.dim)) {
+            qint64 n = 0;
+            for (const QString& kind : kinds)
+                n += db.scalar(QStringLiteral("select count(*) from %1 where ").arg(t.table) + bucketsOf(t, u'm'), bucketParams(t, kind, part.dim))
+                         .toLongLong();
+            months.insert(part.dim, n);
+        }
+        work += months.value(part.dim) * kMonthRolledUp;
+    }
+    return work;
 }
 
 // Whether every object that carries the table's rules is this build's (its triggers and, on
@@ -571,25 +725,31 @@ QStringList KeptTablesToCount(Db& db)
     return out;
 }
 
+void KeptCountBegin(Db& db, KeptCountProgress& p)
+{
+    p = {};
+    p.begun = true;
+    p.tables = KeptTablesToCount(db);
+    for (const QString& table : p.tables)
+        p.work += countWork(db, KeptTableRules(table));
+}
+
 KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
 {
     RequireTransaction(db, QStringLiteral("按本版规则重算汇总数据"));
-    if (!p.begun) {
-        p = {};
-        p.begun = true;
-        p.tables = KeptTablesToCount(db);
-    }
+    if (!p.begun)
+        KeptCountBegin(db, p);
+    QElapsedTimer held;
+    held.start();
     qint64 budget = 0;
-    while (p.table < p.tables.size() && budget < g_sliceRows) {
+    while (p.table < p.tables.size() && budget < g_sliceRows && !(budget > 0 && held.elapsed() >= kSliceMs)) {
         const KeptTable& t = KeptTableRules(p.tables[p.table]);
         if (p.kinds.isEmpty() && p.kind == 0) {
             p.kinds = keptKinds(db, t);
             removeStrayBuckets(db, t, p.kinds);
-            p.lines = std::max<qint64>(db.scalar(QStringLiteral("select max(ID) from %1").arg(t.source)).toLongLong(), 1);
             p.cursor = p.yearFrom = QStringLiteral("");
             p.month = QString();
             p.lastYear = QString();
-            p.counted = 0;
             if (p.kinds.isEmpty())
                 p.kind = 1;
         }
@@ -608,33 +768,38 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
             // The rows of no business time first, where the table keeps them, then month by
             // month; the month after a year is found once for all the slices of its roll-up.
             if (!p.nextKnown) {
+                if (p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty())
+                    p.dims = bucketDims(db, t, kind);
                 p.next = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
                              ? QStringLiteral("")
-                             : nextMonth(db, t, kind, p.cursor);
+                             : nextMonth(db, t, kind, p.dims, p.cursor);
                 p.nextKnown = true;
             }
             const QString month = p.next;
             // A year's months are counted once the next month is of another year (or none is
-            // left): its quarters and years follow, each dimension of a grain, in shares where
-            // it is large, a slice of its own; past the last month, those of no month go too.
+            // left): its quarters and years follow, each dimension of a grain, a large one in
+            // shares; past the last month, those of no month go too.
             if (month.isNull() || (!p.lastYear.isNull() && month.left(4) != p.lastYear)) {
-                if (budget > 0)
-                    break;
                 const QString until = month.isNull() || p.lastYear.isNull() ? QString() : afterMonth(p.lastYear);
                 const QVector<RollUpPart> parts = rollUpParts(t);
                 if (p.rolled < parts.size()) {
-                    if (p.share == 0)
-                        p.shares = rollUpShares(db, t, parts[p.rolled], kind, p.yearFrom, until);
-                    rollUp(db, t, parts[p.rolled], p.share, p.shares, kind, p.yearFrom, until);
-                    if (++p.share < p.shares) {
-                        budget = g_sliceRows;
+                    if (p.shares == 0)
+                        rollUpShares(db, t, parts[p.rolled], kind, p.yearFrom, until, p);
+                    // A part in shares is a share a slice; smaller parts go as many a slice as
+                    // the budget takes, as the months' units do.
+                    if (p.shares > 1 && budget > 0)
+                        break;
+                    rollUp(db, t, parts[p.rolled], kind, p.yearFrom, until, p);
+                    const qint64 rolled = shareOf(p.partMonths, p) * kMonthRolledUp;
+                    p.worked += rolled;
+                    budget = p.shares > 1 ? g_sliceRows : budget + std::max<qint64>(rolled, 1);
+                    if (++p.share < p.shares)
                         continue;
-                    }
                     p.share = 0;
+                    p.shares = 0;
+                    if (++p.rolled < parts.size())
+                        continue;
                 }
-                budget = g_sliceRows;
-                if (++p.rolled < parts.size())
-                    continue;
                 p.rolled = 0;
                 p.lastYear = QString();
                 if (month.isNull()) {
@@ -655,15 +820,29 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         }
         const QVector<KeptMonthCount> units = KeptMonthCountSql(db, t.table, monthLines(t, p.month));
         if (p.unit < units.size()) {
-            const KeptMonthCount& u = units[p.unit];
-            db.exec(u.remove, {{QStringLiteral(":k"), kind}, {QStringLiteral(":m"), p.month}, {QStringLiteral(":after"), afterMonth(p.month)}});
+            if (p.shares == 0)
+                unitShares(db, t, units[p.unit], kind, p);
+            // A unit in shares is a share a slice.
+            if (p.shares > 1 && budget > 0)
+                break;
+            // The share's buckets, and its lines by the key their buckets take.
+            const QString lines = monthLines(t, p.month) + shareRange(p, QStringLiteral("coalesce(%1, -2147483648)").arg(units[p.unit].key));
+            const KeptMonthCount u = p.shares > 1 ? KeptMonthCountSql(db, t.table, lines)[p.unit] : units[p.unit];
+            db.exec(u.remove + shareRange(p, QStringLiteral("k")),
+                    Params{{QStringLiteral(":k"), kind}, {QStringLiteral(":m"), p.month}, {QStringLiteral(":after"), afterMonth(p.month)}} +
+                        shareParams(p));
             for (const QString& sql : u.add)
-                db.exec(sql, monthParams(t, kind, p.month));
-            ++p.unit;
-            budget += std::max<qint64>(p.monthLines, 1);
+                db.exec(sql, monthParams(t, kind, p.month) + shareParams(p));
+            const qint64 shareLines = shareOf(p.monthLines, p);
+            p.worked += shareLines;
+            budget = p.shares > 1 ? g_sliceRows : budget + std::max<qint64>(shareLines, 1);
+            if (++p.share >= p.shares) {
+                p.share = 0;
+                p.shares = 0;
+                ++p.unit;
+            }
         }
         if (p.unit >= units.size()) {
-            p.counted += p.monthLines;
             p.lastYear = p.month.left(4);
             p.cursor = afterMonth(p.month);
             p.month = QString();
@@ -677,8 +856,7 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         return {true, !titles.isEmpty(), 100,
                 titles.isEmpty() ? QString() : QStringLiteral("汇总数据已按本版的规则重算：%1").arg(titles.join(QStringLiteral("、")))};
     }
-    const int share = int(std::min<qint64>(p.counted * 100 / p.lines, 99));
-    return {false, true, int((p.table * 100 + share) / p.tables.size()), {}};
+    return {false, true, int(std::min<qint64>(p.worked * 100 / std::max<qint64>(p.work, 1), 99)), {}};
 }
 
 }  // namespace syt

@@ -67,11 +67,15 @@ KeptTotalsStep LedgerSumsSlice(Db& db, LedgerSumsProgress& progress);
 // of the table that another build had put there (their rows were counted by those), the
 // table is counted anew from its source, in slices, with this build's triggers keeping it
 // meanwhile: a slice counts the buckets of one kind's month (each dim and grain of a month
-// in turn, a month of many lines in several slices), then the quarters and years of each of
-// its years from its months, so that a posting between two slices moves buckets already
-// counted as the count would and buckets still to count are counted with it. The digest is
-// recorded by the last slice, unless another build's triggers came back meanwhile. The place
-// reached is kept in progress, in memory: a login that stops halfway starts over.
+// in turn, one of many buckets in shares of its keys' ranges, a month of many lines in several
+// slices; no further one once the slice has held the lock a fifth of a second), then the
+// quarters and years of each of its years from its months (a dimension of a grain at a time,
+// a large one in shares of its keys' ranges), so that a posting between two slices moves
+// buckets already counted as the count would and buckets still to count are counted with it.
+// Each slice's percent is of the work done (KeptCountBegin), so that it grows with the time.
+// The digest is recorded by the last slice, unless another build's triggers came back
+// meanwhile. The place reached is kept in progress, in memory: a login that stops halfway
+// starts over.
 // A table being built (KeptTotalsSlice) or missing is left to its build.
 QStringList KeptTablesToCount(Db& db);
 struct KeptCountProgress {
@@ -86,15 +90,26 @@ struct KeptCountProgress {
     qint64 monthLines = 0;
     QString lastYear;     // the year of the months counted since the last roll-up
     int rolled = 0;       // the parts of that year's roll-up done (a grain's dimension each)
-    int share = 0;        // the shares of the part being rolled up done,
-    int shares = 0;       // of so many (by the buckets' keys, counted at its first)
+    int share = 0;        // the shares of the unit or the part being counted done,
+    int shares = 0;       // of so many: ranges of the buckets' keys, found at its first share,
+    qint64 shareFrom = 0;   // the first up to shareFrom + shareWidth, each as wide
+    qint64 shareWidth = 0;
+    qint64 partMonths = 0;  // the months the part of a roll-up reads
+    QStringList dims;     // of the kind's buckets, where its next month is looked for
     QString next;         // the month after the months counted (null: none), once found
     bool nextKnown = false;
     QString yearFrom;     // the kind's quarters and years before this are rolled up
-    qint64 lines = 0;     // of the table's source, for the percent
-    qint64 counted = 0;
+    // The percent told is of the work done: the lines each unit of a month reads and the months
+    // each share of a roll-up reads, of those the tables' count takes (found at its first
+    // slice, from their lines and months).
+    qint64 work = 0;
+    qint64 worked = 0;
 };
 KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& progress);
+// The count's first step, which KeptCountSlice takes where it was not taken: the tables to
+// count and the work their count takes, found by reads alone, so that a login takes it before
+// its first slice, outside the lock.
+void KeptCountBegin(Db& db, KeptCountProgress& progress);
 
 // The rows of a source that one slice adds up (20,000 unless a test set fewer). Returns the
 // number it replaces.

@@ -428,6 +428,7 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
             return out;
         tell(progress, MigrationWaitText(title));
         KeptCountProgress p;
+        KeptCountBegin(db, p);
         for (;;) {
             QElapsedTimer timer;
             timer.start();

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace syt;
 using namespace syt::test;
@@ -201,6 +203,61 @@ TEST_F(DbTest, ImmediateTransactionLocksOutOtherWriters)
     t.commit();
     Transaction t3(other);
     t3.commit();
+}
+
+// The statements the connection keeps prepared stay prepared across a transaction and a
+// script of its own: nothing between two postings makes SQLite prepare them anew (an
+// authorizer set for a BEGIN IMMEDIATE expired them all, and every posting paid for its
+// statements' parsing again).
+class KeptStatementsTest : public FileShopTest {
+protected:
+    // How often SQLite prepared the connection's statements anew, all together.
+    int reprepared()
+    {
+        int n = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db().raw(), nullptr); st; st = sqlite3_next_stmt(db().raw(), st))
+            n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        return n;
+    }
+};
+
+TEST_F(KeptStatementsTest, TransactionsAndScriptsLeaveThemPrepared)
+{
+    const QString read = QStringLiteral("select count(*) from t_log where czzy=:z");
+    const QString write = QStringLiteral("insert into t_log(czzy) values(:z)");
+    const struct {
+        const char* what;
+        std::function<void(Db&)> run;
+    } cases[] = {
+        {"a transaction", [&](Db& d) {
+             Transaction t(d);
+             d.exec(write, {{QStringLiteral(":z"), QStringLiteral("t")}});
+             t.commit();
+         }},
+        {"a transaction rolled back", [&](Db& d) {
+             Transaction t(d);
+             d.exec(write, {{QStringLiteral(":z"), QStringLiteral("r")}});
+         }},
+        {"a script of its own transaction",
+         [](Db& d) { d.execScript(QStringLiteral("BEGIN IMMEDIATE; insert into t_log(czzy) values('s'); COMMIT")); }},
+        {"a script that begins after a comment",
+         [](Db& d) { d.execScript(QStringLiteral("/* a note */ -- and another\n begin exclusive; end")); }},
+        {"a script with a savepoint",
+         [](Db& d) { d.execScript(QStringLiteral("savepoint a; insert into t_log(czzy) values('p'); release a")); }},
+        {"a script that reads", [](Db& d) { d.execScript(QStringLiteral("select 1; select 2")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().scalar(read, {{QStringLiteral(":z"), QStringLiteral("t")}});
+        db().exec(write, {{QStringLiteral(":z"), QStringLiteral("w")}});
+        const int before = reprepared();
+        c.run(db());
+        db().scalar(read, {{QStringLiteral(":z"), QStringLiteral("t")}});
+        db().exec(write, {{QStringLiteral(":z"), QStringLiteral("w")}});
+        EXPECT_EQ(reprepared(), before);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(czzy, '') from t_log where czzy<>'w'")).toString(), QStringLiteral("tsp"));
+    EXPECT_FALSE(db().inTransaction());
 }
 
 TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)

@@ -416,12 +416,12 @@ TEST_P(ReleaseUpgradeTest, OneLoginBringsItsShopToThisBuildsSchemaWithItsFigures
         }
 
     // The documents' figures: as they were, table by table (but the login's own record of
-    // its steps and its log, and goods tracking's kinds, now kept in cents), and the kept
-    // totals as worked out by hand.
+    // its steps, its log and what the database records of itself, and goods tracking's kinds,
+    // now kept in cents), and the kept totals as worked out by hand.
     const QMap<QString, QString> after = Figures(db);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (it.key() != QLatin1String("t_migration") && it.key() != QLatin1String("t_log") &&
-            it.key() != QLatin1String("t_kind_sums")) {
+            it.key() != QLatin1String("t_schema_state") && it.key() != QLatin1String("t_kind_sums")) {
             EXPECT_EQ(after.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
         }
     const auto amountOf = [&db](const QString& ywlx) {
@@ -694,27 +694,29 @@ protected:
 
 }  // namespace
 
-// The previous release's login makes the statement buckets' rules its own again (on a server
-// their trigger functions, whose rule for a rest under half a cent it had otherwise; on a file
-// their triggers), and counts its purchase by them; this build's next login counts the
-// buckets anew, says so, and every kept table is its lines and headers counted by this build.
+// The release before this build logs in between (2026-12-16, whose statement buckets read a
+// rest under half a cent as settled): its login makes their rules its own again (on a server
+// their trigger functions, on a file their triggers) and counts its purchase by them; this
+// build's next login counts the buckets anew, says so, and every kept table is its lines and
+// headers counted by this build.
 TEST_F(PreviousReleaseTest, ItsStatementRulesPutBackAreCountedAnewAtTheNextLogin)
 {
     ASSERT_NO_FATAL_FAILURE(previousReleaseLogsInAndPosts(
         OnServer() ? QStringList{QStringLiteral("tr_lsums_ins"), QStringLiteral("tr_lsums_del")}
                    : QStringList{QStringLiteral("tr_lsums_ins"), QStringLiteral("tr_lsums_del"), QStringLiteral("tr_lsums_upd_old"),
-                                 QStringLiteral("tr_lsums_upd_new")}));
-    // Its rule kept the rest open: 0.004.
+                                 QStringLiteral("tr_lsums_upd_new")},
+        "2026-12-16-6a4a103"));
+    // Its rule read the rest of 0.004 as settled: 350.00 open, the earlier 350.00 receipt's.
     Db::main().ConnectDatabase(address);
-    ASSERT_TRUE(ledger().contains(QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"))) << ledger().join(u'\n').toStdString();
+    ASSERT_TRUE(ledger().contains(QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0"))) << ledger().join(u'\n').toStdString();
     Db::main().close();
 
     const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
     EXPECT_TRUE(login.migrationNotes.join(u'\n').contains(QStringLiteral("应收应付汇总"))) << login.migrationNotes.join(u'\n').toStdString();
-    // A rest that shows as 0.00 is settled: the document 3.644, 3.64 paid, nothing open.
-    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0"),
-                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0")}))
+    // The buckets are the headers as they stand: 3.644 owed, 3.64 paid, 0.004 open.
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0")}))
         << ledger().join(u'\n').toStdString();
     EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
     EXPECT_TRUE(KeptTablesToCount(Db::main()).isEmpty());
@@ -733,8 +735,8 @@ TEST_F(PreviousReleaseTest, AFunctionThatKeepsNothingPutBackIsMadeAnewAndNothing
     const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
     EXPECT_FALSE(login.migrationNotes.join(u'\n').contains(QStringLiteral("重算"))) << login.migrationNotes.join(u'\n').toStdString();
-    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0"),
-                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350000000, 0")}))
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0")}))
         << ledger().join(u'\n').toStdString();
     EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
     EXPECT_FALSE(EnsureSchemaObjects(Db::main()));
