@@ -162,9 +162,9 @@ struct RawLine {
 };
 
 // Moves a stock row that exists (the benchmark's goods all have one) as the retail posting
-// does: quantity out, value at the cost c, averaged again.
+// does: quantity out, value at the cost c, its cost by the engine's rule.
 struct RawStock {
-    double total, amount;
+    double total, amount, price;
 };
 
 double rawStockOut(Raw& r, const RawStock& row, const char* update, const QString* store, int goodsid, double q,
@@ -172,7 +172,11 @@ double rawStockOut(Raw& r, const RawStock& row, const char* update, const QStrin
 {
     const double total = Round6(row.total - q);
     const double amount = Round6(row.amount - value);
-    const double price = posting::AverageCost(amount, total);
+    posting::StockRow before;
+    before.price = row.price;
+    // The engine's cost rule: a warehouse's row moved at its own cost, a row below zero keeps its cost.
+    const double price = posting::CostAfterMove(before, -q, -value, total, amount,
+                                                store ? posting::CostCeiling::RowCost : posting::CostCeiling::None);
     r.run(update).b(total).b(amount).b(price);
     if (store)
         r.b(*store);
@@ -277,8 +281,8 @@ qint64 rawPostSale(Raw& r, const QString& workstation, const RetailSaleEntry& e)
             std::fprintf(stderr, "a stock row is missing\n");
             std::exit(1);
         }
-        const RawStock storeRow{r.d(1), r.d(2)};
-        const RawStock goodsRow{r.d(5), r.d(6)};
+        const RawStock storeRow{r.d(1), r.d(2), r.d(3)};
+        const RawStock goodsRow{r.d(5), r.d(6), r.d(7)};
         const double c = converted ? Round6(r.d(3) / hssl) : r.d(3);
         const double pq = Round6(r.d(9) + q);
         const double pv = r.d(10) + ad;

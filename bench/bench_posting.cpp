@@ -107,20 +107,20 @@ struct RawLine {
 // A row as the line read it: found, and its first two figures.
 struct RawRow {
     bool found;
-    double x, y;
+    double x, y, price;
 };
 
-// Writes a stock row the way the engine does from the row read: average, update or insert.
+// Writes a stock row the way the engine does from the row read: its cost by the engine's
+// rule (a row below zero takes the price that came in), update or insert.
 double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* insert, const QString* store, int goodsid,
-                  double q, double a, double p, double* totalOut)
+                  double q, double a, double p, double* totalOut, double* priceOut = nullptr)
 {
-    double total = q, amount = a, price = p;
+    StockRow before;
+    before.price = row.found ? row.price : p;
+    const double total = Round6(row.found ? row.x + q : q);
+    const double amount = row.found ? row.y + a : a;
+    const double price = CostAfterMove(before, q, a, total, amount, store ? CostCeiling::Typed : CostCeiling::None);
     const bool found = row.found;
-    if (found) {
-        total = row.x + q;
-        amount = row.y + a;
-        price = AverageCost(amount, total);
-    }
     // A warehouse's row is written only where the warehouse is no group: the statement binds
     // the store once more for that.
     if (found) {
@@ -144,6 +144,8 @@ double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* ins
     }
     if (totalOut)
         *totalOut = total;
+    if (priceOut)
+        *priceOut = price;
     return amount;
 }
 
@@ -205,15 +207,15 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
               "left join t_jxc j on j.goodsid=?")
             .b(w).b(l.goodsid).b(l.goodsid).b(l.goodsid);
         r.row();
-        const RawRow storeRow{!r.isNull(0), r.d(1), r.d(2)};
-        const RawRow goodsRow{!r.isNull(4), r.d(5), r.d(6)};
-        const RawRow pair{!r.isNull(8), r.d(9), r.d(10)};
-        const RawRow stock{pair.found, r.d(11), r.d(12)};
+        const RawRow storeRow{!r.isNull(0), r.d(1), r.d(2), r.d(3)};
+        const RawRow goodsRow{!r.isNull(4), r.d(5), r.d(6), r.d(7)};
+        const RawRow pair{!r.isNull(8), r.d(9), r.d(10), 0};
+        const RawRow stock{pair.found, r.d(11), r.d(12), 0};
         r.done();
-        double total = 0;
-        const double amount = rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
-                                         "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr,
-                                         l.goodsid, l.total, l.amount, l.price, &total);
+        double cost = 0;
+        rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
+                   "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr, l.goodsid, l.total, l.amount,
+                   l.price, nullptr, &cost);
         rawStockIn(r, storeRow,
                    "update t_store set total=?, amount=?, price=? where store=? and goodsid=? and not exists(select 1 "
                    "from t_store_info grp where grp.store=? and exists(select 1 from t_store_info sub where "
@@ -244,7 +246,7 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
               "else t_packno.zdjj end, "
               "zgjj=case when t_packno.zgjj<excluded.zgjj then excluded.zgjj else t_packno.zgjj end, "
               "pjcb=excluded.pjcb")
-            .b(l.goodsid).b(l.price).b(l.price).b(l.price).b(AverageCost(amount, total)).done();
+            .b(l.goodsid).b(l.price).b(l.price).b(l.price).b(cost).done();
         S += l.amount;
     }
     // What the supplier is owed, paid and owes: whole cents, the total as its footer shows it.
