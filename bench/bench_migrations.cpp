@@ -260,14 +260,18 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
         };
         if (till.exitCode() != 0)
             state.SkipWithError("the till failed");
-        // What the login window said when the till's longest sale began.
-        const Clock::time_point waitAt{std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(figure("wait_at")))};
-        QString saying;
-        for (const auto& [text, at] : told)
-            if (at <= waitAt)
-                saying = text;
-        std::fprintf(stderr, "the till's longest sale (%.0f ms) began %.1f s into the first login, the window saying \"%s\"\n",
-                     figure("wait"), std::chrono::duration<double>(waitAt - begin).count(), qPrintable(saying));
+        // What the login window said when the till's longest sale and scan began.
+        const auto when = [&](const char* what, const char* longest, const char* began) {
+            const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(figure(began)))};
+            QString saying;
+            for (const auto& [text, t] : told)
+                if (t <= at)
+                    saying = text;
+            std::fprintf(stderr, "the till's longest %s (%.0f ms) began %.1f s into the first login, the window saying \"%s\"\n", what,
+                         figure(longest), std::chrono::duration<double>(at - begin).count(), qPrintable(saying));
+        };
+        when("sale", "wait", "wait_at");
+        when("scan", "scan_wait", "scan_at");
         // A login alone on the database, which does what the others put off.
         const Clock::time_point alone = Clock::now();
         const LoginOutcome last = RunLoginSequence(db, shop, QStringLiteral("001"), DefaultPassword());
@@ -317,6 +321,7 @@ int runTill(const QString& shop)
     std::mt19937 rng(7);
     double wait = 0, blocked = 0, scanWait = 0;
     Clock::time_point waitAt;  // when the longest sale began
+    Clock::time_point scanAt;  // and the longest scan
     std::vector<double> sales;
     int posted = 0, refused = 0, scansRefused = 0;
     int failed = 0;
@@ -347,7 +352,7 @@ int runTill(const QString& shop)
     };
     while (!done) {
         try {
-            if (!untilDone([&] { FillCart(db, goods, rng); }, scanWait, scansRefused, nullptr, nullptr))
+            if (!untilDone([&] { FillCart(db, goods, rng); }, scanWait, scansRefused, nullptr, &scanAt))
                 break;
             const pos::RetailSaleEntry sale = MemberSale(db);
             const Clock::time_point first = Clock::now();
@@ -365,9 +370,10 @@ int runTill(const QString& shop)
     stop.join();
     db.close();
     // The steady clock is the machine's: the login's process reads the same one.
-    std::printf("posted %d refused %d wait %.1f blocked %.1f median %.1f scans_refused %d scan_wait %.1f wait_at %.1f\n",
+    std::printf("posted %d refused %d wait %.1f blocked %.1f median %.1f scans_refused %d scan_wait %.1f wait_at %.1f scan_at %.1f\n",
                 posted, refused, wait, blocked, median(sales), scansRefused, scanWait,
-                std::chrono::duration<double, std::milli>(waitAt.time_since_epoch()).count());
+                std::chrono::duration<double, std::milli>(waitAt.time_since_epoch()).count(),
+                std::chrono::duration<double, std::milli>(scanAt.time_since_epoch()).count());
     return failed == 0 ? 0 : 1;
 }
 

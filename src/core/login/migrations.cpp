@@ -137,6 +137,7 @@ Migration wholeCents()
         bool begun = false;
         qint64 after = 0;
         qint64 last = 0;  // the highest number when the step began, for the percent
+        int rows = 0;     // headers a slice: fewer where a slice held the lock long (a busy server)
         int changed = 0;
         bool partners = false;
         PartnerRecount recount;
@@ -153,11 +154,21 @@ Migration wholeCents()
             p->begun = true;
             p->after = std::numeric_limits<qint64>::min();
             p->last = db.scalar(QStringLiteral("select coalesce(max(bseqid),0) from t_bill_header")).toLongLong();
+            p->rows = g_wholeCentsSliceRows;
         }
         if (!p->partners) {
-            if (const std::optional<qint64> end = finance::WholeCentsSliceEnd(db, p->after, g_wholeCentsSliceRows)) {
+            QElapsedTimer held;
+            held.start();
+            if (const std::optional<qint64> end = finance::WholeCentsSliceEnd(db, p->after, p->rows)) {
                 p->changed += finance::BringToWholeCents(db, p->after, *end);
                 p->after = *end;
+                // A till waits for the lock behind each slice: well under a second each. A
+                // slice has a cost of its own besides its rows, so they stay a thousand or more.
+                const qint64 ms = held.elapsed();
+                if (ms > 400)
+                    p->rows = std::max(p->rows / 2, std::min(1000, g_wholeCentsSliceRows));
+                else if (ms < 150)
+                    p->rows = std::min(p->rows * 2, g_wholeCentsSliceRows);
                 return {false, p->last > 0 ? int(50 * std::min(p->after, p->last) / p->last) : 0, {}};
             }
             p->partners = true;
