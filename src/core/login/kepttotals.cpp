@@ -746,7 +746,6 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
         const KeptTable& t = KeptTableRules(p.tables[p.table]);
         if (p.kinds.isEmpty() && p.kind == 0) {
             p.kinds = keptKinds(db, t);
-            removeStrayBuckets(db, t, p.kinds);
             p.cursor = p.yearFrom = QStringLiteral("");
             p.month = QString();
             p.lastYear = QString();
@@ -768,8 +767,12 @@ KeptTotalsStep KeptCountSlice(Db& db, KeptCountProgress& p)
             // The rows of no business time first, where the table keeps them, then month by
             // month; the month after a year is found once for all the slices of its roll-up.
             if (!p.nextKnown) {
-                if (p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty())
+                if (p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()) {
+                    // A kind at a time: reading a kind's dims and grains along the key takes a
+                    // while where it has many buckets.
+                    removeStrayBuckets(db, t, {kind});
                     p.dims = bucketDims(db, t, kind);
+                }
                 p.next = t.untimed && p.cursor.isEmpty() && p.lastYear.isNull() && p.yearFrom.isEmpty()
                              ? QStringLiteral("")
                              : nextMonth(db, t, kind, p.dims, p.cursor);
