@@ -154,7 +154,7 @@ Migration wholeCents()
             p->begun = true;
             p->after = std::numeric_limits<qint64>::min();
             p->last = db.scalar(QStringLiteral("select coalesce(max(bseqid),0) from t_bill_header")).toLongLong();
-            p->rows = g_wholeCentsSliceRows;
+            p->rows = std::min(1000, g_wholeCentsSliceRows);  // the first slice's cost is not known yet
         }
         if (!p->partners) {
             QElapsedTimer held;
@@ -163,7 +163,8 @@ Migration wholeCents()
                 p->changed += finance::BringToWholeCents(db, p->after, *end);
                 p->after = *end;
                 // A till waits for the lock behind each slice: well under a second each. A
-                // slice has a cost of its own besides its rows, so they stay a thousand or more.
+                // slice has a cost of its own besides its rows, so they stay a thousand or more
+                // and grow to the full count where slices are quick.
                 const qint64 ms = held.elapsed();
                 if (ms > 400)
                     p->rows = std::max(p->rows / 2, std::min(1000, g_wholeCentsSliceRows));
