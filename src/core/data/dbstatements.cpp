@@ -7,6 +7,7 @@
 #include "core/data/db.h"
 
 #include "core/data/dbparts.h"
+#include "core/data/sqltokens.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -95,14 +96,13 @@ void forEachStatement(sqlite3* h, const QByteArray& sql, Each each)
 }
 
 // Whether a statement begins, ends or marks a transaction of its own (BEGIN, COMMIT, END,
-// ROLLBACK, SAVEPOINT, RELEASE), read from its text: comments and blanks before it skipped.
+// ROLLBACK, SAVEPOINT, RELEASE), read from its first word.
 bool controlsTransaction(sqlite3_stmt* st)
 {
-    static const QRegularExpression first(QStringLiteral("^(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*(\\w+)"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    const QString word = first.match(QString::fromUtf8(sqlite3_sql(st))).captured(1).toLower();
-    return word == QLatin1String("begin") || word == QLatin1String("commit") || word == QLatin1String("end")
-           || word == QLatin1String("rollback") || word == QLatin1String("savepoint") || word == QLatin1String("release");
+    static const QStringList words = {QStringLiteral("begin"),    QStringLiteral("commit"),    QStringLiteral("end"),
+                                      QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release")};
+    const QVector<SqlToken> tokens = SqlTokens(QString::fromUtf8(sqlite3_sql(st)));
+    return !tokens.isEmpty() && !tokens.first().quoted && words.contains(tokens.first().text);
 }
 
 // Whether a script writes the database file (its tables, indexes, views, triggers) and begins
