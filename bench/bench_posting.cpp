@@ -111,9 +111,9 @@ struct RawRow {
 };
 
 // Writes a stock row the way the engine does from the row read: its cost by the engine's
-// rule (a row below zero takes the price that came in), update or insert.
+// rule (a row below zero takes the price that came in), update or insert. Returns that cost.
 double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* insert, const QString* store, int goodsid,
-                  double q, double a, double p, double* totalOut, double* priceOut = nullptr)
+                  double q, double a, double p)
 {
     StockRow before;
     before.price = row.found ? row.price : p;
@@ -142,11 +142,7 @@ double rawStockIn(Raw& r, const RawRow& row, const char* update, const char* ins
             r.b(*store);
         r.done();
     }
-    if (totalOut)
-        *totalOut = total;
-    if (priceOut)
-        *priceOut = price;
-    return amount;
+    return price;
 }
 
 qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
@@ -212,10 +208,9 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
         const RawRow pair{!r.isNull(8), r.d(9), r.d(10), 0};
         const RawRow stock{pair.found, r.d(11), r.d(12), 0};
         r.done();
-        double cost = 0;
-        rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
-                   "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr, l.goodsid, l.total, l.amount,
-                   l.price, nullptr, &cost);
+        const double cost = rawStockIn(r, goodsRow, "update t_stock set total=?, amount=?, price=? where goodsid=?",
+                                       "insert into t_stock(goodsid,total,amount,price) values(?,?,?,?)", nullptr, l.goodsid,
+                                       l.total, l.amount, l.price);
         rawStockIn(r, storeRow,
                    "update t_store set total=?, amount=?, price=? where store=? and goodsid=? and not exists(select 1 "
                    "from t_store_info grp where grp.store=? and exists(select 1 from t_store_info sub where "
@@ -223,8 +218,7 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
                    "insert into t_store(store,goodsid,total,amount,price) select ?, cast(? as integer), cast(? as real), "
                    "cast(? as real), cast(? as real) where not exists(select 1 from t_store_info grp where grp.store=? and "
                    "exists(select 1 from t_store_info sub where sub.parentname=grp.store and sub.ID<>grp.ID))",
-                   &w, l.goodsid, l.total,
-                   l.amount, l.price, nullptr);
+                   &w, l.goodsid, l.total, l.amount, l.price);
         if (pair.found) {
             const double pq = pair.x + l.total, pv = pair.y + l.amount, t = stock.x + l.total, a = stock.y + l.amount;
             r.run("update t_jxc set totalcg=?, amountcg=?, total=?, amount=? where goodsid=?").b(pq).b(pv).b(t).b(a).b(l.goodsid).done();
