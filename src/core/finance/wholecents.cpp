@@ -1,7 +1,10 @@
 #include "core/finance/wholecents.h"
 
+#include "core/finance/partner_totals.h"
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
+
+#include <QSet>
 
 namespace syt::finance {
 
@@ -21,16 +24,88 @@ QString openCents(const QString& amount, const QString& yjs)
     return QStringLiteral("(shown(coalesce(%1,0), 2) - shown(coalesce(%2,0), 2)) / 100.0").arg(amount, yjs);
 }
 
+// A row whose money columns hold anything but whole cents, or whose open part is not what
+// is owed less what is settled.
+QString offTheCent()
+{
+    return QStringLiteral("(amount is null or amount <> %1 or yjs is null or yjs <> %2 "
+                          "or coalesce(yhje,0) <> coalesce(%3,0) or wjs is null or wjs <> %4)")
+        .arg(shownCents(QStringLiteral("amount")), shownCents(QStringLiteral("yjs")), shownCents(QStringLiteral("yhje")),
+             openCents(QStringLiteral("amount"), QStringLiteral("yjs")));
+}
+
 // The money columns set to whole cents where a row holds anything else.
 QString toCents(const QString& table)
 {
     return QStringLiteral("update %1 set amount=%2, yjs=%3, yhje=%4, wjs=%5")
                .arg(table, shownCents(QStringLiteral("coalesce(amount,0)")), shownCents(QStringLiteral("coalesce(yjs,0)")),
                     shownCents(QStringLiteral("yhje")), openCents(QStringLiteral("amount"), QStringLiteral("yjs"))) +
-           QStringLiteral(" where bseqid > :a and bseqid <= :b and (amount is null or amount <> %1 or yjs is null or yjs <> %2 "
-                          "or coalesce(yhje,0) <> coalesce(%3,0) or wjs is null or wjs <> %4)")
-               .arg(shownCents(QStringLiteral("amount")), shownCents(QStringLiteral("yjs")), shownCents(QStringLiteral("yhje")),
-                    openCents(QStringLiteral("amount"), QStringLiteral("yjs")));
+           QStringLiteral(" where bseqid > :a and bseqid <= :b and ") + offTheCent();
+}
+
+// What a day's opening stock owes: its lines as shown, added (a header without lines, which
+// no posting makes, its own figure as shown).
+QString openingOwed(const QString& header)
+{
+    return QStringLiteral("coalesce((select sum(shown(d.amount, 2)) from t_bill_detail d where d.bseqid = %1.bseqid), "
+                          "shown(coalesce(%1.amount, 0), 2)) / 100.0")
+        .arg(header);
+}
+
+// A day's opening stock owes what its entries were paid, each entry's value to the cent as
+// its posting pays it (core/documents/opening_stock.h): the sum of its lines as shown, paid
+// in full. Its ledger row says the same, and so does its payment, which was never money that
+// moved: the cash account's opening balance took it in and paid it out at once, so both move
+// by the same and the account's balance stays.
+void openingStockPaid(Db& db, const Params& range)
+{
+    Params p = range;
+    p.append({QStringLiteral(":o"), ywlx::OpeningStock()});
+    struct Paid {
+        qint64 row;
+        QString account;
+        double was, now;
+    };
+    QVector<Paid> moved;
+    {
+        Query q(db, QStringLiteral("select s.ID, s.zczh, s.zc, h.amount from t_sz_detail s join t_bill_header h on h.bseqid=s.bseqid "
+                                   "where h.ywlx=:o and h.bseqid > :a and h.bseqid <= :b and (s.zc is null or s.zc <> h.amount)"));
+        q.bind(p).exec();
+        while (q.next())
+            moved.append({q.toInt64(QStringLiteral("ID")), q.str(QStringLiteral("zczh")), q.dbl(QStringLiteral("zc")),
+                          q.dbl(QStringLiteral("amount"))});
+    }
+    for (const Paid& m : moved) {
+        db.exec(QStringLiteral("update t_sz_detail set zc=:n, amount=:n where ID=:id"),
+                {{QStringLiteral(":n"), m.now}, {QStringLiteral(":id"), m.row}});
+        db.exec(QStringLiteral("update t_yh_detail set qcje=round(coalesce(qcje,0)+:d, 6), zc=round(coalesce(zc,0)+:d, 6) where yhname=:y"),
+                {{QStringLiteral(":d"), m.now - m.was}, {QStringLiteral(":y"), m.account}});
+    }
+    db.exec(QStringLiteral("update t_js_detail set jsamount=amount where bseqid > :a and bseqid <= :b and (jsamount is null or jsamount <> amount) "
+                           "and bseqid in (select bseqid from t_bill_header where ywlx=:o and bseqid > :a and bseqid <= :b)"),
+            p);
+}
+
+int openingStockOwed(Db& db, const Params& range)
+{
+    Params p = range;
+    p.append({QStringLiteral(":o"), ywlx::OpeningStock()});
+    const QString owed = openingOwed(QStringLiteral("t_bill_header"));
+    const int changed = db.exec(QStringLiteral("update t_bill_header set amount=%1, yjs=%1, wjs=0, yhje=%2 where ywlx=:o and bseqid > :a and bseqid <= :b "
+                           "and (amount is null or amount <> %1 or yjs is null or yjs <> %1 or wjs is null or wjs <> 0 "
+                           "or coalesce(yhje,0) <> coalesce(%2,0))")
+                .arg(owed, shownCents(QStringLiteral("yhje"))),
+            p);
+    const QString header = QStringLiteral("(select h.%1 from t_bill_header h where h.bseqid = t_js_detail.bseqid)");
+    db.exec(QStringLiteral("update t_js_detail set amount=%1, yjs=%2, wjs=%3, yhje=%4 where bseqid > :a and bseqid <= :b "
+                           "and bseqid in (select bseqid from t_bill_header where ywlx=:o and bseqid > :a and bseqid <= :b) "
+                           "and (amount is null or amount <> %1 or yjs is null or yjs <> %2 or wjs is null or wjs <> %3 "
+                           "or coalesce(yhje,0) <> coalesce(%4,0))")
+                .arg(header.arg(QStringLiteral("amount")), header.arg(QStringLiteral("yjs")), header.arg(QStringLiteral("wjs")),
+                     header.arg(QStringLiteral("yhje"))),
+            p);
+    openingStockPaid(db, range);
+    return changed;
 }
 
 QString billTable(Side side)
@@ -82,12 +157,49 @@ int BringToWholeCents(Db& db, qint64 after, qint64 last)
     RequireTransaction(db, QStringLiteral("金额按分"));
     const Params range{{QStringLiteral(":a"), after}, {QStringLiteral(":b"), last}};
     Params p = range;
-    const QString kinds = InList(QStringLiteral(":k"), SideKinds(Side::Payable) + SideKinds(Side::Receivable), p);
-    const int changed = db.exec(toCents(QStringLiteral("t_bill_header")) + QStringLiteral(" and ywlx in ") + kinds, p);
-    for (const Side side : {Side::Payable, Side::Receivable})
-        mendBills(db, side, range);
+    QStringList money = SideKinds(Side::Payable) + SideKinds(Side::Receivable);
+    money.removeAll(ywlx::OpeningStock());
+    const QString kinds = InList(QStringLiteral(":k"), money, p);
+    int changed = db.exec(toCents(QStringLiteral("t_bill_header")) + QStringLiteral(" and ywlx in ") + kinds, p);
     // The documents' ledger rows; a voucher's (no document) was typed whole.
     db.exec(toCents(QStringLiteral("t_js_detail")), range);
+    changed += openingStockOwed(db, range);
+    for (const Side side : {Side::Payable, Side::Receivable})
+        mendBills(db, side, range);
+    return changed;
+}
+
+QVector<qint64> DocumentsOffTheCent(Db& db, int limit)
+{
+    Params p{{QStringLiteral(":o"), ywlx::OpeningStock()}, {QStringLiteral(":n"), limit}};
+    QStringList money = SideKinds(Side::Payable) + SideKinds(Side::Receivable);
+    money.removeAll(ywlx::OpeningStock());
+    const QString kinds = InList(QStringLiteral(":k"), money, p);
+    Query q(db, QStringLiteral("select h.bseqid from t_bill_header h where (h.ywlx in %1 and %2) "
+                               "or (h.ywlx = :o and (h.amount is null or h.amount <> %3 or h.yjs is null or h.yjs <> h.amount "
+                               "or h.wjs is null or h.wjs <> 0)) order by h.bseqid limit :n")
+                    .arg(kinds, offTheCent(), openingOwed(QStringLiteral("h"))));
+    q.bind(p).exec();
+    QVector<qint64> out;
+    while (q.next())
+        out << q.toInt64(QStringLiteral("bseqid"));
+    return out;
+}
+
+int MendDocumentsOffTheCent(Db& db, const QVector<qint64>& documents)
+{
+    RequireTransaction(db, QStringLiteral("金额按分"));
+    int changed = 0;
+    QSet<qint64> partners;
+    for (const qint64 b : documents) {
+        changed += BringToWholeCents(db, b - 1, b);
+        partners.insert(db.scalar(QStringLiteral("select coalesce(companyid, 0) from t_bill_header where bseqid=:b"),
+                                  {{QStringLiteral(":b"), b}})
+                            .toLongLong());
+    }
+    partners.remove(0);
+    for (const qint64 id : partners)
+        RecomputePartnerTotals(db, id, id);
     return changed;
 }
 

@@ -12,9 +12,15 @@
 //                      is, deleted where nothing is open
 //   the ledger rows    amount, yhje, yjs as shown and wjs = amount - yjs, as the bill was
 //                      after each settlement; jsamount, what was paid, stays
+//   opening stock      a day's document owes the sum of its entries as each was shown and
+//                      paid (its lines to the cent, added), paid in full, as this build posts
+//                      it: 1.215 x 3, 10.005, 0.333 x 7.5 and 12.3456 x 2 owe 40.85, not the
+//                      40.84 of their exact sum; its ledger row likewise
 // The partners' totals are then counted from these (core/finance/partner_totals.h).
 
 #include "core/data/db.h"
+
+#include <QVector>
 
 namespace syt::finance {
 
@@ -25,5 +31,16 @@ std::optional<qint64> WholeCentsSliceEnd(Db& db, qint64 after, int rows);
 // Brings the headers with after < bseqid <= last, their open bills and ledger rows to whole
 // cents; returns how many headers changed. A step of its owner's transaction.
 int BringToWholeCents(Db& db, qint64 after, qint64 last);
+
+// The money-kind headers that are not in whole cents, or whose open part is not what is owed
+// less what is settled, in the order of their number, at most limit of them: what a writer
+// that does not hold the rule left (a program of an earlier release that posted after the
+// upgrade, before the database refused it; a hand edit). One read of the headers, for every
+// login: none on a shop this build has kept.
+QVector<qint64> DocumentsOffTheCent(Db& db, int limit);
+// Brings those documents, their bills and ledger rows to whole cents and counts their
+// partners' totals anew from their books. A step of its owner's transaction; returns how many
+// documents changed.
+int MendDocumentsOffTheCent(Db& db, const QVector<qint64>& documents);
 
 }  // namespace syt::finance

@@ -2,6 +2,7 @@
 // document growing, a quantity of 0, bad boxes, and the cash account's opening balance.
 #include "core/documents/opening_stock.h"
 #include "core/documents/purchase_receipt.h"
+#include "core/finance/wholecents.h"
 #include "core/reports/finance_reports.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
@@ -273,4 +274,55 @@ TEST_F(OpeningStockTest, EarlierRecordsOfTheIdAreKept)
     EXPECT_DOUBLE_EQ(p.d("zdjj"), 6);
     EXPECT_DOUBLE_EQ(p.d("zgjj"), 15);
     EXPECT_DOUBLE_EQ(p.d("pjcb"), 10);
+}
+
+// A day of opening entries of an earlier release, which paid each entry's exact value (the day's
+// document owed 40.8387, shown 40.84), comes to what this build posts for the same entries at
+// the whole cents' step: each entry paid as shown, 3.65 + 10.01 + 2.50 + 24.69 = 40.85.
+TEST_F(OpeningStockTest, AnEarlierReleasesDayOfEntriesComesToThisBuildsFigures)
+{
+    enter(QStringLiteral("仿古砖"), QStringLiteral("1.215"), QStringLiteral("3"));
+    enter(QStringLiteral("木纹砖"), QStringLiteral("10.005"), QStringLiteral("1"));
+    enter(QStringLiteral("大理石"), QStringLiteral("0.333"), QStringLiteral("7.5"));
+    enter(QStringLiteral("抛光砖"), QStringLiteral("12.3456"), QStringLiteral("2"));
+    const QString header = QStringLiteral("select amount, yjs, wjs from t_bill_header where ywlx='期初入库'");
+    const QString ledger = QStringLiteral("select amount, jsamount, yjs, wjs from t_js_detail where bseqid=1");
+    const Row posted = one(db(), header);
+    EXPECT_DOUBLE_EQ(posted.d("amount"), 40.85);
+    EXPECT_DOUBLE_EQ(posted.d("yjs"), 40.85);
+    ASSERT_TRUE(BooksBalance(db()));
+    const QString figures = EveryRow(db());
+
+    // As the earlier release booked them: every figure of the money moved by each entry's exact
+    // value, 40.8387 in all, 0.0113 less than this build's.
+    {
+        Transaction t(db());
+        const Params d{{QStringLiteral(":d"), 40.8387 - 40.85}};
+        db().exec(QStringLiteral("update t_bill_header set amount=amount+:d, yjs=yjs+:d where ywlx='期初入库'"), d);
+        db().exec(QStringLiteral("update t_js_detail set amount=amount+:d, jsamount=jsamount+:d, yjs=yjs+:d where bseqid=1"), d);
+        db().exec(QStringLiteral("update t_sz_detail set amount=amount+:d, zc=zc+:d where bseqid=1"), d);
+        db().exec(QStringLiteral("update t_company_info set amountyf=amountyf+:d, yfyjs=yfyjs+:d where companyinfo='期初新增'"), d);
+        db().exec(QStringLiteral("update t_yh_detail set qcje=qcje+:d, zc=zc+:d where yhname='现金'"), d);
+        t.commit();
+    }
+    ASSERT_DOUBLE_EQ(one(db(), header).d("amount"), 40.8387);
+    EXPECT_EQ(finance::DocumentsOffTheCent(db(), 10), QVector<qint64>{1});
+
+    // The login's mend (and the step of the first login, which runs the same on each document).
+    {
+        Transaction t(db());
+        EXPECT_EQ(finance::MendDocumentsOffTheCent(db(), {1}), 1);
+        t.commit();
+    }
+    const Row mended = one(db(), header);
+    EXPECT_DOUBLE_EQ(mended.d("amount"), 40.85);
+    EXPECT_DOUBLE_EQ(mended.d("yjs"), 40.85);
+    EXPECT_DOUBLE_EQ(mended.d("wjs"), 0);
+    const Row js = one(db(), ledger);
+    EXPECT_DOUBLE_EQ(js.d("amount"), 40.85);
+    EXPECT_DOUBLE_EQ(js.d("yjs"), 40.85);
+    EXPECT_DOUBLE_EQ(js.d("wjs"), 0);
+    EXPECT_TRUE(finance::DocumentsOffTheCent(db(), 10).isEmpty());
+    EXPECT_TRUE(BooksBalance(db()));
+    EXPECT_EQ(EveryRow(db()).toStdString(), figures.toStdString());
 }
