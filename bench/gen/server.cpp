@@ -2,6 +2,7 @@
 #include "gen/shopgen.h"
 
 #include "core/data/db.h"
+#include "core/data/writerguard.h"
 #include "support/pg_cluster.h"
 
 #include <QByteArray>
@@ -280,6 +281,8 @@ PGconn* PgCluster::connect(const QString& database) const
     if (PQstatus(c) != CONNECTION_OK)
         die(QStringLiteral("cannot connect to the server: %1").arg(QString::fromUtf8(PQerrorMessage(c))));
     run(c, QStringLiteral("set client_min_messages = warning"));
+    // Written as the program writes: its generation is what every table's rule asks.
+    run(c, QStringLiteral("set %1 = '%2'").arg(WriterGenerationSetting(), WriterGenerationValue()));
     return c;
 }
 

@@ -1,6 +1,6 @@
 #include "gen/yardstick.h"
 
-#include "core/data/billsums.h"
+#include "core/data/writerguard.h"
 #include "gen/server.h"
 
 #include <QDate>
@@ -344,7 +344,7 @@ RawConnection::RawConnection(const Db& db)
         return;
     }
     // The journal mode is the file's own (the program made it WAL) and the functions its
-    // statements call (shown, micro); the rest SQLite's defaults, synchronous FULL among them,
+    // statements and tables call (shown, micro, the writers' rule); the rest SQLite's defaults, synchronous FULL among them,
     // as the program's.
     if (sqlite3_open_v2(db.path().toUtf8().constData(), &m_file, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || sqlite3_exec(m_file, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -353,7 +353,7 @@ RawConnection::RawConnection(const Db& db)
         std::exit(1);
     }
     sqlite3_busy_timeout(m_file, 10000);
-    RegisterBillSums(m_file);
+    RegisterShopFunctions(m_file);
 }
 
 RawConnection::~RawConnection()

@@ -1,5 +1,6 @@
 #include "support/pg_server.h"
 
+#include "core/data/writerguard.h"
 #include "support/pg_cluster.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,10 @@ QSqlDatabase PgServer::connect(const QString& database, const QString& connectio
     db.setDatabaseName(database);
     if (!db.open())
         throw std::runtime_error("cannot reach the test server: " + db.lastError().text().toStdString());
+    // It writes the shop's tables as the program does: of this build's generation.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("set %1 = '%2'").arg(WriterGenerationSetting(), WriterGenerationValue())))
+        throw std::runtime_error("cannot set the writers' generation: " + q.lastError().text().toStdString());
     return db;
 }
 

@@ -123,8 +123,9 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
 }
 
 // The file brought up to date as a login brings it (RunLoginSequence): the steps before and
-// after its password check, which are the file's schema and mends, not the user's. Its
-// generation is recorded before anything is changed, as a login records it, and moves with it.
+// after its password check, which are the file's schema and mends, not the user's. A newer
+// build's file is refused before anything is changed; this build's generation is recorded
+// once the steps are done, as a login records it, and moves with it.
 void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
 {
     on(MoveSide::File, [&] {
@@ -135,13 +136,16 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
             UpgradeSchema(src);
         }
         HashPlainPasswords(src);
-        if (!RecordSchemaGeneration(src))
-            refuseNewer(src, QStringLiteral("数据文件："));
+        refuseNewer(src, QStringLiteral("数据文件："));
         HoldSchemaObjects(src);
     });
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())
         throw MoveRefused(QStringLiteral("数据文件未能升级到当前版本（%1），没有迁移：详情见错误日志").arg(run.failed));
+    on(MoveSide::File, [&] {
+        if (TakeShopForThisBuild(src).refused)
+            refuseNewer(src, QStringLiteral("数据文件："));
+    });
     const QStringList missing = MissingShopTables(src);
     if (!missing.isEmpty())
         throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));

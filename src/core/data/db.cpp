@@ -19,6 +19,7 @@
 #include "core/data/schemastate.h"
 #include "core/data/serverprobe.h"
 #include "core/data/workstation.h"
+#include "core/data/writerguard.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,7 +56,8 @@ const char* const kFileSettings[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchron
 // is planned for its values outside a posting (after a few runs the server would otherwise
 // keep one plan for every period of a report, which reads a year's lines as if they were a
 // day's; a posting's transaction sets it back, see Transaction); and the limits end the
-// session of a program that stopped answering (ServerLimits).
+// session of a program that stopped answering (ServerLimits). The generation it writes by is
+// what every table's rule asks of a writer (core/data/writerguard.h).
 QVector<std::pair<QString, QString>> serverSettings(int lockWaitMs, const ServerLimits& limits)
 {
     return {
@@ -71,6 +73,7 @@ QVector<std::pair<QString, QString>> serverSettings(int lockWaitMs, const Server
         {QStringLiteral("lock_timeout"), QString::number(std::max(lockWaitMs, 1))},
         {QStringLiteral("client_min_messages"), QStringLiteral("warning")},
         {QStringLiteral("plan_cache_mode"), QStringLiteral("force_custom_plan")},
+        {WriterGenerationSetting(), u'\'' + WriterGenerationValue() + u'\''},
         {QStringLiteral("idle_in_transaction_session_timeout"), QString::number(std::max(limits.idleInTransactionMs, 0))},
         {QStringLiteral("tcp_keepalives_idle"), QString::number(std::max(limits.keepaliveIdleS, 0))},
         {QStringLiteral("tcp_keepalives_interval"), QString::number(std::max(limits.keepaliveIntervalS, 0))},
@@ -106,6 +109,10 @@ void openFile(QSqlDatabase& db, const QString& path, const QString& modeOf = QSt
         }
         q.finish();
     }
+    // What the schema calls: its sums, and the writers' rule of every table.
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        RegisterShopFunctions(*static_cast<sqlite3* const*>(h.constData()));
 }
 
 QString driverOf(Engine engine)
@@ -329,7 +336,6 @@ void Db::ConnectDatabase(const QString& path, const QByteArray& hostaddr)
         throw DbError(QStringLiteral("数据库文件不存在: %1").arg(p));
     QSqlDatabase db = handle();
     openFile(db, p);
-    RegisterBillSums(raw());
     m_path = p;
     if (!hasTable(QStringLiteral("t_jbsz"))) {
         close();

@@ -3,6 +3,8 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/failurekind.h"
+#include "core/data/schemastate.h"
+#include "core/data/writerguard.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,6 +44,9 @@ QString databaseReason(const DbError& e)
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) || state == QLatin1String("25P03")
         || saysConnectionLost(e.message()))
         return lost;
+    // Every table refuses a writer of an earlier generation once a newer build has the shop.
+    if (RefusedByWriterGuard(e))
+        return NewerSchemaText();
     // The server refused the statement for a reason of its own (stopped it, takes no writes).
     if (const QString refusal = ServerRefusalText(e); !refusal.isEmpty())
         return refusal;

@@ -1,4 +1,5 @@
 #include "core/data/filecopy.h"
+#include "core/data/writerguard.h"
 
 #include <cerrno>
 #include <utility>
@@ -50,6 +51,9 @@ public:
             m_h = nullptr;
             throw FileCopyError(err, cantOpen, rc);
         }
+        // A copy's page size is changed by VACUUM, which rewrites rows: the tables' rule
+        // calls what this build registers.
+        RegisterShopFunctions(m_h);
     }
     ~Handle() { sqlite3_close(m_h); }
     Handle(const Handle&) = delete;

@@ -4,6 +4,7 @@
 #include "core/data/keptsql.h"
 #include "core/data/schemastate.h"
 #include "core/data/schematext.h"
+#include "core/data/writerguard.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -152,7 +153,7 @@ QString SchemaScript(const QString& resource, Engine engine)
     QString text = QString::fromUtf8(f.readAll());
     if (g_sourceHook)
         g_sourceHook(resource, text);
-    return WithKinds(WithKeptTriggers(WithSchemaState(text), engine));
+    return WithWriterGuard(WithKinds(WithKeptTriggers(WithSchemaState(text), engine)));
 }
 
 QString ScriptWith(const QString& script, const QRegularExpression& placeholder,

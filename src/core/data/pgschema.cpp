@@ -5,6 +5,7 @@
 #include "core/data/kindsql.h"
 #include "core/data/migrationnames.h"
 #include "core/data/schematext.h"
+#include "core/data/writerguard.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -175,7 +176,7 @@ QString PostgresTableSql(const QString& sqliteStatement)
     const QString sql = sqliteStatement.trimmed();
     switch (kindOf(sql)) {
     case Kind::Table:
-        return outsideQuotes(sql, translateTypes);
+        return outsideQuotes(WithServerWriterGuard(sql), translateTypes);
     case Kind::Index:
         return translateIndex(sql);
     default:

@@ -5,6 +5,7 @@
 #include "core/data/pgschema.h"
 #include "core/data/schemastate.h"
 #include "core/data/schematext.h"
+#include "core/data/writerguard.h"
 
 #include <sqlite3.h>
 
@@ -239,22 +240,32 @@ void ClearKeptRecordsOf(Db& db, const QString& table)
             SetSchemaState(db, KeptStateName(t.table), QString());
 }
 
+sqlite3* SchemaInMemory()
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open(":memory:", &h) == SQLITE_OK) {
+        RegisterShopFunctions(h);
+        if (sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return h;
+    }
+    sqlite3_close(h);
+    return nullptr;
+}
+
 QStringList SchemaTables()
 {
     static SchemaTextCache<QStringList> tables;
     return tables.get([] {
         QStringList names;
-        sqlite3* h = nullptr;
-        if (sqlite3_open(":memory:", &h) == SQLITE_OK
-            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (sqlite3* h = SchemaInMemory()) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(h, "select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' order by name",
                                -1, &st, nullptr);
             while (st && sqlite3_step(st) == SQLITE_ROW)
                 names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             sqlite3_finalize(st);
+            sqlite3_close(h);
         }
-        sqlite3_close(h);
         if (names.isEmpty())
             throw DbError(QStringLiteral("缺少数据库结构脚本"));
         return names;

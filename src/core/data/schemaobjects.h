@@ -69,6 +69,10 @@ QStringList KeptTablesCarriedBy(const Db& db, const SchemaObject& o);
 // does (another program's trigger, rows carried in). Throws DbError.
 void ClearKeptRecordsOf(Db& db, const QString& table);
 
+// A database in memory that schema.sql made, as it makes a new shop's file, for reading what
+// SQLite keeps of each statement; null where it cannot be made. The caller closes it.
+sqlite3* SchemaInMemory();
+
 // The base tables schema.sql makes, by name in order: read from a database it builds in
 // memory. Throws DbError when it cannot.
 QStringList SchemaTables();

@@ -65,20 +65,6 @@ void WriteSchemaGeneration(Db& db)
     SetSchemaState(db, QStringLiteral("release"), BuildRelease());
 }
 
-bool RecordSchemaGeneration(Db& db)
-{
-    if (SchemaGenerationOf(db) == kSchemaGeneration)
-        return true;
-    Transaction t(db);
-    const int recorded = SchemaGenerationOf(db);
-    if (recorded > kSchemaGeneration)
-        return false;
-    if (recorded < kSchemaGeneration)
-        WriteSchemaGeneration(db);
-    t.commit();
-    return true;
-}
-
 QString NewerSchemaText(const QString& release)
 {
     if (release.isEmpty())

@@ -17,7 +17,7 @@ namespace syt {
 // (table, view, trigger, function), a kept table's rules or a page index, so that an older
 // build can tell a database it must not touch. tests/core/data/schema_golden_test.cpp fails
 // when the schema differs from the one recorded for this number.
-inline constexpr int kSchemaGeneration = 2;
+inline constexpr int kSchemaGeneration = 3;
 
 // The value of the row, empty where there is none (or no table). Throws DbError.
 QString SchemaStateValue(Db& db, const QString& name);
@@ -36,11 +36,9 @@ QString WithSchemaState(const QString& script);
 // releases were recorded, or one built outside git). Throws DbError.
 QString SchemaReleaseOf(Db& db);
 
-// Records this build's generation, with its release, where the database records an older one
-// (or none), in a transaction of its own, read again under the write lock. False, having
-// written nothing, where a newer build has upgraded it meanwhile. Throws DbError.
-bool RecordSchemaGeneration(Db& db);
-// The same inside the caller's transaction, for a database that records no newer generation.
+// Records this build's generation, with its release, inside the caller's transaction, for a
+// database that records no newer generation: the last step of a login
+// (TakeShopForThisBuild, core/login/upgrade.h), with every table's writers' rule.
 void WriteSchemaGeneration(Db& db);
 // The statement that records this build's release in a new database, whose script records its
 // generation (WithSchemaState), bound with :release (BuildRelease()).

@@ -5,6 +5,7 @@
 #include "core/data/keptsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/sqltokens.h"
+#include "core/data/writerguard.h"
 #include "core/data/upkeep.h"
 
 #include <sqlite3.h>
@@ -53,7 +54,8 @@ struct TableShape {
 TableShape shapeOf(const QString& create)
 {
     TableShape s;
-    const QVector<Token> t = tokensOf(create);
+    // The writers' rule is held by the login on its own, in place (core/data/writerguard.h).
+    const QVector<Token> t = tokensOf(WithoutWriterGuard(create));
     // create [temp] table [if not exists] [schema .] name ( ... ) options
     qsizetype open = 0;
     while (open < t.size() && !isSign(t[open], u'('))
@@ -181,9 +183,7 @@ const QVector<BuiltTable>& builtTables()
 {
     static const QVector<BuiltTable> tables = [] {
         QVector<BuiltTable> out;
-        sqlite3* h = nullptr;
-        if (sqlite3_open(":memory:", &h) == SQLITE_OK
-            && sqlite3_exec(h, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (sqlite3* h = SchemaInMemory()) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(h, "select type, name, tbl_name, sql from sqlite_master where type in ('table', 'index') and sql is not null "
                                   "and name not like 'sqlite\\_%' escape '\\' order by rowid",
@@ -199,8 +199,8 @@ const QVector<BuiltTable>& builtTables()
                         t.indexes.append({text(1), text(3)});
             }
             sqlite3_finalize(st);
+            sqlite3_close(h);
         }
-        sqlite3_close(h);
         if (out.isEmpty())
             throw DbError(QStringLiteral("缺少数据库结构脚本"));
         return out;

@@ -5,10 +5,12 @@
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/data/openmarks.h"
+#include "core/data/ownership.h"
 #include "core/data/restoremark.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/tabledefinitions.h"
+#include "core/finance/wholecents.h"
 #include "core/login/migrations.h"
 #include "core/login/upgrade.h"
 #include "core/shell/oplog.h"
@@ -67,6 +69,32 @@ void logNotes(Db& db, const QStringList& notes, int userid)
     for (const QString& note : notes)
         AppendLog(db, userid, QStringLiteral("[数据维护]") + note, Now());
     t.commit();
+}
+
+// Documents with partner money that a writer without the shop's rule left off the cent (a
+// program of an earlier release that posted after the upgrade began, before the database
+// refused it): brought to whole cents with their partners' totals, a thousand a transaction.
+// One read of the headers where there are none.
+QString mendMoneyOffTheCent(Db& db, int userid)
+{
+    constexpr int kSlice = 1000;
+    if (finance::DocumentsOffTheCent(db, 1).isEmpty())
+        return {};
+    int changed = 0;
+    for (;;) {
+        Transaction t(db);
+        const QVector<qint64> documents = finance::DocumentsOffTheCent(db, kSlice);
+        const int now = finance::MendDocumentsOffTheCent(db, documents);
+        t.commit();
+        changed += now;
+        if (documents.size() < kSlice || now == 0)
+            break;
+    }
+    if (changed == 0)
+        return {};
+    const QString note = QStringLiteral("%1张往来单据的金额不是整分（由其他程序记账），已按分核对，相关往来单位的余额随之改正").arg(changed);
+    logNotes(db, {note}, userid);
+    return note;
 }
 
 // Why a step failed, in the shop's words: rows that break a table's rules by its name.
@@ -230,14 +258,6 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             out.status = LoginStatus::WrongUser;
             return out;
         }
-        // Recorded before this build changes anything, so that an older build keeps out from here on.
-        try {
-            if (!RecordSchemaGeneration(db))
-                return refuseNewer(NewerGenerationRefusal(db));
-        } catch (const DbError& e) {
-            // A file that cannot be written is changed by nothing below either.
-            LogFailure(QStringLiteral("数据库版本代次未能记录"), e);
-        }
         const Session before = Session::current();
         const bool loggedInBefore = LoggedIn();
         Session s;
@@ -250,18 +270,32 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.user = *user;
         // A step below that fails ends the login in words, the Session as it was: nobody works
         // on a shop half made this build's.
-        const auto stopAt = [&db, &out, &before, loggedInBefore](const QString& step, const QString& reason) {
+        const auto refuseWith = [&db, &out, &before, loggedInBefore](const QString& refusal) {
             Session::current() = before;
             SetLoggedIn(loggedInBefore);
             db.close();
             out.status = LoginStatus::Refused;
-            out.refusal = LoginStepFailedText(step, reason);
+            out.refusal = refusal;
             return out;
+        };
+        const auto stopAt = [&refuseWith](const QString& step, const QString& reason) {
+            return refuseWith(LoginStepFailedText(step, reason));
         };
         const auto failedAt = [&db, &user, &stopAt](const QString& step, const std::exception& e) {
             LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(step), e, user->userid, Now());
             return stopAt(step, stepFailureReason(e));
         };
+        // What the steps change only the owner of an object may change: checked before the
+        // first, so that a role that owns none of it changes nothing.
+        try {
+            if (const std::optional<NotOwned> notOwned = ObjectsNotOwned(db)) {
+                const QString text = NotOwnedText(*notOwned);
+                LogFailure(QStringLiteral("登录没有完成"), DbError(text));
+                return refuseWith(QStringLiteral("登录没有完成：%1。").arg(text));
+            }
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("检查权限"), e);
+        }
         // Views, triggers and a server's functions as this build has them, each object of its
         // kind in its place, on either engine: compared, written only where they differ.
         try {
@@ -310,6 +344,32 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             }
         } catch (const std::exception& e) {
             return failedAt(QStringLiteral("数据表结构"), e);
+        }
+        // Every step done: the shop becomes this build's, and from here on no program of an
+        // earlier release writes in it.
+        try {
+            const ShopTaken taken = TakeShopForThisBuild(db);
+            if (taken.refused)
+                return refuseWith(NewerGenerationRefusal(db));
+            logNotes(db, taken.notes, user->userid);
+            out.migrationNotes += taken.notes;
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("版本规则"), e);
+        }
+        // A kept table another release's login kept meanwhile, found by the step before.
+        const MigrationRun recounted = RunKeptCounts(db, user->userid, Now(), hooks.progress);
+        out.migrationNotes += recounted.notes;
+        if (!recounted.failed.isEmpty()) {
+            out.migrationFailed = recounted.failed;
+            return stopAt(MigrationTitle(recounted.failed), recounted.failure);
+        }
+        // Money some other writer left off the cent before the shop refused it.
+        try {
+            const QString mended = mendMoneyOffTheCent(db, user->userid);
+            if (!mended.isEmpty())
+                out.migrationNotes << mended;
+        } catch (const std::exception& e) {
+            return failedAt(QStringLiteral("往来金额按分核对"), e);
         }
         out.status = LoginStatus::LoggedIn;
     } catch (const ShopRestoring& e) {

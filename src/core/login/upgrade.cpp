@@ -8,6 +8,7 @@
 #include "core/data/schemastate.h"
 #include "core/data/upkeep.h"
 #include "core/data/worktables.h"
+#include "core/data/writerguard.h"
 #include "core/login/kepttotals.h"
 #include "core/pos/heldbills.h"
 #include "core/posting/kinds.h"
@@ -291,6 +292,24 @@ QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working)
     if (t)
         t->commit();
     return notes;
+}
+
+ShopTaken TakeShopForThisBuild(Db& db)
+{
+    ShopTaken out;
+    if (SchemaGenerationOf(db) == kSchemaGeneration && TablesOutsideWriterGuard(db).isEmpty())
+        return out;
+    Transaction t(db);
+    if (SchemaGenerationOf(db) > kSchemaGeneration) {
+        out.refused = true;
+        return out;
+    }
+    out.notes = HoldSchemaObjects(db);
+    out.guarded = HoldWriterGuard(db);
+    if (SchemaGenerationOf(db) < kSchemaGeneration)
+        WriteSchemaGeneration(db);
+    t.commit();
+    return out;
 }
 
 bool EnsureSchemaViews(Db& db)

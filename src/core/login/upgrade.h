@@ -53,6 +53,22 @@ bool EnsureSchemaObjects(Db& db);
 // there is something to do, before the lock is taken. Returns what was put in its place, in
 // the shop's words. Throws what those throw.
 QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working = {});
+
+// The last step of a login, once every other has gone through: the shop becomes this build's.
+// Until then a program of the release that had the shop may still log in and work, so a login
+// that cannot finish leaves the shop to it. In one transaction under the write lock: refused,
+// writing nothing, where a newer build has recorded its generation meanwhile; the schema's
+// objects held to this build's once more (a program of an earlier release may have logged in
+// while the steps ran and put its own back: a kept table it kept is then counted anew, which
+// the login does next); every table's writers' rule (core/data/writerguard.h), from which on
+// no program of an earlier generation writes a row; and this build's generation and release
+// recorded. Reads only where the generation and every table's rule are this build's already.
+struct ShopTaken {
+    bool refused = false;  // a newer build has the shop
+    QStringList notes;     // what was put in its place, in the shop's words
+    int guarded = 0;       // tables given this build's rule now
+};
+ShopTaken TakeShopForThisBuild(Db& db);
 // The same for the views, the triggers or the (server's) functions alone.
 bool EnsureSchemaViews(Db& db);
 bool EnsureSchemaTriggers(Db& db);

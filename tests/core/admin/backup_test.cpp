@@ -5,6 +5,7 @@
 #include "core/data/inifile.h"
 #include "core/data/movedmark.h"
 #include "core/data/restoremark.h"
+#include "core/data/writerguard.h"
 #include "core/admin/log_rows.h"
 #include "support/fixtures.h"
 #include "support/old_shop.h"
@@ -45,10 +46,13 @@ int runWriter(const char* path, const char* stopFile)
     sqlite3* kept = nullptr;
     sqlite3_open_v2(path, &kept, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(kept, test::kHangGuardMs);
+    // A program of this build: what the tables' rule calls is there.
+    RegisterShopFunctions(kept);
     while (access(stopFile, F_OK) != 0 && getppid() == test) {
         sqlite3* h = nullptr;
         if (sqlite3_open_v2(path, &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(h, test::kHangGuardMs);
+            RegisterShopFunctions(h);
             sqlite3_exec(h, "insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 2, 'writer')",
                          nullptr, nullptr, nullptr);
         }
@@ -115,6 +119,7 @@ TEST_F(BackupTest, BackupWhileAnotherConnectionWritesIsConsistent)
         sqlite3* h = nullptr;
         sqlite3_open(path.constData(), &h);
         sqlite3_busy_timeout(h, test::kHangGuardMs);
+        RegisterShopFunctions(h);
         while (!stop) {
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (int i = 0; i < 50; ++i)
@@ -594,6 +599,7 @@ TEST_F(BackupTest, RestoreTakesACopyWrittenWithAnotherPageSize)
     {
         sqlite3* h = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &h), SQLITE_OK);
+        RegisterShopFunctions(h);
         ASSERT_EQ(sqlite3_exec(h, "PRAGMA page_size=1024; VACUUM;", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(h);
     }

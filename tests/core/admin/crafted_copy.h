@@ -5,6 +5,7 @@
 
 #include "core/admin/backup.h"
 #include "core/data/db.h"
+#include "core/data/writerguard.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -20,6 +21,8 @@ inline void RunOnFile(const QString& path, const QString& sql)
 {
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    // Whoever changes a copy by hand may call the schema's functions as the program does.
+    RegisterShopFunctions(h);
     char* err = nullptr;
     const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err);
     const std::string message = err ? err : "";

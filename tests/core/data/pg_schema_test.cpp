@@ -3,6 +3,7 @@
 #include "core/data/db.h"
 #include "core/data/kindsql.h"
 #include "core/data/pgschema.h"
+#include "core/data/schemaobjects.h"
 #include "support/pg_server.h"
 
 #include <QMap>
@@ -234,9 +235,8 @@ TEST_F(PgSchemaTest, NamesComparedWithoutLetterCaseAsOnSqlite)
 TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
 {
     ASSERT_TRUE(applySchema());
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, Db::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3* raw = SchemaInMemory();
+    ASSERT_NE(raw, nullptr);
     auto liteRows = [raw](const QString& sql) {
         QStringList out;
         sqlite3_stmt* st = nullptr;

@@ -1,5 +1,6 @@
 #include "core/data/kindsql.h"
 #include "core/data/schemaobjects.h"
+#include "core/data/writerguard.h"
 #include "core/login/kepttotals.h"
 #include "core/login/login.h"
 #include "core/login/migrations.h"
@@ -78,7 +79,8 @@ TEST_F(UpgradeTest, OldFileGetsTheTablesAndColumnsOfANewOne)
     UpgradeSchema(*old);
 
     for (const QString& t : UpgradeTables()) {
-        EXPECT_EQ(tableSql(*old, t), tableSql(*fresh, t)) << qPrintable(t);
+        // The writers' rule comes with the generation, at the end of the login.
+        EXPECT_EQ(tableSql(*old, t), WithoutWriterGuard(tableSql(*fresh, t))) << qPrintable(t);
         EXPECT_EQ(indexSql(*old, t), indexSql(*fresh, t)) << qPrintable(t);
     }
     for (const QString& tc : UpgradeColumns()) {

@@ -714,9 +714,12 @@ TEST_F(PreviousReleaseTest, ItsStatementRulesPutBackAreCountedAnewAtTheNextLogin
     const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
     EXPECT_TRUE(login.migrationNotes.join(u'\n').contains(QStringLiteral("应收应付汇总"))) << login.migrationNotes.join(u'\n').toStdString();
-    // The buckets are the headers as they stand: 3.644 owed, 3.64 paid, 0.004 open.
-    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"),
-                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0")}))
+    // Its purchase, off the cent, is brought to whole cents (3.644 owes 3.64, paid in full),
+    // and the buckets are the headers as they then stand.
+    EXPECT_TRUE(login.migrationNotes.join(u'\n').contains(QStringLiteral("1张往来单据的金额不是整分")))
+        << login.migrationNotes.join(u'\n').toStdString();
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353640000, 3640000, 350000000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353640000, 3640000, 350000000, 0")}))
         << ledger().join(u'\n').toStdString();
     EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
     EXPECT_TRUE(KeptTablesToCount(Db::main()).isEmpty());
@@ -735,8 +738,9 @@ TEST_F(PreviousReleaseTest, AFunctionThatKeepsNothingPutBackIsMadeAnewAndNothing
     const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
     ASSERT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
     EXPECT_FALSE(login.migrationNotes.join(u'\n').contains(QStringLiteral("重算"))) << login.migrationNotes.join(u'\n').toStdString();
-    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0"),
-                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353644000, 3640000, 350004000, 0")}))
+    // Its purchase off the cent brought to whole cents, as in the test before.
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("购进入库, m, 2025-03, 佛山陶瓷厂, 2, 353640000, 3640000, 350000000, 0"),
+                                     QStringLiteral("购进入库, y, 2025, 佛山陶瓷厂, 2, 353640000, 3640000, 350000000, 0")}))
         << ledger().join(u'\n').toStdString();
     EXPECT_TRUE(KeptTablesOffTheirRows(Db::main()).isEmpty());
     EXPECT_FALSE(EnsureSchemaObjects(Db::main()));
