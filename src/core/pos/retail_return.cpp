@@ -121,7 +121,7 @@ PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& e)
 {
     const QString store = e.warehouse.trimmed();
     if (store.isEmpty() || !WarehouseExists(db, store))
-        throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【退回仓库】"));
+        throw Refusal(EntryField::Warehouse, WarehouseRefusal(db, store, QStringLiteral("请选择有效【退回仓库】")));
     return PostingTransaction(db, [&] {
         PostedRetailReturn posted;
         const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::SaleLsTh);
