@@ -29,17 +29,25 @@ Filter goodsLike(Db& db, const QString& column, const QString& text)
     return {QStringLiteral("goodsid in ") + f.in, f.params};
 }
 
-StockList listOf(Db& db, const Filter& f)
+// opensOn: the warehouse whose first row the list opens on (empty: the first row).
+StockList listOf(Db& db, const Filter& f, const QString& opensOn = QString())
 {
-    // One pass gives the rows and the footer's sums.
+    // One pass gives the rows, the footer's sums and the row the list opens on.
     StockList l;
-    Query q(db, QStringLiteral("select ID, total, amount from t_store_detail")
+    Query q(db, QStringLiteral("select ID, total, amount, store from t_store_detail")
                     + (f.condition.isEmpty() ? QString() : QStringLiteral(" where ") + f.condition)
                     + QStringLiteral(" order by goodsid, ID"));
     q.bind(f.params).exec();
     // Each row as the list shows it, to the cent: the footer is the sum of the rows on screen.
     ShownSum total(2), amount(2);
+    const QString wanted = opensOn.trimmed();
+    bool found = wanted.isEmpty();
     while (q.next()) {
+        // Warehouse names are looked up ignoring letter case, as the tree does.
+        if (!found && q.value(3).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            l.opensOn = int(l.ids.size());
+            found = true;
+        }
         l.ids << q.value(0).toInt();
         const QVariant t = q.value(1), a = q.value(2);
         if (!t.isNull())
@@ -174,20 +182,21 @@ std::optional<StockList> StoreStockOpenerSearch(Db& db, int mode, const StockPic
 {
     const QString code = in.code.trimmed();
     const bool pos = mode == int(StoreStockMode::Pos);
+    const QString& w = in.warehouse;
     switch (in.searchIndex) {
-    case 0: return listOf(db, where(QStringLiteral("tm=:a"), code));
-    case 1: return listOf(db, goodsLike(db, QStringLiteral("pym"), code));
+    case 0: return listOf(db, where(QStringLiteral("tm=:a"), code), w);
+    case 1: return listOf(db, goodsLike(db, QStringLiteral("pym"), code), w);
     // The name searched is the goods' display name, which is its brand or product name.
-    case 2: return listOf(db, goodsLike(db, QStringLiteral("company"), code));
-    case 3: return listOf(db, where(QStringLiteral("zbtm=:a"), code));
-    case 4: return code.isEmpty() ? StoreStockAll(db) : listOf(db, where(QStringLiteral("goodsid=:a"), goodsIdOf(code)));
+    case 2: return listOf(db, goodsLike(db, QStringLiteral("company"), code), w);
+    case 3: return listOf(db, where(QStringLiteral("zbtm=:a"), code), w);
+    case 4: return listOf(db, code.isEmpty() ? Filter{} : where(QStringLiteral("goodsid=:a"), goodsIdOf(code)), w);
     case 5:
         if (pos)
-            return listOf(db, goodsLike(db, QStringLiteral("tm"), code));
+            return listOf(db, goodsLike(db, QStringLiteral("tm"), code), w);
         break;
     case 6:
         if (pos)
-            return listOf(db, goodsLike(db, QStringLiteral("zbtm"), code));
+            return listOf(db, goodsLike(db, QStringLiteral("zbtm"), code), w);
         break;
     default: break;
     }

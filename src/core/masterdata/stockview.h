@@ -44,6 +44,7 @@ struct StockList {
     QVector<int> ids;
     std::optional<double> total;
     std::optional<double> amount;
+    int opensOn = 0;  // the row the list opens on (a picker's: StockPickerInput::warehouse)
 };
 
 StockList StoreStockAll(Db& db);
@@ -73,10 +74,14 @@ struct StockPickerInput {
     QString strategy;       // the till and the sales delivery: price strategy
     int costRule = -1;      // other stock-out: 0 平均成本价 (of the picked row's warehouse), 1 最近进价, -1 none
     bool lastPurchasePrice = false;  // purchase return: 默认最后一次进价 ticked
+    // Stock-taking: the warehouse counted (盈亏仓库). The list opens on its first row, so that
+    // Enter picks the goods there and not in the warehouse listed first; empty, or a warehouse
+    // with no row of the goods: the first row.
+    QString warehouse;
 };
 
-// The rows a picker opens on; none when the search index is not one of the mode's (the
-// list then stays as it is).
+// The rows a picker opens on, and the row it opens on; none when the search index is not one
+// of the mode's (the list then stays as it is).
 std::optional<StockList> StoreStockOpenerSearch(Db& db, int mode, const StockPickerInput& in);
 
 // The till's retail price rule. A card of a member whose level has its discount enabled:

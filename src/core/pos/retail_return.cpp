@@ -88,6 +88,11 @@ QString RetailReturnFailureText()
     return QStringLiteral("零售退回失败");
 }
 
+QString RetailReturnPostedText(const PostedRetailReturn& posted)
+{
+    return QStringLiteral("本单已退回成功(单号%1)，请退给顾客现金%2").arg(QString::number(posted.bseqid), Fmt2(posted.refund));
+}
+
 ReturnLineResult AddReturnLine(Db& db, int goodsid, const QString& store, const QString& priceText, const QString& quantityText)
 {
     ReturnLineResult r;
@@ -121,7 +126,7 @@ PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& e)
 {
     const QString store = e.warehouse.trimmed();
     if (store.isEmpty() || !WarehouseExists(db, store))
-        throw Refusal(EntryField::Warehouse, QStringLiteral("请选择有效【退回仓库】"));
+        throw Refusal(EntryField::Warehouse, WarehouseRefusal(db, store, QStringLiteral("请选择有效【退回仓库】")));
     return PostingTransaction(db, [&] {
         PostedRetailReturn posted;
         const QVector<WorkLine> lines = ReadWorkLines(db, WorkTable::SaleLsTh);

@@ -59,5 +59,8 @@ struct PostedRetailReturn {
 PostedRetailReturn PostRetailReturn(Db& db, const RetailReturnEntry& entry);
 
 QString RetailReturnFailureText();  // "零售退回失败"
+// What the return screen says once the return is posted, whether or not a receipt prints:
+// its number and the cash to pay back, "本单已退回成功(单号12)，请退给顾客现金25.00".
+QString RetailReturnPostedText(const PostedRetailReturn& posted);
 
 }  // namespace syt::pos

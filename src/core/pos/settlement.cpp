@@ -193,6 +193,27 @@ std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Fie
                                     .arg(box, Fmt2(double(part) / 100), Fmt2(double(left) / 100))};
 }
 
+std::optional<TenderRefusal> RefundOffDue(const Tender& t)
+{
+    if (Cents(t.due) >= 0)
+        return std::nullopt;
+    const qint64 owed = Cents(t.writeOff) - Cents(t.due);  // what goes back to the customer
+    const qint64 paid = -Cents(t.cash);
+    if (paid == owed)
+        return std::nullopt;
+    const auto yuan = [](qint64 cents) { return Fmt2(double(cents) / 100); };
+    QString why;
+    if (paid > owed)
+        why = QStringLiteral("实收%1多退了%2，请把实收改为%3").arg(yuan(-paid), yuan(paid - owed), yuan(-owed));
+    else if (paid < 0)
+        why = QStringLiteral("实收应填%1（负数，退给顾客的现金），请重新输入").arg(yuan(-owed));
+    else
+        // Less on purpose is a write-off: the books then keep what was not paid back.
+        why = QStringLiteral("实收%1只退了%2，还差%3：请把实收改为%4；只退%2请在手动抹零金额填%5")
+                  .arg(yuan(-paid), yuan(paid), yuan(owed - paid), yuan(-owed), yuan(Cents(t.writeOff) - (owed - paid)));
+    return TenderRefusal{TenderRefusal::Cash, QStringLiteral("本单是退款：应退顾客%1，").arg(yuan(owed)) + why};
+}
+
 namespace {
 
 // A card part below zero would take money from the card and pay it out as change.
@@ -225,6 +246,8 @@ std::optional<TenderRefusal> CheckTenderFigures(const Tender& t, TenderRefusal::
     if (std::optional<TenderRefusal> r = NegativeCardPart(t))
         return r;
     if (std::optional<TenderRefusal> r = WriteOffOutsideDue(t))
+        return r;
+    if (std::optional<TenderRefusal> r = RefundOffDue(t))
         return r;
     if (t.change < 0)
         return TenderRefusal{TenderRefusal::Cash, QStringLiteral("应收金额:") + Fmt2(t.due - t.writeOff)

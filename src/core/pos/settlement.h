@@ -79,8 +79,9 @@ std::optional<double> TenderBoxValue(const QString& text);
 
 // The checks of 结算, in order: an unreadable figure (UnreadableTender), a tender with a
 // fraction of a cent (TenderOffTheCent), a negative bank card or stored-value part, a
-// write-off outside 0 to the due (WriteOffOutsideDue), change below 0, a card part above
-// what is still due (CardPartOverDue), then the stored value against the till's card.
+// write-off outside 0 to the due (WriteOffOutsideDue), a refund paid back otherwise than due
+// (RefundOffDue), change below 0, a card part above what is still due (CardPartOverDue),
+// then the stored value against the till's card.
 // Refused: the message and the box to focus; nothing is posted.
 struct TenderRefusal {
     enum Field { Cash, StoredValue, BankCard, WriteOff };
@@ -108,6 +109,13 @@ std::optional<TenderRefusal> WriteOffOutsideDue(const Tender& t);
 // back in cash alone. The refusal names the box, the one typed last (cardTypedLast) when both
 // hold a part.
 std::optional<TenderRefusal> CardPartOverDue(const Tender& t, TenderRefusal::Field cardTypedLast = TenderRefusal::BankCard);
+
+// A cart below zero is money paid back, in cash: 实收 is then what goes to the customer, as a
+// negative figure, and must be the due less the write-off exactly. Paying back more is
+// refused as such; so is paying back less, since no record would keep what the customer is
+// still owed (a smaller refund on purpose is a write-off, which the books keep). Change has
+// no place on a refund. None on a due at or above zero.
+std::optional<TenderRefusal> RefundOffDue(const Tender& t);
 
 // A figure of the dialog that is no number the books hold (NaN, infinite, beyond
 // ±kNumberLimit), which nothing may post: the refusal naming its box.

@@ -1,5 +1,6 @@
 #include "core/posting/posting.h"
 
+#include "core/masterdata/codetree.h"
 #include "core/posting/stock.h"
 #include "core/posting/worktable.h"
 #include "core/shell/keys.h"
@@ -201,6 +202,37 @@ bool WarehouseExists(Db& db, const QString& name, Groups groups)
 {
     const QString n = name.trimmed();
     return !n.isEmpty() && IsWarehouse(db, n, groups);
+}
+
+QString WarehouseRefusal(Db& db, const QString& name, const QString& plain)
+{
+    const QString group = name.trimmed();
+    if (group.isEmpty() || !IsWarehouseGroup(db, group))
+        return plain;
+    const QStringList under = CodeChildren(db, CodeTable::Warehouses, group);
+    QStringList shown;
+    for (const QString& w : under.mid(0, 3))
+        shown << QStringLiteral("【%1】").arg(w);
+    QString text = QStringLiteral("【%1】已成为仓库分类（下有%2%3），不能记入库存")
+                       .arg(group, shown.join(QStringLiteral("、")),
+                            under.size() > 3 ? QStringLiteral("等%1个仓库").arg(under.size()) : QString());
+    if (const std::optional<HeldStock> held = StockHeldBy(db, group)) {
+        text += QStringLiteral("；它还有库存（%1），请先用移库调拨移到具体仓库").arg(HeldStockText(*held));
+    } else {
+        // Its stock left by a transfer (the one written with the add, or one of the clerk's):
+        // the latest move-out line of the group and the warehouse its move-in document took.
+        Query moved(db, QStringLiteral("select d.bseqid, h.store from t_bill_detail d "
+                                       "join t_bill_header h on h.bseqid=d.bseqid+1 and h.ywlx=:in "
+                                       "where d.ywlx=:out and d.store=:g order by d.bseqid desc limit 1"));
+        moved.bind(QStringLiteral(":in"), ywlx::TransferIn())
+            .bind(QStringLiteral(":out"), ywlx::TransferOut())
+            .bind(QStringLiteral(":g"), group)
+            .exec();
+        if (moved.next())
+            text += QStringLiteral("；它的库存已由移库调拨（单号%1）移到【%2】")
+                        .arg(QString::number(moved.value(0).toLongLong()), moved.value(1).toString());
+    }
+    return text + QStringLiteral("：") + plain;
 }
 
 Money MoneyBoxValue(const QString& text, EntryField field)
@@ -424,7 +456,7 @@ qint64 PostTradeDocument(Db& db, const TradeKind& kind, const DocumentEntry& ent
         if (jbrid == 0)
             throw Refusal(EntryField::Handler, kind.handlerRefusal);
         if (!names.warehouse)
-            throw Refusal(EntryField::Warehouse, kind.warehouseRefusal);
+            throw Refusal(EntryField::Warehouse, WarehouseRefusal(db, warehouse, kind.warehouseRefusal));
         DocumentMoney money;
         money.settled = MoneyBoxValue(entry.settled, EntryField::Settled);
         money.discount = MoneyBoxValue(entry.discount, EntryField::Discount);

@@ -207,6 +207,13 @@ int FindHandler(Db& db, const QString& name);
 // Whether the name is a warehouse that stock may be booked into: no group of the tree
 // (stock.h, Groups), unless groups are taken (a transfer's source).
 bool WarehouseExists(Db& db, const QString& name, Groups groups = Groups::Refused);
+// The refusal of a document's warehouse box that names no warehouse stock may be booked
+// into: `plain` ("请选择有效【存放仓库】") for a blank or unknown name. A warehouse that became
+// a group while the screen showed it (a warehouse added under it, on this computer or
+// another) is named, with the warehouses under it and where its stock went, before `plain`:
+// "【一号仓】已成为仓库分类（下有【二号仓】），不能记入库存；它的库存已由移库调拨（单号12）移到
+// 【二号仓】：请选择有效【存放仓库】".
+QString WarehouseRefusal(Db& db, const QString& name, const QString& plain);
 // The four lookups of a document's header in one statement: what FindPartner, FindHandler,
 // WarehouseExists and AccountExists each say of the same names (a blank name finds nothing).
 struct HeaderNames {

@@ -25,7 +25,7 @@ struct CountKind {
 int checkEntry(Db& db, const CountKind& kind, const CountEntry& e)
 {
     if (!WarehouseExists(db, e.warehouse))
-        throw Refusal(EntryField::Warehouse, kind.warehouseRefusal);
+        throw Refusal(EntryField::Warehouse, WarehouseRefusal(db, e.warehouse, kind.warehouseRefusal));
     const int jbrid = FindHandler(db, e.handler);
     if (jbrid == 0)
         throw Refusal(EntryField::Handler, QStringLiteral("请选择有效【经办人】"));

@@ -119,7 +119,7 @@ TransferPosted PostTransfer(Db& db, const TransferEntry& e, const LineProgress& 
         const QString target = e.target.trimmed();
         // 调出仓库 may stay empty: each line leaves the warehouse of its picked stock row.
         if (!WarehouseExists(db, target))
-            throw Refusal(EntryField::TargetWarehouse, QStringLiteral("请选择有效【调入仓库】"));
+            throw Refusal(EntryField::TargetWarehouse, WarehouseRefusal(db, target, QStringLiteral("请选择有效【调入仓库】")));
         if (source.compare(target, Qt::CaseInsensitive) == 0)
             throw Refusal(EntryField::TargetWarehouse, QStringLiteral("【调出仓库】与【调入仓库】相同仓库,无需做移库调拨"));
         const int jbrid = FindHandler(db, e.handler);

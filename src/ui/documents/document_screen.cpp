@@ -449,8 +449,10 @@ void DocumentScreen::post()
         WaitGuard wait{QString()};
         bseqid = m_config.post(Db::main(), entry(), [](const QString& text) { ShowWait(text); });
     } catch (const Refusal& r) {
-        if (r.field() == EntryField::Lines)
-            reloadLines();  // the lines as they now are, for the clerk to check
+        // The lines as they now are, for the clerk to check: changed by another program, or
+        // moved to the warehouse added under the one the box names.
+        if (r.field() == EntryField::Lines || r.field() == EntryField::Warehouse)
+            reloadLines();
         ShowMessage(r.message(), this);
         focusField(r.field());
         return;

@@ -240,6 +240,11 @@ void CodeTreeEditor::addClick()
         return;
     setEditable(true);
     if (!m_addArmed) {
+        // A new node goes where the selection says: beside a selected leaf (its parent is in
+        // the box already), under a selected group or top node ("全部"), not beside it.
+        const QList<QTreeWidgetItem*> sel = m_tree->selectedItems();
+        if (!sel.isEmpty() && (sel.first()->childCount() > 0 || !sel.first()->parent()))
+            m_parent->setText(sel.first()->text(0));
         // The selected node's name stays in sight, selected: what is typed replaces it.
         m_name->setFocus();
         m_name->selectAll();

@@ -14,6 +14,8 @@
 //
 // 新增 and 修改 are two-state buttons: the first press arms them (caption "保存", red, boxes
 // writable, focus in the name box), the second saves through core/masterdata/codetree.h.
+// Arming 新增 with a group or a top node selected puts it in the parent box: the new node
+// goes under it (beside a selected leaf, whose parent the box shows already).
 // Every message goes through Msg. 删除 deletes the selected node. A rename carries to the
 // rows that name the node and a node in use is not deleted (core/masterdata/codetree.h). A
 // warehouse added under one that holds stock asks first whether that stock moves into it

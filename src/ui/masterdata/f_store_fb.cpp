@@ -253,6 +253,10 @@ void Tt_store_fb::openingSequence()
 void Tt_store_fb::showList(const StockList& list)
 {
     m_grid->setRowSource(StockRowSource(list));
+    // The row it opens on, while the grid shows the list's own order (no column sorted).
+    if (list.opensOn > 0 && list.opensOn < m_grid->rowCount()
+        && m_grid->rows()->value(list.opensOn, QStringLiteral("ID")).toInt() == list.ids.value(list.opensOn))
+        m_grid->setCurrentRowIndex(list.opensOn);
     // Without a saved layout the columns fit what they show.
     if (!m_sized && m_grid->rowCount() > 0) {
         m_sized = true;

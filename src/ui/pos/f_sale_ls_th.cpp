@@ -251,7 +251,14 @@ void Tt_sale_ls_th::settle()
     e.clearAfterPosting();
     e.reload();
     e.focusCode();
-    ShowDeviceFailures(QStringLiteral("退回"), posted.bseqid, failed, this);
+    // Said whether or not a receipt printed: the grid empties either way, and the cashier
+    // pays the refund out of the drawer.
+    const QString done = RetailReturnPostedText(posted);
+    if (failed.isEmpty())
+        Msg(done, QStringLiteral("温馨提示"), QMessageBox::Information, QMessageBox::Ok, this);
+    else
+        Msg(done + QStringLiteral("，可在票据查询中补打。\n") + failed.join(QStringLiteral("\n")), QStringLiteral("温馨提示"),
+            QMessageBox::Warning, QMessageBox::Ok, this);
 }
 
 QStringList Tt_sale_ls_th::afterCommit(qint64 bseqid, const QDateTime& czrq)

@@ -215,8 +215,8 @@ struct AfterCommitDevices {
 // line each ("钱箱未打开：...", "小票未打印：...", "票据未打印：..."), the whole error in the
 // error log. The document stands.
 QStringList RunDevicesAfterCommit(Db& db, qint64 bseqid, const AfterCommitDevices& d, QWidget* parent);
-// The warning that the document stands though devices failed (`done`: 结算, 退回); nothing
-// when none failed.
+// The warning that the sale stands though devices failed (`done`: 结算; the return says its
+// own words with its refund); nothing when none failed.
 void ShowDeviceFailures(const QString& done, qint64 bseqid, const QStringList& failed, QWidget* parent);
 
 }  // namespace syt::ui

@@ -59,8 +59,9 @@ void Tt_check_ck::findGoods()
         costRuleBox->setFocus();
         return;
     }
-    // The line belongs to the warehouse of the picked stock row, whatever 盈亏仓库 says.
-    pickFromStock(int(StoreStockMode::CheckCk));
+    // The line belongs to the warehouse of the picked stock row, whatever 盈亏仓库 says; the
+    // picker opens on 盈亏仓库's row, so that Enter counts the goods where they are counted.
+    pickFromStock(int(StoreStockMode::CheckCk), partnerBox->text());
 }
 
 QWidget* Tt_check_ck::focusAfterEnter(QWidget* from)

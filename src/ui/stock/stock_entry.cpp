@@ -122,13 +122,14 @@ void StockEntryScreen::firstSearchModeWithoutConfig()
     m_firstSearchMode = true;
 }
 
-void StockEntryScreen::pickFromStock(int storeStockMode)
+void StockEntryScreen::pickFromStock(int storeStockMode, const QString& opensOn)
 {
     m_storeFromPick = true;
     StockPickerInput in;
     in.searchIndex = searchModes->currentIndex();
     in.code = codeBox->text();
     in.costRule = int(costRule());
+    in.warehouse = opensOn;
     const std::optional<StockChoice> c = PickFromStock(StoreStockMode(storeStockMode), in, this);
     if (!c)
         return;

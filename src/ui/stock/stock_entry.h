@@ -40,8 +40,9 @@ protected:
     void firstSearchModeWithoutConfig();
 
     // A goods picked out of the stock of a warehouse (StoreStockMode), with what the stock
-    // picker reads of this screen; the line takes the picked row's warehouse.
-    void pickFromStock(int storeStockMode);
+    // picker reads of this screen; the line takes the picked row's warehouse. The picker opens
+    // on the first row of opensOn (none: its first row).
+    void pickFromStock(int storeStockMode, const QString& opensOn = QString());
 
     // The posting of a screen whose configuration brings none: it reads the screen's own
     // boxes (the cost rule) besides the entry.

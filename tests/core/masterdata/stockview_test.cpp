@@ -90,6 +90,37 @@ TEST_F(StockViewTest, OpenerSearchesOfEveryPickerMode)
     }
 }
 
+// The stock-taking's picker opens on the row of the warehouse counted, not on the first
+// warehouse's: Enter then counts the goods where they are counted.
+TEST_F(StockViewTest, APickerOpensOnTheOpenersWarehouse)
+{
+    const struct {
+        int index;
+        const char* code;
+        const char* warehouse;
+        int opensOn;
+    } cases[] = {
+        {4, "1", "门店", 1},   // 主仓/1, 门店/1
+        {4, "1", "主仓", 0},
+        {4, "1", "", 0},
+        {4, "1", "仓库", 0},   // no row there: the first
+        {4, "", "门店", 1},    // every row: 主仓/1, 门店/1, 主仓/2, 门店/3
+        {4, "2", "门店", 0},   // goods 2 lies in 主仓 alone
+        {0, "7903", "门店", 0},
+        {1, "mk", " 门店 ", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 in %3").arg(c.index).arg(QString::fromUtf8(c.code), QString::fromUtf8(c.warehouse)).toStdString());
+        StockPickerInput in;
+        in.searchIndex = c.index;
+        in.code = QString::fromUtf8(c.code);
+        in.warehouse = QString::fromUtf8(c.warehouse);
+        const std::optional<StockList> s = StoreStockOpenerSearch(db(), int(StoreStockMode::CheckCk), in);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->opensOn, c.opensOn);
+    }
+}
+
 TEST_F(StockViewTest, ListSearchesAndFilters)
 {
     struct Case {

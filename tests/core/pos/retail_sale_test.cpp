@@ -397,8 +397,9 @@ TEST_F(RetailSaleTest, AReturnAndAnExchangeArePaidBackInCash)
     EXPECT_TRUE(BooksBalance(db()));
 }
 
-// A cart below zero refuses what it refuses in the write-off's and the cards' own names, and
-// writes nothing.
+// A cart below zero refuses what it refuses in the write-off's, the cards' and the refund's
+// own names, and writes nothing: 25.00 is paid back exactly, not 30.00 nor 20.00 (with
+// "change" of 5.00 that the customer is still owed).
 TEST_F(RetailSaleTest, AReturnRefusesACardAndAWriteOffOutsideItsDue)
 {
     const int a = goods(QStringLiteral("抛光砖"), 12.5);
@@ -410,7 +411,8 @@ TEST_F(RetailSaleTest, AReturnRefusesACardAndAWriteOffOutsideItsDue)
     } cases[] = {
         {0.5, 0, -25.5, 0, "手动抹零金额0.50不在0到应收金额-25.00之间，请重新输入"},
         {0, 10, -25, 0, "本单应收-25.00，是退给顾客的钱，只能退现金：请把银联卡金额改为0"},
-        {0, 0, -30, -5, "应收金额:-25.00,实收金额不足，请重新输入！"},
+        {0, 0, -30, -5, "本单是退款：应退顾客25.00，实收-30.00多退了5.00，请把实收改为-25.00"},
+        {0, 0, -20, 5, "本单是退款：应退顾客25.00，实收-20.00只退了20.00，还差5.00：请把实收改为-25.00；只退20.00请在手动抹零金额填-5.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(refusalOf(Tender{-25, 100, -25, c.writeOff, 0, c.bank, c.cash, c.change}), QString::fromUtf8(c.message));

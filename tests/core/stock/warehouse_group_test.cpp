@@ -102,7 +102,12 @@ TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
     // 全部 over both warehouses, and 总仓 over 三号仓 below it.
     AddWarehouse(db(), QStringLiteral("总仓"));
     db().exec(QStringLiteral("insert into t_store_info(store,parentname,IsBase) values('三号仓','总仓',0)"));
-    for (const QString& group : {kGroupAll, QStringLiteral("总仓")}) {
+    // The refusal names the group and what is under it before the box's own words.
+    const std::pair<QString, QString> groups[] = {
+        {kGroupAll, QStringLiteral("【全部】已成为仓库分类（下有【一号仓】、【二号仓】、【总仓】），不能记入库存：")},
+        {QStringLiteral("总仓"), QStringLiteral("【总仓】已成为仓库分类（下有【三号仓】），不能记入库存：")},
+    };
+    for (const auto& [group, said] : groups) {
         for (const Kind& k : Kinds()) {
             SCOPED_TRACE(std::string(k.name) + " into " + group.toStdString());
             lineOf(k);
@@ -111,7 +116,7 @@ TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
                 k.post(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), group), kStoreOne);
                 ADD_FAILURE() << "posted";
             } catch (const Refusal& r) {
-                EXPECT_EQ(r.message(), k.refusal);
+                EXPECT_EQ(r.message(), said + k.refusal);
                 EXPECT_EQ(r.field(), k.table == WorkTable::StoreYd ? EntryField::TargetWarehouse : EntryField::Warehouse);
             }
             EXPECT_EQ(EveryRow(db()), before);
@@ -119,6 +124,50 @@ TEST_F(WarehouseGroupTest, AGroupIsRefusedByEveryPostingAndNothingIsWritten)
         }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from t_store where store in ('全部','总仓')")), 0);
+}
+
+// A 采购入库 open on 一号仓 while another computer adds 三号仓 under it (taking its stock by a
+// transfer, and the open line along): the refusal names what 一号仓 became, where its stock
+// went and what to do, not the bare words of an empty box. A group that held nothing says
+// so by saying nothing of stock; one left holding stock by an earlier release says that.
+TEST_F(WarehouseGroupTest, AWarehouseThatBecameAGroupIsNamedWithWhereItsStockWent)
+{
+    line(WorkTable::BuyRk, goodsA, 2, 12, kStoreOne);
+    const CodeEditResult added = AddWarehouseTakingStock(db(), QStringLiteral("三号仓"), kStoreOne, QString());
+    ASSERT_EQ(added.status, CodeEdit::Added);
+    const qint64 moveOut = db().scalar(QStringLiteral("select bseqid from t_bill_header where ywlx='异动移出'")).toLongLong();
+    ASSERT_GT(moveOut, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_buy_rk")).toString(), QStringLiteral("三号仓"));
+    const auto refusalOf = [this](const QString& warehouse) {
+        try {
+            PostPurchaseReceipt(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), warehouse));
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.field(), EntryField::Warehouse);
+            return r.message();
+        }
+        return QStringLiteral("posted");
+    };
+    const QString before = EveryRow(db());
+    EXPECT_EQ(refusalOf(kStoreOne), QStringLiteral("【一号仓】已成为仓库分类（下有【三号仓】），不能记入库存；"
+                                                   "它的库存已由移库调拨（单号%1）移到【三号仓】：请选择有效【存放仓库】")
+                                        .arg(moveOut));
+    EXPECT_EQ(EveryRow(db()), before);
+
+    // 二号仓 held nothing when 四号仓 went under it; then an earlier release's row of stock in it.
+    ASSERT_EQ(AddCodeNode(db(), CodeTable::Warehouses, QStringLiteral("四号仓"), kStoreTwo, QString()).status, CodeEdit::Added);
+    EXPECT_EQ(refusalOf(kStoreTwo), QStringLiteral("【二号仓】已成为仓库分类（下有【四号仓】），不能记入库存：请选择有效【存放仓库】"));
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('二号仓',:g,3,36,12)"),
+              {{QStringLiteral(":g"), goodsB}});
+    EXPECT_EQ(refusalOf(kStoreTwo), QStringLiteral("【二号仓】已成为仓库分类（下有【四号仓】），不能记入库存；它还有库存"
+                                                   "（1种商品，数量3.00，金额36.00），请先用移库调拨移到具体仓库：请选择有效【存放仓库】"));
+    // A name no warehouse has keeps the box's own words.
+    EXPECT_EQ(refusalOf(QStringLiteral("五号仓")), QStringLiteral("请选择有效【存放仓库】"));
+
+    // Chosen anew, the receipt goes where the stock went.
+    db().exec(QStringLiteral("delete from t_store where store='二号仓'"));
+    EXPECT_GT(PostPurchaseReceipt(db(), entry(QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("三号仓"))), 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("三号仓"), goodsA).total, 12);
+    EXPECT_TRUE(BooksBalance(db()));
 }
 
 // The rule sits where a warehouse's row is written, so that no door can miss it: every way of
@@ -235,7 +284,8 @@ TEST_F(WarehouseGroupTest, StockBookedIntoAllBeforeItBecameAGroupLeavesItByATran
         PostTransfer(db(), TransferBetween(QStringLiteral("三号仓"), kGroupAll));
         ADD_FAILURE() << "moved into 全部";
     } catch (const Refusal& r) {
-        EXPECT_EQ(r.message(), QStringLiteral("请选择有效【调入仓库】"));
+        EXPECT_EQ(r.message(), QStringLiteral("【全部】已成为仓库分类（下有【三号仓】），不能记入库存；它还有库存（1种商品，"
+                                              "数量6.00，金额60.00），请先用移库调拨移到具体仓库：请选择有效【调入仓库】"));
     }
     VoidWorkTable(db(), WorkTable::StoreYd);
 

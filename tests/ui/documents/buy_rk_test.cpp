@@ -1,11 +1,14 @@
 // Tt_buy_rk as the menu opens it: its captions, the warehouse it needs before the goods
 // picker, and a goods chosen in the picker handed back into the entry row.
+#include "core/documents/purchase_receipt.h"
 #include "core/shell/session.h"
+#include "core/stock/transfer.h"
 #include "support/fixtures.h"
 #include "support/trading.h"
 #include "support/widgets.h"
 #include "ui/documents/f_buy_rk.h"
 #include "ui/documents/screens.h"
+#include "ui/kit/grid.h"
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/screens.h"
@@ -63,4 +66,50 @@ TEST(BuyRk, CaptionsWarehouseFirstAndTheGoodsPicker)
     EXPECT_EQ(text(r, "cxclcdt1"), QStringLiteral("1"));
     EXPECT_EQ(text(r, "cxclcdt2"), QStringLiteral("12"));  // the price box keeps what it holds
     EXPECT_EQ(text(r, "cxtxtdt4"), QStringLiteral("6901"));
+}
+
+// A receipt open on 一号仓 while another computer adds 五号仓 under it (its stock and the open
+// line go along): F8 names what 一号仓 became and where its stock went, the grid shows the line
+// where it now is, and the warehouse box takes the focus; chosen anew, the receipt posts.
+TEST(BuyRk, AWarehouseThatBecameAGroupMeanwhileIsNamedAtPosting)
+{
+    TempShop shop;
+    Db& db = shop.db();
+    LogInAs(1);
+    AddWarehouse(db, QStringLiteral("一号仓"));
+    AddPartner(db, QStringLiteral("华南陶瓷厂"));
+    AddEmployee(db, QStringLiteral("张三"));
+    const int goods = AddGoods(db, QStringLiteral("抛光砖"));
+    posting::DocumentEntry e;
+    e.partner = QStringLiteral("华南陶瓷厂");
+    e.handler = QStringLiteral("张三");
+    e.warehouse = QStringLiteral("一号仓");
+    AddLine(db, posting::WorkTable::BuyRk, goods, 10, 5, e.warehouse);
+    ASSERT_GT(documents::PostPurchaseReceipt(db, e), 0);
+    AddLine(db, posting::WorkTable::BuyRk, goods, 5, 7, e.warehouse);
+
+    Tt_buy_rk r;
+    MsgCapture msgs;
+    r.show();
+    setText(r, "cxtxtdt1", e.partner);
+    setText(r, "cxtxtdt3", e.handler);
+    setText(r, "cxclcdt3", QStringLiteral("0"));
+    child<QComboBox>(r, "cbb1")->setEditText(e.warehouse);
+    ASSERT_EQ(stock::AddWarehouseTakingStock(db, QStringLiteral("五号仓"), e.warehouse, QString()).status, CodeEdit::Added);
+    const qint64 moveOut = db.scalar(QStringLiteral("select bseqid from t_bill_header where ywlx='异动移出'")).toLongLong();
+
+    click(r, "btn8");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("【一号仓】已成为仓库分类（下有【五号仓】），不能记入库存；"
+                                                       "它的库存已由移库调拨（单号%1）移到【五号仓】：请选择有效【存放仓库】")
+                                            .arg(moveOut)});
+    auto* grid = child<Grid>(r, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("五号仓"));
+    EXPECT_EQ(r.focusWidget(), child<QComboBox>(r, "cbb1"));
+
+    child<QComboBox>(r, "cbb1")->setEditText(QStringLiteral("五号仓"));
+    click(r, "btn8");
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(StoreRow(db, QStringLiteral("五号仓"), goods).total, 15);
 }

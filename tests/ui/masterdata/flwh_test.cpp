@@ -153,6 +153,52 @@ TEST_F(FlwhTest, AddSelectsTheNameSoThatTypingReplacesIt)
     EXPECT_FALSE(CodeExists(db(), CodeTable::Warehouses, QStringLiteral("一号仓二号仓")));
 }
 
+// 新增 goes where the selection says. With 全部 selected (a lone 全部 holding stock, the shop's
+// one warehouse) the new warehouse goes under it, by the question whether 全部's stock moves
+// into it; with a warehouse selected, beside it; brands alike.
+TEST_F(FlwhTest, AddGoesUnderTheSelectedGroupAndBesideTheSelectedLeaf)
+{
+    db().exec(QStringLiteral("insert into t_store(store,goodsid,total,amount,price) values('全部',1,10,200,20)"));
+    db().exec(QStringLiteral("insert into t_stock(goodsid,total,amount,price) values(1,10,200,20)"));
+    MsgCapture msgs({QMessageBox::Yes});
+    Tt_flwh f(CategoryEditorMode::Warehouses);
+    f.show();
+    auto* name = child<QLineEdit>(f, "edt11");
+    auto* parent = child<QLineEdit>(f, "edt17");
+    const auto addTyped = [&](const QString& selected, const QString& typed) {
+        EXPECT_TRUE(f.editor()->selectNode(selected));
+        click(f, "btn1");  // arm
+        EXPECT_FALSE(parent->isReadOnly());
+        const QString proposed = parent->text();
+        name->setText(typed);
+        click(f, "btn1");  // save
+        return proposed;
+    };
+    EXPECT_EQ(addTyped(QStringLiteral("全部"), QStringLiteral("一号仓")), QStringLiteral("全部"));
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("【全部】的库存（1种商品，数量10.00，金额200.00）将用移库调拨全部移到新仓库【一号仓】，是否继续？"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select parentname from t_store_info where store='一号仓'")).toString(), QStringLiteral("全部"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select store from t_store where total<>0")).toString(), QStringLiteral("一号仓"));
+
+    EXPECT_EQ(addTyped(QStringLiteral("一号仓"), QStringLiteral("二号仓")), QStringLiteral("全部"));
+    EXPECT_EQ(addTyped(QStringLiteral("全部"), QStringLiteral("三号仓")), QStringLiteral("全部"));
+    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    QTreeWidget* tree = child<QTreeWidget>(f, "tv1");
+    EXPECT_EQ(topNames(tree), QStringList{QStringLiteral("全部")});
+    EXPECT_EQ(childNames(tree->topLevelItem(0)).size(), 3);
+
+    Tt_flwh brands(CategoryEditorMode::GoodsBrand);
+    brands.show();
+    ASSERT_TRUE(AddCodeNode(db(), CodeTable::Brands, QStringLiteral("马可"), QStringLiteral("全部"), QString()).changed());
+    brands.editor()->rebuild();
+    ASSERT_TRUE(brands.editor()->selectNode(QStringLiteral("全部")));
+    click(brands, "btn1");
+    EXPECT_EQ(child<QLineEdit>(brands, "edt17")->text(), QStringLiteral("全部"));
+    child<QLineEdit>(brands, "edt11")->setText(QStringLiteral("诺贝"));
+    click(brands, "btn1");
+    EXPECT_EQ(db().scalar(QStringLiteral("select parentname from t_pp where pp='诺贝'")).toString(), QStringLiteral("全部"));
+}
+
 TEST_F(FlwhTest, ModifyRefusesAMoveUnderADescendantAndStaysArmed)
 {
     const CodeTable t = CodeTable::Departments;

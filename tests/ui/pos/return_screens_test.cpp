@@ -174,9 +174,9 @@ TEST_F(ReturnScreensTest, TwoItemsBackFromAMemberIntoTheChosenWarehouse)
 
     MsgCapture msgs;
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
-    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
     const qint64 bseqid = value(QStringLiteral("select bseqid from t_bill_header where ywlx='零售退回'"));
     ASSERT_GT(bseqid, 0);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("本单已退回成功(单号%1)，请退给顾客现金125.00").arg(bseqid)});
     EXPECT_EQ(value(QStringLiteral("select amount from t_bill_header where ywlx='零售退回'")), -125);
     EXPECT_EQ(db().scalar(QStringLiteral("select card from t_bill_header where ywlx='零售退回'")).toString(), QStringLiteral("VIP001"));
     EXPECT_EQ(value(QStringLiteral("select total from t_store where store='二号仓' and goodsid=") + QString::number(tile)), 2);
@@ -198,6 +198,26 @@ TEST_F(ReturnScreensTest, TwoItemsBackFromAMemberIntoTheChosenWarehouse)
     EXPECT_EQ(box("cxclcdt3")->text(), QStringLiteral("0"));
     EXPECT_EQ(box("cbb2")->text(), QStringLiteral("二号仓"));
     EXPECT_TRUE(test::BooksBalance(db()));
+}
+
+// Without a receipt printer or a drawer the grid just empties: the screen says the return is
+// posted, with its number and the cash to pay back, in the one box.
+TEST_F(ReturnScreensTest, WithoutAPrinterTheReturnSaysItIsPosted)
+{
+    open();
+    child<QCheckBox>(*screen, "cxchckbx1")->setChecked(false);  // 打印票据
+    child<QCheckBox>(*screen, "cxchckbx3")->setChecked(false);  // 开钱箱
+    box("cbb2")->setText(QStringLiteral("一号仓"));
+    addLine(QStringLiteral("6901"), QStringLiteral("2"));
+    MsgCapture msgs;
+    QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
+    const qint64 bseqid = value(QStringLiteral("select bseqid from t_bill_header where ywlx='零售退回'"));
+    ASSERT_GT(bseqid, 0);
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.last().text, QStringLiteral("本单已退回成功(单号%1)，请退给顾客现金25.00").arg(bseqid));
+    EXPECT_EQ(msgs.last().icon, QMessageBox::Information);
+    EXPECT_TRUE(transports->deliveries.isEmpty());
+    EXPECT_EQ(screen->grid()->rowCount(), 0);
 }
 
 TEST_F(ReturnScreensTest, DevicesThatFailAfterTheCommitLeaveTheReturnPosted)
@@ -240,7 +260,8 @@ TEST_F(ReturnScreensTest, ALineAddedByAnotherProgramIsRefusedAtPosting)
     EXPECT_EQ(box("cxtxtdt8")->text(), QStringLiteral("25.00"));
 
     QTest::keyClick(box("cxtxtdt4"), Qt::Key_F8);
-    EXPECT_EQ(msgs.count(), 1) << msgs.texts().join(u'|').toStdString();
+    ASSERT_EQ(msgs.count(), 2) << msgs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(msgs.last().text.startsWith(QStringLiteral("本单已退回成功(单号"))) << msgs.last().text.toStdString();
     EXPECT_EQ(value(QStringLiteral("select amount from t_bill_header where ywlx='零售退回'")), -25);
     other.close();
     EXPECT_TRUE(test::BooksBalance(db()));

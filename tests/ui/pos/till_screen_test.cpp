@@ -907,6 +907,23 @@ TEST_F(TillScreenTest, AReturnAndAnExchangeArePaidBackInCash)
         EXPECT_EQ(child<QLineEdit>(s, "cxclcdt7")->text(), QStringLiteral("-25.00"));
         type(bank, QStringLiteral("0"));
         EXPECT_FALSE(notice->isVisible());
+        // 实收 is the cash paid back: more or less than due is refused in the refund's own
+        // words at F2, and nothing posts; exactly -25 posts.
+        QLineEdit* cash = child<QLineEdit>(s, "cxclcdt7");
+        const int sales = count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'"));
+        const std::pair<const char*, const char*> offDue[] = {
+            {"-30", "本单是退款：应退顾客25.00，实收-30.00多退了5.00，请把实收改为-25.00"},
+            {"-20", "本单是退款：应退顾客25.00，实收-20.00只退了20.00，还差5.00：请把实收改为-25.00；只退20.00请在手动抹零金额填-5.00"},
+        };
+        for (const auto& [typed, said] : offDue) {
+            type(cash, QString::fromLatin1(typed));
+            MsgCapture msgs;
+            QTest::keyClick(cash, Qt::Key_F2);
+            EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(said)});
+            EXPECT_TRUE(Focused(cash));
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from t_bill_header where ywlx='零售出库'")), sales);
+        type(cash, QStringLiteral("-25"));
     });
     EXPECT_EQ(back.total, QStringLiteral("-25.00"));
     EXPECT_EQ(back.due, QStringLiteral("-25.00"));

@@ -25,6 +25,7 @@
 #include "ui/stock/f_yd_rk.h"
 #include "ui/stock/stock_entry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -179,6 +180,53 @@ TEST_F(StockEntryScreensTest, StockTakingCountsThePickedRowsWarehouses)
     const QString slip = PdfText(pdf());
     for (const char* want : {"库存盘点盈亏单", "经办人：张三", "摘要：月底盘点", "抛光砖", "釉面砖"})
         EXPECT_TRUE(slip.contains(QString::fromUtf8(want))) << want << "\n" << slip.toStdString();
+}
+
+// A count of 四号仓 by keys: the stock picker lists the goods in every warehouse but opens on
+// 四号仓's row, so that Enter there counts 四号仓 and leaves 一号仓 as it was.
+TEST_F(StockEntryScreensTest, AStocktakeByKeysCountsTheChosenWarehouse)
+{
+    AddWarehouse(db(), QStringLiteral("四号仓"));
+    receive(goodsA, QStringLiteral("四号仓"), 4, 6);
+    MsgCapture msgs;
+    Tt_check_ck s;
+    s.show();
+    QApplication::setActiveWindow(&s);
+    child<QComboBox>(s, "cbb2")->setCurrentIndex(0);  // 平均成本价
+    setText(s, "cxtxtdt1", QStringLiteral("四号仓"));  // as the warehouse picker leaves it
+    setText(s, "cxtxtdt3", QStringLiteral("张三"));
+    child<QComboBox>(s, "cbb3")->setCurrentIndex(4);  // 按[代号]
+    auto* code = child<QLineEdit>(s, "cxtxtdt4");
+    code->setFocus();
+    QTest::keyClicks(code, QString::number(goodsA));
+    QString openedOn;
+    int rows = 0;
+    OpenCapture picker([&](QDialog& d) {
+        auto& f = dynamic_cast<Tt_store_fb&>(d);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        rows = f.grid()->rowCount();
+        openedOn = f.grid()->currentValue(QStringLiteral("store")).toString();
+        QTest::keyClick(f.grid(), Qt::Key_Return);
+        return f.result();
+    });
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(rows, 3);  // 一号仓, 二号仓, 四号仓
+    EXPECT_EQ(openedOn, QStringLiteral("四号仓"));
+    auto* quantity = child<QLineEdit>(s, "cxclcdt1");
+    ASSERT_EQ(s.focusWidget(), quantity) << msgs.texts().join(u'|').toStdString();
+    QTest::keyClicks(quantity, QStringLiteral("3"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QTest::keyClick(s.focusWidget(), Qt::Key_Return);  // 加入盈亏单
+    auto* grid = child<Grid>(s, "cxgrd1");
+    ASSERT_EQ(grid->rowCount(), 1) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(grid->rows()->value(0, QStringLiteral("store")).toString(), QStringLiteral("四号仓"));
+    QTest::keyClick(code, Qt::Key_F8);
+    EXPECT_EQ(grid->rowCount(), 0) << msgs.texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("四号仓"), goodsA).total, 3);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("一号仓"), goodsA).total, 10);
+    EXPECT_DOUBLE_EQ(StoreRow(db(), QStringLiteral("二号仓"), goodsA).total, 6);
+    EXPECT_TRUE(BooksBalance(db()));
 }
 
 // A stocktaking whose posting fails: the box names the document and what went wrong in one
