@@ -142,7 +142,12 @@ void RawJobTransport::send(const QByteArray& bytes)
 
 QByteArray EscPosCommands::line(const QByteArray& text) const
 {
-    return text + "\r\n";
+    // GBK's two-byte characters have no byte below 0x40: only a control byte is changed.
+    QByteArray bytes = text;
+    for (char& b : bytes)
+        if (quint8(b) < 0x20 || quint8(b) == 0x7F)
+            b = ' ';
+    return bytes + "\r\n";
 }
 
 QByteArray EscPosCommands::drawerPulse() const

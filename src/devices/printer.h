@@ -81,7 +81,9 @@ public:
     virtual QByteArray drawerPulse() const = 0;
 };
 
-// Plain GBK text with CR LF line ends and the ESC p drawer pulse.
+// Plain GBK text with CR LF line ends and the ESC p drawer pulse. A control byte inside a line
+// (a line end, ESC, GS: what the printer takes for a command) is sent as a blank: a line is
+// text, nothing else.
 class EscPosCommands : public ReceiptCommandSet {
 public:
     QByteArray line(const QByteArray& text) const override;

@@ -241,6 +241,19 @@ TEST_F(PrinterTest, ReceiptFileGoesToItsPortLineByLine)
     }
 }
 
+// A line is text: a control byte in it (ESC @ would reset the printer, a lone CR overprint the
+// line) reaches the printer as a blank; GBK's characters pass whole.
+TEST_F(PrinterTest, AReceiptLineCarriesNoPrinterCommand)
+{
+    const QString lpt = mapPort("LPT1", "lpt1");
+    const QString file = shop->file(QStringLiteral("output.txt"));
+    const QByteArray name = ToGbk(QStringLiteral("仿古砖"));
+    WriteFile(file, "\x1b@" + name + "\r2\t\x7f\x1d!\r\n");
+    settings(QStringLiteral("BINGKOU=1, BINGKOUJIEKOU='LPT1'"));
+    SendFileToReceiptPort(db(), file);
+    EXPECT_EQ(ReadFile(lpt), " @" + name + " 2   !\r\n");
+}
+
 // A receipt port whose device file is not there (no printer plugged in) says so in Chinese and
 // names the file; the system's own words ride along for the error log, and nothing is created.
 TEST_F(PrinterTest, AMissingReceiptPortIsToldInChinese)

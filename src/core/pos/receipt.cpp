@@ -7,6 +7,7 @@
 #include "core/util/numbers.h"
 
 #include <QFile>
+#include <algorithm>
 #include <initializer_list>
 
 namespace syt::pos {
@@ -14,6 +15,9 @@ namespace syt::pos {
 namespace {
 
 const QByteArray kRule(29, '-');
+
+// The printer's line: a 58 mm roll prints 32 columns.
+constexpr int kLineWidth = 32;
 
 QByteArray pad(QByteArray bytes, int width)
 {
@@ -91,24 +95,43 @@ QVector<ReceiptItem> ReceiptItems(Db& db, qint64 bseqid)
 
 QByteArray ReceiptBytes(const QString& text)
 {
-    return ToGbk(text);
+    QList<char32_t> shown;
+    bool blank = false;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            // "\r\n" is one break: one blank.
+            if (!blank)
+                shown << U' ';
+            blank = true;
+            break;
+        case QChar::Other_Format:  // invisible on screen too
+            break;
+        default:
+            shown << c;
+            blank = false;
+        }
+    }
+    return ToGbk(QString::fromUcs4(shown.constData(), shown.size()));
 }
 
 QByteArray ReceiptField(const QString& text, int width)
 {
-    const QByteArray b = ToGbk(text);
+    const QByteArray b = ReceiptBytes(text);
     return b.size() >= width ? b : QByteArray(width - b.size(), ' ') + b;
 }
 
 QByteArray ReceiptCentred(const QString& text, int width)
 {
-    const QByteArray b = ToGbk(text);
+    const QByteArray b = ReceiptBytes(text);
     return b.size() >= width ? b : QByteArray((width - b.size()) / 2, ' ') + b;
 }
 
 QByteArray ReceiptName(const QString& company)
 {
-    const QByteArray b = ToGbk(company);
+    const QByteArray b = ReceiptBytes(company);
     if (b.size() <= 14)
         return pad(b, 14);
     // A name of even length is cut to 14 bytes, one of odd length to 13 and a blank; a cut
@@ -127,7 +150,7 @@ QByteArray ReceiptName(const QString& company)
 QByteArray ReceiptPair(const QString& caption, const QString& value, int width, const QString& caption2,
                        const QString& value2, int width2)
 {
-    return ToGbk(caption) + ReceiptField(value, width) + ':' + ToGbk(caption2) + ReceiptField(value2, width2);
+    return ReceiptBytes(caption) + ReceiptField(value, width) + ':' + ReceiptBytes(caption2) + ReceiptField(value2, width2);
 }
 
 QByteArray MemberLine(const QString& name, const QString& points)
@@ -143,16 +166,23 @@ QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, 
     if (!s.header2.isEmpty())
         out << ReceiptCentred(s.header2, 32) << " ";
     out << ReceiptCentred(body.firm, output == ReceiptOutput::Port ? 32 : 30) << " ";
-    out << ToGbk(body.dateLine);
-    out << kRule << ToGbk(QStringLiteral("品牌           数量 单价 金额")) << kRule;
-    for (const ReceiptItem& i : body.items)
-        out << besideEachOther({ReceiptName(i.company), ReceiptField(FloatToStr(i.total), 2),
-                                ReceiptField(FormatFloat(QStringLiteral("0.00"), i.price), 6),
-                                ReceiptField(FormatFloat(QStringLiteral("0.0"), i.amount), 6)});
+    out << ReceiptBytes(body.dateLine);
+    out << kRule << ReceiptBytes(QStringLiteral("品牌           数量 单价 金额")) << kRule;
+    for (const ReceiptItem& i : body.items) {
+        const QByteArray name = ReceiptName(i.company);
+        const QByteArray figures = besideEachOther({ReceiptField(FloatToStr(i.total), 2),
+                                                    ReceiptField(FormatFloat(QStringLiteral("0.00"), i.price), 6),
+                                                    ReceiptField(FormatFloat(QStringLiteral("0.0"), i.amount), 6)});
+        const QByteArray line = besideEachOther({name, figures});
+        if (line.size() <= kLineWidth)
+            out << line;
+        else  // figures too wide to follow the name: under it, ending where the line ends
+            out << name << QByteArray(std::max(0, kLineWidth - int(figures.size())), ' ') + figures;
+    }
     out << kRule;
     out << body.summary;
-    out << pad(ToGbk(body.operatorCaption), 10)
-               + ToGbk(s.printNumber ? QStringLiteral(" 单号:") + QString::number(body.bseqid) : QStringLiteral(" 单号:   "));
+    out << pad(ReceiptBytes(body.operatorCaption), 10)
+               + ReceiptBytes(s.printNumber ? QStringLiteral(" 单号:") + QString::number(body.bseqid) : QStringLiteral(" 单号:   "));
     for (const QString& f : s.footers)
         if (!f.isEmpty())
             out << ReceiptField(f, 16);
@@ -173,7 +203,7 @@ ReceiptBody SaleReceipt(Db& db, const ReceiptSettings& s, ReceiptOutput output, 
         b.summary << ReceiptPair(QStringLiteral("打折:"), f.discount, 8, QStringLiteral("折让:"),
                                  Fmt2(StrToFloatDef(f.total.trimmed(), 0) - StrToFloatDef(f.due.trimmed(), 0)), 7);
     else
-        b.summary << ToGbk(QStringLiteral("打折:")) + ReceiptField(f.discount, 8);
+        b.summary << ReceiptBytes(QStringLiteral("打折:")) + ReceiptField(f.discount, 8);
     b.summary << ReceiptPair(QStringLiteral("实收:"), f.cash, 8, QStringLiteral("找零:"), f.change, 7);
     if (!f.member.trimmed().isEmpty())
         if (const std::optional<Member> m = FindMemberByCard(db, f.card))
@@ -193,8 +223,8 @@ ReceiptBody ReturnReceipt(Db& db, ReceiptOutput output, const ReturnReceiptFigur
     double total = 0;
     for (const ReceiptItem& i : b.items)
         total = Round6(total + i.amount);
-    b.summary << (port ? ToGbk(QStringLiteral("退货:")) + ReceiptField(QString::asprintf("%.1f", total), 8)
-                       : ToGbk(QStringLiteral("退款:")) + ReceiptField(Fmt6(total), 8));
+    b.summary << (port ? ReceiptBytes(QStringLiteral("退货:")) + ReceiptField(QString::asprintf("%.1f", total), 8)
+                       : ReceiptBytes(QStringLiteral("退款:")) + ReceiptField(Fmt6(total), 8));
     if (!f.member.trimmed().isEmpty()) {
         if (const std::optional<Member> m = FindMemberByCard(db, f.card))
             b.summary << MemberLine(f.member.trimmed(), FloatToStr(m->jf));

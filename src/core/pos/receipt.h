@@ -74,10 +74,15 @@ struct ReceiptBody {
 
 // The receipt's lines (GBK, without line ends). An item line is its name (14), quantity (right
 // in 2), price ("0.00", right in 6) and amount ("0.0", right in 6) side by side; a value that
-// fills its field or is wider keeps one blank from its neighbour before it.
+// fills its field or is wider keeps one blank from its neighbour before it. Figures too wide
+// for the printer's 32 columns beside the name go on a line of their own under it, ending in
+// the last column. Every text is printed as ReceiptBytes gives it.
 QList<QByteArray> LayoutReceipt(const ReceiptSettings& s, ReceiptOutput output, const ReceiptBody& body);
 
-// Pieces of the layout. GBK bytes of a text.
+// Pieces of the layout. GBK bytes of a text, printable characters only: a control character or
+// a line or paragraph separator (a line break in a goods name, an ESC the printer would take
+// for a command) becomes a blank, a run of them one blank; an invisible formatting character
+// (a zero-width space) is left out.
 QByteArray ReceiptBytes(const QString& text);
 // text right-aligned in width bytes (a longer text whole).
 QByteArray ReceiptField(const QString& text, int width);

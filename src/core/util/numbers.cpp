@@ -76,6 +76,13 @@ qint64 ShownUnits(double v, int decimals)
     return RoundHalfUp(x);
 }
 
+double ShownValue(double v, int decimals)
+{
+    if (decimals < 0 || !std::isfinite(v))
+        return v;
+    return double(ShownUnits(v, decimals)) / std::pow(10.0, decimals);
+}
+
 QString FloatToStr(double v)
 {
     if (std::isnan(v))

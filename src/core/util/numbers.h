@@ -76,6 +76,11 @@ private:
 // -48765, the "-487.65" a "0.00" column shows.
 qint64 ShownUnits(double v, int decimals);
 
+// The figure itself as that pattern shows it: the double nearest its ShownUnits (3.645 at 2
+// decimals is 3.65), so that a spreadsheet adding such figures gets their ShownSum. A figure of
+// no fixed decimals (decimals < 0), or no finite figure, stays as it is.
+double ShownValue(double v, int decimals);
+
 // The decimals a number pattern shows ("0.00" and "#,##0.00;-0.00" 2, "0" 0), from its first
 // section; -1 for a pattern that is no number (a date pattern, "记录:0" counts too, but that is
 // the caller's to know) or the general format (empty).

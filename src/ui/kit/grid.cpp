@@ -326,6 +326,37 @@ bool GridModel::isDateFormat(const QString& format)
     return false;
 }
 
+QDateTime GridModel::storedDateTime(const QString& s)
+{
+    // Read digit by digit, without the local time zone (which costs a look at the system's
+    // zone files per value): a long list shows many, and most texts are told apart at once.
+    if (s.size() != 10 && s.size() != 19)
+        return {};
+    auto digits = [&s](int from, int n, int* out) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (!digits(0, 4, &y) || s[4] != u'-' || !digits(5, 2, &mo) || s[7] != u'-' || !digits(8, 2, &d))
+        return {};
+    if (s.size() == 19
+        && (s[10] != u' ' || !digits(11, 2, &h) || s[13] != u':' || !digits(14, 2, &mi) || s[16] != u':'
+            || !digits(17, 2, &sec)))
+        return {};
+    const QDate day(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time, Qt::UTC);
+}
+
 bool GridModel::isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -355,7 +386,9 @@ QString GridModel::formatValue(const QVariant& v, const QString& format)
         return v.toString();
     }
     if (isDateFormat(format)) {
-        QDateTime t = v.toDateTime();
+        QDateTime t = v.typeId() == QMetaType::QString ? storedDateTime(v.toString().trimmed()) : QDateTime();
+        if (!t.isValid())
+            t = v.toDateTime();
         if (!t.isValid()) {
             const QString s = v.toString().trimmed();
             t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -1516,9 +1549,8 @@ bool Grid::restoreLayout(const QString& name)
     return true;
 }
 
-ExportTable Grid::exportTable() const
+QVector<int> Grid::exportColumns() const
 {
-    ExportTable t;
     QHeaderView* h = horizontalHeader();
     QVector<int> cols;
     for (int v = 0; v < h->count(); ++v) {
@@ -1526,9 +1558,15 @@ ExportTable Grid::exportTable() const
         if (!isColumnHidden(c))
             cols << c;
     }
+    return cols;
+}
+
+ExportTable Grid::exportHead() const
+{
+    ExportTable t;
     const auto& defs = m_model->columns();
     bool anyFooter = false;
-    for (int c : cols) {
+    for (int c : exportColumns()) {
         t.captions << defs[c].caption;
         t.formats << defs[c].format;
         t.widths << columnWidth(c);
@@ -1544,9 +1582,25 @@ ExportTable Grid::exportTable() const
         t.footerValues.clear();
         t.footerFormats.clear();
     }
+    return t;
+}
+
+int Grid::exportRowCount() const
+{
+    return m_view->screenRows();
+}
+
+void Grid::exportRows(int first, int count, ExportTable& into) const
+{
     // Every row as shown, groups expanded: a group row puts its text in the first column,
     // a group footer its sums under their columns.
-    for (int v = 0; v < m_view->screenRows(); ++v) {
+    const QVector<int> cols = exportColumns();
+    const auto& defs = m_model->columns();
+    QVector<int> fields;
+    for (int c : cols)
+        fields << m_model->fieldIndex(defs[c].field);
+    const int last = std::min(first + count, m_view->screenRows());
+    for (int v = std::max(first, 0); v < last; ++v) {
         const GridScreenRow en = m_view->entry(v);
         QStringList texts;
         QVector<QVariant> values;
@@ -1554,12 +1608,10 @@ ExportTable Grid::exportTable() const
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             switch (en.kind) {
-            case GridScreenRow::Data: {
+            case GridScreenRow::Data:
                 texts << m_model->text(en.index, c);
-                const int f = m_model->fieldIndex(defs[c].field);
-                values << (f >= 0 ? m_model->rowValues(en.index)[f] : QVariant());
+                values << (fields[i] >= 0 ? m_model->rowValues(en.index)[fields[i]] : QVariant());
                 break;
-            }
             case GridScreenRow::GroupRow:
                 texts << (i == 0 ? groupRowText(en.index) : QString());
                 values << QVariant();
@@ -1575,10 +1627,16 @@ ExportTable Grid::exportTable() const
             }
             }
         }
-        t.texts << texts;
-        t.values << values;
-        t.cellFormats << cellFormats;
+        into.texts << texts;
+        into.values << values;
+        into.cellFormats << cellFormats;
     }
+}
+
+ExportTable Grid::exportTable() const
+{
+    ExportTable t = exportHead();
+    exportRows(0, exportRowCount(), t);
     return t;
 }
 

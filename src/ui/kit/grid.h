@@ -211,6 +211,9 @@ public:
 
     static QString formatValue(const QVariant& v, const QString& format);
     static bool isDateFormat(const QString& format);
+    // A text stored as the program stores dates ("yyyy-MM-dd hh:mm:ss", a day alone as
+    // "yyyy-MM-dd") as its date and time on the clock, in no time zone; invalid for any other.
+    static QDateTime storedDateTime(const QString& text);
     static bool isNumber(const QVariant& v);
 
 private:
@@ -336,6 +339,12 @@ public:
 
     // Every row, the visible columns in their on-screen order, with the footer.
     ExportTable exportTable() const;
+    // The same a piece at a time: the captions, patterns, widths and footer without rows; the
+    // number of rows (on screen: group rows and footers included); rows [first, first + count)
+    // of them, added to into.
+    ExportTable exportHead() const;
+    int exportRowCount() const;
+    void exportRows(int first, int count, ExportTable& into) const;
 
 Q_SIGNALS:
     void currentRowChanged(int row);
@@ -362,6 +371,8 @@ private:
     // The item of items shown under a grid column, or -1.
     int itemUnder(const QVector<FooterItem>& items, int column) const;
     QString layoutPath(const QString& name) const;
+    // The visible columns in their on-screen order.
+    QVector<int> exportColumns() const;
     // Screen row top at the viewport's top, the view's window moved to hold it (centred on it
     // when centre), and the row bar's range and value as the list stands.
     void showScreenRowAtTop(int top, bool centre = false);

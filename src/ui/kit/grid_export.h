@@ -1,5 +1,11 @@
 #pragma once
-// Export of a whole grid to Excel (.xlsx), XML, text and HTML files.
+// Export of a whole grid to Excel (.xlsx), XML, text and HTML files, which a spreadsheet reads
+// as the grid shows them: in the workbook a figure is a number rounded as its column shows it
+// (so that the sheet's own sum of a column is the total row under it), a date a date, the rest
+// text; in the text file and the page a text that a spreadsheet would take for a number, a
+// date or a formula ("00123", "+8613800138000", "=1+2") is marked as text (the text file
+// writes it as the formula ="00123", whose value is the text itself: nothing a cell holds runs);
+// the page's totals row is the table's last row.
 
 #include "core/util/error.h"
 
@@ -58,7 +64,11 @@ ExportNotes WriteExport(const ExportTable& table, const QString& fileName, Expor
 // The export button of list and report screens: asks for the file (starting in
 // [CONFIG] DAOCHULUJING), then writes every row of the grid in the format its
 // extension names, or says "不支持的导出格式"; afterwards it names the cells it had to cut.
+// A grid of more than ExportRowsPerStep rows is written that many rows at a time, the window
+// closed to input but repainting between them and the wait window counting the rows
+// (RunInSteps), the file then completed beside the window (RunBesideWindow).
 void ExportGridWithDialog(Grid& grid, QWidget* parent = nullptr);
+constexpr int ExportRowsPerStep = 2000;
 
 // The dialog's filter.
 QString ExportFilter();

@@ -42,34 +42,65 @@ QWidget* mainForm(const QWidget* self)
     return best;
 }
 
+// The widgets closed to input for as long as it lives, opened again after (those still there).
+class ClosedToInput {
+public:
+    explicit ClosedToInput(const QList<QWidget*>& closed) : m_focused(QApplication::focusWidget())
+    {
+        for (QWidget* w : closed) {
+            if (w && w->isEnabled()) {
+                w->setEnabled(false);
+                m_closed << w;
+            }
+        }
+    }
+    ~ClosedToInput()
+    {
+        for (const QPointer<QWidget>& w : std::as_const(m_closed))
+            if (w)
+                w->setEnabled(true);
+        // A widget closed to input loses its focus: the box that had it gets it back.
+        if (m_focused && m_focused->isEnabled() && !m_focused->hasFocus())
+            m_focused->setFocus();
+    }
+    ClosedToInput(const ClosedToInput&) = delete;
+    ClosedToInput& operator=(const ClosedToInput&) = delete;
+
+private:
+    QPointer<QWidget> m_focused;
+    QList<QPointer<QWidget>> m_closed;
+};
+
 }  // namespace
 
 void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work)
 {
-    // A widget closed to input loses its focus: the box that had it gets it back after.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    QList<QPointer<QWidget>> opened;
-    for (QWidget* w : closed) {
-        if (w && w->isEnabled()) {
-            w->setEnabled(false);
-            opened << w;
+    const ClosedToInput closing(closed);
+    WaitGuard wait(text);
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    // Queued from the thread: also when it ends before the loop runs.
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+}
+
+void RunInSteps(const QList<QWidget*>& closed, const QString& text, const std::function<bool(QString& text)>& step)
+{
+    const ClosedToInput closing(closed);
+    WaitGuard wait(text);
+    QString shown = text;
+    for (;;) {
+        QString next = shown;
+        if (!step(next))
+            break;
+        if (next != shown) {
+            ShowWait(next);
+            shown = next;
         }
+        QCoreApplication::processEvents();
     }
-    {
-        WaitGuard wait(text);
-        QEventLoop loop;
-        const std::unique_ptr<QThread> thread(QThread::create(work));
-        // Queued from the thread: also when it ends before the loop runs.
-        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        thread->start();
-        loop.exec();
-        thread->wait();
-    }
-    for (const QPointer<QWidget>& w : std::as_const(opened))
-        if (w)
-            w->setEnabled(true);
-    if (focused && focused->isEnabled() && !focused->hasFocus())
-        focused->setFocus();
 }
 
 TFrmWait::TFrmWait() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

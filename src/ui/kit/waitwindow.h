@@ -30,6 +30,13 @@ public:
 // wait long on another computer (a server, its name server) and touches no widget.
 void RunBesideWindow(const QList<QWidget*>& closed, const QString& text, const std::function<void()>& work);
 
+// Runs step on this thread again and again while it returns true, this thread's events going
+// on between steps (the windows repaint and answer, the widgets closed closed to input as
+// above), the wait window showing text, then the text each step leaves in it. For long work
+// that must stay on this thread (it reads the program's connection or a widget's rows), cut
+// into steps of a fraction of a second. What a step throws ends the run and goes to the caller.
+void RunInSteps(const QList<QWidget*>& closed, const QString& text, const std::function<bool(QString& text)>& step);
+
 class TFrmWait : public QDialog {
     Q_OBJECT
 public:

@@ -136,6 +136,40 @@ TEST(ReceiptLayoutTest, WideValuesKeepABlankFromTheirNeighbour)
     }
 }
 
+// A goods name may hold what a printer takes for commands: a line break typed into a workbook
+// cell (it split the item line and moved its figures under the wrong columns), an ESC @ (it
+// reset the printer mid-receipt). Every line is printable text within the printer's 32
+// columns; figures too wide to follow the name go under it.
+TEST(ReceiptLayoutTest, ItemLinesArePrintableAndWithinTheLine)
+{
+    struct Case {
+        ReceiptItem item;
+        QList<QByteArray> lines;  // the item's lines
+    };
+    const Case cases[] = {
+        {{QStringLiteral("抛光砖\r\n800x800"), 2, 11.25, 22.5}, {Gbk("抛光砖 800x800") + " 2" + " 11.25" + "  22.5"}},
+        {{QStringLiteral("\x1b@仿古砖\x1d"), 1, 128, 128}, {" @" + Gbk("仿古砖") + "      " + " 1" + " 128.00" + " 128.0"}},
+        {{QStringLiteral("木纹\u2028砖\u200b\t"), 1, 35, 35}, {Gbk("木纹 砖") + "       " + " 1" + " 35.00" + "  35.0"}},
+        // A name that fills its column with a line break in its cut.
+        {{QStringLiteral("大理石\n\n瓷砖抛光面"), 1, 35, 35}, {Gbk("大理石 瓷砖抛") + " " + " 1" + " 35.00" + "  35.0"}},
+        {{QStringLiteral("抛光砖"), 100, 1280, 128000},
+         {Gbk("抛光砖") + QByteArray(8, ' '), QByteArray(12, ' ') + "100 1280.00 128000.0"}},
+    };
+    ReceiptSettings s;
+    for (const Case& c : cases) {
+        ReceiptBody b = Body();
+        b.items = {c.item};
+        const QList<QByteArray> lines = LayoutReceipt(s, ReceiptOutput::Port, b);
+        EXPECT_EQ(lines.mid(6, c.lines.size()), c.lines) << FromGbk(c.lines[0]).toStdString();
+        EXPECT_EQ(lines[6 + c.lines.size()], QByteArray(29, '-'));
+        for (const QByteArray& l : lines) {
+            EXPECT_LE(l.size(), 32) << FromGbk(l).toStdString();
+            for (const char ch : l)
+                EXPECT_TRUE(quint8(ch) >= 0x20 && quint8(ch) != 0x7F) << FromGbk(l).toStdString();
+        }
+    }
+}
+
 class SaleReceiptTest : public TillTest {};
 
 TEST_F(SaleReceiptTest, APostedSaleMatchesTheHandLaidReceipts)

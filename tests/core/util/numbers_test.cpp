@@ -103,6 +103,24 @@ TEST(ShownUnits, AreTheDigitsFormatFloatShows)
     }
 }
 
+// A figure as shown is the double of its shown units: what an export writes for a spreadsheet
+// to add. A figure of no fixed decimals, or none at all, stays itself.
+TEST(ShownValue, IsTheFigureAsThePatternShowsIt)
+{
+    struct Case {
+        double in;
+        int decimals;
+        double out;
+    };
+    const Case cases[] = {
+        {3.645, 2, 3.65}, {1.005, 2, 1.01}, {-487.645, 2, -487.65}, {2.5, 0, 3.0}, {4.1625, 3, 4.163},
+        {1.215, -1, 1.215}, {9971381.475, 2, 9971381.48},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownValue(c.in, c.decimals), c.out) << c.in << " to " << c.decimals;
+    EXPECT_TRUE(std::isinf(ShownValue(std::numeric_limits<double>::infinity(), 2)));
+}
+
 // Figures added as shown: the total is the sum of their texts, whatever the doubles add to.
 TEST(ShownSum, AddsTheFiguresAsShown)
 {

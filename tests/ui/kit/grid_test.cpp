@@ -6,6 +6,8 @@
 #include "ui/kit/grid.h"
 #include "ui/kit/grid_export.h"
 #include "ui/kit/msg.h"
+#include "ui/kit/waitwindow.h"
+#include "core/util/numbers.h"
 #include "support/waits.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -317,14 +320,19 @@ TEST_F(GridTest, ExportsEveryRowToTheFourFormats)
     EXPECT_EQ(rowTexts, (QStringList{"2|30.50|东鹏<瓷砖>|3.00|", "1|12.25|马可波罗|1.50|", "2||东鹏&抛光|2.00|",
                                      "3|100.00|诺贝尔|10.00|"}));
 
-    // HTML: escaped cells in a table.
+    // HTML: escaped cells in a table; the totals row is its last row, in the body: a
+    // spreadsheet's import drops a <tfoot>.
     const QString html = base + QStringLiteral(".html");
     WriteExport(grid.exportTable(), html, ExportFormatOf(html));
     const QString page = QString::fromUtf8(readAll(html));
     EXPECT_TRUE(page.contains(QStringLiteral("<th>品牌/品名</th>")));
     EXPECT_TRUE(page.contains(QStringLiteral("东鹏&lt;瓷砖&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("东鹏&amp;抛光")));
-    EXPECT_EQ(page.count(QStringLiteral("<tr>")), 6);
+    EXPECT_EQ(page.count(QStringLiteral("<tr")), 6);
+    EXPECT_FALSE(page.contains(QStringLiteral("<tfoot")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr class=\"total\"><td></td><td class=\"n\">142.75</td><td class=\"n\">记录:4</td>"
+                                             "<td class=\"n\">16.50</td></tr>\n</tbody>")))
+        << page.toStdString();
 }
 
 namespace {
@@ -424,6 +432,247 @@ TEST_F(GridTest, ExcelKeepsFooterSumsAsNumbersAndDatesAsDates)
     EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C7")).number, 9999999.99);
     EXPECT_EQ(grouped.value(QStringLiteral("C8")).kind, admin::Cell::Number);
     EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C8")).number, 10001250.49);
+}
+
+// Three lines of 3 x 1.215 show 3.65 each and 10.95 under them. The workbook holds the
+// figures as shown, so that a =SUM of the column is the total row (with the exact 3.645 it
+// was 10.94, and a program that rounds the binary 3.6449... showed the cells as 3.64).
+TEST_F(GridTest, ExcelCellsHoldTheFiguresAsShownSoTheirSumIsTheTotalRow)
+{
+    Grid g;
+    g.setColumns({
+        {QStringLiteral("品名"), QStringLiteral("company"), 100},
+        {QStringLiteral("数量"), QStringLiteral("total"), 50, QStringLiteral("0.00")},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("单价"), QStringLiteral("price"), 60},  // no pattern: as stored
+    });
+    g.setFooterItems({
+        {FooterItem::Sum, QStringLiteral("total"), QStringLiteral("0.00"), QStringLiteral("total")},
+        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+    });
+    g.setRows({QStringLiteral("company"), QStringLiteral("total"), QStringLiteral("amount"), QStringLiteral("price")},
+              {
+                  {QStringLiteral("抛光砖"), 3.0, 3.645, 1.215},
+                  {QStringLiteral("釉面砖"), 1.005, 3.645, 1.215},  // 1.005 is 1.00499... in binary
+                  {QStringLiteral("仿古砖"), -2.0, 3.645, 1.215},
+              });
+    ASSERT_EQ(g.footerTextForColumn(2), QStringLiteral("10.95"));
+    const QString xlsx = dir.filePath(QStringLiteral("shown.xlsx"));
+    WriteExport(g.exportTable(), xlsx, ExportFormat::Xlsx);
+    const QMap<QString, admin::Cell> cells = sheetCells(xlsx);
+
+    struct Expected {
+        const char* ref;
+        double value;
+    };
+    const Expected expected[] = {
+        {"B2", 3.0}, {"B3", 1.01}, {"B4", -2.0}, {"B5", 2.01},                // 数量 and its total
+        {"C2", 3.65}, {"C3", 3.65}, {"C4", 3.65}, {"C5", 10.95},              // 金额 and its total
+        {"D2", 1.215}, {"D3", 1.215}, {"D4", 1.215},                          // 单价 as stored
+    };
+    for (const Expected& e : expected) {
+        const admin::Cell c = cells.value(QString::fromLatin1(e.ref));
+        EXPECT_EQ(c.kind, admin::Cell::Number) << e.ref;
+        EXPECT_DOUBLE_EQ(c.number, e.value) << e.ref;
+    }
+    // The sheet's own sum of each column, as a spreadsheet adds the doubles, is its total row.
+    for (const char col : {'B', 'C'}) {
+        double sum = 0;
+        for (int row = 2; row <= 4; ++row)
+            sum += cells.value(QString(QChar(col)) + QString::number(row)).number;
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), sum),
+                  FormatFloat(QStringLiteral("0.00"), cells.value(QString(QChar(col)) + QStringLiteral("5")).number))
+            << col;
+    }
+}
+
+namespace {
+
+// The fields of a tab-separated file as Python's csv module reads them, one line per row
+// joined by '|'; empty when python3 is not there.
+QStringList PythonTabRows(const QString& path)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return {};
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import csv, sys\n"
+                                    "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                    "    for row in csv.reader(f, delimiter='\\t'):\n"
+                                    "        print('|'.join(row))\n"),
+                     path});
+    p.waitForFinished(syt::test::kHangGuardMs);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+// A spreadsheet opening the text file takes "00123" for 123 and runs "=1+2"; a reader of
+// quoted fields eats a name's leading quote and the tabs after it. Such a text is written as
+// the formula ="…" whose value is the text itself; figures and dates stay as shown, so that a
+// spreadsheet reads them as figures and dates.
+TEST_F(GridTest, TheTextExportKeepsCodesAndNamesAsText)
+{
+    const QString longFormula = QStringLiteral("=") + QString(299, u'x');
+    struct Case {
+        QString text;  // what the cell holds
+        QString written;
+    };
+    const QVector<Case> cases = {
+        {QStringLiteral("00123"), QStringLiteral("=\"00123\"")},
+        {QStringLiteral("=1+2"), QStringLiteral("=\"=1+2\"")},
+        {QStringLiteral("+8613800138000"), QStringLiteral("=\"+8613800138000\"")},
+        {QStringLiteral("006901234567890"), QStringLiteral("=\"006901234567890\"")},
+        {QStringLiteral("\"大理石\"系列"), QStringLiteral("=\"\"\"大理石\"\"系列\"")},
+        {QStringLiteral("'抛光砖"), QStringLiteral("=\"'抛光砖\"")},
+        {QStringLiteral(" -5"), QStringLiteral("=\" -5\"")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("=\"@SUM(A1)\"")},
+        {QStringLiteral("true"), QStringLiteral("=\"true\"")},
+        {QStringLiteral("800x800"), QStringLiteral("=\"800x800\"")},
+        {QStringLiteral("东鹏 A-1=2"), QStringLiteral("东鹏 A-1=2")},  // nothing a spreadsheet takes
+        // Excel takes 255 characters in one literal: a longer text is joined.
+        {longFormula, QStringLiteral("=\"") + longFormula.left(255) + QStringLiteral("\"&\"") + longFormula.mid(255)
+                          + QStringLiteral("\"")},
+    };
+    Grid g;
+    g.setColumns({
+        {QStringLiteral("编码"), QStringLiteral("code"), 100},
+        {QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")},
+        {QStringLiteral("日期"), QStringLiteral("rq"), 80, QStringLiteral("yyyy-MM-dd")},
+    });
+    g.setFooterItems({
+        {FooterItem::Count, QString(), QStringLiteral("记录:0"), QStringLiteral("code")},
+        {FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")},
+    });
+    QVector<QVector<QVariant>> rows;
+    for (const Case& c : cases)
+        rows.push_back({c.text, 3.645, QStringLiteral("2024-03-15 00:00:00")});
+    g.setRows({QStringLiteral("code"), QStringLiteral("amount"), QStringLiteral("rq")}, rows);
+
+    const QString txt = dir.filePath(QStringLiteral("codes.txt"));
+    WriteExport(g.exportTable(), txt, ExportFormat::Text);
+    QStringList expected = {QStringLiteral("编码\t金额\t日期")};
+    for (const Case& c : cases)
+        expected << c.written + QStringLiteral("\t3.65\t2024-03-15");
+    expected << QStringLiteral("记录:12\t43.80\t");
+    const QByteArray bytes = readAll(txt);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), expected);
+
+    // A real tab-separated reader finds every row whole: no field swallowed the tabs after it.
+    const QStringList read = PythonTabRows(txt);
+    if (!read.isEmpty()) {
+        QStringList fields;
+        for (const QString& line : expected)
+            fields << QString(line).replace(u'\t', u'|');
+        EXPECT_EQ(read, fields);
+    }
+
+    // The page marks the same texts as text for the spreadsheets that import it.
+    const QString html = dir.filePath(QStringLiteral("codes.html"));
+    WriteExport(g.exportTable(), html, ExportFormat::Html);
+    const QString page = QString::fromUtf8(readAll(html));
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr><td sdnum=\"2052;0;@\" style=\"mso-number-format:'\\@'\">00123</td>"
+                                             "<td class=\"n\">3.65</td><td>2024-03-15</td></tr>")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr><td>东鹏 A-1=2</td>"))) << page.toStdString();
+}
+
+namespace {
+
+// Calls probe on the window's thread whenever its events go on, while it lives.
+class EventProbe {
+public:
+    EventProbe(QObject* context, std::function<void()> probe) : m_state(std::make_shared<State>())
+    {
+        m_state->context = context;
+        m_state->probe = std::move(probe);
+        post(m_state);
+    }
+    ~EventProbe() { m_state->stopped = true; }
+    EventProbe(const EventProbe&) = delete;
+    EventProbe& operator=(const EventProbe&) = delete;
+
+private:
+    // Shared with the call still queued when the probe ends.
+    struct State {
+        QObject* context = nullptr;
+        std::function<void()> probe;
+        bool stopped = false;
+    };
+    static void post(const std::shared_ptr<State>& state)
+    {
+        QMetaObject::invokeMethod(
+            state->context,
+            [state] {
+                if (state->stopped)
+                    return;
+                state->probe();
+                post(state);
+            },
+            Qt::QueuedConnection);
+    }
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace
+
+// A long export goes a step of rows at a time: the wait window counts them, the window is
+// closed to input but its events go on between the steps, and it is open again after. A grid
+// that changes meanwhile ends the export with a word and no file.
+TEST_F(GridTest, ALongExportCountsItsRowsAndKeepsTheWindowLive)
+{
+    const int rows = 2 * ExportRowsPerStep + 500;
+    QWidget window;
+    auto* g = new Grid(&window);
+    g->setColumns({{QStringLiteral("代号"), QStringLiteral("goodsid"), 40},
+                   {QStringLiteral("金额"), QStringLiteral("amount"), 60, QStringLiteral("0.00")}});
+    g->setFooterItems({{FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}});
+    QVector<QVector<QVariant>> values;
+    for (int r = 0; r < rows; ++r)
+        values.push_back({r + 1, 1.215});
+    g->setRows({QStringLiteral("goodsid"), QStringLiteral("amount")}, values);
+    window.show();
+
+    const QString txt = dir.filePath(QStringLiteral("long.txt"));
+    int closedRuns = 0;
+    {
+        FileDialogCapture dlg({txt});
+        MsgCapture msgs;
+        EventProbe probe(&window, [&] {
+            if (!window.isEnabled() && TFrmWait::instance() && TFrmWait::instance()->isVisible())
+                ++closedRuns;
+        });
+        ExportGridWithDialog(*g, &window);
+        EXPECT_EQ(msgs.count(), 0);
+    }
+    EXPECT_GE(closedRuns, 2);  // events went on between the steps
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_FALSE(TFrmWait::instance()->isVisible());
+    const QStringList said = TFrmWait::history();
+    for (const char* text : {"正在导出，已完成 2000 / 4500 行，请稍候...", "正在导出，已完成 4000 / 4500 行，请稍候...",
+                             "正在保存导出的文件，请稍候..."})
+        EXPECT_TRUE(said.contains(QString::fromUtf8(text))) << text;
+    const QStringList lines = QString::fromUtf8(readAll(txt).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + rows + 1);
+    EXPECT_EQ(lines[1], QStringLiteral("1\t1.22"));
+    EXPECT_EQ(lines[rows], QStringLiteral("4500\t1.22"));
+    EXPECT_EQ(lines.last(), QStringLiteral("\t5490.00"));  // 4500 x 1.22
+
+    // The grid emptied in the middle: nothing is left of the file.
+    const QString xlsx = dir.filePath(QStringLiteral("changed.xlsx"));
+    FileDialogCapture dlg({xlsx});
+    MsgCapture msgs;
+    {
+        EventProbe probe(&window, [&] { g->clear(); });
+        ExportGridWithDialog(*g, &window);
+    }
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.last().text.contains(QStringLiteral("表格的内容有变动"))) << msgs.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(xlsx));
+    EXPECT_FALSE(QFile::exists(xlsx + QStringLiteral(".part")));
+    EXPECT_TRUE(window.isEnabled());
 }
 
 TEST_F(GridTest, ExportButtonAsksForAFileAndRefusesOtherExtensions)

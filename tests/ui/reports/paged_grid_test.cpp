@@ -1,17 +1,24 @@
 // The paged report windows sorted by a header click: the database orders the lines, the grid
 // reads the pages it shows and keeps only a few of them, however long the list; footers,
 // group sums and exports stay those of every line.
+#include "core/admin/workbook.h"
 #include "core/reports/goods_reports.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 #include "core/util/scopedhook.h"
+#include "core/util/numbers.h"
 #include "support/fixtures.h"
+#include "support/widgets.h"
 #include "ui/kit/grid.h"
+#include "ui/kit/filedialogs.h"
 #include "ui/kit/grid_export.h"
+#include "ui/kit/msg.h"
 #include "ui/reports/f_bill_detail.h"
 #include "ui/reports/f_kcfb.h"
 
 #include <QHeaderView>
+#include <QMap>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,6 +59,17 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,price,total,amount,fsrq)
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // 单据明细 of March, queried.
+    static std::unique_ptr<Tt_bill_detail> monthLines()
+    {
+        auto w = std::make_unique<Tt_bill_detail>(ReportOpen{});
+        w->resize(1000, 600);
+        w->show();
+        w->setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+        w->query();
+        return w;
+    }
+
     static double amountAt(const Grid& grid, int row)
     {
         return grid.rows()->value(row, QStringLiteral("amount")).toDouble();
@@ -64,12 +82,8 @@ insert into t_bill_detail(ID,bseqid,ywlx,goodsid,price,total,amount,fsrq)
 
 TEST_F(PagedGridTest, ASortedLineQueryReadsOnlyThePagesItShows)
 {
-    Tt_bill_detail w(ReportOpen{});
-    w.resize(1000, 600);
-    w.show();
-    w.setPeriod(WholeDays(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    w.query();
-    Grid& grid = *w.grid();
+    const std::unique_ptr<Tt_bill_detail> w = monthLines();
+    Grid& grid = *w->grid();
     ASSERT_EQ(grid.rowCount(), 5000);
 
     // The first click sorts going up; the grid still reads its rows a page at a time and has
@@ -100,7 +114,7 @@ TEST_F(PagedGridTest, ASortedLineQueryReadsOnlyThePagesItShows)
     EXPECT_LE(grid.rows()->pagesHeld(), 32);
 
     // 查询 again keeps the sort: the new rows come sorted.
-    w.query();
+    w->query();
     EXPECT_TRUE(grid.rows()->readsOnDemand());
     EXPECT_EQ(amountAt(grid, 0), 4999);
     EXPECT_EQ(amountAt(grid, 1), 4998);
@@ -142,4 +156,58 @@ TEST_F(PagedGridTest, GoodsTrackingSortsWithinEachKind)
     EXPECT_EQ(amountAt(grid, 2500), 4999);
     EXPECT_EQ(amountAt(grid, 4999), 1);
     EXPECT_LE(grid.rows()->pagesHeld(), 4);
+}
+
+// Every line of a month exported to a workbook through the window's own button, many rows a
+// step: though each line holds a fraction of a cent (x.645, shown x.65), the sheet's amount
+// column adds up, as a spreadsheet adds it, to the 合计 the window shows, and so does the
+// workbook's total row.
+TEST_F(PagedGridTest, AnExportedMonthAddsUpToTheTotalOnScreen)
+{
+    // The lines again, written as a posting writes them, each with 0.645 more.
+    db().execScript(R"(
+create temp table lines as select * from t_bill_detail;
+delete from t_bill_detail;
+insert into t_bill_detail(ID,bseqid,ywlx,goodsid,price,total,amount,fsrq)
+  select ID, bseqid, ywlx, goodsid, price, total, amount + 0.645, fsrq from lines;
+drop table lines;
+)");
+    const std::unique_ptr<Tt_bill_detail> w = monthLines();
+    Grid& grid = *w->grid();
+    ASSERT_EQ(grid.rowCount(), 5000);
+    ASSERT_GT(grid.rowCount(), ExportRowsPerStep);
+    // 0 + 1 + ... + 4999 and 5,000 x 0.65.
+    const QString total = grid.footerTextForColumn(grid.rows()->columnOf(QStringLiteral("amount")));
+    ASSERT_EQ(total, QStringLiteral("12500750.00"));
+
+    const QString file = shop->file(QStringLiteral("单据明细.xlsx"));
+    {
+        FileDialogCapture files({file});
+        MsgCapture msgs;
+        child<QPushButton>(*w, "btn14")->click();
+        EXPECT_EQ(msgs.count(), 0);
+    }
+    QMap<int, double> amounts;  // by sheet row
+    int column = -1;
+    int lastRow = 0;
+    admin::WorkbookRead read;
+    admin::ReadWorkbookSheet(
+        file, QStringLiteral("Sheet1"),
+        [&](int row, const QVector<admin::RowCell>& cells) {
+            lastRow = row;
+            for (const admin::RowCell& c : cells) {
+                if (row == 1 && c.cell.text == QStringLiteral("金额"))
+                    column = c.column;
+                if (row > 1 && c.column == column)
+                    amounts.insert(row, c.cell.number);
+            }
+        },
+        read);
+    ASSERT_GE(column, 0);
+    ASSERT_EQ(lastRow, 5002);  // the captions, 5,000 lines, the total row
+    double sum = 0;
+    for (int row = 2; row <= 5001; ++row)
+        sum += amounts.value(row);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), sum), total);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), amounts.value(5002)), total);
 }
