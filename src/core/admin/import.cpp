@@ -1,6 +1,7 @@
 #include "core/admin/import.h"
 
 #include "core/data/bulkinsert.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ ImportSpec goodsSpec()
              {QStringLiteral("规格"), QStringLiteral("cc")},
              {QStringLiteral("等级"), QStringLiteral("color")},
              {QStringLiteral("色号"), QStringLiteral("jj")},
-             {QStringLiteral("品牌品名"), QStringLiteral("company")},
+             {QStringLiteral("品牌品名"), QStringLiteral("company"), T::Name},
              {QStringLiteral("单位"), QStringLiteral("unit")},
              {QStringLiteral("进价"), QStringLiteral("price"), T::Number},
              {QStringLiteral("数量"), QStringLiteral("total"), T::Number},
@@ -56,7 +57,7 @@ ImportSpec membersSpec()
             QStringLiteral("会员导入.xls"),
             {{QStringLiteral("等级"), QStringLiteral("hydj")},
              {QStringLiteral("卡号"), QStringLiteral("card")},
-             {QStringLiteral("会员"), QStringLiteral("member")},
+             {QStringLiteral("会员"), QStringLiteral("member"), T::Name},
              {QStringLiteral("性别"), QStringLiteral("sex")},
              {QStringLiteral("年龄"), QStringLiteral("age"), T::Integer},
              {QStringLiteral("消费次数"), QStringLiteral("xfcs"), T::Integer},
@@ -82,7 +83,7 @@ ImportSpec customersSpec()
             QStringLiteral("客户导入"),
             QStringLiteral("t_company_dr"),
             QStringLiteral("客户导入.xls"),
-            {{QStringLiteral("单位名称"), QStringLiteral("company")},
+            {{QStringLiteral("单位名称"), QStringLiteral("company"), T::Name},
              {QStringLiteral("联系人"), QStringLiteral("name")},
              {QStringLiteral("地址"), QStringLiteral("address")},
              {QStringLiteral("开户银行"), QStringLiteral("khh")},
@@ -185,6 +186,10 @@ QVariant StagedValue(const Cell& c, ColumnType type)
     if (c.kind == Cell::ErrorValue)
         throw ImportError(QStringLiteral("单元格是错误值") + c.text);
     switch (type) {
+    case ColumnType::Name: {
+        const QString name = PlainName(StagedValue(c, ColumnType::Text).toString());
+        return name.isEmpty() ? QVariant() : QVariant(name);
+    }
     case ColumnType::Text:
         switch (c.kind) {
         case Cell::Number:

@@ -24,6 +24,7 @@ enum class ImportMode { Menu = 1, PurchaseReceipt = 2 };
 
 enum class ColumnType {
     Text,     // numbers become their digits ("13800138000", not "1.38e10")
+    Name,     // a text that names the record: control characters become blanks (PlainName)
     Number,   // a number, or a text that reads as one
     Integer,  // a whole number
     Money,    // a number to the cent (a member's stored value is never split below it)

@@ -289,6 +289,8 @@ TEST(StagedValueTest, CellsConvertByColumnType)
         {Cell(), ColumnType::Number, QVariant()},
         {text(QStringLiteral("  ")), ColumnType::Text, QVariant()},
         {text(QStringLiteral(" 金雅陶 ")), ColumnType::Text, QStringLiteral("金雅陶")},
+        {text(QStringLiteral("金雅陶\n抛光\x1B")), ColumnType::Name, QStringLiteral("金雅陶 抛光")},
+        {text(QStringLiteral("\r\n")), ColumnType::Name, QVariant()},
         {num(6901234567890), ColumnType::Text, QStringLiteral("6901234567890")},
         {num(12.5), ColumnType::Text, QStringLiteral("12.5")},
         {day(noon), ColumnType::Text, QStringLiteral("2024-03-05 12:30:00")},
