@@ -185,6 +185,8 @@ QVariant StagedValue(const Cell& c, ColumnType type)
         return {};
     if (c.kind == Cell::ErrorValue)
         throw ImportError(QStringLiteral("单元格是错误值") + c.text);
+    if (c.kind == Cell::NoResult)
+        throw ImportError(QStringLiteral("单元格的公式没有保存计算结果，请在表格程序中打开工作簿、重新计算并保存后再导入"));
     switch (type) {
     case ColumnType::Name: {
         const QString name = PlainName(StagedValue(c, ColumnType::Text).toString());
@@ -261,6 +263,7 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
     StagedSheet out;
     out.kind = kind;
     QVector<int> importColumn;  // per column of the sheet: the import column it fills, or -1
+    QVector<MergedRange> merges;
     bool headerSeen = false;
     try {
         ReadWorkbookSheet(path, spec.sheet, [&](int row, const QVector<RowCell>& cells) {
@@ -304,12 +307,26 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
             }
             read.hold(bytes);
             out.rows.append(std::move(values));
-        }, read);
+        }, read, [&](const MergedRange& m) { merges << m; });
     } catch (const WorkbookError& e) {
         throw ImportError(e.message());
     }
     if (!headerSeen)
         throw ImportError(QStringLiteral("工作表“") + spec.sheet + QStringLiteral("”是空的：第1行应是列标题"));
+    // Row 1 is the column titles, so data row n is out.rows[n - 2]. A range that begins in
+    // the titles gives the rows below nothing; one that reaches past the last row with a
+    // value of its own adds no rows.
+    for (const MergedRange& m : merges) {
+        const int i = m.firstColumn < importColumn.size() ? importColumn[m.firstColumn] : -1;
+        if (i < 0 || m.firstRow < 2 || m.firstRow - 2 >= out.rows.size())
+            continue;
+        const QVariant value = out.rows[m.firstRow - 2][i];
+        const qint64 bytes = value.typeId() == QMetaType::QString ? 32 + 2 * qint64(value.toString().size()) : 0;
+        for (qsizetype r = m.firstRow - 1; r <= m.lastRow - 2 && r < out.rows.size(); ++r) {
+            read.hold(bytes);
+            out.rows[r][i] = value;
+        }
+    }
     return out;
 }
 
