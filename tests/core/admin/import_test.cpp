@@ -283,10 +283,13 @@ TEST_F(ImportTest, MergedCellsCountForEveryRowTheyCover)
 TEST_F(ImportTest, ErrorCellsAndFormulasWithoutResultsAreRefused)
 {
     const QString errorCell = QStringLiteral("第3行“进价”列：单元格是错误值#DIV/0!");
+    const QString errorValue = QStringLiteral("第2行“进价”列：单元格是错误值#N/A");
     const QString noResult = QStringLiteral("第2行“零售价”列：单元格的公式没有保存计算结果");
     QVector<std::pair<QString, QString>> cases;
     for (const QString& path : writtenBy("goods-error"))
         cases << std::pair{path, errorCell};
+    for (const QString& path : writtenBy("goods-error-value"))
+        cases << std::pair{path, errorValue};
     const QByteArray headers = InlineRow(1, headersOf(ImportKind::Goods));
     const QByteArray brand = InlineCell("F2", QStringLiteral("公式砖"));
     WriteRawXlsx(file("no-value.xlsx"), QStringLiteral("商品导入"),
