@@ -1,7 +1,8 @@
 #pragma once
-// Reading one sheet of a workbook, row by row: Excel 97-2003 (.xls, through FreeXL) and
-// Office Open XML (.xlsx, through libzip and Qt's XML stream reader). The format is told by
-// the file's content, not its name. Nothing here knows what the rows mean.
+// Reading one sheet of a workbook, row by row: Excel 97-2003 (.xls, through FreeXL, and the
+// workbook's own records for what FreeXL does not read: core/admin/xlsrecords.h) and Office
+// Open XML (.xlsx, through libzip and Qt's XML stream reader). The format is told by the
+// file's content, not its name. Nothing here knows what the rows mean.
 
 #include "core/util/error.h"
 
