@@ -93,8 +93,8 @@ def xlsx(name, sheet, headers, rows):
 
 
 def formulas():
-    """Goods whose prices are formulas with stored results, a check box cell for 启用积分,
-    and a formula without a stored result (read as empty)."""
+    """Goods whose prices are formulas with stored results and a check box cell for 启用积分.
+    (A formula without a stored result is refused; the tests write that one themselves.)"""
     path = os.path.join(OUT, "goods-formulas.xlsx")
     wb = xlsxwriter.Workbook(path)
     ws = wb.add_worksheet("商品导入")
@@ -106,7 +106,6 @@ def formulas():
     ws.write_formula(1, GOODS.index("会员价"), "=J2-2", None, 28)
     ws.write_boolean(1, GOODS.index("启用积分"), True)
     ws.write_formula(1, GOODS.index("备注"), '="备"&"注"', None, "备注")
-    ws.write_formula(1, GOODS.index("规格"), "=UNKNOWN()", None, "")
     wb.close()
 
 

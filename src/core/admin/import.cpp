@@ -1,6 +1,7 @@
 #include "core/admin/import.h"
 
 #include "core/data/bulkinsert.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ ImportSpec goodsSpec()
              {QStringLiteral("规格"), QStringLiteral("cc")},
              {QStringLiteral("等级"), QStringLiteral("color")},
              {QStringLiteral("色号"), QStringLiteral("jj")},
-             {QStringLiteral("品牌品名"), QStringLiteral("company")},
+             {QStringLiteral("品牌品名"), QStringLiteral("company"), T::Name},
              {QStringLiteral("单位"), QStringLiteral("unit")},
              {QStringLiteral("进价"), QStringLiteral("price"), T::Number},
              {QStringLiteral("数量"), QStringLiteral("total"), T::Number},
@@ -56,7 +57,7 @@ ImportSpec membersSpec()
             QStringLiteral("会员导入.xls"),
             {{QStringLiteral("等级"), QStringLiteral("hydj")},
              {QStringLiteral("卡号"), QStringLiteral("card")},
-             {QStringLiteral("会员"), QStringLiteral("member")},
+             {QStringLiteral("会员"), QStringLiteral("member"), T::Name},
              {QStringLiteral("性别"), QStringLiteral("sex")},
              {QStringLiteral("年龄"), QStringLiteral("age"), T::Integer},
              {QStringLiteral("消费次数"), QStringLiteral("xfcs"), T::Integer},
@@ -82,7 +83,7 @@ ImportSpec customersSpec()
             QStringLiteral("客户导入"),
             QStringLiteral("t_company_dr"),
             QStringLiteral("客户导入.xls"),
-            {{QStringLiteral("单位名称"), QStringLiteral("company")},
+            {{QStringLiteral("单位名称"), QStringLiteral("company"), T::Name},
              {QStringLiteral("联系人"), QStringLiteral("name")},
              {QStringLiteral("地址"), QStringLiteral("address")},
              {QStringLiteral("开户银行"), QStringLiteral("khh")},
@@ -184,7 +185,13 @@ QVariant StagedValue(const Cell& c, ColumnType type)
         return {};
     if (c.kind == Cell::ErrorValue)
         throw ImportError(QStringLiteral("单元格是错误值") + c.text);
+    if (c.kind == Cell::NoResult)
+        throw ImportError(QStringLiteral("单元格的公式没有保存计算结果，请在表格程序中打开工作簿、重新计算并保存后再导入"));
     switch (type) {
+    case ColumnType::Name: {
+        const QString name = PlainName(StagedValue(c, ColumnType::Text).toString());
+        return name.isEmpty() ? QVariant() : QVariant(name);
+    }
     case ColumnType::Text:
         switch (c.kind) {
         case Cell::Number:
@@ -256,6 +263,7 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
     StagedSheet out;
     out.kind = kind;
     QVector<int> importColumn;  // per column of the sheet: the import column it fills, or -1
+    QVector<MergedRange> merges;
     bool headerSeen = false;
     try {
         ReadWorkbookSheet(path, spec.sheet, [&](int row, const QVector<RowCell>& cells) {
@@ -299,12 +307,26 @@ StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& 
             }
             read.hold(bytes);
             out.rows.append(std::move(values));
-        }, read);
+        }, read, [&](const MergedRange& m) { merges << m; });
     } catch (const WorkbookError& e) {
         throw ImportError(e.message());
     }
     if (!headerSeen)
         throw ImportError(QStringLiteral("工作表“") + spec.sheet + QStringLiteral("”是空的：第1行应是列标题"));
+    // Row 1 is the column titles, so data row n is out.rows[n - 2]. A range that begins in
+    // the titles gives the rows below nothing; one that reaches past the last row with a
+    // value of its own adds no rows.
+    for (const MergedRange& m : merges) {
+        const int i = m.firstColumn < importColumn.size() ? importColumn[m.firstColumn] : -1;
+        if (i < 0 || m.firstRow < 2 || m.firstRow - 2 >= out.rows.size())
+            continue;
+        const QVariant value = out.rows[m.firstRow - 2][i];
+        const qint64 bytes = value.typeId() == QMetaType::QString ? 32 + 2 * qint64(value.toString().size()) : 0;
+        for (qsizetype r = m.firstRow - 1; r <= m.lastRow - 2 && r < out.rows.size(); ++r) {
+            read.hold(bytes);
+            out.rows[r][i] = value;
+        }
+    }
     return out;
 }
 

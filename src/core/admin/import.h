@@ -24,6 +24,7 @@ enum class ImportMode { Menu = 1, PurchaseReceipt = 2 };
 
 enum class ColumnType {
     Text,     // numbers become their digits ("13800138000", not "1.38e10")
+    Name,     // a text that names the record: control characters become blanks (PlainName)
     Number,   // a number, or a text that reads as one
     Integer,  // a whole number
     Money,    // a number to the cent (a member's stored value is never split below it)
@@ -66,7 +67,8 @@ struct StagedSheet {
 
 // Reads the kind's sheet of the workbook at path and checks every cell, within the bounds of
 // read (a shop's sheet never reaches them); the values read are held against its memory
-// bound. Touches no database, so it may run on any thread while the program works on. The
+// bound. A merged range's value counts for every row of it below the column titles, in its
+// first column, as the sheet shows it. Touches no database, so it may run on any thread while the program works on. The
 // path reaches only the reader, never SQL. Throws ImportError (a bound passed names it),
 // ReadCancelled when read was cancelled.
 StagedSheet ReadImportSheet(ImportKind kind, const QString& path, WorkbookRead& read);
@@ -80,7 +82,8 @@ int WriteStagedSheet(Db& db, const StagedSheet& sheet);
 int ImportWorkbook(Db& db, ImportKind kind, const QString& path);
 
 // A cell's value as a column of that type stores it (null for a blank cell). Throws
-// ImportError with the reason alone ("“abc”不是数字"); the import adds row and header.
+// ImportError with the reason alone ("“abc”不是数字"; an error cell, a formula the workbook
+// stored without its result); the import adds row and header.
 QVariant StagedValue(const Cell& cell, ColumnType type);
 
 // The staging list of a kind, in staging order.

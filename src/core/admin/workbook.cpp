@@ -1,5 +1,7 @@
 #include "core/admin/workbook.h"
 
+#include "core/admin/xlsrecords.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -108,10 +110,11 @@ void checkFile(const QString& path)
 class RowEmitter {
 public:
     RowEmitter(const RowVisitor& visit, WorkbookRead& read) : m_visit(visit), m_read(read) {}
-    // One more cell read, empty or not.
-    void cell()
+    // More cells read, empty or not (a merged range: every cell it covers).
+    void cell(qint64 count = 1)
     {
-        if (++m_cells > m_read.limits().cells)
+        m_cells += count;
+        if (m_cells > m_read.limits().cells)
             throw tooManyCells(m_read.limits().cells);
     }
     void row(int number, const QVector<RowCell>& cells)
@@ -138,6 +141,38 @@ private:
     qint64 m_cells = 0;
 };
 
+bool isDateFormatCode(const QString& code)
+{
+    QString plain;
+    bool quoted = false;
+    bool bracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (quoted) {
+            quoted = ch != u'"';
+        } else if (bracket) {
+            bracket = ch != u']';
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u'[') {
+            bracket = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;  // the next character is shown as it stands
+        } else {
+            plain += ch.toLower();
+        }
+    }
+    if (plain.contains(u'y') || plain.contains(u'd'))
+        return true;
+    // m alone is a month; beside h or s it is minutes.
+    return plain.contains(u'm') && !plain.contains(u'h') && !plain.contains(u's');
+}
+
+bool isBuiltinDateFormat(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
 // ---------------------------------------------------------------- .xls
 //
 // FreeXL is not safe on damaged files (a crafted workbook can make it free a wild pointer),
@@ -149,13 +184,22 @@ constexpr qint64 kXlsChildMemory = qint64(2) << 30;
 constexpr int kXlsChildSeconds = 120;
 
 enum XlsRecord : char {
-    RecName = 'S',   // a sheet name
-    RecRows = 'R',   // the sheet's row count u32, before its cells
-    RecCell = 'C',   // row u32, column u16, type u8, value
-    RecError = 'E',  // one of XlsFailure
+    RecName = 'S',      // a sheet name
+    RecDateMode = 'D',  // u8: 1 in a workbook of the 1904 date system
+    RecFormat = 'F',    // a number format of the workbook: id u16, code
+    RecRows = 'R',      // the sheet's row count u32, before its cells
+    RecCell = 'C',      // row u32, column u16, type u8, value
+    RecMerge = 'M',     // a merged range: first and last row u32, first and last column u16
+    RecError = 'E',     // one of XlsFailure
     RecEnd = 'Z',
 };
-enum XlsFailure : char { FailDamaged = 1, FailPassword = 2, FailNoSheet = 3 };
+enum XlsFailure : char { FailDamaged = 1, FailPassword = 2, FailNoSheet = 3, FailOldFormat = 4 };
+// Cell types of the workbook's own records (xlsrecords.h), beside FreeXL's FREEXL_CELL_*.
+enum XlsRecordCell : unsigned char {
+    CellBool = 1,       // u8 1 or 0
+    CellError = 2,      // u8 the error's code
+    CellFormatted = 3,  // a formula's number: double, the id u16 of its number format
+};
 
 // The child's side: buffered writes to the pipe, nothing of Qt.
 class ChildWriter {
@@ -178,6 +222,11 @@ public:
         const uint32_t n = t ? uint32_t(std::strlen(t)) : 0;
         value(n);
         put(t, n);
+    }
+    void text(const std::string& t)
+    {
+        value(uint32_t(t.size()));
+        put(t.data(), t.size());
     }
     void flush()
     {
@@ -234,6 +283,50 @@ rlim_t childMemoryLimit()
     return rlim_t(pages * ::sysconf(_SC_PAGESIZE) + kXlsChildMemory);
 }
 
+// The whole file, for the records FreeXL does not read; false when it cannot be read.
+bool wholeFile(const char* path, std::vector<unsigned char>& out)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    for (;;) {
+        unsigned char buf[65536];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+}
+
+void putRecordCell(ChildWriter& out, const xls::RecordCell& c)
+{
+    out.value(RecCell);
+    out.value(uint32_t(c.row));
+    out.value(uint16_t(c.column));
+    switch (c.kind) {
+    case xls::RecordCell::Number:
+        out.value(CellFormatted);
+        out.value(c.number);
+        out.value(c.format);
+        break;
+    case xls::RecordCell::Text:
+        out.value(static_cast<unsigned char>(FREEXL_CELL_TEXT));
+        out.text(c.text);
+        break;
+    case xls::RecordCell::Bool:
+    case xls::RecordCell::Error:
+        out.value(c.kind == xls::RecordCell::Bool ? CellBool : CellError);
+        out.value(c.code);
+        break;
+    }
+}
+
+// FreeXL reads no formula cell, and a boolean or error cell as a number; those cells and
+// the merged ranges come from the workbook's records (xlsrecords.h) instead.
 [[noreturn]] void xlsChild(int fd, const char* path, const std::string* sheet, rlim_t memoryLimit)
 {
     if (memoryLimit > 0) {
@@ -251,14 +344,17 @@ rlim_t childMemoryLimit()
     if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count > 65535)
         out.finish(RecError, FailDamaged);
     int index = -1;
+    std::string chosen;
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
         if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
             out.finish(RecError, FailDamaged);
         out.value(RecName);
         out.text(name);
-        if (sheet && index < 0 && asciiFolded(name) == *sheet)
+        if (sheet && index < 0 && asciiFolded(name) == *sheet) {
             index = int(i);
+            chosen = name;
+        }
     }
     if (!sheet)
         out.finish(RecEnd);
@@ -269,10 +365,42 @@ rlim_t childMemoryLimit()
     if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK ||
         freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK || rows > unsigned(kMaxRow))
         out.finish(RecError, FailDamaged);
+    xls::SheetRecords records;
+    {
+        std::vector<unsigned char> file;
+        if (!wholeFile(path, file))
+            out.finish(RecError, FailDamaged);
+        switch (xls::ReadSheetRecords(file, chosen, records)) {
+        case xls::RecordsResult::Read:
+            break;
+        case xls::RecordsResult::Encrypted:
+            out.finish(RecError, FailPassword);
+        case xls::RecordsResult::OldFormat:
+            out.finish(RecError, FailOldFormat);
+        case xls::RecordsResult::Damaged:
+            out.finish(RecError, FailDamaged);
+        }
+    }
+    out.value(RecDateMode);
+    out.value(static_cast<unsigned char>(records.date1904 ? 1 : 0));
+    for (const auto& [id, code] : records.formats) {
+        out.value(RecFormat);
+        out.value(id);
+        out.text(code);
+    }
+    const std::vector<xls::RecordCell>& own = records.cells;
+    const unsigned int allRows = own.empty() ? rows : std::max(rows, own.back().row + 1);
     out.value(RecRows);
-    out.value(uint32_t(rows));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
+    out.value(uint32_t(allRows));
+    size_t next = 0;  // the first of own not yet written
+    for (unsigned int r = 0; r < allRows; ++r) {
+        for (unsigned short c = 0; r < rows && c < columns; ++c) {
+            for (; next < own.size() && own[next].row == r && own[next].column < c; ++next)
+                putRecordCell(out, own[next]);
+            if (next < own.size() && own[next].row == r && own[next].column == c) {
+                putRecordCell(out, own[next++]);
+                continue;
+            }
             FreeXL_CellValue v{};
             if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
                 out.finish(RecError, FailDamaged);
@@ -289,6 +417,15 @@ rlim_t childMemoryLimit()
             else
                 out.text(v.value.text_value);
         }
+        for (; next < own.size() && own[next].row == r; ++next)
+            putRecordCell(out, own[next]);
+    }
+    for (const xls::MergedArea& m : records.merged) {
+        out.value(RecMerge);
+        out.value(m.firstRow);
+        out.value(m.lastRow);
+        out.value(m.firstColumn);
+        out.value(m.lastColumn);
     }
     out.finish(RecEnd);
 }
@@ -332,6 +469,7 @@ public:
     XlsChild(const XlsChild&) = delete;
     XlsChild& operator=(const XlsChild&) = delete;
 
+    const QString& path() const { return m_path; }
     char record() { return byte(); }
     template <class V>
     V value()
@@ -417,6 +555,10 @@ private:
         throw WorkbookError(QStringLiteral("Excel文件有密码保护，无法读取：") + nativePath(path));
     if (failure == FailNoSheet)
         throw noSheet(sheet);
+    if (failure == FailOldFormat)
+        throw WorkbookError(QStringLiteral("Excel文件是Excel 95或更早的格式，其中的公式、逻辑值和错误值无法读取，"
+                                           "请在表格程序中另存为Excel 97-2003(.xls)或.xlsx后再导入：") +
+                            nativePath(path));
     throw damaged(path);
 }
 
@@ -437,7 +579,13 @@ QStringList xlsSheetNames(const QString& path)
     }
 }
 
-Cell xlsCell(XlsChild& child, unsigned char type, const WorkbookRead& read, int row, int column)
+// What the child said of the workbook before the sheet's cells.
+struct XlsWorkbook {
+    bool date1904 = false;
+    QHash<int, bool> customDates;  // the workbook's own number formats: whether each shows a day
+};
+
+Cell xlsCell(XlsChild& child, unsigned char type, const XlsWorkbook& book, const WorkbookRead& read, int row, int column)
 {
     Cell c;
     switch (type) {
@@ -451,6 +599,28 @@ Cell xlsCell(XlsChild& child, unsigned char type, const WorkbookRead& read, int 
         if (!std::isfinite(c.number))
             c = Cell();
         return c;
+    case CellBool:
+        c.kind = Cell::Bool;
+        c.number = child.value<unsigned char>() ? 1 : 0;
+        return c;
+    case CellError:
+        c.kind = Cell::ErrorValue;
+        c.text = QString::fromLatin1(xls::ErrorCodeText(child.value<unsigned char>()));
+        return c;
+    case CellFormatted: {
+        c.kind = Cell::Number;
+        c.number = child.value<double>();
+        const int format = child.value<uint16_t>();
+        if (!std::isfinite(c.number))
+            throw damaged(child.path());
+        const bool day = book.customDates.contains(format) ? book.customDates.value(format) : isBuiltinDateFormat(format);
+        const QDateTime d = day ? SerialToDateTime(c.number, book.date1904) : QDateTime();
+        if (d.isValid()) {
+            c.kind = Cell::Date;
+            c.date = d;
+        }
+        return c;
+    }
     default:
         break;
     }
@@ -473,10 +643,13 @@ Cell xlsCell(XlsChild& child, unsigned char type, const WorkbookRead& read, int 
     return c;
 }
 
-void readXls(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read)
+void readXls(const QString& path, const QString& sheet, const RowVisitor& visit, const MergeVisitor& merged,
+             WorkbookRead& read)
 {
     XlsChild child(path, &sheet, &read);
     RowEmitter out(visit, read);
+    XlsWorkbook book;
+    QVector<MergedRange> merges;
     QVector<RowCell> cells;
     int row = -1;
     qint64 rows = 0;
@@ -486,8 +659,30 @@ void readXls(const QString& path, const QString& sheet, const RowVisitor& visit,
             child.text();
             continue;
         }
+        if (r == RecDateMode) {
+            book.date1904 = child.value<unsigned char>() != 0;
+            continue;
+        }
+        if (r == RecFormat) {
+            const int id = child.value<uint16_t>();
+            const QString code = child.text();
+            read.hold(64 + 2 * code.size());
+            book.customDates.insert(id, isDateFormatCode(code));
+            continue;
+        }
         if (r == RecRows) {
             rows = child.value<uint32_t>();
+            continue;
+        }
+        if (r == RecMerge) {
+            MergedRange m;
+            m.firstRow = int(child.value<uint32_t>()) + 1;
+            m.lastRow = int(child.value<uint32_t>()) + 1;
+            m.firstColumn = child.value<uint16_t>();
+            m.lastColumn = child.value<uint16_t>();
+            out.cell(qint64(m.lastRow - m.firstRow + 1) * (m.lastColumn - m.firstColumn + 1));
+            read.hold(qint64(sizeof m));
+            merges << m;
             continue;
         }
         if (r == RecError)
@@ -495,6 +690,9 @@ void readXls(const QString& path, const QString& sheet, const RowVisitor& visit,
         if (r == RecEnd) {
             if (row >= 0)
                 out.row(row + 1, cells);
+            if (merged)
+                for (const MergedRange& m : merges)
+                    merged(m);
             return;
         }
         if (r != RecCell)
@@ -512,7 +710,7 @@ void readXls(const QString& path, const QString& sheet, const RowVisitor& visit,
             read.setProgress(row, rows);
         }
         out.cell();
-        Cell c = xlsCell(child, type, read, cellRow + 1, column);
+        Cell c = xlsCell(child, type, book, read, cellRow + 1, column);
         if (c.kind != Cell::Empty)
             cells.append({column, std::move(c)});
     }
@@ -595,38 +793,6 @@ private:
     Stop m_stop = Running;
 };
 
-bool isDateFormatCode(const QString& code)
-{
-    QString plain;
-    bool quoted = false;
-    bool bracket = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (quoted) {
-            quoted = ch != u'"';
-        } else if (bracket) {
-            bracket = ch != u']';
-        } else if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u'[') {
-            bracket = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i;  // the next character is shown as it stands
-        } else {
-            plain += ch.toLower();
-        }
-    }
-    if (plain.contains(u'y') || plain.contains(u'd'))
-        return true;
-    // m alone is a month; beside h or s it is minutes.
-    return plain.contains(u'm') && !plain.contains(u'h') && !plain.contains(u's');
-}
-
-bool isBuiltinDateFormat(int id)
-{
-    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
-}
-
 // Column index (0 = A) of a reference such as "AB12"; -1 when it has no letters.
 int columnOf(QStringView ref)
 {
@@ -687,7 +853,7 @@ public:
         return names;
     }
 
-    void readRows(const QString& sheet, const RowVisitor& visit)
+    void readRows(const QString& sheet, const RowVisitor& visit, const MergeVisitor& merged)
     {
         const Sheet* target = nullptr;
         for (const Sheet& s : m_sheets)
@@ -701,7 +867,7 @@ public:
         m_progress.total = declaredSize(rel.value()) + (m_stringsPart.isEmpty() ? 0 : declaredSize(m_stringsPart));
         loadStyles();
         loadStrings();
-        readSheet(rel.value(), visit);
+        readSheet(rel.value(), visit, merged);
     }
 
 private:
@@ -937,12 +1103,20 @@ private:
         finish(xml, *p);
     }
 
-    Cell valueOf(const QString& type, int style, const QString& v, const QString& inlineText, bool hasInline) const
+    // formula: the cell has one; hasValue: it has a <v>, empty or not.
+    Cell valueOf(const QString& type, int style, const QString& v, const QString& inlineText, bool hasInline,
+                 bool formula, bool hasValue) const
     {
         Cell c;
         if (type == u"inlineStr" || (hasInline && v.isEmpty())) {
             c.kind = Cell::Text;
             c.text = inlineText;
+            return c;
+        }
+        // A formula's empty result is an empty text; a number, day, boolean or error is
+        // never empty.
+        if (formula && (!hasValue || (v.isEmpty() && type != u"str"))) {
+            c.kind = Cell::NoResult;
             return c;
         }
         if (v.isEmpty())
@@ -989,7 +1163,7 @@ private:
         return c;
     }
 
-    void readSheet(const QString& name, const RowVisitor& visit)
+    void readSheet(const QString& name, const RowVisitor& visit, const MergeVisitor& merged)
     {
         std::unique_ptr<ZipPart> p = part(name, m_read.limits().sheetBytes, true, true);
         QXmlStreamReader xml(p.get());
@@ -1001,6 +1175,7 @@ private:
         int lastRow = 0;
         int column = -1;
         bool inRow = false;
+        QVector<MergedRange> merges;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType t = xml.readNext();
             if (t == QXmlStreamReader::EndElement && xml.name() == u"row" && inRow) {
@@ -1035,6 +1210,8 @@ private:
                 QString v;
                 QString inlineText;
                 bool hasInline = false;
+                bool formula = false;
+                bool hasValue = false;
                 while (!xml.atEnd()) {
                     const QXmlStreamReader::TokenType ct = xml.readNext();
                     if (ct == QXmlStreamReader::EndElement && xml.name() == u"c")
@@ -1042,23 +1219,47 @@ private:
                     if (ct != QXmlStreamReader::StartElement)
                         continue;
                     if (xml.name() == u"v") {
+                        hasValue = true;
                         v = xml.readElementText(QXmlStreamReader::SkipChildElements);
                         checkText(v, m_read, rowNumber, col);
                     } else if (xml.name() == u"is") {
                         hasInline = true;
                         inlineText = itemText(xml, rowNumber, col);
                     } else {
-                        xml.skipCurrentElement();  // <f> formulas: their stored result is <v>
+                        // <f>: the formula, whose stored result is <v>
+                        formula = formula || xml.name() == u"f";
+                        xml.skipCurrentElement();
                     }
                 }
-                Cell c = valueOf(type, style, v, inlineText, hasInline);
+                Cell c = valueOf(type, style, v, inlineText, hasInline, formula, hasValue);
                 if (c.kind != Cell::Empty) {
                     misordered = misordered || (!cells.isEmpty() && cells.last().column >= col);
                     cells.append({col, std::move(c)});
                 }
+            } else if (xml.name() == u"mergeCell" && !inRow) {
+                merges << mergedRange(xml.attributes().value(QLatin1String("ref")));
+                const MergedRange& m = merges.last();
+                out.cell(qint64(m.lastRow - m.firstRow + 1) * (m.lastColumn - m.firstColumn + 1));
+                m_read.hold(qint64(sizeof m));
             }
         }
         finish(xml, *p);
+        if (merged)
+            for (const MergedRange& m : merges)
+                merged(m);
+    }
+
+    // "A2:B3" (or "A2", one cell).
+    MergedRange mergedRange(QStringView ref) const
+    {
+        const qsizetype colon = ref.indexOf(u':');
+        const QStringView first = colon < 0 ? ref : ref.left(colon);
+        const QStringView last = colon < 0 ? ref : ref.mid(colon + 1);
+        MergedRange m{rowOf(first), rowOf(last), columnOf(first), columnOf(last)};
+        if (m.firstRow < 1 || m.firstRow > m.lastRow || m.lastRow > kMaxRow || m.firstColumn < 0 ||
+            m.firstColumn > m.lastColumn || m.lastColumn >= kMaxColumn)
+            throw damaged(m_path);
+        return m;
     }
 
     QString m_path;
@@ -1133,13 +1334,14 @@ QStringList WorkbookSheetNames(const QString& path)
     return XlsxFile(path, read).sheetNames();
 }
 
-void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read)
+void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read,
+                       const MergeVisitor& merged)
 {
     checkFile(path);
     if (DetectWorkbookFormat(path) == WorkbookFormat::Xls)
-        readXls(path, sheet, visit, read);
+        readXls(path, sheet, visit, merged, read);
     else
-        XlsxFile(path, read).readRows(sheet, visit);
+        XlsxFile(path, read).readRows(sheet, visit, merged);
 }
 
 QDateTime SerialToDateTime(double serial, bool date1904)

@@ -1,7 +1,8 @@
 #pragma once
-// Reading one sheet of a workbook, row by row: Excel 97-2003 (.xls, through FreeXL) and
-// Office Open XML (.xlsx, through libzip and Qt's XML stream reader). The format is told by
-// the file's content, not its name. Nothing here knows what the rows mean.
+// Reading one sheet of a workbook, row by row: Excel 97-2003 (.xls, through FreeXL, and the
+// workbook's own records for what FreeXL does not read: core/admin/xlsrecords.h) and Office
+// Open XML (.xlsx, through libzip and Qt's XML stream reader). The format is told by the
+// file's content, not its name. Nothing here knows what the rows mean.
 
 #include "core/util/error.h"
 
@@ -21,7 +22,8 @@ public:
 };
 
 struct Cell {
-    enum Kind { Empty, Number, Text, Date, Bool, ErrorValue };
+    // NoResult: a formula the workbook stored without its result, as some writers leave it.
+    enum Kind { Empty, Number, Text, Date, Bool, ErrorValue, NoResult };
     Kind kind = Empty;
     double number = 0;  // Number; Bool 1 or 0
     QString text;       // Text; ErrorValue: the code ("#DIV/0!")
@@ -40,6 +42,17 @@ struct RowCell {
 // One row: its number as the sheet shows it (1 is the first) and the cells that hold
 // something, in column order; a row without cells is blank.
 using RowVisitor = std::function<void(int rowNumber, const QVector<RowCell>& cells)>;
+
+// Cells merged into one: rows as the sheet shows them (1 is the first), columns from 0, both
+// ends included. The value stands in the first row and column; the sheet shows it over the
+// whole range, and the cells it covers give nothing.
+struct MergedRange {
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+using MergeVisitor = std::function<void(const MergedRange&)>;
 
 // Bounds of one read, far beyond any shop's sheet, so that a hostile or broken workbook is
 // refused early instead of taking the machine's memory and minutes of time.
@@ -98,12 +111,16 @@ WorkbookFormat DetectWorkbookFormat(const QString& path);
 QStringList WorkbookSheetNames(const QString& path);
 
 // Visits every row of the sheet named sheet (blanks around the name and letter case are
-// ignored) from row 1 to the last row that holds a value, blank rows between included.
-// A formula cell gives the result the workbook stored with it (none: empty). Throws
-// WorkbookError when the file is missing, is no workbook, is damaged or lacks the sheet,
-// WorkbookLimitError past a bound of read, ReadCancelled when read was cancelled; whatever
-// the visitor throws passes through.
-void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read);
+// ignored) from row 1 to the last row that holds a value, blank rows between included,
+// then each merged range of the sheet with merged. A formula cell gives the result the
+// workbook stored with it (NoResult when it stored none), boolean and error cells their
+// own kinds, in .xls and .xlsx alike; a merged range counts against the bound of cells
+// with every cell it covers. Throws WorkbookError when the file is missing, is no workbook,
+// is damaged or lacks the sheet, or is an .xls of Excel 95 or older with formula, boolean
+// or error cells (they cannot be read there); WorkbookLimitError past a bound of read,
+// ReadCancelled when read was cancelled; whatever a visitor throws passes through.
+void ReadWorkbookSheet(const QString& path, const QString& sheet, const RowVisitor& visit, WorkbookRead& read,
+                       const MergeVisitor& merged = {});
 
 // The day of a spreadsheet serial number (days since 1899-12-30, or since 1904-01-01 in
 // workbooks of the 1904 system; Excel's day 60 is the 1900-02-29 that never was). Invalid

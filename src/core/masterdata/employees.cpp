@@ -4,6 +4,7 @@
 #include "core/shell/keys.h"
 #include "core/shell/menu.h"
 #include "core/shell/passwords.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 #include "core/util/search.h"
@@ -154,8 +155,10 @@ EmployeeSaveResult CheckEmployeeRequired(const Employee& e)
     return {};
 }
 
-EmployeeSaveResult AddEmployee(Db& db, const Employee& e, const QString& passwordHash)
+EmployeeSaveResult AddEmployee(Db& db, const Employee& given, const QString& passwordHash)
 {
+    Employee e = given;
+    e.name = PlainName(e.name);
     EmployeeSaveResult r = CheckEmployeeRequired(e);
     if (!r.ok())
         return r;
@@ -174,8 +177,10 @@ EmployeeSaveResult AddEmployee(Db& db, const Employee& e, const QString& passwor
     return r;
 }
 
-EmployeeSaveResult ModifyEmployee(Db& db, const Employee& e)
+EmployeeSaveResult ModifyEmployee(Db& db, const Employee& given)
 {
+    Employee e = given;
+    e.name = PlainName(e.name);
     EmployeeSaveResult r = CheckEmployeeRequired(e);
     if (!r.ok())
         return r;

@@ -50,7 +50,7 @@ struct EmployeeSaveResult {
 EmployeeSaveResult CheckEmployeeRequired(const Employee& e);
 
 // A new employee with a new userid (NextUserId) and the given password hash. The texts
-// are stored trimmed, pym is made from the name. Refused when the name or the login number
+// are stored trimmed, the name plain (PlainName, core/util/names.h), pym is made from it. Refused when the name or the login number
 // is taken (letter case ignored).
 EmployeeSaveResult AddEmployee(Db& db, const Employee& e, const QString& passwordHash);
 // Rewrites the row e.userid except its id and password; the same checks against the other

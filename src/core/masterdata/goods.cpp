@@ -3,6 +3,7 @@
 #include "core/data/worktables.h"
 #include "core/masterdata/pricestrategy.h"
 #include "core/shell/keys.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 
@@ -268,6 +269,7 @@ GoodsSave SaveGoods(Db& db, GoodsEditMode mode, int goodsid, const GoodsEntry& e
     EnsureBuiltinStrategies(db);
 
     GoodsEntry e = entry;
+    e.company = PlainName(e.company);
     if (opening(mode)) {
         for (QString* box : {&e.retail, &e.member, &e.jjtc, &e.kcsx, &e.kcxx, &e.ckjj, &e.cksj}) {
             if (box->trimmed().isEmpty())

@@ -89,6 +89,7 @@ OpeningStockBooker SetOpeningStockBooker(OpeningStockBooker booker);
 // (t_goods_dr.ID) of mode 6, whose texts, limits, commission, points and prices it rewrites
 // (an empty number box leaves the cell empty), after the brand and class checks. photo is what
 // the photo box holds as JPEG data; empty keeps the stored photo (mode 2) or stores none.
+// The brand is stored plain (PlainName, core/util/names.h).
 // The checks run in the editor's order; the built-in strategies are made sure of after the
 // first, outside the save's transaction. Everything else is one transaction, and "保存成功！"
 // comes only after its commit. Any failure rolls it back: "初始化新增失败！".

@@ -3,6 +3,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/shell/keys.h"
 #include "core/shell/session.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 #include "core/util/search.h"
@@ -104,8 +105,10 @@ PartnerSaveResult CheckPartnerRequired(const Partner& p)
     return {};
 }
 
-PartnerSaveResult AddPartner(Db& db, const Partner& p)
+PartnerSaveResult AddPartner(Db& db, const Partner& given)
 {
+    Partner p = given;
+    p.companyinfo = PlainName(p.companyinfo);
     PartnerSaveResult r = CheckPartnerRequired(p);
     if (!r.ok())
         return r;
@@ -124,8 +127,10 @@ PartnerSaveResult AddPartner(Db& db, const Partner& p)
     return r;
 }
 
-PartnerSaveResult ModifyPartner(Db& db, const Partner& p)
+PartnerSaveResult ModifyPartner(Db& db, const Partner& given)
 {
+    Partner p = given;
+    p.companyinfo = PlainName(p.companyinfo);
     PartnerSaveResult r = CheckPartnerRequired(p);
     if (!r.ok())
         return r;

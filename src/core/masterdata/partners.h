@@ -37,8 +37,8 @@ struct PartnerSaveResult {
 
 // The required fields, in the order they are checked: name, class.
 PartnerSaveResult CheckPartnerRequired(const Partner& p);
-// A new partner (also a copy of another) with the next partner id; texts stored trimmed, pym
-// made from the name, balances empty. Refused when the name is taken.
+// A new partner (also a copy of another) with the next partner id; texts stored trimmed, the
+// name plain (PlainName, core/util/names.h), pym made from it, balances empty. Refused when the name is taken.
 PartnerSaveResult AddPartner(Db& db, const Partner& p);
 // Rewrites partner p.companyid but its id and balances, refused when another partner has the
 // name or when the partner is no longer there; a new name goes into the partner's open bills of both sides in the same transaction.

@@ -1,6 +1,7 @@
 #include "core/pos/members.h"
 
 #include "core/shell/keys.h"
+#include "core/util/names.h"
 #include "core/util/numbers.h"
 #include "core/util/pinyin.h"
 #include "core/util/search.h"
@@ -73,7 +74,7 @@ QVariant dateOrNull(const QDate& d)
 // The columns both an add and a change write.
 Params editableParams(const Member& m, const QDate& today)
 {
-    const QString name = trimmedText(m.member);
+    const QString name = PlainName(m.member);
     return {{QStringLiteral(":hydj"), trimmedText(m.hydj)},
             {QStringLiteral(":djzk"), m.djzk},
             {QStringLiteral(":card"), trimmedText(m.card)},
@@ -136,7 +137,7 @@ MemberSaveResult AddMember(Db& db, const Member& m, const QDate& today)
             p);
     t.commit();
     r.memberid = id;
-    r.message = MemberAddedText(m.member.trimmed());
+    r.message = MemberAddedText(PlainName(m.member));
     return r;
 }
 

@@ -54,9 +54,9 @@ struct MemberSaveResult {
     bool ok() const { return status == Saved; }
 };
 
-// A new card: the next member id, pym from the name, jdrq today, every text trimmed; the
-// counters start at 0. Refused when the card number is blank, the level is blank, or
-// another card (a stopped one too) has the number.
+// A new card: the next member id, the name plain (PlainName, core/util/names.h) and pym from
+// it, jdrq today, every text trimmed; the counters start at 0. Refused when the card number
+// is blank, the level is blank, or another card (a stopped one too) has the number.
 MemberSaveResult AddMember(Db& db, const Member& m, const QDate& today);
 // Rewrites card m.memberid except its id and counters, jdrq today. The card number must
 // stay unique, as every lookup by card number would otherwise find either card.

@@ -15,6 +15,7 @@
 using namespace syt;
 using namespace syt::admin;
 using syt::test::ColumnLetters;
+using syt::test::FixedPart;
 using syt::test::InlineCell;
 using syt::test::InlineRow;
 using syt::test::PartProducer;
@@ -181,6 +182,135 @@ TEST_F(ImportTest, FormulaCellsGiveTheirStoredResults)
     EXPECT_TRUE(r["cc"].isNull());
 }
 
+// The workbooks of written/ as LibreOffice Calc and Gnumeric save them, each as .xls and
+// .xlsx (written/README.md): what the sheet shows is staged, whichever program and format.
+static QStringList writtenBy(const char* name)
+{
+    QStringList paths;
+    for (const char* program : {"calc", "gnumeric"})
+        for (const char* format : {"xls", "xlsx"})
+            paths << fixture("written/") + QStringLiteral("%1.%2.%3").arg(QLatin1String(name), QLatin1String(program),
+                                                                          QLatin1String(format));
+    return paths;
+}
+
+// Goods: 分类 merged over both rows, a name typed on two lines (Alt+Enter), 数量 =2+3,
+// 零售价 =H2*1.3 and =ROUND(H3*1.25,2), 启用积分 typed TRUE and computed =H3>20, 条码 a
+// formula giving nothing, 备注 one giving a text.
+TEST_F(ImportTest, SpreadsheetProgramsGoodsAreStagedAsTheSheetShowsThem)
+{
+    for (const QString& path : writtenBy("goods")) {
+        SCOPED_TRACE(path.toStdString());
+        VoidStaging(db(), ImportKind::Goods);
+        EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, path), 2);
+        const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_goods_dr"));
+        ASSERT_EQ(rows.size(), 2);
+        const QVariantMap& a = rows[0];
+        EXPECT_EQ(a["class"].toString(), QStringLiteral("抛光砖"));
+        EXPECT_EQ(a["spec"].toString(), QStringLiteral("佛山"));
+        EXPECT_EQ(a["cc"].toString(), QStringLiteral("800x800"));
+        EXPECT_EQ(a["company"].toString(), QStringLiteral("金雅陶 抛光"));
+        EXPECT_EQ(a["unit"].toString(), QStringLiteral("片"));
+        EXPECT_DOUBLE_EQ(a["price"].toDouble(), 25);
+        EXPECT_DOUBLE_EQ(a["total"].toDouble(), 5);
+        EXPECT_DOUBLE_EQ(a["lsj"].toDouble(), 32.5);
+        EXPECT_EQ(a["dpjfqy"].toInt(), 1);
+        EXPECT_TRUE(a["tm"].isNull());
+        EXPECT_EQ(a["bz"].toString(), QStringLiteral("客厅"));
+        const QVariantMap& b = rows[1];
+        EXPECT_EQ(b["class"].toString(), QStringLiteral("抛光砖"));
+        EXPECT_EQ(b["company"].toString(), QStringLiteral("银雅陶"));
+        EXPECT_DOUBLE_EQ(b["price"].toDouble(), 10);
+        EXPECT_DOUBLE_EQ(b["total"].toDouble(), 4);
+        EXPECT_DOUBLE_EQ(b["lsj"].toDouble(), 12.5);
+        ASSERT_FALSE(b["dpjfqy"].isNull());
+        EXPECT_EQ(b["dpjfqy"].toInt(), 0);
+        EXPECT_TRUE(b["spec"].isNull());
+    }
+}
+
+// Card 9001: 性别 =IF(1,"男","女"), 年龄 =30+5, 积分 =60*2, 电子钱包 =100+50, 出生日期
+// =DATE(1989,5,17) shown as a day, 建档日期 typed as a day.
+TEST_F(ImportTest, SpreadsheetProgramsMembersGiveTheFormulasResults)
+{
+    for (const QString& path : writtenBy("members")) {
+        SCOPED_TRACE(path.toStdString());
+        VoidStaging(db(), ImportKind::Members);
+        EXPECT_EQ(ImportWorkbook(db(), ImportKind::Members, path), 1);
+        const QVector<QVariantMap> rows = staged(db(), QStringLiteral("t_member_dr"));
+        ASSERT_EQ(rows.size(), 1);
+        const QVariantMap& m = rows[0];
+        EXPECT_EQ(m["hydj"].toString(), QStringLiteral("金卡"));
+        EXPECT_EQ(m["card"].toString(), QStringLiteral("9001"));
+        EXPECT_EQ(m["member"].toString(), QStringLiteral("王小明"));
+        EXPECT_EQ(m["sex"].toString(), QStringLiteral("男"));
+        EXPECT_EQ(m["age"].toInt(), 35);
+        EXPECT_DOUBLE_EQ(m["jf"].toDouble(), 120);
+        EXPECT_DOUBLE_EQ(m["dzqb"].toDouble(), 150);
+        EXPECT_EQ(m["csrq"].toString(), QStringLiteral("1989-05-17 00:00:00"));
+        EXPECT_EQ(m["jdrq"].toString(), QStringLiteral("2023-05-06 00:00:00"));
+    }
+}
+
+// A merged range stands for its first cell in every row it covers below the column titles,
+// in its first column only; one merged down from the titles gives the rows nothing, one
+// reaching past the last row with a value adds no row.
+TEST_F(ImportTest, MergedCellsCountForEveryRowTheyCover)
+{
+    const QByteArray rows = InlineRow(1, headersOf(ImportKind::Goods)) + "<row r=\"2\">" +
+                            InlineCell("A2", QStringLiteral("抛光砖")) + InlineCell("F2", QStringLiteral("甲")) +
+                            "<c r=\"H2\"><v>12.5</v></c></row><row r=\"3\">" + InlineCell("F3", QStringLiteral("乙")) +
+                            "</row><row r=\"4\">" + InlineCell("F4", QStringLiteral("丙")) + "<c r=\"H4\"><v>9</v></c></row>";
+    WriteRawXlsx(file("merged.xlsx"), QStringLiteral("商品导入"), FixedPart(rows), {}, {},
+                 "<mergeCells><mergeCell ref=\"A2:A3\"/><mergeCell ref=\"H2:I3\"/><mergeCell ref=\"B1:B4\"/>"
+                 "<mergeCell ref=\"F4:F9\"/></mergeCells>");
+    EXPECT_EQ(ImportWorkbook(db(), ImportKind::Goods, file("merged.xlsx")), 3);
+    const QVector<QVariantMap> got = staged(db(), QStringLiteral("t_goods_dr"));
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0]["class"].toString(), QStringLiteral("抛光砖"));
+    EXPECT_EQ(got[1]["class"].toString(), QStringLiteral("抛光砖"));
+    EXPECT_TRUE(got[2]["class"].isNull());
+    EXPECT_DOUBLE_EQ(got[1]["price"].toDouble(), 12.5);
+    EXPECT_TRUE(got[0]["total"].isNull());  // the range's second column shows nothing
+    EXPECT_TRUE(got[1]["total"].isNull());
+    EXPECT_DOUBLE_EQ(got[2]["price"].toDouble(), 9);
+    for (const QVariantMap& r : got)
+        EXPECT_TRUE(r["spec"].isNull());
+}
+
+// A cell that shows an error, and a formula the workbook keeps no result of (some writers
+// leave it so), are refused naming row and column, and nothing of the sheet is staged.
+TEST_F(ImportTest, ErrorCellsAndFormulasWithoutResultsAreRefused)
+{
+    const QString errorCell = QStringLiteral("第3行“进价”列：单元格是错误值#DIV/0!");
+    const QString errorValue = QStringLiteral("第2行“进价”列：单元格是错误值#N/A");
+    const QString noResult = QStringLiteral("第2行“零售价”列：单元格的公式没有保存计算结果");
+    QVector<std::pair<QString, QString>> cases;
+    for (const QString& path : writtenBy("goods-error"))
+        cases << std::pair{path, errorCell};
+    for (const QString& path : writtenBy("goods-error-value"))
+        cases << std::pair{path, errorValue};
+    const QByteArray headers = InlineRow(1, headersOf(ImportKind::Goods));
+    const QByteArray brand = InlineCell("F2", QStringLiteral("公式砖"));
+    WriteRawXlsx(file("no-value.xlsx"), QStringLiteral("商品导入"),
+                 FixedPart(headers + "<row r=\"2\">" + brand + "<c r=\"J2\"><f>H2*1.3</f></c></row>"));
+    WriteRawXlsx(file("empty-value.xlsx"), QStringLiteral("商品导入"),
+                 FixedPart(headers + "<row r=\"2\">" + brand + "<c r=\"J2\"><f>H2*1.3</f><v></v></c></row>"));
+    cases << std::pair{file("no-value.xlsx"), noResult} << std::pair{file("empty-value.xlsx"), noResult};
+
+    ImportWorkbook(db(), ImportKind::Goods, fixture("goods.xls"));
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            ImportWorkbook(db(), ImportKind::Goods, path);
+            ADD_FAILURE() << "not refused";
+        } catch (const ImportError& e) {
+            EXPECT_TRUE(e.message().startsWith(message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(ImportKind::Goods), 3);
+    }
+}
+
 TEST_F(ImportTest, ReadingAWorkbookTwiceStagesItsRowsTwice)
 {
     ImportWorkbook(db(), ImportKind::Customers, fixture("customers.xls"));
@@ -289,6 +419,8 @@ TEST(StagedValueTest, CellsConvertByColumnType)
         {Cell(), ColumnType::Number, QVariant()},
         {text(QStringLiteral("  ")), ColumnType::Text, QVariant()},
         {text(QStringLiteral(" 金雅陶 ")), ColumnType::Text, QStringLiteral("金雅陶")},
+        {text(QStringLiteral("金雅陶\n抛光\x1B")), ColumnType::Name, QStringLiteral("金雅陶 抛光")},
+        {text(QStringLiteral("\r\n")), ColumnType::Name, QVariant()},
         {num(6901234567890), ColumnType::Text, QStringLiteral("6901234567890")},
         {num(12.5), ColumnType::Text, QStringLiteral("12.5")},
         {day(noon), ColumnType::Text, QStringLiteral("2024-03-05 12:30:00")},
@@ -513,6 +645,13 @@ TEST_F(ImportTest, HostileWorkbooksAreRefusedByTheBoundTheyPass)
              for (int c = 0; c < 21; ++c)
                  blanks += "<c s=\"1\"/>";
              WriteRawXlsx(p, kGoods, goodsRows(250000, [blanks](qint64 i) { return rowTag(i) + blanks + "</row>"; }));
+         },
+         QStringLiteral("工作表的单元格超过5000000个（导入的上限）")},
+        // One merged range over every cell of the sheet.
+        {"huge-merge.xlsx",
+         [](const QString& p) {
+             WriteRawXlsx(p, kGoods, goodsRows(1, [](qint64 i) { return brandRow(i, QStringLiteral("砖")); }), {}, {},
+                          "<mergeCells><mergeCell ref=\"A2:XFD1048576\"/></mergeCells>");
          },
          QStringLiteral("工作表的单元格超过5000000个（导入的上限）")},
         {"empty-strings.xlsx",

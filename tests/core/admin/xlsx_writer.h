@@ -187,9 +187,9 @@ inline void WriteXlsxParts(const QString& path, const QVector<XlsxPart>& parts)
 
 // A one-sheet workbook: the sheet named sheet holds the <row> elements rows produces, and
 // strings, when given, the <si> items of the shared strings; prolog goes before the sheet's
-// root element.
+// root element, epilog after its rows (<mergeCells>).
 inline void WriteRawXlsx(const QString& path, const QString& sheet, PartProducer rows, PartProducer strings = {},
-                         const QByteArray& prolog = {})
+                         const QByteArray& prolog = {}, const QByteArray& epilog = {})
 {
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -209,7 +209,7 @@ inline void WriteRawXlsx(const QString& path, const QString& sheet, PartProducer
                    "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), FixedPart(workbookRels)},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
-         WrappedPart(prolog + "<worksheet " + ns + "><sheetData>", rows, "</sheetData></worksheet>")},
+         WrappedPart(prolog + "<worksheet " + ns + "><sheetData>", rows, "</sheetData>" + epilog + "</worksheet>")},
     };
     if (strings)
         parts.append({QStringLiteral("xl/sharedStrings.xml"), WrappedPart("<sst " + ns + ">", strings, "</sst>")});

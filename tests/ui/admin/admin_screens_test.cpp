@@ -208,6 +208,36 @@ TEST_F(ImportScreenTest, WorkbooksAreStagedAndBadOnesSayWhy)
     f.close();
 }
 
+// 会员导入 filled in a spreadsheet program with the wallet typed as =100+50 and saved as
+// .xls stages the wallet the sheet showed; a goods sheet whose 进价 shows #DIV/0! is
+// refused naming the cell, and nothing of it is staged.
+TEST_F(ImportScreenTest, FormulasOfASpreadsheetProgramsXlsAreStagedAsShown)
+{
+    Tt_qcdr f;
+    f.show();
+    child<QTabWidget>(f, "rzpgcntrl1")->setCurrentIndex(1);
+    {
+        MsgCapture cap;
+        stage(f, fixture("written/members.calc.xls"), "btn7", "btn6");
+        EXPECT_EQ(cap.texts(), QStringList{QStringLiteral("会员批量导入EXCEL成功!")});
+    }
+    Grid* members = f.grid(admin::ImportKind::Members);
+    ASSERT_EQ(members->rowCount(), 1);
+    EXPECT_EQ(members->rows()->text(0, members->rows()->columnOf(QStringLiteral("card"))), QStringLiteral("9001"));
+    EXPECT_EQ(members->rows()->text(0, members->rows()->columnOf(QStringLiteral("dzqb"))), QStringLiteral("150.00"));
+    EXPECT_EQ(members->rows()->text(0, members->rows()->columnOf(QStringLiteral("jf"))), QStringLiteral("120.00"));
+
+    child<QTabWidget>(f, "rzpgcntrl1")->setCurrentIndex(0);
+    {
+        MsgCapture cap;
+        stage(f, fixture("written/goods-error.gnumeric.xls"), "btn4", "btn11");
+        EXPECT_EQ(cap.texts(),
+                  QStringList{QStringLiteral("商品批量导入EXCEL失败!\n第3行“进价”列：单元格是错误值#DIV/0!")});
+    }
+    EXPECT_EQ(f.grid(admin::ImportKind::Goods)->rowCount(), 0);
+    f.close();
+}
+
 // The workbook is read on a thread of its own under a progress bar: the screen's thread
 // stays free and the database unlocked, so a till posting on its own connection meanwhile
 // is not kept waiting (here it may not wait at all); 取消 stops the read and writes nothing;
