@@ -19,6 +19,8 @@
 #include "core/data/objectkinds.h"
 #include "core/login/keptcheck.h"
 #include "core/login/upgrade.h"
+#include "core/shell/menu.h"
+#include "core/shell/oplog.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
 
@@ -558,6 +560,7 @@ struct RestoreRun {
     const std::function<bool()>& confirmUnchecked;
     ShopClosure& closure;
     qint64 needed = 0;  // the room foreseen in the safety copy's folder
+    QStringList mended;  // what was put right in the copy
 };
 
 // A statement on the restore's private copy that failed for what the copy holds (a name of
@@ -633,7 +636,12 @@ void restoreServer(RestoreRun& run)
     try {
         RestoreServerRows(
             db, staged, work.folder(), NewRestoreMark(), [&work](qint64 txid) { work.replacing(QStringLiteral("txid"), txid); },
-            [&run] { tell(run.step, RestoreStep::Commit); });
+            [&run, &db] {
+                // The rows are in, not yet committed: a shop nobody could log in to rolls back.
+                if (!HoldsUserWhoCanRestore(db))
+                    throw RestoreRefused(NoUserWhoCanRestoreText());
+                tell(run.step, RestoreStep::Commit);
+            });
     } catch (const DumpUnreadable& e) {
         LogFailure(QStringLiteral("恢复失败"), e);
         throw RestoreRefused(DamagedBackupText());
@@ -884,6 +892,23 @@ void RefuseRestoreWhileInUse(Db& db)
         throw RestoreRefused(OtherProgramsText(others, OtherProgramsWhere(db)));
 }
 
+bool HoldsUserWhoCanRestore(Db& db)
+{
+    // The right the menu's 备份恢复 asks for; the administrator can give himself any right.
+    const MenuItem* restore = FindMenuEntry(QStringLiteral("N107Click"));
+    return db
+        .scalar(QStringLiteral("select count(*) from t_user_info u where trim(u.userbh)<>'' and u.pass is not null "
+                               "and (u.name=:n or exists (select 1 from t_user_qx q where q.userid=u.userid and q.qxmc=:r))"),
+                {{QStringLiteral(":n"), Session::administratorName()}, {QStringLiteral(":r"), restore ? restore->right : QString()}})
+        .toLongLong()
+           > 0;
+}
+
+QString NoUserWhoCanRestoreText()
+{
+    return QStringLiteral("所选文件中没有能登录的系统管理员或有“备份恢复”权限的用户，恢复后将无人能登录，不能用来恢复");
+}
+
 QString MissingTablesText(const QStringList& missing)
 {
     constexpr int named = 8;
@@ -952,9 +977,9 @@ void restoreFile(RestoreRun& run)
             // Each of the build's tables and views of its kind, rows carried where rows were:
             // a view in a table's place would pass for the table, and be dropped below.
             try {
-                PutObjectsInTheirPlaces(check);
-            } catch (const MisplacedRowsUnreadable& e) {
-                throw RestoreRefused(MisplacedCopyText(e.object()));
+                run.mended = PutObjectsInTheirPlaces(check);
+            } catch (const MisplacedRowsNotCarried& e) {
+                throw RestoreRefused(MisplacedCopyText(e));
             } catch (const TableRowsRefused& e) {
                 LogFailure(QStringLiteral("恢复失败：") + chosen, e);
                 throw RestoreRefused(CopyTableRefusedText(e.table()));
@@ -970,6 +995,9 @@ void restoreFile(RestoreRun& run)
                 LogFailure(QStringLiteral("恢复失败：") + chosen, e);
                 throw RestoreRefused(CopyTableRefusedText(e.table()));
             }
+            // Somebody must be able to log in to the restored shop, and to restore it again.
+            if (!HoldsUserWhoCanRestore(check))
+                throw RestoreRefused(NoUserWhoCanRestoreText());
             // The copy brings the shop's rows; a view or trigger it brought besides goes here,
             // and the build's own are made as the login makes them (a view a table stood in the
             // place of, a trigger taken away), so that the shop works from its first login on.
@@ -982,6 +1010,9 @@ void restoreFile(RestoreRun& run)
             // writes nothing into it.
             Transaction t(check, Transaction::OnMovedFile::Write);
             SetSchemaState(check, kRestoredState, NewRestoreMark());
+            // What was put right is the restored shop's own history.
+            for (const QString& note : std::as_const(run.mended))
+                AppendLog(check, Session::current().userid, QStringLiteral("[恢复]") + note, Now());
             t.commit();
         } catch (const DbError& e) {
             // What the copy holds does not fit: trying again fails the same, so the user is told why.
@@ -1044,8 +1075,8 @@ void restoreFile(RestoreRun& run)
 
 }  // namespace
 
-void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
-                     const std::function<void(RestoreStep)>& step, const std::function<bool()>& confirmUnchecked)
+QStringList RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
+                            const std::function<void(RestoreStep)>& step, const std::function<bool()>& confirmUnchecked)
 {
     if (!db.connected())
         throw BackupError(QStringLiteral("数据库未连接"));
@@ -1083,6 +1114,7 @@ void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
         LogFailure(QStringLiteral("恢复失败"), e);
         throw RestoreRefused(NoRoomText(std::max(run.needed, sizeOf(chosen) + e.written + kRoomMargin), freeBytes(folder)));
     }
+    return run.mended;
 }
 
 namespace {

@@ -176,6 +176,14 @@ void RefuseRestoreWhileInUse(Db& db);
 // "所选文件缺少本软件的数据表：t_user_info、t_goods_info，不能用来恢复" (the first eight named).
 QString MissingTablesText(const QStringList& missing);
 
+// Whether the database holds a user who can log in (a number and a password) and get back to
+// 备份恢复: the administrator (系统管理员), who can give himself every right, or a user who
+// holds the right 备份恢复. A shop restored or moved without one would leave nobody who could
+// log in and restore it again (the users' table emptied, say). Throws DbError.
+bool HoldsUserWhoCanRestore(Db& db);
+// "所选文件中没有能登录的系统管理员或有“备份恢复”权限的用户，恢复后将无人能登录，不能用来恢复".
+QString NoUserWhoCanRestoreText();
+
 // Replaces db's database by the chosen copy. The shop is closed from the first check to the
 // commit (ShopClosure, core/data/openmarks.h): a login meanwhile is refused (RestoringText,
 // core/data/restoremark.h), and the restored shop holds a new restore mark, so that a program
@@ -197,14 +205,17 @@ QString MissingTablesText(const QStringList& missing);
 //    integrity_check (else DamagedBackupText, as when SQLite cannot read it as a database at
 //    all; SQLite's words go to the error log), holds each table and view of the build of its
 //    kind once PutObjectsInTheirPlaces has made them so (core/data/objectkinds.h: a view in a
-//    table's place that reads nothing is refused, MisplacedCopyText, and one whose rows break
-//    the table's rules too, CopyTableRefusedText), has every table the program needs
-//    (MissingShopTables) and was not upgraded by a newer build (NewerGenerationRefusal,
-//    naming its release); the views and triggers it holds that this build does not make are
-//    dropped from it and this build's made where it lacks them or holds them otherwise
-//    (HoldSchemaObjects; a copy the login will upgrade gets them from the upgrade): a copy
-//    brings rows. A statement on the private copy that fails for what the copy holds (a name
-//    of ours taken, a table or column missing) refuses it in one line saying so;
+//    table's place whose rows cannot all be carried is refused, MisplacedCopyText, and one
+//    whose rows break the table's rules too, CopyTableRefusedText), has every table the
+//    program needs (MissingShopTables), was not upgraded by a newer build
+//    (NewerGenerationRefusal, naming its release) and holds a user who can log in and
+//    restore (HoldsUserWhoCanRestore, else NoUserWhoCanRestoreText); the views and triggers
+//    it holds that this build does not make are dropped from it and this build's made
+//    where it lacks them or holds them otherwise (HoldSchemaObjects; a copy the login will
+//    upgrade gets them from the upgrade): a copy brings rows. A statement on the private copy that fails for what the copy holds (a name
+//    of ours taken, a table or column missing) refuses it in one line saying so. What was put
+//    in its place is written into the copy's t_log ("[恢复]" and the note, the Session's
+//    operator) and returned;
 // 2. (SafetyCopy) the database's write lock is taken (CopyWrite, core/data/filecopy.h) and a
 //    safety copy of the database goes to safetyCopy; when it fails nothing else happens;
 // 3. (Replace, Commit) the checked copy is written into db's open database through SQLite's
@@ -221,13 +232,17 @@ QString MissingTablesText(const QStringList& missing);
 // list (pg_restore --list) must name every table the program needs (unreadable:
 // DamagedBackupText, its error logged) and its generation must be none newer; 2. the safety
 // copy (an archive); 3. RestoreServerRows rebuilds the program's own schema and takes only
-// the rows of its tables from the archive, in one transaction (core/admin/servercopy.h); a
-// server whose disk has no room for them is said in ServerNoRoomText; and db connects anew,
-// so it prepares its statements on the restored tables. The login after the restore runs the
+// the rows of its tables from the archive, in one transaction (core/admin/servercopy.h),
+// which rolls back where they hold no user who can log in and restore
+// (NoUserWhoCanRestoreText); a server whose disk has no room for them is said in
+// ServerNoRoomText; and db connects anew, so it prepares its statements on the restored
+// tables. The login after the restore runs the
 // schema check and the migrations.
-void RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
-                     const std::function<void(RestoreStep)>& step = {},
-                     const std::function<bool()>& confirmUnchecked = {});
+// Returns what the restore put right in the copy, a line each in the shop's words (a view
+// made its table again, with how many rows), for the screen to show; none on a server.
+QStringList RestoreDatabase(Db& db, const QString& chosen, const QString& safetyCopy,
+                            const std::function<void(RestoreStep)>& step = {},
+                            const std::function<bool()>& confirmUnchecked = {});
 
 // Run at each start. A restore of this program folder that ended with its program (killed,
 // power lost): its marker (RestoreMarkerPath) names its work folder, which is removed with

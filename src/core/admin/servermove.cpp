@@ -1,12 +1,15 @@
 #include "core/admin/servermove.h"
 
+#include "core/admin/backup.h"
 #include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
+#include "core/data/objectkinds.h"
 #include "core/data/openmarks.h"
 #include "core/data/pgschema.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/schemastate.h"
 #include "core/data/serverdirect.h"
+#include "core/data/tabledefinitions.h"
 #include "core/data/upkeep.h"
 #include "core/login/dbchoice.h"
 #include "core/login/migrations.h"
@@ -125,9 +128,13 @@ void refuseTargetWithData(Db& db, const QVector<Table>& tables, const QString& a
 // The file brought up to date as a login brings it (RunLoginSequence): the steps before and
 // after its password check, which are the file's schema and mends, not the user's. A newer
 // build's file is refused before anything is changed; this build's generation is recorded
-// once the steps are done, as a login records it, and moves with it.
-void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
+// once the steps are done, as a login records it, and moves with it. Each object is put in
+// its place before the users are read (a view may stand for their table): rows that cannot
+// all be carried refuse the move, the file as it was. Returns what was put in its place,
+// written into the file's t_log as a login writes it, so it moves too.
+QStringList bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
 {
+    QStringList placed;
     on(MoveSide::File, [&] {
         EnsureVersionColumn(src);
         if (SchemaNeedsUpgrade(SchemaVersion(src))) {
@@ -135,9 +142,25 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
                 progress(UpgradeWaitText());
             UpgradeSchema(src);
         }
-        HashPlainPasswords(src);
         refuseNewer(src, QStringLiteral("数据文件："));
-        HoldSchemaObjects(src);
+        try {
+            placed = HoldSchemaObjects(src);
+        } catch (const MisplacedRowsNotCarried& e) {
+            throw MoveRefused(QStringLiteral("数据文件中的 %1，没有迁移").arg(e.message()));
+        } catch (const TableRowsRefused& e) {
+            throw MoveRefused(QStringLiteral("数据文件的数据表 %1 中有数据不符合本软件的表结构，没有迁移").arg(e.table()));
+        }
+        if (!placed.isEmpty()) {
+            Transaction t(src);
+            for (const QString& note : std::as_const(placed))
+                AppendLog(src, userid, QStringLiteral("[数据维护]") + note, Now());
+            t.commit();
+        }
+        // Nobody could log in to the shop on the server, nor take it back: refused before the
+        // file's migrations write anything.
+        if (!admin::HoldsUserWhoCanRestore(src))
+            throw MoveRefused(QStringLiteral("数据文件中没有能登录的系统管理员或有“备份恢复”权限的用户，迁移后将无人能登录，没有迁移"));
+        HashPlainPasswords(src);
     });
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())
@@ -149,6 +172,7 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
     const QStringList missing = MissingShopTables(src);
     if (!missing.isEmpty())
         throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
+    return placed;
 }
 
 // The file's base tables and their columns, by lower-case name.
@@ -401,9 +425,9 @@ ServerMove MoveFileToServer(const QString& file, const QString& address, int use
     if (const std::optional<MovedMark> m = on(MoveSide::File, [&] { return MovedFileMark(src); }))
         throw MoveRefused(MovedFileText(*m) + QStringLiteral("，不能再迁移：要再迁移，先在“数据库”中改回使用此文件"));
     on(MoveSide::File, [&] { refuseNewer(src, QStringLiteral("数据文件：")); });
-    bringFileUpToDate(src, userid, progress);
-
     ServerMove result;
+    result.mended = bringFileUpToDate(src, userid, progress);
+
     std::optional<Transaction> target;
     on(MoveSide::Server, [&] { target.emplace(dst); });
     QVector<Table> tables = on(MoveSide::Server, [&] { return ServerTables(dst); });
@@ -495,9 +519,12 @@ QString ServerMoveText(const ServerMove& m, const QString& address)
                              .arg(m.tables.size())
                              .arg(held)
                              .arg(m.rows);
+    QString mended;
+    if (!m.mended.isEmpty())
+        mended = QStringLiteral("迁移前已整理数据文件（已记入操作日志）：\n%1\n").arg(m.mended.join(u'\n'));
     if (!m.markFailed.isEmpty())
-        return done + QStringLiteral("但数据文件未能标记为已迁移（%1）：请不要再在此文件中记账，各台电脑都改用服务器").arg(m.markFailed);
-    return done + QStringLiteral("此数据文件已标记为已迁移，不再记账：按“确定”选用服务器，再登录");
+        return done + mended + QStringLiteral("但数据文件未能标记为已迁移（%1）：请不要再在此文件中记账，各台电脑都改用服务器").arg(m.markFailed);
+    return done + mended + QStringLiteral("此数据文件已标记为已迁移，不再记账：按“确定”选用服务器，再登录");
 }
 
 namespace {

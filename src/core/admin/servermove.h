@@ -11,7 +11,11 @@
 // The file is first brought up to date as a login would: the version column, UpgradeSchema
 // when its version asks for it, hashed passwords, the views and triggers of schema.sql, the
 // named migrations. That writes to the file as its next login would; nothing else does.
-// A step that fails refuses the move.
+// A step that fails refuses the move: among them a view in a table's place whose rows cannot
+// all be carried (core/data/objectkinds.h), named. What was put in its place is written into
+// the file's t_log, which moves with it, and said by ServerMoveText. A file without a user who
+// can log in and restore (core/admin/backup.h: HoldsUserWhoCanRestore) is refused: nobody
+// could log in to the shop on the server.
 //
 // The target is a database that exists on the server (made empty by the server's set-up, or
 // by the login's 新建数据库). It takes the shop when it holds no tables at all (the server's
@@ -98,6 +102,7 @@ struct ServerMove {
     QVector<MovedTable> tables;  // every table of the server's schema, in the order copied
     qint64 rows = 0;             // rows copied in all
     bool schemaMade = false;     // the target held no tables: the move made the schema
+    QStringList mended;          // what bringing the file up to date put in its place, shown
     // The server committed but the file's mark did not (a full disk, say): said in
     // ServerMoveText, as the file is then still open to postings.
     QString markFailed;

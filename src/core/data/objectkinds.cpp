@@ -1,6 +1,7 @@
 #include "core/data/objectkinds.h"
 
 #include "core/data/failurelog.h"
+#include "core/data/keptsql.h"
 #include "core/data/pgschema.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/serverdirect.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -130,32 +132,44 @@ QString freeName(Db& db, const QString& base)
     return name;
 }
 
-// The columns a row of table is written to (no generated one), by lower-case name.
-QHash<QString, QString> writtenColumns(Db& db, const QString& table)
+// The columns a row of table is written to (no generated one), as the table has them, in its order.
+QStringList writtenColumns(Db& db, const QString& table)
 {
-    QHash<QString, QString> out;
-    Query q(db, heldOnServer(db) ? QStringLiteral("select column_name as name from information_schema.columns where "
-                                              "table_schema=current_schema() and table_name=lower(:t) and is_generated='NEVER'")
-                             : QStringLiteral("select name from pragma_table_xinfo(:t) where hidden=0"));
+    QStringList out;
+    Query q(db, heldOnServer(db) ? QStringLiteral("select column_name as name from information_schema.columns where table_schema=current_schema() "
+                                              "and table_name=lower(:t) and is_generated='NEVER' order by ordinal_position")
+                             : QStringLiteral("select name from pragma_table_xinfo(:t) where hidden=0 order by cid"));
     q.bind(QStringLiteral(":t"), table).exec();
     while (q.next())
-        out.insert(q.str(QStringLiteral("name")).toLower(), q.str(QStringLiteral("name")));
+        out << q.str(QStringLiteral("name"));
     return out;
+}
+
+// Whether the table's rows are counted anew from the documents: a kept table's.
+bool countedFromDocuments(const QString& table)
+{
+    const QVector<KeptTable>& kept = KeptTables();
+    return std::any_of(kept.begin(), kept.end(), [&table](const KeptTable& k) { return k.table.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 const QString kCarried = QStringLiteral("syt_misplaced_rows");
 
-// The table made as this build makes it where rows of another kind of object were, with them.
-void makeTableWithItsRows(Db& db, const MisplacedObject& o)
+// The table made as this build makes it where rows of another kind of object were, with every
+// row it read (the rule in the header); returns how many.
+qint64 makeTableWithItsRows(Db& db, const MisplacedObject& o)
 {
+    using Why = MisplacedRowsNotCarried::Why;
     db.execScript(QStringLiteral("drop table if exists %1%2").arg(heldOnServer(db) ? QStringLiteral("pg_temp.") : QStringLiteral("temp."), kCarried));
     try {
         db.execScript(QStringLiteral("create temp table %1 as select * from %2").arg(kCarried, sqlNameOf(db, o.name)));
     } catch (const DbError& e) {
         // The database's words for whoever mends it; the shop's in the refusal.
         LogFailure(QStringLiteral("读不出数据"), e);
-        throw MisplacedRowsUnreadable(o);
+        throw MisplacedRowsNotCarried(o, Why::Unreadable);
     }
+    const qint64 read = db.scalar(QStringLiteral("select count(*) from %1").arg(kCarried)).toLongLong();
+    if (read == 0 && !countedFromDocuments(o.name))
+        throw MisplacedRowsNotCarried(o, Why::NoRows);
     db.execScript(dropSql(db, o.held, o.name));
     // The table's indexes are its own: one of their names left on another table (the one a
     // view read, renamed) goes first.
@@ -166,21 +180,30 @@ void makeTableWithItsRows(Db& db, const MisplacedObject& o)
             db.execScript(QStringLiteral("drop index if exists %1").arg(sqlNameOf(db, m.captured(1))));
         db.execScript(sql);
     }
-    QStringList columns;
+    QStringList columns, missing;
     {
         Query probe(db, QStringLiteral("select * from %1 limit 0").arg(kCarried));
         probe.exec();
-        const QHash<QString, QString> written = writtenColumns(db, o.name);
+        QSet<QString> held;
         for (const QString& c : probe.fieldNames())
-            if (written.contains(c.toLower()))
-                columns << sqlNameOf(db, written.value(c.toLower()));
+            held.insert(c.toLower());
+        for (const QString& c : writtenColumns(db, o.name))
+            (held.contains(c.toLower()) ? columns : missing) << c;
     }
+    // A column the object lacks: the values of its rows are under another name, left behind.
+    if (!missing.isEmpty() && read > 0)
+        throw MisplacedRowsNotCarried(o, Why::ColumnsMissing, missing);
+    QStringList names;
+    for (const QString& c : columns)
+        names << sqlNameOf(db, c);
     try {
-        if (!columns.isEmpty())
-            db.execScript(QStringLiteral("insert into %1(%2) select %2 from %3").arg(sqlNameOf(db, o.name), columns.join(QStringLiteral(", ")), kCarried));
+        if (read > 0)
+            db.execScript(QStringLiteral("insert into %1(%2) select %2 from %3").arg(sqlNameOf(db, o.name), names.join(QStringLiteral(", ")), kCarried));
     } catch (const DbError& e) {
         throw TableRowsRefused(o.name, e);
     }
+    if (const qint64 carried = db.scalar(QStringLiteral("select count(*) from %1").arg(sqlNameOf(db, o.name))).toLongLong(); carried != read)
+        throw MisplacedRowsNotCarried(o, Why::RowsLost, {}, read, carried);
     db.execScript(QStringLiteral("drop table %1").arg(kCarried));
     if (heldOnServer(db)) {
         QVector<ServerTable> table;
@@ -191,6 +214,7 @@ void makeTableWithItsRows(Db& db, const MisplacedObject& o)
     }
     // Rows other than those counted: what keeps them or counts them is counted anew.
     ClearKeptRecordsOf(db, o.name);
+    return read;
 }
 
 // The signatures of a server's routines of another kind than a function under the name.
@@ -210,15 +234,45 @@ QString noteOf(const MisplacedObject& o, const QString& aside = QString())
 {
     if (!aside.isEmpty())
         return QStringLiteral("数据表 %1 与本软件的视图同名，已改名为 %2（数据都在），好让本软件的视图在它的位置").arg(o.name, aside);
-    if (holdsRows(o.held))
-        return QStringLiteral("%1 应是数据表，原为%2：已按本版建立数据表，并带入了它的数据").arg(o.name, wordsOf(o.held));
     return QStringLiteral("%1 应是%2，原为%3：已删去该%3").arg(o.name, wordsOf(o.wanted), wordsOf(o.held));
+}
+
+// A table made where rows were: with them, or empty to be counted from the documents.
+QString carriedNote(const MisplacedObject& o, qint64 rows)
+{
+    if (rows == 0)
+        return QStringLiteral("%1 应是数据表，原为%2：已按本版建立数据表；它没有数据，将按单据重新统计").arg(o.name, wordsOf(o.held));
+    return QStringLiteral("%1 应是数据表，原为%2：已按本版建立数据表，并带入了它的数据（%3 行）").arg(o.name, wordsOf(o.held)).arg(rows);
+}
+
+QString reasonOf(MisplacedRowsNotCarried::Why why, const QStringList& missing, qint64 read, qint64 carried)
+{
+    using Why = MisplacedRowsNotCarried::Why;
+    switch (why) {
+    case Why::Unreadable:
+        break;
+    case Why::ColumnsMissing: {
+        constexpr int named = 5;
+        QString list = QStringList(missing.mid(0, named)).join(QStringLiteral("、"));
+        if (missing.size() > named)
+            list += QStringLiteral(" 等 %1 列").arg(missing.size());
+        return QStringLiteral("没有数据表的列 %1，它的数据带不过来").arg(list);
+    }
+    case Why::NoRows:
+        return QStringLiteral("读不出一行数据");
+    case Why::RowsLost:
+        return QStringLiteral("读出 %1 行，只带入了 %2 行").arg(read).arg(carried);
+    }
+    return QStringLiteral("读不出它的数据");
 }
 
 }  // namespace
 
-MisplacedRowsUnreadable::MisplacedRowsUnreadable(const MisplacedObject& o)
-    : DbError(QStringLiteral("%1 应是数据表，却是%2，读不出它的数据").arg(o.name, wordsOf(o.held))), m_object(o)
+MisplacedRowsNotCarried::MisplacedRowsNotCarried(const MisplacedObject& o, Why why, const QStringList& missing, qint64 read, qint64 carried)
+    : DbError(QStringLiteral("%1 应是数据表，却是%2，%3").arg(o.name, wordsOf(o.held), reasonOf(why, missing, read, carried))),
+      m_object(o),
+      m_why(why),
+      m_reason(reasonOf(why, missing, read, carried))
 {
 }
 
@@ -265,8 +319,7 @@ QStringList PutObjectsInTheirPlaces(Db& db)
                 db.execScript(QStringLiteral("alter %1 %2 rename to %3").arg(o.held, sqlNameOf(db, o.name), sqlNameOf(db, aside)));
             notes << noteOf(o, aside);
         } else if (o.wanted == QLatin1String("table") && holdsRows(o.held)) {
-            makeTableWithItsRows(db, o);
-            notes << noteOf(o);
+            notes << carriedNote(o, makeTableWithItsRows(db, o));
         } else {
             db.execScript(dropSql(db, o.held, o.name));
             notes << noteOf(o);
@@ -280,9 +333,9 @@ QStringList PutObjectsInTheirPlaces(Db& db)
     return notes;
 }
 
-QString MisplacedCopyText(const MisplacedObject& o)
+QString MisplacedCopyText(const MisplacedRowsNotCarried& e)
 {
-    return QStringLiteral("所选文件中的 %1 是%2，不是本软件的数据表，读不出它的数据，不能用来恢复").arg(o.name, wordsOf(o.held));
+    return QStringLiteral("所选文件中的 %1 是%2，不是本软件的数据表，%3，不能用来恢复").arg(e.object().name, wordsOf(e.object().held), e.reason());
 }
 
 }  // namespace syt

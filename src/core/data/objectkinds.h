@@ -7,8 +7,14 @@
 // the login (core/login/upgrade.h) put each in its place first:
 //   - rows where a table goes (a view; on a server also a materialized view or a foreign
 //     table): the table is made as this build makes it (schema.sql's statement and indexes)
-//     with the rows the object reads carried across, every column both have, and the object
-//     dropped; a kept table, or one a kept table counts, is then counted anew;
+//     with every row the object reads carried across, and the object dropped; a kept table,
+//     or one a kept table counts, is then counted anew. Rows are carried whole or not at all
+//     (MisplacedRowsNotCarried): the object must read a row unless the table's rows are
+//     counted anew from the documents (a kept table), as nothing else holds them; every
+//     column of the table (but a generated one) must be among the object's, by name, where
+//     it reads any row, as a column renamed would leave its values behind and the table's
+//     column empty (the object's further columns are none of the table's: they stay where
+//     it read them); and the table must then hold as many rows as it read;
 //   - a table where a view goes: renamed aside, "<name>_was" (its rows stay, a table this
 //     build does not make);
 //   - an object of no rows (an index; on a server also a sequence, a composite type, a
@@ -35,26 +41,41 @@ struct MisplacedObject {
 // schema.sql makes them. One read of the catalogue. Throws DbError.
 QVector<MisplacedObject> MisplacedObjects(Db& db);
 
-// A view in a table's place whose rows cannot be read (it names what is gone): "t_user_info
-// 应是数据表，却是视图，读不出它的数据"; the database's words go to the error log.
-class MisplacedRowsUnreadable : public DbError {
+// A view (on a server also a materialized view or a foreign table) in a table's place whose
+// rows cannot all be carried into the table, said in the shop's words: "t_user_info 应是数据表，
+// 却是视图，读不出它的数据"; the database's own words, where it gave any, go to the error log.
+class MisplacedRowsNotCarried : public DbError {
 public:
-    explicit MisplacedRowsUnreadable(const MisplacedObject& o);
+    enum class Why {
+        Unreadable,      // reading it fails (it reads a table that is gone, say)
+        ColumnsMissing,  // columns of the table are not among its own (other names)
+        NoRows,          // it reads no row, and nothing else holds the table's rows
+        RowsLost,        // the table took fewer rows than it read
+    };
+    MisplacedRowsNotCarried(const MisplacedObject& o, Why why, const QStringList& missing = {}, qint64 read = 0, qint64 carried = 0);
     const MisplacedObject& object() const { return m_object; }
+    Why why() const { return m_why; }
+    // Why, after the object's name and kind: "读不出它的数据", "没有数据表的列 userid、userbh
+    // 等 15 列，它的数据带不过来", "读不出一行数据", "读出 12 行，只带入了 10 行".
+    QString reason() const { return m_reason; }
 
 private:
     MisplacedObject m_object;
+    Why m_why;
+    QString m_reason;
 };
 
 // Puts each object MisplacedObjects finds in its place, as above, in one transaction under
 // the write lock (where they are read again) unless the caller has one open; writes nothing
 // when there is none. What it did goes to the error log and is returned, a line each in the
-// shop's words. Throws TableRowsRefused (core/data/tabledefinitions.h), naming the table,
-// when the rows break a rule of this build's table, MisplacedRowsUnreadable when they cannot
-// be read, DbError otherwise.
+// shop's words ("…已按本版建立数据表，并带入了它的数据（12 行）"). Throws TableRowsRefused
+// (core/data/tabledefinitions.h), naming the table, when the rows break a rule of this build's
+// table, MisplacedRowsNotCarried when they cannot all be carried (the transaction it opened
+// then wrote nothing; a caller's is the caller's to roll back), DbError otherwise.
 QStringList PutObjectsInTheirPlaces(Db& db);
 
-// "所选文件中的 t_user_info 是视图，不是本软件的数据表，读不出它的数据，不能用来恢复".
-QString MisplacedCopyText(const MisplacedObject& o);
+// The restore's refusal of such a copy: "所选文件中的 t_user_info 是视图，不是本软件的数据表，
+// 读不出它的数据，不能用来恢复".
+QString MisplacedCopyText(const MisplacedRowsNotCarried& e);
 
 }  // namespace syt

@@ -173,6 +173,7 @@ void Tt_bfhf::backup()
 
 void Tt_bfhf::restore()
 {
+    QStringList mended;
     try {
         // Before a file is chosen: the restore asks again when it starts.
         admin::RefuseRestoreWhileInUse(Db::main());
@@ -210,7 +211,7 @@ void Tt_bfhf::restore()
                    == QMessageBox::Yes;
         };
         try {
-            admin::RestoreDatabase(Db::main(), chosen, safety, step, confirmUnchecked);
+            mended = admin::RestoreDatabase(Db::main(), chosen, safety, step, confirmUnchecked);
         } catch (...) {
             ShowWait(QString());
             throw;
@@ -229,7 +230,12 @@ void Tt_bfhf::restore()
         ShowFixedFailure(QStringLiteral("恢复失败，请重试!\n当前的数据没有改动。"), e, this);
         return;
     }
-    ShowMessage(QStringLiteral("系统恢复成功，请重新登录系统!"), this);
+    // What the copy held otherwise than this program makes it, and was put right, is the
+    // shop's to know (it is in 操作日志 too).
+    QString done = QStringLiteral("系统恢复成功，请重新登录系统!");
+    if (!mended.isEmpty())
+        done += QStringLiteral("\n\n恢复时已整理所选文件（已记入操作日志）：\n") + mended.join(u'\n');
+    ShowMessage(done, this);
     Tt_tcxt exitDialog(this);
     OpenModal(exitDialog);
     // The operator and every open screen belong to the old data: the program ends.

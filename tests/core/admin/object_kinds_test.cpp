@@ -6,6 +6,7 @@
 // one line, the shop as it was; at a login it ends the login in words.
 #include "core/admin/backup.h"
 #include "crafted_copy.h"
+#include "every_row.h"
 #include "core/data/db.h"
 #include "core/data/objectkinds.h"
 #include "core/documents/purchase_receipt.h"
@@ -121,7 +122,12 @@ protected:
         test::CraftCopy(db(), copy, sql);
         return copy;
     }
-    void restore(const QString& copy) { RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份"))); }
+    QStringList restore(const QString& copy)
+    {
+        return RestoreDatabase(db(), copy, BackupFileIn(backups, BackupTimeStamp(), QStringLiteral("恢复前的备份")));
+    }
+    // The shop as a dump would show it: its objects and every row of every table.
+    QString dump() { return test::FileViewsAndTriggers(db()).join(u'\n') + u'\n' + test::EveryRow(db()); }
 
     QString backups;
     QStringList built;
@@ -131,6 +137,23 @@ protected:
 QString ViewInPlaceOf(const QString& table)
 {
     return QStringLiteral("alter table %1 rename to %1_old; create view %1 as select * from %1_old;").arg(table);
+}
+
+// The same reading the table's rows under other names: every column (columns), or one.
+QString ViewUnderOtherNames(const QString& table, const QString& columns)
+{
+    return QStringLiteral("alter table %1 rename to %1_old; create view %1 as select %2 from %1_old;").arg(table, columns);
+}
+QString ViewWithOneColumnRenamed(const QString& table, const QString& column)
+{
+    return QStringLiteral("alter table %1 rename to %1_old; alter table %1_old rename column %2 to %2_was; "
+                          "create view %1 as select * from %1_old;")
+        .arg(table, column);
+}
+// The same reading no row.
+QString ViewReadingNoRow(const QString& table)
+{
+    return QStringLiteral("alter table %1 rename to %1_old; create view %1 as select * from %1_old where 1=0;").arg(table);
 }
 
 }  // namespace
@@ -145,22 +168,47 @@ TEST_F(CopyKindsTest, ACopyWithAnObjectOfAnotherKindIsRestoredWithEveryObjectThe
         const char* what;
         QString change;
         QString table;  // a table made again from a view: its rows as before
+        QString said;   // what the restore says it put right
     } cases[] = {
-        {"t_user_info a view", ViewInPlaceOf(QStringLiteral("t_user_info")), QStringLiteral("t_user_info")},
-        {"t_jbsz a view", ViewInPlaceOf(QStringLiteral("t_jbsz")), QStringLiteral("t_jbsz")},
-        {"t_bill_detail a view", ViewInPlaceOf(QStringLiteral("t_bill_detail")), QStringLiteral("t_bill_detail")},
+        {"t_user_info a view", ViewInPlaceOf(QStringLiteral("t_user_info")), QStringLiteral("t_user_info"),
+         QStringLiteral("t_user_info 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（2 行）")},
+        {"t_jbsz a view", ViewInPlaceOf(QStringLiteral("t_jbsz")), QStringLiteral("t_jbsz"),
+         QStringLiteral("t_jbsz 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（1 行）")},
+        // The receipt of the fixture and four of each case before: nine lines.
+        {"t_bill_detail a view", ViewInPlaceOf(QStringLiteral("t_bill_detail")), QStringLiteral("t_bill_detail"),
+         QStringLiteral("t_bill_detail 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（9 行）")},
         {"a table named like the view t_stock_detail",
          QStringLiteral("drop view t_stock_detail; create table t_stock_detail(goodsid integer, note text); "
                         "insert into t_stock_detail values(1, '手写的一行');"),
-         QString()},
-        {"a trigger of the build's taken away", QStringLiteral("drop trigger tr_ksums_ins;"), QString()},
+         QString(),
+         QStringLiteral("数据表 t_stock_detail 与本软件的视图同名，已改名为 t_stock_detail_was（数据都在），好让本软件的视图在它的位置")},
+        {"a trigger of the build's taken away", QStringLiteral("drop trigger tr_ksums_ins;"), QString(), QString()},
+        // Every column of the table is there, and more under other names: the rows go whole.
+        {"t_user_info a view of its columns and more under other names",
+         QStringLiteral("alter table t_user_info rename to t_user_info_kept; "
+                        "create view t_user_info as select *, userbh as number, name as xm from t_user_info_kept;"),
+         QStringLiteral("t_user_info"),
+         QStringLiteral("t_user_info 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（2 行）")},
+        // Renamed, the administrator keeps his rights, 备份恢复 among them: he can log in and restore.
+        {"the administrator renamed", QStringLiteral("update t_user_info set name='店长' where userid=1;"), QString(), QString()},
+        // A kept table's rows are counted from the documents: one reading none is made empty.
+        {"t_kind_sums a view reading no row", ViewReadingNoRow(QStringLiteral("t_kind_sums")), QString(),
+         QStringLiteral("t_kind_sums 应是数据表，原为视图：已按本版建立数据表；它没有数据，将按单据重新统计")},
     };
     int receipts = 1;
+    QStringList logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString everything = c.table.isEmpty() ? QString() : QStringLiteral("select * from %1 order by 1").arg(c.table);
         const QStringList before = everything.isEmpty() ? QStringList() : rows(everything);
-        ASSERT_NO_THROW(restore(changedCopy(c.change)));
+        QStringList said;
+        ASSERT_NO_THROW(said = restore(changedCopy(c.change)));
+        EXPECT_EQ(said.join(u'\n').toStdString(), c.said.toStdString());
+        // Told in the shop's own log, as the restored shop's history.
+        if (!c.said.isEmpty())
+            logged << QStringLiteral("[恢复]") + c.said;
+        EXPECT_EQ(rows(QStringLiteral("select czzy from t_log where czzy like '[恢复]%' order by ID")).join(u'\n').toStdString(),
+                  logged.join(u'\n').toStdString());
         // Restored with every view and trigger of the build's: the start-up reminders, which
         // read t_stock_detail before the login's own steps, find it.
         EXPECT_EQ(test::FileViewsAndTriggers(db()), built);
@@ -185,11 +233,16 @@ TEST_F(CopyKindsTest, ACopyWithAnObjectOfAnotherKindIsRestoredWithEveryObjectThe
     EXPECT_EQ(rows(QStringLiteral("select goodsid, note from t_stock_detail_was")), QStringList{QStringLiteral("1|手写的一行")});
 }
 
-// What cannot be made the table again: a view that reads nothing any more, one whose rows break
-// the table's rules (a second price of a goods in one strategy). Refused in one line naming it,
-// the shop as it was.
+// What cannot be made the table again, nor restored as it is: a view that reads nothing any
+// more, one whose rows break the table's rules (a second price of a goods in one strategy), one
+// that reads the rows under other column names (restored, the users' table had none of its
+// users and nobody logged in again; the warehouses and lines lost what the names held), one
+// that reads no row where nothing else holds the table's rows, and a copy without a user who
+// can log in and restore again. Refused in one line naming it, the shop as it was; 001 still
+// logs in.
 TEST_F(CopyKindsTest, ACopyWhoseObjectCannotBeMadeRightIsRefusedAndTheShopLeftAsItWas)
 {
+    const QString nobody = QStringLiteral("所选文件中没有能登录的系统管理员或有“备份恢复”权限的用户，恢复后将无人能登录，不能用来恢复");
     const struct {
         const char* what;
         QString change;
@@ -201,16 +254,27 @@ TEST_F(CopyKindsTest, ACopyWhoseObjectCannotBeMadeRightIsRefusedAndTheShopLeftAs
          QStringLiteral("alter table t_goods_price rename to t_goods_price_old; "
                         "create view t_goods_price as select * from t_goods_price_old union all select * from t_goods_price_old;"),
          QStringLiteral("所选文件的数据表 t_goods_price 中有数据不符合本软件的表结构，不能用来恢复")},
+        {"t_user_info a view under other column names",
+         ViewUnderOtherNames(QStringLiteral("t_user_info"), QStringLiteral("userid as a, userbh as b, name as c, pass as d")),
+         QStringLiteral("所选文件中的 t_user_info 是视图，不是本软件的数据表，没有数据表的列 userid、userbh、name、pass、pym 等 15 列，"
+                        "它的数据带不过来，不能用来恢复")},
+        {"t_store_info a view under other column names",
+         ViewUnderOtherNames(QStringLiteral("t_store_info"), QStringLiteral("ID as n, store as ck, parentname as sj, IsBase as jc, bz as note")),
+         QStringLiteral("所选文件中的 t_store_info 是视图，不是本软件的数据表，没有数据表的列 ID、store、parentname、IsBase、bz，"
+                        "它的数据带不过来，不能用来恢复")},
+        {"t_bill_detail a view with its amounts under another name",
+         ViewWithOneColumnRenamed(QStringLiteral("t_bill_detail"), QStringLiteral("amount")),
+         QStringLiteral("所选文件中的 t_bill_detail 是视图，不是本软件的数据表，没有数据表的列 amount，它的数据带不过来，不能用来恢复")},
+        {"t_bill_detail a view reading no row", ViewReadingNoRow(QStringLiteral("t_bill_detail")),
+         QStringLiteral("所选文件中的 t_bill_detail 是视图，不是本软件的数据表，读不出一行数据，不能用来恢复")},
+        {"the users' table emptied", QStringLiteral("delete from t_user_info;"), nobody},
+        {"the administrator without his password", QStringLiteral("update t_user_info set pass=null where userid=1;"), nobody},
+        {"the administrator's row gone, another user's left", QStringLiteral("delete from t_user_info where userid=1;"), nobody},
     };
     db().exec(QStringLiteral("insert into t_goods_price(goodsid, jgclid, jgcl, price) values(:g, 1, '零售价', 21)"), {{QStringLiteral(":g"), tile}});
-    const QString everything = QStringLiteral(
-        "select (select group_concat(userid || ' ' || userbh, ',') from t_user_info) || ' / ' || "
-        "(select group_concat(goodsid || ' ' || jgclid || ' ' || price, ',') from t_goods_price) || ' / ' || "
-        "(select count(*) from t_bill_detail)");
-    const QStringList objects = test::FileViewsAndTriggers(db());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString before = db().scalar(everything).toString();
+        const QString before = dump();
         const QString copy = changedCopy(c.change);
         try {
             restore(copy);
@@ -218,10 +282,10 @@ TEST_F(CopyKindsTest, ACopyWhoseObjectCannotBeMadeRightIsRefusedAndTheShopLeftAs
         } catch (const RestoreRefused& e) {
             EXPECT_EQ(e.message().toStdString(), c.said.toStdString());
         }
-        EXPECT_EQ(db().scalar(everything).toString().toStdString(), before.toStdString());
-        EXPECT_EQ(kindOf(QStringLiteral("t_user_info")), QStringLiteral("table"));
-        EXPECT_EQ(kindOf(QStringLiteral("t_goods_price")), QStringLiteral("table"));
-        EXPECT_EQ(test::FileViewsAndTriggers(db()), objects);
+        EXPECT_EQ(dump().toStdString(), before.toStdString());
+        const LoginOutcome login = logIn();
+        EXPECT_EQ(login.status, LoginStatus::LoggedIn) << login.refusal.toStdString();
+        EXPECT_EQ(login.migrationNotes, QStringList());
     }
 }
 
@@ -253,6 +317,58 @@ TEST_F(ObjectKindsTest, TheLoginPutsEachObjectInItsPlace)
     EXPECT_TRUE(test::BooksBalance(db()));
     // The next login finds every object in its place.
     EXPECT_EQ(logIn().migrationNotes, QStringList());
+}
+
+// A login on a shop (a server's, where the restore makes the tables itself) whose lines' table is
+// a view it cannot carry whole: it said "并带入了它的数据" and the lines had lost their amounts,
+// or every earlier document its lines. Refused in one line naming it, the shop as it was; put
+// back by hand, 001 logs in and the lines are all there.
+TEST_F(ObjectKindsTest, TheLoginRefusesAViewWhoseRowsItCannotCarryWhole)
+{
+    const QString cascade = db().engine() == Engine::Sqlite ? QString() : QStringLiteral(" cascade");
+    const struct {
+        const char* what;
+        QString change;
+        QString undo;
+        QString said;
+    } cases[] = {
+        {"the amounts under another name", ViewWithOneColumnRenamed(QStringLiteral("t_bill_detail"), QStringLiteral("amount")),
+         QStringLiteral("drop view t_bill_detail%1; alter table t_bill_detail_old rename column amount_was to amount; "
+                        "alter table t_bill_detail_old rename to t_bill_detail")
+             .arg(cascade),
+         QStringLiteral("登录没有完成：整理数据（视图和触发器）时出错：t_bill_detail 应是数据表，却是视图，没有数据表的列 amount，"
+                        "它的数据带不过来。详情已记入错误日志")},
+        {"no row read", ViewReadingNoRow(QStringLiteral("t_bill_detail")),
+         QStringLiteral("drop view t_bill_detail%1; alter table t_bill_detail_old rename to t_bill_detail").arg(cascade),
+         QStringLiteral("登录没有完成：整理数据（视图和触发器）时出错：t_bill_detail 应是数据表，却是视图，读不出一行数据。详情已记入错误日志")},
+    };
+    const QString lines = QStringLiteral("select ID, goodsid, ywlx, total, amount from t_bill_detail order by ID");
+    const QStringList before = rows(lines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(raw(c.change));
+        const QString held = test::EveryRow(db());
+        Session::current() = Session{};
+        SetLoggedIn(false);
+        const LoginOutcome login = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
+        EXPECT_EQ(login.status, LoginStatus::Refused);
+        EXPECT_EQ(login.refusal.toStdString(), c.said.toStdString());
+        EXPECT_FALSE(LoggedIn());
+
+        Db::main().ConnectDatabase(shop->dbPath());
+        EXPECT_EQ(kindOf(QStringLiteral("t_bill_detail")), QStringLiteral("view"));
+        // As it was, but the failure's line in t_log.
+        const auto withoutLog = [](QString all) {
+            QStringList tables = all.split(u'\n');
+            tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("t_log:")); });
+            return tables.join(u'\n');
+        };
+        EXPECT_EQ(withoutLog(test::EveryRow(db())).toStdString(), withoutLog(held).toStdString());
+        ASSERT_NO_FATAL_FAILURE(raw(c.undo));
+        const LoginOutcome again = logIn();
+        ASSERT_EQ(again.status, LoginStatus::LoggedIn) << again.refusal.toStdString();
+        EXPECT_EQ(rows(lines), before);
+    }
 }
 
 // A step of the login that fails ends the login in one line: here the lines' table is a view

@@ -6,6 +6,8 @@
 // The shop is a file on both passes (it is what moves); the targets are databases of the
 // test server on both.
 #include "core/admin/servermove.h"
+#include "crafted_copy.h"
+#include "every_row.h"
 #include "core/data/movedmark.h"
 #include "core/data/pgschema.h"
 #include "core/data/schemastate.h"
@@ -43,59 +45,6 @@ using namespace syt::posting;
 using namespace syt::documents;
 
 namespace {
-
-QString cell(const QVariant& v)
-{
-    if (v.isNull())
-        return QStringLiteral("∅");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray().toHex());
-    default:
-        return v.toString();
-    }
-}
-
-// Every row of the table, each as its cells in the server's column order, sorted.
-QStringList tableRows(Db& db, const QString& table, const QStringList& columns)
-{
-    QStringList quotedColumns;
-    for (const QString& c : columns)
-        quotedColumns << u'"' + c + u'"';
-    Query q(db, QStringLiteral("select %1 from \"%2\"").arg(quotedColumns.join(u','), table));
-    q.exec();
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < columns.size(); ++i)
-            cells << cell(q.value(i));
-        rows << cells.join(u'|');
-    }
-    rows.sort();
-    return rows;
-}
-
-// The base tables of a database (views left out).
-QStringList baseTables(Db& db)
-{
-    QStringList out;
-    for (const QString& t : db.tableNames())
-        if (!db.isView(t))
-            out << t.toLower();
-    out.sort();
-    return out;
-}
-
-// Every row of every base table of the database, in one text.
-QString everyRow(Db& db)
-{
-    QStringList out;
-    for (const QString& t : baseTables(db))
-        out << t + u':' + tableRows(db, t, db.columnNames(t)).join(u';');
-    return out.join(u'\n');
-}
 
 class ServerMoveTest : public FileShopTest {
 protected:
@@ -191,13 +140,13 @@ protected:
     // file's mark of the move stays in the file.
     void expectSameRows(Db& src, Db& dst)
     {
-        const QStringList tables = baseTables(dst);
-        QStringList fileTables = baseTables(src);
+        const QStringList tables = BaseTables(dst);
+        QStringList fileTables = BaseTables(src);
         fileTables.removeAll(QStringLiteral("t_server_move"));
         EXPECT_EQ(fileTables.join(u','), tables.join(u','));
         for (const QString& t : tables) {
             const QStringList columns = dst.columnNames(t);
-            EXPECT_EQ(tableRows(src, t, columns).join(u'\n'), tableRows(dst, t, columns).join(u'\n')) << t.toStdString();
+            EXPECT_EQ(TableRows(src, t, columns).join(u'\n'), TableRows(dst, t, columns).join(u'\n')) << t.toStdString();
         }
     }
 
@@ -343,13 +292,13 @@ TEST_F(ServerMoveTest, ADatabaseThatHoldsDataIsRefusedAndNothingChanges)
     };
     // One more line in the file: a move that went through would show it.
     line(db(), WorkTable::BuyRk, goodsA, 1, 1, QStringLiteral("一号仓"));
-    const QString fileBefore = everyRow(db());
+    const QString fileBefore = EveryRow(db());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString a = c.target();
         Db dst(QStringLiteral("move-target"));
         dst.ConnectServerDatabase(a);
-        const QString before = everyRow(dst);
+        const QString before = EveryRow(dst);
         try {
             MoveFileToServer(file, a, 1);
             ADD_FAILURE() << "moved";
@@ -357,8 +306,93 @@ TEST_F(ServerMoveTest, ADatabaseThatHoldsDataIsRefusedAndNothingChanges)
             const QString says = QString::fromUtf8(c.says).replace(QStringLiteral("%1"), QString::number(QCoreApplication::applicationPid()));
             EXPECT_TRUE(e.message().contains(says)) << e.message().toStdString();
         }
-        EXPECT_EQ(everyRow(dst), before);
-        EXPECT_EQ(everyRow(db()), fileBefore);
+        EXPECT_EQ(EveryRow(dst), before);
+        EXPECT_EQ(EveryRow(db()), fileBefore);
+    }
+}
+
+// Files crafted as a copy can be, moved: a view in a table's place whose rows the move cannot
+// carry whole (the said "核对一致" with none of them moved) or an emptied users' table is
+// refused in one line naming it, the file and the server's database as they were; a view
+// whose rows can be carried moves with every row, says what was put right, and 001 logs in
+// on the server.
+TEST_F(ServerMoveTest, AFileWhoseRowsCannotAllBeCarriedIsRefusedAndOneThatCanMovesWithEveryRow)
+{
+    postDay(db());
+    const struct {
+        const char* what;
+        QString change;
+        QString refused;  // empty: moved
+    } cases[] = {
+        {"t_user_info under other column names",
+         QStringLiteral("alter table t_user_info rename to t_user_info_old; "
+                        "create view t_user_info as select userid as a, userbh as b, name as c, pass as d from t_user_info_old;"),
+         QStringLiteral("数据文件中的 t_user_info 应是数据表，却是视图，没有数据表的列 userid、userbh、name、pass、pym 等 15 列，"
+                        "它的数据带不过来，没有迁移")},
+        {"t_store_info under other column names",
+         QStringLiteral("alter table t_store_info rename to t_store_info_old; create view t_store_info as "
+                        "select ID as n, store as ck, parentname as sj, IsBase as jc, bz as note from t_store_info_old;"),
+         QStringLiteral("数据文件中的 t_store_info 应是数据表，却是视图，没有数据表的列 ID、store、parentname、IsBase、bz，"
+                        "它的数据带不过来，没有迁移")},
+        {"t_bill_detail with its amounts under another name",
+         QStringLiteral("alter table t_bill_detail rename to t_bill_detail_old; alter table t_bill_detail_old rename column amount to je; "
+                        "create view t_bill_detail as select * from t_bill_detail_old;"),
+         QStringLiteral("数据文件中的 t_bill_detail 应是数据表，却是视图，没有数据表的列 amount，它的数据带不过来，没有迁移")},
+        {"t_bill_detail reading no row",
+         QStringLiteral("alter table t_bill_detail rename to t_bill_detail_old; "
+                        "create view t_bill_detail as select * from t_bill_detail_old where 1=0;"),
+         QStringLiteral("数据文件中的 t_bill_detail 应是数据表，却是视图，读不出一行数据，没有迁移")},
+        {"the users' table emptied", QStringLiteral("delete from t_user_info;"),
+         QStringLiteral("数据文件中没有能登录的系统管理员或有“备份恢复”权限的用户，迁移后将无人能登录，没有迁移")},
+        {"t_bill_detail a view of its rows",
+         QStringLiteral("alter table t_bill_detail rename to t_bill_detail_old; create view t_bill_detail as select * from t_bill_detail_old;"),
+         QString()},
+    };
+    // The file as a dump shows it: its objects and every row.
+    const auto dump = [](const QString& path) {
+        Db d(QStringLiteral("move-case-dump"));
+        d.ConnectDatabase(path);
+        return FirstColumn(d, QStringLiteral("select type || ' ' || name || ' ' || coalesce(sql, '') from sqlite_master order by 1"))
+                   .join(u'\n')
+               + u'\n' + EveryRow(d);
+    };
+    const QString empty = emptyDatabase("crafted");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = shop->file(QStringLiteral("case%1.db").arg(++n));
+        admin::BackupDatabase(db(), path);
+        ASSERT_NO_FATAL_FAILURE(RunOnFile(path, c.change));
+        const QString before = dump(path);
+        if (!c.refused.isEmpty()) {
+            try {
+                MoveFileToServer(path, empty, 1);
+                ADD_FAILURE() << "moved";
+            } catch (const MoveRefused& e) {
+                EXPECT_EQ(e.message().toStdString(), c.refused.toStdString());
+            }
+            EXPECT_EQ(dump(path).toStdString(), before.toStdString());
+            Db dst(QStringLiteral("move-target"));
+            dst.ConnectServerDatabase(empty);
+            EXPECT_EQ(BaseTables(dst), QStringList());
+            continue;
+        }
+        const QString address = emptyDatabase("carried");
+        const ServerMove m = MoveFileToServer(path, address, 1);
+        const QString note = QStringLiteral("t_bill_detail 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（4 行）");
+        EXPECT_EQ(m.mended, QStringList{note});
+        EXPECT_TRUE(ServerMoveText(m, address).contains(QStringLiteral("迁移前已整理数据文件（已记入操作日志）：\n") + note + u'\n'))
+            << ServerMoveText(m, address).toStdString();
+        Db src(QStringLiteral("move-case"));
+        src.ConnectDatabase(path);
+        Db dst(QStringLiteral("move-target"));
+        dst.ConnectDatabase(address);
+        expectSameRows(src, dst);
+        EXPECT_EQ(TableRows(dst, QStringLiteral("t_bill_detail"), {QStringLiteral("goodsid"), QStringLiteral("total"), QStringLiteral("amount")}),
+                  TableRows(src, QStringLiteral("t_bill_detail_old"), {QStringLiteral("goodsid"), QStringLiteral("total"), QStringLiteral("amount")}));
+        EXPECT_TRUE(FirstColumn(dst, QStringLiteral("select czzy from t_log")).contains(QStringLiteral("[数据维护]") + note));
+        const LoginOutcome in = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+        EXPECT_EQ(in.status, LoginStatus::LoggedIn) << in.refusal.toStdString();
     }
 }
 
@@ -377,7 +411,7 @@ TEST_F(ServerMoveTest, AShopOfANewerBuildIsRefusedOnEitherSideAndNothingChanges)
     const QString upgrade = QStringLiteral("此数据库已由较新版本的程序（2099-01-02-abcdef1）升级，请先把本机程序升级到这一版或更新的版本");
     // The file's views and triggers and its rows: what this build's bringing up would write.
     const auto fileNow = [this] {
-        return everyRow(db()) + u'\n' + FirstColumn(db(), QStringLiteral("select type || ' ' || name || ' ' || coalesce(sql, '') "
+        return EveryRow(db()) + u'\n' + FirstColumn(db(), QStringLiteral("select type || ' ' || name || ' ' || coalesce(sql, '') "
                                                                          "from sqlite_master order by type, name")).join(u'\n');
     };
     struct Case {
@@ -410,7 +444,7 @@ TEST_F(ServerMoveTest, AShopOfANewerBuildIsRefusedOnEitherSideAndNothingChanges)
         const QString a = c.target();
         Db dst(QStringLiteral("move-target"));
         dst.ConnectServerDatabase(a);
-        const QString before = everyRow(dst);
+        const QString before = EveryRow(dst);
         const QString fileBefore = fileNow();
         try {
             MoveFileToServer(file, a, 1);
@@ -418,7 +452,7 @@ TEST_F(ServerMoveTest, AShopOfANewerBuildIsRefusedOnEitherSideAndNothingChanges)
         } catch (const MoveRefused& e) {
             EXPECT_EQ(e.message().toStdString(), c.says.toStdString());
         }
-        EXPECT_EQ(everyRow(dst), before);
+        EXPECT_EQ(EveryRow(dst), before);
         EXPECT_EQ(fileNow(), fileBefore);
         if (c.newerFile) {
             Transaction t(db());
@@ -458,7 +492,7 @@ TEST_F(ServerMoveTest, AMoveThatFailsHalfwayLeavesTheServerDatabaseAsItWas)
     }
     Db dst(QStringLiteral("move-target"));
     dst.ConnectServerDatabase(empty);
-    EXPECT_EQ(baseTables(dst).join(u','), QString());
+    EXPECT_EQ(BaseTables(dst).join(u','), QString());
     dst.close();
 
     // A new shop whose inserts fail in the middle: its fresh rows stay, its triggers stay on.
@@ -466,9 +500,9 @@ TEST_F(ServerMoveTest, AMoveThatFailsHalfwayLeavesTheServerDatabaseAsItWas)
     const QString fresh = newShopDatabase("half2");
     dst.ConnectDatabase(fresh);
     FailWrites(dst, "full_disk", "insert", "t_bill_detail", {}, "53100");
-    const QString before = everyRow(dst);
+    const QString before = EveryRow(dst);
     EXPECT_THROW(MoveFileToServer(file, fresh, 1), DbError);
-    EXPECT_EQ(everyRow(dst), before);
+    EXPECT_EQ(EveryRow(dst), before);
     EXPECT_EQ(dst.scalar(QStringLiteral("select count(*) from pg_trigger where tgenabled='D'")).toInt(), 0);
 }
 
@@ -482,7 +516,7 @@ TEST_F(ServerMoveTest, ADifferenceFoundByTheCheckRollsTheMoveBack)
     dst.execScript(QStringLiteral(
         "create function shave() returns trigger language plpgsql as $$ begin new.amount := new.amount - 0.01; return new; end $$"));
     dst.execScript(QStringLiteral("create trigger shave before insert on t_bill_detail for each row execute function shave()"));
-    const QString before = everyRow(dst);
+    const QString before = EveryRow(dst);
     try {
         MoveFileToServer(file, fresh, 1);
         ADD_FAILURE() << "moved";
@@ -490,7 +524,7 @@ TEST_F(ServerMoveTest, ADifferenceFoundByTheCheckRollsTheMoveBack)
         EXPECT_TRUE(e.message().contains(QStringLiteral("t_bill_detail.amount：合计 "))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("t_bill_detail.total"))) << e.message().toStdString();
     }
-    EXPECT_EQ(everyRow(dst), before);
+    EXPECT_EQ(EveryRow(dst), before);
 }
 
 TEST_F(ServerMoveTest, AFileAnotherProgramHasOpenIsRefusedAlsoWhenItWasOpenedDuringTheMove)
@@ -512,7 +546,7 @@ TEST_F(ServerMoveTest, AFileAnotherProgramHasOpenIsRefusedAlsoWhenItWasOpenedDur
         }
         StopShopHolder(*holder);
     }
-    EXPECT_EQ(baseTables(dst).join(u','), QString());
+    EXPECT_EQ(BaseTables(dst).join(u','), QString());
 
     // Opened after the first count, before the file's write lock: the count under the lock
     // refuses it, and the server's transaction (the schema made in it) is rolled back.
@@ -528,7 +562,7 @@ TEST_F(ServerMoveTest, AFileAnotherProgramHasOpenIsRefusedAlsoWhenItWasOpenedDur
     }
     ASSERT_TRUE(late);
     StopShopHolder(*late);
-    EXPECT_EQ(baseTables(dst).join(u','), QString());
+    EXPECT_EQ(BaseTables(dst).join(u','), QString());
     EXPECT_FALSE(MovedFileMark(db()));
 
     // Opened after the count under the lock: it posts only once the move let go of the file,
@@ -633,7 +667,7 @@ TEST_F(ServerMoveTest, AProgramThatHadTheFileOpenWritesNothingIntoItOnceMoved)
     MoveFileToServer(file, emptyDatabase("nowrite"), 1);
     const QString refused = QStringLiteral("此数据文件已于 2025-03-02 12:30:15 迁移到服务器 %1:5432/%2，本次没有保存：请重新登录，改用该服务器")
                                 .arg(PgServer::instance().socketDir(), name);
-    const QString rows = everyRow(db());
+    const QString rows = EveryRow(db());
 
     const ScopedHook booker(&SetOpeningStockBooker, OpeningStockBooker([](Db& d, int goodsid, const GoodsEntry& g) {
                                 OpeningStockEntry e;
@@ -685,7 +719,7 @@ TEST_F(ServerMoveTest, AProgramThatHadTheFileOpenWritesNothingIntoItOnceMoved)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.told().toStdString(), refused.toStdString());
-        EXPECT_EQ(everyRow(db()).toStdString(), rows.toStdString());
+        EXPECT_EQ(EveryRow(db()).toStdString(), rows.toStdString());
     }
 
     UnmarkMovedFile(file, 1);

@@ -913,3 +913,19 @@ TEST_F(CraftedArchiveTest, TheRefusalNamesWhereTheOtherProgramsAre)
     MarkServerOpen(other);
     EXPECT_EQ(restore(backups + QStringLiteral("/none.db")), QStringLiteral("另有1个程序正在使用此数据库（本机），请先关闭它们再恢复"));
 }
+
+// An archive of the shop whose users' table was emptied: restored, nobody would log in again,
+// nor restore. Refused in one line, the shop as it was, and 001 logs in.
+TEST_F(CraftedArchiveTest, AnArchiveWithoutAUserWhoCanRestoreIsRefused)
+{
+    const QString emptied = backups + QStringLiteral("/emptied.db");
+    db().execScript(QStringLiteral("create temp table users_kept as select * from t_user_info; delete from t_user_info"));
+    BackupDatabase(db(), emptied);
+    db().execScript(QStringLiteral("insert into t_user_info select * from users_kept; drop table users_kept"));
+    AddLogRows(db(), 1, QStringLiteral("之后的行"));
+    const QMap<QString, QString> now = rows(db());
+    EXPECT_EQ(restore(emptied), QStringLiteral("所选文件中没有能登录的系统管理员或有“备份恢复”权限的用户，恢复后将无人能登录，不能用来恢复"));
+    EXPECT_EQ(rows(db()), now);
+    const LoginOutcome in = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
+    EXPECT_EQ(in.status, LoginStatus::LoggedIn) << in.refusal.toStdString();
+}

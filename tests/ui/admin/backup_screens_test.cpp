@@ -3,6 +3,7 @@
 #include "core/data/apppaths.h"
 #include "core/data/db.h"
 #include "core/data/inifile.h"
+#include "core/login/login.h"
 #include "support/fixtures.h"
 #include "support/shop_holder.h"
 #include "support/widgets.h"
@@ -62,6 +63,45 @@ protected:
     {
         QFile log(shop->dbPath() + QStringLiteral(".error.log"));
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    // A copy of the shop changed by sql, its record written to match, as whoever can write the
+    // backup folder could make it.
+    QString craftedCopy(const QString& sql)
+    {
+        const QString copy = folder + QStringLiteral("/crafted.db");
+        admin::BackupDatabase(db(), copy);
+        {
+            Db other(QStringLiteral("test-crafted"));
+            other.ConnectDatabase(copy);
+            other.execScript(sql);
+        }
+        QFile record(admin::CopyRecordPath(copy));
+        EXPECT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(admin::FileSha256(copy) + "  crafted.db\n");
+        return copy;
+    }
+    // 恢复 on the screen with copy chosen: the boxes it showed, the screens it opened, and
+    // whether it is still open.
+    struct Restored {
+        QStringList said;
+        QStringList opened;
+        bool open = false;
+    };
+    Restored restoreOnTheScreen(const QString& copy)
+    {
+        Tt_bfhf screen;
+        screen.show();
+        FileDialogCapture dlg({copy});
+        MsgCapture msgs;
+        OpenCapture screens;
+        click(screen, "rzbtbtn2");
+        return {msgs.texts(), screens.opened(), screen.isVisible()};
+    }
+    void expectAdministratorLogsIn()
+    {
+        const LoginOutcome in = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
+        EXPECT_EQ(in.status, LoginStatus::LoggedIn) << in.refusal.toStdString();
     }
 
     QByteArray oldHome;
@@ -287,15 +327,10 @@ TEST_F(BackupScreenTest, RestoreOfAChangedBackupSaysSo)
         f.write(QByteArray(1, char(c ^ 0x01)));
     }
     addRows(2);
-    Tt_bfhf screen;
-    screen.show();
-    FileDialogCapture dlg({copy});
-    MsgCapture msgs;
-    OpenCapture screens;
-    click(screen, "rzbtbtn2");
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("恢复失败：所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，"
-                                                       "不能用来恢复。\n当前的数据没有改动。")});
-    EXPECT_TRUE(screens.opened().isEmpty());
+    const Restored r = restoreOnTheScreen(copy);
+    EXPECT_EQ(r.said, QStringList{QStringLiteral("恢复失败：所选备份文件与备份时记下的校验值不符，文件已损坏或被改动过，"
+                                                 "不能用来恢复。\n当前的数据没有改动。")});
+    EXPECT_TRUE(r.opened.isEmpty());
     EXPECT_EQ(rows(), 7);
     EXPECT_EQ(filesIn(folder), QStringList());
 }
@@ -344,15 +379,10 @@ TEST_F(BackupScreenTest, RestoreOfAFileWithoutTheShopsTablesSaysWhatIsMissing)
         other.execScript(QStringLiteral("drop table t_user_info"));
     }
     QFile::remove(admin::CopyRecordPath(partial));  // as a copy of an earlier release
-    Tt_bfhf screen;
-    screen.show();
-    FileDialogCapture dlg({partial});
-    MsgCapture msgs;
-    OpenCapture screens;
-    click(screen, "rzbtbtn2");
-    EXPECT_EQ(msgs.texts(), (QStringList{admin::UncheckedCopyText(),
-                                         QStringLiteral("恢复失败：所选文件缺少本软件的数据表：t_user_info，不能用来恢复。\n当前的数据没有改动。")}));
-    EXPECT_TRUE(screens.opened().isEmpty());
+    const Restored r = restoreOnTheScreen(partial);
+    EXPECT_EQ(r.said, (QStringList{admin::UncheckedCopyText(),
+                                   QStringLiteral("恢复失败：所选文件缺少本软件的数据表：t_user_info，不能用来恢复。\n当前的数据没有改动。")}));
+    EXPECT_TRUE(r.opened.isEmpty());
     EXPECT_TRUE(db().hasTable(QStringLiteral("t_user_info")));
     EXPECT_EQ(rows(), 5);
 }
@@ -363,15 +393,10 @@ TEST_F(BackupScreenTest, RestoreReplacesTheDataThenTheExitDialogFollows)
     const QString copy = shop->file(QStringLiteral("copy.db"));
     admin::BackupDatabase(db(), copy);
     addRows(3);
-    Tt_bfhf screen;
-    screen.show();
-    FileDialogCapture dlg({copy});
-    MsgCapture msgs;
-    OpenCapture screens;
-    click(screen, "rzbtbtn2");
-    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("系统恢复成功，请重新登录系统!")});
-    EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_tcxt")});
-    EXPECT_FALSE(screen.isVisible());
+    const Restored r = restoreOnTheScreen(copy);
+    EXPECT_EQ(r.said, QStringList{QStringLiteral("系统恢复成功，请重新登录系统!")});
+    EXPECT_EQ(r.opened, QStringList{QStringLiteral("Tt_tcxt")});
+    EXPECT_FALSE(r.open);
     EXPECT_EQ(rows(), 5);
     EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在检查所选的备份文件，请稍候... ...")));
     EXPECT_TRUE(TFrmWait::history().contains(QStringLiteral("正在处理恢复前的备份数据库，请稍候... ...")));
@@ -445,4 +470,39 @@ TEST_F(BackupScreenTest, ExitDialogBacksUpThenEndsOrStaysOnFailure)
     click(d, "rzbtbtn2");
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// A copy whose users' table is a view reading them under other names: 恢复 said it succeeded
+// and nobody logged in again. Refused in the screen's one line naming it, the shop as it was,
+// and 001 logs in.
+TEST_F(BackupScreenTest, RestoreOfACopyWhoseUsersAreAViewUnderOtherNamesIsRefusedAnd001StillLogsIn)
+{
+    useFolder(folder);
+    const QString copy = craftedCopy(QStringLiteral(
+        "alter table t_user_info rename to t_user_info_old; "
+        "create view t_user_info as select userid as a, userbh as b, name as c, pass as d from t_user_info_old"));
+    const Restored r = restoreOnTheScreen(copy);
+    EXPECT_EQ(r.said, QStringList{QStringLiteral("恢复失败：所选文件中的 t_user_info 是视图，不是本软件的数据表，没有数据表的列 "
+                                                 "userid、userbh、name、pass、pym 等 15 列，它的数据带不过来，不能用来恢复。\n"
+                                                 "当前的数据没有改动。")});
+    EXPECT_TRUE(r.opened.isEmpty());
+    EXPECT_TRUE(r.open);
+    EXPECT_EQ(rows(), 5);
+    expectAdministratorLogsIn();
+}
+
+// A copy whose users' table is a view over all of them: restored with them, and the screen
+// says so, as does the shop's 操作日志.
+TEST_F(BackupScreenTest, RestoreOfACopyWithAViewOverItsTableSaysWhatItPutRight)
+{
+    useFolder(folder);
+    const QString copy = craftedCopy(QStringLiteral(
+        "alter table t_user_info rename to t_user_info_old; create view t_user_info as select * from t_user_info_old"));
+    const Restored r = restoreOnTheScreen(copy);
+    const QString note = QStringLiteral("t_user_info 应是数据表，原为视图：已按本版建立数据表，并带入了它的数据（1 行）");
+    EXPECT_EQ(r.said, QStringList{QStringLiteral("系统恢复成功，请重新登录系统!\n\n恢复时已整理所选文件（已记入操作日志）：\n") + note});
+    EXPECT_EQ(r.opened, QStringList{QStringLiteral("Tt_tcxt")});
+    EXPECT_FALSE(r.open);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_log where czzy=:n"), {{QStringLiteral(":n"), QStringLiteral("[恢复]") + note}}).toInt(), 1);
+    expectAdministratorLogsIn();
 }
