@@ -55,7 +55,9 @@ const char* const kFileSettings[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchron
 // is planned for its values outside a posting (after a few runs the server would otherwise
 // keep one plan for every period of a report, which reads a year's lines as if they were a
 // day's; a posting's transaction sets it back, see Transaction); and the limits end the
-// session of a program that stopped answering (ServerLimits).
+// session of a program that stopped answering (ServerLimits). Not session_replication_role,
+// which only a superuser may set: the program's triggers fire whatever it says
+// (AlwaysFiringSql, core/data/pgschema.h).
 QVector<std::pair<QString, QString>> serverSettings(int lockWaitMs, const ServerLimits& limits)
 {
     return {
