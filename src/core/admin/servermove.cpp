@@ -134,6 +134,10 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
                 progress(UpgradeWaitText());
             UpgradeSchema(src);
         }
+        // Before the login's steps, which would refuse a table of records gone in words of their own.
+        const QStringList missing = MissingShopTables(src);
+        if (!missing.isEmpty())
+            throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
         HashPlainPasswords(src);
         if (!RecordSchemaGeneration(src))
             refuseNewer(src, QStringLiteral("数据文件："));
@@ -142,9 +146,6 @@ void bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
     const MigrationRun run = on(MoveSide::File, [&] { return RunMigrations(src, userid, Now(), progress); });
     if (!run.failed.isEmpty())
         throw MoveRefused(QStringLiteral("数据文件未能升级到当前版本（%1），没有迁移：详情见错误日志").arg(run.failed));
-    const QStringList missing = MissingShopTables(src);
-    if (!missing.isEmpty())
-        throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
 }
 
 // The file's base tables and their columns, by lower-case name.
