@@ -1216,6 +1216,21 @@ QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::functi
     if (db.inTransaction())
         throw BackupError(QStringLiteral("数据库正在保存，请稍后再优化"));
     BackupDatabase(db, safetyCopy);
+    // What acts on the postings held to this build's as at a login (a trigger switched off, a
+    // rule or policy of someone's): else the next posting would miss the totals counted below.
+    QStringList put;
+    try {
+        put = HoldSchemaObjects(db);
+        if (!put.isEmpty()) {
+            Transaction t(db);
+            for (const QString& note : put)
+                AppendLog(db, Session::current().userid, QStringLiteral("[数据维护]") + note, Now());
+            t.commit();
+        }
+    } catch (const std::exception& e) {
+        LogFailure(QStringLiteral("数据维护(视图和触发器)失败"), e);
+        throw BackupError(QStringLiteral("整理数据（视图和触发器）时出错：") + FailureReason(e));
+    }
     // The kept totals against the documents: a bucket changed by hand is counted anew here.
     const MigrationRun counted = CountAnewWhatDiffers(db, Session::current().userid, Now(), progress);
     if (!counted.failed.isEmpty())
@@ -1227,7 +1242,7 @@ QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::functi
     } catch (const DbError& e) {
         throw BackupError(e.message());
     }
-    return counted.notes;
+    return put + counted.notes;
 }
 
 }  // namespace syt::admin

@@ -259,14 +259,16 @@ QString RestoreMarkerPath();
 // NoRoom: the disk is full), "备份数据失败：" and what to do.
 QString BackupFailureText(const std::exception& e);
 
-// Makes the safety copy (stops when it fails); checks each kept table against the documents it
-// counts and counts anew, in slices, what differs (CountAnewWhatDiffers, core/login/keptcheck.h:
-// the operator of the Session in t_log, progress told what it does, and an empty text once it
-// is done); then VACUUM, which
+// Makes the safety copy (stops when it fails); holds the schema's objects to this build's as a
+// login does (HoldSchemaObjects, core/login/upgrade.h: a trigger switched off is switched on,
+// a rule or policy of someone's dropped; what it put right in t_log); checks each kept table
+// against the documents it counts and counts anew, in slices, what differs
+// (CountAnewWhatDiffers, core/login/keptcheck.h: the operator of the Session in t_log,
+// progress told what it does, and an empty text once it is done); then VACUUM, which
 // rewrites the file in one transaction, so a failure leaves the database as it was. The
 // connection stays open. On a server: VACUUM ANALYZE (outside a transaction). Returns what was
-// counted anew, in words ("汇总数据已按本版的规则重算：…"), none when all agreed. Throws
-// BackupError.
+// put right and counted anew, in words ("汇总数据已按本版的规则重算：…"), none when all agreed.
+// Throws BackupError.
 QStringList CompactDatabase(Db& db, const QString& safetyCopy, const std::function<void(const QString&)>& progress = {});
 
 }  // namespace syt::admin

@@ -143,6 +143,10 @@ QStringList bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
             UpgradeSchema(src);
         }
         refuseNewer(src, QStringLiteral("数据文件："));
+        // Before the login's steps, which would refuse a table of records gone in words of their own.
+        const QStringList missing = MissingShopTables(src);
+        if (!missing.isEmpty())
+            throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
         try {
             placed = HoldSchemaObjects(src);
         } catch (const MisplacedRowsNotCarried& e) {
@@ -169,9 +173,6 @@ QStringList bringFileUpToDate(Db& src, int userid, const MoveProgress& progress)
         if (TakeShopForThisBuild(src).refused)
             refuseNewer(src, QStringLiteral("数据文件："));
     });
-    const QStringList missing = MissingShopTables(src);
-    if (!missing.isEmpty())
-        throw MoveRefused(QStringLiteral("数据文件缺少数据表（%1），没有迁移。").arg(missing.join(QStringLiteral("、"))));
     return placed;
 }
 

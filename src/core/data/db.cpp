@@ -57,7 +57,9 @@ const char* const kFileSettings[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchron
 // keep one plan for every period of a report, which reads a year's lines as if they were a
 // day's; a posting's transaction sets it back, see Transaction); and the limits end the
 // session of a program that stopped answering (ServerLimits). The generation it writes by is
-// what every table's rule asks of a writer (core/data/writerguard.h).
+// what every table's rule asks of a writer (core/data/writerguard.h). Not
+// session_replication_role, which only a superuser may set: the program's triggers fire
+// whatever it says (AlwaysFiringSql, core/data/pgschema.h).
 QVector<std::pair<QString, QString>> serverSettings(int lockWaitMs, const ServerLimits& limits)
 {
     return {

@@ -15,8 +15,10 @@ namespace {
 
 struct Stored {
     QString type, name;
-    QString table;  // a trigger's
+    QString table;  // a trigger's, a rule's, a policy's
     QString drop;   // the statement that drops it
+    QString note;   // what was done, in the shop's words, where the login says so
+    QString out;    // why it cannot be dropped (another owner's, on a table of ours)
 };
 
 QString quotedName(QString name)
@@ -78,6 +80,58 @@ QVector<Stored> foreignTriggersAndViews(Db& db)
     return out;
 }
 
+// A server's rules (create rule … do instead / do also) and row-level security (its policies,
+// and the switch of a table) in the shop's schema: this build makes none. What the shop's role
+// does not own is left, but on a table or view of ours: that one cannot be dropped, and says so.
+QVector<Stored> foreignRules(Db& db)
+{
+    QSet<QString> ours;
+    for (const QString& table : SchemaTables())
+        ours.insert(table.toLower());
+    for (const auto& [view, create] : SchemaViews())
+        ours.insert(view.toLower());
+    const QString owned = QStringLiteral("pg_has_role(current_user, c.relowner, 'MEMBER') as own");
+    const QString inSchema = QStringLiteral(" join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema()");
+    Query q(db, QStringLiteral("select 'rule' as type, r.rulename as name, c.relname as tbl, ") + owned +
+                    QStringLiteral(" from pg_rewrite r join pg_class c on c.oid=r.ev_class") + inSchema +
+                    QStringLiteral(" and r.rulename<>'_RETURN' union all select 'policy', p.polname, c.relname, ") + owned +
+                    QStringLiteral(" from pg_policy p join pg_class c on c.oid=p.polrelid") + inSchema +
+                    QStringLiteral(" union all select 'row security', case when c.relforcerowsecurity then 'forced' else '' end, "
+                                   "c.relname, ") +
+                    owned + QStringLiteral(" from pg_class c") + inSchema +
+                    QStringLiteral(" and (c.relrowsecurity or c.relforcerowsecurity) order by 3, 1, 2"));
+    q.exec();
+    QVector<Stored> out;
+    while (q.next()) {
+        const QString type = q.str(QStringLiteral("type")), name = q.str(QStringLiteral("name")), table = q.str(QStringLiteral("tbl"));
+        const bool own = q.value(3).toBool();
+        if (!own && !ours.contains(table.toLower()))
+            continue;
+        Stored s{type, name, table, {}, {}, {}};
+        QString what, drop;
+        if (type == QLatin1String("rule")) {
+            what = QStringLiteral("本软件没有的规则 %1").arg(name);
+            drop = QStringLiteral("drop rule %1 on %2").arg(name, table);
+            s.drop = QStringLiteral("drop rule if exists %1 on %2").arg(quotedName(name), quotedName(table));
+        } else if (type == QLatin1String("policy")) {
+            what = QStringLiteral("行级安全策略 %1").arg(name);
+            drop = QStringLiteral("drop policy %1 on %2").arg(name, table);
+            s.drop = QStringLiteral("drop policy if exists %1 on %2").arg(quotedName(name), quotedName(table));
+        } else {
+            what = name.isEmpty() ? QStringLiteral("行级安全") : QStringLiteral("强制的行级安全");
+            drop = QStringLiteral("alter table %1 no force row level security, disable row level security").arg(table);
+            s.drop = QStringLiteral("alter table %1 no force row level security, disable row level security").arg(quotedName(table));
+        }
+        s.note = QStringLiteral("数据表 %1 上有%2，会改变或挡住本软件对该表的读写：已去掉").arg(table, what);
+        if (!own)
+            s.out = QStringLiteral("数据表 %1 上有%2，会改变或挡住本软件对该表的读写，登录所用的数据库角色不是该表的所有者，不能去掉："
+                                   "请数据库管理员执行 %3")
+                        .arg(table, what, drop);
+        out.append(s);
+    }
+    return out;
+}
+
 // A server's functions this build does not make, and that nothing left in place uses: an
 // earlier release's, and one of this build's names made otherwise (another signature).
 QVector<Stored> foreignFunctions(Db& db)
@@ -107,20 +161,35 @@ QVector<Stored> foreignFunctions(Db& db)
     return out;
 }
 
-QString described(const Stored& s)
+// What acts on a table's rows: a trigger, a rule, a policy, row security.
+bool actsOnATable(const Stored& s)
 {
-    return s.table.isEmpty() || s.type != QLatin1String("trigger") ? s.type + u' ' + s.name
-                                                                   : QStringLiteral("trigger %1 on %2").arg(s.name, s.table);
+    return s.type == QLatin1String("trigger") || s.type == QLatin1String("rule") || s.type == QLatin1String("policy") ||
+           s.type == QLatin1String("row security");
 }
 
-// Drops them, noting what it dropped; a trigger's kept tables are counted anew.
-void dropAll(Db& db, const QVector<Stored>& objects, QStringList& dropped)
+QString described(const Stored& s)
 {
+    if (s.type == QLatin1String("row security"))
+        return QStringLiteral("%1row security on %2").arg(s.name.isEmpty() ? QString() : s.name + u' ', s.table);
+    return actsOnATable(s) ? QStringLiteral("%1 %2 on %3").arg(s.type, s.name, s.table) : s.type + u' ' + s.name;
+}
+
+// Drops them, noting what it dropped; what acted on a table (a trigger, a rule, a policy)
+// may have moved the buckets kept from its rows, or hidden rows from their count: its kept
+// tables are counted anew. One out of reach refuses before any is dropped.
+void dropAll(Db& db, const QVector<Stored>& objects, QStringList& dropped, QStringList* notes)
+{
+    for (const Stored& s : objects)
+        if (!s.out.isEmpty())
+            throw DbError(s.out);
     for (const Stored& s : objects) {
         db.execScript(s.drop);
-        if (s.type == QLatin1String("trigger"))
+        if (actsOnATable(s))
             ClearKeptRecordsOf(db, s.table);
         dropped << described(s);
+        if (notes && !s.note.isEmpty())
+            *notes << s.note;
     }
 }
 
@@ -134,9 +203,7 @@ QStringList ForeignSchemaObjects(Db& db)
             out << described(s);
         return out;
     }
-    for (const Stored& s : foreignTriggersAndViews(db))
-        out << described(s);
-    for (const Stored& s : foreignFunctions(db))
+    for (const Stored& s : foreignTriggersAndViews(db) + foreignRules(db) + foreignFunctions(db))
         out << described(s);
     return out;
 }
@@ -144,13 +211,13 @@ QStringList ForeignSchemaObjects(Db& db)
 QStringList ForeignTriggerTables(Db& db)
 {
     QStringList out;
-    for (const Stored& s : db.engine() == Engine::Sqlite ? foreignOnFile(db) : foreignTriggersAndViews(db))
-        if (s.type == QLatin1String("trigger") && !out.contains(s.table.toLower()))
+    for (const Stored& s : db.engine() == Engine::Sqlite ? foreignOnFile(db) : foreignTriggersAndViews(db) + foreignRules(db))
+        if ((s.type == QLatin1String("trigger") || s.type == QLatin1String("rule")) && !out.contains(s.table.toLower()))
             out << s.table.toLower();
     return out;
 }
 
-QStringList DropForeignSchemaObjects(Db& db, ForeignKinds kinds)
+QStringList DropForeignSchemaObjects(Db& db, ForeignKinds kinds, QStringList* notes)
 {
     const bool file = db.engine() == Engine::Sqlite;
     const bool all = kinds == ForeignKinds::All;
@@ -164,15 +231,17 @@ QStringList DropForeignSchemaObjects(Db& db, ForeignKinds kinds)
         t.emplace(db);
     QStringList dropped;
     if (file) {
-        dropAll(db, foreignOnFile(db), dropped);
+        dropAll(db, foreignOnFile(db), dropped, notes);
     } else {
         // The functions once what uses them is gone.
         QVector<Stored> first = foreignTriggersAndViews(db);
-        if (!all)
+        if (all)
+            first += foreignRules(db);
+        else
             first.erase(std::remove_if(first.begin(), first.end(), [](const Stored& s) { return s.type != QLatin1String("trigger"); }),
                         first.end());
-        dropAll(db, first, dropped);
-        dropAll(db, foreignFunctions(db), dropped);
+        dropAll(db, first, dropped, notes);
+        dropAll(db, foreignFunctions(db), dropped, notes);
     }
     if (t)
         t->commit();

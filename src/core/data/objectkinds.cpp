@@ -78,6 +78,20 @@ Held heldKinds(Db& db)
     while (q.next())
         if (const ServerKind* k = serverKind(q.str(QStringLiteral("kind"))))
             h.relations.insert(q.str(QStringLiteral("name")), QString::fromLatin1(k->words));
+    // A type of its own (a domain, an enum, a range...) takes the name a table's or view's row
+    // type needs; the row types of relations are theirs already.
+    Query t(db, QStringLiteral("select t.typname as name, cast(t.typtype as text) as kind from pg_type t "
+                               "join pg_namespace n on n.oid=t.typnamespace where n.nspname=current_schema() and t.typrelid=0 "
+                               "and t.typtype in ('b', 'd', 'e', 'r', 'm') "
+                               "and not exists (select 1 from pg_depend e where e.objid=t.oid and e.deptype='e')"));
+    t.exec();
+    while (t.next()) {
+        const QString kind = t.str(QStringLiteral("kind"));
+        if (!h.relations.contains(t.str(QStringLiteral("name"))))
+            h.relations.insert(t.str(QStringLiteral("name")), kind == QLatin1String("d")   ? QStringLiteral("domain")
+                                                             : kind == QLatin1String("e") ? QStringLiteral("enum")
+                                                                                           : QStringLiteral("base type"));
+    }
     Query r(db, QStringLiteral("select p.proname as name, cast(p.prokind as text) as kind from pg_proc p "
                                "join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() and p.prokind<>'f' "
                                "and not exists (select 1 from pg_depend e where e.objid=p.oid and e.deptype='e')"));
@@ -100,7 +114,8 @@ QString wordsOf(const QString& kind)
         {QStringLiteral("foreign table"), QStringLiteral("外部表")}, {QStringLiteral("sequence"), QStringLiteral("序列")},
         {QStringLiteral("type"), QStringLiteral("类型")},         {QStringLiteral("function"), QStringLiteral("函数")},
         {QStringLiteral("procedure"), QStringLiteral("存储过程")}, {QStringLiteral("aggregate"), QStringLiteral("聚合函数")},
-        {QStringLiteral("window"), QStringLiteral("窗口函数")},
+        {QStringLiteral("window"), QStringLiteral("窗口函数")},    {QStringLiteral("domain"), QStringLiteral("域")},
+        {QStringLiteral("enum"), QStringLiteral("枚举类型")},      {QStringLiteral("base type"), QStringLiteral("类型")},
     };
     return words.value(kind, kind);
 }
@@ -119,6 +134,11 @@ QString dropSql(const Db& db, const QString& kind, const QString& name)
         return QStringLiteral("drop routine %1").arg(name);  // name: its signature
     if (kind == QLatin1String("aggregate"))
         return QStringLiteral("drop aggregate %1").arg(name);
+    // Not with what uses it: a column of another table of that type would go with it.
+    if (kind == QLatin1String("domain"))
+        return QStringLiteral("drop domain %1").arg(sqlNameOf(db, name));
+    if (kind == QLatin1String("enum") || kind == QLatin1String("base type"))
+        return QStringLiteral("drop type %1").arg(sqlNameOf(db, name));
     return QStringLiteral("drop %1 %2%3").arg(kind, sqlNameOf(db, name), heldOnServer(db) ? QStringLiteral(" cascade") : QString());
 }
 
@@ -321,7 +341,13 @@ QStringList PutObjectsInTheirPlaces(Db& db)
         } else if (o.wanted == QLatin1String("table") && holdsRows(o.held)) {
             notes << carriedNote(o, makeTableWithItsRows(db, o));
         } else {
-            db.execScript(dropSql(db, o.held, o.name));
+            try {
+                db.execScript(dropSql(db, o.held, o.name));
+            } catch (const DbError& e) {
+                // Another object's column of the type, a constraint's index: not the shop's to lose.
+                LogFailure(QStringLiteral("不能删去"), e);
+                throw DbError(QStringLiteral("%1 应是%2，原为%3，另有对象用着该%3，不能删去").arg(o.name, wordsOf(o.wanted), wordsOf(o.held)));
+            }
             notes << noteOf(o);
         }
     }
@@ -331,6 +357,39 @@ QStringList PutObjectsInTheirPlaces(Db& db)
         LogFailure(QStringLiteral("按本软件的对象类型整理了数据库"),
                DbError(QStringLiteral("%1: %2").arg(DatabaseDisplayName(db.path()), notes.join(QStringLiteral("; ")))));
     return notes;
+}
+
+QStringList MissingTables(Db& db)
+{
+    const Held h = heldKinds(db);
+    QStringList out;
+    for (const QString& table : SchemaTables())
+        if (!holdsRows(h.relations.value(table.toLower())))
+            out << table;
+    return out;
+}
+
+MissingTableRefused::MissingTableRefused(const QString& table, const QString& held)
+    : DbError(QStringLiteral("数据库中没有数据表 %1%2：本店的数据原在其中，不能另建空表接着记账，请从备份恢复")
+                  .arg(table, held.isEmpty() ? QString() : QStringLiteral("（原处是%1）").arg(wordsOf(held)))),
+      m_table(table)
+{
+}
+
+QString MakeMissingTable(Db& db, const QString& table)
+{
+    RequireTransaction(db, QStringLiteral("建立数据表"));
+    // An index of its name may be left on the table it was renamed away as.
+    static const QRegularExpression index(QStringLiteral("^\\s*create\\s+(?:unique\\s+)?index\\s+(?:if\\s+not\\s+exists\\s+)?(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : BuiltTableSql(db, table)) {
+        if (const QRegularExpressionMatch m = index.match(sql); m.hasMatch())
+            db.execScript(QStringLiteral("drop index if exists %1").arg(sqlNameOf(db, m.captured(1))));
+        db.execScript(sql);
+    }
+    // What keeps its rows, or counts them, is counted anew.
+    ClearKeptRecordsOf(db, table);
+    return QStringLiteral("数据库中没有数据表 %1：已按本版建立空表").arg(table);
 }
 
 QString MisplacedCopyText(const MisplacedRowsNotCarried& e)

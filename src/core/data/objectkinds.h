@@ -17,8 +17,12 @@
 //     it read them); and the table must then hold as many rows as it read;
 //   - a table where a view goes: renamed aside, "<name>_was" (its rows stay, a table this
 //     build does not make);
-//   - an object of no rows (an index; on a server also a sequence, a composite type, a
-//     procedure or aggregate of a function's name): dropped.
+//   - an object of no rows (an index; on a server also a sequence, a type of any kind: a
+//     composite one, a domain, an enum..., a procedure or aggregate of a function's name):
+//     dropped, a type not with what uses it; a table's place is then empty, as is that of a
+//     table simply missing (MissingTables): the login makes one whose rows the shop can do
+//     without or counts again (MakeMissingTable) and refuses for any other
+//     (MissingTableRefused, core/login/upgrade.h).
 // SQLite's triggers have names of their own; a server's trigger is the trigger of its table.
 //
 //     if (!MisplacedObjects(db).isEmpty()) notes << PutObjectsInTheirPlaces(db);
@@ -77,5 +81,28 @@ QStringList PutObjectsInTheirPlaces(Db& db);
 // The restore's refusal of such a copy: "所选文件中的 t_user_info 是视图，不是本软件的数据表，
 // 读不出它的数据，不能用来恢复".
 QString MisplacedCopyText(const MisplacedRowsNotCarried& e);
+
+// The tables of schema.sql the database holds under no kind of rows: none under the name, or
+// an object of no rows (a sequence, a type, a domain...), in schema.sql's order. One read of
+// the catalogue. Throws DbError.
+QStringList MissingTables(Db& db);
+
+// A table of schema.sql the database lacks whose rows are the shop's records: made empty, it
+// would let the shop post on as if they had never been. "数据库中没有数据表 t_bill_detail（原处
+// 是枚举类型）：本店的数据原在其中，不能另建空表接着记账，请从备份恢复"; held: the kind that
+// holds its name, if any.
+class MissingTableRefused : public DbError {
+public:
+    MissingTableRefused(const QString& table, const QString& held);
+    const QString& table() const { return m_table; }
+
+private:
+    QString m_table;
+};
+
+// Makes the missing table as this build makes it, empty, with its indexes, inside the caller's
+// transaction; a kept table, or one a kept table counts, is counted anew. Returns what it did
+// in the shop's words. Throws DbError.
+QString MakeMissingTable(Db& db, const QString& table);
 
 }  // namespace syt

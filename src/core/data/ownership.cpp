@@ -1,26 +1,45 @@
 #include "core/data/ownership.h"
 
+#include "core/data/pgschema.h"
+#include "core/data/schemaobjects.h"
+
 namespace syt {
 
 std::optional<NotOwned> ObjectsNotOwned(Db& db)
 {
     if (db.engine() != Engine::Postgres)
         return std::nullopt;
+    // This build's own objects, by name and kind: an object of another's (a sequence where a
+    // table goes, say) the owner of the schema may drop, and the login does.
+    QStringList views;
+    for (const auto& [view, create] : SchemaViews())
+        views << view.toLower();
+    QStringList tables, functions;
+    for (const QString& t : SchemaTables())
+        tables << t.toLower();
+    for (const PostgresFunction& f : PostgresFunctions())
+        functions << f.name.toLower();
+    Params p;
+    const QString tableList = InList(QStringLiteral(":t"), tables, p);
+    const QString viewList = InList(QStringLiteral(":v"), views, p);
+    const QString functionList = InList(QStringLiteral(":f"), functions, p);
     NotOwned out;
     {
         Query q(db, QStringLiteral("select kind, name, owner, count(*) over () as n from ("
-                                   "select case c.relkind when 'v' then '视图' when 'm' then '视图' when 'S' then '序列' "
-                                   "else '数据表' end as kind, c.relname as name, pg_get_userbyid(c.relowner) as owner, 0 as o "
-                                   "from pg_class c join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
-                                   "and c.relkind in ('r', 'p', 'v', 'm', 'S', 'f') "
+                                   "select case c.relkind when 'v' then '视图' else '数据表' end as kind, c.relname as name, "
+                                   "pg_get_userbyid(c.relowner) as owner, 0 as o from pg_class c "
+                                   "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() "
+                                   "and ((c.relkind in ('r', 'p') and c.relname in %1) or (c.relkind='v' and c.relname in %2)) "
                                    "and c.relowner <> (select oid from pg_roles where rolname=current_user) "
                                    "union all "
                                    "select '函数', p.proname, pg_get_userbyid(p.proowner), 1 from pg_proc p "
                                    "join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() "
+                                   "and p.prokind='f' and p.proname in %3 "
                                    "and p.proowner <> (select oid from pg_roles where rolname=current_user) "
                                    "and not exists (select 1 from pg_depend e where e.objid=p.oid and e.deptype='e')) s "
-                                   "order by o, name limit 1"));
-        q.exec();
+                                   "order by o, name limit 1")
+                        .arg(tableList, viewList, functionList));
+        q.bind(p).exec();
         if (!q.next())
             return std::nullopt;
         out.object = q.str(QStringLiteral("kind")) + u' ' + q.str(QStringLiteral("name"));

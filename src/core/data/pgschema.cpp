@@ -224,6 +224,12 @@ QVector<PostgresFunction> PostgresFunctions()
     return out;
 }
 
+QString AlwaysFiringSql(const QString& table, const QString& trigger)
+{
+    const auto quoted = [](QString name) { return u'"' + name.toLower().replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    return QStringLiteral("alter table %1 enable always trigger %2").arg(quoted(table), quoted(trigger));
+}
+
 namespace {
 
 // The statement that made each view, trigger and function as the comment of the server's
@@ -346,10 +352,13 @@ QString PostgresSchemaSql()
     for (const QString& name : migration::AllNames())
         applied << QStringLiteral("('%1', to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))").arg(name);
     inserts << QStringLiteral("insert into t_migration(name, applied) values ") + applied.join(QStringLiteral(", "));
+    QStringList always;
+    for (const PostgresTrigger& t : PostgresTriggers())
+        always << AlwaysFiringSql(t.table, t.name);
     const QString end = QStringLiteral(";\n");
     return QStringLiteral("create extension if not exists citext;\n") + tables.join(end) + end + views.join(end) + end +
-           PostgresOwnSql() + QStringLiteral("\n") + storedSqlComments().join(end) + end + recordedDigests() + end +
-           inserts.join(end) + end + sequences.join(end) + end;
+           PostgresOwnSql() + QStringLiteral("\n") + always.join(end) + end + storedSqlComments().join(end) + end +
+           recordedDigests() + end + inserts.join(end) + end + sequences.join(end) + end;
 }
 
 }  // namespace syt

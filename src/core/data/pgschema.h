@@ -52,6 +52,14 @@ struct PostgresTrigger {
 };
 QVector<PostgresTrigger> PostgresTriggers();
 
+// The statement that makes a trigger of this build's fire in every session, whatever its
+// session_replication_role: an administrator's replica on the database or the role (as
+// replication and bulk loads set it) would otherwise skip every trigger made the ordinary
+// way, and the kept totals would miss the postings. The table's owner may run it, no
+// superuser needed; a new database's script runs it for every trigger, and so does whatever
+// makes one (MakeSchemaObject) or switches them on again (SwitchSchemaTriggers).
+QString AlwaysFiringSql(const QString& table, const QString& trigger);
+
 // A function of schema_pg.sql: its name (one signature each), its argument list as written and
 // its create function statement. A new server database records each statement as the
 // function's comment (StoredSql "function"); the login replaces one whose recorded text

@@ -193,6 +193,8 @@ void MakeSchemaObject(Db& db, const SchemaObject& o)
         create.replace(head, QStringLiteral("create or replace function"));
     }
     db.execScript(create);
+    if (o.type == QLatin1String("trigger") && onServer(db))
+        db.execScript(AlwaysFiringSql(o.table, o.name));
     RecordStoredSql(db, o.type, o.name, o.create);
 }
 
@@ -439,6 +441,80 @@ IndexBuild EnsurePageIndexes(Db& db)
     return putOff ? IndexBuild::PutOff : built ? IndexBuild::Built : IndexBuild::Current;
 }
 
+QVector<TriggerNotAlwaysFiring> TriggersNotAlwaysFiring(Db& db)
+{
+    if (!onServer(db))
+        return {};
+    QSet<QString> ours;  // "trigger on table"
+    for (const PostgresTrigger& t : PostgresTriggers())
+        ours.insert(QStringLiteral("%1 on %2").arg(t.name, t.table).toLower());
+    QVector<TriggerNotAlwaysFiring> out;
+    Query q(db, QStringLiteral("select t.tgname as name, c.relname as tbl, cast(t.tgenabled as text) as mode, "
+                               "pg_has_role(current_user, c.relowner, 'MEMBER') as owned from pg_trigger t "
+                               "join pg_class c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
+                               "where n.nspname=current_schema() and not t.tgisinternal and t.tgenabled<>'A' order by 2, 1"));
+    q.exec();
+    while (q.next()) {
+        const QString name = q.str(QStringLiteral("name")), table = q.str(QStringLiteral("tbl"));
+        if (ours.contains(QStringLiteral("%1 on %2").arg(name, table).toLower()))
+            out.append({name, table, q.str(QStringLiteral("mode")).at(0), q.value(3).toBool()});
+    }
+    return out;
+}
+
+QStringList KeepSchemaTriggersFiring(Db& db)
+{
+    const QVector<TriggerNotAlwaysFiring> found = TriggersNotAlwaysFiring(db);
+    if (found.isEmpty())
+        return {};
+    RequireTransaction(db, QStringLiteral("启用触发器"));
+    // Whether some session may run as replica: this one, or one the database's or a role's
+    // setting starts so (on this database or on every one).
+    const bool replica =
+        db.scalar(QStringLiteral("select current_setting('session_replication_role')='replica' or exists (select 1 from "
+                                 "pg_db_role_setting s where s.setdatabase in (0, (select oid from pg_database where "
+                                 "datname=current_database())) and 'session_replication_role=replica'=any(s.setconfig))"))
+            .toBool();
+    const auto missed = [replica](const TriggerNotAlwaysFiring& t) { return t.mode != u'O' || replica; };
+    for (const TriggerNotAlwaysFiring& t : found) {
+        if (t.owned || !missed(t))
+            continue;
+        throw DbError(t.mode == u'O'
+                          ? QStringLiteral("数据库设置了 session_replication_role = replica，本软件的触发器 %1（数据表 %2）在这样的会话中"
+                                           "不执行，登录所用的数据库角色不是该表的所有者，不能改：请数据库管理员执行 alter table %2 "
+                                           "enable always trigger %1，或去掉这一设置")
+                                .arg(t.name, t.table)
+                          : QStringLiteral("数据表 %2 上本软件的触发器 %1 被停用了，登录所用的数据库角色不是该表的所有者，不能重新启用："
+                                           "请数据库管理员执行 alter table %2 enable always trigger %1")
+                                .arg(t.name, t.table));
+    }
+    QStringList notes;
+    QHash<QString, int> offOn;  // table -> its triggers that were off (or fired only under replica)
+    QStringList tables;
+    bool skippedUnderReplica = false;
+    for (const TriggerNotAlwaysFiring& t : found) {
+        if (!t.owned)
+            continue;
+        db.execScript(AlwaysFiringSql(t.table, t.name));
+        if (!missed(t))
+            continue;
+        if (const QString kept = KeptTableOfTrigger(t.name); !kept.isEmpty())
+            SetSchemaState(db, KeptStateName(kept), QString());
+        if (t.mode == u'O') {
+            skippedUnderReplica = true;
+        } else {
+            if (!offOn.contains(t.table))
+                tables << t.table;
+            ++offOn[t.table];
+        }
+    }
+    for (const QString& table : tables)
+        notes << QStringLiteral("数据表 %1 上本软件的 %2 个触发器没有在执行：已重新启用").arg(table).arg(offOn.value(table));
+    if (skippedUnderReplica)
+        notes << QStringLiteral("数据库设置了 session_replication_role = replica，本软件的触发器在这样的会话中原不执行：已让它们在任何会话中都执行");
+    return notes;
+}
+
 void SwitchSchemaTriggers(Db& db, bool on)
 {
     if (!onServer(db))
@@ -457,8 +533,8 @@ void SwitchSchemaTriggers(Db& db, bool on)
         const QString table = tr.table.toLower();
         if (!existing.contains(table + u'.' + tr.name.toLower()))
             continue;
-        db.execScript(QStringLiteral("alter table %1 %2 trigger %3")
-                          .arg(quoted(table), on ? QStringLiteral("enable") : QStringLiteral("disable"), quoted(tr.name.toLower())));
+        db.execScript(on ? AlwaysFiringSql(table, tr.name)
+                         : QStringLiteral("alter table %1 disable trigger %2").arg(quoted(table), quoted(tr.name.toLower())));
     }
 }
 

@@ -54,6 +54,7 @@ QVector<SchemaObject> StaleSchemaObjects(Db& db);
 void DropSchemaObject(Db& db, const SchemaObject& o);
 
 // Makes the object as SchemaObjects gives it and records its statement (RecordStoredSql); a
+// server's trigger fires in every session (AlwaysFiringSql, core/data/pgschema.h); a
 // function is created or replaced in place (a change of its arguments or result needs a
 // named migration). The object must not be there but for a function. Throws DbError.
 void MakeSchemaObject(Db& db, const SchemaObject& o);
@@ -130,8 +131,33 @@ bool FileMayBuildIndex(Db& db, const QString& table);
 // the number it replaces (tests).
 int SetIndexAtOnceRows(int rows);
 
+// A server's trigger of this build's that does not fire in every session: switched off
+// (mode 'D': "alter table … disable trigger", as an interrupted bulk load leaves them),
+// firing only where session_replication_role is origin ('O': made before AlwaysFiringSql, so
+// skipped under an administrator's replica) or only where it is replica ('R').
+struct TriggerNotAlwaysFiring {
+    QString name;
+    QString table;
+    QChar mode;          // pg_trigger.tgenabled
+    bool owned = false;  // the shop's role may alter its table
+};
+// Those the database holds, by table; none on a file (whose triggers always fire). One read of
+// the catalogue. Throws DbError.
+QVector<TriggerNotAlwaysFiring> TriggersNotAlwaysFiring(Db& db);
+
+// Makes each fire in every session, inside the caller's transaction. A kept table whose
+// trigger may have missed postings (one off, or one of an earlier build's where a session may
+// have run as replica: this one, or one the database's or a role's setting starts so) has its
+// record cleared, and the login counts it anew; one of an earlier build's that no session
+// skipped is switched without a word. Returns what it did, a line in the shop's words for each
+// table whose postings may have been missed. Throws DbError, naming the trigger and what the
+// administrator can do, where one that may miss postings is on a table the shop's role does
+// not own (nothing switched then: the caller's transaction goes back).
+QStringList KeepSchemaTriggersFiring(Db& db);
+
 // On a server, every trigger of schema_pg.sql that the database has, on or off (off: a copy
-// brings the kept totals as its source has them). Nothing on a file. Throws DbError.
+// brings the kept totals as its source has them); on, each fires in every session whatever
+// its session_replication_role (AlwaysFiringSql). Nothing on a file. Throws DbError.
 void SwitchSchemaTriggers(Db& db, bool on);
 
 }  // namespace syt

@@ -285,8 +285,9 @@ void ServerRowsLoad::setSchemaState(const QString& name, const QString& value)
 void ServerRowsLoad::commit(const std::function<void()>& beforeCommit)
 {
     PGconn* c = d->c;
-    for (const QString& table : std::as_const(d->tables))
-        pgRun(c, "alter table public." + quoted(table) + " enable trigger user");
+    // The schema's triggers are this build's alone: each on again, firing in every session.
+    for (const PostgresTrigger& t : PostgresTriggers())
+        pgRun(c, AlwaysFiringSql(t.table, t.name).toUtf8());
     // An archive's value of a sequence is taken where it is past the keys of its table.
     static const QByteArray identities =
         "select quote_ident(c.relname) || ' ' || quote_ident(a.attname) || ' ' || "

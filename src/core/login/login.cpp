@@ -4,6 +4,7 @@
 #include "core/data/dbfiles.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
+#include "core/data/objectkinds.h"
 #include "core/data/openmarks.h"
 #include "core/data/ownership.h"
 #include "core/data/restoremark.h"
@@ -373,6 +374,10 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         }
         out.status = LoginStatus::LoggedIn;
     } catch (const ShopRestoring& e) {
+        db.close();
+        out.status = LoginStatus::Refused;
+        out.refusal = e.message();
+    } catch (const MissingTableRefused& e) {
         db.close();
         out.status = LoginStatus::Refused;
         out.refusal = e.message();

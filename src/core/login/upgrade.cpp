@@ -10,6 +10,7 @@
 #include "core/data/worktables.h"
 #include "core/data/writerguard.h"
 #include "core/login/kepttotals.h"
+#include "core/login/migrations.h"
 #include "core/pos/heldbills.h"
 #include "core/posting/kinds.h"
 #include "core/shell/keys.h"
@@ -271,9 +272,73 @@ bool EnsureSchemaObjects(Db& db)
     return remakeStale(db, {});
 }
 
+namespace {
+
+// The named migration that first builds a kept table; none for another table.
+QString keptTableMigration(const QString& table)
+{
+    if (KeptTotalsTables().contains(table, Qt::CaseInsensitive))
+        return migration::kKeptTotals;
+    if (table.compare(QLatin1String("t_ledger_sums"), Qt::CaseInsensitive) == 0)
+        return migration::kLedgerSums;
+    return {};
+}
+
+// Whether the upgrade makes the table, empty, on a file below 235 (the schedule, the
+// attendance, the import's staging...).
+bool upgradeMakes(const QString& table)
+{
+    return std::any_of(std::begin(kTables), std::end(kTables),
+                       [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });
+}
+
+// Whether the login makes the table where the database lacks it: its rows are counted again
+// from the documents (a kept table), or the shop can do without them (the lines of documents
+// not yet posted, the till's held bills), or the upgrade makes it empty on a file that
+// predates it. Any other holds the shop's records (documents, goods, partners, stock, money,
+// users, the log): an empty one would let the shop post on as if they had never been, and
+// the login refuses.
+bool madeWhenMissing(const QString& table)
+{
+    return !keptTableMigration(table).isEmpty() || UnpostedLineTables().contains(table, Qt::CaseInsensitive) || upgradeMakes(table);
+}
+
+// The tables of this build the database lacks that are the login's to put right: not those
+// a named migration is still to make (MissingShopTables), but a kept table once its migration
+// has built it; none on a file whose upgrade is still to run (it failed: the next login tries
+// again, and this one ends at the first step that needs what it did not make).
+QStringList tablesDue(Db& db)
+{
+    const QStringList missing = MissingTables(db);
+    if (missing.isEmpty() || SchemaUpgradeDue(db))
+        return {};
+    QStringList present;
+    for (const QString& table : SchemaTables())
+        if (!missing.contains(table))
+            present << table;
+    QStringList due = MissingShopTables(present, false);
+    for (const QString& table : missing)
+        if (const QString built = keptTableMigration(table); !built.isEmpty() && MigrationApplied(db, built))
+            due << table;
+    return due;
+}
+
+// The refusal of a table of the shop's records that the database lacks, naming what holds its
+// name, if anything.
+MissingTableRefused missingTableRefusal(Db& db, const QString& table)
+{
+    for (const MisplacedObject& o : MisplacedObjects(db))
+        if (o.name.compare(table, Qt::CaseInsensitive) == 0)
+            return MissingTableRefused(table, o.held);
+    return MissingTableRefused(table, QString());
+}
+
+}  // namespace
+
 QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working)
 {
-    if (MisplacedObjects(db).isEmpty() && staleObjects(db, {}).isEmpty() && ForeignSchemaObjects(db).isEmpty()) {
+    if (MisplacedObjects(db).isEmpty() && tablesDue(db).isEmpty() && staleObjects(db, {}).isEmpty() &&
+        ForeignSchemaObjects(db).isEmpty() && TriggersNotAlwaysFiring(db).isEmpty()) {
         EnsureKeyViews(db);  // the index of the partners' money records, where an earlier build lacks it
         return {};
     }
@@ -282,13 +347,29 @@ QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working)
     std::optional<Transaction> t;
     if (!db.inTransaction())
         t.emplace(db);
+    // Read again under the write lock. A table of the shop's records that is gone refuses
+    // before anything is written.
+    const QStringList due = tablesDue(db);
+    for (const QString& table : due)
+        if (!madeWhenMissing(table))
+            throw missingTableRefusal(db, table);
     QStringList notes = PutObjectsInTheirPlaces(db);
+    for (const QString& table : due) {
+        const QString made = MakeMissingTable(db, table);
+        // One the upgrade makes is made as the upgrade makes it, without a word: a file at 235
+        // may predate it.
+        if (!upgradeMakes(table))
+            notes << made;
+    }
     // An earlier release's triggers and functions go first: of one name, the one this build
     // makes is then the one its statement is recorded with.
     DropForeignSchemaObjects(db, ForeignKinds::TriggersAndFunctions);
     EnsureKeyViews(db);
     remakeStale(db, {});
-    DropForeignSchemaObjects(db);
+    // This build's triggers fire whatever a session's session_replication_role says, and one
+    // switched off is switched on.
+    notes += KeepSchemaTriggersFiring(db);
+    DropForeignSchemaObjects(db, ForeignKinds::All, &notes);
     if (t)
         t->commit();
     return notes;
@@ -396,9 +477,7 @@ QStringList MissingShopTables(const QStringList& present, bool upgrade)
         // Named migrations make theirs after the login, on a file of any version.
         if (MigrationTables().contains(table, Qt::CaseInsensitive))
             continue;
-        const auto step = std::find_if(std::begin(kTables), std::end(kTables),
-                                       [&table](const TableStep& s) { return table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0; });
-        if (step != std::end(kTables) && upgrade)
+        if (upgrade && upgradeMakes(table))
             continue;
         missing << table;
     }
@@ -415,7 +494,7 @@ int HashPlainPasswords(Db& db)
     QVector<Plain> plain;
     // An old file's users may lack a key of their own: its rows are told apart by rowid.
     const QString row = RowKey(db, QStringLiteral("userid"));
-    {
+    try {
         Query q(db, QStringLiteral("select %1, pass from t_user_info where pass is not null").arg(row));
         q.exec();
         while (q.next()) {
@@ -423,6 +502,11 @@ int HashPlainPasswords(Db& db)
             if (!IsPasswordHash(pass))
                 plain.push_back({q.value(0).toLongLong(), pass, {}});
         }
+    } catch (const DbError&) {
+        // The users' table gone: said as such, not as the database's failure.
+        if (MissingTables(db).contains(QStringLiteral("t_user_info")))
+            throw missingTableRefusal(db, QStringLiteral("t_user_info"));
+        throw;
     }
     if (plain.isEmpty())
         return 0;

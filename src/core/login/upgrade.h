@@ -47,11 +47,18 @@ bool EnsureSchemaObjects(Db& db);
 // The login's step of the schema's objects, on a file and a server alike, in one transaction
 // under the write lock where there is anything to do (read again there), else reading only:
 // each table, view and function of this build put in its place by its kind
-// (PutObjectsInTheirPlaces, core/data/objectkinds.h), the key views, the views, triggers and
-// functions held to this build's (EnsureSchemaObjects), and what this build does not make
-// dropped (DropForeignSchemaObjects, core/data/foreignobjects.h). working is called once
-// there is something to do, before the lock is taken. Returns what was put in its place, in
-// the shop's words. Throws what those throw.
+// (PutObjectsInTheirPlaces, core/data/objectkinds.h); a table the database lacks (none under
+// its name, or a sequence, a type, a domain...) made empty as this build makes it where its
+// rows are counted again or the shop can do without them (a kept table once its migration
+// built it, a work table of unposted lines, the held bills, the import's staging tables),
+// else refused with MissingTableRefused before anything is written; the key views, the views,
+// triggers and functions held to this build's (EnsureSchemaObjects); on a server each of this
+// build's triggers made to fire in every session (KeepSchemaTriggersFiring,
+// core/data/schemaobjects.h: one switched off is switched on, whatever session_replication_role
+// an administrator set); and what this build does not make dropped, on a server a rule or
+// row-level security too (DropForeignSchemaObjects, core/data/foreignobjects.h). working is
+// called once there is something to do, before the lock is taken. Returns what was put right,
+// in the shop's words. Throws what those throw.
 QStringList HoldSchemaObjects(Db& db, const std::function<void()>& working = {});
 
 // The last step of a login, once every other has gone through: the shop becomes this build's.
@@ -111,7 +118,8 @@ QStringList MissingShopTables(const QStringList& present, bool upgrade);
 // the database file while the program runs; returns how many. The one step the login runs
 // before the password check, on every file: a plain password checks against nothing, so it
 // must be hashed first. It reads the few user rows and writes only when one is plain.
-// Throws DbError.
+// Throws MissingTableRefused (core/data/objectkinds.h) where the users' table is gone, which
+// ends the login in its words; DbError otherwise.
 int HashPlainPasswords(Db& db);
 
 // Gives the till's cart t_sale and the retail return's t_sale_ls_th the column of the till

@@ -280,9 +280,11 @@ TEST_F(LoginSequenceTest, OldDatabases)
         ASSERT_EQ(r.status, LoginStatus::LoggedIn) << qPrintable(r.error);
         EXPECT_EQ(upgrades, c.upgrades ? 1 : 0);
         EXPECT_EQ(SchemaVersion(Db::main()), QStringLiteral("235"));
-        // A file that says 235 is taken at its word, even with tables missing; a table it has
-        // is made as this build makes it all the same, the column it lacked with it.
-        EXPECT_EQ(Db::main().hasTable(QStringLiteral("t_buy_tj")), c.upgrades);
+        // A file that says 235 is taken at its word, not upgraded; the tables it lacks that the
+        // upgrade makes empty the login makes so, and a table it has is made as this build
+        // makes it all the same, the column it lacked with it.
+        EXPECT_TRUE(Db::main().hasTable(QStringLiteral("t_buy_tj")));
+        EXPECT_TRUE(Db::main().hasTable(QStringLiteral("t_rc")));
         EXPECT_TRUE(Db::main().hasColumn(QStringLiteral("t_sale"), QStringLiteral("hs")));
 
         // The second login on the same file skips the upgrade.
@@ -329,7 +331,6 @@ TEST_F(LoginSequenceTest, FileWithoutTheBucketsGetsThem)
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_bill_sums where dim='g' and grain='y'")).toDouble(), 30.0);
     db.exec(QStringLiteral("insert into t_bill_header(bseqid,ywlx,userid,amount,fsrq) values(2,'零售出库',1,5,'2024-03-02 00:00:00')"));
     EXPECT_EQ(db.scalar(QStringLiteral("select amount from t_header_sums where dim='u' and grain='y'")).toDouble(), 35.0);
-    EXPECT_FALSE(db.hasTable(QStringLiteral("t_buy_tj")));
     EXPECT_TRUE(MigrationApplied(db, migration::kKeptTotals));
 }
 
