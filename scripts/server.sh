@@ -4,7 +4,7 @@
 # password) and its empty database, which the first workstation fills with 新建数据库 or with
 # the shop's file (把数据文件迁移到服务器…), and opens the server to the shop's network only
 # when asked (--network). Prints what each workstation needs. Running it again changes
-# nothing and says what is there.
+# nothing and says what is there, but for the shop's objects another role owns (below).
 #
 # The address the workstations are told must be one of this computer's, or the server could
 # not listen there. A restart (a new listen_addresses) is said first, with the programs
@@ -13,7 +13,8 @@
 # one does not, listen_addresses and pg_hba.conf are put back as they were and it stops.
 #
 # What it makes carries a mark (the comment of the role and of the database), and it never
-# touches a role or database without it. The password is said once, when it is made or reset.
+# touches a role or database without it. The shop's objects in its database that another role
+# owns (a restore made as the superuser) go to the shop's role, which every login needs. The password is said once, when it is made or reset.
 # shellcheck disable=SC2015  # "a && b || bad": bad when either test fails
 set -euo pipefail
 umask 077
@@ -458,6 +459,30 @@ SQL
     echo "Made the database $database, owned by $role."
 else
     echo "The database $database is there (made by this script, owned by $role)."
+    # A database restored as the superuser holds the shop's objects under that role: the shop's
+    # role may read and write them but not make them the program's own, which every login does
+    # (and refuses to do without them). They go to the shop's role; what an extension brought,
+    # and a sequence that follows its table, stay as they are.
+    objects=$(sql "$database" <<'SQL'
+select format('alter %s %s owner to %I', case c.relkind when 'v' then 'view' when 'm' then 'materialized view'
+         when 'S' then 'sequence' when 'f' then 'foreign table' else 'table' end, cast(c.oid as regclass), :'role')
+  from pg_class c join pg_namespace n on n.oid = c.relnamespace
+ where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'S', 'f')
+   and c.relowner <> (select oid from pg_roles where rolname = :'role')
+   and not exists (select 1 from pg_depend d where d.classid = cast('pg_class' as regclass) and d.objid = c.oid
+                   and d.deptype in ('a', 'i', 'e'))
+union all
+select format('alter %s %s owner to %I', case p.prokind when 'p' then 'procedure' when 'a' then 'aggregate' else 'function' end,
+         cast(p.oid as regprocedure), :'role')
+  from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+ where n.nspname = 'public' and p.proowner <> (select oid from pg_roles where rolname = :'role')
+   and not exists (select 1 from pg_depend d where d.classid = cast('pg_proc' as regclass) and d.objid = p.oid and d.deptype = 'e');
+SQL
+)
+    if [ -n "$objects" ]; then
+        sed 's/$/;/' <<<"$objects" | sql "$database" >/dev/null
+        echo "Gave the role $role the $(wc -l <<<"$objects") objects of the database that belonged to another role (a restore made as the superuser leaves them so)."
+    fi
 fi
 filled=$(sql "$database" <<<"select to_regclass('public.t_jbsz') is not null")
 

@@ -310,6 +310,47 @@ TEST_F(ServerScriptTest, APasswordTheLoginCannotFindSaysWhichHostItLookedFor)
     }
 }
 
+// A shop restored by an administrator as the superuser: its objects are the superuser's, so the
+// login refuses before its first step, naming the owner and this script; run again, the script
+// gives them back to the shop's role, and the login goes through.
+TEST_F(ServerScriptTest, GivesTheShopsRoleBackTheObjectsARestoreAsTheSuperuserLeft)
+{
+    const QStringList args{QStringLiteral("--user"),    QStringLiteral("srv_owned"),    QStringLiteral("--database"),
+                           QStringLiteral("srv_owned_db"), QStringLiteral("--network"), QStringLiteral("127.0.0.1/32"),
+                           QStringLiteral("--address"), QStringLiteral("127.0.0.1")};
+    const ScriptRun first = script(args);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    static const QRegularExpression lineOf(QStringLiteral("^ +(127\\.0\\.0\\.1:\\d+:\\*:srv_owned:[A-Za-z0-9]{24})$"),
+                                           QRegularExpression::MultilineOption);
+    const QString line = lineOf.match(first.out).captured(1);
+    ASSERT_FALSE(line.isEmpty()) << first.out.toStdString();
+    usePassword(line);
+    const QString address = QStringLiteral("postgresql://srv_owned@127.0.0.1:%1/srv_owned_db").arg(port);
+    CreateShopDatabase(address);
+    ASSERT_EQ(RunLoginSequence(Db::main(), address, QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    Db::main().close();
+
+    super(QStringLiteral("alter table t_bill_detail owner to current_user; alter view t_detail owner to current_user"),
+          QStringLiteral("srv_owned_db"));
+    const LoginOutcome refused = RunLoginSequence(Db::main(), address, QStringLiteral("001"), DefaultPassword());
+    EXPECT_EQ(refused.status, LoginStatus::Refused);
+    EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("登录没有完成：数据库中有2个对象（如数据表 t_bill_detail）属于数据库角色 %1，"
+                                                          "不属于登录用的角色 srv_owned")
+                                               .arg(server.user())))
+        << refused.refusal.toStdString();
+
+    const ScriptRun again = script(args);
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("Gave the role srv_owned the 2 objects"))) << again.out.toStdString();
+    EXPECT_EQ(super(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+                                   "where n.nspname='public' and pg_get_userbyid(c.relowner) <> 'srv_owned'"),
+                    QStringLiteral("srv_owned_db")),
+              QStringLiteral("0"));
+    EXPECT_EQ(RunLoginSequence(Db::main(), address, QStringLiteral("001"), DefaultPassword()).status, LoginStatus::LoggedIn);
+    // And once more: nothing to give.
+    EXPECT_FALSE(script(args).out.contains(QStringLiteral("Gave the role"))) << "objects given twice";
+}
+
 TEST_F(ServerScriptTest, RefusesWhatItDidNotMakeAndNamesItCannotTake)
 {
     server.createEmpty(QStringLiteral("srv_foreign"));
