@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace syt {
+class Db;
+}
 
 namespace syt::test {
 
@@ -27,5 +32,10 @@ QStringList UpgradeColumns();
 
 // Writes the old database to path (a fresh shop, then taken back).
 void MakeOldShop(const QString& path, const OldShopOptions& options = {});
+
+// Every table's statement of the file db has open rewritten by fn, in place (SQLite's stored
+// statements, no row touched), as an earlier build left them: without the writers' rule
+// (WithoutWriterGuard, core/data/writerguard.h) or with another generation's.
+void RewriteTableStatements(Db& db, const std::function<QString(const QString&)>& fn);
 
 }  // namespace syt::test

@@ -23,7 +23,7 @@ const QString kFolder = QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/schema/")
 const std::pair<int, const char*> kRecordedGenerations[] = {
     {1, "sha256:7676441746c4746707d8d41e8773e86d5bf9447acd5065bac01a33e2b1e10b56"},
     {2, "sha256:286c4ab4ee046099ac2e3b17d6f1e02eab3bf3be9142bff7edc4a398358878d6"},
-    {3, "sha256:88802bc4574d99df7097ad01063812c5c294854a7427032f79d104c5997b1b03"},
+    {3, "sha256:425693a1b6aaa5b0d1ecd8f8e6c6dc88e1b7fd7a186a874eed43dc360e0f6292"},
 };
 
 QString Kept(const char* name)

@@ -1,6 +1,8 @@
 #include "core/data/apppaths.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
+#include "core/data/schemastate.h"
+#include "core/data/writerguard.h"
 #include "core/documents/stored_repairs.h"
 #include "core/login/login.h"
 #include "core/login/migrations.h"
@@ -654,6 +656,9 @@ TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLogi
         EXPECT_TRUE(text.contains(QString::fromUtf8(what))) << what << "\n" << qPrintable(text);
     Db::main().ConnectDatabase(path());
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
+    // Left to the release that had it: no generation of this build, no table held to its rule.
+    EXPECT_EQ(SchemaGenerationOf(Db::main()), 0);
+    EXPECT_TRUE(TablesOutsideWriterGuard(Db::main()).contains(QStringLiteral("t_bill_header")));
 }
 
 TEST_F(LoginSequenceTest, ConnectionFailures)
