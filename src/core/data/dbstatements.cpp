@@ -452,7 +452,10 @@ void Db::execScript(const QString& sql)
             if (const QString table = spentKeyTable(h, sql); !table.isEmpty())
                 throw KeysSpent(spentKeyText(table, msg) + QStringLiteral("\n") + sql, SQLITE_ERROR);
         }
-        throw DbError(msg, sqlite3_extended_errcode(h));
+        // A statement whose failure rolled the transaction back leaves no code behind it (a
+        // full disk at COMMIT): the one sqlite3_exec returned says what it was.
+        const int code = sqlite3_extended_errcode(h);
+        throw DbError(msg, code != SQLITE_OK ? code : rc);
     }
 }
 

@@ -279,9 +279,9 @@ QString keptCountTitle()
 }
 
 // A step that failed: rolled back, into the error log and t_log; tried again at the next login.
-void logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
+bool logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
 {
-    LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(name), e, userid, now);
+    return LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(name), e, userid, now);
 }
 
 // Waits after a slice as long as it took (at most 100 ms): a till that waits for the lock
@@ -411,16 +411,17 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
         } catch (const std::exception& e) {
             out.failed = step.name;
             out.failure = FailureReason(e);
-            logStepFailure(db, step.name, e, userid, now);
+            out.error = std::current_exception();
+            out.failureLogged = logStepFailure(db, step.name, e, userid, now);
             break;
         }
     }
     return out;
 }
 
-void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when)
+bool LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when)
 {
-    LogFailure(what, e);
+    const bool logged = LogFailure(what, e);
     try {
         Transaction t(db);
         AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), when);
@@ -428,6 +429,7 @@ void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e,
     } catch (const std::exception& again) {
         LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
     }
+    return logged;
 }
 
 MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)
@@ -468,7 +470,8 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
     } catch (const std::exception& e) {
         out.failed = QStringLiteral("kept-count");
         out.failure = FailureReason(e);
-        logStepFailure(db, out.failed, e, userid, now);
+        out.error = std::current_exception();
+        out.failureLogged = logStepFailure(db, out.failed, e, userid, now);
     }
     return out;
 }

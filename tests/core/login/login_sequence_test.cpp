@@ -16,6 +16,7 @@
 #include "support/old_shop.h"
 #include "support/waits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -645,7 +646,21 @@ TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLogi
     hooks.reminders = [](Db&) { throw DbError(QStringLiteral("no such table: t_rc_wh")); };
     const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
     EXPECT_EQ(r.status, LoginStatus::Refused);
-    EXPECT_EQ(r.refusal.toStdString(), "登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。详情已记入错误日志");
+    EXPECT_EQ(r.refusal.toStdString(), ("登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。在此之前原来版本的程序照常可用。"
+                                        "详情已记入错误日志 " + FailureLogPath(path())).toStdString());
+    EXPECT_TRUE(r.mayRestore);  // the administrator
+    {
+        Db& db = Db::main();
+        db.ConnectDatabase(path());
+        Transaction t(db);
+        db.exec(QStringLiteral("insert into t_user_info(userid, userbh, name, pass) values(2, '002', '收银员', :p)"),
+                {{QStringLiteral(":p"), HashPassword(QStringLiteral("222"))}});
+        t.commit();
+        db.close();
+    }
+    const LoginOutcome cashier = RunLoginSequence(Db::main(), path(), QStringLiteral("002"), QStringLiteral("222"), hooks);
+    EXPECT_EQ(cashier.status, LoginStatus::Refused);
+    EXPECT_FALSE(cashier.mayRestore);  // no right to 备份恢复
     EXPECT_EQ(r.migrationFailed, QStringLiteral("till-lines-own-workstation"));
     EXPECT_FALSE(LoggedIn());
     EXPECT_FALSE(Db::main().connected());
@@ -659,6 +674,30 @@ TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLogi
     // Left to the release that had it: no generation of this build, no table held to its rule.
     EXPECT_EQ(SchemaGenerationOf(Db::main()), 0);
     EXPECT_TRUE(TablesOutsideWriterGuard(Db::main()).contains(QStringLiteral("t_bill_header")));
+}
+
+// A full disk in the middle of the login's steps: the line says so in the shop's words and what
+// to do, names the error log, and says when the disk kept even that from it; the shop stays the
+// earlier release's.
+TEST_F(LoginSequenceTest, AFullDiskEndsTheLoginSayingSoAndWhatToDo)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235});
+    LoginHooks hooks;
+    // The file may grow no more than it is: every step that adds pages fails as on a full disk.
+    hooks.reminders = [](Db& db) {
+        db.execScript(QStringLiteral("PRAGMA max_page_count=%1").arg(db.scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+    };
+    // Nor can the error log beside it be written.
+    ASSERT_TRUE(QDir().mkpath(FailureLogPath(path())));
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
+    EXPECT_EQ(r.status, LoginStatus::Refused);
+    const QString told = r.refusal;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("登录没有完成：整理数据（"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("时出错：磁盘空间已满，数据库文件不能再写入。请腾出磁盘空间后再登录。在此之前原来版本的程序照常可用。")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("错误日志 %1 也写不进去").arg(FailureLogPath(path())))) << told.toStdString();
+    Db::main().ConnectDatabase(path());
+    EXPECT_EQ(SchemaGenerationOf(Db::main()), 0);
 }
 
 TEST_F(LoginSequenceTest, ConnectionFailures)
