@@ -82,8 +82,7 @@ QStringList baseTables(Db& db)
 {
     QStringList out;
     for (const QString& t : db.tableNames())
-        if (!db.isView(t))
-            out << t.toLower();
+        out << t.toLower();
     out.sort();
     return out;
 }

@@ -321,11 +321,21 @@ TEST_F(DbTest, ShownRoundsAsTheGridsShow)
 
 TEST_F(DbTest, TableAndColumnLists)
 {
-    const QStringList tables = db().tableNames();
+    // Tables alone, and the views apart: a caller that copies, counts or reads every table's
+    // rows takes no view for one.
+    const QStringList tables = db().tableNames(), views = db().viewNames();
     EXPECT_TRUE(tables.contains(QStringLiteral("t_goods_info")));
-    EXPECT_TRUE(tables.contains(QStringLiteral("t_detail")));  // views too
+    EXPECT_FALSE(tables.contains(QStringLiteral("t_detail")));
     EXPECT_FALSE(tables.contains(QStringLiteral("sqlite_sequence")));
+    EXPECT_TRUE(views.contains(QStringLiteral("t_detail")));
+    EXPECT_FALSE(views.contains(QStringLiteral("t_goods_info")));
+    for (const QString& t : tables)
+        EXPECT_FALSE(db().isView(t)) << t.toStdString();
+    for (const QString& v : views)
+        EXPECT_TRUE(db().isView(v)) << v.toStdString();
     EXPECT_TRUE(db().hasTable(QStringLiteral("T_RC")));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("t_detail")));  // a view stands where it is read as a table
+    EXPECT_FALSE(db().hasTable(QStringLiteral("no_such")));
     const QStringList cols = db().columnNames(QStringLiteral("t_buy_tj"));
     // As declared on a file; a server keeps names in lower case (SQL ignores their case).
     EXPECT_EQ(cols.first().toLower(), QStringLiteral("id"));

@@ -179,8 +179,6 @@ QMap<QString, QString> Figures(Db& db)
 {
     QMap<QString, QString> out;
     for (const QString& table : db.tableNames()) {
-        if (db.isView(table))
-            continue;
         QStringList names;
         {
             Query probe(db, QStringLiteral("select * from %1 limit 0").arg(table));
