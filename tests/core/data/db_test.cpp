@@ -1,4 +1,5 @@
 #include "core/data/db.h"
+#include "core/data/sqltokens.h"
 #include "core/shell/newshop.h"
 #include "support/fixtures.h"
 #include "support/waits.h"
@@ -317,6 +318,43 @@ TEST_F(DbTest, ShownRoundsAsTheGridsShow)
                                          "union all select -487.645 union all select 482.38) s"))
                   .toLongLong(),
               202 - 527);
+}
+
+// What a statement begins with is read as its tokens are (core/data/sqltokens.h), whatever
+// blanks, comments and brackets come before its first word.
+TEST(StatementWord, TheFirstWordWhateverComesBefore)
+{
+    const struct {
+        const char* sql;
+        const char* word;
+    } cases[] = {
+        {"select 1", "select"},
+        {"  SELECT 1", "select"},
+        {"-- a note\n  insert into t values(1)", "insert"},
+        {"/* a note */ update t set a=1", "update"},
+        {"/* one */ -- two\n /* three\n */ delete from t", "delete"},
+        {"((select 1) union (select 2))", "select"},
+        {"/* ( */ ( /* ) */ with a as (select 1) select * from a", "with"},
+        {"\"select\" from t", ""},
+        {"'select'", ""},
+        {"; select 1", ""},
+        {"", ""},
+        {"   -- only a note", ""},
+        {"/* never closed select 1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementWord(QString::fromUtf8(c.sql)).toStdString(), c.word) << c.sql;
+}
+
+// A statement that begins with a comment runs as its first word says, on either engine: a
+// server prepares a select or a write and runs a create or a drop as it is.
+TEST_F(DbTest, AStatementBeginningWithACommentRunsAsItsWordSays)
+{
+    db().exec(QStringLiteral("/* 说明 */ create table t_note(a integer)"));
+    db().exec(QStringLiteral("-- 说明\n insert into t_note(a) values(:a)"), {{QStringLiteral(":a"), 7}});
+    EXPECT_EQ(db().scalar(QStringLiteral("/* 说明 */ select sum(a) from t_note")).toInt(), 7);
+    db().exec(QStringLiteral("/* 说明 */ drop table t_note"));
+    EXPECT_FALSE(db().hasTable(QStringLiteral("t_note")));
 }
 
 TEST_F(DbTest, TableAndColumnLists)
