@@ -254,6 +254,12 @@ public:
 
     bool inTransaction() const { return m_inTransaction; }
 
+    // How many statements the connection has prepared since it was opened (a text it kept
+    // prepared and had free is none), and the texts it keeps prepared: a posting run again,
+    // whatever its goods, prepares none (tests hold every kind to it).
+    int statementsPrepared() const { return m_prepared; }
+    QStringList keptStatements() const { return m_statements.keys(); }
+
     // MarkFileMoved and UnmarkFileMoved (core/data/movedmark.h) say that they changed the
     // file's mark: it is read again at the next write.
     void movedMarkChanged() { m_markReadAt.reset(); }
@@ -341,6 +347,7 @@ private:
     QString m_name;
     Engine m_engine = Engine::Sqlite;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
+    int m_prepared = 0;
     bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;

@@ -485,6 +485,7 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
         return *it;
     }
     auto st = std::make_shared<Statement>();
+    ++m_prepared;
     st->query = QSqlQuery(handle());
     // A server's forward-only query reads its rows one at a time, and loses the rest when
     // another statement runs on the connection meanwhile (a loop that writes per row): there
