@@ -1,6 +1,7 @@
 #include "core/data/db.h"
 #include "core/data/sqltokens.h"
 #include "core/shell/newshop.h"
+#include "core/util/numbers.h"
 #include "support/fixtures.h"
 #include "support/waits.h"
 
@@ -295,6 +296,7 @@ TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)
 
 // shown(v, n) in SQL rounds a figure as a grid shows it, on either engine: halves away from
 // zero on its decimal digits, -487.645 to -487.65, where the double lies a hair below the half.
+// Money to the cent is the same rule (Cents, Money::Shown): one rule on every money path.
 TEST_F(DbTest, ShownRoundsAsTheGridsShow)
 {
     const struct {
@@ -307,11 +309,16 @@ TEST_F(DbTest, ShownRoundsAsTheGridsShow)
         {123456789.125, 2, 12345678913},            {9999999999.995, 2, 1000000000000},
         {0.5, 0, 1},           {-2.5, 0, -3},       {3.3333335, 6, 3333334}, {-1.0000005, 6, -1000001},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(db().scalar(QStringLiteral("select shown(cast(:v as real), :n)"), {{QStringLiteral(":v"), c.v}, {QStringLiteral(":n"), c.decimals}})
                       .toLongLong(),
                   c.units)
             << c.v << " to " << c.decimals;
+        if (c.decimals == 2) {
+            EXPECT_EQ(Cents(c.v), c.units) << c.v;
+            EXPECT_EQ(Money::Shown(c.v).cents(), c.units) << c.v;
+        }
+    }
     EXPECT_TRUE(db().scalar(QStringLiteral("select shown(cast(null as real), 2)")).isNull());
     // A column's sum as a "0.00" list of its rows shows them.
     EXPECT_EQ(db().scalar(QStringLiteral("select sum(shown(v, 2)) from (select cast(1.005 as real) as v union all select 1.005 "
