@@ -17,7 +17,7 @@ namespace syt {
 // (table, view, trigger, function), a kept table's rules or a page index, so that an older
 // build can tell a database it must not touch. tests/core/data/schema_golden_test.cpp fails
 // when the schema differs from the one recorded for this number.
-inline constexpr int kSchemaGeneration = 2;
+inline constexpr int kSchemaGeneration = 3;
 
 // The value of the row, empty where there is none (or no table). Throws DbError.
 QString SchemaStateValue(Db& db, const QString& name);

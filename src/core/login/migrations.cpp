@@ -8,6 +8,7 @@
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
+#include "core/posting/money.h"
 #include "core/shell/oplog.h"
 #include "core/stock/stockgrain.h"
 #include "core/stock/stockrebuild.h"
@@ -229,6 +230,13 @@ MigrationNote tillTakings(Db& db)
     return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(FormatFloat(QStringLiteral("0.00"), sum.value()));
 }
 
+// The accounts' figures an earlier release summed as doubles, in whole cents.
+MigrationNote accountsInWholeCents(Db& db)
+{
+    const int n = posting::AccountsToWholeCents(db);
+    return MigrationNote(n == 0 ? QString() : QStringLiteral("账户的金额按分核对：%1个账户有变动").arg(n), n, false);
+}
+
 // A goods row that does not hold the sums of its warehouse rows, or a cost of the earlier
 // rule; the rebuild writes its own t_log line, as it always did.
 std::function<MigrationNote(Db&)> goodsStock(int userid, const QDateTime& now)
@@ -359,6 +367,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         // Goods tracking's kinds in whole cents.
         {migration::kKindSumsInCents, doneAtLogin, QStringLiteral("商品跟踪汇总按分重算")},
         wholeCents(),
+        {migration::kAccountsInWholeCents, accountsInWholeCents, QStringLiteral("账户余额按分核对")},
     };
 }
 

@@ -24,6 +24,7 @@ const QString kFolder = QStringLiteral(SYT_SOURCE_DIR "/tests/fixtures/schema/")
 const std::pair<int, const char*> kRecordedGenerations[] = {
     {1, "sha256:7676441746c4746707d8d41e8773e86d5bf9447acd5065bac01a33e2b1e10b56"},
     {2, "sha256:286c4ab4ee046099ac2e3b17d6f1e02eab3bf3be9142bff7edc4a398358878d6"},
+    {3, "sha256:a95326c5c85c93c8bd67adbeb457f0d9d60ef17a3617e6c9e5882180589a4eca"},
 };
 
 QString Kept(const char* name)

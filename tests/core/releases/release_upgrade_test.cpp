@@ -861,7 +861,11 @@ TEST_P(ReleaseRestsTest, RestsOfAFractionOfACentComeToWholeCentsAtOneLogin)
     EXPECT_EQ(RowsOf(db, QStringLiteral("select companyinfo, amount, yjs, wjs from t_yfjs_detail")),
               QStringList{QStringLiteral("金地建材, 100.02, 100.01, 0.01")});
     EXPECT_TRUE(RowsOf(db, QStringLiteral("select ID from t_ysjs_detail")).isEmpty());
-    EXPECT_EQ(db.scalar(cash).toDouble(), before);
+    // 现金 in whole cents, its balance as its movements make it: 1.00 + 2.65 (2.645 received,
+    // as the cash book shows it) + 487.65 in, 800.00 + 3.64 + 0.01 + 100.01 out.
+    EXPECT_EQ(before, -412.365);
+    EXPECT_EQ(db.scalar(cash).toDouble(), -412.36);
+    EXPECT_EQ(db.scalar(QStringLiteral("select sr from t_yh_detail where yhname='现金'")).toDouble(), 491.3);
     EXPECT_TRUE(BooksBalance(db));
 }
 
