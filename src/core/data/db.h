@@ -333,6 +333,8 @@ private:
     [[noreturn]] void failed(const QSqlError& e, const QString& sql);
     // The names of the tables (views: of the views) of the open database, by name.
     QStringList objectNames(bool views);
+    // Whether the catalogue's statement for the engine finds the name (bound once).
+    bool catalogHas(const QString& serverSql, const QString& fileSql, const QString& name);
     // A query of the schema failed: on a server as failed(), on a file the driver's text alone.
     [[noreturn]] void schemaFailed(const QSqlError& e, const QString& sql);
     // silent: the statement that found it waited longer than a try for an answer that never came.

@@ -70,17 +70,21 @@ QStringList Db::columnNames(const QString& table)
     return cols;
 }
 
-bool Db::hasTable(const QString& name)
+bool Db::catalogHas(const QString& serverSql, const QString& fileSql, const QString& name)
 {
     ensureLink();
     QSqlQuery q(handle());
-    q.prepare(m_engine == Engine::Postgres
-                  ? QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and table_name=lower(?)")
-                  : QStringLiteral("select 1 from sqlite_master where type in ('table','view') and name=? collate nocase"));
+    q.prepare(m_engine == Engine::Postgres ? serverSql : fileSql);
     q.addBindValue(name);
     if (!q.exec())
         schemaFailed(q.lastError(), q.lastQuery());
     return q.next();
+}
+
+bool Db::hasTable(const QString& name)
+{
+    return catalogHas(QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and table_name=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type in ('table','view') and name=? collate nocase"), name);
 }
 
 bool Db::hasColumn(const QString& table, const QString& column)
@@ -90,28 +94,14 @@ bool Db::hasColumn(const QString& table, const QString& column)
 
 bool Db::hasIndex(const QString& name)
 {
-    ensureLink();
-    QSqlQuery q(handle());
-    q.prepare(m_engine == Engine::Postgres
-                  ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)")
-                  : QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"));
-    q.addBindValue(name);
-    if (!q.exec())
-        schemaFailed(q.lastError(), q.lastQuery());
-    return q.next();
+    return catalogHas(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"), name);
 }
 
 bool Db::isView(const QString& name)
 {
-    ensureLink();
-    QSqlQuery q(handle());
-    q.prepare(m_engine == Engine::Postgres
-                  ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)")
-                  : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
-    q.addBindValue(name);
-    if (!q.exec())
-        schemaFailed(q.lastError(), q.lastQuery());
-    return q.next();
+    return catalogHas(QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"), name);
 }
 
 void Db::schemaFailed(const QSqlError& e, const QString& sql)
