@@ -321,8 +321,6 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
     if (sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         die(QStringLiteral("cannot open %1").arg(path));
     PGconn* c = cluster.connect(database);
-    // The triggers stay off: the kept totals are copied as the file has them.
-    run(c, QStringLiteral("set session_replication_role = replica"));
     run(c, QStringLiteral("begin"));
     std::map<QString, std::vector<Column>> tables;
     std::map<QString, QString> identities;
@@ -359,6 +357,13 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
     }
     if (!copied.isEmpty())
         run(c, QStringLiteral("truncate ") + copied.join(u','));
+    // The triggers stay off while the rows come (they fire in every session, as the program
+    // made them): the kept totals are copied as the file has them.
+    const std::vector<QStringList> triggers = rows(c, QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c "
+                                                                     "on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
+                                                                     "where n.nspname=current_schema() and not t.tgisinternal"));
+    for (const QString& table : copied)
+        run(c, QStringLiteral("alter table %1 disable trigger user").arg(table));
     qint64 n = 0;
     for (const auto& [table, columns] : common)
         n += copyTable(file, c, table, columns);
@@ -372,8 +377,9 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
                    .arg(table, column)
                    .arg(seq));
     }
+    for (const QStringList& t : triggers)
+        run(c, QStringLiteral("alter table %1 enable always trigger %2").arg(quoted(t[0]), quoted(t[1])));
     run(c, QStringLiteral("commit"));
-    run(c, QStringLiteral("set session_replication_role = origin"));
     run(c, QStringLiteral("vacuum (analyze)"));
     run(c, QStringLiteral("checkpoint"));
     PQfinish(c);

@@ -28,12 +28,8 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
     Db db(QStringLiteral("old-shop-maker"));
     db.ConnectDatabase(path);
     // The views of a new file name columns that old files lack.
-    for (const QString& view : db.tableNames()) {
-        if (db.scalar(QStringLiteral("select type from sqlite_master where name=:a"), {{QStringLiteral(":a"), view}})
-                .toString()
-            == QLatin1String("view"))
-            db.execScript(QStringLiteral("drop view \"%1\"").arg(view));
-    }
+    for (const QString& view : db.viewNames())
+        db.execScript(QStringLiteral("drop view \"%1\"").arg(view));
     // Tables of a build before the writers' rule and the generations, so that their columns
     // can be taken back.
     RewriteTableStatements(db, [](const QString& sql) { return WithoutWriterGuard(sql); });

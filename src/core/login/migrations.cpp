@@ -8,9 +8,11 @@
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
+#include "core/posting/money.h"
 #include "core/shell/oplog.h"
 #include "core/stock/stockgrain.h"
 #include "core/stock/stockrebuild.h"
+#include "core/util/numbers.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -210,7 +212,7 @@ MigrationNote tillTakings(Db& db)
     QVector<Handover> waiting;
     {
         Query q(db, QStringLiteral("select fsrq, coalesce(amountsy,0) as sy, coalesce(yhje,0) as yh, coalesce(userid,0) as u, "
-                                   "coalesce(bz,'') as bz from t_qxjb q where round(coalesce(amountsy,0), 2) <> 0 "
+                                   "coalesce(bz,'') as bz from t_qxjb q where shown(coalesce(amountsy,0), 2) <> 0 "
                                    "and not exists(select 1 from t_sz_detail s where s.szxm=:item and s.kprq=q.fsrq) "
                                    "order by fsrq, ID"));
         q.bind(QStringLiteral(":item"), pos::TillTakingsItem()).exec();
@@ -218,14 +220,21 @@ MigrationNote tillTakings(Db& db)
             waiting.append({q.str(QStringLiteral("fsrq")), q.dbl(QStringLiteral("sy")), q.dbl(QStringLiteral("yh")),
                             q.toInt(QStringLiteral("u")), q.str(QStringLiteral("bz"))});
     }
-    double sum = 0;
+    Money sum;
     for (const Handover& h : waiting) {
         pos::BookTillTakings(db, pos::TillTakings{h.time, h.cash, h.discount, h.userid, h.note});
-        sum += h.cash;
+        sum += Money::Shown(h.cash);  // as booked
     }
     if (waiting.isEmpty())
         return {};
-    return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(QString::asprintf("%.2f", sum));
+    return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(FormatFloat(QStringLiteral("0.00"), sum.value()));
+}
+
+// The accounts' figures an earlier release summed as doubles, in whole cents.
+MigrationNote accountsInWholeCents(Db& db)
+{
+    const int n = posting::AccountsToWholeCents(db);
+    return MigrationNote(n == 0 ? QString() : QStringLiteral("账户的金额按分核对：%1个账户有变动").arg(n), n, false);
 }
 
 // A goods row that does not hold the sums of its warehouse rows, or a cost of the earlier
@@ -358,6 +367,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         // Goods tracking's kinds in whole cents.
         {migration::kKindSumsInCents, doneAtLogin, QStringLiteral("商品跟踪汇总按分重算")},
         wholeCents(),
+        {migration::kAccountsInWholeCents, accountsInWholeCents, QStringLiteral("账户余额按分核对")},
     };
 }
 

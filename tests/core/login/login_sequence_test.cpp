@@ -382,7 +382,8 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
         "insert into t_packno(goodsid, packno, pjcb) values(1, 2, 14.210526);"
         "insert into t_stock(goodsid,total,amount,price) values(1, 4.440892098500626e-16, 0, 2251799813.685248);"
         "insert into t_store(store,goodsid,total,amount,price) values('一号仓', 1, 4.440892098500626e-16, 0, 2251799813.685248);"
-        "insert into t_jxc(goodsid,total,totalls) values(1, -5.6843418860808015e-15, 2.2800000000000002)")));
+        "insert into t_jxc(goodsid,total,totalls) values(1, -5.6843418860808015e-15, 2.2800000000000002);"
+        "update t_yh_detail set sr=118.46999999999966, zc=0.30000000000000004, amount=118.16999999999966 where yhname='现金'")));
     Db& db = Db::main();
     const auto partner = [&db](const char* column) {
         return db.scalar(QStringLiteral("select %1 from t_company_info where companyid=5").arg(QLatin1String(column))).toDouble();
@@ -399,11 +400,16 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     EXPECT_EQ(db.scalar(QStringLiteral("select total from t_jxc")).toDouble(), 0.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select totalls from t_jxc")).toDouble(), 2.28);
     for (const char* name : {"partner-totals-from-documents", "stock-quantities-to-grain", "till-takings-into-cash-account",
-                             "money-in-whole-cents"})
+                             "money-in-whole-cents", "account-balances-in-whole-cents"})
         EXPECT_TRUE(MigrationApplied(db, QString::fromLatin1(name))) << name;
+    // The cash account's sums of doubles, in whole cents.
+    for (const auto& [column, cents] : {std::pair{"sr", 118.47}, std::pair{"zc", 0.3}, std::pair{"amount", 118.17}})
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1 from t_yh_detail where yhname='现金'").arg(QLatin1String(column))).toDouble(), cents)
+            << column;
     const QString log = QStringLiteral("select count(*) from t_log where czzy=:a");
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]往来单位余额按单据重算：1个单位有变动")}}).toInt(), 1);
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]库存数量取整到六位小数：3行有变动")}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]账户的金额按分核对：1个账户有变动")}}).toInt(), 1);
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]2张往来单据的金额按分核对，结算和未结算的零头已归整；"
                                                                    "往来单位余额按单据重算：1个单位有变动")}})
                   .toInt(),
@@ -415,7 +421,7 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     ASSERT_EQ(again.status, LoginStatus::LoggedIn);
     EXPECT_TRUE(again.migrationNotes.isEmpty());
     EXPECT_EQ(partner("yswjs"), 0.0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 4);
 }
 
 // A migration that fails is rolled back, logged, and tried again at the next login; the steps
@@ -616,7 +622,7 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
                            "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
                            "server-page-indexes", "page-kind-amount-index", "ledger-sums", "kind-sums-in-cents",
-                           "money-in-whole-cents"}));
+                           "money-in-whole-cents", "account-balances-in-whole-cents"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());
