@@ -69,6 +69,18 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
     db.close();
 }
 
+QMap<QString, QString> TablePages(Db& db)
+{
+    QMap<QString, QString> out;
+    if (db.engine() == Engine::Postgres)
+        return out;
+    Query q(db, QStringLiteral("select lower(name), rootpage from sqlite_master where type='table'"));
+    q.exec();
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
 void RewriteTableStatements(Db& db, const std::function<QString(const QString&)>& fn)
 {
     QVector<std::pair<QString, QString>> statements;

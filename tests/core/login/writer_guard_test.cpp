@@ -118,18 +118,6 @@ void RewriteRules(Db& db, const std::function<QString(const QString&)>& fileStat
     RewriteTableStatements(db, fileStatement);
 }
 
-// The file's tables by the page each starts on: one made anew starts elsewhere.
-QMap<QString, int> RootPages(Db& db)
-{
-    QMap<QString, int> out;
-    if (db.engine() == Engine::Postgres)
-        return out;
-    Query q(db, QStringLiteral("select name, rootpage from sqlite_master where type='table'"));
-    q.exec();
-    while (q.next())
-        out.insert(q.str(QStringLiteral("name")), q.toInt(QStringLiteral("rootpage")));
-    return out;
-}
 
 // A file's statement with its rule of this generation made one of another.
 QString OfGeneration(QString sql, int generation)
@@ -225,7 +213,7 @@ TEST_F(WriterGuardTest, TheLoginGivesEveryTableTheRuleInPlace)
             t.commit();
         }
         ASSERT_EQ(TablesOutsideWriterGuard(db()).size(), SchemaTables().size());
-        const QMap<QString, int> pages = RootPages(db());
+        const QMap<QString, QString> pages = TablePages(db());
         OtherProgram program(address(), QString::number(earlier));
         EXPECT_EQ(program.run(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2025-03-11 00:00:00', 1, 'before')")), QString());
 
@@ -233,7 +221,7 @@ TEST_F(WriterGuardTest, TheLoginGivesEveryTableTheRuleInPlace)
         EXPECT_TRUE(TablesOutsideWriterGuard(db()).isEmpty());
         EXPECT_EQ(SchemaGenerationOf(db()), kSchemaGeneration);
         EXPECT_TRUE(DifferingTables(db()).isEmpty());
-        const QMap<QString, int> after = RootPages(db());
+        const QMap<QString, QString> after = TablePages(db());
         for (auto it = pages.cbegin(); it != pages.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << "made anew: " << it.key().toStdString();
         EXPECT_TRUE(program.run(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2025-03-11 00:00:00', 1, 'after')"))

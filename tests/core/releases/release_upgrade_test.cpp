@@ -29,6 +29,7 @@
 #include "core/util/scopedhook.h"
 #include "support/books.h"
 #include "support/fixtures.h"
+#include "support/old_shop.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
 #include "support/waits.h"
@@ -217,19 +218,6 @@ QMap<QString, QString> Figures(Db& db)
     return out;
 }
 
-// The first page of each table of a file, by name: a table made anew starts on another page.
-// None on a server.
-QMap<QString, QString> TablePages(Db& db)
-{
-    QMap<QString, QString> out;
-    if (db.engine() == Engine::Postgres)
-        return out;
-    Query q(db, QStringLiteral("select lower(name), rootpage from sqlite_master where type='table'"));
-    q.exec();
-    while (q.next())
-        out.insert(q.value(0).toString(), q.value(1).toString());
-    return out;
-}
 
 // The rows of a statement, each as its values joined by ", ", sorted.
 QStringList RowsOf(Db& db, const QString& sql)
