@@ -1593,7 +1593,7 @@ int Grid::exportRowCount() const
 void Grid::exportRows(int first, int count, ExportTable& into) const
 {
     // Every row as shown, groups expanded: a group row puts its text in the first column,
-    // a group footer its sums under their columns.
+    // a group footer the texts of its sums under their columns.
     const QVector<int> cols = exportColumns();
     const auto& defs = m_model->columns();
     QVector<int> fields;
@@ -1604,7 +1604,6 @@ void Grid::exportRows(int first, int count, ExportTable& into) const
         const GridScreenRow en = m_view->entry(v);
         QStringList texts;
         QVector<QVariant> values;
-        QStringList cellFormats;
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             switch (en.kind) {
@@ -1617,19 +1616,16 @@ void Grid::exportRows(int first, int count, ExportTable& into) const
                 values << QVariant();
                 break;
             case GridScreenRow::GroupFooter: {
-                // A group without values reads 0, as its text does.
                 const int item = itemUnder(m_grouping.sums, c);
                 texts << (item >= 0 ? groupSumText(en.index, item) : QString());
-                const QVariant sum = item >= 0 ? groupSumValue(en.index, item) : QVariant();
-                values << (item >= 0 ? (sum.isValid() ? sum : QVariant(0.0)) : QVariant());
-                cellFormats << (item >= 0 ? m_grouping.sums[item].format : QString());
+                values << QVariant();
                 break;
             }
             }
         }
         into.texts << texts;
         into.values << values;
-        into.cellFormats << cellFormats;
+        into.groupFooters << (en.kind == GridScreenRow::GroupFooter);
     }
 }
 

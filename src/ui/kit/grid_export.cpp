@@ -157,13 +157,6 @@ bool readAsOther(const QString& text)
            || t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
 }
 
-// Per row, a cell's pattern: its own (a group footer's sums) or its column's.
-QString cellPattern(const ExportTable& head, const ExportTable& part, int r, int c)
-{
-    const QString own = part.cellFormats.value(r).value(c);
-    return own.isEmpty() ? head.formats.value(c) : own;
-}
-
 // Writes an export a piece at a time: the head (captions, patterns, widths, footer) when made,
 // rows as they come, the footer and the file made complete by finish(). A writer dropped
 // before finish() leaves no file.
@@ -171,7 +164,7 @@ class ExportWriter {
 public:
     explicit ExportWriter(ExportTable head) : m_head(std::move(head)) {}
     virtual ~ExportWriter() = default;
-    // The rows of part (texts, values, cellFormats), after those written before.
+    // The rows of part (texts, values, groupFooters), after those written before.
     virtual void rows(const ExportTable& part) = 0;
     virtual ExportNotes finish() = 0;
 
@@ -224,7 +217,7 @@ public:
         for (int r = 0; r < part.texts.size(); ++r) {
             QStringList cells;
             for (int c = 0; c < part.texts[r].size(); ++c)
-                cells << cell(part.texts[r][c], kindOf(part.values.value(r).value(c), cellPattern(m_head, part, r, c)));
+                cells << cell(part.texts[r][c], kindOf(part.values.value(r).value(c), m_head.formats.value(c)));
             line(cells);
         }
     }
@@ -348,8 +341,9 @@ public:
         QString h;
         for (int r = 0; r < part.texts.size(); ++r) {
             h += QStringLiteral("<tr>");
+            const bool groupFooter = part.groupFooters.value(r);
             for (int c = 0; c < part.texts[r].size(); ++c)
-                h += cell(part.texts[r][c], kindOf(part.values.value(r).value(c), cellPattern(m_head, part, r, c)));
+                h += cell(part.texts[r][c], kindOf(part.values.value(r).value(c), m_head.formats.value(c)), groupFooter);
             h += QStringLiteral("</tr>\n");
         }
         write(h.toUtf8());
@@ -371,14 +365,16 @@ public:
     }
 
 private:
-    static QString cell(const QString& text, CellKind kind)
+    // A group footer's figure is text aligned as a figure.
+    static QString cell(const QString& text, CellKind kind, bool groupFooter = false)
     {
         if (kind == CellKind::Number)
             return QStringLiteral("<td class=\"n\">") + text.toHtmlEscaped() + QStringLiteral("</td>");
+        const QString aligned = groupFooter && !text.isEmpty() ? QStringLiteral(" class=\"n\"") : QString();
         if (kind == CellKind::Text && readAsOther(text))
-            return QStringLiteral("<td sdnum=\"2052;0;@\" style=\"mso-number-format:'\\@'\">") + text.toHtmlEscaped()
-                   + QStringLiteral("</td>");
-        return QStringLiteral("<td>") + text.toHtmlEscaped() + QStringLiteral("</td>");
+            return QStringLiteral("<td%1 sdnum=\"2052;0;@\" style=\"mso-number-format:'\\@'\">").arg(aligned)
+                   + text.toHtmlEscaped() + QStringLiteral("</td>");
+        return QStringLiteral("<td%1>").arg(aligned) + text.toHtmlEscaped() + QStringLiteral("</td>");
     }
 };
 
@@ -399,7 +395,8 @@ QString excelText(const QString& text, bool* cut)
 
 // A workbook of one sheet. Figures are numbers as the grid shows them: rounded to their
 // pattern's decimals as a footer adds them (ShownValue), so that the sheet's own sum of a
-// column is its total row; dates are dates, showing as the grid shows them; the rest text.
+// column is its total row; dates are dates, showing as the grid shows them; the rest text,
+// a group footer's sums too (a sum of the column passes them by).
 class XlsxWriter : public ExportWriter {
 public:
     XlsxWriter(ExportTable head, qsizetype rows, const QString& fileName)
@@ -432,9 +429,15 @@ public:
     {
         for (int r = 0; r < part.texts.size(); ++r) {
             ++m_row;
-            for (int c = 0; c < part.texts[r].size(); ++c)
-                writeCell(m_row, c, part.values.value(r).value(c), part.texts[r][c], cellPattern(m_head, part, r, c),
-                          false);
+            const bool groupFooter = part.groupFooters.value(r);
+            for (int c = 0; c < part.texts[r].size(); ++c) {
+                if (groupFooter) {
+                    if (!part.texts[r][c].isEmpty())
+                        writeText(m_row, c, part.texts[r][c], rightAligned(), Place::Row);
+                    continue;
+                }
+                writeCell(m_row, c, part.values.value(r).value(c), part.texts[r][c], m_head.formats.value(c), false);
+            }
         }
     }
     ExportNotes finish() override
@@ -477,6 +480,15 @@ private:
                 format_set_bold(f);
         }
         return f;
+    }
+    // Text aligned as a figure (a group footer's sums).
+    lxw_format* rightAligned()
+    {
+        if (!m_rightAligned) {
+            m_rightAligned = workbook_add_format(m_wb);
+            format_set_align(m_rightAligned, LXW_ALIGN_RIGHT);
+        }
+        return m_rightAligned;
     }
     enum class Place { Captions, Row, Footer };
     // A cut is noted by where it was: "标题行", "第3行" (the rows numbered as the grid numbers
@@ -522,6 +534,7 @@ private:
     lxw_row_t m_row = 0;  // the last row written
     lxw_error m_failed = LXW_NO_ERROR;
     QHash<QString, lxw_format*> m_formats;
+    lxw_format* m_rightAligned = nullptr;
     ExportNotes m_notes;
 };
 
@@ -608,7 +621,7 @@ ExportNotes WriteExport(const ExportTable& table, const QString& fileName, Expor
     ExportTable head = table;
     head.texts.clear();
     head.values.clear();
-    head.cellFormats.clear();
+    head.groupFooters.clear();
     const std::unique_ptr<ExportWriter> writer = startExport(std::move(head), table.texts.size(), fileName, format);
     writer->rows(table);
     return writer->finish();

@@ -2,7 +2,7 @@
 // Export of a whole grid to Excel (.xlsx), XML, text and HTML files, which a spreadsheet reads
 // as the grid shows them: in the workbook a figure is a number rounded as its column shows it
 // (so that the sheet's own sum of a column is the total row under it), a date a date, the rest
-// text; in the text file and the page a text that a spreadsheet would take for a number, a
+// text, a group footer's sums too; in the text file and the page a text that a spreadsheet would take for a number, a
 // date or a formula ("00123", "+8613800138000", "=1+2") is marked as text (the text file
 // writes it as the formula ="00123", whose value is the text itself: nothing a cell holds runs);
 // the page's totals row is the table's last row.
@@ -29,9 +29,10 @@ struct ExportTable {
     QVector<int> widths;
     QVector<QStringList> texts;
     QVector<QVector<QVariant>> values;
-    // Per row, a cell's own number pattern where it is not its column's (a group footer's
-    // sums); an empty list or text: the column's.
-    QVector<QStringList> cellFormats;
+    // Per row, whether it is a group footer. Its sums are written as the figures it shows but
+    // as text (right-aligned where the format aligns), so that a spreadsheet's own sum of a
+    // column, which passes text by, is the total row and not twice it; missing: a row.
+    QVector<bool> groupFooters;
     QStringList footer;
     QVector<QVariant> footerValues;  // the counts and sums behind the footer texts
     QStringList footerFormats;       // their patterns ("记录:0", "0.00")

@@ -171,7 +171,8 @@ TEST_F(GridGroupingTest, ExportWritesGroupsExpanded)
     ASSERT_EQ(lines.size(), 10);  // captions, 8 screen rows, footer
     EXPECT_EQ(lines[1], QStringLiteral("收支类别: 收入  (收入: 150.00  支出: 0.00)\t\t\t"));
     EXPECT_EQ(lines[2], QStringLiteral("收销售款\t马可波罗\t100.00\t"));
-    EXPECT_EQ(lines[4], QStringLiteral("\t\t150.00\t0.00"));
+    // A group footer's sums are text, which a spreadsheet's sum of the column passes by.
+    EXPECT_EQ(lines[4], QStringLiteral("\t\t=\"150.00\"\t=\"0.00\""));
     EXPECT_EQ(lines[9], QStringLiteral("\t记录:4\t150.00\t100.50"));
 }
 

@@ -357,7 +357,7 @@ QMap<QString, admin::Cell> sheetCells(const QString& xlsx)
 
 // In the workbook the footer's count and sums are numbers a user can add up again, with
 // the footer's patterns, and dates are dates showing as the grid shows them, so a column
-// filters by date; a group footer's sums are numbers too.
+// filters by date.
 TEST_F(GridTest, ExcelKeepsFooterSumsAsNumbersAndDatesAsDates)
 {
     Grid g;
@@ -419,19 +419,72 @@ TEST_F(GridTest, ExcelKeepsFooterSumsAsNumbersAndDatesAsDates)
     for (const char* code : {"formatCode=\"yyyy-mm-dd\"", "formatCode=\"yyyy-mm-dd hh:mm:ss\"",
                              "formatCode=\"&quot;记录:&quot;0\"", "formatCode=\"0.00\""})
         EXPECT_TRUE(styles.contains(QString::fromUtf8(code))) << code << "\n" << styles.toStdString();
+}
 
-    // Grouped: each group footer's sum is a number as well.
-    g.setGrouping({QStringLiteral("往来单位"), QStringLiteral("companyinfo"),
-                   {{FooterItem::Sum, QStringLiteral("amount"), QStringLiteral("0.00"), QStringLiteral("amount")}}});
+// 收支一览表 groups its lines with a subtotal under each group. Summed with the lines, the
+// subtotals made a spreadsheet's sum of the column twice the total row: every format holds
+// them as the text they show, aligned as figures, and the lines and the total as figures.
+TEST_F(GridTest, AGroupsSubtotalsAreTextSoThatAColumnsSumIsTheTotalRow)
+{
+    Grid g;
+    g.setColumns({
+        {QStringLiteral("收支项目"), QStringLiteral("szxm"), 100},
+        {QStringLiteral("支出"), QStringLiteral("zc"), 60, QStringLiteral("0.00")},
+    });
+    g.setFooterItems({{FooterItem::Sum, QStringLiteral("zc"), QStringLiteral("0.00"), QStringLiteral("zc")}});
+    g.setRows({QStringLiteral("szlb"), QStringLiteral("szxm"), QStringLiteral("zc")},
+              {
+                  {QStringLiteral("支出"), QStringLiteral("期初货款"), 1250.0},
+                  {QStringLiteral("支出"), QStringLiteral("支付货款"), 140.34},
+                  {QStringLiteral("收入"), QStringLiteral("其它收入"), 88.5},
+              });
+    g.setGrouping({QStringLiteral("收支类别"), QStringLiteral("szlb"),
+                   {{FooterItem::Sum, QStringLiteral("zc"), QStringLiteral("0.00"), QStringLiteral("zc")}}});
+
+    const QString xlsx = dir.filePath(QStringLiteral("grouped.xlsx"));
     WriteExport(g.exportTable(), xlsx, ExportFormat::Xlsx);
-    const QMap<QString, admin::Cell> grouped = sheetCells(xlsx);
-    // Rows: captions; 东鹏's group row, line, footer; 马可波罗's; the footer.
-    EXPECT_EQ(grouped.value(QStringLiteral("C4")).kind, admin::Cell::Number);
-    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C4")).number, 1250.5);
-    EXPECT_EQ(grouped.value(QStringLiteral("C7")).kind, admin::Cell::Number);
-    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C7")).number, 9999999.99);
-    EXPECT_EQ(grouped.value(QStringLiteral("C8")).kind, admin::Cell::Number);
-    EXPECT_DOUBLE_EQ(grouped.value(QStringLiteral("C8")).number, 10001250.49);
+    const QMap<QString, admin::Cell> cells = sheetCells(xlsx);
+    double sum = 0;
+    QStringList numbers, texts;
+    int last = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (!it.key().startsWith(u'B') || it.key() == QStringLiteral("B1"))
+            continue;
+        const int row = it.key().mid(1).toInt();
+        last = std::max(last, row);
+        if (it->kind == admin::Cell::Number)
+            numbers << FormatFloat(QStringLiteral("0.00"), it->number);
+        else
+            texts << it->text;
+    }
+    for (int row = 2; row < last; ++row)
+        if (cells.value(QStringLiteral("B%1").arg(row)).kind == admin::Cell::Number)
+            sum += cells.value(QStringLiteral("B%1").arg(row)).number;
+    numbers.sort();
+    texts.sort();
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("1250.00"), QStringLiteral("140.34"), QStringLiteral("1478.84"),
+                                    QStringLiteral("88.50")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("1390.34"), QStringLiteral("88.50")}));
+    EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(last)).kind, admin::Cell::Number);
+    EXPECT_DOUBLE_EQ(cells.value(QStringLiteral("B%1").arg(last)).number, 1478.84);
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), sum), QStringLiteral("1478.84"));
+    const QString styles = QString::fromUtf8(unzipEntry(xlsx, QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("horizontal=\"right\""))) << styles.toStdString();
+
+    // The text file writes a subtotal as a formula whose value is its text; the page marks it
+    // as text, right-aligned.
+    const QString txt = dir.filePath(QStringLiteral("grouped.txt"));
+    WriteExport(g.exportTable(), txt, ExportFormat::Text);
+    const QStringList lines = QString::fromUtf8(readAll(txt).mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("\t=\"1390.34\""))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("支付货款\t140.34"))) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("\t1478.84"));
+    const QString html = dir.filePath(QStringLiteral("grouped.html"));
+    WriteExport(g.exportTable(), html, ExportFormat::Html);
+    const QString page = QString::fromUtf8(readAll(html));
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr><td></td><td class=\"n\" sdnum=\"2052;0;@\" "
+                                             "style=\"mso-number-format:'\\@'\">1390.34</td></tr>")))
+        << page.toStdString();
 }
 
 // Three lines of 3 x 1.215 show 3.65 each and 10.95 under them. The workbook holds the
