@@ -1,5 +1,6 @@
 #include "core/finance/wholecents.h"
 
+#include "core/data/enginesql.h"
 #include "core/finance/partner_totals.h"
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
@@ -143,9 +144,10 @@ std::optional<qint64> WholeCentsSliceEnd(Db& db, qint64 after, int rows)
 {
     Params p{{QStringLiteral(":a"), after}, {QStringLiteral(":n"), rows}};
     const QString kinds = InList(QStringLiteral(":k"), SideKinds(Side::Payable) + SideKinds(Side::Receivable), p);
+    // Along the index of the numbers, on a server too (KeyOrder), which else sorts every header after.
     const QVariant last = db.scalar(QStringLiteral("select max(bseqid) from (select bseqid from t_bill_header where ywlx in %1 "
-                                                   "and bseqid > :a order by bseqid limit :n) s")
-                                        .arg(kinds),
+                                                   "and bseqid > :a%2 limit :n) s")
+                                        .arg(kinds, KeyOrder(db, QStringLiteral("bseqid"))),
                                     p);
     if (last.isNull())
         return std::nullopt;
