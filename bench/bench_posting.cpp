@@ -283,8 +283,8 @@ qint64 rawPostReceipt(Raw& r, const DocumentEntry& e)
             .b(QStringLiteral("支出")).b(QStringLiteral("支付货款")).b(jsbseqid).b(companyid).null().null().b(P)
             .b(e.account.trimmed()).b(QStringLiteral("")).b(jbrid).b(owed).b(bseqid).b(D).b(userid).b(fsrq).b(now)
             .b(e.remark.trimmed()).done();
-    r.run("update t_yh_detail set zc=coalesce(zc,0)+?, amount=coalesce(amount,0)-? where yhname=?")
-        .b(P).b(P).b(e.account.trimmed()).done();
+    r.run("update t_yh_detail set zc=shown(coalesce(zc,0)+?, 2)/100.0, amount=shown(coalesce(amount,0)+?, 2)/100.0 where yhname=?")
+        .b(P).b(-P).b(e.account.trimmed()).done();
     r.run("delete from t_buy_rk").done();
     r.commit();
     return bseqid;

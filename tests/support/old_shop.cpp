@@ -1,6 +1,7 @@
 #include "support/old_shop.h"
 
 #include "core/data/db.h"
+#include "core/data/writerguard.h"
 #include "support/fixtures.h"
 
 namespace syt::test {
@@ -27,12 +28,12 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
     Db db(QStringLiteral("old-shop-maker"));
     db.ConnectDatabase(path);
     // The views of a new file name columns that old files lack.
-    for (const QString& view : db.tableNames()) {
-        if (db.scalar(QStringLiteral("select type from sqlite_master where name=:a"), {{QStringLiteral(":a"), view}})
-                .toString()
-            == QLatin1String("view"))
-            db.execScript(QStringLiteral("drop view \"%1\"").arg(view));
-    }
+    for (const QString& view : db.viewNames())
+        db.execScript(QStringLiteral("drop view \"%1\"").arg(view));
+    // Tables of a build before the writers' rule and the generations, so that their columns
+    // can be taken back.
+    RewriteTableStatements(db, [](const QString& sql) { return WithoutWriterGuard(sql); });
+    db.execScript(QStringLiteral("delete from t_schema_state where name in ('generation', 'release')"));
     for (const QString& t : UpgradeTables())
         db.execScript(QStringLiteral("drop table %1").arg(t));
     if (options.upperCaseScheduleTable)
@@ -66,6 +67,38 @@ void MakeOldShop(const QString& path, const OldShopOptions& options)
         db.execScript(options.script);
     db.execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     db.close();
+}
+
+QMap<QString, QString> TablePages(Db& db)
+{
+    QMap<QString, QString> out;
+    if (db.engine() == Engine::Postgres)
+        return out;
+    Query q(db, QStringLiteral("select lower(name), rootpage from sqlite_master where type='table'"));
+    q.exec();
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
+void RewriteTableStatements(Db& db, const std::function<QString(const QString&)>& fn)
+{
+    QVector<std::pair<QString, QString>> statements;
+    {
+        Query q(db, QStringLiteral("select name, sql from sqlite_master where type='table' and sql is not null"));
+        q.exec();
+        while (q.next())
+            statements.append({q.str(QStringLiteral("name")), fn(q.str(QStringLiteral("sql")))});
+    }
+    Transaction t(db);
+    const int version = db.scalar(QStringLiteral("PRAGMA schema_version")).toInt();
+    db.execScript(QStringLiteral("PRAGMA writable_schema=ON"));
+    for (const auto& [name, sql] : statements)
+        db.exec(QStringLiteral("update sqlite_master set sql=:s where type='table' and name=:n"),
+                {{QStringLiteral(":s"), sql}, {QStringLiteral(":n"), name}});
+    db.execScript(QStringLiteral("PRAGMA schema_version=%1").arg(version + 1));
+    db.execScript(QStringLiteral("PRAGMA writable_schema=OFF"));
+    t.commit();
 }
 
 }  // namespace syt::test

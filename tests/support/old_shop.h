@@ -3,7 +3,13 @@
 // schema upgrade adds, and with the version column missing, empty or set.
 
 #include <QString>
+#include <QMap>
 #include <QStringList>
+#include <functional>
+
+namespace syt {
+class Db;
+}
 
 namespace syt::test {
 
@@ -27,5 +33,14 @@ QStringList UpgradeColumns();
 
 // Writes the old database to path (a fresh shop, then taken back).
 void MakeOldShop(const QString& path, const OldShopOptions& options = {});
+
+// Every table's statement of the file db has open rewritten by fn, in place (SQLite's stored
+// statements, no row touched), as an earlier build left them: without the writers' rule
+// (WithoutWriterGuard, core/data/writerguard.h) or with another generation's.
+void RewriteTableStatements(Db& db, const std::function<QString(const QString&)>& fn);
+
+// The first page of each table of a file, by its name in lower case: a table made anew starts
+// on another page. None on a server.
+QMap<QString, QString> TablePages(Db& db);
 
 }  // namespace syt::test

@@ -83,8 +83,7 @@ QHash<QString, qint64> freshShopRows()
     Db fresh(QStringLiteral("syt-move-fresh"));
     fresh.ConnectDatabase(path);
     for (const QString& t : fresh.tableNames())
-        if (!fresh.isView(t))
-            rows.insert(t.toLower(), rowCount(fresh, t));
+        rows.insert(t.toLower(), rowCount(fresh, t));
     fresh.close();
     return rows;
 }
@@ -186,8 +185,6 @@ QHash<QString, SourceTable> sourceTables(Db& src)
 {
     QHash<QString, SourceTable> out;
     for (const QString& t : src.tableNames()) {
-        if (src.isView(t))
-            continue;
         SourceTable s{t, {}};
         for (const QString& c : src.columnNames(t))
             s.columns.insert(c.toLower(), c);

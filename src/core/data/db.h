@@ -190,14 +190,21 @@ public:
     QSqlDatabase handle() const;
     sqlite3* raw() const;
 
-    // Names of tables and views of the open file, internal sqlite_ tables left out.
+    // Names of the tables of the open database (its schema's on a server), by name: tables
+    // alone, no view, SQLite's own sqlite_ tables left out.
     QStringList tableNames();
+    // Names of its views, by name.
+    QStringList viewNames();
     // Whether the open database holds nothing: no table, view or sequence of anyone's (on a
     // server in any schema of its own; a file: no table or view). A server's database that
     // scripts/server.sh made for a shop is so until 新建数据库 or a move fills it.
     bool holdsNothing();
     // Column names of a table or view in their declared order; empty when unknown.
     QStringList columnNames(const QString& table);
+    // Whether a table or a view has the name: a view may stand where a table of ours goes
+    // (a copy restored, an earlier build) until the login puts it in its place
+    // (core/data/objectkinds.h), and the callers read or find it there as the table. One read
+    // of the catalogue.
     bool hasTable(const QString& name);
     bool hasColumn(const QString& table, const QString& column);
     bool hasIndex(const QString& name);
@@ -246,6 +253,12 @@ public:
     qint64 lastInsertId();
 
     bool inTransaction() const { return m_inTransaction; }
+
+    // How many statements the connection has prepared since it was opened (a text it kept
+    // prepared and had free is none), and the texts it keeps prepared: a posting run again,
+    // whatever its goods, prepares none (tests hold every kind to it).
+    int statementsPrepared() const { return m_prepared; }
+    QStringList keptStatements() const { return m_statements.keys(); }
 
     // MarkFileMoved and UnmarkFileMoved (core/data/movedmark.h) say that they changed the
     // file's mark: it is read again at the next write.
@@ -318,6 +331,10 @@ private:
     bool linkAlive(bool* timedOut = nullptr) const;
     // A statement failed: DbLost when the connection went with it, else throwQueryError's.
     [[noreturn]] void failed(const QSqlError& e, const QString& sql);
+    // The names of the tables (views: of the views) of the open database, by name.
+    QStringList objectNames(bool views);
+    // Whether the catalogue's statement for the engine finds the name (bound once).
+    bool catalogHas(const QString& serverSql, const QString& fileSql, const QString& name);
     // A query of the schema failed: on a server as failed(), on a file the driver's text alone.
     [[noreturn]] void schemaFailed(const QSqlError& e, const QString& sql);
     // silent: the statement that found it waited longer than a try for an answer that never came.
@@ -332,6 +349,7 @@ private:
     QString m_name;
     Engine m_engine = Engine::Sqlite;
     QHash<QString, std::shared_ptr<Statement>> m_statements;
+    int m_prepared = 0;
     bool m_released = false;
     QString m_path;
     bool m_inTransaction = false;

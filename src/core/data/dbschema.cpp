@@ -13,16 +13,18 @@
 
 namespace syt {
 
-QStringList Db::tableNames()
+QStringList Db::objectNames(bool views)
 {
     ensureLink();
     QStringList names;
     QSqlQuery q(handle());
-    const QString sql = m_engine == Engine::Postgres
-                            ? QStringLiteral("select table_name from information_schema.tables where table_schema=current_schema() "
-                                             "order by table_name")
-                            : QStringLiteral("select name from sqlite_master where type in ('table','view') and name not like "
-                                             "'sqlite\\_%' escape '\\' order by name");
+    const QString sql =
+        m_engine == Engine::Postgres
+            ? QStringLiteral("select table_name from information_schema.tables where table_schema=current_schema() and table_type='%1' "
+                             "order by table_name")
+                  .arg(views ? QStringLiteral("VIEW") : QStringLiteral("BASE TABLE"))
+            : QStringLiteral("select name from sqlite_master where type='%1' and name not like 'sqlite\\_%' escape '\\' order by name")
+                  .arg(views ? QStringLiteral("view") : QStringLiteral("table"));
     if (!q.exec(sql))
         schemaFailed(q.lastError(), sql);
     while (q.next())
@@ -30,10 +32,20 @@ QStringList Db::tableNames()
     return names;
 }
 
+QStringList Db::tableNames()
+{
+    return objectNames(false);
+}
+
+QStringList Db::viewNames()
+{
+    return objectNames(true);
+}
+
 bool Db::holdsNothing()
 {
     if (m_engine != Engine::Postgres)
-        return tableNames().isEmpty();
+        return tableNames().isEmpty() && viewNames().isEmpty();
     ensureLink();
     return scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
                                  "where c.relkind in ('r','p','v','m','S','f') and c.relpersistence<>'t' "
@@ -58,9 +70,21 @@ QStringList Db::columnNames(const QString& table)
     return cols;
 }
 
+bool Db::catalogHas(const QString& serverSql, const QString& fileSql, const QString& name)
+{
+    ensureLink();
+    QSqlQuery q(handle());
+    q.prepare(m_engine == Engine::Postgres ? serverSql : fileSql);
+    q.addBindValue(name);
+    if (!q.exec())
+        schemaFailed(q.lastError(), q.lastQuery());
+    return q.next();
+}
+
 bool Db::hasTable(const QString& name)
 {
-    return tableNames().contains(name, Qt::CaseInsensitive);
+    return catalogHas(QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and table_name=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type in ('table','view') and name=? collate nocase"), name);
 }
 
 bool Db::hasColumn(const QString& table, const QString& column)
@@ -70,28 +94,14 @@ bool Db::hasColumn(const QString& table, const QString& column)
 
 bool Db::hasIndex(const QString& name)
 {
-    ensureLink();
-    QSqlQuery q(handle());
-    q.prepare(m_engine == Engine::Postgres
-                  ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)")
-                  : QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"));
-    q.addBindValue(name);
-    if (!q.exec())
-        schemaFailed(q.lastError(), q.lastQuery());
-    return q.next();
+    return catalogHas(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and indexname=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type='index' and name=? collate nocase"), name);
 }
 
 bool Db::isView(const QString& name)
 {
-    ensureLink();
-    QSqlQuery q(handle());
-    q.prepare(m_engine == Engine::Postgres
-                  ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)")
-                  : QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"));
-    q.addBindValue(name);
-    if (!q.exec())
-        schemaFailed(q.lastError(), q.lastQuery());
-    return q.next();
+    return catalogHas(QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and table_name=lower(?)"),
+                      QStringLiteral("select 1 from sqlite_master where type='view' and name=? collate nocase"), name);
 }
 
 void Db::schemaFailed(const QSqlError& e, const QString& sql)

@@ -101,8 +101,7 @@ bool controlsTransaction(sqlite3_stmt* st)
 {
     static const QStringList words = {QStringLiteral("begin"),    QStringLiteral("commit"),    QStringLiteral("end"),
                                       QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release")};
-    const QVector<SqlToken> tokens = SqlTokens(QString::fromUtf8(sqlite3_sql(st)));
-    return !tokens.isEmpty() && !tokens.first().quoted && words.contains(tokens.first().text);
+    return words.contains(StatementWord(QString::fromUtf8(sqlite3_sql(st))));
 }
 
 // Whether a script writes the database file (its tables, indexes, views, triggers) and begins
@@ -266,8 +265,7 @@ QStringList scriptStatements(const QString& sql)
 // and values only; create, drop, alter, comment and the like run as they are.
 bool preparable(const QString& sql)
 {
-    static const QRegularExpression first(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*\\(*\\s*(\\w+)"));
-    const QString word = first.match(sql).captured(1).toLower();
+    const QString word = StatementWord(sql);
     return word.isEmpty() || word == QLatin1String("select") || word == QLatin1String("insert") || word == QLatin1String("update")
            || word == QLatin1String("delete") || word == QLatin1String("with") || word == QLatin1String("values");
 }
@@ -276,8 +274,7 @@ bool preparable(const QString& sql)
 // that only reads is taken as a read).
 bool mayWriteOnServer(const QString& sql)
 {
-    static const QRegularExpression first(QStringLiteral("^\\s*(?:--[^\\n]*\\n\\s*)*\\(*\\s*(\\w+)"));
-    const QString word = first.match(sql).captured(1).toLower();
+    const QString word = StatementWord(sql);
     return !(word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("values") || word.isEmpty());
 }
 
@@ -452,7 +449,10 @@ void Db::execScript(const QString& sql)
             if (const QString table = spentKeyTable(h, sql); !table.isEmpty())
                 throw KeysSpent(spentKeyText(table, msg) + QStringLiteral("\n") + sql, SQLITE_ERROR);
         }
-        throw DbError(msg, sqlite3_extended_errcode(h));
+        // A statement whose failure rolled the transaction back leaves no code behind it (a
+        // full disk at COMMIT): the one sqlite3_exec returned says what it was.
+        const int code = sqlite3_extended_errcode(h);
+        throw DbError(msg, code != SQLITE_OK ? code : rc);
     }
 }
 
@@ -488,6 +488,7 @@ std::shared_ptr<Db::Statement> Db::statement(const QString& sql)
         return *it;
     }
     auto st = std::make_shared<Statement>();
+    ++m_prepared;
     st->query = QSqlQuery(handle());
     // A server's forward-only query reads its rows one at a time, and loses the rest when
     // another statement runs on the connection meanwhile (a loop that writes per row): there

@@ -100,7 +100,7 @@ QString FailureLogPath(const QString& databasePath)
     return databasePath + QStringLiteral(".error.log");
 }
 
-void LogFailure(const QString& what, const std::exception& e)
+bool LogFailure(const QString& what, const std::exception& e)
 {
     try {
         QString database = Db::main().path();
@@ -120,10 +120,13 @@ void LogFailure(const QString& what, const std::exception& e)
         // A file of its own beside the database, appended; the database file is never opened.
         // Made for the owner alone: an entry may quote a value of the shop's data.
         QFile log(FailureLogPath(database));
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner))
-            log.write(entry.toUtf8());
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner))
+            return false;
+        const QByteArray bytes = entry.toUtf8();
+        return log.write(bytes) == bytes.size() && log.flush();
     } catch (...) {
         // The box is shown all the same.
+        return false;
     }
 }
 

@@ -22,7 +22,8 @@ QString FailureLogPath(const QString& databasePath);
 
 // Appends the time, what failed and the whole error (database code and statement included,
 // and the system's words of an Error's detail) to the error log of the program's database (of the default database when none is open).
-// Never throws: a log that cannot be written loses the entry.
-void LogFailure(const QString& what, const std::exception& e);
+// Never throws: a log that cannot be written (a full disk) loses the entry, and says so by
+// returning false.
+bool LogFailure(const QString& what, const std::exception& e);
 
 }  // namespace syt

@@ -27,8 +27,11 @@
 // cents as the lists show it (core/data/billsums.h's micro() and shown(); a file's trigger
 // writes them out, as a trigger calls no function of the program).
 //
-// A new kept table or bucket is a row here, its table in schema.sql with the line where its
-// triggers go, and the named migration that builds it on an older database.
+// A new bucket, or a rule changed, is a row here and no more: a database of an earlier build
+// has the table counted anew from its documents by its login, in slices, since the rules it
+// records differ (KeptTablesToCount, core/login/kepttotals.h); no named migration. A new kept
+// table is a row here, its table in schema.sql with the line where its triggers go, and the
+// named migration that builds it on an older database.
 
 #include "core/data/db.h"
 #include "core/data/dialect.h"

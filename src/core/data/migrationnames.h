@@ -24,6 +24,7 @@ inline const QString kPageKindAmountIndex = QStringLiteral("page-kind-amount-ind
 inline const QString kLedgerSums = QStringLiteral("ledger-sums");
 inline const QString kKindSumsInCents = QStringLiteral("kind-sums-in-cents");
 inline const QString kMoneyInWholeCents = QStringLiteral("money-in-whole-cents");
+inline const QString kAccountsInWholeCents = QStringLiteral("account-balances-in-whole-cents");
 
 // Every name above, in the order the steps run (Migrations() runs them so: a test holds it).
 inline const QStringList& AllNames()
@@ -31,7 +32,7 @@ inline const QStringList& AllNames()
     static const QStringList names{kTillLines,    kStoredFigures, kKeptTotals,         kPartnerTotals,      kStockGrain,
                                    kTillTakings,  kGoodsStock,    kMemberFiguresIndex, kBillSumsKindsPlain, kOpenBillsOfNoCent,
                                    kServerPageIndexes, kPageKindAmountIndex, kLedgerSums, kKindSumsInCents,
-                                   kMoneyInWholeCents};
+                                   kMoneyInWholeCents, kAccountsInWholeCents};
     return names;
 }
 

@@ -11,13 +11,13 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 0x7f;
 }
 
-}  // namespace
-
-QVector<SqlToken> SqlTokens(const QString& sql)
+// The token at or after i (blanks and comments skipped), with i moved past it; false at the
+// end of the text. The one reading of a statement's text that both SqlTokens and
+// StatementWord take.
+bool nextToken(const QString& sql, qsizetype& i, SqlToken& token)
 {
-    QVector<SqlToken> out;
     const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
+    while (i < n) {
         const QChar c = sql[i];
         if (c.isSpace()) {
             ++i;
@@ -31,8 +31,9 @@ QVector<SqlToken> SqlTokens(const QString& sql)
             qsizetype j = i + 1;
             while (j < n && !(sql[j] == u'\'' && !(j + 1 < n && sql[j + 1] == u'\'')))
                 j += sql[j] == u'\'' ? 2 : 1;
-            out.append({sql.mid(i, std::min(j + 1, n) - i), false});
+            token = {sql.mid(i, std::min(j + 1, n) - i), false};
             i = j + 1;
+            return true;
         } else if (c == u'"' || c == u'`' || c == u'[') {
             const QChar close = c == u'[' ? QChar(u']') : c;
             QString name;
@@ -48,20 +49,46 @@ QVector<SqlToken> SqlTokens(const QString& sql)
                 }
                 name += sql[j++];
             }
-            out.append({name.toLower(), true});
+            token = {name.toLower(), true};
             i = j + 1;
+            return true;
         } else if (isWordChar(c)) {
             qsizetype j = i;
             while (j < n && isWordChar(sql[j]))
                 ++j;
-            out.append({sql.mid(i, j - i).toLower(), false});
+            token = {sql.mid(i, j - i).toLower(), false};
             i = j;
+            return true;
         } else {
-            out.append({QString(c), false});
+            token = {QString(c), false};
             ++i;
+            return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+QVector<SqlToken> SqlTokens(const QString& sql)
+{
+    QVector<SqlToken> out;
+    SqlToken t;
+    for (qsizetype i = 0; nextToken(sql, i, t);)
+        out.append(t);
     return out;
+}
+
+QString StatementWord(const QString& sql)
+{
+    SqlToken t;
+    for (qsizetype i = 0; nextToken(sql, i, t);) {
+        if (t.quoted)
+            return {};
+        if (t.text != QLatin1String("("))
+            return isWordChar(t.text.front()) ? t.text : QString();
+    }
+    return {};
 }
 
 }  // namespace syt

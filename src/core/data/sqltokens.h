@@ -5,6 +5,7 @@
 // they are written.
 //
 //     for (const SqlToken& t : SqlTokens(create)) ... t.text, t.quoted
+//     if (StatementWord(sql) == QLatin1String("select")) ...
 
 #include <QString>
 #include <QVector>
@@ -19,5 +20,11 @@ struct SqlToken {
 // A word runs on over letters, digits, '_' and '$' (a server's dollar quote "$$" is one word,
 // and a function body between two of them is read as statements too).
 QVector<SqlToken> SqlTokens(const QString& sql);
+
+// The word a statement begins with, read as SqlTokens reads it (blanks, comments and opening
+// brackets before it skipped), in lower case: "select" of "/* note */ (select 1)". Empty where
+// it begins with anything else (a quoted name, a text, a sign) or holds nothing. Reads no
+// further than that word, so that a statement's kind costs little on every statement.
+QString StatementWord(const QString& sql);
 
 }  // namespace syt

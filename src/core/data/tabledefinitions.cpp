@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QMap>
 #include <QSet>
 
@@ -386,8 +387,37 @@ bool rowsBreakARule(const DbError& e)
 
 }  // namespace
 
+namespace {
+
+// The rule a refused row broke, from the database's words: SQLite's "UNIQUE constraint failed:
+// t_store_info.store", a server's "Key (store)=(一号仓) already exists" and their like.
+QString ruleBroken(const QString& words)
+{
+    static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: ([\\w., ]+)"));
+    static const QRegularExpression serverKey(QStringLiteral("Key \\(([^)]*)\\)=\\((.*)\\) already exists"));
+    static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed: \\w+\\.(\\w+)"));
+    static const QRegularExpression serverNull(QStringLiteral("null value in column \"(\\w+)\""));
+    if (const QRegularExpressionMatch m = serverKey.match(words); m.hasMatch())
+        return QStringLiteral("%1 列有重复的值“%2”").arg(m.captured(1), m.captured(2));
+    if (const QRegularExpressionMatch m = unique.match(words); m.hasMatch()) {
+        QStringList columns;
+        for (const QString& c : m.captured(1).split(u','))
+            columns << c.trimmed().section(u'.', -1);
+        return QStringLiteral("%1 列有重复的值").arg(columns.join(u'、'));
+    }
+    if (const QRegularExpressionMatch m = notNull.match(words); m.hasMatch())
+        return QStringLiteral("%1 列有空值").arg(m.captured(1));
+    if (const QRegularExpressionMatch m = serverNull.match(words); m.hasMatch())
+        return QStringLiteral("%1 列有空值").arg(m.captured(1));
+    return {};
+}
+
+}  // namespace
+
 TableRowsRefused::TableRowsRefused(const QString& table, const DbError& cause)
-    : DbError(QStringLiteral("数据表 %1 的数据不符合本软件的表结构：%2").arg(table, cause.message()), cause.code()), m_table(table)
+    : DbError(QStringLiteral("数据表 %1 的数据不符合本软件的表结构：%2").arg(table, cause.message()), cause.code()),
+      m_table(table),
+      m_rule(ruleBroken(cause.message()))
 {
 }
 

@@ -55,9 +55,13 @@ class TableRowsRefused : public DbError {
 public:
     TableRowsRefused(const QString& table, const DbError& cause);
     const QString& table() const { return m_table; }
+    // The rule the rows break, in the shop's words where the database names it ("store 列有
+    // 重复的值"); empty where it does not.
+    const QString& rule() const { return m_rule; }
 
 private:
     QString m_table;
+    QString m_rule;
 };
 
 // Makes each table DifferingTables finds anew from schema.sql's statement: its rows carried

@@ -5,6 +5,7 @@
 #include "core/data/sqltokens.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <utility>
 #include <sqlite3.h>
@@ -98,8 +99,42 @@ std::pair<qsizetype, QString> clauseAt(const QString& sql, const Closing& c, con
     return {c.afterLast, (ownLine ? QStringLiteral(",\n  ") : QStringLiteral(", ")) + clause};
 }
 
-// The statement with the clause added after the last item of its column list.
-QString withClause(const QString& create, const QString& clause)
+// The columns a table's statement defines, by the names it gives them, but the generated ones:
+// each item of its column list that is no constraint.
+QStringList columnsOf(const QString& create, qsizetype open, qsizetype close)
+{
+    static const QSet<QString> constraintWords{QStringLiteral("constraint"), QStringLiteral("primary"), QStringLiteral("unique"),
+                                               QStringLiteral("check"), QStringLiteral("foreign")};
+    QStringList out;
+    QStringList item;
+    QString name;
+    bool generated = false;
+    const auto end = [&] {
+        if (!name.isEmpty() && !constraintWords.contains(name.toLower()) && !generated)
+            out << name;
+        name.clear();
+        generated = false;
+    };
+    int depth = 0;
+    for (const SqlToken& t : SqlTokens(create.mid(open + 1, close - open - 1))) {
+        if (!t.quoted && t.text == QLatin1String("("))
+            ++depth;
+        else if (!t.quoted && t.text == QLatin1String(")"))
+            --depth;
+        else if (depth == 0 && !t.quoted && t.text == QLatin1String(","))
+            end();
+        else if (name.isEmpty() && depth == 0)
+            name = t.quoted ? u'"' + t.text + u'"' : t.text;
+        else if (depth == 0 && !t.quoted && (t.text == QLatin1String("generated") || t.text == QLatin1String("as")))
+            generated = true;
+    }
+    end();
+    return out;
+}
+
+// The statement with this build's clause added after the last item of its column list,
+// calling the rule with its columns.
+QString withClause(const QString& create)
 {
     const QRegularExpressionMatch m = tableStart().match(create);
     if (!m.hasMatch())
@@ -107,7 +142,8 @@ QString withClause(const QString& create, const QString& clause)
     const Closing c = closingBracket(create, m.capturedStart(1));
     if (c.close < 0)
         return create;
-    const auto [at, text] = clauseAt(create, c, clause);
+    const auto [at, text] =
+        clauseAt(create, c, WriterGuardClause(Engine::Sqlite, kSchemaGeneration, columnsOf(create, m.capturedStart(1), c.close)));
     return create.left(at) + text + create.mid(at);
 }
 
@@ -155,18 +191,17 @@ QString WriterGuardName()
     return QStringLiteral("数据已由新版程序升级，请先升级本机程序");
 }
 
-QString WriterGuardClause(Engine engine, int generation)
+QString WriterGuardClause(Engine engine, int generation, const QStringList& columns)
 {
     if (engine == Engine::Postgres)
         return QStringLiteral("constraint %1 check (cast(coalesce(nullif(current_setting('%2', true), ''), '0') as integer) >= %3)")
             .arg(quotedGuardName(), WriterGenerationSetting())
             .arg(generation);
-    return QStringLiteral("constraint %1 check (%1() >= %2)").arg(quotedGuardName()).arg(generation);
+    return QStringLiteral("constraint %1 check (%1(%2) >= %3)").arg(quotedGuardName(), columns.join(QStringLiteral(", "))).arg(generation);
 }
 
 QString WithWriterGuard(const QString& script)
 {
-    const QString clause = WriterGuardClause(Engine::Sqlite);
     QString out;
     qsizetype at = 0;
     for (auto it = tableStart().globalMatch(script); it.hasNext();) {
@@ -176,7 +211,8 @@ QString WithWriterGuard(const QString& script)
         const Closing c = closingBracket(script, m.capturedStart(1));
         if (c.close < 0)
             break;
-        const auto [where, text] = clauseAt(script, c, clause);
+        const auto [where, text] = clauseAt(
+            script, c, WriterGuardClause(Engine::Sqlite, kSchemaGeneration, columnsOf(script, m.capturedStart(1), c.close)));
         out += QStringView(script).mid(at, where - at);
         out += text;
         at = where;
@@ -186,8 +222,13 @@ QString WithWriterGuard(const QString& script)
 
 QString WithServerWriterGuard(const QString& sqliteStatement)
 {
+    static const QRegularExpression clause(QStringLiteral("constraint ") + QRegularExpression::escape(quotedGuardName()) +
+                                           QStringLiteral(" check \\(") + QRegularExpression::escape(quotedGuardName()) +
+                                           QStringLiteral("\\([^()]*\\) >= (\\d+)\\)"));
     QString s = sqliteStatement;
-    return s.replace(WriterGuardClause(Engine::Sqlite), WriterGuardClause(Engine::Postgres));
+    for (QRegularExpressionMatch m = clause.match(s); m.hasMatch(); m = clause.match(s, m.capturedStart() + 1))
+        s.replace(m.capturedStart(), m.capturedLength(), WriterGuardClause(Engine::Postgres, m.captured(1).toInt()));
+    return s;
 }
 
 QString WithoutWriterGuard(const QString& create)
@@ -208,7 +249,7 @@ QString WithoutWriterGuard(const QString& create)
 
 QString GuardedStatement(const QString& create)
 {
-    return withClause(WithoutWriterGuard(create), WriterGuardClause(Engine::Sqlite));
+    return withClause(WithoutWriterGuard(create));
 }
 
 QStringList TablesOutsideWriterGuard(Db& db)
@@ -225,11 +266,12 @@ QStringList TablesOutsideWriterGuard(Db& db)
             h = h || serverGuardGeneration(q.str(QStringLiteral("def"))) == kSchemaGeneration;
         }
     } else {
-        const QString clause = tokenText(WriterGuardClause(Engine::Sqlite));
         Query q(db, QStringLiteral("select name, sql from sqlite_master where type='table' and sql is not null"));
         q.exec();
-        while (q.next())
-            held.insert(q.str(QStringLiteral("name")).toLower(), tokenText(q.str(QStringLiteral("sql"))).contains(clause));
+        while (q.next()) {
+            const QString stored = q.str(QStringLiteral("sql"));
+            held.insert(q.str(QStringLiteral("name")).toLower(), tokenText(stored) == tokenText(GuardedStatement(stored)));
+        }
     }
     QStringList out;
     for (const QString& table : SchemaTables())
@@ -284,7 +326,9 @@ void RegisterShopFunctions(sqlite3* db)
 {
     RegisterBillSums(db);
     const QByteArray name = WriterGuardName().toUtf8();
-    sqlite3_create_function_v2(db, name.constData(), 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+    // Called with the row's columns, which it does not read: SQLite checks a rule on an update
+    // only where the rule names a column the update sets.
+    sqlite3_create_function_v2(db, name.constData(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                guardFunction, nullptr, nullptr, nullptr);
 }
 

@@ -8,9 +8,10 @@
 //
 // The rule is a check constraint named in the shop's words, in every table of schema.sql:
 //   - on a file it calls a function this build registers on each of its connections, which
-//     gives this build's generation: a program that lacks the function cannot prepare an
-//     insert or update of the table ("unknown function: 数据已由新版程序升级，请先升级本机程序()"),
-//     one of an older generation fails the check;
+//     gives this build's generation, with the table's columns, so that an update of any of
+//     them is checked: a program that lacks the function cannot prepare an insert or update of
+//     the table ("unknown function: 数据已由新版程序升级，请先升级本机程序()"), one of an older
+//     generation fails the check;
 //   - on a server it reads the session's setting syt.generation, which every connection of
 //     this build sets (core/data/db.cpp): a session without it, or with an older one, fails
 //     the check ("violates check constraint \"数据已由新版程序升级，请先升级本机程序\"").
@@ -40,8 +41,10 @@ namespace syt {
 // The constraint's name, which is what a refused program shows: "数据已由新版程序升级，请先升级本机程序".
 QString WriterGuardName();
 
-// The clause as a table of this build's generation carries it, for the engine.
-QString WriterGuardClause(Engine engine, int generation = kSchemaGeneration);
+// The clause as a table of this build's generation carries it, for the engine; on a file it
+// calls the rule with the table's columns (SQLite checks a rule at an update only where the
+// rule names a column the update sets).
+QString WriterGuardClause(Engine engine, int generation = kSchemaGeneration, const QStringList& columns = {});
 
 // The script with the clause added to every "create table name (...)" statement, before its
 // closing bracket.

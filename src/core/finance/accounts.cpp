@@ -130,9 +130,10 @@ void ModifyAccount(Db& db, qint64 id, const AccountInput& in)
     if (renamed && isCash(old->yhname))
         throw Refusal(EntryField::Account, QStringLiteral("“现金”账户不能改名"));
     refuseTakenName(db, c.name, id);
-    // The balance moves with the opening amount, so that amount = qcje + sr - zc holds.
-    db.exec(QStringLiteral("update t_yh_detail set yhname=:n, amount=coalesce(amount,0)+(:q-coalesce(qcje,0)), qcje=:q, "
-                           "bz=:bz where ID=:id"),
+    // The balance moves with the opening amount, so that amount = qcje + sr - zc holds, in
+    // whole cents as every movement keeps it.
+    db.exec(QStringLiteral("update t_yh_detail set yhname=:n, amount=%1, qcje=:q, bz=:bz where ID=:id")
+                .arg(CentsAdded(QStringLiteral("amount"), QStringLiteral("(:q-coalesce(qcje,0))"))),
             {{QStringLiteral(":n"), c.name},
              {QStringLiteral(":q"), c.opening},
              {QStringLiteral(":bz"), in.bz},

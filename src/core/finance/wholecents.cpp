@@ -79,7 +79,9 @@ void openingStockPaid(Db& db, const Params& range)
     for (const Paid& m : moved) {
         db.exec(QStringLiteral("update t_sz_detail set zc=:n, amount=:n where ID=:id"),
                 {{QStringLiteral(":n"), m.now}, {QStringLiteral(":id"), m.row}});
-        db.exec(QStringLiteral("update t_yh_detail set qcje=round(coalesce(qcje,0)+:d, 6), zc=round(coalesce(zc,0)+:d, 6) where yhname=:y"),
+        // The account in whole cents, as every account is kept.
+        db.exec(QStringLiteral("update t_yh_detail set qcje=shown(coalesce(qcje,0)+:d, 2) / 100.0, zc=shown(coalesce(zc,0)+:d, 2) / 100.0 "
+                               "where yhname=:y"),
                 {{QStringLiteral(":d"), m.now - m.was}, {QStringLiteral(":y"), m.account}});
     }
     db.exec(QStringLiteral("update t_js_detail set jsamount=amount where bseqid > :a and bseqid <= :b and (jsamount is null or jsamount <> amount) "

@@ -2,7 +2,8 @@
 // Brings the documents of earlier releases to money in whole cents (core/posting/money.h):
 // each document with partner money owes its total as shown, and its settled part is what
 // was settled to the cent, so that its open part is whole cents too, and a bill is open
-// exactly while a cent of it is. The cash book and the accounts keep what was really paid.
+// exactly while a cent of it is. The cash book keeps what was really paid (the accounts come to
+// whole cents on their own, AccountsToWholeCents), but for a day's opening stock, below.
 //
 // For the headers of the money kinds in a range of document numbers, in one statement each:
 //   amount, yjs, yhje  the figure as the grids show it (shown(x, 2), core/data/billsums.h)
@@ -15,7 +16,9 @@
 //   opening stock      a day's document owes the sum of its entries as each was shown and
 //                      paid (its lines to the cent, added), paid in full, as this build posts
 //                      it: 1.215 x 3, 10.005, 0.333 x 7.5 and 12.3456 x 2 owe 40.85, not the
-//                      40.84 of their exact sum; its ledger row likewise
+//                      40.84 of their exact sum; its ledger row, its cash-book row and the
+//                      cash account's opening and paid-out figures likewise (a payment the
+//                      opening balance took in and paid out at once: no money moved)
 // The partners' totals are then counted from these (core/finance/partner_totals.h).
 
 #include "core/data/db.h"

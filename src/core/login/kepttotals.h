@@ -23,10 +23,11 @@
 
 namespace syt {
 
-// t_bill_sums, t_header_sums, t_kind_sums (t_ledger_sums is built by its own step, below). A new kept table is one more here and a new
-// migration step running KeptTotalsSlice; a new summary dimension is a bucket in the kept
-// tables' rules (core/data/keptsql.h), which write its triggers and its build, and a named
-// migration that adds it to files that have the table.
+// t_bill_sums, t_header_sums, t_kind_sums (t_ledger_sums is built by its own step, below). A
+// new kept table is one more here and a new migration step running KeptTotalsSlice; a new
+// summary dimension is a bucket in the kept tables' rules (core/data/keptsql.h), which write
+// its triggers and its build, and a database that has the table gets it by its login, which
+// counts a table recorded with other rules anew (KeptTablesToCount, below): no migration.
 const QStringList& KeptTotalsTables();
 
 struct KeptTotalsStep {

@@ -2,6 +2,7 @@
 
 #include "core/data/apppaths.h"
 #include "core/data/dbfiles.h"
+#include "core/data/failurekind.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
 #include "core/data/objectkinds.h"
@@ -16,6 +17,8 @@
 #include "core/login/upgrade.h"
 #include "core/shell/oplog.h"
 #include "core/shell/keys.h"
+#include "core/shell/menu.h"
+#include "core/shell/rights.h"
 #include "core/shell/newshop.h"
 #include "core/shell/passwords.h"
 #include "core/shell/session.h"
@@ -98,12 +101,54 @@ QString mendMoneyOffTheCent(Db& db, int userid)
     return note;
 }
 
-// Why a step failed, in the shop's words: rows that break a table's rules by its name.
+// Why a step failed, in the shop's words: rows that break a table's rules by its name and the
+// rule.
 QString stepFailureReason(const std::exception& e)
 {
     if (const auto* rows = dynamic_cast<const TableRowsRefused*>(&e))
-        return QStringLiteral("数据表 %1 中有数据不符合本软件的表结构").arg(rows->table());
+        return QStringLiteral("数据表 %1 中有数据不符合本软件的表结构%2")
+            .arg(rows->table(), rows->rule().isEmpty() ? QString() : QStringLiteral("（%1）").arg(rows->rule()));
     return FailureReason(e);
+}
+
+// What the shop can do about it, where there is something.
+QString stepAdvice(const std::exception& e)
+{
+    if (dynamic_cast<const TableRowsRefused*>(&e))
+        return QStringLiteral("请先改正该表中的这些数据，再登录。");
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+        switch (FailureKindOf(*db)) {
+        case DbFailureKind::DiskFull:
+            return QStringLiteral("请腾出磁盘空间后再登录。");
+        case DbFailureKind::NotWritable:
+            return QStringLiteral("请让本机用户能写入数据库文件和它所在的文件夹，再登录。");
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+// Whether this build has not made the shop its own yet: a failed step leaves it so.
+bool shopStillEarlier(Db& db)
+{
+    try {
+        return SchemaGenerationOf(db) < kSchemaGeneration;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Whether the user may take the shop back from a copy (备份恢复): the way out of a login that
+// cannot finish.
+bool mayRestore(Db& db, const LoginUser& user)
+{
+    try {
+        const MenuItem* restore = FindMenuEntry(QStringLiteral("N107Click"));
+        return user.name == Session::administratorName() || (restore && HasRight(db, user.userid, restore->right));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -271,7 +316,8 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.user = *user;
         // A step below that fails ends the login in words, the Session as it was: nobody works
         // on a shop half made this build's.
-        const auto refuseWith = [&db, &out, &before, loggedInBefore](const QString& refusal) {
+        const auto refuseWith = [&db, &out, &before, &user, loggedInBefore](const QString& refusal) {
+            out.mayRestore = mayRestore(db, *user);
             Session::current() = before;
             SetLoggedIn(loggedInBefore);
             db.close();
@@ -279,12 +325,24 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
             out.refusal = refusal;
             return out;
         };
-        const auto stopAt = [&refuseWith](const QString& step, const QString& reason) {
-            return refuseWith(LoginStepFailedText(step, reason));
+        // The shop stays the earlier release's until the last step: its programs go on.
+        const auto stopAt = [&db, &p, &refuseWith](const QString& step, const QString& reason, const QString& advice, bool logged) {
+            return refuseWith(LoginStepFailedText(step, reason, advice + (shopStillEarlier(db) ? QStringLiteral("在此之前原来版本的程序照常可用。") : QString()),
+                                                  FailureLogPath(p), logged));
+        };
+        const auto stopAfter = [&stopAt](const MigrationRun& run) {
+            QString advice;
+            try {
+                if (run.error)
+                    std::rethrow_exception(run.error);
+            } catch (const std::exception& e) {
+                advice = stepAdvice(e);
+            }
+            return stopAt(MigrationTitle(run.failed), run.failure, advice, run.failureLogged);
         };
         const auto failedAt = [&db, &user, &stopAt](const QString& step, const std::exception& e) {
-            LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(step), e, user->userid, Now());
-            return stopAt(step, stepFailureReason(e));
+            const bool logged = LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(step), e, user->userid, Now());
+            return stopAt(step, stepFailureReason(e), stepAdvice(e), logged);
         };
         // What the steps change only the owner of an object may change: checked before the
         // first, so that a role that owns none of it changes nothing.
@@ -326,14 +384,14 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.migrationFailed = run.failed;
         out.stockRowsRebuilt = run.changed.value(migration::kGoodsStock);
         if (!run.failed.isEmpty())
-            return stopAt(MigrationTitle(run.failed), run.failure);
+            return stopAfter(run);
         // The kept tables counted by other rules than this build's, once the migrations have
         // built those the database lacked.
         const MigrationRun counted = RunKeptCounts(db, user->userid, Now(), hooks.progress);
         out.migrationNotes += counted.notes;
         if (!counted.failed.isEmpty()) {
             out.migrationFailed = counted.failed;
-            return stopAt(MigrationTitle(counted.failed), counted.failure);
+            return stopAfter(counted);
         }
         // Each table as this build defines it, once the upgrade and the migrations have made
         // theirs: a sound shop's compare equal and nothing is written.
@@ -362,7 +420,7 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
         out.migrationNotes += recounted.notes;
         if (!recounted.failed.isEmpty()) {
             out.migrationFailed = recounted.failed;
-            return stopAt(MigrationTitle(recounted.failed), recounted.failure);
+            return stopAfter(recounted);
         }
         // Money some other writer left off the cent before the shop refused it.
         try {
@@ -391,9 +449,11 @@ LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh
     return out;
 }
 
-QString LoginStepFailedText(const QString& step, const QString& reason)
+QString LoginStepFailedText(const QString& step, const QString& reason, const QString& advice, const QString& log, bool logged)
 {
-    return QStringLiteral("登录没有完成：整理数据（%1）时出错：%2。详情已记入错误日志").arg(step, reason);
+    const QString where = log.isEmpty() ? QString() : u' ' + log;
+    return QStringLiteral("登录没有完成：整理数据（%1）时出错：%2。%3").arg(step, reason, advice) +
+           (logged ? QStringLiteral("详情已记入错误日志") + where : QStringLiteral("错误日志%1也写不进去").arg(where + (log.isEmpty() ? QString() : QStringLiteral(" "))));
 }
 
 QString WrongUserText()

@@ -82,6 +82,7 @@ struct LoginOutcome {
     QString migrationFailed;  // the step that failed, to be tried again at the next login
     std::optional<MovedMark> movedTo;  // MovedToServer: where the shop went
     QString refusal;                   // Refused: why, in one line
+    bool mayRestore = false;           // Refused after the password check: the user may use 备份恢复
 };
 
 // Steps of the login button after the path is remembered:
@@ -108,9 +109,13 @@ struct LoginOutcome {
 LoginOutcome RunLoginSequence(Db& db, const QString& path, const QString& userbh, const QString& password,
                               const LoginHooks& hooks = {});
 
-// A step after the password check that failed (its title, why in the shop's words): "登录没有
-// 完成：整理数据（视图和触发器）时出错：数据库出错。详情已记入错误日志".
-QString LoginStepFailedText(const QString& step, const QString& reason);
+// A step after the password check that failed (its title, why in the shop's words, what the
+// shop can do, the error log that holds the detail and whether it took it): "登录没有完成：整理
+// 数据（数据表结构）时出错：数据表 t_store_info 中有数据不符合本软件的表结构（store 列有重复的值
+// “一号仓”）。请先改正该表中的这些数据，再登录。在此之前原来版本的程序照常可用。详情已记入错误
+// 日志 /home/shop/shiyuntong/data.db.error.log".
+QString LoginStepFailedText(const QString& step, const QString& reason, const QString& advice = QString(),
+                            const QString& log = QString(), bool logged = true);
 
 // Texts of the login window.
 QString WrongUserText();      // "用户名或密码不正确，请重新输入"

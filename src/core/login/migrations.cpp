@@ -8,9 +8,11 @@
 #include "core/login/kepttotals.h"
 #include "core/login/upgrade.h"
 #include "core/pos/cashbox.h"
+#include "core/posting/money.h"
 #include "core/shell/oplog.h"
 #include "core/stock/stockgrain.h"
 #include "core/stock/stockrebuild.h"
+#include "core/util/numbers.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -210,7 +212,7 @@ MigrationNote tillTakings(Db& db)
     QVector<Handover> waiting;
     {
         Query q(db, QStringLiteral("select fsrq, coalesce(amountsy,0) as sy, coalesce(yhje,0) as yh, coalesce(userid,0) as u, "
-                                   "coalesce(bz,'') as bz from t_qxjb q where round(coalesce(amountsy,0), 2) <> 0 "
+                                   "coalesce(bz,'') as bz from t_qxjb q where shown(coalesce(amountsy,0), 2) <> 0 "
                                    "and not exists(select 1 from t_sz_detail s where s.szxm=:item and s.kprq=q.fsrq) "
                                    "order by fsrq, ID"));
         q.bind(QStringLiteral(":item"), pos::TillTakingsItem()).exec();
@@ -218,14 +220,21 @@ MigrationNote tillTakings(Db& db)
             waiting.append({q.str(QStringLiteral("fsrq")), q.dbl(QStringLiteral("sy")), q.dbl(QStringLiteral("yh")),
                             q.toInt(QStringLiteral("u")), q.str(QStringLiteral("bz"))});
     }
-    double sum = 0;
+    Money sum;
     for (const Handover& h : waiting) {
         pos::BookTillTakings(db, pos::TillTakings{h.time, h.cash, h.discount, h.userid, h.note});
-        sum += h.cash;
+        sum += Money::Shown(h.cash);  // as booked
     }
     if (waiting.isEmpty())
         return {};
-    return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(QString::asprintf("%.2f", sum));
+    return QStringLiteral("以前的%1次钱箱结款已记入现金账户，合计%2元").arg(waiting.size()).arg(FormatFloat(QStringLiteral("0.00"), sum.value()));
+}
+
+// The accounts' figures an earlier release summed as doubles, in whole cents.
+MigrationNote accountsInWholeCents(Db& db)
+{
+    const int n = posting::AccountsToWholeCents(db);
+    return MigrationNote(n == 0 ? QString() : QStringLiteral("账户的金额按分核对：%1个账户有变动").arg(n), n, false);
 }
 
 // A goods row that does not hold the sums of its warehouse rows, or a cost of the earlier
@@ -279,9 +288,9 @@ QString keptCountTitle()
 }
 
 // A step that failed: rolled back, into the error log and t_log; tried again at the next login.
-void logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
+bool logStepFailure(Db& db, const QString& name, const std::exception& e, int userid, const QDateTime& now)
 {
-    LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(name), e, userid, now);
+    return LogMaintenanceFailure(db, QStringLiteral("数据维护(%1)失败").arg(name), e, userid, now);
 }
 
 // Waits after a slice as long as it took (at most 100 ms): a till that waits for the lock
@@ -358,6 +367,7 @@ QVector<Migration> Migrations(int userid, const QDateTime& now)
         // Goods tracking's kinds in whole cents.
         {migration::kKindSumsInCents, doneAtLogin, QStringLiteral("商品跟踪汇总按分重算")},
         wholeCents(),
+        {migration::kAccountsInWholeCents, accountsInWholeCents, QStringLiteral("账户余额按分核对")},
     };
 }
 
@@ -411,16 +421,17 @@ MigrationRun RunMigrations(Db& db, int userid, const QDateTime& now, const QVect
         } catch (const std::exception& e) {
             out.failed = step.name;
             out.failure = FailureReason(e);
-            logStepFailure(db, step.name, e, userid, now);
+            out.error = std::current_exception();
+            out.failureLogged = logStepFailure(db, step.name, e, userid, now);
             break;
         }
     }
     return out;
 }
 
-void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when)
+bool LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when)
 {
-    LogFailure(what, e);
+    const bool logged = LogFailure(what, e);
     try {
         Transaction t(db);
         AppendLog(db, userid, QStringLiteral("[数据维护]") + what + QStringLiteral("：") + FailureReason(e), when);
@@ -428,6 +439,7 @@ void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e,
     } catch (const std::exception& again) {
         LogFailure(QStringLiteral("数据维护失败未能记入操作日志"), again);
     }
+    return logged;
 }
 
 MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const MigrationProgress& progress)
@@ -468,7 +480,8 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
     } catch (const std::exception& e) {
         out.failed = QStringLiteral("kept-count");
         out.failure = FailureReason(e);
-        logStepFailure(db, out.failed, e, userid, now);
+        out.error = std::current_exception();
+        out.failureLogged = logStepFailure(db, out.failed, e, userid, now);
     }
     return out;
 }

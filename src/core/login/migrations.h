@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <exception>
 #include <QStringList>
 #include <functional>
 
@@ -80,6 +81,8 @@ struct MigrationRun {
     QHash<QString, int> changed;   // rows each step changed, where it counts them
     QString failed;                // the step that failed ("" when none)
     QString failure;               // why, in the shop's words (FailureReason)
+    bool failureLogged = true;     // the error log took the whole error
+    std::exception_ptr error;      // what failed
 };
 // Runs the steps the file has not applied. Never throws: a file that cannot be written runs
 // none (failed names the first step).
@@ -96,7 +99,8 @@ MigrationRun RunKeptCounts(Db& db, int userid, const QDateTime& now, const Migra
 
 // A maintenance failure the login goes on after ("数据维护(…)失败" as what): into the error
 // log, and into t_log as userid's at when, where the database takes it.
-void LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when);
+// Returns whether the error log took it (a full disk takes nothing).
+bool LogMaintenanceFailure(Db& db, const QString& what, const std::exception& e, int userid, const QDateTime& when);
 
 // Whether the step is recorded as applied in the file.
 bool MigrationApplied(Db& db, const QString& name);

@@ -465,7 +465,8 @@ QStringList MigrationTables()
 
 QStringList MissingShopTables(Db& db)
 {
-    return MissingShopTables(db.tableNames(), SchemaUpgradeDue(db));
+    // A view where a table goes stands for it here: putting it in its place is another step's.
+    return MissingShopTables(db.tableNames() + db.viewNames(), SchemaUpgradeDue(db));
 }
 
 QStringList MissingShopTables(const QStringList& present, bool upgrade)

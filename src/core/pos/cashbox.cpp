@@ -55,13 +55,19 @@ CashBoxFigures readWaiting(Db& db, std::optional<qint64> cutoff)
     return f;
 }
 
+// Compared in cents, as the screen showed them.
 bool sameFigures(const CashBoxFigures& a, const CashBoxFigures& b)
 {
-    return a.documents == b.documents && a.customers == b.customers && Round2(a.cash) == Round2(b.cash)
-           && Round2(a.discount) == Round2(b.discount) && Round2(a.writeOff) == Round2(b.writeOff)
-           && Round2(a.bankCard) == Round2(b.bankCard) && Round2(a.storedValue) == Round2(b.storedValue)
-           && Round2(a.received) == Round2(b.received) && Round2(a.change) == Round2(b.change)
-           && Round2(a.carried) == Round2(b.carried);
+    return a.documents == b.documents && a.customers == b.customers && Cents(a.cash) == Cents(b.cash)
+           && Cents(a.discount) == Cents(b.discount) && Cents(a.writeOff) == Cents(b.writeOff)
+           && Cents(a.bankCard) == Cents(b.bankCard) && Cents(a.storedValue) == Cents(b.storedValue)
+           && Cents(a.received) == Cents(b.received) && Cents(a.change) == Cents(b.change) && Cents(a.carried) == Cents(b.carried);
+}
+
+// A figure of the handover as stored and shown: whole cents, rounded as the grids round it.
+double asShown(double v)
+{
+    return Money::Shown(v).value();
 }
 
 ReportStatement historyStatement(const ReportRequest& r)
@@ -81,7 +87,7 @@ CashBoxFigures ReadCashBox(Db& db)
 
 double CashBoxBalance(double boxAmount, double takenOut, double putIn)
 {
-    return Round2(boxAmount - takenOut + putIn);
+    return (Money::Shown(boxAmount) - Money::Shown(takenOut) + Money::Shown(putIn)).value();
 }
 
 QString CashBoxFailureText()
@@ -140,21 +146,20 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
         const CashBoxFigures now = readWaiting(db, shown.cutoff);
         if (!sameFigures(shown, now))
             throw Error(QStringLiteral("钱箱数据已变动(可能已在其他收银台结款)，请重新打开本窗口后再结款"));
-        const double box = Round2(shown.boxAmount());
-        const double balance = CashBoxBalance(box, h.takenOut, h.putIn);
+        const double balance = CashBoxBalance(shown.boxAmount(), h.takenOut, h.putIn);
         db.exec(QStringLiteral("insert into t_qxjb(fsrq, amountsy, scjy, amountck, bcjy, yhje, mlje, ylje, ssje, czje, zlje, "
                                "jzbseqid, kdl, userid, bz) values(:t, :sy, :sc, :ck, :bc, :yh, :ml, :yl, :ss, :cz, :zl, :jz, :kd, :u, :bz)"),
                 {{QStringLiteral(":t"), fsrq},
-                 {QStringLiteral(":sy"), Round2(now.cash)},
-                 {QStringLiteral(":sc"), Round2(now.carried)},
-                 {QStringLiteral(":ck"), Round2(h.putIn - h.takenOut)},
+                 {QStringLiteral(":sy"), asShown(now.cash)},
+                 {QStringLiteral(":sc"), asShown(now.carried)},
+                 {QStringLiteral(":ck"), (Money::Shown(h.putIn) - Money::Shown(h.takenOut)).value()},
                  {QStringLiteral(":bc"), balance},
-                 {QStringLiteral(":yh"), Round2(now.discount)},
-                 {QStringLiteral(":ml"), Round2(now.writeOff)},
-                 {QStringLiteral(":yl"), Round2(now.bankCard)},
-                 {QStringLiteral(":ss"), Round2(now.received)},
-                 {QStringLiteral(":cz"), Round2(now.storedValue)},
-                 {QStringLiteral(":zl"), Round2(now.change)},
+                 {QStringLiteral(":yh"), asShown(now.discount)},
+                 {QStringLiteral(":ml"), asShown(now.writeOff)},
+                 {QStringLiteral(":yl"), asShown(now.bankCard)},
+                 {QStringLiteral(":ss"), asShown(now.received)},
+                 {QStringLiteral(":cz"), asShown(now.storedValue)},
+                 {QStringLiteral(":zl"), asShown(now.change)},
                  {QStringLiteral(":jz"), shown.cutoff},
                  {QStringLiteral(":kd"), now.customers},
                  {QStringLiteral(":u"), Session::current().userid},
@@ -162,7 +167,7 @@ QDateTime HandOverCashBox(Db& db, const CashBoxHandover& h)
         db.exec(QStringLiteral("update t_bill_header set qxjb=1, qxfsrq=:a where qxjb=0 and ") +
                     posting::YwlxIn(posting::KindsOf(posting::Trade::Retail)) + QStringLiteral(" and bseqid<=:c"),
                 {{QStringLiteral(":a"), fsrq}, {QStringLiteral(":c"), shown.cutoff}});
-        BookTillTakings(db, TillTakings{fsrq, Round2(now.cash), Round2(now.discount), Session::current().userid, h.note.trimmed()});
+        BookTillTakings(db, TillTakings{fsrq, now.cash, now.discount, Session::current().userid, h.note.trimmed()});
         const Params carry{{QStringLiteral(":y"), balance}, {QStringLiteral(":j"), shown.cutoff}};
         if (now.hasSettings)
             db.exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=:y, JZBSEQID=:j where ID=(select min(ID) from t_jbsz)"), carry);

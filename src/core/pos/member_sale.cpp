@@ -92,7 +92,7 @@ QString storedValueRefusal(const QString& card, double czje, const std::optional
         return QStringLiteral("您选择的的是会员充值卡付款,请回到销售窗口选择一个会员");
     if (!m)
         return QStringLiteral("您选择的的是会员充值卡无效,请回到销售窗口重新选择消费会员");
-    if (Round2(czje) > Round2(m->dzqb))
+    if (Cents(czje) > Cents(m->dzqb))
         return QStringLiteral("您输入的会员充值卡金额超出卡本身余额，请重新输入");
     return {};
 }

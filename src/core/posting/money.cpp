@@ -27,13 +27,15 @@ QString openBillTable(Side side)
     return side == Side::Payable ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail");
 }
 
-// One update of the account named (trimmed) :n by :a; no such account throws. An account
-// keeps what was really paid: an earlier release's half cent is not rounded away.
-void moveAccount(Db& db, const QString& account, Money a, const QString& sql)
+// One update of the account named (trimmed) :n by :a; no such account throws. Its figures
+// move by whole cents and stay whole cents (CentsAdded), as a partner's totals do: the
+// doubles' own sum would keep a binary rest (0.1 + 0.2 in, 0.3 out leaves 5.6e-17).
+// :a is the movement, :m the movement of the balance (amount).
+void moveAccount(Db& db, const QString& account, Money a, Money m, const QString& sql)
 {
     RequireTransaction(db, QStringLiteral("账户余额"));
     const QString name = account.trimmed();
-    if (db.exec(sql, {{QStringLiteral(":a"), a.value()}, {QStringLiteral(":n"), name}}) == 0)
+    if (db.exec(sql, {{QStringLiteral(":a"), a.value()}, {QStringLiteral(":m"), m.value()}, {QStringLiteral(":n"), name}}) == 0)
         throw MoneyError(QStringLiteral("账户【%1】不存在，请重新选择账户").arg(name));
 }
 
@@ -148,16 +150,33 @@ void EnsureCashAccount(Db& db)
 
 void ApplyAccountMovement(Db& db, const QString& account, Money a, Direction direction)
 {
-    moveAccount(db, account, a,
-                direction == Direction::In
-                    ? QStringLiteral("update t_yh_detail set sr=coalesce(sr,0)+:a, amount=coalesce(amount,0)+:a where yhname=:n")
-                    : QStringLiteral("update t_yh_detail set zc=coalesce(zc,0)+:a, amount=coalesce(amount,0)-:a where yhname=:n"));
+    const bool in = direction == Direction::In;
+    moveAccount(db, account, a, in ? a : -a,
+                QStringLiteral("update t_yh_detail set %1=%2, amount=%3 where yhname=:n")
+                    .arg(in ? QStringLiteral("sr") : QStringLiteral("zc"), CentsAdded(in ? QStringLiteral("sr") : QStringLiteral("zc"), QStringLiteral(":a")),
+                         CentsAdded(QStringLiteral("amount"), QStringLiteral(":m"))));
 }
 
 void ApplyOpeningPayment(Db& db, const QString& account, Money a)
 {
-    moveAccount(db, account, a,
-                QStringLiteral("update t_yh_detail set qcje=coalesce(qcje,0)+:a, zc=coalesce(zc,0)+:a where yhname=:n"));
+    moveAccount(db, account, a, Money(),
+                QStringLiteral("update t_yh_detail set qcje=%1, zc=%2, amount=%3 where yhname=:n")
+                    .arg(CentsAdded(QStringLiteral("qcje"), QStringLiteral(":a")), CentsAdded(QStringLiteral("zc"), QStringLiteral(":a")),
+                         CentsAdded(QStringLiteral("amount"), QStringLiteral(":m"))));
+}
+
+int AccountsToWholeCents(Db& db)
+{
+    RequireTransaction(db, QStringLiteral("账户余额按分核对"));
+    const auto cents = [](const QString& x) { return QStringLiteral("shown(%1, 2)").arg(x); };
+    const QString q = QStringLiteral("coalesce(qcje,0)"), s = QStringLiteral("coalesce(sr,0)"), z = QStringLiteral("coalesce(zc,0)");
+    // The balance follows its parts (amount = qcje + sr - zc), keeping what it differed from
+    // them by, to the cent.
+    const QString balance = QStringLiteral("(%1 + %2 + %3 - %4)/100.0")
+                                .arg(cents(QStringLiteral("coalesce(amount,0) - (%1 + %2 - %3)").arg(q, s, z)), cents(q), cents(s), cents(z));
+    return db.exec(QStringLiteral("update t_yh_detail set qcje=%1/100.0, sr=%2/100.0, zc=%3/100.0, amount=%4 "
+                                  "where %5<>%1/100.0 or %6<>%2/100.0 or %7<>%3/100.0 or coalesce(amount,0)<>%4")
+                       .arg(cents(q), cents(s), cents(z), balance, q, s, z));
 }
 
 bool PartnerExists(Db& db, qint64 companyid)

@@ -3,7 +3,7 @@
 // settlement of an open bill, a money voucher.
 //   t_js_detail    the settlement ledger (one row per movement)
 //   t_sz_detail    the cash book (one row per movement of money in or out of an account)
-//   t_yh_detail    the money accounts (amount = qcje + sr - zc)
+//   t_yh_detail    the money accounts (amount = qcje + sr - zc), whole cents
 //   t_company_info the partner's payable and receivable totals
 //   t_yfjs_detail / t_ysjs_detail  the open bills of the purchase and the sales side
 // Each operation runs inside the transaction of the operation that owns it
@@ -102,6 +102,13 @@ void ApplyAccountMovement(Db& db, const QString& account, Money a, Direction dir
 // Money paid out before the books began (opening stock): zc += a and qcje += a, so the
 // balance (amount) stays. Throws MoneyError when no account has that (trimmed) name.
 void ApplyOpeningPayment(Db& db, const QString& account, Money a);
+// Every account's figures in whole cents where an earlier release left a rest of a fraction
+// of a cent (its sums of doubles read 118.46999999999966 for 118.47; a payment typed to half a
+// cent): qcje, sr and zc each as the account list shows it, and the balance amount as its
+// parts make it (qcje + sr - zc, and what it differed from them by, to the cent); the
+// movements above keep them so from then on. Returns how many accounts changed. The named
+// migration "account-balances-in-whole-cents".
+int AccountsToWholeCents(Db& db);
 
 bool PartnerExists(Db& db, qint64 companyid);
 // Adds to the partner's totals of one side: total (amountyf / amountys), settled (yfyjs /

@@ -15,11 +15,14 @@ const QString kStep = QStringLiteral("库存更新");
 // Writes a stock row. A warehouse's row is written only where its warehouse is no group of
 // the tree: the statement itself checks it, so that no posting, present or future, books
 // stock or value into a group, and it costs no statement of its own. Only the way out of a
-// group (groupTaken: a transfer's source) writes a group's row. A refused write changes
-// nothing and throws Refusal: taking stock out (qty below 0) as the pickers refuse it,
-// anything else as a booking into the group.
+// group (groupTaken: a transfer's source) writes a group's row, and only to take stock out:
+// a move that adds pieces is checked as any other, whatever it is flagged. A refused write
+// changes nothing and throws Refusal: taking stock out (qty below 0) as the pickers refuse
+// it, anything else as a booking into the group.
 void writeStock(Db& db, const StockKey& key, bool exists, const StockRow& row, bool groupTaken = false, double qty = 0)
 {
+    if (qty > 0)
+        groupTaken = false;
     Params p{{QStringLiteral(":g"), key.goodsid},
              {QStringLiteral(":t"), row.total},
              {QStringLiteral(":a"), row.amount},

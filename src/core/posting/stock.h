@@ -115,8 +115,8 @@ struct StockMove {
     bool roundAmount = false;
     bool atRowCost = false;
     // The move takes stock out of the row of a transfer's source, which may be a group: the
-    // way out for stock left there. Every other move of a group's row is refused (Refusal,
-    // nothing written).
+    // way out for stock left there, set by the transfer alone. Every other move of a group's
+    // row is refused (Refusal, nothing written), and so is one so flagged that adds pieces.
     bool leavesGroup = false;
 };
 // Returns the row as written.

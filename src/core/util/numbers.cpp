@@ -48,7 +48,7 @@ qint64 RoundHalfUp(double x)
 
 qint64 Cents(double v)
 {
-    return RoundHalfUp(v * 100);
+    return ShownUnits(v, 2);
 }
 
 bool WholeCents(double v)
@@ -59,7 +59,7 @@ bool WholeCents(double v)
 
 Money Money::FromStored(double v)
 {
-    return FromCents(std::isfinite(v) ? std::llround(v * 100) : 0);
+    return FromCents(std::isfinite(v) ? Cents(v) : 0);
 }
 
 qint64 ShownUnits(double v, int decimals)

@@ -8,6 +8,7 @@
 namespace syt {
 
 // "%.2f" and "%.6f" round trips: what a stored amount and a stored unit price become.
+// Not for money to the cent (Cents, Money).
 double Round2(double v);
 double Round6(double v);
 
@@ -20,8 +21,10 @@ QString Fmt6(double v);
 qint64 RoundHalfUp(double x);
 
 // An amount in whole cents, rounded as the grids show it ("0.00": half away from zero on the
-// decimal value, so 9971381.475 is 997138148 where Round2 gives .47). Money that is checked
-// against a figure the clerk saw is compared in these.
+// decimal value, so 9971381.475 is 997138148 where Round2 gives .47): ShownUnits(v, 2), and
+// shown(v, 2) in SQL (core/data/billsums.h). The one rule of money to the cent: every money
+// path rounds so (Money), never through Round2, whose "%.2f" takes a binary half (0.125) to
+// the even cent and one a hair below a decimal half (2.675) down.
 qint64 Cents(double v);
 
 // Whether v is money to the cent, read as its decimal value: 5.01 and 10.69 - 5 are, 5.005
@@ -44,7 +47,8 @@ public:
     }
     // A figure as the grids show it ("0.00", Cents): what a document of 3 x 1.215 owes is 3.65.
     static Money Shown(double v) { return FromCents(Cents(v)); }
-    // A stored money column, or a sum of them.
+    // A stored money column, or a sum of them: whole cents as they stand, a rest of an
+    // earlier release's as the grids show it.
     static Money FromStored(double v);
     constexpr qint64 cents() const { return m_cents; }
     double value() const { return double(m_cents) / 100; }

@@ -24,6 +24,16 @@ namespace syt::ui {
 
 using namespace pos;
 
+namespace {
+
+// Money as the grids show it and the handover books it (Cents): 0.125 is 0.13.
+QString moneyText(double v)
+{
+    return FormatFloat(QStringLiteral("0.00"), v);
+}
+
+}  // namespace
+
 Tt_qxjb::Tt_qxjb(QWidget* parent) : Tt_base_1(parent)
 {
     setObjectName(QStringLiteral("t_qxjb"));
@@ -110,8 +120,8 @@ void Tt_qxjb::readFigures()
     const CashBoxFigures& f = m_figures;
     m_cutoff->setText(QString::number(f.cutoff));
     if (f.hasSettings) {
-        m_box->setText(Fmt2(f.boxAmount()));
-        m_carried->setText(Fmt2(f.carried));
+        m_box->setText(moneyText(f.boxAmount()));
+        m_carried->setText(moneyText(f.carried));
     } else {
         m_box->setText(FloatToStr(f.cash));
         m_carried->setText(QStringLiteral("0"));
@@ -119,13 +129,13 @@ void Tt_qxjb::readFigures()
     // By default the whole amount is taken out.
     m_out->setText(m_box->text());
     m_in->setText(QStringLiteral("0"));
-    m_cash->setText(Fmt2(f.cash));
-    m_discount->setText(Fmt2(f.discount));
-    m_writeOff->setText(Fmt2(f.writeOff));
-    m_received->setText(Fmt2(f.received));
-    m_stored->setText(Fmt2(f.storedValue));
-    m_bank->setText(Fmt2(f.bankCard));
-    m_change->setText(Fmt2(f.change));
+    m_cash->setText(moneyText(f.cash));
+    m_discount->setText(moneyText(f.discount));
+    m_writeOff->setText(moneyText(f.writeOff));
+    m_received->setText(moneyText(f.received));
+    m_stored->setText(moneyText(f.storedValue));
+    m_bank->setText(moneyText(f.bankCard));
+    m_change->setText(moneyText(f.change));
     m_customers->setText(QString::number(f.customers));
     amountChanged(m_out);
 }
@@ -134,7 +144,7 @@ void Tt_qxjb::amountChanged(QLineEdit* changed)
 {
     if (changed->text().trimmed().isEmpty())
         changed->setText(QStringLiteral("0"));
-    m_balance->setText(Fmt2(CashBoxBalance(StrToFloatDef(m_box->text().trimmed(), 0), StrToFloatDef(m_out->text().trimmed(), 0),
+    m_balance->setText(moneyText(CashBoxBalance(StrToFloatDef(m_box->text().trimmed(), 0), StrToFloatDef(m_out->text().trimmed(), 0),
                                            StrToFloatDef(m_in->text().trimmed(), 0))));
 }
 

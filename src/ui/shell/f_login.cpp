@@ -10,6 +10,7 @@
 #include "core/masterdata/codetree.h"
 #include "core/shell/newshop.h"
 #include "core/shell/session.h"
+#include "ui/admin/f_bfhf.h"
 #include "ui/kit/f_base_1.h"
 #include "ui/kit/form.h"
 #include "ui/kit/msg.h"
@@ -353,9 +354,36 @@ void Tt_login::logIn()
         offerMovedServer(*r.movedTo);
         break;
     case LoginStatus::Refused:
-        ShowMessage(r.refusal, this);
+        if (!r.mayRestore) {
+            ShowMessage(r.refusal, this);
+            break;
+        }
+        // A shop no login of this build can finish: who may restore takes it back from a copy here.
+        if (Msg(r.refusal + QStringLiteral("\n\n要现在打开【备份恢复】，从备份恢复数据吗？"), QStringLiteral("提示"), QMessageBox::Warning,
+                QMessageBox::Yes | QMessageBox::No, this) == QMessageBox::Yes)
+            openRestore(path, r.user);
         break;
     }
+}
+
+void Tt_login::openRestore(const QString& path, const LoginUser& user)
+{
+    const Session before = Session::current();
+    Session s;
+    s.userid = user.userid;
+    s.name = user.name;
+    s.userbh = user.userbh;
+    s.dbPath = path;
+    Session::current() = s;
+    Guarded(this, [this, &path] {
+        connectMain(path);
+        Tt_bfhf screen(this);
+        OpenModal(screen);
+    });
+    // Nobody is logged in: the next 登陆 runs the login's steps again on what is there now.
+    Session::current() = before;
+    if (!LoggedIn())
+        Db::main().close();
 }
 
 void Tt_login::showGroupStock()

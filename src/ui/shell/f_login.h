@@ -11,6 +11,7 @@
 
 #include "core/data/movedmark.h"
 #include "core/login/dbchoice.h"
+#include "core/login/login.h"
 
 #include <QDialog>
 #include <functional>
@@ -75,6 +76,8 @@ private:
     bool serverFieldsComplete();
     // A file moved onto a server: says so and, when the user agrees, logs in there.
     void offerMovedServer(const MovedMark& mark);
+    // 备份恢复 on the shop a refused login found, as the user whose password it checked.
+    void openRestore(const QString& path, const LoginUser& user);
     // Where stock was left in a group of the warehouse tree (GroupStockNotices), after a login.
     void showGroupStock();
 

@@ -27,8 +27,7 @@ protected:
     {
         QMap<QString, int> m;
         for (const QString& t : db().tableNames())
-            if (!db().isView(t))
-                m.insert(t, count(t));
+            m.insert(t, count(t));
         return m;
     }
 

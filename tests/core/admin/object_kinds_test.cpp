@@ -4,6 +4,7 @@
 // the shop then logs in, posts and balances, and its kept totals count its lines. What cannot
 // be made right (rows that cannot be read, or that break the table's rules) refuses the copy in
 // one line, the shop as it was; at a login it ends the login in words.
+#include "core/data/failurelog.h"
 #include "core/admin/backup.h"
 #include "crafted_copy.h"
 #include "every_row.h"
@@ -352,7 +353,7 @@ TEST_F(ObjectKindsTest, TheLoginRefusesAViewWhoseRowsItCannotCarryWhole)
         SetLoggedIn(false);
         const LoginOutcome login = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
         EXPECT_EQ(login.status, LoginStatus::Refused);
-        EXPECT_EQ(login.refusal.toStdString(), c.said.toStdString());
+        EXPECT_EQ(login.refusal.toStdString(), (c.said + u' ' + FailureLogPath(shop->dbPath())).toStdString());
         EXPECT_FALSE(LoggedIn());
 
         Db::main().ConnectDatabase(shop->dbPath());
@@ -385,7 +386,8 @@ TEST_F(ObjectKindsTest, ALoginStepThatFailsEndsTheLoginInWords)
     const LoginOutcome login = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
     EXPECT_EQ(login.status, LoginStatus::Refused);
     EXPECT_EQ(login.refusal.toStdString(),
-              QStringLiteral("登录没有完成：整理数据（视图和触发器）时出错：t_bill_detail 应是数据表，却是视图，读不出它的数据。详情已记入错误日志")
+              (QStringLiteral("登录没有完成：整理数据（视图和触发器）时出错：t_bill_detail 应是数据表，却是视图，读不出它的数据。详情已记入错误日志 ") +
+               FailureLogPath(shop->dbPath()))
                   .toStdString());
     EXPECT_FALSE(LoggedIn());
     EXPECT_EQ(Session::current().userid, 0);

@@ -268,7 +268,8 @@ TEST_F(TableDefinitionsTest, ACopyWhoseRowsBreakTheBuildsRulesIsRefusedAndTheSho
     const LoginOutcome login = RunLoginSequence(Db::main(), shop->dbPath(), QStringLiteral("001"), QStringLiteral("666"));
     EXPECT_EQ(login.status, LoginStatus::Refused);
     EXPECT_EQ(login.refusal.toStdString(),
-              "登录没有完成：整理数据（数据表结构）时出错：数据表 t_bill_header 中有数据不符合本软件的表结构。详情已记入错误日志");
+              ("登录没有完成：整理数据（数据表结构）时出错：数据表 t_bill_header 中有数据不符合本软件的表结构（bseqid 列有空值）。"
+               "请先改正该表中的这些数据，再登录。详情已记入错误日志 " + FailureLogPath(shop->dbPath())).toStdString());
     Db::main().ConnectDatabase(shop->dbPath());
     EXPECT_EQ(StoredStatement(db(), QStringLiteral("t_bill_header")), changed);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("数据维护(数据表结构)失败"))) << errorLog().toStdString();

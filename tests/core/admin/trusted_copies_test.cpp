@@ -665,6 +665,8 @@ TEST_F(CopyTest, AConnectionRemadeAfterAnotherProgramsRestoreWritesNothing)
     const std::function<void()> writes[] = {
         [this] { db().exec(QStringLiteral("insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 1, '恢复后的行')")); },
         [this] { AddLogRows(db(), 1, QStringLiteral("恢复后的行")); },
+        // A write is told by its first word, whatever comments come before it.
+        [this] { db().exec(QStringLiteral("/* 说明 */ insert into t_log(czrq, userid, czzy) values('2024-01-02 00:00:00', 1, '恢复后的行')")); },
     };
     for (const auto& write : writes) {
         try {

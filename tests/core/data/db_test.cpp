@@ -1,5 +1,7 @@
 #include "core/data/db.h"
+#include "core/data/sqltokens.h"
 #include "core/shell/newshop.h"
+#include "core/util/numbers.h"
 #include "support/fixtures.h"
 #include "support/waits.h"
 
@@ -294,6 +296,7 @@ TEST_F(DbTest, AReadSnapshotSeesTheDatabaseAsAtItsFirstRead)
 
 // shown(v, n) in SQL rounds a figure as a grid shows it, on either engine: halves away from
 // zero on its decimal digits, -487.645 to -487.65, where the double lies a hair below the half.
+// Money to the cent is the same rule (Cents, Money::Shown): one rule on every money path.
 TEST_F(DbTest, ShownRoundsAsTheGridsShow)
 {
     const struct {
@@ -306,11 +309,16 @@ TEST_F(DbTest, ShownRoundsAsTheGridsShow)
         {123456789.125, 2, 12345678913},            {9999999999.995, 2, 1000000000000},
         {0.5, 0, 1},           {-2.5, 0, -3},       {3.3333335, 6, 3333334}, {-1.0000005, 6, -1000001},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(db().scalar(QStringLiteral("select shown(cast(:v as real), :n)"), {{QStringLiteral(":v"), c.v}, {QStringLiteral(":n"), c.decimals}})
                       .toLongLong(),
                   c.units)
             << c.v << " to " << c.decimals;
+        if (c.decimals == 2) {
+            EXPECT_EQ(Cents(c.v), c.units) << c.v;
+            EXPECT_EQ(Money::Shown(c.v).cents(), c.units) << c.v;
+        }
+    }
     EXPECT_TRUE(db().scalar(QStringLiteral("select shown(cast(null as real), 2)")).isNull());
     // A column's sum as a "0.00" list of its rows shows them.
     EXPECT_EQ(db().scalar(QStringLiteral("select sum(shown(v, 2)) from (select cast(1.005 as real) as v union all select 1.005 "
@@ -319,13 +327,60 @@ TEST_F(DbTest, ShownRoundsAsTheGridsShow)
               202 - 527);
 }
 
+// What a statement begins with is read as its tokens are (core/data/sqltokens.h), whatever
+// blanks, comments and brackets come before its first word.
+TEST(StatementWord, TheFirstWordWhateverComesBefore)
+{
+    const struct {
+        const char* sql;
+        const char* word;
+    } cases[] = {
+        {"select 1", "select"},
+        {"  SELECT 1", "select"},
+        {"-- a note\n  insert into t values(1)", "insert"},
+        {"/* a note */ update t set a=1", "update"},
+        {"/* one */ -- two\n /* three\n */ delete from t", "delete"},
+        {"((select 1) union (select 2))", "select"},
+        {"/* ( */ ( /* ) */ with a as (select 1) select * from a", "with"},
+        {"\"select\" from t", ""},
+        {"'select'", ""},
+        {"; select 1", ""},
+        {"", ""},
+        {"   -- only a note", ""},
+        {"/* never closed select 1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementWord(QString::fromUtf8(c.sql)).toStdString(), c.word) << c.sql;
+}
+
+// A statement that begins with a comment runs as its first word says, on either engine: a
+// server prepares a select or a write and runs a create or a drop as it is.
+TEST_F(DbTest, AStatementBeginningWithACommentRunsAsItsWordSays)
+{
+    db().exec(QStringLiteral("/* 说明 */ create table t_note(a integer)"));
+    db().exec(QStringLiteral("-- 说明\n insert into t_note(a) values(:a)"), {{QStringLiteral(":a"), 7}});
+    EXPECT_EQ(db().scalar(QStringLiteral("/* 说明 */ select sum(a) from t_note")).toInt(), 7);
+    db().exec(QStringLiteral("/* 说明 */ drop table t_note"));
+    EXPECT_FALSE(db().hasTable(QStringLiteral("t_note")));
+}
+
 TEST_F(DbTest, TableAndColumnLists)
 {
-    const QStringList tables = db().tableNames();
+    // Tables alone, and the views apart: a caller that copies, counts or reads every table's
+    // rows takes no view for one.
+    const QStringList tables = db().tableNames(), views = db().viewNames();
     EXPECT_TRUE(tables.contains(QStringLiteral("t_goods_info")));
-    EXPECT_TRUE(tables.contains(QStringLiteral("t_detail")));  // views too
+    EXPECT_FALSE(tables.contains(QStringLiteral("t_detail")));
     EXPECT_FALSE(tables.contains(QStringLiteral("sqlite_sequence")));
+    EXPECT_TRUE(views.contains(QStringLiteral("t_detail")));
+    EXPECT_FALSE(views.contains(QStringLiteral("t_goods_info")));
+    for (const QString& t : tables)
+        EXPECT_FALSE(db().isView(t)) << t.toStdString();
+    for (const QString& v : views)
+        EXPECT_TRUE(db().isView(v)) << v.toStdString();
     EXPECT_TRUE(db().hasTable(QStringLiteral("T_RC")));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("t_detail")));  // a view stands where it is read as a table
+    EXPECT_FALSE(db().hasTable(QStringLiteral("no_such")));
     const QStringList cols = db().columnNames(QStringLiteral("t_buy_tj"));
     // As declared on a file; a server keeps names in lower case (SQL ignores their case).
     EXPECT_EQ(cols.first().toLower(), QStringLiteral("id"));

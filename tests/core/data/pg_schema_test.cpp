@@ -257,7 +257,8 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
     // 64-bit, names compared without case as citext.
     const QStringList tables = liteRows(QStringLiteral(
         "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
-    EXPECT_EQ(tables.size(), 63);
+    // However many schema.sql makes: a table added to it is on the server too.
+    ASSERT_TRUE(tables.contains(QStringLiteral("t_bill_detail")));
     EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
                                                 "and table_type='BASE TABLE' order by table_name"))),
               lines(tables));
@@ -305,7 +306,7 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                                    w.hasMatch() ? QStringLiteral("(%1 IS NOT NULL)").arg(w.captured(1).toLower()) : QString()}
                            .join(u'|');
     }
-    EXPECT_EQ(wantIndexes.size(), 86);
+    ASSERT_FALSE(wantIndexes.isEmpty());
     QStringList pgIndexes;
     static const QRegularExpression def(
         QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON public\\.(\\w+) USING btree \\((.*?)\\)(?: WHERE (\\(\\w+ IS NOT NULL\\)))?$"));
@@ -325,19 +326,26 @@ TEST_F(PgSchemaTest, EveryTableColumnIndexViewAndTriggerOfSchemaSql)
                                                 "and indexdef like '%gin_trgm_ops%' order by indexname"))),
               lines({QStringLiteral("ix_goods_company_trgm"), QStringLiteral("ix_goods_pym_trgm"), QStringLiteral("ix_goods_tm_trgm"),
                      QStringLiteral("ix_goods_zbtm_trgm")}));
-    // And the pages' indexes: the lines by day and id, the lines of each kind (and those of none)
-    // so, and the goods by code, nulls first.
-    QStringList pageIndexes{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_kind_amount"), QStringLiteral("ix_page_lines"),
-                            QStringLiteral("ix_page_lines_no_kind")};
+    // And the pages' indexes, every one of schema_pg.sql's (however many it has), nulls first:
+    // among them the lines by day and id, the lines of each kind (and those of none) so, and
+    // the goods by code.
+    QStringList pageIndexes;
+    static const QRegularExpression page(QStringLiteral("^create index (ix_page_\\w+) on "), QRegularExpression::MultilineOption);
+    for (auto it = page.globalMatch(PostgresOwnSql()); it.hasNext();)
+        pageIndexes << it.next().captured(1);
+    QStringList among{QStringLiteral("ix_page_goods"), QStringLiteral("ix_page_kind_amount"), QStringLiteral("ix_page_lines"),
+                      QStringLiteral("ix_page_lines_no_kind")};
     for (const KindRow& kind : KindTable())
-        pageIndexes << QStringLiteral("ix_page_lines_") + kind.name;
+        among << QStringLiteral("ix_page_lines_") + kind.name;
+    for (const QString& name : among)
+        EXPECT_TRUE(pageIndexes.contains(name)) << name.toStdString();
     EXPECT_EQ(lines(sorted(textRows(pg, QStringLiteral("select indexname from pg_indexes where schemaname='public' "
                                                        "and indexname like 'ix\\_page\\_%' and indexdef like '%NULLS FIRST%'")))),
               lines(sorted(pageIndexes)));
 
     // Views, each column in its place; every view selects.
     const QStringList views = liteRows(QStringLiteral("select name from sqlite_master where type='view' order by name"));
-    EXPECT_EQ(views.size(), 27);
+    ASSERT_TRUE(views.contains(QStringLiteral("t_detail")));
     EXPECT_EQ(lines(textRows(pg, QStringLiteral("select table_name from information_schema.views where table_schema='public' "
                                                 "order by table_name"))),
               lines(views));

@@ -27,7 +27,7 @@ TEST_F(SchemaTest, EveryTableAndViewIsThereAndViewsSelect)
         "t_goods_price_detail", "t_price_cl_detail", "t_user_info_detail", "t_company_info_detail",
         "t_log_detail", "t_member_detail", "t_member_hz", "t_member_gz_detail", "t_rc_cx", "t_user_id",
         "t_company_id", "t_goods_id", "t_member_id", "t_price_cl_id", "t_bseqid", "t_js_bseqid"};
-    const QStringList present = db().tableNames();
+    const QStringList present = db().tableNames() + db().viewNames();
     for (const QString& t : tables + views) {
         EXPECT_TRUE(present.contains(t)) << t.toStdString();
         EXPECT_NO_THROW(db().exec(QStringLiteral("select * from ") + t)) << t.toStdString();

@@ -47,7 +47,7 @@ inline Row one(Db& db, const QString& sql, const Params& p = {})
     return r.value(0);
 }
 
-// Every row of every table and view, to show that a refused call wrote nothing; the rows of
+// Every row of every table, to show that a refused call wrote nothing; the rows of
 // each in sorted order, as a server need not give them back in the order they were written.
 // The key counters (SQLite's sqlite_sequence, a server's sequences) are not tables and stay
 // out: work lines a test adds and removes move them.

@@ -3,7 +3,11 @@
 //   where the real moment matters, in the places named below;
 // - no kind literals: a business type is the registry's (core/posting/kinds.h), never a text
 //   of its own compared in SQL or in code;
-// - all SQL in core: the screens, the devices and main() run statements core builds.
+// - all SQL in core: the screens, the devices and main() run statements core builds;
+// - one writer of stock and one of money: the stock tables are written by core/posting/stock.cpp
+//   (which holds the rule of the warehouse groups) and the money tables by
+//   core/posting/money.cpp (which keeps them in whole cents), but for the files named below
+//   with why.
 #include "source_text.h"
 
 #include "core/posting/kinds.h"
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -102,6 +107,76 @@ QStringList kindLiterals(const QString& file, const QString& text, const QString
     return out;
 }
 
+// The tables of stock (core/posting/stock.h) and of money (core/posting/money.h). A partner's
+// row is money where a statement writes its totals; its name and address are not.
+const QStringList& stockTables()
+{
+    static const QStringList t = {QStringLiteral("t_stock"), QStringLiteral("t_store"), QStringLiteral("t_jxc"), QStringLiteral("t_packno"),
+                                  QStringLiteral("t_packthno")};
+    return t;
+}
+
+const QStringList& moneyTables()
+{
+    static const QStringList t = {QStringLiteral("t_js_detail"),   QStringLiteral("t_sz_detail"),   QStringLiteral("t_yh_detail"),
+                                  QStringLiteral("t_yfjs_detail"), QStringLiteral("t_ysjs_detail"), QStringLiteral("t_company_info")};
+    return t;
+}
+
+// The statements among the file's literals that write one of the tables (insert, replace,
+// update, delete), as "file:line: table: statement". A statement whose table is named at run
+// time ("update %1 set") is not seen: name the table in the text.
+QStringList tableWrites(const QString& file, const QString& text, const QStringList& tables)
+{
+    static const QRegularExpression partnerTotals(QStringLiteral(R"(\b(amountyf|yfyjs|yfwjs|amountys|ysyjs|yswjs)\b)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression write(
+        QStringLiteral(R"(\b(?:(?:insert|replace)(?:\s+or\s+\w+)?\s+into|update(?:\s+or\s+\w+)?|delete\s+from)\s+(%1)\b)")
+            .arg(tables.join(u'|')),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const Literal& l : ReadSource(text).literals) {
+        for (auto it = write.globalMatch(l.text); it.hasNext();) {
+            const QString table = it.next().captured(1).toLower();
+            if (table == QLatin1String("t_company_info") && !partnerTotals.match(l.text).hasMatch())
+                continue;
+            out << QStringLiteral("%1:%2: %3: %4").arg(file).arg(l.line).arg(table, l.text.simplified().left(100));
+        }
+    }
+    return out;
+}
+
+// A file allowed to write some of the tables besides their one writer, with why.
+struct Writer {
+    const char* file;
+    QStringList tables;
+    const char* why;
+};
+
+// The writes found are the one writer's (of any of the tables) or an exception's; each
+// exception must still write each table it names.
+void expectOnlyWriters(const QStringList& found, const char* oneWriter, const std::vector<Writer>& exceptions, const char* rule)
+{
+    QStringList outside;
+    std::set<QString> used;
+    for (const QString& f : found) {
+        const QString file = f.section(u':', 0, 0), table = f.section(u':', 2, 2).trimmed();
+        if (file == QLatin1String(oneWriter))
+            continue;
+        const auto w = std::find_if(exceptions.begin(), exceptions.end(),
+                                    [&](const Writer& x) { return file == QLatin1String(x.file) && x.tables.contains(table); });
+        if (w == exceptions.end())
+            outside << f;
+        else
+            used.insert(file + u':' + table);
+    }
+    EXPECT_TRUE(outside.isEmpty()) << rule << ":\n" << outside.join(u'\n').toStdString();
+    for (const Writer& w : exceptions)
+        for (const QString& table : w.tables)
+            EXPECT_TRUE(used.count(QLatin1String(w.file) + u':' + table)) << w.file << " no longer writes " << table.toStdString()
+                                                                          << ": take it off the writers of " << rule;
+}
+
 QStringList kindNames()
 {
     QStringList names;
@@ -172,6 +247,92 @@ TEST(SourceRules, NoKindIsWrittenAsALiteral)
                            "the table of kinds, from which the registry (core/posting/kinds.h) and the schema's SQL take them"},
                       },
                       "a business type written as a literal (ask core/posting/kinds.h)");
+}
+
+// The writers' rule sees a write of a table in whatever form a statement takes, and nothing
+// else: no read, no table whose name begins alike, no partner's name.
+TEST(SourceRules, TheWritersRuleFindsEveryWriteAndNoMore)
+{
+    const struct {
+        const char* name;
+        const char* source;
+        int writes;
+    } cases[] = {
+        {"an update", "db.exec(\"update t_store set total=:t where store=:s\");\n", 1},
+        {"an insert split over lines", "Query q(db, \"insert into \"\n  \"t_stock(goodsid,total) values(:g,:t)\");\n", 1},
+        {"an upsert and a delete", "q(\"insert or replace into t_jxc(goodsid) values(1)\");\nq(\"delete from t_packno where goodsid=1\");\n", 2},
+        {"a partner's totals", "q(\"update t_company_info set yfwjs=yfwjs+:a where companyid=:id\");\n", 1},
+        {"reads", "q(\"select total from t_store where store=:s\");\nq(\"update t_bill_header set qxjb=1 where bseqid in (select bseqid from t_js_detail)\");\n", 0},
+        {"tables named alike", "q(\"insert into t_stock_rule(version) values(1)\");\nq(\"update t_store_info set store=:a\");\n", 0},
+        {"a partner's name", "q(\"update t_company_info set companyinfo=:n where companyid=:id\");\n", 0},
+        {"a comment", "// update t_store set total=0\n", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tableWrites(QStringLiteral("f"), QString::fromUtf8(c.source), stockTables() + moneyTables()).size(), c.writes) << c.name;
+}
+
+// Stock moves through core/posting/stock.cpp alone: it keeps a goods' row the sum of its
+// warehouses' rows and no stock in a group of warehouses, whatever door a posting came by. A
+// till's sale writing t_store with a statement of its own fails here.
+TEST(SourceRules, OneWriterOfStock)
+{
+    QStringList found;
+    for (const auto& [file, text] : sources())
+        found << tableWrites(file, text, stockTables());
+    const QStringList counters = {QStringLiteral("t_packno"), QStringLiteral("t_packthno")};
+    expectOnlyWriters(found, "core/posting/stock.cpp",
+                      {
+                          {"core/shell/keys.cpp", counters, "a goods' running numbers stored as keys are drawn, not stock"},
+                          {"core/documents/price_adjustment.cpp", {QStringLiteral("t_packno")},
+                           "an adjustment's cost record keeps the record's number and moves no stock"},
+                          {"core/masterdata/stockview.cpp", {QStringLiteral("t_store")},
+                           "a warehouse row of no stock deleted from the list (删除零库存), checked in the statement"},
+                          {"core/stock/stockstatus.cpp", {QStringLiteral("t_stock")},
+                           "a goods row of no stock and no warehouse row deleted from 库存状况, checked in the statement"},
+                          {"core/stock/transfer.cpp", {QStringLiteral("t_store")},
+                           "a group's row that a transfer emptied goes, so that the group lists no stock of its own"},
+                          {"core/stock/stockrebuild.cpp", {QStringLiteral("t_stock"), QStringLiteral("t_store")},
+                           "the named migration that makes each goods row the sum of its warehouse rows"},
+                          {"core/stock/stockgrain.cpp", {QStringLiteral("t_jxc")}, "the named migration that rounds quantities to the grain"},
+                          {"core/documents/stored_repairs.cpp", {QStringLiteral("t_jxc")},
+                           "the named migration that mends margin rates earlier builds stored"},
+                      },
+                      "the stock tables written outside core/posting/stock.cpp (call its updates)");
+    // A group's way out is a transfer's alone: any other move flagged so would take stock out
+    // of a group that every other document refuses to take it from.
+    QStringList flagged;
+    static const QRegularExpression wayOut(QStringLiteral(R"(\bleavesGroup\s*=(?!=)(?!\s*false\b))"));
+    for (const auto& [file, text] : sources())
+        flagged << codeMatches(file, text, wayOut);
+    expectOnlyAllowed(flagged, {{"core/stock/transfer.cpp", "a transfer's source, the way out of a group"}},
+                      "a move flagged as a group's way out (StockMove::leavesGroup) outside a transfer");
+}
+
+// Money moves through core/posting/money.cpp alone, in whole cents: the ledger, the cash book,
+// the accounts, the open bills and the partners' totals.
+TEST(SourceRules, OneWriterOfMoney)
+{
+    QStringList found;
+    for (const auto& [file, text] : sources())
+        found << tableWrites(file, text, moneyTables());
+    expectOnlyWriters(found, "core/posting/money.cpp",
+                      {
+                          {"core/finance/accounts.cpp", {QStringLiteral("t_yh_detail"), QStringLiteral("t_sz_detail")},
+                           "账户管理: an account added, its opening amount changed (whole cents, as money.cpp keeps them), "
+                           "renamed (with its cash-book rows) or deleted unused"},
+                          {"core/finance/partner_totals.cpp", {QStringLiteral("t_company_info")},
+                           "the partners' totals counted anew from their documents"},
+                          {"core/masterdata/partners.cpp", {QStringLiteral("t_yfjs_detail"), QStringLiteral("t_ysjs_detail")},
+                           "a partner's new name carried to its open bills"},
+                          {"core/admin/initialise.cpp", {QStringLiteral("t_yh_detail")},
+                           "the data initialisation's cash account, made anew at 0.00"},
+                          {"core/finance/wholecents.cpp",
+                           {QStringLiteral("t_js_detail"), QStringLiteral("t_sz_detail"), QStringLiteral("t_yh_detail")},
+                           "documents an earlier release left off the cent, with their ledger rows, brought to whole cents; a "
+                           "day's opening stock's payment, which the cash account's opening balance took in and paid out at once, "
+                           "to what this build posts for its entries"},
+                      },
+                      "the money tables written outside core/posting/money.cpp (call its records)");
 }
 
 TEST(SourceRules, AllSqlIsInCore)

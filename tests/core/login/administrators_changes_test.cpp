@@ -6,6 +6,7 @@
 // and the kept totals hold. The server's on the test server in both passes, in a database of
 // the shop's own role reached as that role (no superuser, as scripts/server.sh sets a shop up),
 // the administrator's changes through the server's superuser; a table gone on either engine.
+#include "core/data/failurelog.h"
 #include "core/admin/backup.h"
 #include "core/admin/shop_role.h"
 #include "core/data/db.h"
@@ -293,7 +294,9 @@ TEST_F(AdministratorsChangesTest, TheLoginRefusesWhatItCannotPutBackNamingIt)
 
         const LoginOutcome login = RunLoginSequence(Db::main(), address, QStringLiteral("001"), QStringLiteral("666"));
         EXPECT_EQ(login.status, LoginStatus::Refused) << login.error.toStdString();
-        EXPECT_EQ(login.refusal.toStdString(), c.said.toStdString());
+        // A step's failure names the error log that took its detail.
+        const QString log = c.said.endsWith(QStringLiteral("详情已记入错误日志")) ? u' ' + FailureLogPath(address) : QString();
+        EXPECT_EQ(login.refusal.toStdString(), (c.said + log).toStdString());
         EXPECT_FALSE(LoggedIn());
         EXPECT_FALSE(Db::main().connected());
         EXPECT_EQ(asAdministratorScalar(c.stays), QStringLiteral("1"));
@@ -365,8 +368,8 @@ TEST_F(MissingTablesTest, AMissingTableIsMadeOrRefusedOnEitherEngine)
     login = logIn();
     EXPECT_EQ(login.status, LoginStatus::Refused);
     EXPECT_EQ(login.refusal.toStdString(),
-              "登录没有完成：整理数据（视图和触发器）时出错：数据库中没有数据表 t_bill_header：本店的数据原在其中，不能另建空表接着记账，"
-              "请从备份恢复。详情已记入错误日志");
+              ("登录没有完成：整理数据（视图和触发器）时出错：数据库中没有数据表 t_bill_header：本店的数据原在其中，不能另建空表接着记账，"
+               "请从备份恢复。详情已记入错误日志 " + FailureLogPath(shop->dbPath())).toStdString());
     db().ConnectDatabase(shop->dbPath());
     EXPECT_FALSE(db().hasTable(QStringLiteral("t_bill_header")));
 }

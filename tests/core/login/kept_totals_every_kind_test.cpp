@@ -40,6 +40,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <tuple>
@@ -75,12 +76,12 @@ void SeedShop(Db& db)
     AddAccount(db, QStringLiteral("工商银行"), 5000);
 }
 
-// Two lines of goods 1 and 2 (or 2 and 3 on odd turns) at prices of the turn, on the work
-// table; the second in the other warehouse on odd turns unless the document has one only.
-void Lines(Db& db, WorkTable table, int turn, double price, const QString& only = QString())
+// Two lines of goods g and g + 1 (g + 1 and g + 2 on odd turns) at prices of the turn, on the
+// work table; the second in the other warehouse on odd turns unless the document has one only.
+void Lines(Db& db, WorkTable table, int turn, int g, double price, const QString& only = QString())
 {
-    AddLine(db, table, 1 + turn % 2, 3 + turn, price, only.isEmpty() ? kStoreA : only);
-    AddLine(db, table, 2 + turn % 2, 1.5, price * 1.25 + turn, !only.isEmpty() ? only : turn % 2 ? kStoreB : kStoreA);
+    AddLine(db, table, g + turn % 2, 3 + turn, price, only.isEmpty() ? kStoreA : only);
+    AddLine(db, table, g + 1 + turn % 2, 1.5, price * 1.25 + turn, !only.isEmpty() ? only : turn % 2 ? kStoreB : kStoreA);
 }
 
 DocumentEntry Entry(const QString& partner, int turn, const QDate& day, const QString& warehouse = kStoreA)
@@ -94,9 +95,9 @@ DocumentEntry Entry(const QString& partner, int turn, const QDate& day, const QS
     return e;
 }
 
-void RingUp(Db& db, int turn, const QDate& day, double price)
+void RingUp(Db& db, int turn, int g, const QDate& day, double price)
 {
-    for (const int goodsid : {1 + turn % 2, 3}) {
+    for (const int goodsid : {g + turn % 2, g + 2}) {
         const pos::AddLineResult r =
             pos::AddPickedLine(db, goodsid, kStoreA, FloatToStr(price + goodsid), QStringLiteral("2"), false);
         ASSERT_EQ(r.status, pos::AddLineResult::Added) << r.message.toStdString();
@@ -115,9 +116,9 @@ void RingUp(Db& db, int turn, const QDate& day, double price)
     ASSERT_GT(pos::PostRetailSale(db, e).bseqid, 0);
 }
 
-// A document of every kind on the day, each through its own posting; the till's sale and
-// return by the turn's cashier.
-void PostEveryKind(Db& db, QDateTime& clock, int turn, const QDate& day)
+// A document of every kind on the day, each through its own posting, of the goods from g to
+// g + 2; the till's sale and return by the turn's cashier.
+void PostEveryKind(Db& db, QDateTime& clock, int turn, const QDate& day, int g = 1)
 {
     using documents::OrderKind;
     clock = QDateTime(day, QTime(9, 0).addSecs(600 * turn));
@@ -130,37 +131,37 @@ void PostEveryKind(Db& db, QDateTime& clock, int turn, const QDate& day)
         e.cost = FloatToStr(p);
         e.quantity = QStringLiteral("20");
         e.warehouse = kStoreB;
-        documents::BookOpeningStock(db, 1 + turn, e);
+        documents::BookOpeningStock(db, g + turn % 3, e);
         t.commit();
     }
-    Lines(db, WorkTable::BuyRk, turn, p);
+    Lines(db, WorkTable::BuyRk, turn, g, p);
     ASSERT_GT(documents::PostPurchaseReceipt(db, Entry(kSupplier, turn, day)), 0);
-    Lines(db, WorkTable::BuyTh, turn, p * 0.9);
+    Lines(db, WorkTable::BuyTh, turn, g, p * 0.9);
     ASSERT_GT(documents::PostPurchaseReturn(db, Entry(kSupplier, turn, day)), 0);
-    ASSERT_FALSE(documents::AddAdjustmentLine(db, {QString::number(1 + turn % 3), kStoreA, QStringLiteral("4"),
+    ASSERT_FALSE(documents::AddAdjustmentLine(db, {QString::number(g + turn % 3), kStoreA, QStringLiteral("4"),
                                                    turn == 1 ? QStringLiteral("-0.4") : QStringLiteral("0.75")}));
     ASSERT_GT(documents::PostPriceAdjustment(db, Entry(kSupplier, turn, day, QString())), 0);
-    Lines(db, WorkTable::SaleCk, turn, p * 1.8);
+    Lines(db, WorkTable::SaleCk, turn, g, p * 1.8);
     ASSERT_GT(documents::PostSalesDelivery(db, Entry(kCustomer, turn, day)), 0);
-    Lines(db, WorkTable::SaleTh, turn, p * 1.7);
+    Lines(db, WorkTable::SaleTh, turn, g, p * 1.7);
     ASSERT_GT(documents::PostSalesReturn(db, Entry(kCustomer, turn, day)), 0);
-    Lines(db, WorkTable::BuyDd, turn, p);
+    Lines(db, WorkTable::BuyDd, turn, g, p);
     ASSERT_GT(documents::PostOrder(db, OrderKind::Purchase, Entry(kSupplier, turn, day)), 0);
-    Lines(db, WorkTable::SaleDd, turn, p * 1.8);
+    Lines(db, WorkTable::SaleDd, turn, g, p * 1.8);
     ASSERT_GT(documents::PostOrder(db, OrderKind::Sales, Entry(kCustomer, turn, day)), 0);
-    Lines(db, WorkTable::YdRk, turn, p);
+    Lines(db, WorkTable::YdRk, turn, g, p);
     ASSERT_GT(stock::PostOtherStockIn(db, Entry(kSupplier, turn, day)), 0);
-    Lines(db, WorkTable::YdCk, turn, p);
+    Lines(db, WorkTable::YdCk, turn, g, p);
     ASSERT_GT(stock::PostOtherStockOut(db, Entry(kCustomer, turn, day)), 0);
-    Lines(db, WorkTable::CheckCk, turn, 0, kStoreA);
+    Lines(db, WorkTable::CheckCk, turn, g, 0, kStoreA);
     ASSERT_GT(stock::PostStockCount(db, {kStoreA, kHandlers[0], day, QStringLiteral("盘点"), stock::CostRule::AverageCost}), 0);
-    Lines(db, WorkTable::CheckRk, turn, 0, kStoreB);
+    Lines(db, WorkTable::CheckRk, turn, g, 0, kStoreB);
     ASSERT_GT(stock::PostStockSurplus(db, {kStoreB, kHandlers[1], day, QString(), stock::CostRule::LatestPurchase}), 0);
-    Lines(db, WorkTable::StoreYd, turn, 0, kStoreA);
+    Lines(db, WorkTable::StoreYd, turn, g, 0, kStoreA);
     ASSERT_GT(stock::PostTransfer(db, {kStoreA, kStoreB, kHandlers[turn % 2], day}).moveOut, 0);
     clock = clock.addSecs(60);
-    RingUp(db, turn, day, p * 2.2);
-    ASSERT_EQ(pos::AddReturnLine(db, 3, kStoreA, FloatToStr(p * 2.2 + 3), QStringLiteral("1")).status,
+    RingUp(db, turn, g, day, p * 2.2);
+    ASSERT_EQ(pos::AddReturnLine(db, g + 2, kStoreA, FloatToStr(p * 2.2 + 3), QStringLiteral("1")).status,
               pos::ReturnLineResult::Added);
     pos::RetailReturnEntry r;
     r.warehouse = kStoreA;
@@ -447,3 +448,53 @@ TEST_F(KeptTotalsEveryKindTest, TriggersBuildAndBillSumsAgreeForEveryKindOnBothE
     }
 }
 
+
+namespace {
+
+// How often SQLite prepared the file's kept statements anew (a schema change under them).
+int Reprepared(Db& db)
+{
+    int n = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db.raw(), nullptr); st; st = sqlite3_next_stmt(db.raw(), st))
+        n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    return n;
+}
+
+class PostingStatementsTest : public FileAndServerTest {};
+
+}  // namespace
+
+// A posting runs its kind's statements again, whatever its goods: once every kind was posted
+// on three days (rows made and rows moved, in one warehouse and in two), every kind posted
+// again, of goods never posted before, prepares no statement, on either engine, and the file
+// prepares none of its kept ones anew. A statement written with its goods in it (a text and a
+// prepare for every goods, several times a line's read) fails here, named.
+TEST_F(PostingStatementsTest, EveryKindPostedAgainPreparesNoStatement)
+{
+    QDateTime clock;
+    ScopedHook hook(&SetClock, ClockHook([&clock] { return clock; }));
+    for (Db* db : {&m_file, &m_pg}) {
+        SCOPED_TRACE(engineName(*db).toStdString());
+        SeedShop(*db);
+        for (const char* name : {"木纹砖", "马赛克", "花岗岩板"})
+            AddGoods(*db, QString::fromUtf8(name));
+        for (int turn = 0; turn < int(std::size(kDays)); ++turn) {
+            PostEveryKind(*db, clock, turn, kDays[turn]);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const int prepared = db->statementsPrepared();
+        const QStringList kept = db->keptStatements();
+        const int reprepared = db == &m_file ? Reprepared(*db) : 0;
+        PostEveryKind(*db, clock, 0, kDays[0].addDays(1), 4);
+        ASSERT_FALSE(HasFatalFailure());
+        QStringList made;
+        for (const QString& sql : db->keptStatements())
+            if (!kept.contains(sql))
+                made << sql;
+        EXPECT_EQ(db->statementsPrepared() - prepared, 0) << kept.size() << " kept before; made since:\n"
+                                                          << made.join(u'\n').toStdString();
+        if (db == &m_file) {
+            EXPECT_EQ(Reprepared(*db), reprepared);
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #include "core/data/apppaths.h"
 #include "core/data/failurelog.h"
 #include "core/data/inifile.h"
+#include "core/data/schemastate.h"
+#include "core/data/writerguard.h"
 #include "core/documents/stored_repairs.h"
 #include "core/login/login.h"
 #include "core/login/migrations.h"
@@ -14,6 +16,7 @@
 #include "support/old_shop.h"
 #include "support/waits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -379,7 +382,8 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
         "insert into t_packno(goodsid, packno, pjcb) values(1, 2, 14.210526);"
         "insert into t_stock(goodsid,total,amount,price) values(1, 4.440892098500626e-16, 0, 2251799813.685248);"
         "insert into t_store(store,goodsid,total,amount,price) values('一号仓', 1, 4.440892098500626e-16, 0, 2251799813.685248);"
-        "insert into t_jxc(goodsid,total,totalls) values(1, -5.6843418860808015e-15, 2.2800000000000002)")));
+        "insert into t_jxc(goodsid,total,totalls) values(1, -5.6843418860808015e-15, 2.2800000000000002);"
+        "update t_yh_detail set sr=118.46999999999966, zc=0.30000000000000004, amount=118.16999999999966 where yhname='现金'")));
     Db& db = Db::main();
     const auto partner = [&db](const char* column) {
         return db.scalar(QStringLiteral("select %1 from t_company_info where companyid=5").arg(QLatin1String(column))).toDouble();
@@ -396,11 +400,16 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     EXPECT_EQ(db.scalar(QStringLiteral("select total from t_jxc")).toDouble(), 0.0);
     EXPECT_EQ(db.scalar(QStringLiteral("select totalls from t_jxc")).toDouble(), 2.28);
     for (const char* name : {"partner-totals-from-documents", "stock-quantities-to-grain", "till-takings-into-cash-account",
-                             "money-in-whole-cents"})
+                             "money-in-whole-cents", "account-balances-in-whole-cents"})
         EXPECT_TRUE(MigrationApplied(db, QString::fromLatin1(name))) << name;
+    // The cash account's sums of doubles, in whole cents.
+    for (const auto& [column, cents] : {std::pair{"sr", 118.47}, std::pair{"zc", 0.3}, std::pair{"amount", 118.17}})
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1 from t_yh_detail where yhname='现金'").arg(QLatin1String(column))).toDouble(), cents)
+            << column;
     const QString log = QStringLiteral("select count(*) from t_log where czzy=:a");
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]往来单位余额按单据重算：1个单位有变动")}}).toInt(), 1);
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]库存数量取整到六位小数：3行有变动")}}).toInt(), 1);
+    EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]账户的金额按分核对：1个账户有变动")}}).toInt(), 1);
     EXPECT_EQ(db.scalar(log, {{QStringLiteral(":a"), QStringLiteral("[数据维护]2张往来单据的金额按分核对，结算和未结算的零头已归整；"
                                                                    "往来单位余额按单据重算：1个单位有变动")}})
                   .toInt(),
@@ -412,7 +421,7 @@ TEST_F(LoginSequenceTest, MigrationsMendWhatEarlierBuildsWroteOnce)
     ASSERT_EQ(again.status, LoginStatus::LoggedIn);
     EXPECT_TRUE(again.migrationNotes.isEmpty());
     EXPECT_EQ(partner("yswjs"), 0.0);
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t_log where czzy like '[数据维护]%'")).toInt(), 4);
 }
 
 // A migration that fails is rolled back, logged, and tried again at the next login; the steps
@@ -613,7 +622,7 @@ TEST_F(LoginSequenceTest, OnlyASuccessfulLoginMigratesAndTheNextOneWritesNothing
                            "stock-quantities-to-grain", "till-takings-into-cash-account", "goods-stock-from-warehouses",
                            "member-figures-index", "bill-sums-kinds-plain", "open-bills-of-no-cent",
                            "server-page-indexes", "page-kind-amount-index", "ledger-sums", "kind-sums-in-cents",
-                           "money-in-whole-cents"}));
+                           "money-in-whole-cents", "account-balances-in-whole-cents"}));
     for (const QString& name : r.migrationsApplied)
         EXPECT_TRUE(MigrationApplied(other, name)) << qPrintable(name);
     EXPECT_TRUE(r.migrationFailed.isEmpty());
@@ -643,7 +652,21 @@ TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLogi
     hooks.reminders = [](Db&) { throw DbError(QStringLiteral("no such table: t_rc_wh")); };
     const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
     EXPECT_EQ(r.status, LoginStatus::Refused);
-    EXPECT_EQ(r.refusal.toStdString(), "登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。详情已记入错误日志");
+    EXPECT_EQ(r.refusal.toStdString(), ("登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。在此之前原来版本的程序照常可用。"
+                                        "详情已记入错误日志 " + FailureLogPath(path())).toStdString());
+    EXPECT_TRUE(r.mayRestore);  // the administrator
+    {
+        Db& db = Db::main();
+        db.ConnectDatabase(path());
+        Transaction t(db);
+        db.exec(QStringLiteral("insert into t_user_info(userid, userbh, name, pass) values(2, '002', '收银员', :p)"),
+                {{QStringLiteral(":p"), HashPassword(QStringLiteral("222"))}});
+        t.commit();
+        db.close();
+    }
+    const LoginOutcome cashier = RunLoginSequence(Db::main(), path(), QStringLiteral("002"), QStringLiteral("222"), hooks);
+    EXPECT_EQ(cashier.status, LoginStatus::Refused);
+    EXPECT_FALSE(cashier.mayRestore);  // no right to 备份恢复
     EXPECT_EQ(r.migrationFailed, QStringLiteral("till-lines-own-workstation"));
     EXPECT_FALSE(LoggedIn());
     EXPECT_FALSE(Db::main().connected());
@@ -654,6 +677,33 @@ TEST_F(LoginSequenceTest, AFailedUpgradeIsLoggedAndTheStepThatNeedsItEndsTheLogi
         EXPECT_TRUE(text.contains(QString::fromUtf8(what))) << what << "\n" << qPrintable(text);
     Db::main().ConnectDatabase(path());
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
+    // Left to the release that had it: no generation of this build, no table held to its rule.
+    EXPECT_EQ(SchemaGenerationOf(Db::main()), 0);
+    EXPECT_TRUE(TablesOutsideWriterGuard(Db::main()).contains(QStringLiteral("t_bill_header")));
+}
+
+// A full disk in the middle of the login's steps: the line says so in the shop's words and what
+// to do, names the error log, and says when the disk kept even that from it; the shop stays the
+// earlier release's.
+TEST_F(LoginSequenceTest, AFullDiskEndsTheLoginSayingSoAndWhatToDo)
+{
+    MakeOldShop(path(), {.version = OldVersion::V235});
+    LoginHooks hooks;
+    // The file may grow no more than it is: every step that adds pages fails as on a full disk.
+    hooks.reminders = [](Db& db) {
+        db.execScript(QStringLiteral("PRAGMA max_page_count=%1").arg(db.scalar(QStringLiteral("PRAGMA page_count")).toInt()));
+    };
+    // Nor can the error log beside it be written.
+    ASSERT_TRUE(QDir().mkpath(FailureLogPath(path())));
+    const LoginOutcome r = RunLoginSequence(Db::main(), path(), QStringLiteral("001"), QStringLiteral("666"), hooks);
+    EXPECT_EQ(r.status, LoginStatus::Refused);
+    const QString told = r.refusal;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("登录没有完成：整理数据（"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("时出错：磁盘空间已满，数据库文件不能再写入。请腾出磁盘空间后再登录。在此之前原来版本的程序照常可用。")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("错误日志 %1 也写不进去").arg(FailureLogPath(path())))) << told.toStdString();
+    Db::main().ConnectDatabase(path());
+    EXPECT_EQ(SchemaGenerationOf(Db::main()), 0);
 }
 
 TEST_F(LoginSequenceTest, ConnectionFailures)

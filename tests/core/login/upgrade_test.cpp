@@ -1,4 +1,3 @@
-#include "core/data/kindsql.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/writerguard.h"
 #include "core/login/kepttotals.h"
@@ -270,9 +269,10 @@ TEST(PageIndexes, EveryLoginBuildsThoseTheDatabaseLacks)
     TempShop shop;
     Db& db = shop.db();
     ASSERT_EQ(LogIn(shop), LoginStatus::LoggedIn);  // every step recorded
-    // A new shop has them: on a server the lines of every kind of the table of kinds, of none
-    // and of every day, the kinds' lines by amount and the goods; on a file the lines by amount.
-    const int all = shop.onServer() ? 4 + int(KindTable().size()) : 1;
+    // A new shop has every page index of the build (on a server the lines of every kind of
+    // the table of kinds, of none and of every day, the kinds' lines by amount and the goods;
+    // on a file the lines by amount), however many a later schema adds.
+    const int all = int(PageIndexes(db).size());
     const QString valid = shop.onServer() ? QStringLiteral("select count(*) from pg_index i join pg_class c on c.oid = i.indexrelid "
                                                            "where c.relname like 'ix_page_%' and i.indisvalid")
                                           : QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'ix_page_%'");

@@ -301,3 +301,40 @@ TEST_F(CashBoxTest, EachHandoverIsTheTillsTakingsInTheCashBook)
     EXPECT_EQ(found[0].d("amountsy"), 120);
     EXPECT_TRUE(BooksBalance(db()));
 }
+
+// Cash of an earlier release's documents at half a cent is handed over as a grid of "0.00"
+// shows it (half away from zero on its decimal value), on the record, the cash book and the
+// account alike: 0.125 is 0.13 where "%.2f" takes a binary half to the even cent, 2.675 is
+// 2.68 where the double lies a hair below the half.
+TEST_F(CashBoxTest, HalfACentIsHandedOverAsTheGridsShowIt)
+{
+    const auto account = [&] { return value(QStringLiteral("select amount from t_yh_detail where yhname='现金'")); };
+    const struct {
+        double cash;   // the document's xjje, as an earlier release stored it
+        double shown;  // FormatFloat("0.00") of it, written out
+    } cases[] = {{0.125, 0.13}, {2.675, 2.68}, {1.005, 1.01}, {-0.125, -0.13}, {-2.675, -2.68}, {10.375, 10.38}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cash);
+        const qint64 b = sale(1, 100);
+        db().exec(QStringLiteral("update t_bill_header set xjje=:x, ssje=:x where bseqid=:b"),
+                  {{QStringLiteral(":x"), c.cash}, {QStringLiteral(":b"), b}});
+        const double before = account();
+        const CashBoxFigures f = ReadCashBox(db());
+        EXPECT_EQ(CashBoxBalance(f.boxAmount(), f.boxAmount(), 0), 0);
+        const QDateTime t = handOver(f, f.boxAmount());
+        const TillRow rec = Rows(db(), QStringLiteral("select * from t_qxjb where fsrq=:t"),
+                                 {{QStringLiteral(":t"), t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}})
+                                .value(0);
+        EXPECT_EQ(rec.d("amountsy"), c.shown);
+        EXPECT_EQ(rec.d("ssje"), c.shown);
+        EXPECT_EQ(rec.d("bcjy"), 0);
+        const TillRow book = Rows(db(), QStringLiteral("select amount, coalesce(sr,0) as sr, coalesce(zc,0) as zc from t_sz_detail "
+                                                       "where szxm='POS营业款' and kprq=:t"),
+                                  {{QStringLiteral(":t"), t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}})
+                                 .value(0);
+        EXPECT_EQ(book.d("amount"), c.shown);
+        EXPECT_EQ(book.d("sr") - book.d("zc"), c.shown);
+        EXPECT_DOUBLE_EQ(account() - before, c.shown);
+        EXPECT_EQ(value(QStringLiteral("select QIANXIANGYUE from t_jbsz")), 0);
+    }
+}

@@ -4,6 +4,8 @@
 #include "core/shell/keys.h"
 #include "../documents/posting_fixture.h"
 
+#include <vector>
+
 using namespace syt;
 using namespace syt::posting;
 using namespace syt::test;
@@ -143,6 +145,76 @@ TEST_F(MoneyTest, UnknownAccountOrPartnerIsRefused)
     EXPECT_DOUBLE_EQ(a.dbl(QStringLiteral("zc")), 10);
     EXPECT_DOUBLE_EQ(a.dbl(QStringLiteral("amount")), 5020);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select yswjs from t_company_info")).toDouble(), 50);
+}
+
+// An account moves by whole cents and holds whole cents, as a partner moved by the same
+// money does: 0.10 and 0.20 in, 0.30 out leave 0.00 where the doubles' own sums leave
+// 5.6e-17, and 100.00, 18.40 and 0.07 in read back 118.47.
+TEST_F(MoneyTest, AnAccountHoldsWholeCentsAsAPartnerDoes)
+{
+    db().exec(QStringLiteral("insert into t_yh_detail(yhname, qcje, sr, zc, amount) values('零钱', 0, 0, 0, 0)"));
+    const auto figures = [&] {
+        Query q(db(), QStringLiteral("select qcje, sr, zc, amount from t_yh_detail where yhname='零钱'"));
+        q.exec();
+        EXPECT_TRUE(q.next());
+        return std::vector<double>{q.dbl(QStringLiteral("qcje")), q.dbl(QStringLiteral("sr")), q.dbl(QStringLiteral("zc")),
+                                   q.dbl(QStringLiteral("amount"))};
+    };
+    const auto move = [&](double a, Direction d) {
+        Transaction t(db());
+        ApplyAccountMovement(db(), QStringLiteral("零钱"), Money::Shown(a), d);
+        MovePartnerTotals(db(), supplier, Side::Payable, Money(), (d == Direction::In ? Money::Shown(a) : -Money::Shown(a)), Money());
+        t.commit();
+    };
+    move(0.1, Direction::In);
+    move(0.2, Direction::In);
+    move(0.3, Direction::Out);
+    EXPECT_EQ(figures(), (std::vector<double>{0, 0.3, 0.3, 0}));
+    for (const double a : {100.0, 18.4, 0.07})
+        move(a, Direction::In);
+    EXPECT_EQ(figures(), (std::vector<double>{0, 118.77, 0.3, 118.47}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select yfyjs from t_company_info where companyid=:c"), {{QStringLiteral(":c"), supplier}}).toDouble(),
+              118.47);
+    // Money paid before the books began keeps the balance.
+    {
+        Transaction t(db());
+        ApplyOpeningPayment(db(), QStringLiteral("零钱"), Money::Shown(0.3));
+        t.commit();
+    }
+    EXPECT_EQ(figures(), (std::vector<double>{0.3, 118.77, 0.6, 118.47}));
+}
+
+// An earlier release's sums of doubles and a payment typed to half a cent, in an account's
+// figures, are brought to whole cents once: its opening, income and spending as the account
+// list shows them, its balance as those make it (and what it differed from them by, which a
+// hand edit may have left); an account of whole cents is left as it is.
+TEST_F(MoneyTest, AnEarlierReleasesRestsInTheAccountsGoToWholeCents)
+{
+    db().exec(QStringLiteral("update t_yh_detail set qcje=0.30000000000000004, sr=118.46999999999966, zc=2.675, "
+                             "amount=116.09499999999966 where yhname='现金'"));
+    db().exec(QStringLiteral("insert into t_yh_detail(yhname, qcje, sr, zc, amount) values('零钱', 0, 10.005, 0, 15.005)"));
+    const QString bank = QStringLiteral("select amount from t_yh_detail where yhname='工商银行'");
+    const double before = db().scalar(bank).toDouble();
+    const auto moved = [&] {
+        Transaction t(db());
+        const int n = AccountsToWholeCents(db());
+        t.commit();
+        return n;
+    };
+    EXPECT_EQ(moved(), 2);
+    const auto figures = [&](const char* name) {
+        Query q(db(), QStringLiteral("select qcje, sr, zc, amount from t_yh_detail where yhname=:n"));
+        q.bind(QStringLiteral(":n"), QString::fromUtf8(name)).exec();
+        EXPECT_TRUE(q.next());
+        return std::vector<double>{q.dbl(QStringLiteral("qcje")), q.dbl(QStringLiteral("sr")), q.dbl(QStringLiteral("zc")),
+                                   q.dbl(QStringLiteral("amount"))};
+    };
+    // 0.30 + 118.47 - 2.68 (2.675 as its list showed it).
+    EXPECT_EQ(figures("现金"), (std::vector<double>{0.3, 118.47, 2.68, 116.09}));
+    // 10.01, and the 5.00 the balance stood above its parts.
+    EXPECT_EQ(figures("零钱"), (std::vector<double>{0, 10.01, 0, 15.01}));
+    EXPECT_EQ(db().scalar(bank).toDouble(), before);
+    EXPECT_EQ(moved(), 0);
 }
 
 // Ledger and cash-book rows keep what a movement does not write empty; the cash book puts

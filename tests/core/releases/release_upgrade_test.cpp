@@ -13,6 +13,7 @@
 // So a change of schema.sql that an older database needs and no migration brings (a column,
 // a table, an index) fails here by name for each release that lacks it, and so does a view,
 // trigger or function the login leaves as a release made it.
+#include "core/data/writerguard.h"
 #include "core/data/db.h"
 #include "core/data/keptsql.h"
 #include "core/data/release.h"
@@ -28,6 +29,7 @@
 #include "core/util/scopedhook.h"
 #include "support/books.h"
 #include "support/fixtures.h"
+#include "support/old_shop.h"
 #include "support/pg_server.h"
 #include "support/trading.h"
 #include "support/waits.h"
@@ -179,8 +181,6 @@ QMap<QString, QString> Figures(Db& db)
 {
     QMap<QString, QString> out;
     for (const QString& table : db.tableNames()) {
-        if (db.isView(table))
-            continue;
         QStringList names;
         {
             Query probe(db, QStringLiteral("select * from %1 limit 0").arg(table));
@@ -218,19 +218,6 @@ QMap<QString, QString> Figures(Db& db)
     return out;
 }
 
-// The first page of each table of a file, by name: a table made anew starts on another page.
-// None on a server.
-QMap<QString, QString> TablePages(Db& db)
-{
-    QMap<QString, QString> out;
-    if (db.engine() == Engine::Postgres)
-        return out;
-    Query q(db, QStringLiteral("select lower(name), rootpage from sqlite_master where type='table'"));
-    q.exec();
-    while (q.next())
-        out.insert(q.value(0).toString(), q.value(1).toString());
-    return out;
-}
 
 // The rows of a statement, each as its values joined by ", ", sorted.
 QStringList RowsOf(Db& db, const QString& sql)
@@ -255,6 +242,9 @@ void LoadFileShop(const QString& dump, const QString& path)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << dump.toStdString();
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    // A release that holds its tables to the writers' rule dumps them with it: loaded as that
+    // release writes them.
+    RegisterShopFunctions(h);
     char* err = nullptr;
     const int rc = sqlite3_exec(h, file.readAll().constData(), nullptr, nullptr, &err);
     const QString message = QString::fromUtf8(err ? err : "");
@@ -273,6 +263,9 @@ void LoadServerShop(const QString& dump, const QString& database)
     psql.setProgram(QStringLiteral("/usr/lib/postgresql/15/bin/psql"));
     psql.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                        QStringLiteral("--dbname=") + PgServer::instance().address(database), QStringLiteral("-f"), dump});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c %1=%2").arg(WriterGenerationSetting(), WriterGenerationValue()));
+    psql.setProcessEnvironment(env);
     psql.start();
     ASSERT_TRUE(psql.waitForFinished(kHangGuardMs));
     ASSERT_EQ(psql.exitCode(), 0) << psql.readAllStandardError().toStdString();
@@ -867,7 +860,11 @@ TEST_P(ReleaseRestsTest, RestsOfAFractionOfACentComeToWholeCentsAtOneLogin)
     EXPECT_EQ(RowsOf(db, QStringLiteral("select companyinfo, amount, yjs, wjs from t_yfjs_detail")),
               QStringList{QStringLiteral("金地建材, 100.02, 100.01, 0.01")});
     EXPECT_TRUE(RowsOf(db, QStringLiteral("select ID from t_ysjs_detail")).isEmpty());
-    EXPECT_EQ(db.scalar(cash).toDouble(), before);
+    // 现金 in whole cents, its balance as its movements make it: 1.00 + 2.65 (2.645 received,
+    // as the cash book shows it) + 487.65 in, 800.00 + 3.64 + 0.01 + 100.01 out.
+    EXPECT_EQ(before, -412.365);
+    EXPECT_EQ(db.scalar(cash).toDouble(), -412.36);
+    EXPECT_EQ(db.scalar(QStringLiteral("select sr from t_yh_detail where yhname='现金'")).toDouble(), 491.3);
     EXPECT_TRUE(BooksBalance(db));
 }
 

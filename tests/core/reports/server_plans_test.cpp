@@ -28,7 +28,7 @@ protected:
 
     // The planner chooses by the tables' sizes: two years of a shop's lines and buckets
     // besides the hand-made March (in 2022 and 2023, before it), written as they are kept
-    // (the triggers left out, as a restore writes them), and the tables analysed.
+    // (the triggers switched off meanwhile, as a restore writes them), and the tables analysed.
     void SetUp() override
     {
         TradeShopTest::SetUp();
@@ -36,7 +36,8 @@ protected:
             return;
         // One statement at a time: a script's failing statement would go unreported.
         const QStringList statements = QStringLiteral(R"(
-set session_replication_role = replica;
+alter table t_bill_detail disable trigger user;
+alter table t_bill_header disable trigger user;
 insert into t_bill_detail(bseqid,ywlx,goodsid,companyid,userid,jbrid,cxyid,price,total,amount,ml,cb,jjtc,fsrq)
   select 1000 + k.n * 2000 + i / 5, k.ywlx, 100 + i % 800, i % 40, i % 12, i % 9, i % 7, 10, 1, 10, 2, 8, 0,
          to_char(timestamp '2022-01-01' + (i % 730) * interval '1 day', 'YYYY-MM-DD') || ' 00:00:00'
@@ -71,11 +72,15 @@ insert into t_header_sums(ywlx,dim,grain,yf,k,n,amount)
   from t_bill_header, (values ('m'), ('y')) as g(grain)
   where bseqid >= 1000 and ywlx in ('零售出库','零售退回')
   group by ywlx, g.grain, case g.grain when 'm' then substr(fsrq, 1, 7) else substr(fsrq, 1, 4) end, userid;
-set session_replication_role = origin;
 analyze
 )").split(u';');
         for (const QString& sql : statements)
             db().execScript(sql);
+        // The triggers back as the program makes them, firing in every session.
+        db().execScript(QStringLiteral("do $$ declare r record; begin for r in select c.relname, t.tgname from pg_trigger t "
+                                       "join pg_class c on c.oid=t.tgrelid where c.relname in ('t_bill_detail', 't_bill_header') "
+                                       "and not t.tgisinternal loop execute format('alter table %I enable always trigger %I', "
+                                       "r.relname, r.tgname); end loop; end $$"));
     }
 
     // What a statement read of the large tables: the counters of the server's statistics

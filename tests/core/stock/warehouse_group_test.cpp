@@ -199,6 +199,13 @@ TEST_F(WarehouseGroupTest, TheOneWriterOfAWarehouseRowRefusesAGroupWhateverTheDo
          [&](Db& d, const QString& g, int id) { MoveStoreAndGoods(d, g, id, posting::StockRow{}, ReadStock(d, StockKey::Goods(id)), moving(2, 24)); }},
         {"a count", false,
          [&](Db& d, const QString& g, int id) { SetStoreAndGoods(d, g, id, posting::StockRow{}, ReadStock(d, StockKey::Goods(id)), 5, 50, 10); }},
+        // The way out takes stock out; flagged on a move that adds, it is no way in.
+        {"stock in flagged as the way out", false,
+         [&](Db& d, const QString& g, int id) {
+             StockMove in = moving(2, 24);
+             in.leavesGroup = true;
+             MoveStock(d, StockKey::Store(g, id), in);
+         }},
     };
     for (const QString& group : {kGroupAll, QStringLiteral("总仓")}) {
         for (const Door& door : doors) {

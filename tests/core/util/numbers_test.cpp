@@ -39,6 +39,24 @@ TEST(Cents, RoundAsTheFooterShows)
     EXPECT_EQ(Fmt2(9971381.475), QStringLiteral("9971381.47"));  // why Round2 is not for money compared with a screen
 }
 
+// Money to the cent has the grids' one rule, whether a figure is rounded (Shown) or read back
+// from a column (FromStored): whole cents read back as they stand, an earlier release's rest
+// of half a cent as a "0.00" column shows it.
+TEST(Money, ShownAndStoredRoundAsTheGrids)
+{
+    const struct {
+        double v;
+        qint64 cents;
+    } cases[] = {{118.47, 11847}, {118.46999999999966, 11847}, {0.1 + 0.2, 30}, {1.005, 101}, {2.675, 268},
+                 {0.125, 13},     {-0.125, -13},                {-2.675, -268}, {0.004999, 0}, {-1e-17, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Money::Shown(c.v).cents(), c.cents) << c.v;
+        EXPECT_EQ(Money::FromStored(c.v).cents(), c.cents) << c.v;
+        EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), c.v), FormatFloat(QStringLiteral("0.00"), Money::FromStored(c.v).value())) << c.v;
+    }
+    EXPECT_EQ(Money::FromStored(std::numeric_limits<double>::quiet_NaN()).cents(), 0);
+}
+
 // Money to the cent, as its decimal value reads: sums and differences of such money are,
 // though their binary values carry noise (10.69 - 5 is 5.6899999999999995).
 TEST(WholeCents, TellsAFractionOfACent)

@@ -1,3 +1,4 @@
+#include "core/data/failurelog.h"
 #include "core/data/apppaths.h"
 #include "core/data/dbsettings.h"
 #include "core/data/inifile.h"
@@ -334,6 +335,8 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
 
     Db::main().close();
     QFile::remove(path());
+    Session::current() = Session{};
+    SetLoggedIn(false);
     MakeOldShop(path(), {OldVersion::Empty, false, /*withoutSaleTable=*/true});
     MsgCapture msgs;
     Tt_login dlg;
@@ -345,8 +348,28 @@ TEST_F(LoginTest, OldDatabaseIsUpgradedAndAFailedUpgradeIsReported)
     ASSERT_EQ(msgs.count(), 2);
     EXPECT_EQ(msgs.boxes()[0].text, QStringLiteral("数据库连接失败"));
     EXPECT_EQ(msgs.boxes()[0].caption, QStringLiteral("温馨提示"));
-    EXPECT_EQ(msgs.last().text, QStringLiteral("登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。详情已记入错误日志"));
+    EXPECT_EQ(msgs.last().text, QStringLiteral("登录没有完成：整理数据（收银台的购物车）时出错：数据库出错。在此之前原来版本的程序照常可用。"
+                                               "详情已记入错误日志 ") +
+                                    FailureLogPath(path()) + QStringLiteral("\n\n要现在打开【备份恢复】，从备份恢复数据吗？"));
     EXPECT_TRUE(dlg.isVisible());
+
+    // The administrator takes the way out: 备份恢复 on that shop, as himself, nobody logged in.
+    {
+        MsgCapture yes({QMessageBox::Ok, QMessageBox::Yes});
+        int userid = 0;
+        bool connected = false;
+        OpenCapture screens([&userid, &connected](QDialog& s) {
+            userid = Session::current().userid;
+            connected = Db::main().connected();
+            return s.result();
+        });
+        press(dlg, "btn1");
+        EXPECT_EQ(screens.opened(), QStringList{QStringLiteral("Tt_bfhf")});
+        EXPECT_EQ(userid, 1);
+        EXPECT_TRUE(connected);
+        EXPECT_FALSE(LoggedIn());
+        EXPECT_EQ(Session::current().userid, 0);
+    }
     Db::main().ConnectDatabase(path());
     EXPECT_EQ(SchemaVersion(Db::main()), QString());
 }

@@ -2,6 +2,7 @@
 // 现金, grouped with the money in, and a double click opens the handover in its history.
 #include "core/finance/vouchers.h"
 #include "core/pos/cashbox.h"
+#include "core/posting/kinds.h"
 #include "core/reports/finance_reports.h"
 #include "core/shell/session.h"
 #include "core/util/clock.h"
@@ -13,8 +14,12 @@
 #include "ui/kit/msg.h"
 #include "ui/kit/opener.h"
 #include "ui/kit/reportwindow.h"
+#include "ui/pos/f_qxjb.h"
 #include "ui/shell/screens.h"
+#include "support/widgets.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace syt;
@@ -91,4 +96,37 @@ TEST_F(TillTakingsTest, CashBookShowsTheTillsTakingsAndOpensTheHandover)
     EXPECT_EQ(handovers, QStringList{QStringLiteral("2025-03-02 18:00:05|120")});
     EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join(u'|').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("select amount from t_yh_detail where yhname='现金'")), cashBefore);
+}
+
+// Cash an earlier release's documents left adding up to half a cent (0.125 and 2.55: 2.675, a
+// hair below the half as a double) is what the screens show it as: 现金收益 and 钱箱金额 as a
+// grid of "0.00" shows them (2.68, where "%.2f" gives 2.67), and the handover books that into
+// its record, the cash book and 现金.
+TEST_F(TillTakingsTest, HalfACentIsShownAndHandedOverAlike)
+{
+    RegisterBuiltinScreens();
+    Session::current().userid = 1;
+    Session::current().name = QStringLiteral("系统管理员");
+    const ScopedHook clock(&SetClock, [] { return QDateTime(QDate(2025, 3, 2), QTime(20, 0)); });
+    db().exec(QStringLiteral("update t_jbsz set QIANXIANGYUE=0"));
+    for (const auto& [bseqid, cash] : {std::pair{1, 0.125}, std::pair{2, 2.55}})
+        db().exec(QStringLiteral("insert into t_bill_header(bseqid, ywlx, xjje, ssje, qxjb, fsrq) values(:b, :k, :x, :x, 0, "
+                                 "'2025-03-02 10:00:00')"),
+                  {{QStringLiteral(":b"), bseqid}, {QStringLiteral(":k"), posting::ywlx::RetailSale()}, {QStringLiteral(":x"), cash}});
+    {
+        Tt_qxjb f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        EXPECT_EQ(test::text(f, "cxtxtdt3").toStdString(), "2.68");  // 现金收益
+        EXPECT_EQ(test::text(f, "cxtxtdt1").toStdString(), "2.68");  // 钱箱金额
+        EXPECT_EQ(test::text(f, "cxclcdt1").toStdString(), "2.68");  // all taken out
+        EXPECT_EQ(test::text(f, "cxtxtdt13").toStdString(), "0.00");
+        MsgCapture msgs;
+        QTest::keyClick(test::child<QLineEdit>(f, "cxclcdt1"), Qt::Key_F2);
+        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("结算成功")});
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select amountsy from t_qxjb")).toDouble(), 2.68);
+    EXPECT_EQ(db().scalar(QStringLiteral("select sr from t_sz_detail where szxm='POS营业款'")).toDouble(), 2.68);
+    EXPECT_EQ(db().scalar(QStringLiteral("select sr from t_yh_detail where yhname='现金'")).toDouble(), 2.68);
+    EXPECT_EQ(db().scalar(QStringLiteral("select QIANXIANGYUE from t_jbsz")).toDouble(), 0.0);
 }
