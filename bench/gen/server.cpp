@@ -383,13 +383,6 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
     }
     if (!copied.isEmpty())
         run(c, QStringLiteral("truncate ") + copied.join(u','));
-    // The triggers stay off while the rows come (they fire in every session, as the program
-    // made them): the kept totals are copied as the file has them.
-    const std::vector<QStringList> triggers = rows(c, QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c "
-                                                                     "on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
-                                                                     "where n.nspname=current_schema() and not t.tgisinternal"));
-    for (const QString& table : copied)
-        run(c, QStringLiteral("alter table %1 disable trigger user").arg(table));
     qint64 n = 0;
     for (const auto& [table, columns] : common)
         n += copyTable(file, c, table, columns);
