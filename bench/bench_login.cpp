@@ -7,9 +7,13 @@
 // build's, nothing written; on the file and, with SYT_BENCH_ENGINE=pg or both, on a new shop of the program's
 // server (_OnPg). TableDefinitions: each table of the 1,000,000-line benchmark shop and its
 // indexes compared with this build's definition, as the login does after its named steps.
+// ShopTaken_1M and MoneyOffTheCent_1M: what every login does last on that shop (and on a
+// server's copy of it), TakeShopForThisBuild finding the shop this build's and
+// DocumentsOffTheCent reading the headers for money off the cent.
 #include "core/data/db.h"
 #include "core/data/schemaobjects.h"
 #include "core/data/tabledefinitions.h"
+#include "core/finance/wholecents.h"
 #include "core/login/login.h"
 #include "core/login/upgrade.h"
 #include "core/shell/keys.h"
@@ -120,13 +124,47 @@ static void BM_TableDefinitions(benchmark::State& state)
 }
 BENCHMARK(BM_TableDefinitions)->Unit(benchmark::kMillisecond)->Iterations(bench::Runs(50));
 
+namespace {
+
+// What every login does last on a current shop, on the 1,000,000-line benchmark shop (on a
+// server its copy): whether the shop is this build's already (TakeShopForThisBuild, which then
+// only reads the generation and the tables' rule), and whether any document's money is off
+// the cent (DocumentsOffTheCent, one read of the headers).
+void loginEnd(benchmark::State& state, Engine e, bool money)
+{
+    Db db(QStringLiteral("bench-login-end"));
+    db.ConnectDatabase(bench::ShopOn(e, bench::BenchShopPath(), QStringLiteral("bench_login_1m")));
+    bool current = true;
+    for (auto _ : state) {
+        if (money) {
+            current = current && finance::DocumentsOffTheCent(db, 1).isEmpty();
+        } else {
+            const ShopTaken taken = TakeShopForThisBuild(db);
+            current = current && !taken.refused && taken.guarded == 0 && taken.notes.isEmpty();
+        }
+    }
+    state.counters["headers"] = db.scalar(QStringLiteral("select count(*) from t_bill_header")).toDouble();
+    db.close();
+    if (!current)
+        state.SkipWithError(money ? "a document of the benchmark shop is off the cent" : "the benchmark shop was not this build's");
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const Engine e : bench::BenchEngines())
+    for (const Engine e : bench::BenchEngines()) {
         benchmark::RegisterBenchmark(bench::OnEngine("BM_SchemaCheck", e).c_str(), schemaCheck, e)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(bench::Runs(50));
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_ShopTaken_1M", e).c_str(), loginEnd, e, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(bench::Runs(30));
+        benchmark::RegisterBenchmark(bench::OnEngine("BM_MoneyOffTheCent_1M", e).c_str(), loginEnd, e, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(bench::Runs(30));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

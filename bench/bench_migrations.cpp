@@ -54,6 +54,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
 #include <atomic>
@@ -61,7 +62,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -83,6 +86,136 @@ double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The holds of the writers' lock on a server by every session but the till's, watched from a
+// connection of its own: every few milliseconds the sessions that hold an advisory lock
+// exclusively (the program's write lock; the open marks are shared) and what each runs. A hold
+// is one transaction of a session, from the first look that found it to the last (so a few
+// milliseconds short at most); its statement is the one seen running longest in it.
+class LockWatch {
+public:
+    struct Hold {
+        double ms = 0;
+        Clock::time_point at;  // its first sight
+        QString statement;     // the longest seen running in it, and how long
+        double statementMs = 0;
+    };
+
+    LockWatch(const QString& database, QString tillPid) : m_till(std::move(tillPid))
+    {
+        m_conn = PgCluster::instance().connect(database);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~LockWatch() { stop(); }
+    LockWatch(const LockWatch&) = delete;
+    LockWatch& operator=(const LockWatch&) = delete;
+
+    // The holds seen, in the order they began.
+    std::vector<Hold> stop()
+    {
+        if (m_thread.joinable()) {
+            m_done = true;
+            m_thread.join();
+            PQfinish(m_conn);
+            for (auto& [key, h] : m_open)
+                m_holds.push_back(h);
+            m_open.clear();
+            std::sort(m_holds.begin(), m_holds.end(), [](const Hold& a, const Hold& b) { return a.at < b.at; });
+        }
+        return m_holds;
+    }
+
+private:
+    void watch()
+    {
+        const QByteArray sql = QStringLiteral(
+                                   "select a.pid::text || ' ' || coalesce(a.xact_start::text, ''), a.query, "
+                                   "extract(epoch from clock_timestamp() - a.query_start) * 1000, a.state "
+                                   "from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                                   "where l.locktype = 'advisory' and l.mode = 'ExclusiveLock' and l.granted "
+                                   "and l.database = (select oid from pg_database where datname = current_database()) "
+                                   "and a.pid::text <> '%1'")
+                                   .arg(m_till)
+                                   .toUtf8();
+        while (!m_done) {
+            const Clock::time_point now = Clock::now();
+            PGresult* r = PQexec(m_conn, sql.constData());
+            std::map<QString, bool> seen;
+            if (PQresultStatus(r) == PGRES_TUPLES_OK)
+                for (int i = 0; i < PQntuples(r); ++i) {
+                    const QString key = QString::fromUtf8(PQgetvalue(r, i, 0));
+                    seen[key] = true;
+                    auto [it, fresh] = m_open.try_emplace(key);
+                    Hold& h = it->second;
+                    if (fresh)
+                        h.at = now;
+                    h.ms = std::chrono::duration<double, std::milli>(now - h.at).count();
+                    const double running = QByteArray(PQgetvalue(r, i, 2)).toDouble();
+                    if (QByteArray(PQgetvalue(r, i, 3)) == "active" && running >= h.statementMs) {
+                        h.statementMs = running;
+                        h.statement = QString::fromUtf8(PQgetvalue(r, i, 1)).simplified().left(300);
+                    }
+                }
+            PQclear(r);
+            for (auto it = m_open.begin(); it != m_open.end();) {
+                if (seen.count(it->first)) {
+                    ++it;
+                    continue;
+                }
+                m_holds.push_back(it->second);
+                it = m_open.erase(it);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QString m_till;
+    PGconn* m_conn = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+    std::map<QString, Hold> m_open;
+    std::vector<Hold> m_holds;
+};
+
+// The percent a sliced step's texts said ("正在整理数据…（title 40%）") at 10, 25, 50, 75 and 90 %
+// of the step's time, from its first text to the first text of another: whether the percent
+// follows the time.
+void percentsOverTime(const std::vector<std::pair<QString, Clock::time_point>>& told)
+{
+    static const QRegularExpression said(QStringLiteral("^正在整理数据…（(.*?)(?: (\\d+)%)?）$"));
+    for (size_t i = 0; i + 1 < told.size();) {
+        const QRegularExpressionMatch m = said.match(told[i].first);
+        if (!m.hasMatch()) {
+            ++i;
+            continue;
+        }
+        const QString title = m.captured(1);
+        size_t end = i + 1;
+        bool sliced = false;
+        while (end + 1 < told.size()) {
+            const QRegularExpressionMatch n = said.match(told[end].first);
+            if (!n.hasMatch() || n.captured(1) != title)
+                break;
+            sliced = true;
+            ++end;
+        }
+        if (sliced) {
+            const Clock::time_point from = told[i].second;
+            const double whole = std::chrono::duration<double>(told[end].second - from).count();
+            QStringList at;
+            for (const double f : {0.10, 0.25, 0.50, 0.75, 0.90}) {
+                int percent = 0;
+                for (size_t j = i; j < end; ++j)
+                    if (std::chrono::duration<double>(told[j].second - from).count() <= f * whole)
+                        percent = said.match(told[j].first).captured(2).toInt();
+                at << QString::number(percent);
+            }
+            std::fprintf(stderr, "%s: %s %% at 10, 25, 50, 75 and 90 %% of its %.1f s\n", qPrintable(title),
+                         qPrintable(at.join(QStringLiteral(", "))), whole);
+        }
+        i = end;
+    }
 }
 
 // The generated shop of so many lines.
@@ -167,10 +300,15 @@ void makeEarlier(Db& db)
 
 // A copy of the shop as the earlier build left it: a file beside the shop, or a database on
 // the program's server (copied from the file once per program, then from that database).
+QString copyName(int lines)
+{
+    return QStringLiteral("bench_migrations_%1m").arg(lines / 1000000);
+}
+
 QString earlierCopy(Engine e, int lines)
 {
     const QString file = shopFile(lines);
-    const QString name = QStringLiteral("bench_migrations_%1m").arg(lines / 1000000);
+    const QString name = copyName(lines);
     QString copy;
     if (e == Engine::Postgres) {
         static std::map<int, bool> source;
@@ -203,10 +341,16 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
         QProcess till;
         till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         till.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--till"), shop});
-        if (!till.waitForStarted() || !till.waitForReadyRead(-1) || till.readLine().trimmed() != "ready") {
+        // "ready" and, on a server, the till's session.
+        const QList<QByteArray> ready =
+            till.waitForStarted() && till.waitForReadyRead(-1) ? till.readLine().trimmed().split(' ') : QList<QByteArray>();
+        if (ready.isEmpty() || ready.first() != "ready") {
             state.SkipWithError("the till did not start");
             return;
         }
+        std::optional<LockWatch> watch;
+        if (e == Engine::Postgres)
+            watch.emplace(copyName(lines), QString::fromLatin1(ready.value(1)));
         Db db(QStringLiteral("bench-migrations-login"));
         // What the login window is told, and when: the time to the next text is the step's
         // or slice's.
@@ -234,6 +378,40 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
                 std::fprintf(stderr, "  %6.0f ms  at %7.1f s  %s\n",
                              std::chrono::duration<double, std::milli>(told[i + 1].second - told[i].second).count(),
                              std::chrono::duration<double>(told[i].second - begin).count(), qPrintable(told[i].first));
+        percentsOverTime(told);
+        // What the window said at a moment of the first login.
+        const auto sayingAt = [&told](Clock::time_point at) {
+            QString saying;
+            for (const auto& [text, t] : told)
+                if (t <= at)
+                    saying = text;
+            return saying;
+        };
+        if (watch) {
+            const std::vector<LockWatch::Hold> holds = watch->stop();
+            std::vector<double> ms;
+            const LockWatch::Hold* longest = nullptr;
+            for (const LockWatch::Hold& h : holds) {
+                ms.push_back(h.ms);
+                if (!longest || h.ms > longest->ms)
+                    longest = &h;
+                if (h.ms >= 400 && qEnvironmentVariableIsSet("SYT_BENCH_STEPS"))
+                    std::fprintf(stderr, "  a hold of %.0f ms at %.1f s (\"%s\"), its longest statement %.0f ms: %s\n", h.ms,
+                                 std::chrono::duration<double>(h.at - begin).count(), qPrintable(sayingAt(h.at)), h.statementMs,
+                                 qPrintable(h.statement));
+            }
+            std::sort(ms.begin(), ms.end());
+            const auto pct = [&ms](double f) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(f * double(ms.size())))]; };
+            if (longest) {
+                std::fprintf(stderr,
+                             "the login's holds of the writers' lock: %d, median %.0f, 90th %.0f, 99th %.0f ms; the longest %.0f ms at %.1f s "
+                             "(\"%s\"), its longest statement %.0f ms: %s\n",
+                             int(ms.size()), pct(0.5), pct(0.9), pct(0.99), longest->ms,
+                             std::chrono::duration<double>(longest->at - begin).count(), qPrintable(sayingAt(longest->at)),
+                             longest->statementMs, qPrintable(longest->statement));
+                state.counters["longest_hold_ms"] = longest->ms;
+            }
+        }
         if (first.status != LoginStatus::LoggedIn)
             state.SkipWithError(qPrintable(QStringLiteral("login failed: ") + first.error));
         bool made = true;
@@ -263,12 +441,8 @@ void firstLogin(benchmark::State& state, Engine e, int lines)
         // What the login window said when the till's longest sale and scan began.
         const auto when = [&](const char* what, const char* longest, const char* began) {
             const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(figure(began)))};
-            QString saying;
-            for (const auto& [text, t] : told)
-                if (t <= at)
-                    saying = text;
             std::fprintf(stderr, "the till's longest %s (%.0f ms) began %.1f s into the first login, the window saying \"%s\"\n", what,
-                         figure(longest), std::chrono::duration<double>(at - begin).count(), qPrintable(saying));
+                         figure(longest), std::chrono::duration<double>(at - begin).count(), qPrintable(sayingAt(at)));
         };
         when("sale", "wait", "wait_at");
         when("scan", "scan_wait", "scan_at");
@@ -316,7 +490,9 @@ int runTill(const QString& shop)
         in.readLine();
         done = true;
     });
-    std::printf("ready\n");
+    // Its session on a server, whose holds of the lock are not the login's.
+    const QString session = db.engine() == Engine::Postgres ? db.scalar(QStringLiteral("select pg_backend_pid()")).toString() : QString();
+    std::printf("ready %s\n", qPrintable(session));
     std::fflush(stdout);
     std::mt19937 rng(7);
     double wait = 0, blocked = 0, scanWait = 0;

@@ -208,6 +208,20 @@ QStringList fileColumns(sqlite3* file, const QString& table)
     return out;
 }
 
+// The file's statement of the table, as SQLite keeps it.
+QString fileStatement(sqlite3* file, const QString& table)
+{
+    QString out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(file, "select sql from sqlite_master where type='table' and name=? collate nocase", -1, &st, nullptr);
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
 // The key SQLite's AUTOINCREMENT last gave in table (it never gives one again, even when
 // that row is gone), 0 when none.
 qint64 lastKey(sqlite3* file, const QString& table)
@@ -322,6 +336,18 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
         die(QStringLiteral("cannot open %1").arg(path));
     PGconn* c = cluster.connect(database);
     run(c, QStringLiteral("begin"));
+    // The triggers stay off: the kept totals are copied as the file has them. The schema's
+    // fire in every session (whatever session_replication_role says), so each table's are
+    // switched off for the copy and back as they were after it, in its transaction.
+    const std::vector<QStringList> triggers =
+        rows(c, QStringLiteral("select c.relname, t.tgname, t.tgenabled from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                               "where not t.tgisinternal and c.relnamespace = current_schema()::regnamespace"));
+    QStringList triggered;
+    for (const QStringList& t : triggers)
+        if (!triggered.contains(t[0])) {
+            run(c, QStringLiteral("alter table %1 disable trigger user").arg(quoted(t[0])));
+            triggered << t[0];
+        }
     std::map<QString, std::vector<Column>> tables;
     std::map<QString, QString> identities;
     for (const QStringList& r : rows(c, QStringLiteral("select c.table_name, c.column_name, c.data_type, c.is_identity, c.is_generated "
@@ -357,13 +383,6 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
     }
     if (!copied.isEmpty())
         run(c, QStringLiteral("truncate ") + copied.join(u','));
-    // The triggers stay off while the rows come (they fire in every session, as the program
-    // made them): the kept totals are copied as the file has them.
-    const std::vector<QStringList> triggers = rows(c, QStringLiteral("select c.relname, t.tgname from pg_trigger t join pg_class c "
-                                                                     "on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace "
-                                                                     "where n.nspname=current_schema() and not t.tgisinternal"));
-    for (const QString& table : copied)
-        run(c, QStringLiteral("alter table %1 disable trigger user").arg(table));
     qint64 n = 0;
     for (const auto& [table, columns] : common)
         n += copyTable(file, c, table, columns);
@@ -377,8 +396,22 @@ QString ServerCopyOfShop(const QString& path, const QString& database)
                    .arg(table, column)
                    .arg(seq));
     }
-    for (const QStringList& t : triggers)
-        run(c, QStringLiteral("alter table %1 enable always trigger %2").arg(quoted(t[0]), quoted(t[1])));
+    // A file of a release before the database recorded its generation and rules records
+    // nothing of itself, and one before the writers' rule holds its tables without it: the
+    // server's copy the same, as that release's server left its shop.
+    if (fileColumns(file, QStringLiteral("t_schema_state")).isEmpty())
+        run(c, QStringLiteral("delete from t_schema_state"));
+    for (const auto& [table, columns] : common)
+        if (!fileStatement(file, table).contains(WriterGuardName()))
+            run(c, QStringLiteral("alter table %1 drop constraint if exists %2").arg(quoted(table), quoted(WriterGuardName())));
+    for (const QStringList& t : triggers) {
+        const QString how = t[2] == QLatin1String("A")   ? QStringLiteral("enable always")
+                            : t[2] == QLatin1String("R") ? QStringLiteral("enable replica")
+                            : t[2] == QLatin1String("D") ? QString()
+                                                         : QStringLiteral("enable");
+        if (!how.isEmpty())
+            run(c, QStringLiteral("alter table %1 %2 trigger %3").arg(quoted(t[0]), how, quoted(t[1])));
+    }
     run(c, QStringLiteral("commit"));
     run(c, QStringLiteral("vacuum (analyze)"));
     run(c, QStringLiteral("checkpoint"));

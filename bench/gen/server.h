@@ -53,7 +53,9 @@ private:
 // The shop file's rows in a database of the cluster, made anew: the schema by
 // Db::CreateDatabase, then every table's rows copied (the triggers off, so that the kept
 // totals are the file's), each identity column's sequence set past the copied keys as the
-// file's would go on, and the database analysed. Returns its address.
+// file's would go on, and the database analysed. A file of a release before the database
+// recorded its generation (no t_schema_state) or had the writers' rule (core/data/writerguard.h)
+// leaves the copy without them too, as that release's server held its shop. Returns its address.
 QString ServerCopyOfShop(const QString& file, const QString& database);
 
 // A copy of the shared benchmark shop for postings to change: <name>.db beside it on a file,

@@ -226,20 +226,22 @@ void GenerateShop(const QString& path, const GenOptions& o)
         const int cxy = retail ? 2 + pick(o.employees) : 0;
         const QVariant member = retail && pick(3) == 0 ? QVariant(1 + pick(o.members)) : QVariant();
         const QString store = kStores[pick(kStores.size())];
-        double docAmount = 0;
+        // The money in whole cents, as a posting books it.
+        qint64 docCents = 0;
         const int n = std::min(o.linesPerDocument, o.lines - written);
         for (int l = 0; l < n; ++l) {
             const int goods = 1 + pick(o.goods);
-            const double price = double(int(money(20, 400) * 100)) / 100;
-            const double qty = kind->sign * double(1 + pick(20));
-            const double amount = price * qty;
+            const qint64 priceCents = qint64(money(20, 400) * 100);
+            const double price = double(priceCents) / 100;
+            const int qty = kind->sign * (1 + pick(20));
+            const double amount = double(priceCents * qty) / 100;
             const double cost = amount * 0.7;
             line.bind(QStringLiteral(":b"), doc)
                 .bind(QStringLiteral(":g"), goods)
                 .bind(QStringLiteral(":y"), ywlx)
                 .bind(QStringLiteral(":c"), company)
                 .bind(QStringLiteral(":p"), price)
-                .bind(QStringLiteral(":t"), qty)
+                .bind(QStringLiteral(":t"), double(qty))
                 .bind(QStringLiteral(":a"), amount)
                 .bind(QStringLiteral(":u"), user)
                 .bind(QStringLiteral(":j"), jbr)
@@ -254,16 +256,21 @@ void GenerateShop(const QString& path, const GenOptions& o)
                 .bind(QStringLiteral(":mem"), member)
                 .bind(QStringLiteral(":cxy"), cxy)
                 .exec();
-            docAmount += amount;
+            docCents += priceCents * qty;
         }
         written += n;
-        const double paid = retail ? docAmount : docAmount * (pick(2) ? 1.0 : 0.5);
+        // A day's opening stock is paid in full as it is posted; others half the time.
+        const bool inFull = retail || pick(2) != 0 || ywlx == QStringLiteral("期初入库");
+        const qint64 paidCents = inFull ? docCents : docCents / 2;
+        const double docAmount = double(docCents) / 100;
+        const double paid = double(paidCents) / 100;
+        const double open = double(docCents - paidCents) / 100;
         header.bind(QStringLiteral(":b"), doc)
             .bind(QStringLiteral(":y"), ywlx)
             .bind(QStringLiteral(":c"), company)
             .bind(QStringLiteral(":a"), docAmount)
             .bind(QStringLiteral(":yjs"), paid)
-            .bind(QStringLiteral(":wjs"), docAmount - paid)
+            .bind(QStringLiteral(":wjs"), open)
             .bind(QStringLiteral(":u"), user)
             .bind(QStringLiteral(":j"), retail ? cxy : jbr)
             .bind(QStringLiteral(":s"), store)
@@ -282,7 +289,7 @@ void GenerateShop(const QString& path, const GenOptions& o)
                     {{QStringLiteral(":l"), buy ? QStringLiteral("应付") : QStringLiteral("应收")},
                      {QStringLiteral(":y"), ywlx}, {QStringLiteral(":b"), doc}, {QStringLiteral(":c"), company},
                      {QStringLiteral(":a"), docAmount}, {QStringLiteral(":p"), paid},
-                     {QStringLiteral(":w"), docAmount - paid}, {QStringLiteral(":u"), user},
+                     {QStringLiteral(":w"), open}, {QStringLiteral(":u"), user},
                      {QStringLiteral(":j"), jbr}, {QStringLiteral(":f"), fsrq}, {QStringLiteral(":z"), czrq},
                      {QStringLiteral(":n"), jsSeq}});
             if (paid != docAmount)
@@ -291,7 +298,7 @@ void GenerateShop(const QString& path, const GenOptions& o)
                             .arg(buy ? QStringLiteral("t_yfjs_detail") : QStringLiteral("t_ysjs_detail")),
                         {{QStringLiteral(":y"), ywlx}, {QStringLiteral(":b"), doc}, {QStringLiteral(":c"), company},
                          {QStringLiteral(":a"), docAmount}, {QStringLiteral(":p"), paid},
-                         {QStringLiteral(":w"), docAmount - paid}, {QStringLiteral(":f"), fsrq}});
+                         {QStringLiteral(":w"), open}, {QStringLiteral(":f"), fsrq}});
         }
     }
     t.commit();

@@ -1,5 +1,6 @@
 #include "core/finance/wholecents.h"
 
+#include "core/data/enginesql.h"
 #include "core/finance/partner_totals.h"
 #include "core/posting/kinds.h"
 #include "core/posting/posting.h"
@@ -25,13 +26,15 @@ QString openCents(const QString& amount, const QString& yjs)
 }
 
 // A row whose money columns hold anything but whole cents, or whose open part is not what
-// is owed less what is settled.
+// is owed less what is settled. A figure is in whole cents when it is the double of its cents,
+// which plain round() tells as surely as shown() (a whole cent times 100 is within a hair of
+// its cents, never near a half) at a fraction of the cost: every login reads every header so.
 QString offTheCent()
 {
-    return QStringLiteral("(amount is null or amount <> %1 or yjs is null or yjs <> %2 "
-                          "or coalesce(yhje,0) <> coalesce(%3,0) or wjs is null or wjs <> %4)")
-        .arg(shownCents(QStringLiteral("amount")), shownCents(QStringLiteral("yjs")), shownCents(QStringLiteral("yhje")),
-             openCents(QStringLiteral("amount"), QStringLiteral("yjs")));
+    const auto cents = [](const QString& column) { return QStringLiteral("round(%1 * 100)").arg(column); };
+    return QStringLiteral("(amount is null or amount <> %1 / 100.0 or yjs is null or yjs <> %2 / 100.0 "
+                          "or coalesce(yhje,0) <> coalesce(%3 / 100.0,0) or wjs is null or wjs <> (%1 - %2) / 100.0)")
+        .arg(cents(QStringLiteral("amount")), cents(QStringLiteral("yjs")), cents(QStringLiteral("yhje")));
 }
 
 // The money columns set to whole cents where a row holds anything else.
@@ -145,9 +148,10 @@ std::optional<qint64> WholeCentsSliceEnd(Db& db, qint64 after, int rows)
 {
     Params p{{QStringLiteral(":a"), after}, {QStringLiteral(":n"), rows}};
     const QString kinds = InList(QStringLiteral(":k"), SideKinds(Side::Payable) + SideKinds(Side::Receivable), p);
+    // Along the index of the numbers, on a server too (KeyOrder), which else sorts every header after.
     const QVariant last = db.scalar(QStringLiteral("select max(bseqid) from (select bseqid from t_bill_header where ywlx in %1 "
-                                                   "and bseqid > :a order by bseqid limit :n) s")
-                                        .arg(kinds),
+                                                   "and bseqid > :a%2 limit :n) s")
+                                        .arg(kinds, KeyOrder(db, QStringLiteral("bseqid"))),
                                     p);
     if (last.isNull())
         return std::nullopt;

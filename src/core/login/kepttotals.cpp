@@ -248,7 +248,7 @@ KeptTotalsStep KeptTotalsSlice(Db& db)
                 && !has(other.table))
                 group << &other;
         if (b.done < b.boundary) {
-            const QVariant next = db.scalar(QStringLiteral("select ID from %1 where ID > :d order by ID limit 1 offset :n").arg(source),
+            const QVariant next = db.scalar(QStringLiteral("select ID from %1 where ID > :d%2 limit 1 offset :n").arg(source, KeyOrder(db, QStringLiteral("ID"))),
                                             {{QStringLiteral(":d"), b.done}, {QStringLiteral(":n"), g_sliceRows - 1}});
             const qint64 from = b.done;
             const qint64 to = next.isValid() ? std::min(next.toLongLong(), b.boundary) : b.boundary;
@@ -664,24 +664,30 @@ bool rulesCurrent(Db& db, const KeptTable& t)
            && !foreign.contains(t.table, Qt::CaseInsensitive) && !foreign.contains(t.source, Qt::CaseInsensitive);
 }
 
-// The dims and grains of the kind's buckets (a table without dims: "" and the grain), read
-// along the table's key: one statement, a seek a pair.
+// The dims and grains of the kind's buckets (a table without dims: a null dim and the grain),
+// each the least past the last along the table's key: a seek a pair, on either engine. (An
+// "order by dim, grain limit 1" seeks so on a file, but a server sorts every bucket of the kind
+// for it: the rewriting asks for SQLite's nulls first, which the key's index does not give.)
 QVector<std::pair<QString, QString>> dimsAndGrains(Db& db, const KeptTable& t, const QString& kind)
 {
-    const QString dim = t.key.contains(QLatin1String("dim")) ? QStringLiteral("dim") : QStringLiteral("cast('' as text)");
-    const QString next = QStringLiteral("(select %2 from %1 where ywlx=:k%3 order by %4, grain limit 1)");
-    const auto pick = [&](const QString& column, const QString& after) {
-        return next.arg(t.table, column, after, dim);
-    };
-    const QString after = QStringLiteral(" and (%1, grain) > (p.d, p.g)").arg(dim);
-    const QString sql = QStringLiteral("with recursive p(d, g) as (select %1, %2 union all select %3, %4 from p where p.g is not null) "
-                                       "select d, g from p where g is not null")
-                            .arg(pick(dim, QString()), pick(QStringLiteral("grain"), QString()), pick(dim, after), pick(QStringLiteral("grain"), after));
     QVector<std::pair<QString, QString>> out;
-    Query q(db, sql);
-    q.bind(QStringLiteral(":k"), kind).exec();
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
+    for (const QString& dim : bucketDims(db, t, kind)) {
+        QString sql = QStringLiteral("select min(grain) from %1 where ywlx=:k").arg(t.table);
+        Params p = {{QStringLiteral(":k"), kind}};
+        if (!dim.isNull()) {
+            sql += QStringLiteral(" and dim=:d");
+            p += {{QStringLiteral(":d"), dim}};
+        }
+        sql += QStringLiteral(" and grain > :g");
+        QString after = QStringLiteral("");
+        for (;;) {
+            const QVariant v = db.scalar(sql, p + Params{{QStringLiteral(":g"), after}});
+            if (v.isNull())
+                break;
+            after = v.toString();
+            out.append({dim, after});
+        }
+    }
     return out;
 }
 

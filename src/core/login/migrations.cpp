@@ -132,7 +132,9 @@ Migration partnerTotals()
 
 // The documents with partner money in whole cents (core/finance/wholecents.h), a few
 // thousand headers a slice in the order of their number, then the partners' totals counted
-// from them as partnerTotals counts them (the second half of the percent).
+// from them as partnerTotals counts them. The percent gives each part its share of the time:
+// about half each on a file; on a server each slice of headers costs a round of statements
+// whatever its rows, so the headers take nine tenths of the step.
 Migration wholeCents()
 {
     struct Progress {
@@ -151,6 +153,7 @@ Migration wholeCents()
             p->recount.unlocked(db);
     };
     m.slice = [p](Db& db) -> MigrationSlice {
+        const int headersShare = db.engine() == Engine::Postgres ? 90 : 50;
         if (!p->begun) {
             *p = Progress{};
             p->begun = true;
@@ -172,14 +175,14 @@ Migration wholeCents()
                     p->rows = std::max(p->rows / 2, std::min(1000, g_wholeCentsSliceRows));
                 else if (ms < 150)
                     p->rows = std::min(p->rows * 2, g_wholeCentsSliceRows);
-                return {false, p->last > 0 ? int(50 * std::min(p->after, p->last) / p->last) : 0, {}};
+                return {false, p->last > 0 ? int(headersShare * std::min(p->after, p->last) / p->last) : 0, {}};
             }
             p->partners = true;
             // The runs are cut outside the lock, before the next slice.
-            return {false, 50, {}};
+            return {false, headersShare, {}};
         }
         if (!p->recount.slice(db))
-            return {false, 50 + p->recount.percent() / 2, {}};
+            return {false, headersShare + p->recount.percent() * (100 - headersShare) / 100, {}};
         const QString partners = p->recount.note();
         const int changed = p->changed;
         p->begun = false;

@@ -4,6 +4,7 @@
 #include "core/documents/price_adjustment.h"
 #include "core/documents/sales_delivery.h"
 #include "core/documents/sales_return.h"
+#include "core/finance/wholecents.h"
 #include "core/login/migrations.h"
 #include "core/masterdata/partners.h"
 #include "core/stock/otherstock.h"
@@ -584,6 +585,42 @@ TEST_F(SettlementTest, EarlierReleasesRestsComeToWholeCentsAtTheLogin)
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->cleared);
     EXPECT_TRUE(CheckPartnerDelete(db(), int(cases[1].companyid)).allowed);
+}
+
+// What every login looks for: a document whose money is not the double of its cents, or
+// whose open part is not what is owed less what is settled, however the figure came.
+TEST_F(SettlementTest, TheLoginsCheckFindsEveryFigureOffTheCentAndNoWholeOne)
+{
+    struct Case {
+        const char* what;
+        double amount, yjs, wjs, yhje;
+        bool off;
+    };
+    const double sumOfDoubles = 0.1 + 0.2;  // 0.30000000000000004
+    const Case cases[] = {
+        {"whole cents", 0.29, 0.1, 0.19, 0, false},
+        {"a large whole figure", 123456789.01, 0, 123456789.01, 0, false},
+        {"a return's whole figures", -3.65, -1.82, -1.83, 0, false},
+        {"a discount in whole cents", 10.00, 10.00, 0, 0.50, false},
+        {"half a cent owed", 3.645, 0, 3.645, 0, true},
+        {"a return's half cent", -3.645, 0, -3.645, 0, true},
+        {"doubles added up", sumOfDoubles, 0, sumOfDoubles, 0, true},
+        {"the open part by double subtraction", 3.65, 1.82, 3.65 - 1.82, 0, true},
+        {"the open part a cent out", 3.65, 1.82, 1.84, 0, true},
+        {"half a cent of discount", 10.00, 10.00, 0, 0.005, true},
+    };
+    QVector<qint64> off;
+    for (const Case& c : cases) {
+        const qint64 b = receipt(1, 1.00);
+        ASSERT_GT(b, 0) << c.what;
+        db().exec(QStringLiteral("update t_bill_header set amount=:a, yjs=:y, wjs=:w, yhje=:d where bseqid=:b"),
+                  {{QStringLiteral(":a"), c.amount}, {QStringLiteral(":y"), c.yjs}, {QStringLiteral(":w"), c.wjs},
+                   {QStringLiteral(":d"), c.yhje}, {QStringLiteral(":b"), b}});
+        if (c.off)
+            off << b;
+    }
+    EXPECT_EQ(finance::DocumentsOffTheCent(db(), 100), off);
+    EXPECT_EQ(finance::DocumentsOffTheCent(db(), 2), off.mid(0, 2));
 }
 
 TEST_F(SettlementTest, ChecksRefuseInTheirOrderAndWriteNothing)
