@@ -37,6 +37,11 @@ QString NotIndexed(const Db& db)
     return onServer(db) ? QString() : QStringLiteral(" not indexed");
 }
 
+bool StatementsCostARoundTrip(const Db& db)
+{
+    return onServer(db);
+}
+
 QString OrderedJoin(const Db& db)
 {
     return onServer(db) ? QStringLiteral(" join ") : QStringLiteral(" cross join ");

@@ -34,6 +34,10 @@ QString NotIndexed(const Db& db);
 // "on" after a cross join.
 QString OrderedJoin(const Db& db);
 
+// Whether each statement costs a round trip whatever its rows (a server; not a file), so that
+// a step of many small statements takes longer there than its rows say.
+bool StatementsCostARoundTrip(const Db& db);
+
 // A create table or create index statement of schema.sql in the form db takes (translated on
 // a server, core/data/pgschema.h). Throws DbError for another statement on a server.
 QString SchemaStatementFor(const Db& db, const QString& sqliteStatement);

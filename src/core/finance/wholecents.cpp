@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace syt::finance {
 
 using namespace posting;
@@ -177,18 +179,33 @@ int BringToWholeCents(Db& db, qint64 after, qint64 last)
 
 QVector<qint64> DocumentsOffTheCent(Db& db, int limit)
 {
-    Params p{{QStringLiteral(":o"), ywlx::OpeningStock()}, {QStringLiteral(":n"), limit}};
+    // Two reads, merged: every header of the money kinds by its own figures, then the few
+    // days of opening stock by their lines. Each reads the table whole and sorts only what it
+    // finds: walking the number's index in order, as "order by bseqid limit" would, reads a
+    // server's headers a page at a time (300 ms on 200,000), and the opening stock's lines in
+    // the same statement make a server count it costly enough to compile it first (as long
+    // again). The kind is compared as text, which the kinds' index does not serve, so that the
+    // cheap figures are looked at first.
+    QVector<qint64> out;
+    const auto read = [&](const QString& sql, const Params& p) {
+        Query q(db, sql);
+        q.bind(p).exec();
+        while (q.next())
+            out << q.toInt64(QStringLiteral("bseqid"));
+    };
+    Params p{{QStringLiteral(":n"), limit}};
     QStringList money = SideKinds(Side::Payable) + SideKinds(Side::Receivable);
     money.removeAll(ywlx::OpeningStock());
     const QString kinds = InList(QStringLiteral(":k"), money, p);
-    Query q(db, QStringLiteral("select h.bseqid from t_bill_header h where (h.ywlx in %1 and %2) "
-                               "or (h.ywlx = :o and (h.amount is null or h.amount <> %3 or h.yjs is null or h.yjs <> h.amount "
-                               "or h.wjs is null or h.wjs <> 0)) order by h.bseqid limit :n")
-                    .arg(kinds, offTheCent(), openingOwed(QStringLiteral("h"))));
-    q.bind(p).exec();
-    QVector<qint64> out;
-    while (q.next())
-        out << q.toInt64(QStringLiteral("bseqid"));
+    read(QStringLiteral("select bseqid from t_bill_header where %1 and ywlx || '' in %2 order by bseqid + 0 limit :n").arg(offTheCent(), kinds),
+         p);
+    read(QStringLiteral("select h.bseqid from t_bill_header h where h.ywlx = :o and (h.amount is null or h.amount <> %1 "
+                        "or h.yjs is null or h.yjs <> h.amount or h.wjs is null or h.wjs <> 0) order by h.bseqid + 0 limit :n")
+             .arg(openingOwed(QStringLiteral("h"))),
+         {{QStringLiteral(":o"), ywlx::OpeningStock()}, {QStringLiteral(":n"), limit}});
+    std::sort(out.begin(), out.end());
+    if (out.size() > limit)
+        out.resize(limit);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "core/login/migrations.h"
 
+#include "core/data/enginesql.h"
+
 #include "core/data/failurelog.h"
 #include "core/data/upkeep.h"
 #include "core/documents/stored_repairs.h"
@@ -153,7 +155,7 @@ Migration wholeCents()
             p->recount.unlocked(db);
     };
     m.slice = [p](Db& db) -> MigrationSlice {
-        const int headersShare = db.engine() == Engine::Postgres ? 90 : 50;
+        const int headersShare = StatementsCostARoundTrip(db) ? 90 : 50;
         if (!p->begun) {
             *p = Progress{};
             p->begun = true;
