@@ -195,11 +195,12 @@ qint64 copyTable(sqlite3* file, PGconn* c, const QString& table, const std::vect
     return n;
 }
 
-QStringList fileColumns(sqlite3* file, const QString& table)
+// The texts a statement of the file gives for the table, bound as its one parameter.
+QStringList fileTexts(sqlite3* file, const char* sql, const QString& table)
 {
     QStringList out;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(file, "select name from pragma_table_info(?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(file, sql, -1, &st, nullptr);
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -208,18 +209,15 @@ QStringList fileColumns(sqlite3* file, const QString& table)
     return out;
 }
 
+QStringList fileColumns(sqlite3* file, const QString& table)
+{
+    return fileTexts(file, "select name from pragma_table_info(?)", table);
+}
+
 // The file's statement of the table, as SQLite keeps it.
 QString fileStatement(sqlite3* file, const QString& table)
 {
-    QString out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(file, "select sql from sqlite_master where type='table' and name=? collate nocase", -1, &st, nullptr);
-    const QByteArray t = table.toUtf8();
-    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
+    return fileTexts(file, "select sql from sqlite_master where type='table' and name=? collate nocase", table).value(0);
 }
 
 // The key SQLite's AUTOINCREMENT last gave in table (it never gives one again, even when
