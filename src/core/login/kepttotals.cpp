@@ -387,23 +387,29 @@ QString afterMonth(const QString& month)
     return month.isEmpty() ? QStringLiteral("\x01") : pastPrefix(month);
 }
 
-// The dims of the kind's buckets in the table, each found along the key; a table without
-// dims has one, null.
+// The values of column in the table's rows that match where (over p), the least past the last
+// each time: a seek along the table's key a value, on either engine.
+QStringList valuesAlongKey(Db& db, const QString& table, const QString& column, const QString& where, const Params& p)
+{
+    QStringList out;
+    const QString sql = QStringLiteral("select min(%2) from %1 where %3 and %2 > :after").arg(table, column, where);
+    QString after = QStringLiteral("");
+    for (;;) {
+        const QVariant v = db.scalar(sql, p + Params{{QStringLiteral(":after"), after}});
+        if (v.isNull())
+            break;
+        after = v.toString();
+        out << after;
+    }
+    return out;
+}
+
+// The dims of the kind's buckets in the table; a table without dims has one, null.
 QStringList bucketDims(Db& db, const KeptTable& t, const QString& kind)
 {
     if (!t.key.contains(QLatin1String("dim")))
         return {QString()};
-    QStringList dims;
-    QString after = QStringLiteral("");
-    for (;;) {
-        const QVariant v = db.scalar(QStringLiteral("select min(dim) from %1 where ywlx=:k and dim > :d").arg(t.table),
-                                     {{QStringLiteral(":k"), kind}, {QStringLiteral(":d"), after}});
-        if (v.isNull())
-            break;
-        after = v.toString();
-        dims << after;
-    }
-    return dims;
+    return valuesAlongKey(db, t.table, QStringLiteral("dim"), QStringLiteral("ywlx=:k"), {{QStringLiteral(":k"), kind}});
 }
 
 // The table's next month of the kind from cursor on, by its source's rows and its own
@@ -672,21 +678,12 @@ QVector<std::pair<QString, QString>> dimsAndGrains(Db& db, const KeptTable& t, c
 {
     QVector<std::pair<QString, QString>> out;
     for (const QString& dim : bucketDims(db, t, kind)) {
-        QString sql = QStringLiteral("select min(grain) from %1 where ywlx=:k").arg(t.table);
         Params p = {{QStringLiteral(":k"), kind}};
-        if (!dim.isNull()) {
-            sql += QStringLiteral(" and dim=:d");
+        if (!dim.isNull())
             p += {{QStringLiteral(":d"), dim}};
-        }
-        sql += QStringLiteral(" and grain > :g");
-        QString after = QStringLiteral("");
-        for (;;) {
-            const QVariant v = db.scalar(sql, p + Params{{QStringLiteral(":g"), after}});
-            if (v.isNull())
-                break;
-            after = v.toString();
-            out.append({dim, after});
-        }
+        const QString where = dim.isNull() ? QStringLiteral("ywlx=:k") : QStringLiteral("ywlx=:k and dim=:d");
+        for (const QString& grain : valuesAlongKey(db, t.table, QStringLiteral("grain"), where, p))
+            out.append({dim, grain});
     }
     return out;
 }
